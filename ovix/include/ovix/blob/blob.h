@@ -1,0 +1,89 @@
+#pragma once
+// Blob extraction and blob hierarchies.
+
+namespace ovix {
+
+class BlobHierarchies {
+ public:
+  enum ConnectivityType {
+    kWholeImageBlob = 0,
+    kGrayScale = 1,
+  };
+
+  enum FilterType {
+    kLabel = 0,
+    kArea = 1,
+    kChildrenCount = 2,
+    kAngle = 3,
+    kBBoxCenterX = 4,
+    kBBoxCenterY = 5,
+    kBBoxX = 6,
+    KBBoxY = 7,
+    kBBoxWidth = 8,
+    kBBoxHeight = 9,
+    kBoundaryLength = 10,
+    kPerimeter = 11,
+  };
+};
+
+class ExtractBlobs {
+ public:
+  enum MorphOpType {
+    kDilate3x1 = 0,
+    kDilate1x3 = 1,
+    kDilate3x3 = 2,
+    kErode3x1 = 3,
+    kErode1x3 = 4,
+    kErode3x3 = 5,
+    kOpen3x1 = 6,
+    kOpen1x3 = 7,
+    kOpen3x3 = 8,
+    kClose3x1 = 9,
+    kClose1x3 = 10,
+    kClose3x3 = 11,
+    kDilate = 12,
+    kErode = 13,
+    kOpen = 14,
+    kClose = 15,
+  };
+};
+
+enum BlobConnectivityType {
+  kSingleWholeImageBlob = -1,
+  kForegroundOnly = 0,
+  kAllBlobs = 1,
+  kBlobAndHole = 2,
+};
+
+class ExtractBlobsExc {
+ public:
+  enum FilterType {
+    kLabel = 0,
+    kArea = 1,
+    kAngle = 2,
+    kBBoxCenterX = 3,
+    kBBoxCenterY = 4,
+    kBBoxX = 5,
+    kBBoxY = 6,
+    kBBoxBottomRightX = 7,
+    kBBoxBottomRightY = 8,
+    kBBoxWidth = 9,
+    kBBoxHeight = 10,
+    kMassCenterX = 11,
+    kMassCenterY = 12,
+    kMinRectLongSide = 13,
+    kMinRectShortSide = 14,
+    kMinRectCenterX = 15,
+    kMinRectCenterY = 16,
+    kMinRectAngle = 17,
+    kCircularity = 18,
+    kRectangularity = 19,
+  };
+
+  enum FilterLogic {
+    kAnd = 0,
+    kOr = 1,
+  };
+};
+
+}  // namespace ovix

@@ -1,0 +1,41 @@
+#pragma once
+// Drawing of geometry and text into images.
+
+namespace ovix {
+
+enum TextAnchor {
+  kTextAnchorBottomLeft = 0,
+  kTextAnchorTopLeft = 1,
+};
+
+enum LineType {
+  kFilled = -1,
+  kLine4 = 4,
+  kLine8 = 8,
+  kLineAA = 16,
+};
+
+enum MarkerType {
+  kMarkerCircle = -1,
+  kMarkerCross = 0,
+  kMarkerTiltedCross = 1,
+  kMarkerStar = 2,
+  kMarkerDiamond = 3,
+  kMarkerSquare = 4,
+  kMarkerTriangleUp = 5,
+  kMarkerTriangleDown = 6,
+};
+
+enum HersheyFonts {
+  kFontHersheySimplex = 0,
+  kFontHersheyPlain = 1,
+  kFontHersheyDuplex = 2,
+  kFontHersheyComplex = 3,
+  kFontHersheyTriplex = 4,
+  kFontHersheyComplexSmall = 5,
+  kFontHersheyScriptSimplex = 6,
+  kFontHersheyScriptComplex = 7,
+  kFontItalic = 16,
+};
+
+}  // namespace ovix

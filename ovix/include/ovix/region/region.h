@@ -1,0 +1,89 @@
+#pragma once
+// Regions (sets of pixels given as polygons), their features, selection and logic operations.
+
+namespace ovix {
+
+class Region {
+ public:
+  enum RegionMorphType {
+    kRegionMorphErode = 0,
+    kRegionMorphDilate = 1,
+    kRegionMorphOpen = 2,
+    kRegionMorphClose = 3,
+  };
+
+  enum RegionMorphShape {
+    kMorphRect = 0,
+    kMorphCircle = 2,
+  };
+
+  enum FeatureType {
+    kMaxArea = 0,
+    kLabel = 1,
+    kArea = 2,
+    kRow = 3,
+    kColumn = 4,
+    kWidth = 5,
+    kHeight = 6,
+    kRow1 = 7,
+    kColumn1 = 8,
+    kRow2 = 9,
+    kColumn2 = 10,
+    kCircularity = 11,
+    kCompactness = 12,
+    kConvexity = 13,
+    kRectangularity = 14,
+    kOuterRadius = 15,
+    kInnerRadius = 16,
+    kInnerWidth = 17,
+    kInnerHeight = 18,
+    kRoundness = 19,
+    kOrientation = 20,
+    kMassCenterRow = 21,
+    kMassCenterColumn = 22,
+    kMinAreaRectLongSide = 23,
+    kMinAreaRectShortSide = 24,
+    kMinAreaRectCenterRow = 25,
+    kMinAreaRectCenterColumn = 26,
+    kMinAreaRectAngle = 27,
+    kMomentX2nd = 28,
+    kMomentY2nd = 29,
+  };
+
+  enum SelectLogic {
+    kAnd = 0,
+    kOr = 1,
+  };
+
+  enum ShapeTransType {
+    kConvex = 0,
+    kEllipse = 1,
+    kOuterCircle = 2,
+    kInnerCircle = 3,
+    kBoundingBox = 4,
+    kMinAreaRect = 5,
+    kInnerRectangle = 6,
+  };
+
+  enum SortMode {
+    kFirstPoint = 0,
+    kLastPoint = 1,
+    kLowerLeft = 2,
+    kLowerRight = 3,
+    kUpperLeft = 4,
+    kUpperRight = 5,
+    kCharacter = 6,
+  };
+};
+
+class RegionLogicOperation {
+ public:
+  enum OperatorType {
+    kUnion = 0,
+    kIntersection = 1,
+    kDifference = 2,
+    kSymmetricDifference = 3,
+  };
+};
+
+}  // namespace ovix
