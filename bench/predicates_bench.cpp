@@ -1,0 +1,98 @@
+// intersects through the library against Boost.Geometry called directly: on the library's own
+// types (the adaptation, so any difference is the layer's cost) and on Boost's model types.
+
+#include <benchmark/benchmark.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <cmath>
+#include <random>
+
+#include "meridex/geometry.h"
+#include "meridex/geometry/boost_adapt.h"
+
+namespace bg = boost::geometry;
+namespace mg = meridex::geometry;
+
+namespace {
+
+using ModelPoint = bg::model::d2::point_xy<float>;
+using ModelPolygon = bg::model::polygon<ModelPoint, false, true>;
+
+// A star-shaped counter-clockwise polygon of n vertices round (cx, cy).
+mg::Polygon2f star_polygon(int n, float cx, float cy, float radius, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> jitter(0.8f, 1.2f);
+  mg::Polygon2f p;
+  for (int i = 0; i < n; ++i) {
+    const float angle = 2.0f * mg::kPi * static_cast<float>(i) / static_cast<float>(n);
+    const float r = radius * jitter(rng);
+    p.outer.push_back(mg::Point2f(cx + r * std::cos(angle), cy + r * std::sin(angle)));
+  }
+  return p;
+}
+
+ModelPolygon to_model(const mg::Polygon2f& p) {
+  ModelPolygon m;
+  for (const auto& q : p.outer) m.outer().push_back(ModelPoint(q.x, q.y));
+  m.outer().push_back(m.outer().front());
+  return m;
+}
+
+const mg::Polygon2f& polygon_a() {
+  static const mg::Polygon2f p = star_polygon(100, 0, 0, 10, 1);
+  return p;
+}
+const mg::Polygon2f& polygon_b() {
+  static const mg::Polygon2f p = star_polygon(100, 15, 3, 10, 2);
+  return p;
+}
+const mg::Polygon2f& polygon_1000() {
+  static const mg::Polygon2f p = star_polygon(1000, 0, 0, 100, 3);
+  return p;
+}
+const mg::Point2f kPoint(12.5f, -7.25f);
+
+void BM_Intersects_Polygons_Library(benchmark::State& state) {
+  const auto& a = polygon_a();
+  const auto& b = polygon_b();
+  for (auto _ : state) benchmark::DoNotOptimize(mg::intersects(a, b));
+}
+BENCHMARK(BM_Intersects_Polygons_Library);
+
+void BM_Intersects_Polygons_BoostAdapted(benchmark::State& state) {
+  const auto& a = polygon_a();
+  const auto& b = polygon_b();
+  for (auto _ : state) benchmark::DoNotOptimize(bg::intersects(a, b));
+}
+BENCHMARK(BM_Intersects_Polygons_BoostAdapted);
+
+void BM_Intersects_Polygons_BoostModel(benchmark::State& state) {
+  const ModelPolygon a = to_model(polygon_a());
+  const ModelPolygon b = to_model(polygon_b());
+  for (auto _ : state) benchmark::DoNotOptimize(bg::intersects(a, b));
+}
+BENCHMARK(BM_Intersects_Polygons_BoostModel);
+
+void BM_Intersects_PointPolygon_Library(benchmark::State& state) {
+  const auto& p = polygon_1000();
+  for (auto _ : state) benchmark::DoNotOptimize(mg::intersects(kPoint, p));
+}
+BENCHMARK(BM_Intersects_PointPolygon_Library);
+
+void BM_Intersects_PointPolygon_BoostAdapted(benchmark::State& state) {
+  const auto& p = polygon_1000();
+  for (auto _ : state) benchmark::DoNotOptimize(bg::intersects(kPoint, p));
+}
+BENCHMARK(BM_Intersects_PointPolygon_BoostAdapted);
+
+void BM_Intersects_PointPolygon_BoostModel(benchmark::State& state) {
+  const ModelPolygon p = to_model(polygon_1000());
+  const ModelPoint q(kPoint.x, kPoint.y);
+  for (auto _ : state) benchmark::DoNotOptimize(bg::intersects(q, p));
+}
+BENCHMARK(BM_Intersects_PointPolygon_BoostModel);
+
+}  // namespace

@@ -1,0 +1,72 @@
+// crosses: a line string passes through the other geometry.
+
+#include <cstddef>
+
+#include <boost/geometry/algorithms/crosses.hpp>
+
+#include "detail/relate_views.h"
+#include "meridex/geometry/boost_adapt.h"
+#include "meridex/geometry/disjoint.h"
+#include "meridex/geometry/relate.h"
+
+namespace meridex {
+namespace geometry {
+
+namespace {
+
+// Rings, polygons and multi-polygons go to Boost through the relate views, which keep its
+// linear/areal relate from misreading open counter-clockwise rings.
+template <typename Geometry1, typename Geometry2>
+bool boost_crosses(const Geometry1& a, const Geometry2& b) {
+  return boost::geometry::crosses(detail::make_relate_view(a), detail::make_relate_view(b));
+}
+
+// The rectangle's closed outline: its four corners and the first once more.
+template <typename LineString, typename Ring>
+LineString closed_outline(const Ring& corners) {
+  LineString outline;
+  outline.reserve(corners.size() + 1);
+  outline.insert(outline.end(), corners.begin(), corners.end());
+  if (!corners.empty()) outline.push_back(corners.front());
+  return outline;
+}
+
+template <typename LineString, typename Circle>
+bool crosses_circle(const LineString& line, const Circle& circle) {
+  const int flags = detail::kInsideCountsDisjoint | detail::kTangentCountsDisjoint;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (!detail::disjoint(line[i - 1], line[i], circle, flags)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+#define MERIDEX_DEFINE_BOOST_CROSSES(A, B) \
+  bool crosses(const A& a, const B& b) { return boost_crosses(a, b); }
+MERIDEX_CROSSES_BOOST_PAIRS(MERIDEX_DEFINE_BOOST_CROSSES)
+#undef MERIDEX_DEFINE_BOOST_CROSSES
+
+bool crosses(const LineString2f& line, const Circle2f& circle) { return crosses_circle(line, circle); }
+bool crosses(const LineString2i& line, const Circle2i& circle) { return crosses_circle(line, circle); }
+
+// The rectangle is taken as its boundary line, not as an area: a line string that enters it and
+// ends inside crosses it, one lying wholly inside does not.
+bool crosses(const LineString2f& line, const Rect2f& rect) {
+  return boost::geometry::crosses(line, closed_outline<LineString2f>(rect.to_ring()));
+}
+bool crosses(const LineString2f& line, const RotateRect2f& rect) {
+  return boost::geometry::crosses(line, closed_outline<LineString2f>(rect.to_ring()));
+}
+bool crosses(const LineString2i& line, const Rect2i& rect) {
+  return boost::geometry::crosses(line, closed_outline<LineString2i>(rect.to_ring()));
+}
+bool crosses(const LineString2i& line, const RotateRect2i& rect) {
+  return boost::geometry::crosses(line, closed_outline<LineString2i>(rect.to_ring()));
+}
+
+bool crosses(const LineString2f&, const Point2f&) { return false; }
+bool crosses(const LineString2i&, const Point2i&) { return false; }
+
+}  // namespace geometry
+}  // namespace meridex

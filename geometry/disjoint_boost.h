@@ -1,0 +1,35 @@
+#pragma once
+// Definitions of the disjoint/intersects pairs that Boost.Geometry answers, for the translation
+// units that instantiate them (split by first argument so that they compile in parallel).
+
+#include <boost/geometry/algorithms/disjoint.hpp>
+
+#include "meridex/geometry/boost_adapt.h"
+#include "meridex/geometry/disjoint.h"
+#include "meridex/geometry/intersects.h"
+
+namespace meridex {
+namespace geometry {
+namespace detail {
+
+// Boost sees a registered geometry as it is and a rotated rectangle as its four-corner ring.
+template <typename Geometry>
+inline const Geometry& boost_operand(const Geometry& geometry) {
+  return geometry;
+}
+inline Ring2f boost_operand(const RotateRect2f& rect) { return rect.to_ring(); }
+inline Ring2i boost_operand(const RotateRect2i& rect) { return rect.to_ring(); }
+
+}  // namespace detail
+}  // namespace geometry
+}  // namespace meridex
+
+#define MERIDEX_DEFINE_BOOST_DISJOINT(A, B)                                                     \
+  bool disjoint(const A& a, const B& b) {                                                       \
+    return boost::geometry::disjoint(detail::boost_operand(a), detail::boost_operand(b));       \
+  }
+#define MERIDEX_DEFINE_BOOST_DISJOINT_AND_INTERSECTS(A, B)                                      \
+  MERIDEX_DEFINE_BOOST_DISJOINT(A, B)                                                           \
+  bool intersects(const A& a, const B& b) {                                                     \
+    return !boost::geometry::disjoint(detail::boost_operand(a), detail::boost_operand(b));      \
+  }

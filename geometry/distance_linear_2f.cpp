@@ -1,0 +1,11 @@
+// `distance` by Boost.Geometry from float points, line strings and segments.
+
+#include "detail/boost_distance.h"
+
+namespace meridex {
+namespace geometry {
+
+MERIDEX_DISTANCE_BOOST_LINEAR_PAIRS(MERIDEX_DEFINE_BOOST_DISTANCE, 2f)
+
+}  // namespace geometry
+}  // namespace meridex

@@ -1,0 +1,55 @@
+// Intersection of two areal integer geometries. Polygon and ring pairs run Boost.Geometry's
+// overlay in integer arithmetic; two multi-polygons go through the float overlay.
+
+// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/geometry/algorithms/intersection.hpp>
+#pragma GCC diagnostic pop
+
+#include "meridex/geometry.h"
+#include "meridex/geometry/boost_adapt.h"
+#include "set_operations_support.h"
+
+#pragma GCC diagnostic error "-Wmissing-declarations"
+
+namespace meridex {
+namespace geometry {
+namespace {
+
+struct Intersect {
+  template <class A, class B, class Out>
+  void operator()(const A& a, const B& b, Out& out) const {
+    boost::geometry::intersection(a, b, out);
+  }
+};
+
+}  // namespace
+
+#define MERIDEX_AREAL_INTERSECTION_2I(X)                                                  \
+  X(Polygon2i, Polygon2i) X(Polygon2i, Ring2i) X(Polygon2i, RotateRect2i) X(Ring2i, Ring2i) \
+  X(Ring2i, Polygon2i) X(Ring2i, RotateRect2i) X(RotateRect2i, RotateRect2i)                \
+  X(RotateRect2i, Polygon2i) X(RotateRect2i, Ring2i)
+
+#define MERIDEX_DEFINE(A, B)                                       \
+  void intersection(const A& a, const B& b, MultiPolygon2i& out) { \
+    support::overlay_append(a, b, out, Intersect());               \
+  }
+MERIDEX_AREAL_INTERSECTION_2I(MERIDEX_DEFINE)
+#undef MERIDEX_DEFINE
+
+// Two integer multi-polygons are intersected in float and rounded back, and the result replaces
+// the output's former contents (the one areal intersection that does not append).
+void intersection(const MultiPolygon2i& a, const MultiPolygon2i& b, MultiPolygon2i& out) {
+  const MultiPolygon2f fb(b);
+  const MultiPolygon2f fa(a);
+  MultiPolygon2f result;
+  support::check_input(fa);
+  support::check_input(fb);
+  boost::geometry::intersection(fa, fb, result);
+  MultiPolygon2i rounded = convert_to_int(result, kRoundToNearestInt);
+  out.swap(rounded);
+}
+
+}  // namespace geometry
+}  // namespace meridex

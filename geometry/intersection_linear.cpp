@@ -1,0 +1,46 @@
+// Intersection of a line string with another line string or an areal geometry: the crossing and
+// touching points that Boost.Geometry's turn computation reports.
+
+// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/geometry/algorithms/intersection.hpp>
+#pragma GCC diagnostic pop
+
+#include "meridex/geometry.h"
+#include "meridex/geometry/boost_adapt.h"
+#include "set_operations_support.h"
+
+#pragma GCC diagnostic error "-Wmissing-declarations"
+
+namespace meridex {
+namespace geometry {
+namespace {
+
+struct Intersect {
+  template <class A, class B, class Out>
+  void operator()(const A& a, const B& b, Out& out) const {
+    boost::geometry::intersection(a, b, out);
+  }
+};
+
+}  // namespace
+
+#define MERIDEX_LINEAR_INTERSECTION(X)                                                            \
+  X(LineString2f, LineString2f, MultiPoint2f) X(LineString2f, Polygon2f, MultiPoint2f)           \
+  X(LineString2f, Ring2f, MultiPoint2f) X(LineString2f, RotateRect2f, MultiPoint2f)              \
+  X(Polygon2f, LineString2f, MultiPoint2f) X(Ring2f, LineString2f, MultiPoint2f)                 \
+  X(RotateRect2f, LineString2f, MultiPoint2f) X(LineString2i, LineString2i, MultiPoint2i)        \
+  X(LineString2i, Polygon2i, MultiPoint2i) X(LineString2i, Ring2i, MultiPoint2i)                 \
+  X(LineString2i, RotateRect2i, MultiPoint2i) X(Polygon2i, LineString2i, MultiPoint2i)           \
+  X(Ring2i, LineString2i, MultiPoint2i) X(RotateRect2i, LineString2i, MultiPoint2i)
+
+#define MERIDEX_DEFINE(A, B, Out)                       \
+  void intersection(const A& a, const B& b, Out& out) { \
+    support::overlay_append(a, b, out, Intersect());    \
+  }
+MERIDEX_LINEAR_INTERSECTION(MERIDEX_DEFINE)
+#undef MERIDEX_DEFINE
+
+}  // namespace geometry
+}  // namespace meridex

@@ -1,0 +1,98 @@
+// Intersection of a point with another geometry: the point itself when the other geometry holds
+// it, boundary included.
+
+#include <cstdint>
+#include <type_traits>
+
+#include <boost/geometry/algorithms/detail/within/point_in_geometry.hpp>
+#include <boost/geometry/algorithms/equals.hpp>
+
+#include "meridex/geometry.h"
+#include "meridex/geometry/boost_adapt.h"
+#include "set_operations_support.h"
+
+#pragma GCC diagnostic error "-Wmissing-declarations"
+
+namespace meridex {
+namespace geometry {
+namespace {
+
+// Boost's point-in-geometry answers -1 outside, 0 on the boundary and 1 inside; line strings of
+// fewer than two points and rings of fewer than three hold nothing.
+// Integer inputs are guarded against Boost's 32-bit coordinate differences; float inputs need no
+// guard here (a NaN simply fails the tests).
+template <class G>
+void guard_integer_input(const G& g) {
+  if constexpr (std::is_integral<typename boost::geometry::coordinate_type<G>::type>::value) {
+    support::check_input(g);
+  }
+}
+
+template <class P, class G, class Out>
+void append_if_covered(const P& p, const G& g, Out& out) {
+  guard_integer_input(p);
+  guard_integer_input(g);
+  if (boost::geometry::detail::within::point_in_geometry(p, g) >= 0) out.push_back(p);
+}
+
+template <class P, class Out>
+void append_if_covered(const P& p, const RotateRect2f& g, Out& out) {
+  append_if_covered(p, g.to_ring(), out);
+}
+template <class P, class Out>
+void append_if_covered(const P& p, const RotateRect2i& g, Out& out) {
+  append_if_covered(p, g.to_ring(), out);
+}
+
+// Closed box; a NaN coordinate fails every comparison.
+void append_if_covered(const Point2f& p, const Rect2f& r, MultiPoint2f& out) {
+  const float x0 = r.min_corner.x;
+  const float y0 = r.min_corner.y;
+  if (p.x >= x0 && p.x <= x0 + r.size.w && p.y >= y0 && p.y <= y0 + r.size.h) out.push_back(p);
+}
+// The maximum corner is formed in 64 bits, so a box reaching past the 32-bit range still holds
+// the points it covers.
+void append_if_covered(const Point2i& p, const Rect2i& r, MultiPoint2i& out) {
+  const std::int64_t x0 = r.min_corner.x;
+  const std::int64_t y0 = r.min_corner.y;
+  if (p.x >= x0 && p.x <= x0 + r.size.w && p.y >= y0 && p.y <= y0 + r.size.h) out.push_back(p);
+}
+
+// Equal by Boost's point equality (exact for integers, relative tolerance for floats); the
+// first point is the one appended.
+template <class P, class Out>
+void append_if_equal(const P& p, const P& q, Out& out) {
+  if (boost::geometry::equals(p, q)) out.push_back(p);
+}
+
+}  // namespace
+
+void intersection(const Point2f& a, const Point2f& b, MultiPoint2f& out) { append_if_equal(a, b, out); }
+void intersection(const Point2i& a, const Point2i& b, MultiPoint2i& out) { append_if_equal(a, b, out); }
+
+#define MERIDEX_POINT_INTERSECTION(X)                                                        \
+  X(Point2f, LineString2f, MultiPoint2f) X(Point2f, Polygon2f, MultiPoint2f)                 \
+  X(Point2f, Ring2f, MultiPoint2f) X(Point2f, Rect2f, MultiPoint2f)                          \
+  X(Point2f, RotateRect2f, MultiPoint2f) X(Point2i, LineString2i, MultiPoint2i)              \
+  X(Point2i, Polygon2i, MultiPoint2i) X(Point2i, Ring2i, MultiPoint2i)                       \
+  X(Point2i, Rect2i, MultiPoint2i) X(Point2i, RotateRect2i, MultiPoint2i)
+
+// Both argument orders; the point is appended either way.
+#define MERIDEX_DEFINE(P, G, Out)                                                              \
+  void intersection(const P& a, const G& b, Out& out) { append_if_covered(a, b, out); }
+MERIDEX_POINT_INTERSECTION(MERIDEX_DEFINE)
+#undef MERIDEX_DEFINE
+
+#define MERIDEX_POINT_INTERSECTION_SWAPPED(X)                                                \
+  X(Point2f, LineString2f, MultiPoint2f) X(Point2f, Polygon2f, MultiPoint2f)                 \
+  X(Point2f, Ring2f, MultiPoint2f) X(Point2f, RotateRect2f, MultiPoint2f)                    \
+  X(Point2i, LineString2i, MultiPoint2i) X(Point2i, Polygon2i, MultiPoint2i)                 \
+  X(Point2i, Ring2i, MultiPoint2i) X(Point2i, RotateRect2i, MultiPoint2i)
+
+#define MERIDEX_DEFINE(P, G, Out)                                                              \
+  void intersection(const G& a, const P& b, Out& out) { append_if_covered(b, a, out); }
+MERIDEX_POINT_INTERSECTION_SWAPPED(MERIDEX_DEFINE)
+#undef MERIDEX_DEFINE
+
+}  // namespace geometry
+}  // namespace meridex

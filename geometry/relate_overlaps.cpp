@@ -1,0 +1,17 @@
+// overlaps of areal geometries: the interiors meet and each has interior points outside the other.
+
+#include <boost/geometry/algorithms/overlaps.hpp>
+
+#include "meridex/geometry/boost_adapt.h"
+#include "meridex/geometry/relate.h"
+
+namespace meridex {
+namespace geometry {
+
+#define MERIDEX_DEFINE_OVERLAPS(A, B) \
+  bool overlaps(const A& a, const B& b) { return boost::geometry::overlaps(a, b); }
+MERIDEX_OVERLAPS_PAIRS(MERIDEX_DEFINE_OVERLAPS)
+#undef MERIDEX_DEFINE_OVERLAPS
+
+}  // namespace geometry
+}  // namespace meridex

@@ -1,0 +1,17 @@
+// touches of areal geometries: they meet, but only on their boundaries.
+
+#include <boost/geometry/algorithms/touches.hpp>
+
+#include "meridex/geometry/boost_adapt.h"
+#include "meridex/geometry/relate.h"
+
+namespace meridex {
+namespace geometry {
+
+#define MERIDEX_DEFINE_TOUCHES(A, B) \
+  bool touches(const A& a, const B& b) { return boost::geometry::touches(a, b); }
+MERIDEX_TOUCHES_PAIRS(MERIDEX_DEFINE_TOUCHES)
+#undef MERIDEX_DEFINE_TOUCHES
+
+}  // namespace geometry
+}  // namespace meridex

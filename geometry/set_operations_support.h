@@ -1,0 +1,127 @@
+#pragma once
+// Private helpers shared by the overlay, hull, simplification and centroid sources: the input
+// guards that keep Boost.Geometry away from arithmetic it cannot do soundly, and the
+// compute-then-append protocol of the out-parameter forms.
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include <boost/geometry/core/exception.hpp>
+#include <boost/numeric/conversion/converter_policies.hpp>
+
+#include "meridex/geometry.h"
+
+namespace meridex {
+namespace geometry {
+namespace support {
+
+// Boost.Geometry's integer arithmetic forms coordinate differences in the coordinate type, so
+// integer inputs are limited to coordinates whose pairwise differences fit in 32 bits:
+// |v| < 2^30.
+constexpr std::int32_t kMaxSafeInt = (1 << 30) - 1;
+
+inline void check_coordinate(float v) {
+  if (!std::isfinite(v)) throw boost::geometry::invalid_input_exception();
+}
+inline void check_coordinate(std::int32_t v) {
+  if (v > kMaxSafeInt) throw boost::numeric::positive_overflow();
+  if (v < -kMaxSafeInt) throw boost::numeric::negative_overflow();
+}
+
+template <class P>
+inline void check_point(const P& p) {
+  check_coordinate(p.x);
+  check_coordinate(p.y);
+}
+
+// Sequences of points (rings, line strings, multi-points).
+template <class Range>
+inline auto check_input(const Range& points) -> decltype(points.begin()->x, void()) {
+  for (const auto& p : points) check_point(p);
+}
+inline void check_input(const Point2f& p) { check_point(p); }
+inline void check_input(const Point2i& p) { check_point(p); }
+inline void check_input(const Polygon2f& g) {
+  check_input(g.outer);
+  for (const auto& r : g.inners) check_input(r);
+}
+inline void check_input(const Polygon2i& g) {
+  check_input(g.outer);
+  for (const auto& r : g.inners) check_input(r);
+}
+inline void check_input(const MultiPolygon2f& g) {
+  for (const auto& p : g) check_input(p);
+}
+inline void check_input(const MultiPolygon2i& g) {
+  for (const auto& p : g) check_input(p);
+}
+inline void check_input(const Rect2f& r) {
+  check_point(r.min_corner);
+  check_coordinate(r.min_corner.x + r.size.w);
+  check_coordinate(r.min_corner.y + r.size.h);
+}
+inline void check_input(const Rect2i& r) {
+  check_point(r.min_corner);
+  // The maximum corner is formed with 32-bit wrap-around by the box adaptation; it must not wrap.
+  const std::int64_t xmax = std::int64_t{r.min_corner.x} + std::int64_t{r.size.w};
+  const std::int64_t ymax = std::int64_t{r.min_corner.y} + std::int64_t{r.size.h};
+  if (xmax > kMaxSafeInt || ymax > kMaxSafeInt) throw boost::numeric::positive_overflow();
+}
+
+// Guards only integer inputs (float inputs pass as they are).
+template <class G>
+inline void check_integer_input(const G&) {}
+inline void check_integer_input(const Ring2i& g) { check_input(g); }
+inline void check_integer_input(const LineString2i& g) { check_input(g); }
+inline void check_integer_input(const Polygon2i& g) { check_input(g); }
+inline void check_integer_input(const MultiPolygon2i& g) { check_input(g); }
+
+// Rotated rectangles take part in overlays through their corner ring; everything else as it is.
+template <class G>
+inline const G& areal_operand(const G& g) {
+  return g;
+}
+inline Ring2f areal_operand(const RotateRect2f& r) { return r.to_ring(); }
+inline Ring2i areal_operand(const RotateRect2i& r) { return r.to_ring(); }
+
+// Appends `result` to `out` without a throwing step once the room is reserved, so that `out` is
+// either fully extended or unchanged.
+template <class Out>
+inline void append_result(Out& out, Out& result) {
+  if (out.empty()) {
+    out.swap(result);
+    return;
+  }
+  out.reserve(out.size() + result.size());
+  std::move(result.begin(), result.end(), std::back_inserter(out));
+}
+
+// The out-parameter protocol of the overlays: guard both inputs, compute into a fresh
+// collection (the output may be an input or hold one), then append.
+template <class A, class B, class Out, class Op>
+inline void overlay_append(const A& a, const B& b, Out& out, Op op) {
+  auto&& first = areal_operand(a);
+  auto&& second = areal_operand(b);
+  check_input(first);
+  check_input(second);
+  Out result;
+  op(first, second, result);
+  append_result(out, result);
+}
+
+template <class Out, class A, class B, class Op>
+inline Out overlay_return(const A& a, const B& b, Op op) {
+  auto&& first = areal_operand(a);
+  auto&& second = areal_operand(b);
+  check_input(first);
+  check_input(second);
+  Out result;
+  op(first, second, result);
+  return result;
+}
+
+}  // namespace support
+}  // namespace geometry
+}  // namespace meridex

@@ -1,0 +1,26 @@
+// `within` and `covered_by` of a point against a point, a line string, a ring, a polygon or a
+// multi-polygon: Boost.Geometry's point equality and point-in-geometry classification.
+
+#include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/within.hpp>
+
+#include "meridex/geometry/boost_adapt.h"
+#include "meridex/geometry/covered_by.h"
+#include "meridex/geometry/within.h"
+
+namespace meridex {
+namespace geometry {
+
+#define MERIDEX_DEFINE_WITHIN(A, B) \
+  bool within(const A& a, const B& b) { return boost::geometry::within(a, b); }
+#define MERIDEX_DEFINE_COVERED_BY(A, B) \
+  bool covered_by(const A& a, const B& b) { return boost::geometry::covered_by(a, b); }
+
+MERIDEX_CONTAINMENT_POINT_BOOST_PAIRS(MERIDEX_DEFINE_WITHIN, 2f)
+MERIDEX_CONTAINMENT_POINT_BOOST_PAIRS(MERIDEX_DEFINE_WITHIN, 2i)
+MERIDEX_CONTAINMENT_POINT_BOOST_PAIRS(MERIDEX_DEFINE_COVERED_BY, 2f)
+MERIDEX_CONTAINMENT_POINT_BOOST_PAIRS(MERIDEX_DEFINE_COVERED_BY, 2i)
+MERIDEX_DEFINE_COVERED_BY(Point2f, MultiPolygon2f)
+
+}  // namespace geometry
+}  // namespace meridex

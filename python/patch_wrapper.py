@@ -1,0 +1,56 @@
+"""Finishes a SWIG-generated wrapper unit for the module's operator convention.
+
+SWIG makes a binary operator wrapper answer NotImplemented on any failure, clearing whatever error
+was raised, so an overflowing argument or a library exception would silently turn into Python's
+reflected-operation fallback.  The module answers NotImplemented only for argument mismatches
+(TypeError) and raises every other error.
+
+Usage: patch_wrapper.py GENERATED_CXX OUTPUT_CXX
+"""
+
+import sys
+
+FALLBACKS = (
+    # single-variant wrappers and the variants of an overloaded operator
+    ("fail:\n  PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n",
+     "fail:\n  if (!pyovix_frame_operator_mismatch()) return NULL;\n"
+     "  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n"),
+    # dispatchers of overloaded operators
+    ("\nfail:\n  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n",
+     "\nfail:\n  if (!pyovix_frame_operator_mismatch()) return NULL;\n"
+     "  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n"),
+)
+
+HELPER = """
+/* True, with the error cleared, when an operator failed for want of fitting arguments, so that
+   Python tries the reflected operation; false when another error must be raised. */
+SWIGINTERN int pyovix_frame_operator_mismatch(void) {
+  if (!PyErr_Occurred()) return 1;
+  if (!PyErr_ExceptionMatches(PyExc_TypeError)) return 0;
+  PyErr_Clear();
+  return 1;
+}
+"""
+
+ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
+
+
+def main(source, target):
+    with open(source, encoding="utf-8") as f:
+        code = f.read()
+    if ANCHOR not in code:
+        sys.exit(f"{source}: no type table anchor; not a SWIG Python wrapper?")
+    code = code.replace(ANCHOR, HELPER + "\n" + ANCHOR, 1)
+    for old, new in FALLBACKS:
+        code = code.replace(old, new)
+    # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
+    if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
+        sys.exit(f"{source}: an operator fallback of unknown form is left")
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(code)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2])

@@ -1,0 +1,13 @@
+/* The Python extension module _pyovix and its companion module pyovix: the frame first, then
+ * one interface per area of the two libraries. */
+
+%module pyovix
+
+%include "frame.i"
+%include "constants.i"
+%include "geometry_values.i"
+%include "geometry_shapes.i"
+%include "geometry_sequences.i"
+%include "exceptions.i"
+%include "digests.i"
+%include "mat.i"

@@ -1,0 +1,236 @@
+// distance: one table of cases per rule family.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <boost/geometry/core/exception.hpp>
+
+#include "meridex/geometry.h"
+
+namespace mg = meridex::geometry;
+using mg::Circle2f;
+using mg::Circle2i;
+using mg::Line2f;
+using mg::LineString2f;
+using mg::LineString2i;
+using mg::MultiPolygon2f;
+using mg::MultiPolygon2i;
+using mg::Point2f;
+using mg::Point2i;
+using mg::Polygon2f;
+using mg::Polygon2i;
+using mg::Radian;
+using mg::Rect2f;
+using mg::Rect2i;
+using mg::Ring2f;
+using mg::Ring2i;
+using mg::RotateRect2f;
+using mg::RotateRect2i;
+using mg::Segment2f;
+using mg::Segment2i;
+using mg::Size2f;
+using mg::Size2i;
+
+namespace {
+
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+
+template <typename A, typename B>
+struct Case {
+  std::string name;
+  A a;
+  B b;
+  float expected;
+};
+
+// Checks a against b, and b against a where that overload exists.
+template <typename A, typename B>
+void check(const std::vector<Case<A, B>>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FLOAT_EQ(mg::distance(c.a, c.b), c.expected);
+  }
+}
+template <typename A, typename B>
+void check_both_orders(const std::vector<Case<A, B>>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FLOAT_EQ(mg::distance(c.a, c.b), c.expected);
+    EXPECT_FLOAT_EQ(mg::distance(c.b, c.a), c.expected);
+  }
+}
+
+Ring2f square_f(float x0, float y0, float side) {
+  return Ring2f{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+}
+Ring2i square_i(int x0, int y0, int side) {
+  return Ring2i{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+}
+Ring2f hole_f(float x0, float y0, float side) {
+  return Ring2f{{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
+}
+
+// ---- Circles ----
+
+TEST(DistanceCircle, CircleAndCircle) {
+  check_both_orders<Circle2f, Circle2f>({
+      {"centres 10 apart, radii 3 and 4", Circle2f(Point2f(0, 0), 3), Circle2f(Point2f(10, 0), 4), 3},
+      {"overlapping", Circle2f(Point2f(0, 0), 3), Circle2f(Point2f(5, 0), 4), 0},
+      {"nested", Circle2f(Point2f(0, 0), 10), Circle2f(Point2f(1, 0), 1), 0},
+  });
+  check_both_orders<Circle2i, Circle2i>({
+      {"3-4-5", Circle2i(Point2i(0, 0), 1), Circle2i(Point2i(3, 4), 1), 3},
+      {"across the int range", Circle2i(Point2i(-2000000000, 0), 0), Circle2i(Point2i(2000000000, 0), 0), 4e9f},
+  });
+}
+
+TEST(DistanceCircle, CircleAndOtherGeometries) {
+  check_both_orders<Circle2f, Point2f>({
+      {"point outside", Circle2f(Point2f(0, 0), 2), Point2f(3, 4), 3},
+      {"point inside", Circle2f(Point2f(0, 0), 2), Point2f(1, 0), 0},
+  });
+  check_both_orders<Circle2f, Polygon2f>({
+      {"centre inside, radius 0", Circle2f(Point2f(1, 1), 0), Polygon2f{square_f(0, 0, 4)}, 0},
+      {"outside", Circle2f(Point2f(10, 2), 1), Polygon2f{square_f(0, 0, 4)}, 5},
+      {"in a hole, at the hole's distance less the radius", Circle2f(Point2f(5, 5), 0.5f),
+       Polygon2f{square_f(0, 0, 10), hole_f(3, 3, 4)}, 1.5f},
+  });
+  check_both_orders<Circle2i, RotateRect2i>({
+      {"outside a rotated rectangle", Circle2i(Point2i(10, 0), 2), RotateRect2i(Point2i(0, 0), Size2i(4, 4)), 6},
+  });
+  check_both_orders<Circle2i, Rect2i>({
+      {"outside a box", Circle2i(Point2i(0, 10), 2), Rect2i(Point2i(-2, -2), 4, 4), 6},
+  });
+  check_both_orders<Circle2f, LineString2f>({
+      {"beside a line", Circle2f(Point2f(2, 3), 1), LineString2f{{0, 0}, {4, 0}}, 2},
+  });
+  EXPECT_THROW(mg::distance(Circle2f(Point2f(0, 0), 1), Ring2f{}), boost::geometry::empty_input_exception);
+}
+
+// ---- The infinite line ----
+
+TEST(DistanceLine, LineAndPointAndSegment) {
+  const Line2f line(3, 4, -10);  // 3x + 4y = 10
+  check_both_orders<Line2f, Point2f>({
+      {"origin", line, Point2f(0, 0), 2},
+      {"on the line", line, Point2f(2, 1), 0},
+  });
+  check_both_orders<Line2f, Segment2f>({
+      {"ends on opposite sides", line, Segment2f(Point2f(0, 0), Point2f(4, 4)), 0},
+      {"one end on the line", line, Segment2f(Point2f(2, 1), Point2f(10, 10)), 0},
+      {"both on one side: the nearer end", line, Segment2f(Point2f(0, 0), Point2f(-3, -4)), 2},
+  });
+}
+
+TEST(DistanceLine, LineAndPointSequences) {
+  const Line2f x_axis(0, 1, 0);
+  check_both_orders<Line2f, Polygon2f>({
+      {"through a vertex", Line2f(1, 1, 0), Polygon2f{square_f(0, 0, 4)}, 0},
+      {"between two vertices", x_axis, Polygon2f{square_f(0, -1, 4)}, 0},
+      {"parallel to a side", x_axis, Polygon2f{square_f(0, 2, 4)}, 2},
+      {"empty", x_axis, Polygon2f{}, kFloatMax},
+  });
+  check_both_orders<Line2f, LineString2f>({
+      {"nearest vertex", Line2f(1, 0, 0), LineString2f{{3, 0}, {5, 1}, {4, 9}}, 3},
+      {"empty", x_axis, LineString2f{}, kFloatMax},
+  });
+  check_both_orders<Line2f, Ring2f>({
+      {"empty", x_axis, Ring2f{}, kFloatMax},
+      {"scaled coefficients", Line2f(0, -2, 2), square_f(0, 3, 1), 2},
+  });
+  check_both_orders<Line2f, Rect2f>({
+      {"below the box", x_axis, Rect2f(Point2f(0, 1), 2, 2), 1},
+      {"through the box", Line2f(1, 0, -1), Rect2f(Point2f(0, 1), 2, 2), 0},
+  });
+  check_both_orders<Line2f, RotateRect2f>({
+      {"beside a diamond", Line2f(1, 0, -5), RotateRect2f(Point2f(0, 0), Size2f(2, 2), Radian(mg::kPi / 4)),
+       5.0f - 1.4142135f},
+  });
+}
+
+TEST(DistanceLine, LineAndMultiPolygonTakesEachPolygonsOwnSide) {
+  const MultiPolygon2f two{Polygon2f{square_f(0, 0, 2)}, Polygon2f{square_f(0, 5, 2)}};
+  check_both_orders<Line2f, MultiPolygon2f>({
+      {"between the polygons, nearer the first", Line2f(0, 1, -3), two, 1},
+      {"crossing the second", Line2f(0, 1, -6), two, 0},
+      {"below both", Line2f(0, 1, 1), two, 1},
+      {"empty", Line2f(0, 1, 1), MultiPolygon2f{}, kFloatMax},
+  });
+}
+
+TEST(DistanceLine, LineAndLineAfterNormalising) {
+  check<Line2f, Line2f>({
+      {"crossing", Line2f(1, 0, 0), Line2f(0, 1, 0), 0},
+      {"parallel, same scale", Line2f(0, 1, 0), Line2f(0, 1, -3), 3},
+      {"parallel, different scale", Line2f(0, 1, 0), Line2f(0, 2, -6), 3},
+      {"the same line negated", Line2f(1, 2, 3), Line2f(-1, -2, -3), 0},
+      {"the same line scaled", Line2f(1, 2, 3), Line2f(-2, -4, -6), 0},
+      {"from two points, opposite directions", Line2f(Point2f(0, 0), Point2f(2, 1)), Line2f(Point2f(2, 3), Point2f(0, 2)),
+       1.7888544f},  // 4 / sqrt(5)
+  });
+}
+
+// ---- Boost pairs ----
+
+TEST(DistanceBoost, AreasAndHoles) {
+  const Polygon2f holed{square_f(0, 0, 10), hole_f(3, 3, 4)};
+  check_both_orders<Point2f, Polygon2f>({
+      {"inside the area", Point2f(1, 1), holed, 0},
+      {"strictly inside the hole", Point2f(5, 4), holed, 1},
+      {"on the hole's boundary", Point2f(3, 5), holed, 0},
+      {"outside", Point2f(13, 14), holed, 5},
+  });
+  check_both_orders<Point2f, Ring2f>({
+      {"inside", Point2f(1, 1), square_f(0, 0, 4), 0},
+      {"outside, nearest the closing edge", Point2f(-2, 1), square_f(0, 0, 4), 2},
+  });
+  check_both_orders<Point2i, Rect2i>({
+      {"inside", Point2i(1, 1), Rect2i(Point2i(0, 0), 4, 4), 0},
+      {"outside", Point2i(7, 8), Rect2i(Point2i(0, 0), 4, 4), 5},
+  });
+  check_both_orders<Point2f, RotateRect2f>({
+      {"inside", Point2f(0.5f, 0.5f), RotateRect2f(Point2f(0, 0), Size2f(2, 2), Radian(0.5f)), 0},
+      {"outside", Point2f(4, 0), RotateRect2f(Point2f(0, 0), Size2f(2, 2)), 3},
+  });
+  check_both_orders<Rect2f, Rect2f>({
+      {"3-4-5 apart", Rect2f(Point2f(0, 0), 1, 1), Rect2f(Point2f(4, 5), 1, 1), 5},
+  });
+  check_both_orders<Segment2i, MultiPolygon2i>({
+      {"beside the second", Segment2i(Point2i(20, 0), Point2i(20, 5)),
+       MultiPolygon2i{Polygon2i{square_i(0, 0, 2)}, Polygon2i{square_i(10, 0, 2)}}, 8},
+  });
+  check_both_orders<Segment2f, Segment2f>({
+      {"crossing", Segment2f(Point2f(0, 0), Point2f(2, 2)), Segment2f(Point2f(0, 2), Point2f(2, 0)), 0},
+      {"parallel", Segment2f(Point2f(0, 0), Point2f(2, 0)), Segment2f(Point2f(0, 3), Point2f(2, 3)), 3},
+  });
+  check_both_orders<LineString2i, Polygon2i>({
+      {"crossing", LineString2i{{-1, 1}, {5, 1}}, Polygon2i{square_i(0, 0, 4)}, 0},
+      {"beside", LineString2i{{6, 0}, {6, 4}}, Polygon2i{square_i(0, 0, 4)}, 2},
+  });
+  EXPECT_FLOAT_EQ(mg::distance(Point2f(0, 0), Point2f(3, 4)), 5);
+  EXPECT_FLOAT_EQ(mg::distance(MultiPolygon2f{Polygon2f{square_f(0, 0, 1)}}, Point2f(4, 5)), 5);
+}
+
+TEST(DistanceBoost, EmptyInputThrows) {
+  EXPECT_THROW(mg::distance(Point2f(0, 0), LineString2f{}), boost::geometry::empty_input_exception);
+  EXPECT_THROW(mg::distance(Point2f(0, 0), Polygon2f{}), boost::geometry::empty_input_exception);
+  EXPECT_THROW(mg::distance(MultiPolygon2f{}, Segment2f()), boost::geometry::empty_input_exception);
+}
+
+// Taking the address of every declared overload proves that each one is defined.
+TEST(DistanceOverloads, EveryDeclaredOverloadIsDefined) {
+  int count = 0;
+#define MERIDEX_TEST_DISTANCE(A, B)                                   \
+  {                                                                   \
+    float (*volatile f)(const mg::A&, const mg::B&) = &mg::distance; \
+    (void)f;                                                          \
+    ++count;                                                          \
+  }
+  MERIDEX_DISTANCE_PAIRS(MERIDEX_TEST_DISTANCE)
+  EXPECT_EQ(count, 152);
+}
+
+}  // namespace
