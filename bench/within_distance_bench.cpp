@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <boost/geometry/algorithms/distance.hpp>
@@ -46,6 +47,26 @@ const mg::Polygon2f& big_1000() {
   static const mg::Polygon2f p = regular_polygon(1000, 0.0f, 0.0f, 100.0f);
   return p;
 }
+const mg::Polygon2f& big_1000_far() {
+  static const mg::Polygon2f p = regular_polygon(1000, 250.0f, 30.0f, 100.0f);
+  return p;
+}
+// A 1,000-point polygon lying in the 1,000-point hole of another: the bounding boxes overlap, so
+// nothing is ruled out by them.
+const mg::Polygon2f& annulus_1000() {
+  static const mg::Polygon2f p = [] {
+    mg::Polygon2f annulus = regular_polygon(1000, 0.0f, 0.0f, 120.0f);
+    mg::Polygon2f hole = regular_polygon(1000, 0.0f, 0.0f, 110.0f);
+    std::reverse(hole.outer.begin(), hole.outer.end());
+    annulus.inners.push_back(hole.outer);
+    return annulus;
+  }();
+  return p;
+}
+const mg::Polygon2f& in_hole_1000() {
+  static const mg::Polygon2f p = regular_polygon(1000, 3.0f, 1.0f, 100.0f);
+  return p;
+}
 const mg::Point2f kInside(3.0f, 4.0f);
 const mg::Point2f kOutside(150.0f, 7.0f);
 
@@ -69,6 +90,30 @@ void DistancePolygonPolygon_Boost(benchmark::State& state) {
     benchmark::DoNotOptimize(static_cast<float>(boost::geometry::distance(inner_100(), far_100())));
   }
 }
+void DistancePolygonPolygon1000_Library(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mg::distance(big_1000(), big_1000_far()));
+}
+void DistancePolygonPolygon1000_Boost(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(static_cast<float>(boost::geometry::distance(big_1000(), big_1000_far())));
+  }
+}
+void DistancePolygonInHole1000_Library(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mg::distance(annulus_1000(), in_hole_1000()));
+}
+void DistancePolygonInHole1000_Boost(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(static_cast<float>(boost::geometry::distance(annulus_1000(), in_hole_1000())));
+  }
+}
+void DistancePolygonOverlap1000_Library(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mg::distance(big_1000(), in_hole_1000()));
+}
+void DistancePolygonOverlap1000_Boost(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(static_cast<float>(boost::geometry::distance(big_1000(), in_hole_1000())));
+  }
+}
 void DistancePointPolygon_Library(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mg::distance(kOutside, big_1000()));
 }
@@ -86,5 +131,11 @@ BENCHMARK(WithinPointPolygon_Library);
 BENCHMARK(WithinPointPolygon_Boost);
 BENCHMARK(DistancePolygonPolygon_Library);
 BENCHMARK(DistancePolygonPolygon_Boost);
+BENCHMARK(DistancePolygonPolygon1000_Library);
+BENCHMARK(DistancePolygonPolygon1000_Boost);
+BENCHMARK(DistancePolygonInHole1000_Library);
+BENCHMARK(DistancePolygonInHole1000_Boost);
+BENCHMARK(DistancePolygonOverlap1000_Library);
+BENCHMARK(DistancePolygonOverlap1000_Boost);
 BENCHMARK(DistancePointPolygon_Library);
 BENCHMARK(DistancePointPolygon_Boost);

@@ -182,6 +182,9 @@ void raise_current_exception() noexcept {
     set_error(PyExc_ZeroDivisionError, e.what());
   } catch (const std::invalid_argument& e) {
     set_error(PyExc_ValueError, e.what());
+  } catch (const std::length_error& e) {
+    // Requests the library refuses as too large to hold in memory.
+    set_error(PyExc_MemoryError, e.what());
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::exception& e) {

@@ -12,32 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::Circle2f;
-using mg::Circle2i;
-using mg::Ellipse2f;
-using mg::Line2f;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::MultiPoint2f;
-using mg::MultiPoint2i;
-using mg::MultiPolygon2f;
-using mg::MultiPolygon2i;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Radian;
-using mg::Rect2f;
-using mg::Rect2i;
-using mg::Ring2f;
-using mg::Ring2i;
-using mg::RotateRect2f;
-using mg::RotateRect2i;
-using mg::Size2f;
-using mg::Size2i;
+#include "support/geometry_builders.h"
 
 namespace {
 
@@ -85,24 +60,9 @@ void run(const std::vector<Case>& cases) {
   for (const auto& c : cases) c.check(c.name, c.disjoint);
 }
 
-Ring2f unit_square_f(float x0 = 0, float y0 = 0, float s = 1) {
-  return Ring2f{{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}};
-}
-Ring2i square_i(int x0, int y0, int s) { return Ring2i{{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}}; }
-
-// A square with a clockwise square hole.
-Polygon2f holed_f() {
-  Polygon2f p;
-  p.outer = unit_square_f(0, 0, 10);
-  p.inners.push_back(Ring2f{{3, 3}, {3, 7}, {7, 7}, {7, 3}});
-  return p;
-}
-Polygon2i holed_i() {
-  Polygon2i p;
-  p.outer = square_i(0, 0, 10);
-  p.inners.push_back(Ring2i{{3, 3}, {3, 7}, {7, 7}, {7, 3}});
-  return p;
-}
+// A square with a square hole.
+Polygon2f holed_f() { return Polygon2f{square_f(0, 0, 10), cw_square_f(3, 3, 4)}; }
+Polygon2i holed_i() { return Polygon2i{square_i(0, 0, 10), cw_square_i(3, 3, 4)}; }
 
 }  // namespace
 
@@ -168,11 +128,11 @@ TEST(Disjoint, LineStringAndCircle) {
 TEST(Disjoint, RingRectAndCircle) {
   run({
       make("empty ring", Ring2f{}, Circle2f({0, 0}, 1), true),
-      make("ring wholly inside the circle", unit_square_f(-0.25f, -0.25f, 0.5f), Circle2f({0, 0}, 5), false),
-      make("circle inside the ring, off its edges", unit_square_f(0, 0, 10), Circle2f({5, 5}, 1), false),
-      make("circle outside", unit_square_f(0, 0, 10), Circle2f({20, 5}, 1), true),
-      make("circle across an edge", unit_square_f(0, 0, 10), Circle2f({10, 5}, 1), false),
-      make("circle touching a corner", unit_square_f(0, 0, 1), Circle2f({2, 1}, 1), false),
+      make("ring wholly inside the circle", square_f(-0.25f, -0.25f, 0.5f), Circle2f({0, 0}, 5), false),
+      make("circle inside the ring, off its edges", square_f(0, 0, 10), Circle2f({5, 5}, 1), false),
+      make("circle outside", square_f(0, 0, 10), Circle2f({20, 5}, 1), true),
+      make("circle across an edge", square_f(0, 0, 10), Circle2f({10, 5}, 1), false),
+      make("circle touching a corner", square_f(0, 0, 1), Circle2f({2, 1}, 1), false),
       make("one-point ring inside", Ring2f{{0, 0}}, Circle2f({0, 0}, 1), false),
       make("one-point ring outside", Ring2f{{3, 0}}, Circle2f({0, 0}, 1), true),
       make("integer circle inside", square_i(0, 0, 10), Circle2i({5, 5}, 1), false),
@@ -251,12 +211,12 @@ TEST(Disjoint, BoostPairs) {
       make("point on a line string", Point2f(1, 1), LineString2f{{0, 0}, {2, 2}}, false),
       make("one-point line string and its point", Point2f(1, 1), LineString2f{{1, 1}}, true),
       make("line strings crossing", LineString2i{{0, 0}, {2, 2}}, LineString2i{{0, 2}, {2, 0}}, false),
-      make("line string through a ring", LineString2f{{-1, 0.5f}, {2, 0.5f}}, unit_square_f(), false),
+      make("line string through a ring", LineString2f{{-1, 0.5f}, {2, 0.5f}}, square_f(), false),
       make("line string in a hole", LineString2f{{4, 4}, {6, 6}}, holed_f(), true),
       make("rings sharing an edge", square_i(0, 0, 2), square_i(2, 0, 2), false),
-      make("rings apart", unit_square_f(), unit_square_f(3, 0), true),
-      make("ring inside a ring", unit_square_f(0, 0, 10), unit_square_f(2, 2, 1), false),
-      make("polygon in another's hole", holed_f(), Polygon2f{unit_square_f(4, 4, 1)}, true),
+      make("rings apart", square_f(), square_f(3, 0), true),
+      make("ring inside a ring", square_f(0, 0, 10), square_f(2, 2, 1), false),
+      make("polygon in another's hole", holed_f(), Polygon2f{square_f(4, 4, 1)}, true),
       make("rotated rectangle and box", RotateRect2f({0, 0}, Size2f(2, 2), Radian(mg::kPi / 4)),
            Rect2f({1.5f, -0.5f}, 1, 1), true),
       make("rotated rectangle and box overlapping", RotateRect2f({0, 0}, Size2f(2, 2), Radian(mg::kPi / 4)),
@@ -268,11 +228,11 @@ TEST(Disjoint, BoostPairs) {
 }
 
 TEST(Disjoint, MultiPolygons) {
-  const MultiPolygon2f mp{Polygon2f{unit_square_f(0, 0)}, Polygon2f{unit_square_f(5, 0)}};
+  const MultiPolygon2f mp{Polygon2f{square_f(0, 0)}, Polygon2f{square_f(5, 0)}};
   run({
-      make("multi-polygon and a polygon in its second member", mp, Polygon2f{unit_square_f(5.5f, 0.25f, 0.25f)}, false),
-      make("multi-polygon and a ring between its members", mp, unit_square_f(2, 0), true),
-      make("multi-polygons touching", mp, MultiPolygon2f{Polygon2f{unit_square_f(6, 0)}}, false),
+      make("multi-polygon and a polygon in its second member", mp, Polygon2f{square_f(5.5f, 0.25f, 0.25f)}, false),
+      make("multi-polygon and a ring between its members", mp, square_f(2, 0), true),
+      make("multi-polygons touching", mp, MultiPolygon2f{Polygon2f{square_f(6, 0)}}, false),
       make("multi-polygon and a point", mp, Point2f(5.5f, 0.5f), false),
       make("multi-polygon and a point between", mp, Point2f(3, 0.5f), true),
       make("multi-polygon and a line string", mp, LineString2f{{3, -1}, {3, 2}}, true),
@@ -335,5 +295,5 @@ TEST(IsEmpty, Sequences) {
 
   EXPECT_TRUE(mg::is_empty(MultiPolygon2f{}));
   EXPECT_TRUE(mg::is_empty(MultiPolygon2i{Polygon2i{}, Polygon2i{}}));
-  EXPECT_FALSE(mg::is_empty(MultiPolygon2f{Polygon2f{}, Polygon2f{unit_square_f()}}));
+  EXPECT_FALSE(mg::is_empty(MultiPolygon2f{Polygon2f{}, Polygon2f{square_f()}}));
 }

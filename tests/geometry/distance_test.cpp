@@ -8,31 +8,7 @@
 
 #include <boost/geometry/core/exception.hpp>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::Circle2f;
-using mg::Circle2i;
-using mg::Line2f;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::MultiPolygon2f;
-using mg::MultiPolygon2i;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Radian;
-using mg::Rect2f;
-using mg::Rect2i;
-using mg::Ring2f;
-using mg::Ring2i;
-using mg::RotateRect2f;
-using mg::RotateRect2i;
-using mg::Segment2f;
-using mg::Segment2i;
-using mg::Size2f;
-using mg::Size2i;
+#include "support/geometry_builders.h"
 
 namespace {
 
@@ -63,16 +39,6 @@ void check_both_orders(const std::vector<Case<A, B>>& cases) {
   }
 }
 
-Ring2f square_f(float x0, float y0, float side) {
-  return Ring2f{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
-Ring2i square_i(int x0, int y0, int side) {
-  return Ring2i{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
-Ring2f hole_f(float x0, float y0, float side) {
-  return Ring2f{{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
-}
-
 // ---- Circles ----
 
 TEST(DistanceCircle, CircleAndCircle) {
@@ -96,7 +62,7 @@ TEST(DistanceCircle, CircleAndOtherGeometries) {
       {"centre inside, radius 0", Circle2f(Point2f(1, 1), 0), Polygon2f{square_f(0, 0, 4)}, 0},
       {"outside", Circle2f(Point2f(10, 2), 1), Polygon2f{square_f(0, 0, 4)}, 5},
       {"in a hole, at the hole's distance less the radius", Circle2f(Point2f(5, 5), 0.5f),
-       Polygon2f{square_f(0, 0, 10), hole_f(3, 3, 4)}, 1.5f},
+       Polygon2f{square_f(0, 0, 10), cw_square_f(3, 3, 4)}, 1.5f},
   });
   check_both_orders<Circle2i, RotateRect2i>({
       {"outside a rotated rectangle", Circle2i(Point2i(10, 0), 2), RotateRect2i(Point2i(0, 0), Size2i(4, 4)), 6},
@@ -176,7 +142,7 @@ TEST(DistanceLine, LineAndLineAfterNormalising) {
 // ---- Boost pairs ----
 
 TEST(DistanceBoost, AreasAndHoles) {
-  const Polygon2f holed{square_f(0, 0, 10), hole_f(3, 3, 4)};
+  const Polygon2f holed{square_f(0, 0, 10), cw_square_f(3, 3, 4)};
   check_both_orders<Point2f, Polygon2f>({
       {"inside the area", Point2f(1, 1), holed, 0},
       {"strictly inside the hole", Point2f(5, 4), holed, 1},

@@ -9,30 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::Circle2f;
-using mg::Circle2i;
-using mg::Line2f;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::MultiPolygon2f;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Radian;
-using mg::Rect2f;
-using mg::Rect2i;
-using mg::Ring2f;
-using mg::Ring2i;
-using mg::RotateRect2f;
-using mg::RotateRect2i;
-using mg::Size2f;
-using mg::Size2i;
-using mg::Vector2f;
-using mg::Vector2i;
+#include "support/geometry_builders.h"
 
 namespace {
 

@@ -2,22 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::Ellipse2f;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::MultiPolygon2f;
-using mg::MultiPolygon2i;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Radian;
-using mg::Ring2f;
-using mg::Ring2i;
-using mg::Size2f;
+#include "support/geometry_builders.h"
 
 // ---- convex hull ----
 

@@ -5,19 +5,6 @@
 
 #include <gtest/gtest.h>
 
-// Boost's envelope of a multi-polygon trips GCC's maybe-uninitialized analysis at -O3 (a false
-// positive inside Boost).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/linestring.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
-#include <boost/geometry/geometries/ring.hpp>
-#pragma GCC diagnostic pop
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -27,53 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "meridex/geometry.h"
-
-namespace bg = boost::geometry;
-namespace mg = meridex::geometry;
+#include "support/boost_models.h"
 
 namespace {
-
-// The library's types and Boost's model types of one coordinate kind.
-template <typename Coord>
-struct Kinds;
-
-template <>
-struct Kinds<float> {
-  using Point = mg::Point2f;
-  using Ring = mg::Ring2f;
-  using LineString = mg::LineString2f;
-  using Polygon = mg::Polygon2f;
-  using Rect = mg::Rect2f;
-  using RotateRect = mg::RotateRect2f;
-  using Size = mg::Size2f;
-};
-template <>
-struct Kinds<int> {
-  using Point = mg::Point2i;
-  using Ring = mg::Ring2i;
-  using LineString = mg::LineString2i;
-  using Polygon = mg::Polygon2i;
-  using Rect = mg::Rect2i;
-  using RotateRect = mg::RotateRect2i;
-  using Size = mg::Size2i;
-};
-
-template <typename Coord>
-struct Models {
-  using Point = bg::model::d2::point_xy<Coord>;
-  using Ring = bg::model::ring<Point, false, true>;
-  using Polygon = bg::model::polygon<Point, false, true>;
-  using MultiPolygon = bg::model::multi_polygon<Polygon>;
-  using LineString = bg::model::linestring<Point>;
-  using Box = bg::model::box<Point>;
-};
 
 // One random value of every type, in both representations.
 template <typename Coord>
 struct Shapes {
-  using K = Kinds<Coord>;
-  using M = Models<Coord>;
+  using K = Ours<Coord>;
+  using M = Model<Coord>;
   typename K::Point point;
   typename M::Point point_m;
   typename K::LineString line;
@@ -87,7 +36,7 @@ struct Shapes {
   typename K::RotateRect rotate;
   typename M::Ring rotate_m;
   mg::MultiPolygon2f multi;  // float only
-  Models<float>::MultiPolygon multi_m;
+  Model<float>::MultiPolygon multi_m;
 };
 
 template <typename Coord>
@@ -97,30 +46,30 @@ class Generator {
 
   int grid(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
-  typename Models<Coord>::Point model_point(int lo = 0, int hi = 10) {
-    return typename Models<Coord>::Point(static_cast<Coord>(grid(lo, hi)), static_cast<Coord>(grid(lo, hi)));
+  typename Model<Coord>::Point model_point(int lo = 0, int hi = 10) {
+    return typename Model<Coord>::Point(static_cast<Coord>(grid(lo, hi)), static_cast<Coord>(grid(lo, hi)));
   }
 
   // A star-shaped ring round a centre: vertices sorted by angle, counter-clockwise, closed.
-  typename Models<Coord>::Ring star(int cx, int cy, int radius) {
-    std::map<double, typename Models<Coord>::Point> by_angle;
+  typename Model<Coord>::Ring star(int cx, int cy, int radius) {
+    std::map<double, typename Model<Coord>::Point> by_angle;
     const int n = grid(3, 7);
     for (int i = 0; i < 4 * n && static_cast<int>(by_angle.size()) < n; ++i) {
       const int x = grid(cx - radius, cx + radius);
       const int y = grid(cy - radius, cy + radius);
       if (x == cx && y == cy) continue;
       by_angle.emplace(std::atan2(y - cy, x - cx),
-                       typename Models<Coord>::Point(static_cast<Coord>(x), static_cast<Coord>(y)));
+                       typename Model<Coord>::Point(static_cast<Coord>(x), static_cast<Coord>(y)));
     }
-    typename Models<Coord>::Ring ring;
+    typename Model<Coord>::Ring ring;
     for (const auto& entry : by_angle) ring.push_back(entry.second);
     if (!ring.empty()) ring.push_back(ring.front());
     return ring;
   }
 
   Shapes<Coord> next() {
-    using K = Kinds<Coord>;
-    using M = Models<Coord>;
+    using K = Ours<Coord>;
+    using M = Model<Coord>;
     Shapes<Coord> s;
     s.point_m = model_point();
     s.point = to_lib(s.point_m);
@@ -162,8 +111,7 @@ class Generator {
     s.rotate = typename K::RotateRect(typename K::Point(static_cast<Coord>(grid(2, 8)), static_cast<Coord>(grid(2, 8))),
                                       typename K::Size(static_cast<Coord>(grid(1, 6)), static_cast<Coord>(grid(1, 6))),
                                       mg::Radian(angle));
-    for (const auto& p : s.rotate.to_ring()) s.rotate_m.push_back(typename M::Point(p.x, p.y));
-    s.rotate_m.push_back(s.rotate_m.front());
+    s.rotate_m = to_model<Coord>(s.rotate.to_ring());
 
     mg::Polygon2f first;
     first.outer = float_open_copy(s.ring_m);
@@ -171,25 +119,20 @@ class Generator {
     second.outer = float_open_copy(star(grid(2, 8), grid(2, 8), grid(1, 3)));
     s.multi.push_back(first);
     s.multi.push_back(second);
-    for (const auto& p : s.multi) {
-      typename Models<float>::Polygon model;
-      for (const auto& q : p.outer) model.outer().push_back(typename Models<float>::Point(q.x, q.y));
-      if (!p.outer.empty()) model.outer().push_back(model.outer().front());
-      s.multi_m.push_back(model);
-    }
+    for (const auto& p : s.multi) s.multi_m.push_back(to_model<float>(p));
     return s;
   }
 
  private:
-  static typename Kinds<Coord>::Point to_lib(const typename Models<Coord>::Point& p) {
-    return typename Kinds<Coord>::Point(p.x(), p.y());
+  static typename Ours<Coord>::Point to_lib(const typename Model<Coord>::Point& p) {
+    return typename Ours<Coord>::Point(p.x(), p.y());
   }
-  static typename Kinds<Coord>::Ring open_copy(const typename Models<Coord>::Ring& closed) {
-    typename Kinds<Coord>::Ring ring;
+  static typename Ours<Coord>::Ring open_copy(const typename Model<Coord>::Ring& closed) {
+    typename Ours<Coord>::Ring ring;
     for (std::size_t i = 0; i + 1 < closed.size(); ++i) ring.push_back(to_lib(closed[i]));
     return ring;
   }
-  static mg::Ring2f float_open_copy(const typename Models<Coord>::Ring& closed) {
+  static mg::Ring2f float_open_copy(const typename Model<Coord>::Ring& closed) {
     mg::Ring2f ring;
     for (std::size_t i = 0; i + 1 < closed.size(); ++i) {
       ring.push_back(mg::Point2f(static_cast<float>(closed[i].x()), static_cast<float>(closed[i].y())));

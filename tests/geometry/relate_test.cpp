@@ -6,27 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::Circle2f;
-using mg::Circle2i;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::MultiPolygon2f;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Radian;
-using mg::Rect2f;
-using mg::Rect2i;
-using mg::Ring2f;
-using mg::Ring2i;
-using mg::RotateRect2f;
-using mg::RotateRect2i;
-using mg::Size2f;
-using mg::Size2i;
+#include "support/geometry_builders.h"
 
 namespace {
 
@@ -46,9 +26,6 @@ void run(const std::vector<Case>& cases) {
     EXPECT_EQ(c.predicate(), c.expected);
   }
 }
-
-Ring2f square_f(float x0, float y0, float s) { return Ring2f{{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}}; }
-Ring2i square_i(int x0, int y0, int s) { return Ring2i{{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}}; }
 
 }  // namespace
 

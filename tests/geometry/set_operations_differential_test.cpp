@@ -5,28 +5,17 @@
 #include <random>
 #include <vector>
 
-// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
-#include <boost/geometry/geometries/ring.hpp>
-#pragma GCC diagnostic pop
 #include <gtest/gtest.h>
 
-#include "meridex/geometry.h"
-
-namespace bg = boost::geometry;
-namespace mg = meridex::geometry;
+#include "support/boost_models.h"
 
 namespace {
 
-using ModelPoint = bg::model::d2::point_xy<float>;
-using ModelPolygon = bg::model::polygon<ModelPoint, false, false>;  // counter-clockwise, open
-using ModelMulti = bg::model::multi_polygon<ModelPolygon>;
-using ModelRing = bg::model::ring<ModelPoint, false, false>;
+// Open rings, as the library keeps them.
+using ModelPoint = Model<float, false>::Point;
+using ModelPolygon = Model<float, false>::Polygon;
+using ModelMulti = Model<float, false>::MultiPolygon;
+using ModelRing = Model<float, false>::Ring;
 
 constexpr int kCases = 2500;
 
@@ -60,16 +49,6 @@ struct RandomPolygons {
   }
 };
 
-ModelPolygon to_model(const mg::Polygon2f& p) {
-  ModelPolygon m;
-  for (const auto& q : p.outer) m.outer().push_back(ModelPoint(q.x, q.y));
-  for (const auto& inner : p.inners) {
-    m.inners().emplace_back();
-    for (const auto& q : inner) m.inners().back().push_back(ModelPoint(q.x, q.y));
-  }
-  return m;
-}
-
 // The library's area is accumulated in double and rounded to float.
 double tolerance(double reference) { return 1e-6 * (1.0 + std::fabs(reference)); }
 
@@ -81,8 +60,8 @@ TEST(OverlayDifferential, AreasMatchBoostOnItsOwnTypes) {
   for (int i = 0; i < kCases; ++i) {
     const mg::Polygon2f a = gen.polygon();
     const mg::Polygon2f b = gen.polygon();
-    const ModelPolygon ma = to_model(a);
-    const ModelPolygon mb = to_model(b);
+    const ModelPolygon ma = to_model<float, false>(a);
+    const ModelPolygon mb = to_model<float, false>(b);
 
     mg::MultiPolygon2f ours_i, ours_d;
     mg::intersection(a, b, ours_i);
@@ -135,11 +114,11 @@ TEST(OverlayDifferential, HullAndCentroidMatchBoostOnItsOwnTypes) {
     const mg::Polygon2f p = gen.polygon();
     const mg::Point2f c = mg::centroid(p.outer);
     ModelPoint ref_c;
-    bg::centroid(to_model(p).outer(), ref_c);
+    bg::centroid(to_model<float, false>(p).outer(), ref_c);
     ASSERT_EQ(c.x, ref_c.x());
     ASSERT_EQ(c.y, ref_c.y());
     const mg::Point2f pc = mg::centroid(p);
-    bg::centroid(to_model(p), ref_c);
+    bg::centroid(to_model<float, false>(p), ref_c);
     ASSERT_EQ(pc.x, ref_c.x());
     ASSERT_EQ(pc.y, ref_c.y());
   }

@@ -7,43 +7,9 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <gtest/gtest.h>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::Circle2f;
-using mg::Ellipse2f;
-using mg::Line2f;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::MultiPoint2f;
-using mg::MultiPoint2i;
-using mg::MultiPolygon2f;
-using mg::MultiPolygon2i;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Radian;
-using mg::Rect2f;
-using mg::Rect2i;
-using mg::Ring2f;
-using mg::Ring2i;
-using mg::RotateRect2f;
-using mg::Size2f;
-using mg::Size2i;
+#include "support/geometry_builders.h"
 
 namespace {
-
-Ring2f square(float x0, float y0, float side) {
-  return Ring2f{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
-Ring2i square_i(int x0, int y0, int side) {
-  return Ring2i{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
-// A clockwise square, as an inner ring.
-Ring2f hole(float x0, float y0, float side) {
-  return Ring2f{{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
-}
 
 void expect_points(const MultiPoint2f& actual, const std::vector<Point2f>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
@@ -139,9 +105,9 @@ TEST(LineIntersection, Constructions) {
 // ---- areal overlays ----
 
 TEST(ArealOverlay, AreasOfTheFourOperations) {
-  const Ring2f a = square(0, 0, 2);
-  const Ring2f b = square(1, 1, 2);
-  const Polygon2f with_hole{square(0, 0, 4), hole(1, 1, 1)};
+  const Ring2f a = square_f(0, 0, 2);
+  const Ring2f b = square_f(1, 1, 2);
+  const Polygon2f with_hole{square_f(0, 0, 4), cw_square_f(1, 1, 1)};
   struct Case {
     const char* name;
     MultiPolygon2f result;
@@ -158,11 +124,11 @@ TEST(ArealOverlay, AreasOfTheFourOperations) {
       {"union overlapping", run([&](MultiPolygon2f& o) { mg::union_areal(a, b, o); }), 7, 1},
       {"difference overlapping", run([&](MultiPolygon2f& o) { mg::difference(a, b, o); }), 3, 1},
       {"sym_difference overlapping", run([&](MultiPolygon2f& o) { mg::sym_difference(a, b, o); }), 6, 2},
-      {"intersection with a hole", run([&](MultiPolygon2f& o) { mg::intersection(with_hole, square(0, 0, 3), o); }), 8, 1},
-      {"difference keeps the hole", run([&](MultiPolygon2f& o) { mg::difference(with_hole, square(3, 3, 2), o); }), 14, 1},
-      {"touching squares", run([&](MultiPolygon2f& o) { mg::intersection(a, square(2, 0, 2), o); }), 0, 0},
-      {"disjoint intersection", run([&](MultiPolygon2f& o) { mg::intersection(a, square(5, 5, 1), o); }), 0, 0},
-      {"disjoint union", run([&](MultiPolygon2f& o) { mg::union_areal(a, square(5, 5, 1), o); }), 5, 2},
+      {"intersection with a hole", run([&](MultiPolygon2f& o) { mg::intersection(with_hole, square_f(0, 0, 3), o); }), 8, 1},
+      {"difference keeps the hole", run([&](MultiPolygon2f& o) { mg::difference(with_hole, square_f(3, 3, 2), o); }), 14, 1},
+      {"touching squares", run([&](MultiPolygon2f& o) { mg::intersection(a, square_f(2, 0, 2), o); }), 0, 0},
+      {"disjoint intersection", run([&](MultiPolygon2f& o) { mg::intersection(a, square_f(5, 5, 1), o); }), 0, 0},
+      {"disjoint union", run([&](MultiPolygon2f& o) { mg::union_areal(a, square_f(5, 5, 1), o); }), 5, 2},
       {"empty operand", run([&](MultiPolygon2f& o) { mg::intersection(a, Ring2f(), o); }), 0, 0},
       {"empty union operand", run([&](MultiPolygon2f& o) { mg::union_areal(Ring2f(), a, o); }), 4, 1},
       {"rect minus itself", run([&](MultiPolygon2f& o) { mg::difference(Rect2f(Point2f(0, 0), Size2f(2, 2)), Rect2f(Point2f(0, 0), Size2f(2, 2)), o); }), 0, 0},
@@ -179,40 +145,40 @@ TEST(ArealOverlay, AreasOfTheFourOperations) {
 }
 
 TEST(ArealOverlay, OutputIsAppendedTo) {
-  const Polygon2f a{square(0, 0, 2)};
-  const Polygon2f b{square(1, 1, 2)};
+  const Polygon2f a{square_f(0, 0, 2)};
+  const Polygon2f b{square_f(1, 1, 2)};
   MultiPolygon2f out;
   mg::intersection(a, b, out);
   mg::intersection(a, b, out);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_NEAR(mg::area(out), 2, 1e-5f);
 
-  MultiPolygon2f united{Polygon2f{square(10, 10, 1)}};
+  MultiPolygon2f united{Polygon2f{square_f(10, 10, 1)}};
   mg::union_areal(a, b, united);
   ASSERT_EQ(united.size(), 2u);
   EXPECT_NEAR(mg::area(united[0]), 1, 1e-5f);  // the former polygon stays in front
 
-  const MultiPolygon2f returned = mg::return_union_areal(Ring2f(square(0, 0, 1)), Ring2f(square(5, 0, 1)));
+  const MultiPolygon2f returned = mg::return_union_areal(Ring2f(square_f(0, 0, 1)), Ring2f(square_f(5, 0, 1)));
   EXPECT_EQ(returned.size(), 2u);
   EXPECT_NEAR(mg::area(mg::return_sym_difference(a, b)), 6, 1e-5f);
 }
 
 TEST(ArealOverlay, OutputMayBeAnInput) {
-  MultiPolygon2f mp{Polygon2f{square(0, 0, 2)}};
-  mg::intersection(mp, Polygon2f{square(1, 1, 2)}, mp);
+  MultiPolygon2f mp{Polygon2f{square_f(0, 0, 2)}};
+  mg::intersection(mp, Polygon2f{square_f(1, 1, 2)}, mp);
   ASSERT_EQ(mp.size(), 2u);
   EXPECT_NEAR(mg::area(mp[0]), 4, 1e-5f);
   EXPECT_NEAR(mg::area(mp[1]), 1, 1e-5f);
 
-  MultiPolygon2f both{Polygon2f{square(0, 0, 1)}};
+  MultiPolygon2f both{Polygon2f{square_f(0, 0, 1)}};
   mg::union_areal(both, both, both);
   ASSERT_EQ(both.size(), 2u);
   EXPECT_NEAR(mg::area(both), 2, 1e-5f);
 
   // An input that lives inside the output (a reallocation must not pull it away).
-  MultiPolygon2f holder{Polygon2f{square(0, 0, 2)}};
+  MultiPolygon2f holder{Polygon2f{square_f(0, 0, 2)}};
   holder.shrink_to_fit();
-  mg::difference(holder[0], Ring2f(square(1, 0, 2)), holder);
+  mg::difference(holder[0], Ring2f(square_f(1, 0, 2)), holder);
   ASSERT_EQ(holder.size(), 2u);
   EXPECT_NEAR(mg::area(holder[1]), 2, 1e-5f);
 }
@@ -254,18 +220,18 @@ TEST(ArealOverlay, IntegerMultiPolygonsReplaceTheOutputAndRoundHalvesUp) {
 TEST(ArealOverlay, NonFiniteFloatInputIsRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  MultiPolygon2f out{Polygon2f{square(0, 0, 1)}};
+  MultiPolygon2f out{Polygon2f{square_f(0, 0, 1)}};
   const MultiPolygon2f before = out;
-  Ring2f bad = square(0, 0, 2);
+  Ring2f bad = square_f(0, 0, 2);
   bad[1].x = nan;
-  EXPECT_THROW(mg::intersection(bad, square(1, 1, 2), out), boost::geometry::exception);
+  EXPECT_THROW(mg::intersection(bad, square_f(1, 1, 2), out), boost::geometry::exception);
   bad[1].x = inf;
-  EXPECT_THROW(mg::union_areal(Polygon2f{square(1, 1, 2)}, bad, out), boost::geometry::exception);
+  EXPECT_THROW(mg::union_areal(Polygon2f{square_f(1, 1, 2)}, bad, out), boost::geometry::exception);
   EXPECT_THROW(mg::return_sym_difference(bad, bad), boost::geometry::exception);
   EXPECT_THROW(mg::difference(Rect2f(Point2f(0, 0), Size2f(nan, 1)), bad, out), boost::geometry::exception);
   // Finite but beyond Boost's rescaling grid: its numeric conversion refuses.
-  const Ring2f huge = square(-1e30f, -1e30f, 2e30f);
-  EXPECT_THROW(mg::intersection(huge, square(0, 0, 1), out), boost::numeric::bad_numeric_cast);
+  const Ring2f huge = square_f(-1e30f, -1e30f, 2e30f);
+  EXPECT_THROW(mg::intersection(huge, square_f(0, 0, 1), out), boost::numeric::bad_numeric_cast);
   ASSERT_EQ(out.size(), before.size());
   EXPECT_EQ(out[0].outer, before[0].outer);
 }
@@ -303,7 +269,7 @@ TEST(ArealOverlay, InvalidInputNeverCrashes) {
   for (int i = 0; i < 3000; ++i) {
     const Polygon2f a{random_ring(), random_ring()};
     const Ring2f b = random_ring();
-    MultiPolygon2f out{Polygon2f{square(100, 100, 1)}};
+    MultiPolygon2f out{Polygon2f{square_f(100, 100, 1)}};
     try {
       switch (i % 4) {
         case 0: mg::intersection(a, b, out); break;
@@ -315,7 +281,7 @@ TEST(ArealOverlay, InvalidInputNeverCrashes) {
     } catch (const boost::geometry::exception&) {
       ++thrown;
       ASSERT_EQ(out.size(), 1u);
-      EXPECT_EQ(out[0].outer, square(100, 100, 1));
+      EXPECT_EQ(out[0].outer, square_f(100, 100, 1));
     }
   }
   RecordProperty("thrown", thrown);
@@ -325,7 +291,7 @@ TEST(ArealOverlay, InvalidInputNeverCrashes) {
 
 TEST(LinearIntersection, CrossingAndTouchingPoints) {
   MultiPoint2f out;
-  mg::intersection(LineString2f{{-1, 1}, {3, 1}}, square(0, 0, 2), out);
+  mg::intersection(LineString2f{{-1, 1}, {3, 1}}, square_f(0, 0, 2), out);
   ASSERT_EQ(out.size(), 2u);
   MultiPoint2f crossing;
   mg::intersection(LineString2f{{0, 0}, {2, 2}}, LineString2f{{0, 2}, {2, 0}}, crossing);
@@ -341,7 +307,7 @@ TEST(LinearIntersection, CrossingAndTouchingPoints) {
 TEST(PointIntersection, ContainmentTable) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Rect2f box(Point2f(0, 0), Size2f(2, 2));
-  const Polygon2f holed{square(0, 0, 4), hole(1, 1, 1)};
+  const Polygon2f holed{square_f(0, 0, 4), cw_square_f(1, 1, 1)};
   struct Case {
     const char* name;
     bool appended;
@@ -358,7 +324,7 @@ TEST(PointIntersection, ContainmentTable) {
       {"NaN and a box", false, run([&](MultiPoint2f& o) { mg::intersection(Point2f(nan, 1), box, o); })},
       {"in a hole", false, run([&](MultiPoint2f& o) { mg::intersection(Point2f(1.5f, 1.5f), holed, o); })},
       {"on a hole's edge", true, run([&](MultiPoint2f& o) { mg::intersection(holed, Point2f(1, 1.5f), o); })},
-      {"inside a ring", true, run([&](MultiPoint2f& o) { mg::intersection(square(0, 0, 2), Point2f(1, 1), o); })},
+      {"inside a ring", true, run([&](MultiPoint2f& o) { mg::intersection(square_f(0, 0, 2), Point2f(1, 1), o); })},
       {"ring of two points", false, run([&](MultiPoint2f& o) { mg::intersection(Point2f(0, 0), Ring2f{{0, 0}, {1, 0}}, o); })},
       {"one-point line string", false, run([&](MultiPoint2f& o) { mg::intersection(LineString2f{{1, 1}}, Point2f(1, 1), o); })},
       {"on a line string", true, run([&](MultiPoint2f& o) { mg::intersection(LineString2f{{0, 0}, {2, 2}}, Point2f(1, 1), o); })},

@@ -6,17 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Ring2f;
-using mg::Ring2i;
+#include "support/geometry_builders.h"
 
 namespace {
 
@@ -41,9 +31,6 @@ void run(const std::vector<Case<Geometry>>& cases) {
     EXPECT_EQ(mg::is_simple(c.geometry), c.simplicity == 0);
   }
 }
-
-Ring2f ccw_square(float x0, float y0, float s) { return Ring2f{{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}}; }
-Ring2f cw_square(float x0, float y0, float s) { return Ring2f{{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}}; }
 
 }  // namespace
 
@@ -74,8 +61,8 @@ TEST(Validity, Rings) {
       {"empty", {}, 1, 1},
       {"one point", {{1, 1}}, 64, 2},  // the point and its closing copy are equal
       {"two points", {{0, 0}, {1, 1}}, 64, 0},
-      {"counter-clockwise square", ccw_square(0, 0, 1), 0, 0},
-      {"clockwise square", cw_square(0, 0, 1), 512, 0},
+      {"counter-clockwise square", square_f(0, 0, 1), 0, 0},
+      {"clockwise square", cw_square_f(0, 0, 1), 512, 0},
       {"bow-tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, 8, 0},
       {"repeated point", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 2},
       {"first point repeated at the end", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 0, 2},
@@ -94,17 +81,17 @@ TEST(Validity, Rings) {
 }
 
 TEST(Validity, Polygons) {
-  const Ring2f outer = ccw_square(0, 0, 10);
+  const Ring2f outer = square_f(0, 0, 10);
   run<Polygon2f>({
-      {"hole inside", {outer, cw_square(2, 2, 2)}, 0, 0},
-      {"counter-clockwise hole", {outer, ccw_square(2, 2, 2)}, 544, 0},
-      {"clockwise outer ring", {cw_square(0, 0, 10)}, 528, 0},
-      {"hole outside the outer ring", {outer, cw_square(20, 20, 2)}, 1024, 0},
-      {"nested holes", {outer, cw_square(1, 1, 8), cw_square(3, 3, 2)}, 2048, 0},
-      {"holes crossing each other", {outer, cw_square(1, 1, 4), cw_square(3, 3, 4)}, 8, 0},
+      {"hole inside", {outer, cw_square_f(2, 2, 2)}, 0, 0},
+      {"counter-clockwise hole", {outer, square_f(2, 2, 2)}, 544, 0},
+      {"clockwise outer ring", {cw_square_f(0, 0, 10)}, 528, 0},
+      {"hole outside the outer ring", {outer, cw_square_f(20, 20, 2)}, 1024, 0},
+      {"nested holes", {outer, cw_square_f(1, 1, 8), cw_square_f(3, 3, 2)}, 2048, 0},
+      {"holes crossing each other", {outer, cw_square_f(1, 1, 4), cw_square_f(3, 3, 4)}, 8, 0},
       {"empty outer ring", {Ring2f{}}, 17, 17},
       {"outer ring with a repeated point", {Ring2f{{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}}, 0, 18},
-      {"second hole empty", {outer, cw_square(2, 2, 2), Ring2f{}}, 33, 33},
+      {"second hole empty", {outer, cw_square_f(2, 2, 2), Ring2f{}}, 33, 33},
       {"hole with a repeated point", {outer, Ring2f{{2, 2}, {2, 4}, {4, 4}, {4, 4}, {4, 2}}}, 0, 34},
       {"bow-tie hole", {outer, Ring2f{{2, 2}, {4, 4}, {4, 2}, {2, 4}}}, 40, 0},
   });
@@ -117,7 +104,7 @@ TEST(Validity, Polygons) {
 // A polygon whose holes cut its interior in two: invalid for Boost, but no failure kind of the
 // code table covers it, so the code stays 0.
 TEST(Validity, DisconnectedInterior) {
-  const Polygon2f p{ccw_square(0, 0, 4), Ring2f{{0, 2}, {2, 4}, {4, 2}, {2, 0}}};
+  const Polygon2f p{square_f(0, 0, 4), Ring2f{{0, 2}, {2, 4}, {4, 2}, {2, 0}}};
   EXPECT_FALSE(mg::is_valid(p));
   EXPECT_EQ(mg::return_is_valid(p), 0);
 }

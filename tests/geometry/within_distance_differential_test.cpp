@@ -16,56 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/geometries.hpp>
-
-#include "meridex/geometry.h"
-
-namespace bg = boost::geometry;
-namespace mg = meridex::geometry;
+#include "support/boost_models.h"
 
 namespace {
-
-template <typename T>
-struct Model {
-  using Point = bg::model::d2::point_xy<T>;
-  using Ring = bg::model::ring<Point, false, true>;
-  using Polygon = bg::model::polygon<Point, false, true>;
-  using MultiPolygon = bg::model::multi_polygon<Polygon>;
-  using LineString = bg::model::linestring<Point>;
-  using Box = bg::model::box<Point>;
-  using Segment = bg::model::segment<Point>;
-};
-
-template <typename T>
-struct Ours;
-template <>
-struct Ours<float> {
-  using Point = mg::Point2f;
-  using Ring = mg::Ring2f;
-  using Polygon = mg::Polygon2f;
-  using MultiPolygon = mg::MultiPolygon2f;
-  using LineString = mg::LineString2f;
-  using Rect = mg::Rect2f;
-  using Segment = mg::Segment2f;
-};
-template <>
-struct Ours<int> {
-  using Point = mg::Point2i;
-  using Ring = mg::Ring2i;
-  using Polygon = mg::Polygon2i;
-  using MultiPolygon = mg::MultiPolygon2i;
-  using LineString = mg::LineString2i;
-  using Rect = mg::Rect2i;
-  using Segment = mg::Segment2i;
-};
-
-// One random input in both forms.
-template <typename T>
-struct Pair {
-  typename Ours<T>::Point p;
-  typename Model<T>::Point mp;
-};
 
 template <typename T>
 class Generator {
@@ -120,50 +73,6 @@ class Generator {
   std::mt19937 rng_;
 };
 
-// ---- Our types as Boost model types ----
-
-template <typename T>
-typename Model<T>::Point model(const typename Ours<T>::Point& p) {
-  return typename Model<T>::Point(p.x, p.y);
-}
-template <typename T, typename Points, typename Range>
-void copy_points(const Points& points, Range& out, bool close) {
-  for (const auto& p : points) out.push_back(typename Model<T>::Point(p.x, p.y));
-  if (close && !points.empty()) out.push_back(typename Model<T>::Point(points.front().x, points.front().y));
-}
-template <typename T>
-typename Model<T>::Ring model(const typename Ours<T>::Ring& ring) {
-  typename Model<T>::Ring out;
-  copy_points<T>(ring, out, true);
-  return out;
-}
-template <typename T>
-typename Model<T>::Polygon model(const typename Ours<T>::Polygon& polygon) {
-  typename Model<T>::Polygon out;
-  copy_points<T>(polygon.outer, out.outer(), true);
-  for (const auto& inner : polygon.inners) {
-    out.inners().emplace_back();
-    copy_points<T>(inner, out.inners().back(), true);
-  }
-  return out;
-}
-template <typename T>
-typename Model<T>::LineString model(const typename Ours<T>::LineString& line) {
-  typename Model<T>::LineString out;
-  copy_points<T>(line, out, false);
-  return out;
-}
-template <typename T>
-typename Model<T>::Box model(const typename Ours<T>::Rect& rect) {
-  const auto lo = rect.xmin_ymin();
-  const auto hi = rect.xmax_ymax();
-  return typename Model<T>::Box(typename Model<T>::Point(lo.x, lo.y), typename Model<T>::Point(hi.x, hi.y));
-}
-template <typename T>
-typename Model<T>::Segment model(const typename Ours<T>::Segment& s) {
-  return typename Model<T>::Segment(model<T>(s.first), model<T>(s.second));
-}
-
 template <typename G>
 std::string wkt(const G& g) {
   std::ostringstream out;
@@ -207,17 +116,17 @@ void run_containment(unsigned seed) {
   for (int round = 0; round < kRounds; ++round) {
     const auto poly_a = gen.polygon();
     const auto poly_b = gen.polygon();
-    const auto model_a = model<T>(poly_a);
-    const auto model_b = model<T>(poly_b);
+    const auto model_a = to_model<T>(poly_a);
+    const auto model_b = to_model<T>(poly_b);
     if (!bg::is_valid(model_a) || !bg::is_valid(model_b)) continue;
     const auto& ring_a = poly_a.outer;
-    const auto model_ring_a = model<T>(ring_a);
+    const auto model_ring_a = to_model<T>(ring_a);
     const auto line = gen.line();
-    const auto model_line = model<T>(line);
+    const auto model_line = to_model<T>(line);
     const auto point = gen.point();
-    const auto model_point = model<T>(point);
+    const auto model_point = to_model<T>(point);
     const auto rect = gen.rect();
-    const auto model_rect = model<T>(rect);
+    const auto model_rect = to_model<T>(rect);
 
 #define MERIDEX_COMPARE(A, B, MA, MB)                                                           \
   m.check("within " #A " " #B, MA, MB, mg::within(A, B), bg::within(MA, MB));             \
@@ -233,7 +142,7 @@ void run_containment(unsigned seed) {
     MERIDEX_COMPARE(ring_a, poly_b, model_ring_a, model_b);
     MERIDEX_COMPARE(poly_b, ring_a, model_b, model_ring_a);
     const auto line_b = gen.line();
-    const auto model_line_b = model<T>(line_b);
+    const auto model_line_b = to_model<T>(line_b);
     MERIDEX_COMPARE(line, line_b, model_line, model_line_b);
   }
 #undef MERIDEX_COMPARE
@@ -256,16 +165,16 @@ TEST(WithinDifferential, MultiPolygonsAgainstBoostModelTypes) {
       for (auto& hole : p.inners)
         for (auto& q : hole) q.x += 25.0f * static_cast<float>(i);
       multi.push_back(p);
-      model_multi.push_back(model<float>(p));
+      model_multi.push_back(to_model<float>(p));
     }
     if (!bg::is_valid(model_multi)) continue;
     const auto poly = gen.polygon();
-    const auto model_poly = model<float>(poly);
+    const auto model_poly = to_model<float>(poly);
     if (!bg::is_valid(model_poly)) continue;
     const auto line = gen.line();
-    const auto model_line = model<float>(line);
+    const auto model_line = to_model<float>(line);
     const auto point = gen.point();
-    const auto model_point = model<float>(point);
+    const auto model_point = to_model<float>(point);
 
     m.check("covered_by point multi", model_point, model_multi, mg::covered_by(point, multi),
             bg::covered_by(model_point, model_multi));
@@ -292,17 +201,17 @@ void run_distance(unsigned seed) {
     for (auto& p : poly_b.outer) p.x += shift;
     for (auto& hole : poly_b.inners)
       for (auto& p : hole) p.x += shift;
-    const auto model_a = model<T>(poly_a);
-    const auto model_b = model<T>(poly_b);
-    const auto model_ring_a = model<T>(poly_a.outer);
+    const auto model_a = to_model<T>(poly_a);
+    const auto model_b = to_model<T>(poly_b);
+    const auto model_ring_a = to_model<T>(poly_a.outer);
     const auto line = gen.line();
-    const auto model_line = model<T>(line);
+    const auto model_line = to_model<T>(line);
     const auto point = gen.point();
-    const auto model_point = model<T>(point);
+    const auto model_point = to_model<T>(point);
     const auto rect = gen.rect();
-    const auto model_rect = model<T>(rect);
+    const auto model_rect = to_model<T>(rect);
     const typename Ours<T>::Segment segment(gen.point(), gen.point());
-    const auto model_segment = model<T>(segment);
+    const auto model_segment = to_model<T>(segment);
 
 #define MERIDEX_COMPARE(A, B, MA, MB)                                                  \
   m.check_distance("distance " #A " " #B, MA, MB, mg::distance(A, B), bg::distance(MA, MB)); \

@@ -6,27 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "meridex/geometry.h"
-
-namespace mg = meridex::geometry;
-using mg::Circle2f;
-using mg::Circle2i;
-using mg::LineString2f;
-using mg::LineString2i;
-using mg::MultiPolygon2f;
-using mg::Point2f;
-using mg::Point2i;
-using mg::Polygon2f;
-using mg::Polygon2i;
-using mg::Radian;
-using mg::Rect2f;
-using mg::Rect2i;
-using mg::Ring2f;
-using mg::Ring2i;
-using mg::RotateRect2f;
-using mg::RotateRect2i;
-using mg::Size2f;
-using mg::Size2i;
+#include "support/geometry_builders.h"
 
 namespace {
 
@@ -68,20 +48,6 @@ void check_within(const std::vector<WithinOnly<A, B>>& cases) {
   }
 }
 
-Ring2f square_f(float x0, float y0, float side) {
-  return Ring2f{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
-Ring2i square_i(int x0, int y0, int side) {
-  return Ring2i{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
-// A clockwise hole.
-Ring2f hole_f(float x0, float y0, float side) {
-  return Ring2f{{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
-}
-Ring2i hole_i(int x0, int y0, int side) {
-  return Ring2i{{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
-}
-
 // ---- Point equality and point in geometry (Boost) ----
 
 TEST(WithinPointBoost, PointAgainstPoint) {
@@ -113,7 +79,7 @@ TEST(WithinPointBoost, PointInLineStringRingPolygon) {
       {"outside", {5, 2}, square_f(0, 0, 4), false, false},
       {"empty ring", {0, 0}, Ring2f{}, false, false},
   });
-  const Polygon2i with_hole{square_i(0, 0, 10), hole_i(4, 4, 2)};
+  const Polygon2i with_hole{square_i(0, 0, 10), cw_square_i(4, 4, 2)};
   check_both<Point2i, Polygon2i>({
       {"inside", {1, 1}, with_hole, true, true},
       {"in the hole", {5, 5}, with_hole, false, false},
@@ -198,7 +164,7 @@ TEST(WithinVertices, SequencesInBoxAndRotatedRectangle) {
   });
   check_both<Polygon2f, Rect2f>({
       {"outer ring decides; inner rings are not looked at",
-       Polygon2f{square_f(1, 1, 5), hole_f(20, 20, 1)}, box, true, true},
+       Polygon2f{square_f(1, 1, 5), cw_square_f(20, 20, 1)}, box, true, true},
       {"empty", Polygon2f{}, box, true, true},
   });
   const RotateRect2i rr(Point2i(0, 0), Size2i(20, 10));
@@ -272,7 +238,7 @@ TEST(WithinCorners, BoxesAndRotatedRectangles) {
 // ---- Four edges of a box or rotated rectangle against a ring or polygon ----
 
 TEST(WithinEdges, BoxOutlineInPolygon) {
-  const Polygon2f holed{square_f(0, 0, 10), hole_f(4, 4, 1)};
+  const Polygon2f holed{square_f(0, 0, 10), cw_square_f(4, 4, 1)};
   check_both<Rect2f, Polygon2f>({
       {"hole wholly inside the box does not count", Rect2f(Point2f(2, 2), 5, 5), holed, true, true},
       {"box crossing the hole", Rect2f(Point2f(4.5f, 4.5f), 2, 2), holed, false, false},
@@ -310,7 +276,7 @@ TEST(WithinCircleInArea, CircleInRingBoxRotatedRectangle) {
 }
 
 TEST(WithinCircleInArea, CircleInPolygonWithHoles) {
-  const Polygon2f holed{square_f(0, 0, 20), hole_f(10, 10, 2)};
+  const Polygon2f holed{square_f(0, 0, 20), cw_square_f(10, 10, 2)};
   check_within<Circle2f, Polygon2f>({
       {"away from the hole", Circle2f(Point2f(4, 4), 2.0f), holed, true},
       {"overlapping the hole", Circle2f(Point2f(9, 11), 2.0f), holed, false},
@@ -318,7 +284,7 @@ TEST(WithinCircleInArea, CircleInPolygonWithHoles) {
       {"inside the hole", Circle2f(Point2f(11, 11), 0.5f), holed, false},
   });
   check_within<Circle2i, Polygon2i>({
-      {"away from the hole", Circle2i(Point2i(4, 4), 2.0f), Polygon2i{square_i(0, 0, 20), hole_i(10, 10, 2)}, true},
+      {"away from the hole", Circle2i(Point2i(4, 4), 2.0f), Polygon2i{square_i(0, 0, 20), cw_square_i(10, 10, 2)}, true},
   });
 }
 
@@ -377,7 +343,7 @@ TEST(WithinRelate, LineCrossingTheClosingEdge) {
 }
 
 TEST(WithinRelate, LinearAndArealPairs) {
-  const Polygon2f holed{square_f(0, 0, 10), hole_f(4, 4, 2)};
+  const Polygon2f holed{square_f(0, 0, 10), cw_square_f(4, 4, 2)};
   check_both<LineString2f, LineString2f>({
       {"part of the other", LineString2f{{1, 0}, {2, 0}}, LineString2f{{0, 0}, {4, 0}}, true, true},
       {"leaving it", LineString2f{{1, 0}, {5, 0}}, LineString2f{{0, 0}, {4, 0}}, false, false},
@@ -388,8 +354,8 @@ TEST(WithinRelate, LinearAndArealPairs) {
       {"along the outer edge", LineString2f{{0, 1}, {0, 9}}, holed, false, true},
   });
   check_both<Ring2i, Polygon2i>({
-      {"small ring inside", square_i(1, 1, 2), Polygon2i{square_i(0, 0, 10), hole_i(4, 4, 2)}, true, true},
-      {"ring around the hole", square_i(3, 3, 4), Polygon2i{square_i(0, 0, 10), hole_i(4, 4, 2)}, false, false},
+      {"small ring inside", square_i(1, 1, 2), Polygon2i{square_i(0, 0, 10), cw_square_i(4, 4, 2)}, true, true},
+      {"ring around the hole", square_i(3, 3, 4), Polygon2i{square_i(0, 0, 10), cw_square_i(4, 4, 2)}, false, false},
   });
   check_both<Polygon2f, Ring2f>({
       {"itself", Polygon2f{square_f(0, 0, 4)}, square_f(0, 0, 4), true, true},

@@ -286,15 +286,16 @@ def test_vision_exception_is_raised_as_its_own_class():
     assert e.get_info().line == 10 and str(e) == "math failed"
 
 
-@pytest.mark.parametrize("kind, name", [
-    (0, "class meridex::geometry::Exception"),
-    (1, "class meridex::geometry::WktReadError"),
+@pytest.mark.parametrize("kind, cls, name", [
+    (0, "GeometryException", "class meridex::geometry::Exception"),
+    (1, "WktReadError", "class meridex::geometry::WktReadError"),
 ])
-def test_geometry_exception_carries_message_name_and_code(kind, name):
-    with pytest.raises(RuntimeError) as err:
+def test_geometry_exception_is_raised_as_its_own_class(kind, cls, name):
+    with pytest.raises(pyovix.GeometryException) as err:
         fp.throw_kind(kind)
-    assert err.value.name == name
-    assert err.value.err_code == -20000
+    assert type(err.value) is getattr(pyovix, cls)
+    assert err.value.name() == name
+    assert err.value.err_code() == -20000
     assert str(err.value) in ("geometry failed", "bad text")
 
 

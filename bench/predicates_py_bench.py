@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""Cost of the spatial predicates `intersects` and `within` called from Python, per call, next to
+Shapely's same predicates on the same inputs, and the cost of an overload by its place in the
+trial order (first, middle and last variant of each list).
+
+Usage: PYTHONPATH=build/python /usr/bin/python3 bench/predicates_py_bench.py
+"""
+
+import math
+import timeit
+
+import shapely.geometry as sg
+
+import _pyovix
+import pyovix as m
+
+REPEAT = 5
+ROUNDS = 3
+TARGET_SECONDS = 0.2
+
+
+def per_call_ns(fn, a, b):
+    """Best per-call time over the repeats, in nanoseconds."""
+    timer = timeit.Timer("fn(a, b)", globals={"fn": fn, "a": a, "b": b})
+    number, _ = timer.autorange()
+    number = max(1, int(number * TARGET_SECONDS / 0.2))
+    return min(timer.repeat(repeat=REPEAT, number=number)) / number * 1e9
+
+
+# ---------------------------------------------------------------------------------------------
+# Inputs, each built once for both libraries.
+# ---------------------------------------------------------------------------------------------
+def square_coords(cx, cy, h):
+    return [(cx - h, cy - h), (cx + h, cy - h), (cx + h, cy + h), (cx - h, cy + h)]
+
+
+def ring(cls, coords):
+    point = m.Point2f if cls.endswith("2f") else m.Point2i
+    return getattr(m, cls)([point(x, y) for x, y in coords])
+
+
+def polygon(cls, coords):
+    p = getattr(m, cls)()
+    p.outer = ring("Ring" + cls[-2:], coords)
+    return p
+
+
+def multi_polygon(cls, coords):
+    mp = getattr(m, cls)()
+    mp.append(polygon("Polygon" + cls[-2:], coords))
+    return mp
+
+
+def star_coords(n, cx=500.0, cy=500.0):
+    """A star-shaped ring of n points (alternating radii), counter-clockwise."""
+    return [(cx + (400 if i % 2 else 300) * math.cos(2 * math.pi * i / n),
+             cy + (400 if i % 2 else 300) * math.sin(2 * math.pi * i / n)) for i in range(n)]
+
+
+def shapely_polygon(coords):
+    return sg.Polygon(coords)
+
+
+A_SQ, B_SQ = square_coords(5, 5, 2), square_coords(6, 6, 2)
+STAR = star_coords(1000)
+
+
+def cases():
+    """(label, our function name, our a, our b, Shapely a, Shapely b)."""
+    pt_f = m.Point2f(500, 500)
+    out = []
+    for name in ("intersects", "within"):
+        out += [
+            (f"{name} two small polygons (Polygon2f)", name, polygon("Polygon2f", A_SQ), polygon("Polygon2f", B_SQ),
+             shapely_polygon(A_SQ), shapely_polygon(B_SQ)),
+            (f"{name} point, 1000-point polygon", name, pt_f, polygon("Polygon2f", STAR),
+             sg.Point(500, 500), shapely_polygon(STAR)),
+        ]
+    # The first, middle and last variants of both lists.
+    out += [
+        ("intersects first  (Point2f, Point2f)", "intersects", m.Point2f(1, 2), m.Point2f(1, 2),
+         sg.Point(1, 2), sg.Point(1, 2)),
+        ("intersects middle (Polygon2i, Polygon2i)", "intersects", polygon("Polygon2i", A_SQ),
+         polygon("Polygon2i", B_SQ), shapely_polygon(A_SQ), shapely_polygon(B_SQ)),
+        ("intersects last   (MultiPolygon2i, MultiPolygon2i)", "intersects", multi_polygon("MultiPolygon2i", A_SQ),
+         multi_polygon("MultiPolygon2i", B_SQ), sg.MultiPolygon([shapely_polygon(A_SQ)]),
+         sg.MultiPolygon([shapely_polygon(B_SQ)])),
+        ("within first  (Point2f, Point2f)", "within", m.Point2f(1, 2), m.Point2f(1, 2),
+         sg.Point(1, 2), sg.Point(1, 2)),
+        ("within middle (Polygon2f, Circle2f)", "within", polygon("Polygon2f", A_SQ),
+         m.Circle2f(m.Point2f(5, 5), 10), shapely_polygon(A_SQ), sg.Point(5, 5).buffer(10)),
+        ("within last   (Polygon2f, MultiPolygon2f)", "within", polygon("Polygon2f", A_SQ),
+         multi_polygon("MultiPolygon2f", square_coords(5, 5, 3)), shapely_polygon(A_SQ),
+         sg.MultiPolygon([shapely_polygon(square_coords(5, 5, 3))])),
+    ]
+    return out
+
+
+def dispatch_cases():
+    """The dispatch alone: first, middle and last variants on the emptiest values of their
+    classes, so that the library's work is next to nothing; with the dispatch cache on (as
+    shipped) and off (the plain ordered trial)."""
+    empty_mp2i = m.MultiPolygon2i()
+    return [
+        ("intersects first  (Point2f, Point2f)", "intersects", m.Point2f(), m.Point2f()),
+        ("intersects middle (Polygon2i, Polygon2i)", "intersects", m.Polygon2i(), m.Polygon2i()),
+        ("intersects last   (MultiPolygon2i, MultiPolygon2i)", "intersects", empty_mp2i, m.MultiPolygon2i()),
+        ("within first  (Point2f, Point2f)", "within", m.Point2f(), m.Point2f()),
+        ("within middle (Polygon2f, Circle2f)", "within", m.Polygon2f(), m.Circle2f()),
+        ("within last   (Polygon2f, MultiPolygon2f)", "within", m.Polygon2f(), m.MultiPolygon2f()),
+    ]
+
+
+def main():
+    work = cases()
+    dispatch = dispatch_cases()
+    ours, theirs, disp = {}, {}, {}
+    # Rounds over all cases keep each case's best, so that a busy moment of the machine does not
+    # fall on one case only.
+    for _ in range(ROUNDS):
+        for label, name, a, b, sa, sb in work:
+            fn = getattr(_pyovix, name)
+            assert fn(a, b) == getattr(sa, name)(sb), label
+            t = per_call_ns(fn, a, b)
+            ours[label] = min(t, ours.get(label, t))
+            st = per_call_ns(getattr(type(sa), name), sa, sb)
+            theirs[label] = min(st, theirs.get(label, st))
+        for cached in (True, False):
+            _pyovix._dispatch_cache_enable(cached)
+            for label, name, a, b in dispatch:
+                t = per_call_ns(getattr(_pyovix, name), a, b)
+                disp[label, cached] = min(t, disp.get((label, cached), t))
+        _pyovix._dispatch_cache_enable(True)
+
+    print(f"{'case':55} {'pyovix ns':>10} {'Shapely ns':>11} {'Shapely/pyovix':>15}")
+    for label, *_ in work:
+        print(f"{label:55} {ours[label]:10.0f} {theirs[label]:11.0f} {theirs[label] / ours[label]:15.1f}")
+
+    print()
+    print(f"{'dispatch on empty values':55} {'cached ns':>10} {'/ first':>8} {'uncached ns':>12} {'/ first':>8}")
+    for name in ("intersects", "within"):
+        first = next(label for label, n, *_ in dispatch if n == name)
+        for label, n, *_ in dispatch:
+            if n == name:
+                on, off = disp[label, True], disp[label, False]
+                print(f"{label:55} {on:10.0f} {on / disp[first, True]:8.2f} {off:12.0f} "
+                      f"{off / disp[first, False]:8.2f}")
+
+
+if __name__ == "__main__":
+    main()
