@@ -1,29 +1,10 @@
 // Symmetric difference of two areal float geometries through Boost.Geometry's overlay.
 
-// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry/algorithms/sym_difference.hpp>
-#pragma GCC diagnostic pop
-
-#include "meridex/geometry.h"
-#include "meridex/geometry/boost_adapt.h"
-#include "set_operations_support.h"
-
-#pragma GCC diagnostic error "-Wmissing-declarations"
+#define MERIDEX_OVERLAY_SYM_DIFFERENCE
+#include "overlay_operation.h"
 
 namespace meridex {
 namespace geometry {
-namespace {
-
-struct SymmetricDifference {
-  template <class A, class B, class Out>
-  void operator()(const A& a, const B& b, Out& out) const {
-    boost::geometry::sym_difference(a, b, out);
-  }
-};
-
-}  // namespace
 
 #define MERIDEX_PAIRS(X) \
   X(MultiPolygon2f, MultiPolygon2f) X(MultiPolygon2f, Polygon2f) X(MultiPolygon2f, Ring2f) \
@@ -31,10 +12,10 @@ struct SymmetricDifference {
 
 #define MERIDEX_DEFINE(A, B)                                                  \
   void sym_difference(const A& a, const B& b, MultiPolygon2f& out) {                     \
-    support::overlay_append(a, b, out, SymmetricDifference());                                 \
+    support::overlay_append(a, b, out, support::Overlay());                                 \
   }                                                                           \
   MultiPolygon2f return_sym_difference(const A& a, const B& b) {                         \
-    return support::overlay_return<MultiPolygon2f>(a, b, SymmetricDifference());              \
+    return support::overlay_return<MultiPolygon2f>(a, b, support::Overlay());              \
   }
 MERIDEX_PAIRS(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE

@@ -1,30 +1,11 @@
 // Intersection of two areal integer geometries. Polygon and ring pairs run Boost.Geometry's
 // overlay in integer arithmetic; two multi-polygons go through the float overlay.
 
-// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry/algorithms/intersection.hpp>
-#pragma GCC diagnostic pop
-
-#include "meridex/geometry.h"
-#include "meridex/geometry/boost_adapt.h"
-#include "set_operations_support.h"
-
-#pragma GCC diagnostic error "-Wmissing-declarations"
+#define MERIDEX_OVERLAY_INTERSECTION
+#include "overlay_operation.h"
 
 namespace meridex {
 namespace geometry {
-namespace {
-
-struct Intersect {
-  template <class A, class B, class Out>
-  void operator()(const A& a, const B& b, Out& out) const {
-    boost::geometry::intersection(a, b, out);
-  }
-};
-
-}  // namespace
 
 #define MERIDEX_AREAL_INTERSECTION_2I(X)                                                  \
   X(Polygon2i, Polygon2i) X(Polygon2i, Ring2i) X(Polygon2i, RotateRect2i) X(Ring2i, Ring2i) \
@@ -33,7 +14,7 @@ struct Intersect {
 
 #define MERIDEX_DEFINE(A, B)                                       \
   void intersection(const A& a, const B& b, MultiPolygon2i& out) { \
-    support::overlay_append(a, b, out, Intersect());               \
+    support::overlay_append(a, b, out, support::Overlay());               \
   }
 MERIDEX_AREAL_INTERSECTION_2I(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE

@@ -1,30 +1,11 @@
 // Intersection of a line string with another line string or an areal geometry: the crossing and
 // touching points that Boost.Geometry's turn computation reports.
 
-// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry/algorithms/intersection.hpp>
-#pragma GCC diagnostic pop
-
-#include "meridex/geometry.h"
-#include "meridex/geometry/boost_adapt.h"
-#include "set_operations_support.h"
-
-#pragma GCC diagnostic error "-Wmissing-declarations"
+#define MERIDEX_OVERLAY_INTERSECTION
+#include "overlay_operation.h"
 
 namespace meridex {
 namespace geometry {
-namespace {
-
-struct Intersect {
-  template <class A, class B, class Out>
-  void operator()(const A& a, const B& b, Out& out) const {
-    boost::geometry::intersection(a, b, out);
-  }
-};
-
-}  // namespace
 
 #define MERIDEX_LINEAR_INTERSECTION(X)                                                            \
   X(LineString2f, LineString2f, MultiPoint2f) X(LineString2f, Polygon2f, MultiPoint2f)           \
@@ -37,7 +18,7 @@ struct Intersect {
 
 #define MERIDEX_DEFINE(A, B, Out)                       \
   void intersection(const A& a, const B& b, Out& out) { \
-    support::overlay_append(a, b, out, Intersect());    \
+    support::overlay_append(a, b, out, support::Overlay());    \
   }
 MERIDEX_LINEAR_INTERSECTION(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE

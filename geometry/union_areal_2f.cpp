@@ -1,29 +1,10 @@
 // Union of two areal float geometries through Boost.Geometry's overlay.
 
-// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry/algorithms/union.hpp>
-#pragma GCC diagnostic pop
-
-#include "meridex/geometry.h"
-#include "meridex/geometry/boost_adapt.h"
-#include "set_operations_support.h"
-
-#pragma GCC diagnostic error "-Wmissing-declarations"
+#define MERIDEX_OVERLAY_UNION
+#include "overlay_operation.h"
 
 namespace meridex {
 namespace geometry {
-namespace {
-
-struct Unite {
-  template <class A, class B, class Out>
-  void operator()(const A& a, const B& b, Out& out) const {
-    boost::geometry::union_(a, b, out);
-  }
-};
-
-}  // namespace
 
 #define MERIDEX_PAIRS(X) \
   X(MultiPolygon2f, MultiPolygon2f) X(MultiPolygon2f, Polygon2f) X(MultiPolygon2f, Ring2f) \
@@ -32,10 +13,10 @@ struct Unite {
 
 #define MERIDEX_DEFINE(A, B)                                                  \
   void union_areal(const A& a, const B& b, MultiPolygon2f& out) {                     \
-    support::overlay_append(a, b, out, Unite());                                 \
+    support::overlay_append(a, b, out, support::Overlay());                                 \
   }                                                                           \
   MultiPolygon2f return_union_areal(const A& a, const B& b) {                         \
-    return support::overlay_return<MultiPolygon2f>(a, b, Unite());              \
+    return support::overlay_return<MultiPolygon2f>(a, b, support::Overlay());              \
   }
 MERIDEX_PAIRS(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE

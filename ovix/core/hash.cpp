@@ -117,32 +117,34 @@ const EVP_MD* sha3_engine(SHA3::Bits bits) {
 
 }  // namespace
 
-#define OVIX_DIGEST_MEMBERS(Class)                                          \
-  Class::~Class() = default;                                                \
-  std::string Class::operator()(const char* data, size_t size) {            \
-    state_.restart_with(data, size);                                        \
-    return state_.hex();                                                    \
-  }                                                                         \
-  std::string Class::operator()(const std::string& text) {                  \
-    return (*this)(text.data(), text.size());                               \
-  }                                                                         \
-  void Class::add(const char* data, size_t size) { state_.add(data, size); } \
-  std::string Class::get_hash() { return state_.hex(); }                    \
-  void Class::reset() { state_.reset(); }
+namespace detail {
 
-MD5::MD5() : state_(EVP_md5()) {}
-OVIX_DIGEST_MEMBERS(MD5)
+std::string Digest::operator()(const char* data, size_t size) {
+  state_.restart_with(data, size);
+  return state_.hex();
+}
 
-SHA1::SHA1() : state_(EVP_sha1()) {}
-OVIX_DIGEST_MEMBERS(SHA1)
+std::string Digest::operator()(const std::string& text) { return (*this)(text.data(), text.size()); }
 
-SHA256::SHA256() : state_(EVP_sha256()) {}
-OVIX_DIGEST_MEMBERS(SHA256)
+void Digest::add(const char* data, size_t size) { state_.add(data, size); }
 
-SHA3::SHA3(Bits bits) : bits_(bits), state_(sha3_engine(bits)) {}
-OVIX_DIGEST_MEMBERS(SHA3)
+std::string Digest::get_hash() { return state_.hex(); }
 
-#undef OVIX_DIGEST_MEMBERS
+void Digest::reset() { state_.reset(); }
+
+}  // namespace detail
+
+MD5::MD5() : Digest(EVP_md5()) {}
+MD5::~MD5() = default;
+
+SHA1::SHA1() : Digest(EVP_sha1()) {}
+SHA1::~SHA1() = default;
+
+SHA256::SHA256() : Digest(EVP_sha256()) {}
+SHA256::~SHA256() = default;
+
+SHA3::SHA3(Bits bits) : Digest(sha3_engine(bits)), bits_(bits) {}
+SHA3::~SHA3() = default;
 
 }  // namespace hash
 }  // namespace ovix

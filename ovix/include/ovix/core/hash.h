@@ -40,70 +40,55 @@ class DigestState {
   evp_md_ctx_st* ctx_;
 };
 
+// The members the digest classes share; each class picks its algorithm when it constructs this.
+class Digest {
+ public:
+  // compute the digest of a memory block
+  std::string operator()(const char* data, size_t size);
+  // compute the digest of a string, excluding final zero
+  std::string operator()(const std::string& text);
+  // add arbitrary number of bytes (processed immediately, not copied)
+  void add(const char* data, size_t size);
+  // latest hash as hex characters (two per byte of the digest size)
+  std::string get_hash();
+  // restart
+  void reset();
+
+ protected:
+  explicit Digest(const evp_md_st* md) : state_(md) {}
+  // Not deleted through this type: each digest class has its own virtual destructor.
+  ~Digest() = default;
+
+ private:
+  DigestState state_;
+};
+
 }  // namespace detail
 #endif
 
-class MD5 {
+// Hashes as 32 hex characters.
+class MD5 : public detail::Digest {
  public:
   MD5();
   virtual ~MD5();
-
-  // brief compute MD5 of a memory block
-  std::string operator()(const char* data, size_t size);
-  // brief compute MD5 of a string, excluding final zero
-  std::string operator()(const std::string& text);
-  // brief add arbitrary number of bytes (process immediately, none copy)
-  void add(const char* data, size_t size);
-  // brief return latest hash as 32 hex characters
-  std::string get_hash();
-  // brief restart
-  void reset();
-
- private:
-  detail::DigestState state_;
 };
 
-class SHA1 {
+// Hashes as 40 hex characters.
+class SHA1 : public detail::Digest {
  public:
   SHA1();
   virtual ~SHA1();
-
-  // compute SHA1 of a memory block
-  std::string operator()(const char* data, size_t size);
-  // brief compute SHA1 of a string, excluding final zero
-  std::string operator()(const std::string& text);
-  // add arbitrary number of bytes
-  void add(const char* data, size_t size);
-  // latest hash as 40 hex characters
-  std::string get_hash();
-  // restart
-  void reset();
-
- private:
-  detail::DigestState state_;
 };
 
-class SHA256 {
+// Hashes as 64 hex characters.
+class SHA256 : public detail::Digest {
  public:
   SHA256();
   virtual ~SHA256();
-
-  // compute SHA256 of a memory block
-  std::string operator()(const char* data, size_t size);
-  // compute SHA256 of a string, excluding final zero
-  std::string operator()(const std::string& text);
-  // add arbitrary number of bytes
-  void add(const char* data, size_t size);
-  // latest hash as 64 hex characters
-  std::string get_hash();
-  // restart
-  void reset();
-
- private:
-  detail::DigestState state_;
 };
 
-class SHA3 {
+// Hashes as two hex characters per byte of the chosen digest size.
+class SHA3 : public detail::Digest {
  public:
   enum Bits { kBits224 = 224, kBits256 = 256, kBits384 = 384, kBits512 = 512 };
 
@@ -111,20 +96,8 @@ class SHA3 {
   explicit SHA3(Bits bits = kBits256);
   virtual ~SHA3();
 
-  // compute hash of a memory block
-  std::string operator()(const char* data, size_t size);
-  // compute hash of a string, excluding final zero
-  std::string operator()(const std::string& text);
-  // add arbitrary number of bytes
-  void add(const char* data, size_t size);
-  // latest hash as hex characters (two per byte of the digest size)
-  std::string get_hash();
-  // restart
-  void reset();
-
  private:
   Bits bits_;
-  detail::DigestState state_;
 };
 
 }  // namespace hash

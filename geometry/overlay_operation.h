@@ -1,0 +1,52 @@
+#pragma once
+// The common start of the set-operation sources, which are split per coordinate type so that the
+// heavy overlay code compiles in parallel. A source names its operation before including this
+// header, with one of MERIDEX_OVERLAY_INTERSECTION, MERIDEX_OVERLAY_UNION,
+// MERIDEX_OVERLAY_DIFFERENCE or MERIDEX_OVERLAY_SYM_DIFFERENCE, and gets that operation's Boost
+// algorithm alone and support::Overlay, the functor that hands it to the overlay protocol of
+// set_operations_support.h.
+
+// Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined(MERIDEX_OVERLAY_INTERSECTION)
+#include <boost/geometry/algorithms/intersection.hpp>
+#define MERIDEX_OVERLAY_ALGORITHM intersection
+#elif defined(MERIDEX_OVERLAY_UNION)
+#include <boost/geometry/algorithms/union.hpp>
+#define MERIDEX_OVERLAY_ALGORITHM union_
+#elif defined(MERIDEX_OVERLAY_DIFFERENCE)
+#include <boost/geometry/algorithms/difference.hpp>
+#define MERIDEX_OVERLAY_ALGORITHM difference
+#elif defined(MERIDEX_OVERLAY_SYM_DIFFERENCE)
+#include <boost/geometry/algorithms/sym_difference.hpp>
+#define MERIDEX_OVERLAY_ALGORITHM sym_difference
+#else
+#error "name the overlay operation before including overlay_operation.h"
+#endif
+#pragma GCC diagnostic pop
+
+#include "meridex/geometry.h"
+#include "meridex/geometry/boost_adapt.h"
+#include "set_operations_support.h"
+
+// Holds for the rest of the including source: every function it defines must be declared in the
+// public headers.
+#pragma GCC diagnostic error "-Wmissing-declarations"
+
+namespace meridex {
+namespace geometry {
+namespace support {
+
+struct Overlay {
+  template <class A, class B, class Out>
+  void operator()(const A& a, const B& b, Out& out) const {
+    boost::geometry::MERIDEX_OVERLAY_ALGORITHM(a, b, out);
+  }
+};
+
+}  // namespace support
+}  // namespace geometry
+}  // namespace meridex
+
+#undef MERIDEX_OVERLAY_ALGORITHM
