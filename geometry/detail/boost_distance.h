@@ -1,6 +1,10 @@
 #pragma once
 // `distance` by Boost.Geometry, in double, rounded to float. A rotated rectangle takes part as
-// its four-corner ring. Include only in .cpp files: it pulls in Boost.Geometry's distance.
+// its four-corner ring. Two geometries that are both made of segments get Boost's answer from a
+// pruned search of their own (see segment_distance.h): Boost's is quadratic in practice. Include
+// only in .cpp files: it pulls in Boost.Geometry's distance.
+
+#include <type_traits>
 
 #include <boost/geometry/algorithms/distance.hpp>
 #include <boost/geometry/strategies/cartesian/distance_projected_point.hpp>
@@ -9,6 +13,7 @@
 #include <boost/geometry/strategies/cartesian/distance_pythagoras_point_box.hpp>
 #include <boost/geometry/strategies/cartesian/distance_segment_box.hpp>
 
+#include "segment_distance.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/distance.h"
 
@@ -23,9 +28,43 @@ inline const Geometry& boost_form(const Geometry& g) {
   return g;
 }
 
+// The geometries that are chains of segments on both sides of a pair.
+template <typename T>
+struct is_segment_chain : std::false_type {};
+#define MERIDEX_SEGMENT_CHAIN(T) \
+  template <>                    \
+  struct is_segment_chain<T> : std::true_type {};
+MERIDEX_SEGMENT_CHAIN(LineString2f)
+MERIDEX_SEGMENT_CHAIN(LineString2i)
+MERIDEX_SEGMENT_CHAIN(Ring2f)
+MERIDEX_SEGMENT_CHAIN(Ring2i)
+MERIDEX_SEGMENT_CHAIN(Polygon2f)
+MERIDEX_SEGMENT_CHAIN(Polygon2i)
+MERIDEX_SEGMENT_CHAIN(MultiPolygon2f)
+MERIDEX_SEGMENT_CHAIN(MultiPolygon2i)
+#undef MERIDEX_SEGMENT_CHAIN
+
+template <typename A, typename B>
+double chain_distance(const A& a, const B& b) {
+  double result = 0.0;
+  if (segment_distance::usable(a) && segment_distance::usable(b) &&
+      segment_distance::distance<typename boost::geometry::point_type<A>::type>(a, b, result)) {
+    return result;
+  }
+  return boost::geometry::distance(a, b);
+}
+
 template <typename A, typename B>
 float boost_distance(const A& a, const B& b) {
-  return static_cast<float>(boost::geometry::distance(boost_form(a), boost_form(b)));
+  const auto& ba = boost_form(a);
+  const auto& bb = boost_form(b);
+  using BA = std::decay_t<decltype(ba)>;
+  using BB = std::decay_t<decltype(bb)>;
+  if constexpr (is_segment_chain<BA>::value && is_segment_chain<BB>::value) {
+    return static_cast<float>(chain_distance(ba, bb));
+  } else {
+    return static_cast<float>(boost::geometry::distance(ba, bb));
+  }
 }
 
 }  // namespace detail
