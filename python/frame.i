@@ -11,6 +11,7 @@
 %{
 #include <cstring>
 #include "frame_support.h"
+#include <unistd.h>
 %}
 
 /* Strings convert by rule: str to and from UTF-8 (results with "surrogateescape"). */
@@ -260,6 +261,31 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
 %typemap(freearg) TYPE const & "";
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) TYPE const & {
   $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
+}
+%enddef
+
+/* A container built, resized, assigned or reserved with a count that cannot fit in this machine's
+ * memory is refused with MemoryError before anything is allocated: a std::list would otherwise
+ * allocate node by node until the process is killed, and a std::vector of a count just under the
+ * memory size would fill every page. Apply this to the container type before its %template. */
+%header %{
+namespace {
+bool frame_count_fits_memory(size_t count, size_t bytes_each) {
+  static const unsigned long long memory_bytes = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && page_size > 0 ? static_cast<unsigned long long>(pages) * page_size
+                                      : ~0ULL;
+  }();
+  return count <= memory_bytes / bytes_each;
+}
+}  // namespace
+%}
+%define %frame_bounded_counts(TYPE...)
+%typemap(check, noblock=1) TYPE::size_type size, TYPE::size_type new_size, TYPE::size_type n {
+  if (!frame_count_fits_memory($1, sizeof(TYPE::value_type) + 2 * sizeof(void *))) {
+    SWIG_exception_fail(SWIG_MemoryError, "the requested number of elements does not fit in memory");
+  }
 }
 %enddef
 

@@ -434,6 +434,25 @@ def test_container_protocol(cls, elem, key):
 
 
 @pytest.mark.parametrize("cls,elem,key", CONTAINERS, ids=IDS)
+def test_container_counts_beyond_memory_raise_before_allocating(cls, elem, key):
+    # A list would otherwise allocate node by node until the process is killed.
+    huge = 2**40
+    box = cls()
+    box.append(elem(1))
+    calls = [lambda: box.resize(huge), lambda: box.resize(huge, elem(2))]
+    if hasattr(box, "reserve"):
+        calls.append(lambda: box.reserve(huge))
+    if hasattr(box, "assign"):
+        calls.append(lambda: box.assign(huge, elem(2)))
+    if not issubclass(cls, m.IGeometry):
+        calls += [lambda: cls(huge), lambda: cls(huge, elem(2))]
+    for call in calls:
+        with pytest.raises(MemoryError):
+            call()
+    assert [key(e) for e in box] == [key(elem(1))]
+
+
+@pytest.mark.parametrize("cls,elem,key", CONTAINERS, ids=IDS)
 def test_container_elements_are_copies_read_through_views(cls, elem, key):
     box, value = cls(), elem(1)
     box.append(value)
