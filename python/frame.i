@@ -264,10 +264,13 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
 }
 %enddef
 
-/* A container built, resized, assigned or reserved with a count that cannot fit in this machine's
- * memory is refused with MemoryError before anything is allocated: a std::list would otherwise
- * allocate node by node until the process is killed, and a std::vector of a count just under the
- * memory size would fill every page. Apply this to the container type before its %template. */
+/* Guards of the wrapped standard sequences, applied to the container type before its %template:
+ * - a container built, resized, assigned or reserved with a count that cannot fit in this
+ *   machine's memory is refused with MemoryError before anything is allocated (a std::list would
+ *   otherwise allocate node by node until the process is killed, and a std::vector of a count
+ *   just under the memory size would fill every page);
+ * - the end accessors and removers of an empty container raise IndexError instead of reaching
+ *   undefined behaviour. */
 %header %{
 namespace {
 bool frame_count_fits_memory(size_t count, size_t bytes_each) {
@@ -281,11 +284,23 @@ bool frame_count_fits_memory(size_t count, size_t bytes_each) {
 }
 }  // namespace
 %}
-%define %frame_bounded_counts(TYPE...)
+%define %frame_sequence_guards(TYPE...)
 %typemap(check, noblock=1) TYPE::size_type size, TYPE::size_type new_size, TYPE::size_type n {
   if (!frame_count_fits_memory($1, sizeof(TYPE::value_type) + 2 * sizeof(void *))) {
     SWIG_exception_fail(SWIG_MemoryError, "the requested number of elements does not fit in memory");
   }
+}
+%frame_nonempty_guard(TYPE, pop_back, "pop from empty container")
+%frame_nonempty_guard(TYPE, pop_front, "pop from empty container")
+%frame_nonempty_guard(TYPE, front, "front of empty container")
+%frame_nonempty_guard(TYPE, back, "back of empty container")
+%enddef
+%define %frame_nonempty_guard(TYPE, METHOD, MESSAGE)
+%exception TYPE::METHOD {
+  if (arg1 && arg1->empty()) {
+    SWIG_exception_fail(SWIG_IndexError, MESSAGE);
+  }
+  $action
 }
 %enddef
 

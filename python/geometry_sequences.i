@@ -42,13 +42,13 @@
 %geometry_deferred_delete_container(vector, Polygon2f)
 %geometry_deferred_delete_container(vector, Polygon2i)
 
-%frame_bounded_counts(std::list<meridex::geometry::Point2f>)
-%frame_bounded_counts(std::list<meridex::geometry::Point2i>)
-%frame_bounded_counts(std::vector<meridex::geometry::Segment2f>)
-%frame_bounded_counts(std::vector<meridex::geometry::LineString2f>)
-%frame_bounded_counts(std::vector<meridex::geometry::LineString2i>)
-%frame_bounded_counts(std::vector<meridex::geometry::Polygon2f>)
-%frame_bounded_counts(std::vector<meridex::geometry::Polygon2i>)
+%frame_sequence_guards(std::list<meridex::geometry::Point2f>)
+%frame_sequence_guards(std::list<meridex::geometry::Point2i>)
+%frame_sequence_guards(std::vector<meridex::geometry::Segment2f>)
+%frame_sequence_guards(std::vector<meridex::geometry::LineString2f>)
+%frame_sequence_guards(std::vector<meridex::geometry::LineString2i>)
+%frame_sequence_guards(std::vector<meridex::geometry::Polygon2f>)
+%frame_sequence_guards(std::vector<meridex::geometry::Polygon2i>)
 %template(Point2fList) std::list<meridex::geometry::Point2f>;
 %template(Point2iList) std::list<meridex::geometry::Point2i>;
 %template(Segment2fVec) std::vector<meridex::geometry::Segment2f>;

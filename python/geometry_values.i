@@ -56,8 +56,8 @@ void geometry_set_method_doc(PyMethodDef *methods, const char *name, const char 
 %warnfilter(SWIGWARN_LANG_INITIALIZER_LIST) meridex::geometry::Polygon2i::Polygon2i;
 
 /* The wrapped element containers come before the sequence classes that derive from them. */
-%frame_bounded_counts(std::vector<meridex::geometry::Point2f>)
-%frame_bounded_counts(std::vector<meridex::geometry::Point2i>)
+%frame_sequence_guards(std::vector<meridex::geometry::Point2f>)
+%frame_sequence_guards(std::vector<meridex::geometry::Point2i>)
 %template(Point2fVec) std::vector<meridex::geometry::Point2f>;
 %template(Point2iVec) std::vector<meridex::geometry::Point2i>;
 
@@ -467,8 +467,8 @@ void divide_value(Point2i& p, const int32_t& v);
 }  // namespace geometry
 }  // namespace meridex
 
-%frame_bounded_counts(std::vector<meridex::geometry::Ring2f>)
-%frame_bounded_counts(std::vector<meridex::geometry::Ring2i>)
+%frame_sequence_guards(std::vector<meridex::geometry::Ring2f>)
+%frame_sequence_guards(std::vector<meridex::geometry::Ring2i>)
 %template(Ring2fVec) std::vector<meridex::geometry::Ring2f>;
 %template(Ring2iVec) std::vector<meridex::geometry::Ring2i>;
 

@@ -453,6 +453,19 @@ def test_container_counts_beyond_memory_raise_before_allocating(cls, elem, key):
 
 
 @pytest.mark.parametrize("cls,elem,key", CONTAINERS, ids=IDS)
+def test_container_ends_of_an_empty_container_raise(cls, elem, key):
+    box = cls()
+    for name in ("pop_back", "pop_front", "front", "back"):
+        if hasattr(box, name):
+            with pytest.raises(IndexError):
+                getattr(box, name)()
+    box.append(elem(1))
+    assert key(box.front()) == key(box.back()) == key(elem(1))
+    box.pop_back()
+    assert len(box) == 0
+
+
+@pytest.mark.parametrize("cls,elem,key", CONTAINERS, ids=IDS)
 def test_container_elements_are_copies_read_through_views(cls, elem, key):
     box, value = cls(), elem(1)
     box.append(value)
