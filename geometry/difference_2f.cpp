@@ -12,10 +12,7 @@ namespace geometry {
   X(Polygon2f, Polygon2f) X(Polygon2f, MultiPolygon2f) X(Polygon2f, Rect2f) X(Polygon2f, Ring2f)  \
   X(Polygon2f, RotateRect2f)
 
-#define MERIDEX_DEFINE(A, B)                                         \
-  void difference(const A& a, const B& b, MultiPolygon2f& out) { \
-    support::overlay_append(a, b, out, support::Overlay());                  \
-  }
+#define MERIDEX_DEFINE(A, B) MERIDEX_DEFINE_OVERLAY_APPEND(difference, MultiPolygon2f, A, B)
 MERIDEX_DIFFERENCE_2F(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE
 

@@ -13,10 +13,7 @@ namespace geometry {
   X(Ring2i, Polygon2i) X(Ring2i, Rect2i) X(Ring2i, RotateRect2i) X(RotateRect2i, RotateRect2i)    \
   X(RotateRect2i, Polygon2i) X(RotateRect2i, Rect2i) X(RotateRect2i, Ring2i)
 
-#define MERIDEX_DEFINE(A, B)                                         \
-  void difference(const A& a, const B& b, MultiPolygon2i& out) { \
-    support::overlay_append(a, b, out, support::Overlay());                  \
-  }
+#define MERIDEX_DEFINE(A, B) MERIDEX_DEFINE_OVERLAY_APPEND(difference, MultiPolygon2i, A, B)
 MERIDEX_DIFFERENCE_2I(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE
 

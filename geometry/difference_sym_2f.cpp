@@ -10,13 +10,9 @@ namespace geometry {
   X(MultiPolygon2f, MultiPolygon2f) X(MultiPolygon2f, Polygon2f) X(MultiPolygon2f, Ring2f) \
   X(Polygon2f, Polygon2f) X(Polygon2f, Ring2f) X(Ring2f, Ring2f) X(Ring2f, Polygon2f)
 
-#define MERIDEX_DEFINE(A, B)                                                  \
-  void sym_difference(const A& a, const B& b, MultiPolygon2f& out) {                     \
-    support::overlay_append(a, b, out, support::Overlay());                                 \
-  }                                                                           \
-  MultiPolygon2f return_sym_difference(const A& a, const B& b) {                         \
-    return support::overlay_return<MultiPolygon2f>(a, b, support::Overlay());              \
-  }
+#define MERIDEX_DEFINE(A, B)                                    \
+  MERIDEX_DEFINE_OVERLAY_APPEND(sym_difference, MultiPolygon2f, A, B) \
+  MERIDEX_DEFINE_OVERLAY_RETURN(sym_difference, MultiPolygon2f, A, B)
 MERIDEX_PAIRS(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE
 #undef MERIDEX_PAIRS

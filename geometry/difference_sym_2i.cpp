@@ -9,13 +9,9 @@ namespace geometry {
 #define MERIDEX_PAIRS(X) \
   X(Polygon2i, Polygon2i) X(Polygon2i, Ring2i) X(Ring2i, Ring2i) X(Ring2i, Polygon2i)
 
-#define MERIDEX_DEFINE(A, B)                                                  \
-  void sym_difference(const A& a, const B& b, MultiPolygon2i& out) {                     \
-    support::overlay_append(a, b, out, support::Overlay());                                 \
-  }                                                                           \
-  MultiPolygon2i return_sym_difference(const A& a, const B& b) {                         \
-    return support::overlay_return<MultiPolygon2i>(a, b, support::Overlay());              \
-  }
+#define MERIDEX_DEFINE(A, B)                                    \
+  MERIDEX_DEFINE_OVERLAY_APPEND(sym_difference, MultiPolygon2i, A, B) \
+  MERIDEX_DEFINE_OVERLAY_RETURN(sym_difference, MultiPolygon2i, A, B)
 MERIDEX_PAIRS(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE
 #undef MERIDEX_PAIRS

@@ -12,10 +12,7 @@ namespace geometry {
   X(Ring2i, Polygon2i) X(Ring2i, RotateRect2i) X(RotateRect2i, RotateRect2i)                \
   X(RotateRect2i, Polygon2i) X(RotateRect2i, Ring2i)
 
-#define MERIDEX_DEFINE(A, B)                                       \
-  void intersection(const A& a, const B& b, MultiPolygon2i& out) { \
-    support::overlay_append(a, b, out, support::Overlay());               \
-  }
+#define MERIDEX_DEFINE(A, B) MERIDEX_DEFINE_OVERLAY_APPEND(intersection, MultiPolygon2i, A, B)
 MERIDEX_AREAL_INTERSECTION_2I(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE
 

@@ -50,3 +50,14 @@ struct Overlay {
 }  // namespace meridex
 
 #undef MERIDEX_OVERLAY_ALGORITHM
+
+// The two public forms of an overlay on one pair of argument types: NAME appends the result to
+// `out`, return_NAME gives it by value.
+#define MERIDEX_DEFINE_OVERLAY_APPEND(NAME, OUT, A, B)        \
+  void NAME(const A& a, const B& b, OUT& out) {               \
+    support::overlay_append(a, b, out, support::Overlay());   \
+  }
+#define MERIDEX_DEFINE_OVERLAY_RETURN(NAME, OUT, A, B)                   \
+  OUT return_##NAME(const A& a, const B& b) {                            \
+    return support::overlay_return<OUT>(a, b, support::Overlay());       \
+  }
