@@ -1,17 +1,18 @@
 /* The Python extension module _pyovix and its companion module pyovix: the frame first, then
- * one interface per area of the two libraries. */
+ * one interface per area of the two libraries.  Every area file includes what it needs, so this
+ * list only fixes the order in which the classes, functions and constants are registered. */
 
 %module pyovix
 
 %include "frame.i"
-%include "constants.i"
-%include "geometry_values.i"
-%include "geometry_shapes.i"
-%include "geometry_sequences.i"
-%include "geometry_setops.i"
-%include "geometry_predicates.i"
-%include "exceptions.i"
-%include "digests.i"
+%include "core/constants.i"
+%include "geometry/values.i"
+%include "geometry/shapes.i"
+%include "geometry/sequences.i"
+%include "geometry/setops.i"
+%include "geometry/predicates.i"
+%include "core/exceptions.i"
+%include "core/digests.i"
 %include "mat.i"
-%include "geometry_transforms.i"
-%include "geometry_measures.i"
+%include "geometry/transforms.i"
+%include "geometry/measures.i"

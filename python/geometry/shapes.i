@@ -9,7 +9,11 @@
  * Help texts are set in the method table at start-up from the table below, so that every text,
  * the overloaded constructors' joined ones included, stands exactly as written. */
 
+#ifndef PYOVIX_GEOMETRY_SHAPES_I
+#define PYOVIX_GEOMETRY_SHAPES_I
+
 %include "frame.i"
+%include "geometry/values.i"
 
 %{
 #include "meridex/geometry.h"
@@ -512,3 +516,5 @@ struct Arc2f : public IGeometry {
 
 }  // namespace geometry
 }  // namespace meridex
+
+#endif

@@ -3,6 +3,9 @@
  * The classes are Python exception classes as well, so that a library exception caught by a
  * wrapper is raised as an instance of its own class and Python code can catch it by class. */
 
+#ifndef PYOVIX_CORE_EXCEPTIONS_I
+#define PYOVIX_CORE_EXCEPTIONS_I
+
 %include "frame.i"
 
 %{
@@ -91,3 +94,5 @@ void handle_error(Exception& e);
         return self.what() or ""
 %}
 }
+
+#endif

@@ -9,7 +9,12 @@
  *
  * Help texts are set in the method table at start-up (see the table below). */
 
+#ifndef PYOVIX_GEOMETRY_SEQUENCES_I
+#define PYOVIX_GEOMETRY_SEQUENCES_I
+
 %include "frame.i"
+%include "geometry/values.i"
+%include "geometry/shapes.i"
 
 %{
 #include <list>
@@ -374,3 +379,5 @@ struct MultiPolygon2i : public std::vector<Polygon2i>, public IGeometry {
 
 }  // namespace geometry
 }  // namespace meridex
+
+#endif

@@ -2,6 +2,9 @@
  * in registration order: the vision library's constants, then the variables object "cvar" with
  * kPi and kEpsilon, then the geometry library's constants. */
 
+#ifndef PYOVIX_CORE_CONSTANTS_I
+#define PYOVIX_CORE_CONSTANTS_I
+
 %include "frame.i"
 
 %{
@@ -20,3 +23,5 @@ const float kEpsilon;
 %mutable;
 
 %include "geometry_constants.i"
+
+#endif

@@ -16,7 +16,11 @@
  * Where a list wants all float runs before the integer runs (touches), it uses the run rows
  * with their suffix. */
 
+#ifndef PYOVIX_GEOMETRY_PREDICATES_I
+#define PYOVIX_GEOMETRY_PREDICATES_I
+
 %include "frame.i"
+%include "geometry/sequences.i"
 
 %{
 #include "meridex/geometry.h"
@@ -158,3 +162,5 @@ namespace geometry {
 
 }  // namespace geometry
 }  // namespace meridex
+
+#endif

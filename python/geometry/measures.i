@@ -8,7 +8,11 @@
  * The regular families are written as tables, one row per overload.  The real declarations reach
  * the compiler through the umbrella header. */
 
+#ifndef PYOVIX_GEOMETRY_MEASURES_I
+#define PYOVIX_GEOMETRY_MEASURES_I
+
 %include "frame.i"
+%include "geometry/sequences.i"
 
 %{
 #include "meridex/geometry.h"
@@ -288,3 +292,5 @@ float discrete_frechet_distance(LineString2i const &, LineString2i const &);
 
 }  // namespace geometry
 }  // namespace meridex
+
+#endif

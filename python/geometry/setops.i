@@ -13,7 +13,11 @@
  *
  * The declarations carry no comments: the names have no help text. */
 
+#ifndef PYOVIX_GEOMETRY_SETOPS_I
+#define PYOVIX_GEOMETRY_SETOPS_I
+
 %include "frame.i"
+%include "geometry/sequences.i"
 
 %{
 #include "meridex/geometry.h"
@@ -324,3 +328,5 @@ void append(MultiPoint2i &, const MultiPoint2i &);
 
 }  // namespace geometry
 }  // namespace meridex
+
+#endif

@@ -4,6 +4,9 @@
  * character pointer its characters up to the terminating zero, None nothing.  The size may not
  * exceed those bytes, so the library never reads past them. */
 
+#ifndef PYOVIX_CORE_DIGESTS_I
+#define PYOVIX_CORE_DIGESTS_I
+
 %include "frame.i"
 
 %{
@@ -124,3 +127,5 @@ class SHA3 {
 
 }  // namespace hash
 }  // namespace ovix
+
+#endif

@@ -12,6 +12,9 @@
  * (the cases are listed with them below), %geometry_method_doc sets the method table entry
  * itself. */
 
+#ifndef PYOVIX_GEOMETRY_VALUES_I
+#define PYOVIX_GEOMETRY_VALUES_I
+
 %include "frame.i"
 
 %{
@@ -570,3 +573,5 @@ struct Polygon2i : public IGeometry {
 
 }  // namespace geometry
 }  // namespace meridex
+
+#endif

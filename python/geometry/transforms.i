@@ -6,7 +6,11 @@
  * them in their error texts, and the parameter spelling is what those texts print.  The overload
  * families are tables: one macro per family, one line per row. */
 
+#ifndef PYOVIX_GEOMETRY_TRANSFORMS_I
+#define PYOVIX_GEOMETRY_TRANSFORMS_I
+
 %include "frame.i"
+%include "geometry/sequences.i"
 
 %{
 #include <exception>
@@ -446,3 +450,5 @@ std::string wkt_geoemtry_type_name(std::string const &wkt);
 %geometry_method_doc("geometry_to_wkt", "geometry类型序列化成wkt")
 %geometry_method_doc("transform_rotate", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n\n\n|\n\n*Overload 3:*\nnamespace geometry\n")
 %geometry_method_doc("transform_scale", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n")
+
+#endif
