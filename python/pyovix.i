@@ -13,5 +13,6 @@
 %include "exceptions.i"
 %include "digests.i"
 %include "mat.i"
+%include "core/matx.i"
 %include "geometry_transforms.i"
 %include "geometry_measures.i"

@@ -168,6 +168,10 @@ class Matx {
     for (int i = 0; i < shortdim; ++i) r.val[i * n + i] = d.val[i];
     return r;
   }
+  // Filled by the library's random generator: uniform on [a, b) (bounds in either order), or
+  // normal with mean a and standard deviation b.
+  static Matx randu(T a, T b);
+  static Matx randn(T a, T b);
   diag_type diag() const {
     diag_type d;
     for (int i = 0; i < shortdim; ++i) d.val[i] = val[i * n + i];
@@ -268,7 +272,10 @@ template <typename T, int cn>
 class Vec : public Matx<T, cn, 1> {
  public:
   using Base = Matx<T, cn, 1>;
-  enum { channels = cn };
+  enum {
+    channels = cn,
+    _dummy_enum_finalizer = 0,
+  };
   using Base::Base;
   Vec() = default;
   Vec(const Base& a) : Base(a) {}
@@ -305,6 +312,16 @@ class Vec : public Matx<T, cn, 1> {
 template <typename T, int m, int n>
 Vec<T, n> Matx<T, m, n>::solve(const Vec<T, m>& rhs, int method) const {
   return Vec<T, n>(solve<1>(static_cast<const Matx<T, m, 1>&>(rhs), method));
+}
+
+template <typename T, int m, int n>
+Matx<T, m, n> Matx<T, m, n>::randu(T, T) {
+  // The process-wide generator of the core is not part of this library yet.
+  detail::throw_unimplemented("ovix::randu", detail::kTypesHeader, 0);
+}
+template <typename T, int m, int n>
+Matx<T, m, n> Matx<T, m, n>::randn(T, T) {
+  detail::throw_unimplemented("ovix::randn", detail::kTypesHeader, 0);
 }
 
 namespace detail {
