@@ -461,4 +461,51 @@ void frame_plain_value(const char *type_name, void (*deleter)(void *)) {
 %}
 %enddef
 
+/* -------------------------------------------------------------------------------------------
+ * Instance initialisation.
+ *
+ * SWIG 4.1 looks for an existing `this` on Python 3 through the attribute protocol, so every
+ * construction of a class instance raised and cleared an AttributeError first (about a third of
+ * a microsecond).  An instance of the companion module's classes keeps `this` in its __dict__:
+ * the *_swiginit entries look there directly, and leave everything else (an instance that already
+ * has a `this`, objects without a __dict__) to SWIG's own initialisation.
+ * ------------------------------------------------------------------------------------------- */
+%header %{
+namespace {
+PyObject *frame_fast_swiginit(PyObject *self, PyObject *args) {
+  if (PyTuple_Check(args) && PyTuple_GET_SIZE(args) == 2) {
+    PyObject *inst = PyTuple_GET_ITEM(args, 0);
+    PyObject *proxy = PyTuple_GET_ITEM(args, 1);
+    PyObject **dictptr = SwigPyObject_Check(inst) ? NULL : _PyObject_GetDictPtr(inst);
+    if (dictptr && SwigPyObject_Check(proxy)) {
+      if (!*dictptr && !(*dictptr = PyDict_New())) return NULL;
+      PyObject *existing = PyDict_GetItemWithError(*dictptr, SWIG_This());
+      if (!existing) {
+        if (PyErr_Occurred() || PyDict_SetItem(*dictptr, SWIG_This(), proxy) != 0) return NULL;
+        return SWIG_Py_Void();
+      }
+    }
+  }
+  (void)self;
+  return SWIG_Python_InitShadowInstance(args);
+}
+
+void frame_install_fast_swiginit(PyMethodDef *methods) {
+  static const char suffix[] = "_swiginit";
+  const size_t suffix_length = sizeof suffix - 1;
+  for (PyMethodDef *m = methods; m->ml_name; ++m) {
+    const size_t n = std::strlen(m->ml_name);
+    if (n > suffix_length && std::strcmp(m->ml_name + n - suffix_length, suffix) == 0 && m->ml_flags == METH_VARARGS) {
+      m->ml_meth = frame_fast_swiginit;
+    }
+  }
+}
+}  // namespace
+%}
+%init %{
+  /* A builtin function reads its entry's C function at each call, so the swap takes effect at once. */
+  frame_install_fast_swiginit(SwigMethods);
+  frame_install_fast_swiginit(SwigMethods_proxydocs);
+%}
+
 #endif

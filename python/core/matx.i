@@ -18,8 +18,6 @@
 
 %include <std_common.i>
 
-/* The initializer-list constructors stay in the overload lists; no Python object reaches them. */
-%warnfilter(SWIGWARN_LANG_INITIALIZER_LIST) ovix::Matx::Matx;
 /* No Python object is an initializer list: the form is listed and never chosen. */
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) std::initializer_list<float>, std::initializer_list<double> {
   $1 = 0; /* dispatch: type-only check */
@@ -183,6 +181,8 @@ class Matx {
   Matx(_Tp v0, _Tp v1, _Tp v2, _Tp v3, _Tp v4, _Tp v5, _Tp v6, _Tp v7, _Tp v8, _Tp v9, _Tp v10, _Tp v11, _Tp v12, _Tp v13);
   Matx(_Tp v0, _Tp v1, _Tp v2, _Tp v3, _Tp v4, _Tp v5, _Tp v6, _Tp v7, _Tp v8, _Tp v9, _Tp v10, _Tp v11, _Tp v12, _Tp v13, _Tp v14, _Tp v15);
   explicit Matx(const _Tp *matx_values);
+  /* Listed in the overloads, though no Python object reaches it. */
+  %warnfilter(476) Matx;
   Matx(std::initializer_list<_Tp>);
 
   Matx(const Matx<_Tp, m, n> &a, const Matx<_Tp, m, n> &b, Matx_AddOp);
