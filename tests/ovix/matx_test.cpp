@@ -207,3 +207,62 @@ TEST(Vec, CrossOfOtherThanThreeElementsFailsItsCheck) {
 
 }  // namespace
 }  // namespace ovix
+
+namespace ovix {
+namespace {
+
+TEST(Linalg, EverySquareMethodInvertsASymmetricPositiveDefiniteMatrix) {
+  const double a[4] = {4, 2, 2, 3};
+  const double expected[4] = {3.0 / 8, -2.0 / 8, -2.0 / 8, 4.0 / 8};
+  for (int method : {int{kDecompLU}, int{kDecompCholeshy}, int{kDecompEIG}, int{kDecompSVD}, int{kDecompQR},
+                     int{kDecompNormal}}) {
+    double x[4];
+    EXPECT_GT(invert(a, 2, 2, x, method), 0.0) << method;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(x[i], expected[i], 1e-14) << method;
+  }
+}
+
+TEST(Linalg, TallMatricesGetTheirPseudoInverseFromLeastSquaresMethodsOnly) {
+  const double a[6] = {1, 0, 0, 1, 1, 1};
+  const double expected[6] = {2.0 / 3, -1.0 / 3, 1.0 / 3, -1.0 / 3, 2.0 / 3, 1.0 / 3};
+  for (int method : {int{kDecompSVD}, int{kDecompQR}, int{kDecompNormal}, kDecompNormal | kDecompCholeshy}) {
+    double x[6];
+    EXPECT_GT(invert(a, 3, 2, x, method), 0.0) << method;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(x[i], expected[i], 1e-14) << method;
+  }
+  double x[6] = {1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(invert(a, 3, 2, x, kDecompLU), 0.0);
+  for (double v : x) EXPECT_EQ(v, 0.0);
+  // Solving the same system: the least-squares answer of a x = b.
+  const double b[3] = {1, 2, 4};
+  double s[2];
+  EXPECT_TRUE(solve(a, 3, 2, b, 1, s, kDecompQR));
+  EXPECT_NEAR(s[0], 4.0 / 3, 1e-14);
+  EXPECT_NEAR(s[1], 7.0 / 3, 1e-14);
+}
+
+TEST(Linalg, SingularAndIndefiniteMatricesFailWithZeros) {
+  const double singular[4] = {1, 2, 2, 4};
+  const double indefinite[4] = {1, 2, 2, 1};
+  double x[4];
+  for (int method : {int{kDecompLU}, int{kDecompSVD}, int{kDecompEIG}, int{kDecompQR}}) {
+    EXPECT_EQ(invert(singular, 2, 2, x, method), 0.0) << method;
+    for (double v : x) EXPECT_EQ(v, 0.0);
+  }
+  EXPECT_EQ(invert(indefinite, 2, 2, x, kDecompCholeshy), 0.0);
+  EXPECT_GT(invert(indefinite, 2, 2, x, kDecompEIG), 0.0);
+  EXPECT_NEAR(x[0], -1.0 / 3, 1e-14);
+}
+
+TEST(Linalg, UnknownMethodsAreArgumentErrorsWhenExceptionsAreOn) {
+  const float a[1] = {2};
+  float x[1];
+  EXPECT_EQ(invert(a, 1, 1, x, 5), 0.0);
+  exceptions::enable_exception(true);
+  EXPECT_THROW(invert(a, 1, 1, x, 5), exceptions::ArgumentsError);
+  EXPECT_THROW(solve(a, 1, 1, a, 1, x, -1), exceptions::ArgumentsError);
+  exceptions::enable_exception(false);
+}
+
+}  // namespace
+}  // namespace ovix
