@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 #include "detail/parallel.h"
@@ -19,7 +20,7 @@ std::atomic<int> g_num_threads{-1};
 int default_threads() { return std::max(1, omp_get_num_procs()); }
 
 // Bands smaller than this are not worth a worker's start-up.
-constexpr size_t kMinBytesPerBand = 64 * 1024;
+constexpr size_t kMinBytesPerBand = 256 * 1024;
 
 // Runs tasks 0..count-1 on up to threads threads; the first exception is rethrown afterwards.
 template <class Task>
@@ -28,6 +29,11 @@ void run_tasks(int count, int threads, Task&& task) {
     for (int i = 0; i < count; ++i) task(i);
     return;
   }
+  // A loaded machine (or a caller's own threads) gets fewer workers: libgomp sizes the team from
+  // the load average, so a region never waits for threads that have no core to run on.  An
+  // explicit OMP_DYNAMIC in the environment keeps its say.
+  static const bool dynamic_from_environment = std::getenv("OMP_DYNAMIC") != nullptr;
+  if (!dynamic_from_environment) omp_set_dynamic(1);
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
 #pragma omp parallel for num_threads(threads) schedule(static)
