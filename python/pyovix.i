@@ -12,7 +12,7 @@
 %include "geometry_predicates.i"
 %include "exceptions.i"
 %include "digests.i"
-%include "mat.i"
+%include "core/mat.i"
 %include "core/matx.i"
 %include "geometry_transforms.i"
 %include "geometry_measures.i"
