@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "ovix/core/exceptions.h"
+#include "ovix/core/random.h"
 
 namespace ovix {
 namespace {
@@ -262,6 +263,44 @@ TEST(Linalg, UnknownMethodsAreArgumentErrorsWhenExceptionsAreOn) {
   EXPECT_THROW(invert(a, 1, 1, x, 5), exceptions::ArgumentsError);
   EXPECT_THROW(solve(a, 1, 1, a, 1, x, -1), exceptions::ArgumentsError);
   exceptions::enable_exception(false);
+}
+
+}  // namespace
+}  // namespace ovix
+
+
+namespace ovix {
+namespace {
+
+TEST(Random, UniformFillsDrawFromTheProcessWideGeneratorInOrder) {
+  the_rng() = RNG();
+  float a[4];
+  randu(a, 4, 5.0, 1.0);
+  RNG reference;
+  for (float v : a) {
+    EXPECT_EQ(v, reference.uniform(1.0f, 5.0f));
+    EXPECT_GE(v, 1.0f);
+    EXPECT_LT(v, 5.0f);
+  }
+  double same[3];
+  randu(same, 3, 2.0, 2.0);
+  for (double v : same) EXPECT_EQ(v, 2.0);
+  // Rounding to the upper bound is redrawn: a range one float wide yields only its lower end.
+  const float lo = 1.0f, hi = std::nextafter(1.0f, 2.0f);
+  float narrow[64];
+  randu(narrow, 64, lo, hi);
+  for (float v : narrow) EXPECT_EQ(v, lo);
+}
+
+TEST(Random, NormalFillsUseTheGeneratorsGaussian) {
+  the_rng() = RNG(42);
+  double x[2];
+  randn(x, 2, 10.0, 2.0);
+  RNG reference(42);
+  EXPECT_EQ(x[0], 10.0 + reference.gaussian(2.0));
+  EXPECT_EQ(x[1], 10.0 + reference.gaussian(2.0));
+  const Matx<double, 4, 1> m = Matx<double, 4, 1>::randn(0.0, 0.0);
+  for (double v : m.val) EXPECT_EQ(v, 0.0);
 }
 
 }  // namespace

@@ -269,8 +269,7 @@ def test_one_by_one_inverse_and_solve(t):
     cls = getattr(pyovix, f"OvMatx11{t}")
     vec1 = getattr(pyovix, f"OvVec1{t}")
     for value, method, expected in ((4.0, 0, 0.25), (4.0, 3, 0.25), (0.0, 0, 0.0), (-2.0, 3, 0.0), (-2.0, 0, -0.5),
-                                    (-2.0, 1, -0.5), (-2.0, 2, -0.5), (-2.0, 4, -0.5), (2.0, 16, 0.5), (2.0, 7, 0.0),
-                                    (2.0, -1, 0.0)):
+                                    (-2.0, 1, -0.5), (-2.0, 2, -0.5), (-2.0, 4, -0.5), (2.0, 16, 0.5)):
         r = cls(value).inv(method)
         assert type(r) is cls and values(r, 1, t)[0] == expected, (value, method)
         s = cls(value).solve(vec1(), method)
@@ -298,13 +297,23 @@ def test_inverse_dispatch_and_solve_messages():
         x.solve(pyovix.OvVec2f(), 2 ** 31)
 
 
-def test_unknown_method_raises_when_exceptions_are_on():
-    pyovix.enable_exception(True)
-    try:
+@pytest.fixture
+def exception_switch():
+    before = pyovix.exception_enabled()
+    yield pyovix.enable_exception
+    pyovix.enable_exception(before)
+
+
+def test_unknown_methods_raise_with_exceptions_on_and_fail_quietly_with_them_off(exception_switch):
+    for method in (7, -1, 5 | 16):
+        exception_switch(True)
         with pytest.raises(pyovix.ArgumentsError):
-            pyovix.OvMatx21d(3, 4).inv(7)
-    finally:
-        pyovix.enable_exception(False)
+            pyovix.OvMatx21d(3, 4).inv(method)
+        with pytest.raises(pyovix.ArgumentsError):
+            pyovix.OvMatx11f(2).solve(vector(1, "f", [1.0]), method)
+        exception_switch(False)
+        assert values(pyovix.OvMatx11d(2).inv(method), 1, "d")[0] == 0.0
+        assert values(pyovix.OvMatx21f(3, 4).solve(vector(2, "f", [1.0, 1.0]), method), 1, "f")[0] == 0.0
 
 
 def test_vectors_pass_for_their_matrices():
@@ -378,8 +387,22 @@ def test_registered_constants():
     assert pyovix.OvMatx41d_channels == 4 and pyovix.OvMatx21f_rows == 2
 
 
-def test_random_fill_is_not_available_yet():
-    with pytest.raises(pyovix.UnimplementedERROR):
-        pyovix.OvMatx21f.randu(0, 1)
-    with pytest.raises(pyovix.UnimplementedERROR):
-        pyovix.OvMatx21d.randn(0, 1)
+@pytest.mark.parametrize("name, m, t", CLASSES, ids=IDS)
+def test_random_fills(name, m, t):
+    cls = getattr(pyovix, name)
+    draws = np.concatenate([values(cls.randu(5, 1), m, t) for _ in range(2000)])
+    assert draws.min() >= 1 and draws.max() < 5  # bounds in either order, the upper one excluded
+    assert abs(draws.mean() - 3) < 0.1
+    assert (values(cls.randu(2, 2), m, t) == 2).all()
+    normal = np.concatenate([values(cls.randn(10, 2), m, t) for _ in range(2000)])
+    assert abs(normal.mean() - 10) < 0.15 and abs(normal.std() - 2) < 0.15
+    with pytest.raises(TypeError, match=f"^{name}_randu expected 2 arguments, got 1$"):
+        getattr(_pyovix, f"{name}_randu")(1)
+    with pytest.raises(TypeError, match=f"^in method '{name}_randn', argument 2 of type '{TYPENAME[t]}'$"):
+        cls.randn(0, "1")
+
+
+def test_random_fill_follows_the_process_wide_generator():
+    first = values(pyovix.OvMatx41f.randu(0, 1), 4, "f")
+    second = values(pyovix.OvMatx41f.randu(0, 1), 4, "f")
+    assert not np.array_equal(first, second)

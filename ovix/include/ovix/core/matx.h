@@ -20,6 +20,7 @@
 #include "ovix/core/base.h"
 #include "ovix/core/check.h"
 #include "ovix/core/linalg.h"
+#include "ovix/core/random.h"
 
 namespace ovix {
 
@@ -315,13 +316,16 @@ Vec<T, n> Matx<T, m, n>::solve(const Vec<T, m>& rhs, int method) const {
 }
 
 template <typename T, int m, int n>
-Matx<T, m, n> Matx<T, m, n>::randu(T, T) {
-  // The process-wide generator of the core is not part of this library yet.
-  detail::throw_unimplemented("ovix::randu", detail::kTypesHeader, 0);
+Matx<T, m, n> Matx<T, m, n>::randu(T a, T b) {
+  Matx r;
+  ovix::randu(r.val, channels, static_cast<double>(a), static_cast<double>(b));
+  return r;
 }
 template <typename T, int m, int n>
-Matx<T, m, n> Matx<T, m, n>::randn(T, T) {
-  detail::throw_unimplemented("ovix::randn", detail::kTypesHeader, 0);
+Matx<T, m, n> Matx<T, m, n>::randn(T a, T b) {
+  Matx r;
+  ovix::randn(r.val, channels, static_cast<double>(a), static_cast<double>(b));
+  return r;
 }
 
 namespace detail {
