@@ -22,7 +22,8 @@
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) std::initializer_list<float>, std::initializer_list<double> {
   $1 = 0; /* dispatch: type-only check */
 }
-/* The const element access is listed after its non-const twin, which always wins. */
+/* Each const element access stays in the overload list; its non-const twin is tried first and
+   always wins. */
 %warnfilter(SWIGWARN_LANG_OVERLOAD_CONST) ovix::Matx::operator();
 
 /* -------------------------------------------------------------------------------------------
@@ -282,7 +283,8 @@ typedef Matx<double, 1, 4> Matx14d;
 %matx_column_class(OvMatx31f, float, 3)
 %matx_column_class(OvMatx41f, float, 4)
 
-/* Minimal vector classes: enough for them to stand in for their column matrices. */
+/* Minimal float and double vector classes: enough for them to stand in for their column matrices
+   (the cast lists come from the inheritance) and to carry `solve`'s right-hand side and result. */
 %template(OvVec1d) ovix::Vec<double, 1>;
 %template(OvVec2d) ovix::Vec<double, 2>;
 %template(OvVec3d) ovix::Vec<double, 3>;
