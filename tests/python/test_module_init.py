@@ -11,13 +11,15 @@ import pytest
 import pyovix
 from frame_testing import _pyovix, probe_module
 
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "registered_constants.tsv")
+# The table the module's constants are generated from; the C++ test generated from the same table
+# checks its values against the libraries' constants.
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python", "constants.tsv")
 
 
 def registered_constants():
     with open(TABLE, encoding="utf-8") as f:
-        rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-    return [(name, float(value) if "." in value else int(value)) for name, value in rows]
+        rows = [line.rstrip("\n").split("\t") for line in f if line.strip()][1:]
+    return [(name, int(value) if kind == "int" else float(value)) for name, value, kind, _ in rows]
 
 
 CONSTANTS = registered_constants()
