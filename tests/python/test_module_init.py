@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from frame_testing import _pyovix, probe_module
+from conftest import _pyovix, probe_module
 
 # The table the module's constants are generated from; the C++ test generated from the same table
 # checks its values against the libraries' constants.
