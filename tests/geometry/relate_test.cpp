@@ -2,35 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/cases.h"
 #include "support/geometry_builders.h"
 
 namespace {
 
-struct Case {
-  std::string name;
-  std::function<bool()> predicate;
-  bool expected;
-};
-
-#define CROSSES(name, a, b, expected) Case{name, [=] { return mg::crosses(a, b); }, expected}
-#define OVERLAPS(name, a, b, expected) Case{name, [=] { return mg::overlaps(a, b); }, expected}
-#define TOUCHES(name, a, b, expected) Case{name, [=] { return mg::touches(a, b); }, expected}
-
-void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.predicate(), c.expected);
-  }
-}
+#define CROSSES(name, a, b, expected) BoundCase{name, [=] { EXPECT_EQ(mg::crosses(a, b), expected); }}
+#define OVERLAPS(name, a, b, expected) BoundCase{name, [=] { EXPECT_EQ(mg::overlaps(a, b), expected); }}
+#define TOUCHES(name, a, b, expected) BoundCase{name, [=] { EXPECT_EQ(mg::touches(a, b), expected); }}
 
 }  // namespace
 
 TEST(Crosses, LineStringAndCircle) {
-  run({
+  run_cases({
       CROSSES("from outside to the centre", (LineString2f{{3, 0}, {0, 0}}), Circle2f({0, 0}, 1), true),
       CROSSES("through", (LineString2f{{-3, 0}, {3, 0}}), Circle2f({0, 0}, 1), true),
       CROSSES("wholly inside", (LineString2f{{-0.5f, 0}, {0.5f, 0}}), Circle2f({0, 0}, 1), false),
@@ -48,7 +35,7 @@ TEST(Crosses, LineStringAndCircle) {
 }
 
 TEST(Crosses, LineStringAndRectangleOutline) {
-  run({
+  run_cases({
       CROSSES("from side to side", (LineString2f{{-1, 1}, {3, 1}}), Rect2f({0, 0}, 2, 2), true),
       CROSSES("entering and ending inside", (LineString2f{{-1, 1}, {1, 1}}), Rect2f({0, 0}, 2, 2), true),
       CROSSES("wholly inside", (LineString2f{{0.5f, 1}, {1.5f, 1}}), Rect2f({0, 0}, 2, 2), false),
@@ -66,7 +53,7 @@ TEST(Crosses, LineStringAndRectangleOutline) {
 }
 
 TEST(Crosses, BoostPairs) {
-  run({
+  run_cases({
       // The same corner contact: a crossing of the box's outline, not of the polygon's area.
       CROSSES("polygon corner touched from outside", (LineString2f{{1, 3}, {3, 1}}), Polygon2f{square_f(0, 0, 2)},
               false),
@@ -91,7 +78,7 @@ TEST(Crosses, BoostPairs) {
 // the ring; these line strings cross only there.
 TEST(Crosses, ClosingEdgeOfOpenRings) {
   const Ring2f ring{{1, 1}, {4, 1}, {8, 4}, {8, 8}, {2, 10}};
-  run({
+  run_cases({
       CROSSES("segment entering through the closing edge", (LineString2f{{0, 7}, {3, 6}}), ring, true),
       CROSSES("segment entering through an edge at x = 8", (LineString2f{{9, 5}, {6, 3}}), Polygon2f{ring}, true),
       CROSSES("segment entering through the closing edge, polygon", (LineString2f{{0, 7}, {3, 6}}), Polygon2f{ring},
@@ -100,7 +87,7 @@ TEST(Crosses, ClosingEdgeOfOpenRings) {
 }
 
 TEST(Overlaps, Areal) {
-  run({
+  run_cases({
       OVERLAPS("boxes overlapping in a corner", Rect2f({0, 0}, 2, 2), Rect2f({1, 1}, 2, 2), true),
       OVERLAPS("equal boxes", Rect2f({0, 0}, 2, 2), Rect2f({0, 0}, 2, 2), false),
       OVERLAPS("nested boxes", Rect2f({0, 0}, 4, 4), Rect2f({1, 1}, 2, 2), false),
@@ -118,7 +105,7 @@ TEST(Overlaps, Areal) {
 }
 
 TEST(Touches, Areal) {
-  run({
+  run_cases({
       TOUCHES("rings sharing an edge", square_f(0, 0, 1), square_f(1, 0, 1), true),
       TOUCHES("rings partly covering each other", square_f(0, 0, 2), square_f(1, 1, 2), false),
       TOUCHES("rings sharing a corner", square_f(0, 0, 1), square_f(1, 1, 1), true),

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix
 
 CLASSES = [(f"OvMatx{m}1{t}", m, t) for t in "df" for m in (1, 2, 3, 4)]
 IDS = [c[0] for c in CLASSES]
