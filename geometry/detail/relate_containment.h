@@ -8,20 +8,18 @@
 #include <boost/geometry/algorithms/within.hpp>
 
 #include "containment.h"
-#include "relate_views.h"
 #include "meridex/geometry/boost_adapt.h"
 
 namespace meridex {
 namespace geometry {
 namespace detail {
 
-// Both arguments go through the relate views (see relate_views.h for the Boost fault they avoid).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
   if (K == Containment::kWithin) {
-    return boost::geometry::within(make_relate_view(a), make_relate_view(b));
+    return boost::geometry::within(a, b);
   }
-  return boost::geometry::covered_by(make_relate_view(a), make_relate_view(b));
+  return boost::geometry::covered_by(a, b);
 }
 
 template <typename Point>

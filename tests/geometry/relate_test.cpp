@@ -87,8 +87,8 @@ TEST(Crosses, BoostPairs) {
   });
 }
 
-// The closing edge of an open counter-clockwise ring is where Boost's linear/areal relate misreads
-// the ring; these line strings cross only there.
+// The closing edge of an open counter-clockwise ring is where Boost 1.74's linear/areal relate
+// misread the ring; these line strings cross only there.
 TEST(Crosses, ClosingEdgeOfOpenRings) {
   const Ring2f ring{{1, 1}, {4, 1}, {8, 4}, {8, 8}, {2, 10}};
   run({
