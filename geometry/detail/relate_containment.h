@@ -8,18 +8,20 @@
 #include <boost/geometry/algorithms/within.hpp>
 
 #include "containment.h"
+#include "exact_double.h"
 #include "meridex/geometry/boost_adapt.h"
 
 namespace meridex {
 namespace geometry {
 namespace detail {
 
+// Float geometries are judged on their exact double copies (see exact_double.h).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
   if (K == Containment::kWithin) {
-    return boost::geometry::within(a, b);
+    return boost::geometry::within(exact(a), exact(b));
   }
-  return boost::geometry::covered_by(a, b);
+  return boost::geometry::covered_by(exact(a), exact(b));
 }
 
 template <typename Point>
