@@ -104,7 +104,7 @@ TEST(Crosses, FloatLinePassingCloseBesideAVertex) {
   const LineString2f line{{62.2476654f, 5.28937912f}, {63.0048523f, 4.30894041f}};
   const Polygon2f polygon{ring};
   const LineString2f inside_part{{62.2476654f, 5.28937912f}, {62.5f, 4.96f}};
-  run({
+  run_cases({
       CROSSES("polygon", line, polygon, true),
       CROSSES("ring", line, ring, true),
       CROSSES("multi-polygon", line, MultiPolygon2f{polygon}, true),
