@@ -8,7 +8,9 @@
  *   bytes or any buffer object at least as long as the image, and with copy=False the matrix keeps
  *   that source alive; to_chars writes only into a writable buffer at least buf_size long;
  * - a data address (void *) is None or a bare pointer object (what Mat_data_get or Mat_ptr hand
- *   out); the proxy of a class object is no pixel storage and is refused;
+ *   out); the proxy of a class object is no pixel storage and is refused.  The address must lie
+ *   in a live data block of the library with room for what is read there, and a matrix built
+ *   over it shares that block's count, so it stays valid after its first owner is gone;
  * - size lists are IntVec proxies or any iterable of 32-bit ints, a one-shot iterator being read
  *   once before the overloads are tried. */
 
@@ -21,6 +23,7 @@
 %{
 #include <climits>
 #include "ovix/core/mat.h"
+#include "ovix/core/mat_blocks.h"
 #include "numpy_bridge.h"
 #include "mat_support.h"
 %}
@@ -199,6 +202,54 @@ bool frame_image_fits(const pyovix::ByteSource &source, int height, int width, i
   if (!frame_skip_action1) {
     if (!frame_image_fits(source2, arg3, arg4, static_cast<int>(arg5), arg6)) SWIG_fail;
     try {
+      $action
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      SWIG_fail;
+    }
+  }
+}
+
+/* A matrix over a data address becomes a counted header of the live block holding its elements;
+ * an address in no such block is refused before anything reads through it. */
+%header %{
+namespace {
+bool frame_adopt_data_block(ovix::Mat *m) {
+  if (!m || m->u || !m->data) return true;
+  const size_t span = static_cast<size_t>(m->datalimit - m->data);
+  ovix::MatData *u = ovix::acquire_block_containing(m->data, span);
+  if (!u) {
+    PyErr_Format(PyExc_ValueError, "the data address holds no live matrix data of %zu bytes", span);
+    return false;
+  }
+  m->u = u;
+  m->datastart = u->bytes_a;
+  m->datalimit = u->bytes_a + u->unsigned_a;
+  return true;
+}
+}  // namespace
+%}
+%exception ovix::Mat::Mat {
+  if (!frame_skip_action1) {
+    try {
+      $action
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      SWIG_fail;
+    }
+    if (!frame_adopt_data_block(result)) {
+      delete result;
+      SWIG_fail;
+    }
+  }
+}
+%exception ovix::Mat::push_back_ {
+  if (!frame_skip_action1) {
+    try {
+      if (arg1 && arg2 && !ovix::block_contains(arg2, arg1->dims > 0 ? arg1->elem_size() : OV_ELEM_SIZE(arg1->type()))) {
+        PyErr_SetString(PyExc_ValueError, "the element address holds no live matrix data of one element");
+        SWIG_fail;
+      }
       $action
     } catch (...) {
       pyovix::frame::raise_current_exception();

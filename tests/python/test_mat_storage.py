@@ -247,3 +247,30 @@ def test_no_memory_growth_over_a_million_cycles():
     cycle(1000000)
     gc.collect()
     assert _rss_kib() - before < 16 * 1024       # generous: a leak of one header per cycle is 100 MiB
+
+
+def test_data_addresses_must_lie_in_live_blocks():
+    source = pyovix.from_numpy(np.arange(16, dtype=np.uint8).reshape(4, 4))
+    view = pyovix.Mat(2, 2, pyovix.OV_8UC1, source.ptr(1, 1), 4)
+    assert view.u is not None and view.u == source.u      # shares the block's count
+    nd = pyovix.Mat([2, 2], pyovix.OV_8UC1, source.ptr(2))
+    sized = pyovix.OvSize()
+    sized.width, sized.height = 4, 1
+    row = pyovix.Mat(sized, pyovix.OV_8UC1, source.ptr(3))
+    depth_form = pyovix.Mat(1, 4, pyovix.DepthTypes_kDepth_U8, 1, source.ptr(0))
+    del source
+    gc.collect()
+    assert packed(view) == bytes([5, 6, 9, 10])            # still alive through the views
+    assert packed(nd) == bytes([8, 9, 10, 11]) and packed(row) == bytes([12, 13, 14, 15])
+    assert packed(depth_form) == bytes([0, 1, 2, 3])
+    with pytest.raises(ValueError):
+        pyovix.Mat(3, 4, pyovix.OV_8UC1, view.ptr(1))      # runs past the block
+    freed = pyovix.Mat(2, 2, 0)
+    address = freed.data
+    del freed
+    gc.collect()
+    with pytest.raises(ValueError):
+        pyovix.Mat(2, 2, 0, address)
+    column = pyovix.Mat()
+    with pytest.raises(ValueError):
+        column.push_back_(address)
