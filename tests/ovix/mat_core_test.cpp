@@ -466,6 +466,10 @@ TEST(MatHolders, ExpressionsLocksAndOperations) {
   EXPECT_EQ(count_of(a), 3);
   Mat evaluated = copy;
   EXPECT_EQ(evaluated.data, a.data);
+  Mat target;
+  target = full;
+  EXPECT_EQ(target.data, a.data);
+  EXPECT_THROW(target = e, ovix::exceptions::LogicError);
   EXPECT_THROW(identity.transpose(full, copy), ovix::exceptions::UnimplementedERROR);
 
   ovix::MatData d1, d2;
