@@ -243,6 +243,66 @@ bool frame_adopt_data_block(ovix::Mat *m) {
     }
   }
 }
+/* Header fields are writable from Python (rows, size, data, u, ...), so before the library reads
+ * or writes elements it is told that they lie in a live data block; a header bent past its
+ * block is refused instead of read through. */
+%header %{
+namespace {
+bool frame_elements_live(const ovix::Mat *m) {
+  if (!m || !m->data || m->dims <= 0) return true;
+  /* The extents and steps must be as many as dims says: two in the header, or the count stored
+     with heap storage. */
+  const bool inline_size = m->size.p == &m->rows;
+  const bool inline_step = m->step.p == m->step.buf;
+  if (!m->size.p || (inline_size || inline_step ? m->dims > 2 : m->dims != m->size.p[-1])) {
+    PyErr_SetString(PyExc_ValueError, "the matrix header's dims does not match its extents and steps");
+    return false;
+  }
+  size_t span = 0;
+  bool any_empty = false;
+  for (int i = 0; i < m->dims; ++i) {
+    if (m->size.p[i] < 0) {
+      span = SIZE_MAX;  /* a negative extent describes no elements anywhere */
+      break;
+    }
+    if (m->size.p[i] == 0) any_empty = true;
+  }
+  if (span == SIZE_MAX) any_empty = true;
+  if (!any_empty) {
+    span = m->step.p[m->dims - 1];
+    for (int i = 0; i < m->dims; ++i) {
+      size_t part = 0;
+      if (__builtin_mul_overflow(static_cast<size_t>(m->size.p[i] - 1), m->step.p[i], &part) ||
+          __builtin_add_overflow(span, part, &span)) {
+        span = SIZE_MAX;
+        break;
+      }
+    }
+  }
+  if (span == 0 || ovix::block_contains(m->data, span)) return true;
+  PyErr_SetString(PyExc_ValueError, "the matrix header describes elements outside its live data block");
+  return false;
+}
+}  // namespace
+%}
+%define %mat_elements_live(METHOD, CHECK)
+%exception ovix::Mat::METHOD {
+  if (!frame_skip_action1) {
+    if (!(CHECK)) SWIG_fail;
+    try {
+      $action
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      SWIG_fail;
+    }
+  }
+}
+%enddef
+%mat_elements_live(to_chars, frame_elements_live(arg1))
+%mat_elements_live(push_back, frame_elements_live(arg1) && frame_elements_live(arg2))
+%mat_elements_live(resize, frame_elements_live(arg1))
+%mat_elements_live(reserve, frame_elements_live(arg1))
+
 %exception ovix::Mat::push_back_ {
   if (!frame_skip_action1) {
     try {
@@ -276,6 +336,17 @@ bool frame_adopt_data_block(ovix::Mat *m) {
 %enddef
 %mat_size_needs_extents(dims)
 %mat_size_needs_extents(operator())
+
+/* A size taken over from another matrix reads that matrix's extents: the matrix proxy keeps the
+ * size's owner alive for as long as it may read them. */
+%typemap(memberin, noblock=1) ovix::MatSize {
+  if (!frame_assign_member($1, $input)) {
+    SWIG_exception_fail(SWIG_NullReferenceError, "invalid null reference in method '" "$symname" "', argument 2 of type '" "$1_ltype *" "'");
+  }
+  if (!SwigPyObject_Check(swig_obj[0]) && PyObject_SetAttrString(swig_obj[0], "__swig_size_source", swig_obj[1]) != 0) {
+    PyErr_Clear();
+  }
+}
 
 /* Address fields store the address and nothing else. */
 %typemap(memberin, noblock=1) uchar const * {

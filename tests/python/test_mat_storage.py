@@ -274,3 +274,28 @@ def test_data_addresses_must_lie_in_live_blocks():
     column = pyovix.Mat()
     with pytest.raises(ValueError):
         column.push_back_(address)
+
+
+@pytest.mark.parametrize("bend", [
+    lambda m: setattr(m, "rows", 5),
+    lambda m: setattr(m, "cols", 9),
+    lambda m: setattr(m, "rows", -2),
+    lambda m: setattr(m, "dims", 3),
+    lambda m: setattr(m, "data", pyovix.Mat(1, 1, 0).data),
+])
+def test_headers_bent_past_their_block_are_refused(bend):
+    m = pyovix.Mat(2, 3, 0)
+    bend(m)
+    for call in (lambda: m.to_chars(bytearray(4096), 4096), lambda: m.resize(8), lambda: m.reserve(8),
+                 lambda: pyovix.Mat(2, 3, 0).push_back(m)):
+        with pytest.raises((ValueError, pyovix.ArgumentsError)):
+            call()
+
+
+def test_a_borrowed_size_keeps_its_matrix():
+    m = pyovix.Mat(2, 3, 0)
+    k = pyovix.Mat(7, 9, 0)
+    m.size = k.size
+    del k
+    gc.collect()
+    assert (m.size().width, m.size().height) == (9, 7)
