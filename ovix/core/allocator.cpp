@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 
 #include "detail/errors.h"
 #include "ovix/core/exceptions.h"
@@ -32,15 +33,22 @@ constexpr std::align_val_t kDataAlign{OV_MALLOC_ALIGN};
 class BlockRegistry {
  public:
   void add(MatData* u) {
-    if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
     std::lock_guard<std::mutex> hold(mutex_);
+    records_.insert(u);
+    if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
     blocks_[reinterpret_cast<uintptr_t>(u->bytes_a)] = u;
   }
   void remove(MatData* u) {
-    if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
     std::lock_guard<std::mutex> hold(mutex_);
+    records_.erase(u);
+    if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
     auto it = blocks_.find(reinterpret_cast<uintptr_t>(u->bytes_a));
     if (it != blocks_.end() && it->second == u) blocks_.erase(it);
+  }
+  // The record itself, when live; u is not read unless it is.
+  bool add_reference(MatData* u) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return records_.count(u) != 0 && increment_live(u);
   }
   // With add_reference, the count goes up only from a live (non-zero) count, under the lock that
   // remove() takes before the record is freed.
@@ -53,16 +61,21 @@ class BlockRegistry {
     const uintptr_t start = reinterpret_cast<uintptr_t>(u->bytes_a);
     if (first - start > u->unsigned_a || bytes > u->unsigned_a - (first - start)) return nullptr;
     if (!add_reference) return u;
-    int count = __atomic_load_n(&u->int_a, __ATOMIC_ACQUIRE);
-    while (count > 0) {
-      if (__atomic_compare_exchange_n(&u->int_a, &count, count + 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return u;
-    }
-    return nullptr;
+    return increment_live(u) ? u : nullptr;
   }
 
  private:
+  static bool increment_live(MatData* u) {
+    int count = __atomic_load_n(&u->int_a, __ATOMIC_ACQUIRE);
+    while (count > 0) {
+      if (__atomic_compare_exchange_n(&u->int_a, &count, count + 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return true;
+    }
+    return false;
+  }
+
   std::mutex mutex_;
   std::map<uintptr_t, MatData*> blocks_;
+  std::unordered_set<MatData*> records_;
 };
 
 BlockRegistry& registry() {
@@ -127,6 +140,8 @@ void* MatAllocator::getBufferPoolController(const char*) const { return nullptr;
 MatData* acquire_block_containing(const void* p, size_t bytes) {
   return p == nullptr ? nullptr : registry().find(p, bytes, true);
 }
+
+bool acquire_record(MatData* u) { return u != nullptr && registry().add_reference(u); }
 
 bool block_contains(const void* p, size_t bytes) { return p != nullptr && registry().find(p, bytes, false) != nullptr; }
 

@@ -248,16 +248,19 @@ bool frame_adopt_data_block(ovix::Mat *m) {
  * block is refused instead of read through. */
 %header %{
 namespace {
-bool frame_elements_live(const ovix::Mat *m) {
-  if (!m || !m->data || m->dims <= 0) return true;
-  /* The extents and steps must be as many as dims says: two in the header, or the count stored
-     with heap storage. */
+/* The extents and steps must be as many as dims says: two in the header, or the count stored
+   with heap storage. */
+bool frame_header_sane(const ovix::Mat *m) {
+  if (!m || m->dims <= 0) return true;
   const bool inline_size = m->size.p == &m->rows;
   const bool inline_step = m->step.p == m->step.buf;
-  if (!m->size.p || (inline_size || inline_step ? m->dims > 2 : m->dims != m->size.p[-1])) {
-    PyErr_SetString(PyExc_ValueError, "the matrix header's dims does not match its extents and steps");
-    return false;
-  }
+  if (m->size.p && !(inline_size || inline_step ? m->dims > 2 : m->dims != m->size.p[-1])) return true;
+  PyErr_SetString(PyExc_ValueError, "the matrix header's dims does not match its extents and steps");
+  return false;
+}
+bool frame_elements_live(const ovix::Mat *m) {
+  if (!frame_header_sane(m)) return false;
+  if (!m || !m->data || m->dims <= 0) return true;
   size_t span = 0;
   bool any_empty = false;
   for (int i = 0; i < m->dims; ++i) {
@@ -302,10 +305,27 @@ bool frame_elements_live(const ovix::Mat *m) {
 %mat_elements_live(push_back, frame_elements_live(arg1) && frame_elements_live(arg2))
 %mat_elements_live(resize, frame_elements_live(arg1))
 %mat_elements_live(reserve, frame_elements_live(arg1))
+%mat_elements_live(reserve_buffer, frame_header_sane(arg1))
+%mat_elements_live(elem_size, frame_header_sane(arg1))
+%mat_elements_live(data_byte_size, frame_header_sane(arg1))
+%mat_elements_live(step1, frame_header_sane(arg1))
+%mat_elements_live(total, frame_header_sane(arg1))
+%mat_elements_live(ptr, frame_header_sane(arg1))
+%mat_elements_live(empty, frame_header_sane(arg1))
+%mat_elements_live(check_vector, frame_header_sane(arg1))
+%mat_elements_live(create, frame_header_sane(arg1))
+%mat_elements_live(copy_size, frame_header_sane(arg1))
+%mat_elements_live(update_continuity_flag, frame_header_sane(arg1))
+%mat_elements_live(pop_back, frame_header_sane(arg1))
+/* A matrix argument is read whole (copies, regions, copy_size). */
+%typemap(check, noblock=1) ovix::Mat const &m {
+  if (!frame_header_sane($1)) SWIG_fail;
+}
 
 %exception ovix::Mat::push_back_ {
   if (!frame_skip_action1) {
     try {
+      if (!frame_header_sane(arg1)) SWIG_fail;
       if (arg1 && arg2 && !ovix::block_contains(arg2, arg1->dims > 0 ? arg1->elem_size() : OV_ELEM_SIZE(arg1->type()))) {
         PyErr_SetString(PyExc_ValueError, "the element address holds no live matrix data of one element");
         SWIG_fail;
@@ -345,6 +365,20 @@ bool frame_elements_live(const ovix::Mat *m) {
   }
   if (!SwigPyObject_Check(swig_obj[0]) && PyObject_SetAttrString(swig_obj[0], "__swig_size_source", swig_obj[1]) != 0) {
     PyErr_Clear();
+  }
+}
+
+/* The data record a matrix counts: a new one must be live and gains the matrix's reference, the
+ * old one loses it, so that the matrix's release later counts down what it counted up. */
+%typemap(memberin, noblock=1) ovix::MatData *u {
+  if ($input != $1) {
+    if ($input && !ovix::acquire_record($input)) {
+      SWIG_exception_fail(SWIG_ValueError, "the data record is not a live record of the library");
+    }
+    ovix::Mat frame_old_owner;
+    frame_old_owner.u = $1;
+    $1 = $input;
+    frame_old_owner.release();
   }
 }
 
@@ -504,6 +538,7 @@ bool parallel_for_(Range const &range, ParallelLoopBody const &body, double nstr
 %clear void const *elem;
 %clear size_t const *steps;
 %clear size_t buf_size;
+%clear ovix::Mat const &m;
 
 /* -------------------------------------------------------------------------------------------
  * numpy arrays.

@@ -299,3 +299,21 @@ def test_a_borrowed_size_keeps_its_matrix():
     del k
     gc.collect()
     assert (m.size().width, m.size().height) == (9, 7)
+
+
+def test_setting_u_moves_the_matrix_s_reference():
+    m = pyovix.from_numpy(np.zeros((2, 3), np.uint8))
+    k = pyovix.from_numpy(np.arange(6, dtype=np.uint8).reshape(2, 3))
+    old_data, k_data = m.data, k.data
+    m.u = k.u                                   # m's own block loses its only reference
+    with pytest.raises(ValueError):
+        m.to_chars(bytearray(6), 6)             # its data address now lies in no live block
+    m.data = k_data
+    del k
+    gc.collect()
+    assert packed(m) == bytes(range(6))         # k's block lives on through m
+    with pytest.raises(ValueError, match="not a live record"):
+        m.u = pyovix.Mat(1, 1, 0).u            # freed as soon as its matrix went
+    m.u = None
+    del m, old_data
+    gc.collect()

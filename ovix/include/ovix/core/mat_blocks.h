@@ -14,6 +14,10 @@ namespace ovix {
 // holds them all.  A block whose last reference is being dropped is not found.
 MatData* acquire_block_containing(const void* p, size_t bytes);
 
+// Adds one reference to u when it is a live record of the library's allocators (u is not read
+// otherwise); false for anything else, a record being freed included.
+bool acquire_record(MatData* u);
+
 // Whether a live block holds the bytes [p, p + bytes).
 bool block_contains(const void* p, size_t bytes);
 
