@@ -1,11 +1,17 @@
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 
 #include "detail/errors.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/mat.h"
+#include "ovix/core/mat_blocks.h"
 
 namespace ovix {
 
@@ -22,6 +28,60 @@ namespace detail {
 namespace {
 
 constexpr std::align_val_t kDataAlign{OV_MALLOC_ALIGN};
+
+// Live records by the address of their first byte.
+class BlockRegistry {
+ public:
+  void add(MatData* u) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    records_.insert(u);
+    if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
+    blocks_[reinterpret_cast<uintptr_t>(u->bytes_a)] = u;
+  }
+  void remove(MatData* u) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    records_.erase(u);
+    if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
+    auto it = blocks_.find(reinterpret_cast<uintptr_t>(u->bytes_a));
+    if (it != blocks_.end() && it->second == u) blocks_.erase(it);
+  }
+  // The record itself, when live; u is not read unless it is.
+  bool add_reference(MatData* u) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return records_.count(u) != 0 && increment_live(u);
+  }
+  // With add_reference, the count goes up only from a live (non-zero) count, under the lock that
+  // remove() takes before the record is freed.
+  MatData* find(const void* p, size_t bytes, bool add_reference) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p);
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = blocks_.upper_bound(first);
+    if (it == blocks_.begin()) return nullptr;
+    MatData* u = std::prev(it)->second;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(u->bytes_a);
+    if (first - start > u->unsigned_a || bytes > u->unsigned_a - (first - start)) return nullptr;
+    if (!add_reference) return u;
+    return increment_live(u) ? u : nullptr;
+  }
+
+ private:
+  static bool increment_live(MatData* u) {
+    int count = __atomic_load_n(&u->int_a, __ATOMIC_ACQUIRE);
+    while (count > 0) {
+      if (__atomic_compare_exchange_n(&u->int_a, &count, count + 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return true;
+    }
+    return false;
+  }
+
+  std::mutex mutex_;
+  std::map<uintptr_t, MatData*> blocks_;
+  std::unordered_set<MatData*> records_;
+};
+
+BlockRegistry& registry() {
+  static BlockRegistry* instance = new BlockRegistry;  // outlives every static matrix
+  return *instance;
+}
 
 // Aligned heap blocks, one record per block.
 class StdMatAllocator final : public MatAllocator {
@@ -44,11 +104,13 @@ class StdMatAllocator final : public MatAllocator {
     record->unsigned_a = total;
     record->int_c = type;
     record->pointer_a = const_cast<StdMatAllocator*>(this);
+    registry().add(record.get());
     return record.release();
   }
   bool allocate(MatData* u, AccessFlag, UsageFlags) const override { return u != nullptr && u->bytes_a != nullptr; }
   void deallocate(MatData* u) const override {
     if (u == nullptr) return;
+    registry().remove(u);
     if (u->bytes_b != nullptr) ::operator delete(u->bytes_b, kDataAlign);
     delete u;
   }
@@ -74,6 +136,14 @@ void MatAllocator::copy(MatData*, MatData*, int, const size_t[], const size_t[],
   no_devices("ovix::MatAllocator::copy");
 }
 void* MatAllocator::getBufferPoolController(const char*) const { return nullptr; }
+
+MatData* acquire_block_containing(const void* p, size_t bytes) {
+  return p == nullptr ? nullptr : registry().find(p, bytes, true);
+}
+
+bool acquire_record(MatData* u) { return u != nullptr && registry().add_reference(u); }
+
+bool block_contains(const void* p, size_t bytes) { return p != nullptr && registry().find(p, bytes, false) != nullptr; }
 
 MatAllocator* Mat::get_std_allocator() { return &g_std_allocator; }
 MatAllocator* Mat::get_default_allocator() { return g_default_allocator.load(); }

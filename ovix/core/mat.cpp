@@ -290,7 +290,11 @@ void Mat::release() noexcept {
   u = nullptr;
   data = nullptr;
   datastart = dataend = datalimit = nullptr;
-  for (int i = 0; i < dims; ++i) size.p[i] = 0;
+  // Never more extents than the storage size.p designates holds, whatever dims says.
+  if (size.p != nullptr) {
+    const int n = size.p == &rows ? std::min(dims, 2) : std::min(dims, size.p[-1]);
+    for (int i = 0; i < n; ++i) size.p[i] = 0;
+  }
 }
 
 void Mat::deallocate() noexcept { release(); }

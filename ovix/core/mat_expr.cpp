@@ -28,16 +28,25 @@ MatExpr& MatExpr::operator=(const MatExpr& e) {
 
 MatExpr::~MatExpr() { op = nullptr; }
 
+namespace {
+[[noreturn]] void no_operation(const char* func) {
+  exceptions::LogicError e("an expression without an operation cannot be evaluated", func, "core/mat_expr.cpp", 0);
+  if (exceptions::exception_enabled()) exceptions::handle_error(e);
+  throw e;
+}
+}  // namespace
+
 MatExpr::operator Mat() const {
-  if (op == nullptr) {
-    exceptions::LogicError e("an expression without an operation cannot be evaluated", "ovix::MatExpr::operator Mat",
-                             "core/mat_expr.cpp", 0);
-    if (exceptions::exception_enabled()) exceptions::handle_error(e);
-    throw e;
-  }
+  if (op == nullptr) no_operation("ovix::MatExpr::operator Mat");
   Mat m;
   op->assign(*this, m, -1);
   return m;
+}
+
+Mat& Mat::operator=(const MatExpr& e) {
+  if (e.op == nullptr) no_operation("ovix::Mat::operator =");
+  e.op->assign(e, *this, -1);
+  return *this;
 }
 
 namespace {

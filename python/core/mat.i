@@ -8,9 +8,15 @@
  *   bytes or any buffer object at least as long as the image, and with copy=False the matrix keeps
  *   that source alive; to_chars writes only into a writable buffer at least buf_size long;
  * - a data address (void *) is None or a bare pointer object (what Mat_data_get or Mat_ptr hand
- *   out); the proxy of a class object is no pixel storage and is refused;
+ *   out); the proxy of a class object is no pixel storage and is refused.  The address must lie
+ *   in a live data block of the library with room for what is read there, and a matrix built
+ *   over it shares that block's count, so it stays valid after its first owner is gone;
  * - size lists are IntVec proxies or any iterable of 32-bit ints, a one-shot iterator being read
- *   once before the overloads are tried. */
+ *   once before the overloads are tried;
+ * - header fields stay writable, so calls that read the shape or the elements first check that
+ *   dims matches the shape storage and that the elements lie in a live block, and setting u moves
+ *   the matrix's reference from the old record to the new one.
+ * The library exception classes come from exceptions.i, which pyovix.i includes before this. */
 
 #ifndef PYOVIX_CORE_MAT_I
 #define PYOVIX_CORE_MAT_I
@@ -21,6 +27,7 @@
 %{
 #include <climits>
 #include "ovix/core/mat.h"
+#include "ovix/core/mat_blocks.h"
 #include "numpy_bridge.h"
 #include "mat_support.h"
 %}
@@ -207,6 +214,134 @@ bool frame_image_fits(const pyovix::ByteSource &source, int height, int width, i
   }
 }
 
+/* A matrix over a data address becomes a counted header of the live block holding its elements;
+ * an address in no such block is refused before anything reads through it. */
+%header %{
+namespace {
+bool frame_adopt_data_block(ovix::Mat *m) {
+  if (!m || m->u || !m->data) return true;
+  const size_t span = static_cast<size_t>(m->datalimit - m->data);
+  ovix::MatData *u = ovix::acquire_block_containing(m->data, span);
+  if (!u) {
+    PyErr_Format(PyExc_ValueError, "the data address holds no live matrix data of %zu bytes", span);
+    return false;
+  }
+  m->u = u;
+  m->datastart = u->bytes_a;
+  m->datalimit = u->bytes_a + u->unsigned_a;
+  return true;
+}
+}  // namespace
+%}
+%exception ovix::Mat::Mat {
+  if (!frame_skip_action1) {
+    try {
+      $action
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      SWIG_fail;
+    }
+    if (!frame_adopt_data_block(result)) {
+      delete result;
+      SWIG_fail;
+    }
+  }
+}
+/* Header fields are writable from Python (rows, size, data, u, ...), so before the library reads
+ * or writes elements it is told that they lie in a live data block; a header bent past its
+ * block is refused instead of read through. */
+%header %{
+namespace {
+/* The extents and steps must be as many as dims says: two in the header, or the count stored
+   with heap storage. */
+bool frame_header_sane(const ovix::Mat *m) {
+  if (!m || m->dims <= 0) return true;
+  const bool inline_size = m->size.p == &m->rows;
+  const bool inline_step = m->step.p == m->step.buf;
+  if (m->size.p && !(inline_size || inline_step ? m->dims > 2 : m->dims != m->size.p[-1])) return true;
+  PyErr_SetString(PyExc_ValueError, "the matrix header's dims does not match its extents and steps");
+  return false;
+}
+bool frame_elements_live(const ovix::Mat *m) {
+  if (!frame_header_sane(m)) return false;
+  if (!m || !m->data || m->dims <= 0) return true;
+  size_t span = 0;
+  bool any_empty = false;
+  for (int i = 0; i < m->dims; ++i) {
+    if (m->size.p[i] < 0) {
+      span = SIZE_MAX;  /* a negative extent describes no elements anywhere */
+      break;
+    }
+    if (m->size.p[i] == 0) any_empty = true;
+  }
+  if (span == SIZE_MAX) any_empty = true;
+  if (!any_empty) {
+    span = m->step.p[m->dims - 1];
+    for (int i = 0; i < m->dims; ++i) {
+      size_t part = 0;
+      if (__builtin_mul_overflow(static_cast<size_t>(m->size.p[i] - 1), m->step.p[i], &part) ||
+          __builtin_add_overflow(span, part, &span)) {
+        span = SIZE_MAX;
+        break;
+      }
+    }
+  }
+  if (span == 0 || ovix::block_contains(m->data, span)) return true;
+  PyErr_SetString(PyExc_ValueError, "the matrix header describes elements outside its live data block");
+  return false;
+}
+}  // namespace
+%}
+%define %mat_elements_live(METHOD, CHECK)
+%exception ovix::Mat::METHOD {
+  if (!frame_skip_action1) {
+    if (!(CHECK)) SWIG_fail;
+    try {
+      $action
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      SWIG_fail;
+    }
+  }
+}
+%enddef
+%mat_elements_live(to_chars, frame_elements_live(arg1))
+%mat_elements_live(push_back, frame_elements_live(arg1) && frame_elements_live(arg2))
+%mat_elements_live(resize, frame_elements_live(arg1))
+%mat_elements_live(reserve, frame_elements_live(arg1))
+%mat_elements_live(reserve_buffer, frame_header_sane(arg1))
+%mat_elements_live(elem_size, frame_header_sane(arg1))
+%mat_elements_live(data_byte_size, frame_header_sane(arg1))
+%mat_elements_live(step1, frame_header_sane(arg1))
+%mat_elements_live(total, frame_header_sane(arg1))
+%mat_elements_live(ptr, frame_header_sane(arg1))
+%mat_elements_live(empty, frame_header_sane(arg1))
+%mat_elements_live(check_vector, frame_header_sane(arg1))
+%mat_elements_live(create, frame_header_sane(arg1))
+%mat_elements_live(copy_size, frame_header_sane(arg1))
+%mat_elements_live(update_continuity_flag, frame_header_sane(arg1))
+%mat_elements_live(pop_back, frame_header_sane(arg1))
+/* A matrix argument is read whole (copies, regions, copy_size). */
+%typemap(check, noblock=1) ovix::Mat const &m {
+  if (!frame_header_sane($1)) SWIG_fail;
+}
+
+%exception ovix::Mat::push_back_ {
+  if (!frame_skip_action1) {
+    try {
+      if (!frame_header_sane(arg1)) SWIG_fail;
+      if (arg1 && arg2 && !ovix::block_contains(arg2, arg1->dims > 0 ? arg1->elem_size() : OV_ELEM_SIZE(arg1->type()))) {
+        PyErr_SetString(PyExc_ValueError, "the element address holds no live matrix data of one element");
+        SWIG_fail;
+      }
+      $action
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      SWIG_fail;
+    }
+  }
+}
+
 /* A size without extents has nothing to read. */
 %define %mat_size_needs_extents(METHOD)
 %exception ovix::MatSize::METHOD {
@@ -225,6 +360,31 @@ bool frame_image_fits(const pyovix::ByteSource &source, int height, int width, i
 %enddef
 %mat_size_needs_extents(dims)
 %mat_size_needs_extents(operator())
+
+/* A size taken over from another matrix reads that matrix's extents: the matrix proxy keeps the
+ * size's owner alive for as long as it may read them. */
+%typemap(memberin, noblock=1) ovix::MatSize {
+  if (!frame_assign_member($1, $input)) {
+    SWIG_exception_fail(SWIG_NullReferenceError, "invalid null reference in method '" "$symname" "', argument 2 of type '" "$1_ltype *" "'");
+  }
+  if (!SwigPyObject_Check(swig_obj[0]) && PyObject_SetAttrString(swig_obj[0], "__swig_size_source", swig_obj[1]) != 0) {
+    PyErr_Clear();
+  }
+}
+
+/* The data record a matrix counts: a new one must be live and gains the matrix's reference, the
+ * old one loses it, so that the matrix's release later counts down what it counted up. */
+%typemap(memberin, noblock=1) ovix::MatData *u {
+  if ($input != $1) {
+    if ($input && !ovix::acquire_record($input)) {
+      SWIG_exception_fail(SWIG_ValueError, "the data record is not a live record of the library");
+    }
+    ovix::Mat frame_old_owner;
+    frame_old_owner.u = $1;
+    $1 = $input;
+    frame_old_owner.release();
+  }
+}
 
 /* Address fields store the address and nothing else. */
 %typemap(memberin, noblock=1) uchar const * {
@@ -382,6 +542,7 @@ bool parallel_for_(Range const &range, ParallelLoopBody const &body, double nstr
 %clear void const *elem;
 %clear size_t const *steps;
 %clear size_t buf_size;
+%clear ovix::Mat const &m;
 
 /* -------------------------------------------------------------------------------------------
  * numpy arrays.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/detail/half.h"
+#include "ovix/core/mat_blocks.h"
 #include "ovix/ovix.h"
 
 using ovix::DepthTypes;
@@ -465,6 +466,10 @@ TEST(MatHolders, ExpressionsLocksAndOperations) {
   EXPECT_EQ(count_of(a), 3);
   Mat evaluated = copy;
   EXPECT_EQ(evaluated.data, a.data);
+  Mat target;
+  target = full;
+  EXPECT_EQ(target.data, a.data);
+  EXPECT_THROW(target = e, ovix::exceptions::LogicError);
   EXPECT_THROW(identity.transpose(full, copy), ovix::exceptions::UnimplementedERROR);
 
   ovix::MatData d1, d2;
@@ -475,4 +480,26 @@ TEST(MatHolders, ExpressionsLocksAndOperations) {
   }
   ovix::MatDataAutoLock none(nullptr);
   EXPECT_EQ(none.u1, nullptr);
+}
+
+TEST(MatBlocks, OnlyLiveBlocksAreFoundAndSharedBlocksStayAlive) {
+  const unsigned char* address = nullptr;
+  {
+    Mat m(4, 4, OV_8UC1, Scalar(3, 0));
+    address = m.data;
+    EXPECT_TRUE(ovix::block_contains(m.data + 4, 12));
+    EXPECT_FALSE(ovix::block_contains(m.data + 4, 13));
+    ovix::MatData* u = ovix::acquire_block_containing(m.data + 8, 8);
+    ASSERT_EQ(u, m.u);
+    EXPECT_EQ(count_of(m), 2);
+    Mat view(2, 4, OV_8UC1, m.data + 8);
+    view.u = u;  // the reference taken above now belongs to view
+    m.release();
+    EXPECT_EQ(view.data[7], 3);
+  }
+  EXPECT_FALSE(ovix::block_contains(address, 1));
+  EXPECT_EQ(ovix::acquire_block_containing(address, 1), nullptr);
+  EXPECT_EQ(ovix::acquire_block_containing(nullptr, 0), nullptr);
+  std::vector<unsigned char> outside(8);
+  EXPECT_FALSE(ovix::block_contains(outside.data(), 1));
 }

@@ -247,3 +247,76 @@ def test_no_memory_growth_over_a_million_cycles():
     cycle(1000000)
     gc.collect()
     assert _rss_kib() - before < 16 * 1024       # generous: a leak of one header per cycle is 100 MiB
+
+
+def test_data_addresses_must_lie_in_live_blocks():
+    source = pyovix.from_numpy(np.arange(16, dtype=np.uint8).reshape(4, 4))
+    view = pyovix.Mat(2, 2, pyovix.OV_8UC1, source.ptr(1, 1), 4)
+    assert view.u is not None and view.u == source.u      # shares the block's count
+    nd = pyovix.Mat([2, 2], pyovix.OV_8UC1, source.ptr(2))
+    sized = pyovix.OvSize()
+    sized.width, sized.height = 4, 1
+    row = pyovix.Mat(sized, pyovix.OV_8UC1, source.ptr(3))
+    depth_form = pyovix.Mat(1, 4, pyovix.DepthTypes_kDepth_U8, 1, source.ptr(0))
+    del source
+    gc.collect()
+    assert packed(view) == bytes([5, 6, 9, 10])            # still alive through the views
+    assert packed(nd) == bytes([8, 9, 10, 11]) and packed(row) == bytes([12, 13, 14, 15])
+    assert packed(depth_form) == bytes([0, 1, 2, 3])
+    with pytest.raises(ValueError):
+        pyovix.Mat(3, 4, pyovix.OV_8UC1, view.ptr(1))      # runs past the block
+    freed = pyovix.Mat(2, 2, 0)
+    address = freed.data
+    del freed
+    gc.collect()
+    with pytest.raises(ValueError):
+        pyovix.Mat(2, 2, 0, address)
+    column = pyovix.Mat()
+    with pytest.raises(ValueError):
+        column.push_back_(address)
+
+
+_SMALL = pyovix.Mat(2, 2, 0)
+
+
+@pytest.mark.parametrize("bend", [
+    lambda m: setattr(m, "rows", 5),
+    lambda m: setattr(m, "cols", 9),
+    lambda m: setattr(m, "rows", -2),
+    lambda m: setattr(m, "dims", 3),
+    lambda m: setattr(m, "data", _SMALL.ptr(1)),          # 6 bytes from there run past its block
+])
+def test_headers_bent_past_their_block_are_refused(bend):
+    m = pyovix.Mat(2, 3, 0)
+    bend(m)
+    for call in (lambda: m.to_chars(bytearray(4096), 4096), lambda: m.resize(8), lambda: m.reserve(8),
+                 lambda: pyovix.Mat(2, 3, 0).push_back(m)):
+        with pytest.raises((ValueError, pyovix.ArgumentsError)):
+            call()
+
+
+def test_a_borrowed_size_keeps_its_matrix():
+    m = pyovix.Mat(2, 3, 0)
+    k = pyovix.Mat(7, 9, 0)
+    m.size = k.size
+    del k
+    gc.collect()
+    assert (m.size().width, m.size().height) == (9, 7)
+
+
+def test_setting_u_moves_the_matrix_s_reference():
+    m = pyovix.from_numpy(np.zeros((2, 3), np.uint8))
+    k = pyovix.from_numpy(np.arange(6, dtype=np.uint8).reshape(2, 3))
+    old_data, k_data = m.data, k.data
+    m.u = k.u                                   # m's own block loses its only reference
+    with pytest.raises(ValueError):
+        m.to_chars(bytearray(6), 6)             # its data address now lies in no live block
+    m.data = k_data
+    del k
+    gc.collect()
+    assert packed(m) == bytes(range(6))         # k's block lives on through m
+    with pytest.raises(ValueError, match="not a live record"):
+        m.u = pyovix.Mat(1, 1, 0).u            # freed as soon as its matrix went
+    m.u = None
+    del m, old_data
+    gc.collect()

@@ -52,6 +52,7 @@ enum AccessFlag {
 };
 
 class Mat;
+class MatExpr;
 class MatOp;
 class MatAllocator;
 
@@ -212,6 +213,8 @@ class Mat {
   Mat(Mat&& m) noexcept;
   Mat& operator=(const Mat& m);
   Mat& operator=(Mat&& m) noexcept;
+  // Evaluates the expression into this matrix through its operation (LogicError without one).
+  Mat& operator=(const MatExpr& e);
   ~Mat();
 
   // --- storage ---------------------------------------------------------------------------
