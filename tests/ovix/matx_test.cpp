@@ -10,6 +10,7 @@
 
 #include "ovix/core/exceptions.h"
 #include "ovix/core/random.h"
+#include "ovix/core/types.h"
 
 namespace ovix {
 namespace {
@@ -253,6 +254,54 @@ TEST(Linalg, SingularAndIndefiniteMatricesFailWithZeros) {
   EXPECT_EQ(invert(indefinite, 2, 2, x, kDecompCholeshy), 0.0);
   EXPECT_GT(invert(indefinite, 2, 2, x, kDecompEIG), 0.0);
   EXPECT_NEAR(x[0], -1.0 / 3, 1e-14);
+}
+
+// Condition numbers near 1e10: A^T A (about 1e20) is singular in double, A is not.
+TEST(Linalg, IllConditionedMatricesKeepTheirAccuracyWithoutTheNormalEquations) {
+  const double d = 1e-10;
+  const double square[4] = {1, 1, 1, 1 + d};
+  for (int method : {int{kDecompLU}, int{kDecompSVD}, int{kDecompQR}, int{kDecompEIG}}) {
+    double x[4];
+    const double answer = invert(square, 2, 2, x, method);
+    EXPECT_GT(answer, 0.0) << method;
+    if (method == kDecompSVD || method == kDecompEIG) {
+      EXPECT_NEAR(answer, d / 4, d * 1e-3) << method;
+    }
+    // A X = I to the accuracy the conditioning allows.
+    EXPECT_NEAR(square[0] * x[0] + square[1] * x[2], 1.0, 1e-5) << method;
+    EXPECT_NEAR(square[2] * x[1] + square[3] * x[3], 1.0, 1e-5) << method;
+    EXPECT_NEAR(x[1] * d, -1.0, 1e-5) << method;
+  }
+  double x[4];
+  EXPECT_EQ(invert(square, 2, 2, x, kDecompSVD | kDecompNormal), 0.0);
+  // Tall and nearly rank-deficient: the exact least-squares answer of b = A (1, 2).
+  const double tall[6] = {1, 1, 1, 1 + d, 1, 1 - 2 * d};
+  const double b[3] = {3, 3 + 2 * d, 3 - 4 * d};
+  for (int method : {int{kDecompSVD}, int{kDecompQR}}) {
+    double s[2];
+    EXPECT_TRUE(solve(tall, 3, 2, b, 1, s, method)) << method;
+    EXPECT_NEAR(s[0], 1.0, 1e-5) << method;
+    EXPECT_NEAR(s[1], 2.0, 1e-5) << method;
+  }
+  double s[2];
+  EXPECT_FALSE(solve(tall, 3, 2, b, 1, s, kDecompNormal | kDecompSVD));
+  EXPECT_EQ(s[0], 0.0);
+}
+
+TEST(Linalg, RawSolversLeaveTheirInputsAloneOnFailure) {
+  double nan_pivot[4] = {std::nan(""), 1, 1, 1};
+  double b[2] = {1, 2};
+  EXPECT_EQ(LU(nan_pivot, 2 * sizeof(double), 2, b, sizeof(double), 1), 0);
+  EXPECT_FALSE(Cholesky(nan_pivot, 2 * sizeof(double), 2, b, sizeof(double), 1));
+  EXPECT_EQ(b[0], 1.0);
+  EXPECT_EQ(b[1], 2.0);
+  // Only the lower triangle is read: the upper one may hold anything.
+  float spd[2][3] = {{4, 99, -1}, {2, 3, -1}};
+  float c[2] = {2, 1};
+  EXPECT_TRUE(Cholesky(&spd[0][0], sizeof spd[0], 2, c, sizeof(float), 1));
+  EXPECT_NEAR(c[0], 0.5f, 1e-6f);
+  EXPECT_EQ(spd[0][0], 2.0f);
+  EXPECT_EQ(spd[0][2], -1.0f);
 }
 
 TEST(Linalg, UnknownMethodsAreArgumentErrorsWhenExceptionsAreOn) {
