@@ -290,3 +290,47 @@ def test_fuzzed_constructor_arguments_raise_cleanly():
                 continue
             assert type(v) is cls(name)
             elements(v, n, t)
+
+
+def check_info(f):
+    with pytest.raises(CHECK) as failure:
+        f()
+    info = failure.value.get_info()
+    return info.func, info.line, info.msg
+
+
+@pytest.mark.parametrize("name,n,t", CLASSES, ids=IDS)
+def test_checks_name_the_member_and_line(name, n, t):
+    v = cls(name)()
+    element_type = KINDS[t][2]
+    index_check = "CHECK (unsigned)i < (unsigned)cn FAIL"
+    assert check_info(lambda: v[n]) == (f"ovix::Vec<{element_type},{n}>::get", 1012, index_check)
+    assert check_info(lambda: v.__setitem__(-1, 0)) == (f"ovix::Vec<{element_type},{n}>::set", 1019, index_check)
+    assert check_info(lambda: v(n)) == (f"ovix::Vec<{element_type},{n}>::operator ()", 1004, index_check)
+    if n != 3:
+        assert check_info(lambda: v.cross(v)) == (f"ovix::Vec<{element_type},{n}>::cross", 952, "CHECK cn == 3 FAIL")
+    assert check_info(lambda: cls(name)(*([0] * 10))) == (f"ovix::Matx<{element_type},{n},1>::Matx", 525,
+                                                          "CHECK channels >= 10 FAIL")
+
+
+def test_self_must_be_a_live_vector_of_the_class():
+    v = pyovix.OvVec3b(1, 2, 3)
+    text = r"^in method 'OvVec3b_{}', argument 1 of type 'ovix::Vec< uchar,3 > const \*'"
+    for member in ("mul", "cross"):
+        with pytest.raises(TypeError, match=text.format(member)):
+            getattr(_pyovix, f"OvVec3b_{member}")(None, v)
+    with pytest.raises(TypeError, match=text.format("conj")):
+        _pyovix.OvVec3b_conj(pyovix.OvVec3c())
+    assert _pyovix.delete_OvVec3b(None) is None
+    with pytest.raises(TypeError, match=r"^in method 'delete_OvVec3b', argument 1 of type 'ovix::Vec< uchar,3 > \*'$"):
+        _pyovix.delete_OvVec3b(pyovix.OvVec3w())
+    pointer = v(0)
+    _pyovix.delete_OvVec3b(v)
+    with pytest.raises(TypeError):
+        v[0]
+    # The free waits for the view: the pointer still reads the elements.
+    assert elements(pyovix.OvVec3b(pointer), 3, "b").tolist() == [1, 2, 3]
+    with pytest.raises(TypeError, match=r"^OvVec3b___call__ expected at most 2 arguments, got 3\nAdditional information:\n"):
+        _pyovix.OvVec3b___call__(pyovix.OvVec3b(), 1, 2)
+    with pytest.raises(TypeError, match=r"^Wrong number or type of arguments for overloaded function 'OvVec3b___call__'"):
+        pyovix.OvVec3b()(2**31)
