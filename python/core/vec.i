@@ -275,6 +275,23 @@ int vec_as_char(PyObject *obj, char *val) {
 %vec_class(OvVec3d, double, double, 3)
 %vec_class(OvVec4d, double, double, 4)
 
+/* The library's names of the classes, which the type table lists with the template forms. */
+%define %vec_typedefs(TEXT, SUFFIX)
+namespace ovix {
+typedef Vec<TEXT, 1> Vec1##SUFFIX;
+typedef Vec<TEXT, 2> Vec2##SUFFIX;
+typedef Vec<TEXT, 3> Vec3##SUFFIX;
+typedef Vec<TEXT, 4> Vec4##SUFFIX;
+}
+%enddef
+%vec_typedefs(uchar, b)
+%vec_typedefs(char, c)
+%vec_typedefs(short, s)
+%vec_typedefs(ushort, w)
+%vec_typedefs(int, i)
+%vec_typedefs(float, f)
+%vec_typedefs(double, d)
+
 /* A Scalar is its four-element double vector in place. */
 %types(ovix::Scalar_<double> = ovix::Vec<double, 4>);
 

@@ -334,3 +334,24 @@ def test_self_must_be_a_live_vector_of_the_class():
         _pyovix.OvVec3b___call__(pyovix.OvVec3b(), 1, 2)
     with pytest.raises(TypeError, match=r"^Wrong number or type of arguments for overloaded function 'OvVec3b___call__'"):
         pyovix.OvVec3b()(2**31)
+
+
+def test_overload_messages_list_the_prototypes_in_declaration_order():
+    vec, element, matx = "ovix::Vec< uchar,3 >", "unsigned char", "ovix::Matx< unsigned char,3,1 > const &"
+    prototypes = [f"{vec}::Vec()"] + [f"{vec}::Vec({','.join([element] * k)})" for k in list(range(1, 11)) + [14]] + [
+        f"{vec}::Vec(unsigned char const *)",
+        f"{vec}::Vec(std::initializer_list< unsigned char >)",
+        f"{vec}::Vec(ovix::Vec< unsigned char,3 > const &)",
+        f"{vec}::Vec({matx},{matx},ovix::Matx_AddOp)",
+        f"{vec}::Vec({matx},{matx},ovix::Matx_SubOp)",
+    ]
+    expected = ("Wrong number or type of arguments for overloaded function 'new_OvVec3b'.\n  Possible C/C++ prototypes are:\n"
+                + "".join(f"    {p}\n" for p in prototypes))
+    with pytest.raises(TypeError) as failure:
+        pyovix.OvVec3b(*range(11))
+    assert str(failure.value) == expected
+    with pytest.raises(TypeError) as failure:
+        pyovix.OvVec3b()("1")
+    assert str(failure.value) == (
+        "Wrong number or type of arguments for overloaded function 'OvVec3b___call__'.\n  Possible C/C++ prototypes are:\n"
+        f"    {vec}::operator ()(int) const\n    {vec}::operator ()(int)\n")
