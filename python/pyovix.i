@@ -15,5 +15,6 @@
 %include "core/digests.i"
 %include "core/mat.i"
 %include "core/matx.i"
+%include "core/vec.i"
 %include "geometry/transforms.i"
 %include "geometry/measures.i"

@@ -1,6 +1,7 @@
 // Random fills from the process-wide generator.
 
 #include "ovix/core/random.h"
+#include "ovix/core/types.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,6 +1,5 @@
 /* The fixed-size matrices: the operation tags, the Matx template as Python sees it, the eight
- * column-matrix classes OvMatx{1-4}1{d,f}, and the float and double vector classes that pass
- * for them (a Vec is its Matx in place).
+ * column-matrix classes OvMatx{1-4}1{d,f}.
  *
  * What SWIG sees is a declaration list, not the library header: the overload order and the
  * parameter spelling are the module's interface.  The help texts are set in the method table at
@@ -20,6 +19,7 @@
 
 /* No Python object is an initializer list: the form is listed and never chosen. */
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) std::initializer_list<float>, std::initializer_list<double> {
+  (void)$input;
   $1 = 0; /* dispatch: type-only check */
 }
 /* Each const element access stays in the overload list; its non-const twin is tried first and
@@ -221,11 +221,9 @@ class Matx {
   _Tp val[m * n];
 };
 
+/* The vector classes are core/vec.i's. */
 template <typename _Tp, int cn>
-class Vec : public Matx<_Tp, cn, 1> {
- public:
-  Vec();
-};
+class Vec;
 
 typedef Matx<float, 1, 2> Matx12f;
 typedef Matx<float, 1, 3> Matx13f;
@@ -282,17 +280,6 @@ typedef Matx<double, 1, 4> Matx14d;
 %matx_column_class(OvMatx21f, float, 2)
 %matx_column_class(OvMatx31f, float, 3)
 %matx_column_class(OvMatx41f, float, 4)
-
-/* Minimal float and double vector classes: enough for them to stand in for their column matrices
-   (the cast lists come from the inheritance) and to carry `solve`'s right-hand side and result. */
-%template(OvVec1d) ovix::Vec<double, 1>;
-%template(OvVec2d) ovix::Vec<double, 2>;
-%template(OvVec3d) ovix::Vec<double, 3>;
-%template(OvVec4d) ovix::Vec<double, 4>;
-%template(OvVec1f) ovix::Vec<float, 1>;
-%template(OvVec2f) ovix::Vec<float, 2>;
-%template(OvVec3f) ovix::Vec<float, 3>;
-%template(OvVec4f) ovix::Vec<float, 4>;
 
 /* The element-pointer typemaps serve these classes only. */
 %typemap(ret) float &, float val[ANY], double &, double val[ANY];

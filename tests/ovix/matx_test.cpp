@@ -10,6 +10,7 @@
 
 #include "ovix/core/exceptions.h"
 #include "ovix/core/random.h"
+#include "ovix/core/types.h"
 
 namespace ovix {
 namespace {
@@ -197,6 +198,58 @@ TEST(Vec, ConjugateNegatesAllButTheFirstInTheElementType) {
   EXPECT_EQ(b.val[3], -7);
 }
 
+// Integer results are formed without overflow, then clamped (uchar, short, ushort) or wrapped
+// (char, int); the extremes are where a product or sum in T itself would overflow.
+TEST(Vec, IntegerResultsSaturateOrWrapByElementType) {
+  using W = Vec<ushort, 2>;
+  EXPECT_EQ(W(65535, 256).mul(W(65535, 256)).val[0], 65535);
+  EXPECT_EQ(W(65535, 256).mul(W(65535, 256)).val[1], 65535);
+  EXPECT_EQ(W(W(1, 0), W(2, 0), Matx_SubOp()).val[0], 0);
+  using S = Vec<short, 1>;
+  EXPECT_EQ(S(S(-32768), S(-32768), Matx_AddOp()).val[0], -32768);
+  EXPECT_EQ(S(-32768).mul(S(-1)).val[0], 32767);
+  using I = Vec<int, 3>;
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  EXPECT_EQ(I(I(hi, lo, 0), I(1, -1, 0), Matx_AddOp()).val[0], lo);
+  EXPECT_EQ(I(I(hi, lo, 0), I(1, -1, 0), Matx_AddOp()).val[1], hi);
+  EXPECT_EQ(I(65536, 0, 0).mul(I(65536, 0, 0)).val[0], 0);
+  EXPECT_EQ(I(lo, lo, 5).conj().val[1], lo);
+  const I x = I(hi, hi, hi).cross(I(lo, hi, lo));  // terms near 2^62: exact in 64 bits, then wrapped
+  EXPECT_EQ(x.val[0], static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(hi) * lo - static_cast<std::int64_t>(hi) * hi)));
+  using C = Vec<char, 3>;
+  EXPECT_EQ(C(C(127, -128, 100), C(1, -1, 100), Matx_AddOp()).val[0], -128);
+  EXPECT_EQ(C(C(127, -128, 100), C(1, -1, 100), Matx_AddOp()).val[1], 127);
+  EXPECT_EQ(C(C(127, -128, 100), C(1, -1, 100), Matx_AddOp()).val[2], -56);
+  using B = Vec<uchar, 3>;
+  const B y = B(255, 255, 0).cross(B(0, 255, 255));
+  EXPECT_EQ(y.val[0], 255);  // 255*255 - 0*255
+  EXPECT_EQ(y.val[1], 0);    // 0*0 - 255*255
+  EXPECT_EQ(y.val[2], 255);
+}
+
+TEST(Vec, ElementAccessChecksNameTheirMember) {
+  Vec<uchar, 3> v(10, 20, 30);
+  EXPECT_EQ(v.get(2), 30);
+  v.set(0, 7);
+  EXPECT_EQ(v(0), 7);
+  const auto get = failed_check([&] { v.get(3); });
+  EXPECT_EQ(get.func, "ovix::Vec<unsigned char,3>::get");
+  EXPECT_EQ(get.line, 1012);
+  const auto set = failed_check([&] { v.set(-1, 1); });
+  EXPECT_EQ(set.func, "ovix::Vec<unsigned char,3>::set");
+  EXPECT_EQ(set.line, 1019);
+  const auto call = failed_check([&] { v(3); });
+  EXPECT_EQ(call.func, "ovix::Vec<unsigned char,3>::operator ()");
+  EXPECT_EQ(call.line, 1004);
+  EXPECT_EQ(v.val[0], 7);
+  // A Scalar is its Vec<double, 4> in place.
+  const Scalar s(1, 2, 3, 4);
+  const Vec<double, 4>& as_vec = s;
+  EXPECT_EQ(static_cast<const void*>(&as_vec), static_cast<const void*>(&s));
+  EXPECT_EQ(sizeof(Scalar), 4 * sizeof(double));
+  EXPECT_EQ(as_vec.get(3), 4.0);
+}
+
 TEST(Vec, CrossOfOtherThanThreeElementsFailsItsCheck) {
   const auto info = failed_check([] { Vec<float, 2>().cross(Vec<float, 2>()); });
   EXPECT_EQ(info.msg, "CHECK cn == 3 FAIL");
@@ -253,6 +306,54 @@ TEST(Linalg, SingularAndIndefiniteMatricesFailWithZeros) {
   EXPECT_EQ(invert(indefinite, 2, 2, x, kDecompCholeshy), 0.0);
   EXPECT_GT(invert(indefinite, 2, 2, x, kDecompEIG), 0.0);
   EXPECT_NEAR(x[0], -1.0 / 3, 1e-14);
+}
+
+// Condition numbers near 1e10: A^T A (about 1e20) is singular in double, A is not.
+TEST(Linalg, IllConditionedMatricesKeepTheirAccuracyWithoutTheNormalEquations) {
+  const double d = 1e-10;
+  const double square[4] = {1, 1, 1, 1 + d};
+  for (int method : {int{kDecompLU}, int{kDecompSVD}, int{kDecompQR}, int{kDecompEIG}}) {
+    double x[4];
+    const double answer = invert(square, 2, 2, x, method);
+    EXPECT_GT(answer, 0.0) << method;
+    if (method == kDecompSVD || method == kDecompEIG) {
+      EXPECT_NEAR(answer, d / 4, d * 1e-3) << method;
+    }
+    // A X = I to the accuracy the conditioning allows.
+    EXPECT_NEAR(square[0] * x[0] + square[1] * x[2], 1.0, 1e-5) << method;
+    EXPECT_NEAR(square[2] * x[1] + square[3] * x[3], 1.0, 1e-5) << method;
+    EXPECT_NEAR(x[1] * d, -1.0, 1e-5) << method;
+  }
+  double x[4];
+  EXPECT_EQ(invert(square, 2, 2, x, kDecompSVD | kDecompNormal), 0.0);
+  // Tall and nearly rank-deficient: the exact least-squares answer of b = A (1, 2).
+  const double tall[6] = {1, 1, 1, 1 + d, 1, 1 - 2 * d};
+  const double b[3] = {3, 3 + 2 * d, 3 - 4 * d};
+  for (int method : {int{kDecompSVD}, int{kDecompQR}}) {
+    double s[2];
+    EXPECT_TRUE(solve(tall, 3, 2, b, 1, s, method)) << method;
+    EXPECT_NEAR(s[0], 1.0, 1e-5) << method;
+    EXPECT_NEAR(s[1], 2.0, 1e-5) << method;
+  }
+  double s[2];
+  EXPECT_FALSE(solve(tall, 3, 2, b, 1, s, kDecompNormal | kDecompSVD));
+  EXPECT_EQ(s[0], 0.0);
+}
+
+TEST(Linalg, RawSolversLeaveTheirInputsAloneOnFailure) {
+  double nan_pivot[4] = {std::nan(""), 1, 1, 1};
+  double b[2] = {1, 2};
+  EXPECT_EQ(LU(nan_pivot, 2 * sizeof(double), 2, b, sizeof(double), 1), 0);
+  EXPECT_FALSE(Cholesky(nan_pivot, 2 * sizeof(double), 2, b, sizeof(double), 1));
+  EXPECT_EQ(b[0], 1.0);
+  EXPECT_EQ(b[1], 2.0);
+  // Only the lower triangle is read: the upper one may hold anything.
+  float spd[2][3] = {{4, 99, -1}, {2, 3, -1}};
+  float c[2] = {2, 1};
+  EXPECT_TRUE(Cholesky(&spd[0][0], sizeof spd[0], 2, c, sizeof(float), 1));
+  EXPECT_NEAR(c[0], 0.5f, 1e-6f);
+  EXPECT_EQ(spd[0][0], 2.0f);
+  EXPECT_EQ(spd[0][2], -1.0f);
 }
 
 TEST(Linalg, UnknownMethodsAreArgumentErrorsWhenExceptionsAreOn) {

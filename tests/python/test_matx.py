@@ -30,10 +30,8 @@ def make(name, *v):
 
 
 def vector(m, t, v):
-    """A vector of the class that passes for the m x 1 matrix, holding v (set through `val`)."""
-    out = getattr(pyovix, f"OvVec{m}{t}")()
-    out.val = make(f"OvMatx{m}1{t}", *v).val
-    return out
+    """A vector of the class that passes for the m x 1 matrix, holding v."""
+    return getattr(pyovix, f"OvVec{m}{t}")(*v)
 
 
 def sample(m, t, seed=0):

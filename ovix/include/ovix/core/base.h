@@ -234,5 +234,6 @@ enum KmeansFlags {
 
 }  // namespace ovix
 
-// The byte type of matrix data, as the Python module names it.
+// The byte and 16-bit unsigned types of matrix data, as the Python module names them.
 typedef unsigned char uchar;
+typedef unsigned short ushort;

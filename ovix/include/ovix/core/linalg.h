@@ -18,11 +18,13 @@ namespace ovix {
 
 // Solves A X = B in place by Gaussian elimination with partial pivoting: A is m x m with row step
 // `astep` bytes (overwritten), B is m x n with row step `bstep` bytes (overwritten by X).  Answers
-// the sign of the row permutation (+1 or -1), or 0 when A is singular (B then holds partial work).
+// the sign of the row permutation (+1 or -1), or 0 when A is singular (A and B
+// then unchanged).  The row steps are whole multiples of the element size.
 int LU(float* A, std::size_t astep, int m, float* B, std::size_t bstep, int n);
 int LU(double* A, std::size_t astep, int m, double* B, std::size_t bstep, int n);
 
-// Solves A X = B in place through A = L L^T: false when A is not positive definite.
+// Solves A X = B in place through A = L L^T, reading the lower triangle of A and overwriting it with
+// L: false when A is not positive definite (A and B then unchanged).
 bool Cholesky(float* A, std::size_t astep, int m, float* B, std::size_t bstep, int n);
 bool Cholesky(double* A, std::size_t astep, int m, double* B, std::size_t bstep, int n);
 

@@ -9,11 +9,18 @@
 // a value list longer than the matrix, an element index out of range and a cross product of
 // vectors that do not have three elements always fail their check.
 //
+// Integer element arithmetic (sums, differences, products, the cross product) is formed in a
+// wider type without overflow and brought back into T once: clamped for unsigned char, short and
+// unsigned short, wrapped (low bits, two's complement) for char and int.  conj() wraps for every
+// integer type, so conj of an unsigned vector negates modulo 2^bits.
+//
 // inv() and solve() report a numerical failure by a zero result (and the `ok` flag of inv()),
 // never by an exception or a NaN; see ovix/core/linalg.h for the methods.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -83,6 +90,51 @@ constexpr bool is_value_list_count(std::size_t k) { return (k >= 1 && k <= 10) |
 template <typename T, int m, int n>
 bool invert_fixed_size(const Matx<T, m, n>& a, Matx<T, n, m>& b, int method);
 
+// The elements' arithmetic type: T for floating types, 64 bits for the integer ones (wide enough
+// for any sum, difference or product of two 32-bit values and for the cross product's terms).
+template <typename T>
+using wide_t = std::conditional_t<std::is_floating_point_v<T>, T, std::int64_t>;
+
+template <typename T>
+constexpr wide_t<T> widen(T v) {
+  return static_cast<wide_t<T>>(v);
+}
+
+// The low bits of v as T (two's complement for the signed types).
+template <typename T>
+constexpr T wrap_to(std::int64_t v) {
+  return static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<std::uint64_t>(v)));
+}
+
+// v clamped to T's range.
+template <typename T>
+constexpr T saturate_to(std::int64_t v) {
+  constexpr std::int64_t lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+  return static_cast<T>(v < lo ? lo : v > hi ? hi : v);
+}
+
+// Brings an arithmetic result back into T by the element rule of the header's comment.
+template <typename T>
+constexpr T element_result(wide_t<T> v) {
+  static_assert(std::is_signed_v<char>, "char elements are signed bytes");
+  if constexpr (std::is_floating_point_v<T>) {
+    return v;
+  } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, int>) {
+    return wrap_to<T>(v);
+  } else {
+    return saturate_to<T>(v);
+  }
+}
+
+template <typename T>
+constexpr T negated(T v) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return -v;
+  } else {
+    return wrap_to<T>(-static_cast<std::int64_t>(v));
+  }
+}
+
 }  // namespace detail
 
 template <typename T, int m, int n>
@@ -132,15 +184,16 @@ class Matx {
     for (T v : list) val[i++] = v;
   }
 
-  // Element-wise sum, difference, product and quotient, each rounded once in T.
+  // Element-wise sum, difference, product and quotient, each rounded once in T (integer results
+  // by the element rule).
   Matx(const Matx& a, const Matx& b, Matx_AddOp) {
-    for (int i = 0; i < channels; ++i) val[i] = a.val[i] + b.val[i];
+    for (int i = 0; i < channels; ++i) val[i] = detail::element_result<T>(detail::widen(a.val[i]) + detail::widen(b.val[i]));
   }
   Matx(const Matx& a, const Matx& b, Matx_SubOp) {
-    for (int i = 0; i < channels; ++i) val[i] = a.val[i] - b.val[i];
+    for (int i = 0; i < channels; ++i) val[i] = detail::element_result<T>(detail::widen(a.val[i]) - detail::widen(b.val[i]));
   }
   Matx(const Matx& a, const Matx& b, Matx_MulOp) {
-    for (int i = 0; i < channels; ++i) val[i] = a.val[i] * b.val[i];
+    for (int i = 0; i < channels; ++i) val[i] = detail::element_result<T>(detail::widen(a.val[i]) * detail::widen(b.val[i]));
   }
   Matx(const Matx& a, const Matx& b, Matx_DivOp) {
     for (int i = 0; i < channels; ++i) val[i] = a.val[i] / b.val[i];
@@ -281,32 +334,47 @@ class Vec : public Matx<T, cn, 1> {
   Vec() = default;
   Vec(const Base& a) : Base(a) {}
 
+  static Vec all(T alpha) { return Vec(Base::all(alpha)); }
+
+  Vec mul(const Vec& v) const { return Vec(Base(*this, v, Matx_MulOp())); }
+
+  // Every element but the first negated (wrapping for integer types).
   Vec conj() const {
     Vec r = *this;
-    for (int i = 1; i < cn; ++i) r[i] = static_cast<T>(-r[i]);
+    for (int i = 1; i < cn; ++i) r.val[i] = detail::negated(r.val[i]);
     return r;
   }
+
+  // Each term is formed in the wide type, so integer products cannot overflow before the element
+  // rule applies; floating terms round once per operation.
   Vec cross(const Vec& v) const {
     if constexpr (cn != 3) {
       (void)v;
       detail::vec_check_failed("cn == 3", detail::element_type_name<T>(), cn, "cross", 952);
     } else {
+      using detail::widen;
       const T* a = this->val;
       const T* b = v.val;
-      return Vec(static_cast<T>(a[1] * b[2] - a[2] * b[1]), static_cast<T>(a[2] * b[0] - a[0] * b[2]),
-                 static_cast<T>(a[0] * b[1] - a[1] * b[0]));
+      Vec r;
+      r.val[0] = detail::element_result<T>(widen(a[1]) * widen(b[2]) - widen(a[2]) * widen(b[1]));
+      r.val[1] = detail::element_result<T>(widen(a[2]) * widen(b[0]) - widen(a[0]) * widen(b[2]));
+      r.val[2] = detail::element_result<T>(widen(a[0]) * widen(b[1]) - widen(a[1]) * widen(b[0]));
+      return r;
     }
   }
 
-  const T& operator[](int i) const {
+  const T& operator[](int i) const { return this->val[checked_index(i, "operator []", 990)]; }
+  T& operator[](int i) { return this->val[checked_index(i, "operator []", 990)]; }
+  const T& operator()(int i) const { return this->val[checked_index(i, "operator ()", 1004)]; }
+  T& operator()(int i) { return this->val[checked_index(i, "operator ()", 1004)]; }
+  T get(int i) const { return this->val[checked_index(i, "get", 1012)]; }
+  void set(int i, T v) { this->val[checked_index(i, "set", 1019)] = v; }
+
+ private:
+  static int checked_index(int i, const char* member, int line) {
     if (!(static_cast<unsigned>(i) < static_cast<unsigned>(cn)))
-      detail::vec_check_failed("(unsigned)i < (unsigned)cn", detail::element_type_name<T>(), cn, "operator []", 990);
-    return this->val[i];
-  }
-  T& operator[](int i) {
-    if (!(static_cast<unsigned>(i) < static_cast<unsigned>(cn)))
-      detail::vec_check_failed("(unsigned)i < (unsigned)cn", detail::element_type_name<T>(), cn, "operator []", 990);
-    return this->val[i];
+      detail::vec_check_failed("(unsigned)i < (unsigned)cn", detail::element_type_name<T>(), cn, member, line);
+    return i;
   }
 };
 
@@ -356,5 +424,19 @@ using Matx41f = Matx<float, 4, 1>;
 using Matx21d = Matx<double, 2, 1>;
 using Matx31d = Matx<double, 3, 1>;
 using Matx41d = Matx<double, 4, 1>;
+
+#define OVIX_VEC_TYPEDEFS(T, suffix) \
+  using Vec1##suffix = Vec<T, 1>;    \
+  using Vec2##suffix = Vec<T, 2>;    \
+  using Vec3##suffix = Vec<T, 3>;    \
+  using Vec4##suffix = Vec<T, 4>;
+OVIX_VEC_TYPEDEFS(uchar, b)
+OVIX_VEC_TYPEDEFS(char, c)
+OVIX_VEC_TYPEDEFS(short, s)
+OVIX_VEC_TYPEDEFS(ushort, w)
+OVIX_VEC_TYPEDEFS(int, i)
+OVIX_VEC_TYPEDEFS(float, f)
+OVIX_VEC_TYPEDEFS(double, d)
+#undef OVIX_VEC_TYPEDEFS
 
 }  // namespace ovix

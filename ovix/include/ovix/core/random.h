@@ -3,9 +3,9 @@
 // storage (fixed-size matrices).  Every fill draws from the one generator, under a lock, in
 // element order, so a sequence of fills is reproducible from the generator's state.
 
-#include "ovix/core/types.h"
-
 namespace ovix {
+
+class RNG;  // ovix/core/types.h
 
 // The process-wide generator, in its default state until first used.
 RNG& the_rng();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "ovix/core/matx.h"
+
 namespace ovix {
 
 template <typename T>
@@ -39,14 +41,12 @@ class Rect_ {
   T height;
 };
 
+// A four-element vector that adds nothing to it, so a Scalar is used in place as its Vec.
 template <typename T>
-class Scalar_ {
+class Scalar_ : public Vec<T, 4> {
  public:
-  Scalar_() : val{0, 0, 0, 0} {}
-  Scalar_(T v0, T v1, T v2 = 0, T v3 = 0) : val{v0, v1, v2, v3} {}
-  T& operator[](int i) { return val[i]; }
-  const T& operator[](int i) const { return val[i]; }
-  T val[4];
+  Scalar_() = default;
+  Scalar_(T v0, T v1, T v2 = 0, T v3 = 0) : Vec<T, 4>(v0, v1, v2, v3) {}
 };
 
 typedef Point_<int> Point;
