@@ -293,4 +293,8 @@ typedef Matx<double, 1, 4> Matx14d;
 %frame_plain_value(ovix::Matx<double, 1, 3>)
 %frame_plain_value(ovix::Matx<double, 1, 4>)
 
+
+/* solve answers a vector: the vector classes complete this area. */
+%include "core/vec.i"
+
 #endif

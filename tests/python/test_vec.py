@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix
 
 # suffix: element dtype, how integer results come back (None: floating), element type text
 KINDS = {
