@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ovix/ovix.h"
-#include "ovix/shape/shape.h"
 
 namespace geo = meridex::geometry;
 using namespace ovix;
@@ -309,11 +308,11 @@ TEST(Defaults, LabelClasses) {
 
 TEST(Defaults, CalibrationBoardAndBarcodeParameters) {
   const CalibBoardModel board;
-  EXPECT_EQ(board.get_type(), CalibBoardModel::kOVBoardRect);
-  EXPECT_EQ(board.get_background(), CalibBoardModel::kWhite);
-  EXPECT_EQ(board.get_grid_width(), 7);
-  EXPECT_EQ(board.get_grid_height(), 7);
-  EXPECT_EQ(board.get_scale(), 0.00375);
+  EXPECT_EQ(board.*OPEN_MEMBER(CalibBoardModel, type), CalibBoardModel::kOVBoardRect);
+  EXPECT_EQ(board.*OPEN_MEMBER(CalibBoardModel, background), CalibBoardModel::kWhite);
+  EXPECT_EQ(board.*OPEN_MEMBER(CalibBoardModel, grid_width), 7);
+  EXPECT_EQ(board.*OPEN_MEMBER(CalibBoardModel, grid_height), 7);
+  EXPECT_EQ(board.*OPEN_MEMBER(CalibBoardModel, scale), 0.00375);
 
   EXPECT_EQ(BarDecodeParam().type, kBarTypeNone);
   EXPECT_EQ(BarDecodeParamCode128().type, kBarTypeCode128);
@@ -433,7 +432,7 @@ TEST(FitModels, CopiesAndMovesKeepSettingsAndResult) {
   (model.*OPEN_MEMBER(CircleFitModel, result)).radius = 3.0f;
   CircleFitModel moved(std::move(model));
   for (const CircleFitModel* m : {&model, &moved}) {
-    EXPECT_EQ(m->get_fit_mode(), kTukey);
+    EXPECT_EQ(m->*OPEN_MEMBER(CircleFitModel, fit_mode), kTukey);
     EXPECT_EQ(m->get_clip_factor(), 2.5);
     EXPECT_EQ(m->get_result().radius, 3.0f);
   }

@@ -134,12 +134,6 @@ class CalibBoardModel {
   CalibBoardModel& operator=(const CalibBoardModel&) = default;
   virtual ~CalibBoardModel();
 
-  BoardType get_type() const { return type; }
-  BoardBackGround get_background() const { return background; }
-  int get_grid_width() const { return grid_width; }
-  int get_grid_height() const { return grid_height; }
-  double get_scale() const { return scale; }
-
  protected:
   class Layout;
   class Detector;

@@ -57,7 +57,6 @@ class FitModelBase {
 class LineFitModel : public FitModelBase {
  public:
   void set_fit_mode(FitMode mode) { fit_mode = mode; }
-  FitMode get_fit_mode() const { return fit_mode; }
   void set_clip_factor(double factor) { clip_factor = static_cast<float>(factor); }
   double get_clip_factor() const { return clip_factor; }
 
@@ -82,7 +81,6 @@ class LineFitModel : public FitModelBase {
 class CircleFitModel : public FitModelBase {
  public:
   void set_fit_mode(FitMode mode) { fit_mode = mode; }
-  FitMode get_fit_mode() const { return fit_mode; }
   void set_clip_factor(double factor) { clip_factor = static_cast<float>(factor); }
   double get_clip_factor() const { return clip_factor; }
 
@@ -103,7 +101,6 @@ class CircleFitModel : public FitModelBase {
 class EllipseFitModel : public FitModelBase {
  public:
   void set_fit_mode(FitMode mode) { fit_mode = mode; }
-  FitMode get_fit_mode() const { return fit_mode; }
   void set_clip_factor(double factor) { clip_factor = static_cast<float>(factor); }
   double get_clip_factor() const { return clip_factor; }
 
