@@ -733,6 +733,15 @@ TEST(NoData, AssignmentAnswersTheTarget) {
   RangeImageProcessor a;
   RangeImageProcessor b;
   EXPECT_EQ(&(a = b), &a);
+  LineFitModel line;
+  line.set_clip_factor(3.0);
+  FitModelBase& base = line;
+  const LineFitModel other;
+  EXPECT_EQ(&(base = other), &base);
+  EXPECT_EQ(line.get_clip_factor(), 3.0);
+  ROIArray roi;
+  ROIArray roi_other;
+  EXPECT_EQ(&(roi = std::move(roi_other)), &roi);
 }
 
 }  // namespace

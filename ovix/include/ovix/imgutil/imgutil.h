@@ -93,6 +93,9 @@ class EvaluateImageSharpness {
   std::shared_ptr<Impl> impl;
 };
 
+// Grids of rotated regions of interest and the images cut out along them; it keeps no data.
+class ROIArray {};
+
 class StopWatch {
  protected:
   int64_t start_ns = 0;
