@@ -13,7 +13,7 @@
 %include "geometry/predicates.i"
 %include "core/exceptions.i"
 %include "core/digests.i"
-%include "mat.i"
+%include "core/mat.i"
 %include "geometry/transforms.i"
 %include "geometry/measures.i"
 %include "measure/values.i"

@@ -165,7 +165,14 @@ ovix::Mat* from_numpy(PyObject* obj, bool copy) {
 
   std::unique_ptr<ovix::Mat> mat(new ovix::Mat());
   const char* data = static_cast<const char*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(packed)));
-  if (!mat->from_chars(data, rows, cols, depth, channels, copy)) {
+  // The refusal is this function's ValueError whichever way the library's exception switch stands.
+  bool filled = false;
+  try {
+    filled = mat->from_chars(data, rows, cols, depth, channels, copy);
+  } catch (const ovix::exceptions::Exception&) {
+    filled = false;
+  }
+  if (!filled) {
     PyErr_Format(PyExc_ValueError, "the array of shape (%d, %d, %d) could not be read into a matrix", rows, cols,
                  channels);
     return nullptr;

@@ -7,6 +7,7 @@
 #include "ovix/core/types.h"
 #include "ovix/core/matx.h"
 #include "ovix/core/mat.h"
+#include "ovix/core/parallel.h"
 #include "ovix/core/decomp.h"
 #include "ovix/core/hash.h"
 #include "ovix/imgcodecs/imgcodecs.h"

@@ -233,3 +233,6 @@ enum KmeansFlags {
 };
 
 }  // namespace ovix
+
+// The byte type of matrix data, as the Python module names it.
+typedef unsigned char uchar;

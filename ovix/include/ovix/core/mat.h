@@ -1,18 +1,37 @@
 #pragma once
 // The image matrix: an n-dimensional dense array header over a reference-counted data block that
 // several headers may share.
+//
+// Layout contract (the Python module reads these fields in place):
+//   flags      element type in bits 0-11 (depth + (channels - 1) << 3), continuity bit 14,
+//              submatrix bit 15, magic 0x42FF in bits 16-31;
+//   dims       number of dimensions; rows and cols are -1 beyond two dimensions;
+//   data       first element; datastart / datalimit bound the data block the matrix lies in and
+//              dataend is one past its last element, so that a region knows its parent block;
+//   u          the block's record with its atomic reference count, null for caller storage
+//              (a header over external data neither counts, owns nor frees it);
+//   size.p     the extents, size.p[-1] the dimension count: &rows up to two dimensions, a heap
+//              array beyond;
+//   step.p     the byte steps, step.p[dims - 1] the element size: step.buf up to two dimensions.
+//
+// Sizes and byte counts are formed in 64 bits; every extent, step and range is checked before
+// anything is allocated or addressed, and a failure throws the library's ArgumentsError (or
+// GeneralOvixAssertException for the inline checks) whatever the exception switch says, so a
+// half-built header never escapes.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ovix/core/base.h"
 #include "ovix/core/check.h"
+#include "ovix/core/types.h"
 
 namespace ovix {
 
 // Depth of the elements as passed to constructors and filling functions (also reachable as
-// DepthTypes::kDepth_U8 and so on).
+// DepthTypes::kDepth_U8 and so on).  16-bit floats have the code 7 but no enumerator.
 enum DepthTypes {
   kDepth_Original = -1,
   kDepth_U8 = 0,
@@ -32,16 +51,22 @@ enum AccessFlag {
   kAccessFast = 67108864,
 };
 
+class Mat;
+class MatExpr;
+class MatOp;
 class MatAllocator;
 
 // Record of one data block.  The field roles used by this library:
 //   int_a        reference count of the headers sharing the block (changed atomically)
 //   bytes_a      first byte of the block
-//   bytes_b      the allocation this library must free, null when the block belongs to someone else
+//   bytes_b      the allocation the block's allocator must free, null when the block belongs
+//                to someone else
 //   unsigned_a   size of the block in bytes
 //   int_c        the block's element type code
+//   pointer_a    the allocator that made the record
 //   shared_owner keeps an outside owner of the bytes alive for as long as the record lives
-// The other fields are reserved and stay zero.
+// The other fields are reserved and stay zero.  Copies describe the same block; only the
+// library's allocators create and destroy the records that headers count.
 struct MatData {
   void* pointer_a = nullptr;
   void* pointer_b = nullptr;
@@ -59,14 +84,48 @@ struct MatData {
   std::shared_ptr<void> shared_owner;
 };
 
+// Allocator of data blocks.  The standard allocator (aligned heap blocks) is the default.
+class MatAllocator {
+ public:
+  MatAllocator() {}
+  MatAllocator(const MatAllocator&) {}
+  virtual ~MatAllocator() {}
+  // A new record with a count of 0 for a block of dims extents of the given type; with data
+  // non-null the record describes that caller block instead.  step receives the packed steps
+  // when it is non-null.
+  virtual MatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, AccessFlag flags,
+                            UsageFlags usage) const = 0;
+  virtual bool allocate(MatData* data, AccessFlag accessflags, UsageFlags usage) const = 0;
+  // Frees the block and the record.
+  virtual void deallocate(MatData* data) const = 0;
+  // Host memory needs no mapping: these do nothing.
+  virtual void map(MatData* data, AccessFlag accessflags) const;
+  virtual void unmap(MatData* data) const;
+  // Transfers between devices: this library has only host memory, so they raise
+  // UnimplementedERROR.
+  virtual void download(MatData* data, void* dst, int dims, const size_t sz[], const size_t srcofs[],
+                        const size_t srcstep[], const size_t dststep[]) const;
+  virtual void upload(MatData* data, const void* src, int dims, const size_t sz[], const size_t dstofs[],
+                      const size_t dststep[], const size_t srcstep[]) const;
+  virtual void copy(MatData* srcdata, MatData* dstdata, int dims, const size_t sz[], const size_t srcofs[],
+                    const size_t srcstep[], const size_t dstofs[], const size_t dststep[], bool sync) const;
+  // No buffer pools: null.
+  virtual void* getBufferPoolController(const char* id = nullptr) const;
+};
+
 // The extents of a matrix; p[-1] holds the number of dimensions.
 struct MatSize {
+  MatSize() noexcept : p(nullptr) {}
   // Copies and assignments copy p: the extents themselves stay where they are.
   explicit MatSize(int* p_) noexcept : p(p_) {}
 
   int dims() const noexcept { return p[-1]; }
+  Size operator()() const {
+    OVIX_CHECK(dims() <= 2, "dims() <= 2", "ovix::MatSize::operator ()", "core/mat.inl", 947);
+    return Size(p[1], p[0]);
+  }
 
-  // Negative indices are refused as well: p[-1] is the dimension count, not an extent.
+  // Negative indices are refused as well: p[-1] is the dimension count and p[-2] lies outside.
   const int& operator[](int i) const {
     OVIX_CHECK(i >= 0 && i < dims(), "i < dims()", "ovix::MatSize::operator []", "core/mat.inl", 954);
     return p[i];
@@ -77,6 +136,8 @@ struct MatSize {
   }
   operator const int*() const noexcept { return p; }
 
+  // Same dimension count and extents; two sizes without extents (null p) are equal, a null and
+  // a real one are not.
   bool operator==(const MatSize& sz) const;
   bool operator!=(const MatSize& sz) const { return !(*this == sz); }
 
@@ -94,6 +155,7 @@ struct MatStep {
   MatStep(const MatStep&) = delete;
   MatStep& operator=(const MatStep&) = delete;
 
+  // Unchecked: callers stay below dims.  The Python face reaches only buf.
   const size_t& operator[](int i) const noexcept { return p[i]; }
   size_t& operator[](int i) noexcept { return p[i]; }
 
@@ -121,39 +183,78 @@ class Mat {
   };
   enum { kMagicMask = -65536, kTypeMask = 0x00000FFF, kDepthMask = 7 };
 
+  // --- construction ----------------------------------------------------------------------
   Mat() noexcept;
-  // A rows x cols matrix of the given type with its own, uninitialised data.
+  // rows x cols of the given type with new, uninitialised data.
   Mat(int rows, int cols, int type);
-  // A header over caller storage: it neither counts, owns nor frees the data.  With step
-  // kAutoStep the rows are packed.
-  Mat(int rows, int cols, int type, void* data, size_t step = kAutoStep);
-  // Shares the data of m (the block's reference count is raised).
+  // With data null: new data of that depth and channel count; otherwise a header over caller
+  // storage with rows step bytes apart (kAutoStep: packed).
+  Mat(int rows, int cols, DepthTypes depth, int channels, void* data = nullptr, size_t step = kAutoStep);
+  // New data with every element set to the scalar (saturated to the depth; at most 4 channels).
+  Mat(int rows, int cols, DepthTypes depth, int channels, const Scalar& s);
+  Mat(Size size, int type);
+  Mat(int rows, int cols, int type, const Scalar& s);
+  Mat(Size size, int type, const Scalar& s);
+  // n-dimensional forms: one extent per dimension (1 to OV_MAX_DIM of them).
+  Mat(const std::vector<int>& sizes, int type);
+  Mat(const std::vector<int>& sizes, int type, const Scalar& s);
+  // Shares the data of m (the block's count is raised).
   Mat(const Mat& m);
+  // Headers over caller storage: they neither count, own nor free the data.
+  Mat(int rows, int cols, int type, void* data, size_t step = kAutoStep);
+  Mat(Size size, int type, void* data, size_t step = kAutoStep);
+  // steps holds dims - 1 byte steps (the last one is the element size); null: packed.
+  Mat(const std::vector<int>& sizes, int type, void* data, const size_t* steps = nullptr);
+  // Regions sharing m's data; ranges and rectangles must lie inside m.
+  Mat(const Mat& m, const Range& row_range, const Range& col_range = Range::all());
+  Mat(const Mat& m, const Rect& roi);
+  Mat(const Mat& m, const std::vector<Range>& ranges);
+  // Takes over m's header; m is left empty.
+  Mat(Mat&& m) noexcept;
   Mat& operator=(const Mat& m);
+  Mat& operator=(Mat&& m) noexcept;
+  // Evaluates the expression into this matrix through its operation (LogicError without one).
+  Mat& operator=(const MatExpr& e);
   ~Mat();
 
+  // --- storage ---------------------------------------------------------------------------
   // Gives the matrix data of the requested shape and type; keeps the present data when both
-  // already match, otherwise drops it and allocates a new block with a count of 1.
-  void create(int rows, int cols, int type);
+  // already match (also over caller storage), otherwise drops it and allocates a new block with
+  // a count of 1.
   void create(int rows, int cols, DepthTypes depth, int channels);
+  void create(int rows, int cols, int type);
+  void create(Size size, int type);
+  void create(int ndims, const int* sizes, int type);
+  void create(const std::vector<int>& sizes, int type);
 
   void addref() noexcept;
-  // Drops this header's reference; the last reference frees the block.
+  // Drops this header's reference (the last one frees the block) and always detaches the header
+  // from the data, so that a second release or the destructor cannot count it down again.
   void release() noexcept;
-  // Frees the block whatever its count; for the library's own use when the count reaches 0.
+  // Detaches the header and drops its reference, exactly like release(): freeing a block that
+  // other headers still use would leave them dangling.
   void deallocate() noexcept;
   // Takes over the dimension count, extents and steps of m.
   void copy_size(const Mat& m);
+  // Sets or clears the continuity bit from the extents and steps.
+  void update_continuity_flag();
 
-  // Fills the matrix from height x width pixels of ch interleaved channels laid out row by row
-  // in buffer.  With copy the pixels are copied into data of the matrix's own; without, the
-  // matrix refers to the buffer, which the caller keeps alive (an outside owner may be attached
-  // through u->shared_owner).  Answers false, and leaves the matrix unchanged, for a null buffer,
-  // non-positive extents, a channel count outside 1..OV_CN_MAX or a depth outside U8..F64.
-  bool from_chars(const char* buffer, int height, int width, DepthTypes depth, int ch, bool copy);
+  static MatAllocator* get_std_allocator();
+  static MatAllocator* get_default_allocator();
+  // Null restores the standard allocator.
+  static void set_default_allocator(MatAllocator* allocator);
 
+  // --- queries ---------------------------------------------------------------------------
   bool empty() const noexcept;
+  // Step of dimension i counted in channels.
+  size_t step1(int i = 0) const;
   size_t total() const noexcept;
+  // Product of the extents of dimensions start_dim up to (not including) min(end_dim, dims).
+  size_t total(int start_dim, int end_dim = 2147483647) const;
+  // The number of elem_channels-channel elements when the matrix is a row or column vector of
+  // them (or a single-channel matrix of elem_channels columns) of the given depth (negative:
+  // any) and, when required, continuous; otherwise -1.
+  int check_vector(int elem_channels, int depth = -1, bool require_continuous = true) const;
 
   int channels() const noexcept { return OV_MAT_CN(flags); }
   int type() const noexcept { return OV_MAT_TYPE(flags); }
@@ -170,13 +271,76 @@ class Mat {
   size_t elem_size_1() const noexcept { return OV_ELEM_SIZE1(flags); }
   int width() const noexcept { return cols; }
   int height() const noexcept { return rows; }
-  // Formed in 64 bits: rows * cols of a large image would overflow an int.
+  // rows * cols * elem_size() formed in 64 bits (a large image would overflow an int).  Beyond
+  // two dimensions rows and cols are -1, so this is elem_size().
   size_t data_byte_size() const {
     size_t es = elem_size();
     return es * static_cast<size_t>(static_cast<int64_t>(rows) * static_cast<int64_t>(cols));
   }
   bool is_continuous() const noexcept { return (flags & kContinuousFlag) != 0; }
   bool is_submatrix() const noexcept { return (flags & kSubMatrixFlag) != 0; }
+
+  // --- element addresses (checked; indices widen with their sign before the multiply) -------
+  unsigned char* ptr(int i0 = 0) {
+    OVIX_CHECK(i0 == 0 || (data && dims >= 1 && static_cast<unsigned>(i0) < static_cast<unsigned>(size.p[0])),
+               "y == 0 || (data && dims >= 1 && (unsigned)y < (unsigned)size.p[0])", "ovix::Mat::ptr",
+               "core/mat.inl", 530);
+    return data + static_cast<int64_t>(i0) * static_cast<int64_t>(step.p[0]);
+  }
+  const unsigned char* ptr(int i0 = 0) const {
+    OVIX_CHECK(i0 == 0 || (data && dims >= 1 && static_cast<unsigned>(i0) < static_cast<unsigned>(size.p[0])),
+               "y == 0 || (data && dims >= 1 && (unsigned)y < (unsigned)size.p[0])", "ovix::Mat::ptr",
+               "core/mat.inl", 537);
+    return data + static_cast<int64_t>(i0) * static_cast<int64_t>(step.p[0]);
+  }
+  unsigned char* ptr(int i0, int i1) { return const_cast<unsigned char*>(ptr2(i0, i1, 558)); }
+  const unsigned char* ptr(int i0, int i1) const { return ptr2(i0, i1, 568); }
+  unsigned char* ptr(int i0, int i1, int i2) { return const_cast<unsigned char*>(ptr3(i0, i1, i2, 598)); }
+  const unsigned char* ptr(int i0, int i1, int i2) const { return ptr3(i0, i1, i2, 609); }
+  unsigned char* ptr(const int* idx) { return const_cast<unsigned char*>(ptrn(idx, 644)); }
+  const unsigned char* ptr(const int* idx) const { return ptrn(idx, 658); }
+
+  // --- regions ---------------------------------------------------------------------------
+  Mat row(int y) const { return Mat(*this, Range(y, y + 1), Range::all()); }
+  Mat col(int x) const { return Mat(*this, Range::all(), Range(x, x + 1)); }
+  Mat row_range(int startrow, int endrow) const { return Mat(*this, Range(startrow, endrow), Range::all()); }
+  Mat row_range(const Range& r) const { return Mat(*this, r, Range::all()); }
+  Mat col_range(int startcol, int endcol) const { return Mat(*this, Range::all(), Range(startcol, endcol)); }
+  Mat col_range(const Range& r) const { return Mat(*this, Range::all(), r); }
+  Mat roi(int x, int y, int width_, int height_) const { return Mat(*this, Rect(x, y, width_, height_)); }
+  Mat operator()(Range row_range_, Range col_range_) const { return Mat(*this, row_range_, col_range_); }
+  Mat operator()(const Rect& r) const { return Mat(*this, r); }
+  Mat operator()(const std::vector<Range>& ranges) const { return Mat(*this, ranges); }
+  // A deep copy into new, packed data.
+  Mat clone() const;
+
+  // --- growth (rows are the first dimension) ---------------------------------------------
+  // Room for sz rows; keeps the rows when it reallocates.
+  void reserve(size_t sz);
+  // Room for sz bytes; the content may be lost when it reallocates.
+  void reserve_buffer(size_t sz);
+  // sz rows; keeps the first min(rows, sz) rows; new rows are uninitialised or set to s.
+  void resize(size_t sz);
+  void resize(size_t sz, const Scalar& s);
+  // Appends the rows of m, which has this matrix's type and extents beyond the first (an empty
+  // matrix takes over a copy of m).
+  void push_back(const Mat& m);
+  // Appends one element of elem_size() bytes read from elem to a matrix of one column (an
+  // empty one becomes one).  elem must not be null.
+  void push_back_(const void* elem);
+  // Removes nelems rows from the bottom; more than there are is an ArgumentsError.
+  void pop_back(size_t nelems = 1);
+
+  // --- raw bytes -------------------------------------------------------------------------
+  // Fills the matrix from height x width pixels of ch interleaved channels laid out row by row
+  // in buffer.  With copy the pixels are copied into data of the matrix's own; without, the
+  // matrix refers to the buffer, which the caller keeps alive (an outside owner may be attached
+  // through u->shared_owner).  Answers false, and leaves the matrix unchanged, for a null buffer,
+  // non-positive extents, a channel count outside 1..OV_CN_MAX or a depth outside U8..F64.
+  bool from_chars(const char* const buffer, int height, int width, DepthTypes depth, int ch, bool copy = true);
+  // Writes the elements row by row without gaps (total() * elem_size() bytes) into buffer, which
+  // has room for buf_size bytes; ArgumentsError when that is too little or buffer is null.
+  void to_chars(char* buffer, size_t buf_size) const;
 
   int flags;
   int dims;
@@ -192,12 +356,107 @@ class Mat {
   MatStep step;
 
  private:
+  const unsigned char* ptr2(int i0, int i1, int line) const;
+  const unsigned char* ptr3(int i0, int i1, int i2, int line) const;
+  const unsigned char* ptrn(const int* idx, int line) const;
   // Sets dims, the extents and (when steps is null) packed steps for elements of esz bytes,
   // moving the extent and step storage out of the header when there are more than two dims.
+  // steps, when given, holds all dims steps.
   void set_shape(int ndims, const int* sizes, const size_t* steps, size_t esz);
   void free_shape_storage() noexcept;
   void swap(Mat& other) noexcept;
+  // Points the header at caller storage (no record, no count).
+  void attach_external(void* data, size_t bytes_spanned);
+  void fill_with(const Scalar& s);
+  void init_filled(int ndims, const int* sizes, int type, const Scalar& s);
+  void init_external(int ndims, const int* sizes, int type, void* data, const size_t* steps);
+  void set_rows(int new_rows);
 };
+
+// Expression holder: op evaluates it; a, b, c share their operands' data.
+class MatExpr {
+ public:
+  MatExpr();
+  MatExpr(const MatOp* op, int flags, const Mat& a = Mat(), const Mat& b = Mat(), const Mat& c = Mat(),
+          double alpha = 1, double beta = 1, const Scalar& s = Scalar());
+  MatExpr(const MatExpr& e);
+  MatExpr& operator=(const MatExpr& e);
+  virtual ~MatExpr();
+  // Evaluates through op; an expression without an operation raises LogicError.
+  operator Mat() const;
+
+  const MatOp* op;
+  int flags;
+  Mat a, b, c;
+  double alpha, beta;
+  Scalar s;
+};
+
+// An operation over expressions of one kind.  Only assign is required of a concrete operation;
+// the others belong to the expression engine and raise UnimplementedERROR until it exists.
+class MatOp {
+ public:
+  MatOp() {}
+  MatOp(const MatOp&) {}
+  virtual ~MatOp() {}
+  virtual bool element_wise(const MatExpr& expr) const;
+  virtual void assign(const MatExpr& expr, Mat& m, int type = -1) const = 0;
+  virtual void roi(const MatExpr& expr, const Range& row_range, const Range& col_range, MatExpr& res) const;
+  virtual void diag(const MatExpr& expr, int d, MatExpr& res) const;
+  virtual void aug_assign_add(const MatExpr& expr, Mat& m) const;
+  virtual void aug_assign_subtract(const MatExpr& expr, Mat& m) const;
+  virtual void aug_assign_multiply(const MatExpr& expr, Mat& m) const;
+  virtual void aug_assign_divide(const MatExpr& expr, Mat& m) const;
+  virtual void aug_assign_and(const MatExpr& expr, Mat& m) const;
+  virtual void aug_assign_or(const MatExpr& expr, Mat& m) const;
+  virtual void aug_assign_xor(const MatExpr& expr, Mat& m) const;
+  virtual void add(const MatExpr& expr1, const Scalar& s, MatExpr& res) const;
+  virtual void add(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res) const;
+  virtual void subtract(const Scalar& s, const MatExpr& expr, MatExpr& res) const;
+  virtual void subtract(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res) const;
+  virtual void multiply(const MatExpr& expr1, double s, MatExpr& res) const;
+  virtual void multiply(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res, double scale = 1) const;
+  virtual void divide(double s, const MatExpr& expr, MatExpr& res) const;
+  virtual void divide(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res, double scale = 1) const;
+  virtual void abs(const MatExpr& expr, MatExpr& res) const;
+  virtual void transpose(const MatExpr& expr, MatExpr& res) const;
+  virtual void matmul(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res) const;
+  virtual void invert(const MatExpr& expr, int method, MatExpr& res) const;
+  virtual Size size(const MatExpr& expr) const;
+  virtual int type(const MatExpr& expr) const;
+};
+
+// Holds the locks of one or two data blocks for its lifetime.  Locks are taken in a fixed order
+// (so two holders over the same pair cannot deadlock) and released by what was locked, not by
+// u1/u2, which callers may overwrite.  Not copyable: a copy would release locks it never took.
+class MatDataAutoLock {
+ public:
+  explicit MatDataAutoLock(MatData* u);
+  MatDataAutoLock(MatData* u1, MatData* u2);
+  MatDataAutoLock(const MatDataAutoLock&) = delete;
+  MatDataAutoLock& operator=(const MatDataAutoLock&) = delete;
+  virtual ~MatDataAutoLock();
+
+  MatData* u1;
+  MatData* u2;
+
+ private:
+  int locked_[2];
+};
+
+// The body of a parallel loop: runs the indices of a sub-range; false reports a failure.
+class ParallelLoopBody {
+ public:
+  ParallelLoopBody() {}
+  ParallelLoopBody(const ParallelLoopBody&) {}
+  virtual ~ParallelLoopBody();
+  virtual bool operator()(const Range& range) const = 0;
+};
+
+// Splits range into about nstripes sub-ranges (negative or 0: one per worker thread) and runs
+// body on them on the library's thread pool; the calling thread waits.  True when every call
+// answered true.  An exception from a body is rethrown here after all workers have stopped.
+bool parallel_for_(const Range& range, const ParallelLoopBody& body, double nstripes = -1.);
 
 // The adaptors through which functions take matrices and other arrays.
 class _InputArray {

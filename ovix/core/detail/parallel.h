@@ -1,0 +1,33 @@
+#pragma once
+// The library's one way into its thread pool (OpenMP, sized by set_num_threads).  Kernels split
+// their rows into bands; each band is computed exactly as it would be serially, so results never
+// depend on the number of threads.
+
+#include <cstddef>
+
+namespace ovix {
+namespace detail {
+
+// A borrowed callable taking (first row, end row); cheap to pass by value.
+class RowBandFn {
+ public:
+  template <class F>
+  RowBandFn(F& f) : object_(&f), call_(&invoke<F>) {}
+  void operator()(int begin, int end) const { call_(object_, begin, end); }
+
+ private:
+  template <class F>
+  static void invoke(void* f, int begin, int end) {
+    (*static_cast<F*>(f))(begin, end);
+  }
+  void* object_;
+  void (*call_)(void*, int, int);
+};
+
+// Runs fn over [0, rows) in contiguous bands on the pool.  bytes_per_row sizes the work: small
+// jobs run on the calling thread, where starting workers would cost more than they save.  An
+// exception from fn is rethrown on the calling thread after every band has finished.
+void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn);
+
+}  // namespace detail
+}  // namespace ovix

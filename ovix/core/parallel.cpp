@@ -1,0 +1,104 @@
+#include "ovix/core/parallel.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "detail/parallel.h"
+#include "ovix/core/mat.h"
+
+namespace ovix {
+
+namespace {
+
+std::atomic<int> g_num_threads{-1};
+
+int default_threads() { return std::max(1, omp_get_num_procs()); }
+
+// Bands smaller than this are not worth a worker's start-up.
+constexpr size_t kMinBytesPerBand = 256 * 1024;
+
+// Runs tasks 0..count-1 on up to threads threads; the first exception is rethrown afterwards.
+template <class Task>
+void run_tasks(int count, int threads, Task&& task) {
+  if (threads <= 1 || count <= 1) {
+    for (int i = 0; i < count; ++i) task(i);
+    return;
+  }
+  // A loaded machine (or a caller's own threads) gets fewer workers: libgomp sizes the team from
+  // the load average, so a region never waits for threads that have no core to run on.  An
+  // explicit OMP_DYNAMIC in the environment keeps its say.
+  static const bool dynamic_from_environment = std::getenv("OMP_DYNAMIC") != nullptr;
+  if (!dynamic_from_environment) omp_set_dynamic(1);
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int i = 0; i < count; ++i) {
+    if (failed.load(std::memory_order_relaxed)) continue;
+    try {
+      task(i);
+    } catch (...) {
+#pragma omp critical(ovix_parallel_failure)
+      {
+        if (!failure) failure = std::current_exception();
+      }
+      failed.store(true, std::memory_order_relaxed);
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void set_num_threads(int nthreads) { g_num_threads.store(nthreads < 0 ? -1 : nthreads); }
+
+int get_num_threads() {
+  const int n = g_num_threads.load();
+  return n < 0 ? default_threads() : n;
+}
+
+namespace detail {
+
+void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn) {
+  if (rows <= 0) return;
+  const int threads = get_num_threads();
+  const size_t total_bytes = static_cast<size_t>(rows) * bytes_per_row;
+  int bands = threads <= 1 ? 1 : static_cast<int>(std::min<size_t>(threads, total_bytes / kMinBytesPerBand));
+  bands = std::max(1, std::min(bands, rows));
+  if (bands == 1) {
+    fn(0, rows);
+    return;
+  }
+  run_tasks(bands, threads, [&](int b) {
+    const int begin = static_cast<int>(static_cast<int64_t>(rows) * b / bands);
+    const int end = static_cast<int>(static_cast<int64_t>(rows) * (b + 1) / bands);
+    fn(begin, end);
+  });
+}
+
+}  // namespace detail
+
+ParallelLoopBody::~ParallelLoopBody() {}
+
+bool parallel_for_(const Range& range, const ParallelLoopBody& body, double nstripes) {
+  const int64_t length = static_cast<int64_t>(range.end) - range.start;
+  if (length <= 0) return true;
+  const int threads = get_num_threads();
+  int64_t stripes = threads;
+  if (nstripes > 0 && std::isfinite(nstripes)) stripes = static_cast<int64_t>(std::ceil(nstripes));
+  stripes = std::max<int64_t>(1, std::min(stripes, length));
+  if (threads <= 1 || stripes == 1) return body(range);
+  std::atomic<bool> all_true{true};
+  run_tasks(static_cast<int>(stripes), threads, [&](int s) {
+    const int begin = static_cast<int>(range.start + length * s / stripes);
+    const int end = static_cast<int>(range.start + length * (s + 1) / stripes);
+    if (!body(Range(begin, end))) all_true.store(false, std::memory_order_relaxed);
+  });
+  return all_true.load();
+}
+
+}  // namespace ovix

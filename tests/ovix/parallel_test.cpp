@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include "core/detail/parallel.h"
+#include "ovix/core/mat.h"
+#include "ovix/core/parallel.h"
+
+namespace {
+
+// Marks every index of the ranges it runs; answers false for any range holding `refuse`.
+class MarkBody : public ovix::ParallelLoopBody {
+ public:
+  MarkBody(std::vector<std::atomic<int>>& marks, int refuse = -1) : marks_(marks), refuse_(refuse) {}
+  bool operator()(const ovix::Range& r) const override {
+    bool ok = true;
+    for (int i = r.start; i < r.end; ++i) {
+      marks_[static_cast<size_t>(i)].fetch_add(1);
+      if (i == refuse_) ok = false;
+    }
+    return ok;
+  }
+
+ private:
+  std::vector<std::atomic<int>>& marks_;
+  int refuse_;
+};
+
+class ThrowingBody : public ovix::ParallelLoopBody {
+ public:
+  bool operator()(const ovix::Range& r) const override {
+    if (r.start <= 50 && 50 < r.end) throw std::runtime_error("body failed");
+    return true;
+  }
+};
+
+class ThreadSetting : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { ovix::set_num_threads(GetParam()); }
+  void TearDown() override { ovix::set_num_threads(-1); }
+};
+
+}  // namespace
+
+TEST_P(ThreadSetting, ParallelForRunsEveryIndexOnce) {
+  for (double stripes : {-1.0, 0.0, 1.0, 3.0, 1000.0}) {
+    std::vector<std::atomic<int>> marks(100);
+    EXPECT_TRUE(ovix::parallel_for_(ovix::Range(0, 100), MarkBody(marks), stripes));
+    for (auto& m : marks) ASSERT_EQ(m.load(), 1) << stripes;
+  }
+  std::vector<std::atomic<int>> marks(100);
+  EXPECT_FALSE(ovix::parallel_for_(ovix::Range(0, 100), MarkBody(marks, 77)));
+  EXPECT_TRUE(ovix::parallel_for_(ovix::Range(5, 5), MarkBody(marks)));
+  EXPECT_TRUE(ovix::parallel_for_(ovix::Range(9, 3), MarkBody(marks)));
+}
+
+TEST_P(ThreadSetting, ExceptionsReachTheCaller) {
+  EXPECT_THROW(ovix::parallel_for_(ovix::Range(0, 100), ThrowingBody(), 10), std::runtime_error);
+  std::atomic<int> rows{0};
+  auto bands = [&](int begin, int end) {
+    if (begin == 0) throw std::runtime_error("band failed");
+    rows += end - begin;
+  };
+  EXPECT_THROW(ovix::detail::run_row_bands(4000, 1 << 20, bands), std::runtime_error);
+}
+
+TEST_P(ThreadSetting, RowBandsCoverEveryRowOnce) {
+  for (int rows : {0, 1, 7, 4096}) {
+    std::vector<std::atomic<int>> marks(static_cast<size_t>(rows));
+    auto body = [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) marks[static_cast<size_t>(y)].fetch_add(1);
+    };
+    ovix::detail::run_row_bands(rows, 1 << 20, body);
+    for (auto& m : marks) ASSERT_EQ(m.load(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadSetting, ::testing::Values(0, 1, 2, 8));
+
+TEST(ThreadSetting, DefaultIsTheCoreCount) {
+  ovix::set_num_threads(-1);
+  EXPECT_GE(ovix::get_num_threads(), 1);
+  ovix::set_num_threads(3);
+  EXPECT_EQ(ovix::get_num_threads(), 3);
+  ovix::set_num_threads(-1);
+}
