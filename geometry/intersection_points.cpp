@@ -6,6 +6,8 @@
 
 #include <boost/geometry/algorithms/detail/within/point_in_geometry.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
+#include <boost/geometry/strategies/relate/services.hpp>
+#include <boost/geometry/strategies/relate/cartesian.hpp>
 
 #include "meridex/geometry.h"
 #include "meridex/geometry/boost_adapt.h"
@@ -32,7 +34,8 @@ template <class P, class G, class Out>
 void append_if_covered(const P& p, const G& g, Out& out) {
   guard_integer_input(p);
   guard_integer_input(g);
-  if (boost::geometry::detail::within::point_in_geometry(p, g) >= 0) out.push_back(p);
+  using strategy = typename boost::geometry::strategies::relate::services::default_strategy<P, G>::type;
+  if (boost::geometry::detail::within::point_in_geometry(p, g, strategy()) >= 0) out.push_back(p);
 }
 
 template <class P, class Out>

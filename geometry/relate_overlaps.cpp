@@ -2,14 +2,17 @@
 
 #include <boost/geometry/algorithms/overlaps.hpp>
 
+#include "detail/exact_double.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/relate.h"
 
 namespace meridex {
 namespace geometry {
 
+// Float geometries are judged on their exact double copies (see detail/exact_double.h); boxes
+// are compared as they are.
 #define MERIDEX_DEFINE_OVERLAPS(A, B) \
-  bool overlaps(const A& a, const B& b) { return boost::geometry::overlaps(a, b); }
+  bool overlaps(const A& a, const B& b) { return boost::geometry::overlaps(detail::exact(a), detail::exact(b)); }
 MERIDEX_OVERLAPS_PAIRS(MERIDEX_DEFINE_OVERLAPS)
 #undef MERIDEX_DEFINE_OVERLAPS
 

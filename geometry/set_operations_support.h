@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include <boost/geometry/core/exception.hpp>
@@ -98,6 +99,50 @@ inline void append_result(Out& out, Out& result) {
   std::move(result.begin(), result.end(), std::back_inserter(out));
 }
 
+// Two float areal operands whose common extent reaches 2^63 in x or y are refused with
+// positive_overflow, as before Boost 1.81: older Boost mapped such pairs onto a 64-bit integer
+// grid and its numeric conversion refused them. Callers rely on that refusal; 1.81 no longer
+// rescales and would compute an answer at a precision float inputs of that range cannot carry.
+template <class G>
+struct is_float_areal : std::false_type {};
+template <>
+struct is_float_areal<Ring2f> : std::true_type {};
+template <>
+struct is_float_areal<Polygon2f> : std::true_type {};
+template <>
+struct is_float_areal<MultiPolygon2f> : std::true_type {};
+
+struct Extent {
+  double lo[2] = {INFINITY, INFINITY};
+  double hi[2] = {-INFINITY, -INFINITY};
+};
+inline void extend(Extent& e, const Ring2f& ring) {
+  for (const auto& p : ring) {
+    e.lo[0] = std::fmin(e.lo[0], p.x);
+    e.hi[0] = std::fmax(e.hi[0], p.x);
+    e.lo[1] = std::fmin(e.lo[1], p.y);
+    e.hi[1] = std::fmax(e.hi[1], p.y);
+  }
+}
+// A polygon's extent is its outer ring's, as Boost's envelope took it.
+inline void extend(Extent& e, const Polygon2f& g) { extend(e, g.outer); }
+inline void extend(Extent& e, const MultiPolygon2f& g) {
+  for (const auto& p : g) extend(e, p);
+}
+
+template <class A, class B>
+inline void check_grid_range(const A& a, const B& b) {
+  if constexpr (is_float_areal<A>::value && is_float_areal<B>::value) {
+    constexpr double kGridLimit = 9223372036854775808.0;  // 2^63
+    Extent e;
+    extend(e, a);
+    extend(e, b);
+    if (e.hi[0] - e.lo[0] >= kGridLimit || e.hi[1] - e.lo[1] >= kGridLimit) {
+      throw boost::numeric::positive_overflow();
+    }
+  }
+}
+
 // The out-parameter protocol of the overlays: guard both inputs, compute into a fresh
 // collection (the output may be an input or hold one), then append.
 template <class A, class B, class Out, class Op>
@@ -106,6 +151,7 @@ inline void overlay_append(const A& a, const B& b, Out& out, Op op) {
   auto&& second = areal_operand(b);
   check_input(first);
   check_input(second);
+  check_grid_range(first, second);
   Out result;
   op(first, second, result);
   append_result(out, result);
@@ -117,6 +163,7 @@ inline Out overlay_return(const A& a, const B& b, Op op) {
   auto&& second = areal_operand(b);
   check_input(first);
   check_input(second);
+  check_grid_range(first, second);
   Out result;
   op(first, second, result);
   return result;

@@ -352,4 +352,160 @@ PyObject *frame_wrap_owned(void *object, const char *type_name) {
   }
 %}
 
+/* -------------------------------------------------------------------------------------------
+ * Element pointers and plain values without a Python class.
+ *
+ * A bare element pointer (float *, double *) handed out as a view into an object carries no
+ * count and no owner of its own, and SWIG's plain proxy has no attributes to hold them.  The
+ * frame keeps both beside the proxy: %frame_pointer_view registers the proxy with the owner's
+ * proxy (kept alive, and marked viewed so that a delete defers) and the number of elements it
+ * reaches; functions that read k elements through such a pointer ask frame_pointer_reaches()
+ * first, which refuses pointers handed out by no view, short ones and those whose owner was
+ * deleted.  The entry, and the owner's reference, go when the pointer proxy goes.
+ *
+ * Owning proxies of plain values that have no Python class (row matrices, diagonal values)
+ * would otherwise leak with SWIG's report; %frame_plain_value frees them as plain values.
+ * ------------------------------------------------------------------------------------------- */
+%{
+#include <unordered_map>
+%}
+%header %{
+namespace {
+
+struct FramePointerView {
+  PyObject *owner;
+  Py_ssize_t count;
+};
+
+std::unordered_map<PyObject *, FramePointerView> *frame_pointer_views = NULL;
+std::unordered_map<swig_type_info *, void (*)(void *)> *frame_plain_values = NULL;
+destructor frame_swig_dealloc = NULL;
+
+void frame_proxy_dealloc(PyObject *v) {
+  SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(v);
+  if (sobj->own == SWIG_POINTER_OWN && sobj->ptr && sobj->ty && !sobj->ty->clientdata && frame_plain_values) {
+    std::unordered_map<swig_type_info *, void (*)(void *)>::const_iterator it = frame_plain_values->find(sobj->ty);
+    if (it != frame_plain_values->end()) {
+      it->second(sobj->ptr);
+      sobj->own = 0;
+      Py_XDECREF(Swig_Capsule_global);
+    }
+  }
+  PyObject *owner = NULL;
+  if (frame_pointer_views && !frame_pointer_views->empty()) {
+    std::unordered_map<PyObject *, FramePointerView>::iterator it = frame_pointer_views->find(v);
+    if (it != frame_pointer_views->end()) {
+      owner = it->second.owner;
+      frame_pointer_views->erase(it);
+    }
+  }
+  frame_swig_dealloc(v);
+  Py_XDECREF(owner);
+}
+
+/* Registers the bare pointer proxy `view` as reaching `count` elements of the object of `owner`. */
+void frame_pointer_view(PyObject *view, PyObject *owner, Py_ssize_t count) {
+  if (!view || !SwigPyObject_Check(view) || !owner || owner == Py_None) return;
+  if (!frame_pointer_views) frame_pointer_views = new std::unordered_map<PyObject *, FramePointerView>();
+  Py_INCREF(owner);
+  FramePointerView &entry = (*frame_pointer_views)[view];
+  Py_XDECREF(entry.owner);
+  entry.owner = owner;
+  entry.count = count;
+  if (!SwigPyObject_Check(owner) && PyObject_SetAttr(owner, frame_viewed_attribute, Py_True) != 0) PyErr_Clear();
+}
+
+/* Whether the object an owner proxy held was freed by an explicit delete. */
+bool frame_owner_released(PyObject *owner) {
+  SwigPyObject *sobj = SWIG_Python_GetSwigThis(owner);
+  if (!sobj || sobj->ptr) return false;
+  PyObject **dict = SwigPyObject_Check(owner) ? NULL : _PyObject_GetDictPtr(owner);
+  PyObject *kept = dict && *dict ? PyDict_GetItemWithError(*dict, frame_released_attribute) : NULL;
+  if (!kept) PyErr_Clear();
+  return !kept;
+}
+
+/* NULL when `pointer` (a proxy already converted to a non-null pointer) may be read for `count`
+   elements; otherwise the reason it may not. */
+const char *frame_pointer_refusal(PyObject *pointer, Py_ssize_t count) {
+  if (!frame_pointer_views) return "a pointer that is no element view of a live object";
+  std::unordered_map<PyObject *, FramePointerView>::const_iterator it = frame_pointer_views->find(pointer);
+  if (it == frame_pointer_views->end()) return "a pointer that is no element view of a live object";
+  if (frame_owner_released(it->second.owner)) return "a pointer into an object that was deleted";
+  if (it->second.count < count) return "a pointer that reaches fewer elements than are read";
+  return NULL;
+}
+
+template <class T> void frame_delete_plain(void *p) { delete static_cast<T *>(p); }
+
+void frame_plain_value(const char *type_name, void (*deleter)(void *)) {
+  swig_type_info *type = SWIG_TypeQuery(type_name);
+  if (!type) return;
+  if (!frame_plain_values) frame_plain_values = new std::unordered_map<swig_type_info *, void (*)(void *)>();
+  (*frame_plain_values)[type] = deleter;
+}
+
+}  // namespace
+%}
+
+%init %{
+  frame_swig_dealloc = SwigPyObject_type()->tp_dealloc;
+  SwigPyObject_type()->tp_dealloc = frame_proxy_dealloc;
+  PyType_Modified(SwigPyObject_type());
+%}
+
+/* Frees the owning proxies of TYPE, a plain value type without a Python class. */
+%define %frame_plain_value(TYPE...)
+%init %{
+  frame_plain_value(#TYPE " *", &frame_delete_plain< TYPE >);
+%}
+%enddef
+
+/* -------------------------------------------------------------------------------------------
+ * Instance initialisation.
+ *
+ * SWIG 4.1 looks for an existing `this` on Python 3 through the attribute protocol, so every
+ * construction of a class instance raised and cleared an AttributeError first (about a third of
+ * a microsecond).  An instance of the companion module's classes keeps `this` in its __dict__:
+ * the *_swiginit entries look there directly, and leave everything else (an instance that already
+ * has a `this`, objects without a __dict__) to SWIG's own initialisation.
+ * ------------------------------------------------------------------------------------------- */
+%header %{
+namespace {
+PyObject *frame_fast_swiginit(PyObject *self, PyObject *args) {
+  if (PyTuple_Check(args) && PyTuple_GET_SIZE(args) == 2) {
+    PyObject *inst = PyTuple_GET_ITEM(args, 0);
+    PyObject *proxy = PyTuple_GET_ITEM(args, 1);
+    PyObject **dictptr = SwigPyObject_Check(inst) ? NULL : _PyObject_GetDictPtr(inst);
+    if (dictptr && SwigPyObject_Check(proxy)) {
+      if (!*dictptr && !(*dictptr = PyDict_New())) return NULL;
+      PyObject *existing = PyDict_GetItemWithError(*dictptr, SWIG_This());
+      if (!existing) {
+        if (PyErr_Occurred() || PyDict_SetItem(*dictptr, SWIG_This(), proxy) != 0) return NULL;
+        return SWIG_Py_Void();
+      }
+    }
+  }
+  (void)self;
+  return SWIG_Python_InitShadowInstance(args);
+}
+
+void frame_install_fast_swiginit(PyMethodDef *methods) {
+  static const char suffix[] = "_swiginit";
+  const size_t suffix_length = sizeof suffix - 1;
+  for (PyMethodDef *m = methods; m->ml_name; ++m) {
+    const size_t n = std::strlen(m->ml_name);
+    if (n > suffix_length && std::strcmp(m->ml_name + n - suffix_length, suffix) == 0 && m->ml_flags == METH_VARARGS) {
+      m->ml_meth = frame_fast_swiginit;
+    }
+  }
+}
+}  // namespace
+%}
+%init %{
+  /* A builtin function reads its entry's C function at each call, so the swap takes effect at once. */
+  frame_install_fast_swiginit(SwigMethods);
+  frame_install_fast_swiginit(SwigMethods_proxydocs);
+%}
+
 #endif

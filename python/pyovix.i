@@ -14,6 +14,7 @@
 %include "core/exceptions.i"
 %include "core/digests.i"
 %include "core/mat.i"
+%include "core/matx.i"
 %include "geometry/transforms.i"
 %include "geometry/measures.i"
 %include "measure/values.i"

@@ -8,20 +8,20 @@
 #include <boost/geometry/algorithms/within.hpp>
 
 #include "containment.h"
-#include "relate_views.h"
+#include "exact_double.h"
 #include "meridex/geometry/boost_adapt.h"
 
 namespace meridex {
 namespace geometry {
 namespace detail {
 
-// Both arguments go through the relate views (see relate_views.h for the Boost fault they avoid).
+// Float geometries are judged on their exact double copies (see exact_double.h).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
   if (K == Containment::kWithin) {
-    return boost::geometry::within(make_relate_view(a), make_relate_view(b));
+    return boost::geometry::within(exact(a), exact(b));
   }
-  return boost::geometry::covered_by(make_relate_view(a), make_relate_view(b));
+  return boost::geometry::covered_by(exact(a), exact(b));
 }
 
 template <typename Point>

@@ -6,27 +6,20 @@
  * order of each overload family is the order the dispatcher tries it and the order of the
  * prototype lines in its no-match message, and the parameter spelling is what those lines show.
  * The regular families are written as tables, one row per overload.  The real declarations reach
- * the compiler through the umbrella header. */
+ * the compiler through the umbrella header.
+ *
+ * Help texts: geometry/measures_help.tsv, through the generated geometry/measures_help.i. */
 
 #ifndef PYOVIX_GEOMETRY_MEASURES_I
 #define PYOVIX_GEOMETRY_MEASURES_I
 
 %include "frame.i"
 %include "geometry/sequences.i"
+%include "geometry/measures_help.i"
 
 %{
 #include "meridex/geometry.h"
 %}
-
-/* -------------------------------------------------------------------------------------------
- * Help texts.  Five names carry the joined text SWIG gives an overload set whose first two
- * overloads have empty comments; the others have none.
- * ------------------------------------------------------------------------------------------- */
-%geometry_method_doc("area", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n")
-%geometry_method_doc("perimeter", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n")
-%geometry_method_doc("center", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n")
-%geometry_method_doc("centroid", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n")
-%geometry_method_doc("azimuth", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n")
 
 /* -------------------------------------------------------------------------------------------
  * Table helpers.

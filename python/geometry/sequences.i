@@ -7,7 +7,7 @@
  * the geometry objects in place.  The point and ring vectors come with the value classes, which
  * need them first.
  *
- * Help texts are set in the method table at start-up (see the table below). */
+ * Help texts: geometry/sequences_help.tsv, through the generated geometry/sequences_help.i. */
 
 #ifndef PYOVIX_GEOMETRY_SEQUENCES_I
 #define PYOVIX_GEOMETRY_SEQUENCES_I
@@ -15,6 +15,7 @@
 %include "frame.i"
 %include "geometry/values.i"
 %include "geometry/shapes.i"
+%include "geometry/sequences_help.i"
 
 %{
 #include <list>
@@ -187,79 +188,6 @@ int geometry_point_list_get(PyObject *obj, swig_type_info *list_type, swig_type_
 %warnfilter(SWIGWARN_LANG_INITIALIZER_LIST) meridex::geometry::MultiLineString2i::MultiLineString2i;
 %warnfilter(SWIGWARN_LANG_INITIALIZER_LIST) meridex::geometry::MultiPolygon2f::MultiPolygon2f;
 %warnfilter(SWIGWARN_LANG_INITIALIZER_LIST) meridex::geometry::MultiPolygon2i::MultiPolygon2i;
-
-/* -------------------------------------------------------------------------------------------
- * Help texts of the method table: each documented constructor overload in turn, skipping the
- * undocumented ones.
- * ------------------------------------------------------------------------------------------- */
-%header %{
-namespace {
-
-#define GEOMETRY_OVERLOAD(K, TEXT) "\n*Overload " #K ":*\n" TEXT "\n"
-#define GEOMETRY_OVERLOAD_SEP "\n|\n"
-
-const char *const geometry_sequence_docs[][2] = {
-  {"new_LineString2f",
-   GEOMETRY_OVERLOAD(1, "Default constructor,creating an empty LineString.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, " Construct a new LineString with number type conversion.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(3, "Constructor to set two Points.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(4, "Constructor taking std::initializer_list,filling the LineString.")},
-  {"new_LineString2i",
-   GEOMETRY_OVERLOAD(1, "Default constructor,creating an empty LineString.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, "Constructor to set two Points.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(3, "Constructor taking std::initializer_list,filling the LineString.")},
-  {"new_Ring2f",
-   GEOMETRY_OVERLOAD(1, " Default constructor,creating an empty Ring.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, " Construct a new Ring with number type conversion.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(3, "Constructor taking std::initializer_list,filling the Ring.")},
-  {"new_Ring2i",
-   GEOMETRY_OVERLOAD(1, " Default constructor,creating an empty Ring.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, "Constructor taking std::initializer_list,filling the Ring.")},
-  {"new_MultiPoint2f",
-   GEOMETRY_OVERLOAD(1, " Default constructor,no initialization.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, " Construct a new Point with number type conversion.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(3, "Constructor taking std::initializer_list,filling the MultiPoint.")},
-  {"new_MultiPoint2i",
-   GEOMETRY_OVERLOAD(1, " Default constructor,no initialization.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, " Construct a new Point with number type conversion (round to the nearest integer number).")
-   GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(3, "Constructor taking std::initializer_list,filling the MultiPoint.")},
-  {"LineString2f_length", "折线段长度和"},
-  {"LineString2i_length", "折线段长度和"},
-  {"Ring2f_area", "环面积"},
-  {"Ring2i_area", "环面积"},
-  {"Ring2f_perimeter", "环周长"},
-  {"Ring2i_perimeter", "环周长"},
-  {"new_MultiSegment2f",
-   GEOMETRY_OVERLOAD(1, "Default constructor, no initialization.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, "Constructor taking std::initializer_list, filling the MultiSegment.")},
-  {"new_MultiLineString2f",
-   GEOMETRY_OVERLOAD(1, "Default constructor, no initialization.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, "Construct a new MultiLineString with number type conversion.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(3, "Constructor taking std::initializer_list, filling the MultiLineString.")},
-  {"new_MultiLineString2i",
-   GEOMETRY_OVERLOAD(1, "Default constructor, no initialization.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, "Constructor taking std::initializer_list, filling the MultiLineString.")},
-  {"new_MultiPolygon2f",
-   GEOMETRY_OVERLOAD(1, " Default constructor,no initialization.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, " Construct a new MultiPolygon with number type conversion.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(3, "Constructor taking std::initializer_list,filling the MultiPolygon.")},
-  {"new_MultiPolygon2i",
-   GEOMETRY_OVERLOAD(1, " Default constructor,no initialization.") GEOMETRY_OVERLOAD_SEP
-   GEOMETRY_OVERLOAD(2, "Constructor taking std::initializer_list,filling the MultiPolygon.")},
-};
-
-#undef GEOMETRY_OVERLOAD
-#undef GEOMETRY_OVERLOAD_SEP
-
-}  // namespace
-%}
-%init %{
-  for (const auto &doc : geometry_sequence_docs) {
-    geometry_set_method_doc(SwigMethods, doc[0], doc[1]);
-    geometry_set_method_doc(SwigMethods_proxydocs, doc[0], doc[1]);
-  }
-%}
 
 namespace meridex {
 namespace geometry {

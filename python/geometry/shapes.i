@@ -6,14 +6,14 @@
  * are the module's interface and are written here as the wrappers must show them.  The real
  * headers reach the compiler through the umbrella header.
  *
- * Help texts are set in the method table at start-up from the table below, so that every text,
- * the overloaded constructors' joined ones included, stands exactly as written. */
+ * Help texts: geometry/shapes_help.tsv, through the generated geometry/shapes_help.i. */
 
 #ifndef PYOVIX_GEOMETRY_SHAPES_I
 #define PYOVIX_GEOMETRY_SHAPES_I
 
 %include "frame.i"
 %include "geometry/values.i"
+%include "geometry/shapes_help.i"
 
 %{
 #include "meridex/geometry.h"
@@ -95,180 +95,6 @@ bool geometry_defer_delete(PyObject *obj, void *ptr, swig_type_info *type) {
  * so they come before the segments that derive from them. */
 %template(Point2fPair) std::pair<meridex::geometry::Point2f, meridex::geometry::Point2f>;
 %template(Point2iPair) std::pair<meridex::geometry::Point2i, meridex::geometry::Point2i>;
-
-/* -------------------------------------------------------------------------------------------
- * Help texts of the method table.
- * ------------------------------------------------------------------------------------------- */
-%header %{
-namespace {
-
-#define GEOMETRY_ELLIPSE_AXES_TEXT(RADIAN_LINE) \
-  "\nConstructor to set centre point, major and minor semi-axes and\nrotation angle.\n\n\n" \
-  "An exception will be thrown if major_semi_axis or minor_semi_axis is not greater than 0\n" \
-  ":type center: :py:class:`Point`\n:param center: Centre point.\n" \
-  ":type major_semi_axis: float\n:param major_semi_axis: Major semi-axis.\n" \
-  ":type minor_semi_axis: float\n:param minor_semi_axis: Minor semi-axis.\n" RADIAN_LINE \
-  ":param radian: Rotation angle around the centre point. same to major_semi_axis.\n" \
-  ":raises: meridex::excepts::InvalidArgument if major_semi_axis or\n    minor_semi_axis is not greater than 0."
-
-#define GEOMETRY_ELLIPSE_EQUATION_TEXT(D_LINE, CENTER_LINE) \
-  "\n根据椭圆标准方程构建椭圆.\n\n\n.. math::\n\n" \
-  "    \\frac{(x - center.x)^2}{a^2} + \\frac{(y - center.y)^2}{b^2} = d (a \\ge\n    b \\gt 0)\n" \
-  ":type a: float\n:param a: Major semi axis.\n:type b: float\n:param b: Minor semi axis.\n" \
-  D_LINE ":param d: Scale.\n" CENTER_LINE ":param center: 中心点."
-
-#define GEOMETRY_SECTION_SEP "\n\n|\n\n"
-
-#define GEOMETRY_INTERSECTION_TEXT(AXIS, OVERLAP, LINE) \
-  "\nIntersection of a line parallel to the " AXIS ".\n\n\n" \
-  "- If there is no intersection it will return Point(INT_MIN, INT_MIN)\n" \
-  "- If there is a complete overlap it will return " OVERLAP "\n" \
-  ":type value: float\n:param value: " LINE "\n" \
-  ":rtype: :py:class:`Point`\n:return: NO_DISCARD Point the intersection.\n"
-
-const char *const geometry_shape_docs[][2] = {
-  /* Ellipse */
-  {"new_Ellipse2f",
-   "\n*Overload 1:*\n Default constructor,no initialization." GEOMETRY_SECTION_SEP
-   "*Overload 2:*\n" GEOMETRY_ELLIPSE_AXES_TEXT(":type radian: :py:class:`Radian`, optional\n") GEOMETRY_SECTION_SEP
-   "*Overload 3:*\n" GEOMETRY_ELLIPSE_AXES_TEXT("") GEOMETRY_SECTION_SEP
-   "*Overload 4:*\n\n根据两个焦点和椭圆上一点构建椭圆.\n\n:type focus1: :py:class:`Point`\n:param focus1: 椭圆其中一个焦点.\n"
-   ":type focus2: :py:class:`Point`\n:param focus2: 椭圆另一个焦点.\n:type point: :py:class:`Point`\n:param point: 椭圆上一点."
-   GEOMETRY_SECTION_SEP
-   "*Overload 5:*\n" GEOMETRY_ELLIPSE_EQUATION_TEXT(":type d: float, optional\n", ":type center: :py:class:`Point`, optional\n")
-   GEOMETRY_SECTION_SEP
-   "*Overload 6:*\n" GEOMETRY_ELLIPSE_EQUATION_TEXT(":type d: float, optional\n", "") GEOMETRY_SECTION_SEP
-   "*Overload 7:*\n" GEOMETRY_ELLIPSE_EQUATION_TEXT("", "") "\n"},
-  {"Ellipse2f_focus", "椭圆焦点."},
-  {"Ellipse2f_ecc", "椭圆离心率."},
-  {"Ellipse2f_bounding_box", "Get the bounding box."},
-  {"Ellipse2f_center_get", "中心点."},
-  {"Ellipse2f_center_set", "中心点."},
-  {"Ellipse2f_axis_get", "axis.w means major semi axis, axis.h means minor semi axis."},
-  {"Ellipse2f_axis_set", "axis.w means major semi axis, axis.h means minor semi axis."},
-  {"Ellipse2f_radian_get", "指向角度, major semi axis direction."},
-  {"Ellipse2f_radian_set", "指向角度, major semi axis direction."},
-
-  /* Arc */
-  {"new_Arc2f",
-   "\n*Overload 1:*\nDefault constructor,no initialization." GEOMETRY_SECTION_SEP
-   "*Overload 2:*\n从x轴正方向向y轴正方向描述弧圆心,半径,起始弧度和终止弧度,.\n"},
-  {"Arc2f_angle", "Central angle."},
-  {"Arc2f_length", "Arc length."},
-  {"Arc2f_norm", "Normalized Arc radian."},
-  {"Arc2f_center_get", "The centre of the circle corresponding to the arc."},
-  {"Arc2f_center_set", "The centre of the circle corresponding to the arc."},
-  {"Arc2f_radius_get", "The radius of the circle corresponding to the arc."},
-  {"Arc2f_radius_set", "The radius of the circle corresponding to the arc."},
-  {"Arc2f_start_angle_get", "Arc start radian."},
-  {"Arc2f_start_angle_set", "Arc start radian."},
-  {"Arc2f_end_angle_get", "Arc end radian."},
-  {"Arc2f_end_angle_set", "Arc end radian."},
-
-  /* Line */
-  {"new_Line2f",
-   "\n*Overload 1:*\nConstructor to set ax+by+c=0." GEOMETRY_SECTION_SEP
-   "*Overload 2:*\nConstructor to set two Points." GEOMETRY_SECTION_SEP
-   "*Overload 3:*\nConstructor to set Point and direction Vector." GEOMETRY_SECTION_SEP
-   "*Overload 4:*\nConstructor to set a Segment." GEOMETRY_SECTION_SEP
-   "*Overload 5:*\nConstructor to set a Segment.\n"},
-  {"Line2f_passing_point",
-   "\n直线的经过点.\n\n优先返回y轴交点,其次返回x轴交点.\n:rtype: :py:class:`Point`\n:return: NO_DISCARD Point\n"},
-  {"Line2f_azimuth", "直线的方位角."},
-  {"Line2f_intersection_by_y", GEOMETRY_INTERSECTION_TEXT("x-axis", "Point(0, value)", "The line y = value.")},
-  {"Line2f_intersection_by_x", GEOMETRY_INTERSECTION_TEXT("y-axis", "Point(value, 0)", "The line x = value.")},
-
-  /* Segments */
-  {"new_Segment2f",
-   "\n*Overload 1:*\nDefault constructor, no initialization." GEOMETRY_SECTION_SEP
-   "*Overload 2:*\nConstruct a new Segment with number type conversion." GEOMETRY_SECTION_SEP
-   "*Overload 3:*\nConstructor to set two Points." GEOMETRY_SECTION_SEP
-   "*Overload 4:*\nConstructor to set Point,direction Vector and distance.\n"},
-  {"new_Segment2i",
-   "\n*Overload 1:*\nDefault constructor, no initialization." GEOMETRY_SECTION_SEP
-   "*Overload 2:*\nConstructor to set two Points." GEOMETRY_SECTION_SEP
-   "*Overload 3:*\nConstructor to set Point,direction Vector and distance.\n"},
-#define GEOMETRY_SEGMENT_DOCS(S) \
-  {S "_length", "Length of line segment."}, \
-  {S "_in_line", "The line where the line segment is located."}, \
-  {S "_azimuth", "Azimuth of a line segment."}, \
-  {S "_is_point", "\nCheck if the Segment is equal to a Point.\n\n:rtype: boolean\n" \
-                  ":return: NO_DISCARD true if the ends of Segment are the same.\n"},
-  GEOMETRY_SEGMENT_DOCS("Segment2f")
-  GEOMETRY_SEGMENT_DOCS("Segment2i")
-
-  /* Rays */
-#define GEOMETRY_RAY_DOCS(R) \
-  {"new_" R, "\n*Overload 1:*\nConstructor to set Point and direction Vector." GEOMETRY_SECTION_SEP \
-             "*Overload 2:*\nConstructor to set two Points.\n"}, \
-  {R "_azimuth", "射线的方位角."}, \
-  {R "_in_line", "射线所在直线."}, \
-  {R "_start_get", "射线起始点."}, \
-  {R "_start_set", "射线起始点."}, \
-  {R "_direction_get", "射线对应的方向向量."}, \
-  {R "_direction_set", "射线对应的方向向量."},
-  GEOMETRY_RAY_DOCS("Ray2f")
-  GEOMETRY_RAY_DOCS("Ray2i")
-
-  /* Circles */
-#define GEOMETRY_CIRCLE_DOCS(C) \
-  {"new_" C, "\n*Overload 1:*\n Default constructor,no initialization." GEOMETRY_SECTION_SEP \
-             "*Overload 2:*\nConstructor to set center and radius.\n"}, \
-  {C "_area", "圆面积"}, \
-  {C "_perimeter", "圆周长"}, \
-  {C "_center_get", "圆心"}, \
-  {C "_center_set", "圆心"}, \
-  {C "_radius_get", "半径"}, \
-  {C "_radius_set", "半径"},
-  GEOMETRY_CIRCLE_DOCS("Circle2f")
-  GEOMETRY_CIRCLE_DOCS("Circle2i")
-
-  /* Rectangles */
-  {"new_Rect2f",
-   "\n*Overload 1:*\n Default constructor,no initialization." GEOMETRY_SECTION_SEP
-   "*Overload 2:*\n Construct a new Rect with number type conversion." GEOMETRY_SECTION_SEP
-   "*Overload 3:*\n Construct Rect with min corner point and size." GEOMETRY_SECTION_SEP
-   "*Overload 4:*\n矩形的最小顶点和矩形宽高描述矩形." GEOMETRY_SECTION_SEP
-   "*Overload 5:*\n任意对角两点描述矩形.\n"},
-  {"new_Rect2i",
-   "\n*Overload 1:*\n Default constructor,no initialization." GEOMETRY_SECTION_SEP
-   "*Overload 2:*\n Construct Rect with min corner point and size." GEOMETRY_SECTION_SEP
-   "*Overload 3:*\n矩形的最小顶点和矩形宽高描述矩形." GEOMETRY_SECTION_SEP
-   "*Overload 4:*\n任意对角两点描述矩形.\n"},
-#define GEOMETRY_RECT_DOCS(R) \
-  {R "_xmin_ymin", "x最小,y最小顶点,同 see min_corner."}, \
-  {R "_xmax_ymin", "x最大,y最小顶点."}, \
-  {R "_xmax_ymax", "x最大,y最大顶点."}, \
-  {R "_xmin_ymax", "x最小,y最大顶点."}, \
-  {R "_area", "矩形面积"}, \
-  {R "_perimeter", "矩形周长"}, \
-  {R "_long_side", "Convert the long side length of the rectangle."}, \
-  {R "_short_side", "Convert the short side length of the rectangle."}, \
-  {R "_to_ring", "Convert rectangle to ring."}, \
-  {R "_min_corner_get", "矩形的最小顶点."}, \
-  {R "_min_corner_set", "矩形的最小顶点."}, \
-  {R "_size_get", "矩形的宽高."}, \
-  {R "_size_set", "矩形的宽高."},
-  GEOMETRY_RECT_DOCS("Rect2f")
-  GEOMETRY_RECT_DOCS("Rect2i")
-};
-
-#undef GEOMETRY_ELLIPSE_AXES_TEXT
-#undef GEOMETRY_ELLIPSE_EQUATION_TEXT
-#undef GEOMETRY_INTERSECTION_TEXT
-#undef GEOMETRY_SEGMENT_DOCS
-#undef GEOMETRY_RAY_DOCS
-#undef GEOMETRY_CIRCLE_DOCS
-#undef GEOMETRY_RECT_DOCS
-
-}  // namespace
-%}
-%init %{
-  for (const auto &doc : geometry_shape_docs) {
-    geometry_set_method_doc(SwigMethods, doc[0], doc[1]);
-    geometry_set_method_doc(SwigMethods_proxydocs, doc[0], doc[1]);
-  }
-%}
 
 namespace meridex {
 namespace geometry {

@@ -4,13 +4,16 @@
  * As in the geometry class files, SWIG sees a declaration list written here, not the library
  * headers: the overload order is the order in which the dispatchers try the variants and list
  * them in their error texts, and the parameter spelling is what those texts print.  The overload
- * families are tables: one macro per family, one line per row. */
+ * families are tables: one macro per family, one line per row.
+ *
+ * Help texts: geometry/transforms_help.tsv, through the generated geometry/transforms_help.i. */
 
 #ifndef PYOVIX_GEOMETRY_TRANSFORMS_I
 #define PYOVIX_GEOMETRY_TRANSFORMS_I
 
 %include "frame.i"
 %include "geometry/sequences.i"
+%include "geometry/transforms_help.i"
 
 %{
 #include <exception>
@@ -25,12 +28,6 @@
 %rename(GeometryException) meridex::geometry::Exception;
 %exceptionclass meridex::geometry::Exception;
 %exceptionclass meridex::geometry::WktReadError;
-
-/* A text holding line breaks gets one more at each end from SWIG, so those are left out here. */
-%feature("docstring") meridex::geometry::Exception::what "get error message\n:rtype: string\n:return: error message.";
-%feature("docstring") meridex::geometry::Exception::name "get current exception type name";
-%feature("docstring") meridex::geometry::Exception::err_code "get err_code, you can also determine the exception type by error code";
-%feature("docstring") meridex::geometry::Exception::get_info "get original exception info See also: ExceptionInfo";
 
 /* The library's terminate handler ends the process on any uncaught C++ exception.  Inside the
  * interpreter only an explicit geo_enable_exception() may install it: the WKT readers switch it
@@ -149,7 +146,6 @@ void geo_handle_error(Exception &e);
 %warnfilter(SWIGWARN_LANG_OVERLOAD_SHADOW) meridex::geometry::Matrix3f::at;
 %feature("python:maybecall") meridex::geometry::Matrix3f::operator==;
 %feature("python:maybecall") meridex::geometry::Matrix3f::operator*;
-%feature("docstring") meridex::geometry::Matrix3f::operator* "Matrix multiplication.\n\nA * B = C.\n:type rhs: :py:class:`Matrix3f`\n:param rhs: B matrix.\n:rtype: :py:class:`Matrix3f`\n:return: Matrix3f C matrix.";
 
 namespace meridex {
 namespace geometry {
@@ -209,7 +205,6 @@ class Matrix3f {
 /* -------------------------------------------------------------------------------------------
  * Transform-matrix builders.
  * ------------------------------------------------------------------------------------------- */
-%feature("docstring") meridex::geometry::get_inverse_transform "Get inverse transform matrix.\n\n:type mat: :py:class:`Matrix3f`\n:param mat: Source matrix.\n:rtype: :py:class:`Matrix3f`\n:return: inverse transform matrix.";
 
 namespace meridex {
 namespace geometry {
@@ -421,9 +416,6 @@ void geometry_read_wkt(std::string const &wkt, G &geometry);
 std::string geometry_to_wkt(G const &geometry);
 %enddef
 
-%feature("docstring") meridex::geometry::wkt_geometry_type "返回类型名称，名称为IGeometry::type返回结果类型\nNotes: 支持Point2i/Point2f/Polygon2i/Polygon2f/LineString2i/LineString2f，不支持的类型抛异常";
-%feature("docstring") meridex::geometry::wkt_geoemtry_type_name "返回类型名称，名称为IGeometry::type_name返回结果名称\nNotes: 支持Point2i/Point2f/Polygon2i/Polygon2f/LineString2i/LineString2f，不支持的类型抛异常";
-
 namespace meridex {
 namespace geometry {
 %geometry_wkt(Point2i)
@@ -444,11 +436,5 @@ int wkt_geometry_type(std::string const &wkt);
 std::string wkt_geoemtry_type_name(std::string const &wkt);
 }  // namespace geometry
 }  // namespace meridex
-
-/* The overloaded names' help texts are fixed; SWIG would join the overloads' comments. */
-%geometry_method_doc("geometry_read_wkt", "wkt反序列化成geometry类型（失败抛异常）")
-%geometry_method_doc("geometry_to_wkt", "geometry类型序列化成wkt")
-%geometry_method_doc("transform_rotate", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n\n\n|\n\n*Overload 3:*\nnamespace geometry\n")
-%geometry_method_doc("transform_scale", "\n*Overload 1:*\n\n\n|\n\n*Overload 2:*\n")
 
 #endif

@@ -8,44 +8,21 @@
  * reformatted.  The real headers are compiled in through the umbrella header.
  *
  * Help texts: overloaded names take theirs from the Doxygen comments (SWIG joins the overloads);
- * single functions from %feature("docstring").  Where SWIG cannot produce a text as it stands
- * (the cases are listed with them below), %geometry_method_doc sets the method table entry
- * itself. */
+ * the others come from geometry/values_help.tsv through the generated geometry/values_help.i. */
 
 #ifndef PYOVIX_GEOMETRY_VALUES_I
 #define PYOVIX_GEOMETRY_VALUES_I
 
 %include "frame.i"
+%include "geometry/values_help.i"
 
 %{
-#include <cstring>
 #include "meridex/geometry.h"
 %}
 
 %include <stdint.i>
 %include <std_vector.i>
 %include <std_list.i>
-
-/* -------------------------------------------------------------------------------------------
- * Method-table help texts that SWIG cannot produce: the text is written into the method table
- * at start-up, before Python code can read it (a builtin function reads its help text from the
- * table entry each time it is asked).
- * ------------------------------------------------------------------------------------------- */
-%header %{
-namespace {
-void geometry_set_method_doc(PyMethodDef *methods, const char *name, const char *doc) {
-  for (PyMethodDef *m = methods; m->ml_name; ++m) {
-    if (std::strcmp(m->ml_name, name) == 0) m->ml_doc = doc;
-  }
-}
-}  // namespace
-%}
-%define %geometry_method_doc(NAME, TEXT)
-%init %{
-  geometry_set_method_doc(SwigMethods, NAME, TEXT);
-  geometry_set_method_doc(SwigMethods_proxydocs, NAME, TEXT);
-%}
-%enddef
 
 /* The binary operators answer NotImplemented for operands they do not take, also those SWIG's
  * operator table does not name (the free operators renamed to plain functions). */
@@ -63,95 +40,6 @@ void geometry_set_method_doc(PyMethodDef *methods, const char *name, const char 
 %frame_sequence_guards(std::vector<meridex::geometry::Point2i>)
 %template(Point2fVec) std::vector<meridex::geometry::Point2f>;
 %template(Point2iVec) std::vector<meridex::geometry::Point2i>;
-
-/* -------------------------------------------------------------------------------------------
- * Help texts of the single functions.
- * ------------------------------------------------------------------------------------------- */
-/* A text holding line breaks gets one more at each end from SWIG, so those are left out here. */
-%define %geometry_doc(NAME, TEXT)
-%feature("docstring") NAME TEXT;
-%enddef
-
-%geometry_doc(meridex::geometry::IGeometry::type_name, "Name of geometry types.\n\n:rtype: string\n:return: const char*")
-
-%geometry_doc(meridex::geometry::Radian::FromDegree, "Construct radian from degree.\n\n:type degree: float\n:param degree:\n:rtype: :py:class:`Radian`\n:return: Radian")
-%geometry_doc(meridex::geometry::Radian::operator==, "Check if two Radian are equal.\n\n:type rhs: :py:class:`Radian`\n:param rhs: Other Radian.\n:rtype: boolean\n:return: true if two Radian are equal.")
-%geometry_doc(meridex::geometry::Radian::operator!=, "Check if two Radian are not equal to each other.\n\n:type other: :py:class:`Radian`\n:param other:\n:rtype: boolean\n:return: true if not equal")
-%geometry_doc(meridex::geometry::Radian::operator-() const, "Get negative Radian.\n\n:rtype: :py:class:`Radian`\n:return: Radian negative Radian.")
-%geometry_doc(meridex::geometry::Radian::degree, "Get the degree of the radian conversion.\n\n:rtype: float\n:return: NO_DISCARD float degree.")
-%geometry_doc(meridex::geometry::Radian::from_degree, "Set the radian of the degree conversion.\n\n:type degree: float\n:param degree: Degree.\n:rtype: :py:class:`Radian`\n:return: Radian& reference to this object.")
-%geometry_doc(meridex::geometry::Radian::unit_vector, "Get Radian correspond to unit vector.\n\nThe direction of the unit vector is the same as the direction of\nthe Radian, i.e. from the positive direction of the x-axis to the positive\ndirection of the y-axis is positive direction of the angle defination.\n:rtype: :py:class:`Vector2f`\n:return: NO_DISCARD Vector2f unit vector in the same direction as the\n    Radian.")
-%geometry_doc(meridex::geometry::Radian::radian, "Radian data.")
-
-%geometry_doc(meridex::geometry::Size2f::w, "Width (cols) and height (rows).")
-%geometry_doc(meridex::geometry::Size2i::w, "Width and height.")
-
-%geometry_doc(meridex::geometry::Point2f::operator+, "Translation of points")
-%geometry_doc(meridex::geometry::Point2f::operator-, "Translation of points")
-%geometry_doc(meridex::geometry::Point2f::operator+=, "Translation of points")
-%geometry_doc(meridex::geometry::Point2f::operator-=, "Translation of points")
-%geometry_doc(meridex::geometry::Point2f::operator/, "Point coordinates reduced")
-%geometry_doc(meridex::geometry::Point2f::operator/=, "Point coordinates reduced")
-%geometry_doc(meridex::geometry::Point2f::operator*=, "Enlarge point coordinates")
-%geometry_doc(meridex::geometry::Point2i::operator+, "Translation of points")
-%geometry_doc(meridex::geometry::Point2i::operator-, "Translation of points")
-%geometry_doc(meridex::geometry::Point2i::operator+=, "Translation of points")
-%geometry_doc(meridex::geometry::Point2i::operator-=, "Translation of points")
-%geometry_doc(meridex::geometry::Point2i::operator/, "Point coordinates reduced")
-%geometry_doc(meridex::geometry::Point2i::operator/=, "Point coordinates reduced")
-%geometry_doc(meridex::geometry::Point2i::operator*=, "Enlarge point coordinates")
-
-%define %geometry_vector_docs(V)
-%geometry_doc(meridex::geometry::V::operator-() const, "Inversion of vectors")
-%geometry_doc(meridex::geometry::V::operator+, "Addition of vectors")
-%geometry_doc(meridex::geometry::V::operator+=, "Addition of vectors")
-%geometry_doc(meridex::geometry::V::operator-(const V&) const, "Subtraction of vectors")
-%geometry_doc(meridex::geometry::V::operator-=, "Subtraction of vectors")
-%geometry_doc(meridex::geometry::V::operator/, "Reduction of vectors")
-%geometry_doc(meridex::geometry::V::operator/=, "Reduction of vectors")
-%geometry_doc(meridex::geometry::V::operator*=, "Amplification of vectors")
-%enddef
-%geometry_vector_docs(Vector2f)
-%geometry_vector_docs(Vector2i)
-%geometry_doc(meridex::geometry::Vector2i::azimuth, "Azimuth of vectors")
-%geometry_doc(meridex::geometry::Vector2f::azimuth, "Azimuth of vectors\n\n:rtype: :py:class:`Radian`\n:return: The radian of the rotation of the vector from the positive\n    direction of the x-axis to the positive direction of the y-axis(±π).")
-%geometry_doc(meridex::geometry::Vector2i::length, "Modulus of a vector\n\n:rtype: float\n:return: float Modulus length")
-%geometry_doc(meridex::geometry::Vector2f::length, "Modulus of a vector\n\n:rtype: float\n:return: float Modulus length.")
-
-%define %geometry_rotate_rect_docs(R)
-%geometry_doc(meridex::geometry::R::operator==, "任意对角两点描述平行矩形.")
-%geometry_doc(meridex::geometry::R::to_ring, "convert the rotate rectangle to ring. The order of the points is\nconsistent with the order in which the rays from the center point are\nrotated in the positive direction and scanned in the positive direction.")
-%geometry_doc(meridex::geometry::R::long_side, "Convert the long side length of the rectangle.")
-%geometry_doc(meridex::geometry::R::short_side, "Convert the short side length of the rectangle.")
-%geometry_doc(meridex::geometry::R::center, "中心点.")
-%geometry_doc(meridex::geometry::R::radian, "偏转角度")
-%enddef
-%geometry_rotate_rect_docs(RotateRect2f)
-%geometry_rotate_rect_docs(RotateRect2i)
-%geometry_doc(meridex::geometry::RotateRect2f::bounding_box, "Get the bounding box")
-%geometry_doc(meridex::geometry::RotateRect2i::bounding_box, "Get the bounding box.")
-%geometry_doc(meridex::geometry::RotateRect2f::norm, "Normalize the radian into (0, kPi / 2].\n\nWidth and height will be exchanged due to angle change.\n:rtype: :py:class:`RotateRect2f`\n:return: RotateRect2f with radian in (0, kPi / 2].")
-%geometry_doc(meridex::geometry::RotateRect2f::norm_compatible_opencv, "Normalize the radian into (0, kPi / 2] like opencv.\n\nWidth and height will be exchanged due to angle change.\n:rtype: :py:class:`RotateRect2f`\n:return: RotateRect2f with radian in (0, kPi / 2].")
-
-%define %geometry_polygon_docs(P)
-%geometry_doc(meridex::geometry::P::area, "多边形面积\n\nWarning: \n如果内环描述不正确,如与外环相同方向,则计算面积时会重复计算内环面积.\n可以通过 see correct() 来修正几何图形,以得到正确的期望结果.\n内环相互相切或与外环相切时仍可以得到正确的多边形面积.")
-%geometry_doc(meridex::geometry::P::perimeter, "多边形周长\n\nWarning: 如果内环互相相切,或与外环相切,则计算周长时会重复计算相切边长.")
-%geometry_doc(meridex::geometry::P::outer, "外环,从x轴正方向向y轴正方向描述各点,开包.")
-%geometry_doc(meridex::geometry::P::inners, "零个或多个内环,方向与外环相反.")
-%enddef
-%geometry_polygon_docs(Polygon2f)
-%geometry_polygon_docs(Polygon2i)
-
-/* Overload sets that SWIG leaves without a joined text (an overload without a text between two
- * with one, or a single documented overload) or joins without the texts' leading blanks, and a
- * member whose derived redeclarations must stay without text. */
-%geometry_method_doc("IGeometry_type", "\nEnumerate value of geometry types.\n\n:rtype: int\n:return: GeometryType\n")
-%geometry_method_doc("Point2f___eq__", "Numerical comparison with vectors of the same type.")
-%geometry_method_doc("Point2i___eq__", "\nNumerical comparison with vectors of the same type.\n\n:type rhs: :py:class:`Vector`\n:param rhs: Vector to compare\n:rtype: boolean\n:return: true if equal\n:rtype: boolean\n:return: false\n")
-%geometry_method_doc("new_RotateRect2f", "\n*Overload 1:*\n Default constructor,no initialization.\n\n|\n\n*Overload 2:*\n Construct a new Point with number type conversion.\n\n|\n\n*Overload 3:*\n根据旋转矩形中心点，大小和方位角构造旋转矩形.\n\n|\n\n*Overload 4:*\n根据旋转矩形中心点，大小和方位角构造旋转矩形.\n\n|\n\n*Overload 5:*\n根据旋转矩形的原点、宽高及方向创建图形（仅为兼容，已不建议使用）\n\n|\n\n*Overload 6:*\n根据旋转矩形的原点、宽高及方向创建图形（仅为兼容，已不建议使用）\n")
-%geometry_method_doc("new_Polygon2f", "\n*Overload 1:*\n Default constructor,creating an empty Polygon.\n\n|\n\n*Overload 2:*\n Construct a new Polygon with number type conversion.\n\n|\n\n*Overload 3:*\nConstructor taking std::initializer_list,filling the Polygon.\n")
-%geometry_method_doc("new_RotateRect2i", "\n*Overload 1:*\n Default constructor,no initialization.\n\n|\n\n*Overload 2:*\n根据旋转矩形中心点，大小和方位角构造旋转矩形.\n\n|\n\n*Overload 3:*\n根据旋转矩形中心点，大小和方位角构造旋转矩形.\n\n|\n\n*Overload 4:*\n根据旋转矩形的原点、宽高及方向创建图形（仅为兼容，已不建议使用）\n\n|\n\n*Overload 5:*\n根据旋转矩形的原点、宽高及方向创建图形（仅为兼容，已不建议使用）\n")
-%geometry_method_doc("new_Polygon2i", "\n*Overload 1:*\n Default constructor,creating an empty Polygon.\n\n|\n\n*Overload 2:*\nConstructor taking std::initializer_list,filling the Polygon.\n")
 
 /* -------------------------------------------------------------------------------------------
  * The free operators between points, vectors and scalars of mixed element types, as plain

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "support/cases.h"
 #include "support/geometry_builders.h"
 
 namespace {
@@ -29,15 +29,8 @@ struct HasIntersects<A, B,
                      std::void_t<decltype(mg::intersects(std::declval<const A&>(), std::declval<const B&>()))>>
     : std::true_type {};
 
-struct Case {
-  std::string name;
-  bool disjoint;
-  std::function<void(const std::string&, bool)> check;
-};
-
 template <typename A, typename B>
-void check_pair(const std::string& name, const A& a, const B& b, bool disjoint) {
-  SCOPED_TRACE(name);
+void check_pair(const A& a, const B& b, bool disjoint) {
   EXPECT_EQ(mg::disjoint(a, b), disjoint);
   if constexpr (HasIntersects<A, B>::value) {
     EXPECT_EQ(mg::intersects(a, b), !disjoint);
@@ -51,23 +44,14 @@ void check_pair(const std::string& name, const A& a, const B& b, bool disjoint) 
 }
 
 template <typename A, typename B>
-Case make(std::string name, A a, B b, bool disjoint) {
-  return Case{std::move(name), disjoint,
-              [a, b](const std::string& n, bool expected) { check_pair(n, a, b, expected); }};
+BoundCase make(std::string name, A a, B b, bool disjoint) {
+  return BoundCase{std::move(name), [a, b, disjoint] { check_pair(a, b, disjoint); }};
 }
-
-void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) c.check(c.name, c.disjoint);
-}
-
-// A square with a square hole.
-Polygon2f holed_f() { return Polygon2f{square_f(0, 0, 10), cw_square_f(3, 3, 4)}; }
-Polygon2i holed_i() { return Polygon2i{square_i(0, 0, 10), cw_square_i(3, 3, 4)}; }
 
 }  // namespace
 
 TEST(Disjoint, CircleAndCircle) {
-  run({
+  run_cases({
       make("touching from outside", Circle2f({0, 0}, 1), Circle2f({2, 0}, 1), false),
       make("gap of 1e-4", Circle2f({0, 0}, 1), Circle2f({2.0001f, 0}, 1), true),
       make("gap of 5e-6 is within the tolerance", Circle2f({0, 0}, 1), Circle2f({2.000005f, 0}, 1), false),
@@ -80,7 +64,7 @@ TEST(Disjoint, CircleAndCircle) {
 }
 
 TEST(Disjoint, PointAndCircle) {
-  run({
+  run_cases({
       // q = |p - c|^2 - r^2 against the tolerance 1e-5.
       make("on the circle", Point2f(1, 0), Circle2f({0, 0}, 1), false),
       make("q = 9e-6 is covered", Point2f(0.003f, 0), Circle2f({0, 0}, 0), false),
@@ -100,7 +84,7 @@ TEST(Disjoint, PointAndCircle) {
 TEST(Disjoint, LineStringAndCircle) {
   const Circle2f c({0, 0}, 1);
   const Circle2i ci({0, 0}, 5);
-  run({
+  run_cases({
       make("empty", LineString2f{}, c, true),
       make("one point inside", LineString2f{{0.5f, 0}}, c, false),
       make("one point on the circle", LineString2f{{0, 1}}, c, false),
@@ -126,7 +110,7 @@ TEST(Disjoint, LineStringAndCircle) {
 }
 
 TEST(Disjoint, RingRectAndCircle) {
-  run({
+  run_cases({
       make("empty ring", Ring2f{}, Circle2f({0, 0}, 1), true),
       make("ring wholly inside the circle", square_f(-0.25f, -0.25f, 0.5f), Circle2f({0, 0}, 5), false),
       make("circle inside the ring, off its edges", square_f(0, 0, 10), Circle2f({5, 5}, 1), false),
@@ -154,22 +138,22 @@ TEST(Disjoint, RingRectAndCircle) {
 }
 
 TEST(Disjoint, PolygonAndCircle) {
-  run({
-      make("in the hole", holed_f(), Circle2f({5, 5}, 1), true),
-      make("across the hole's edge", holed_f(), Circle2f({5, 5}, 2.5f), false),
-      make("covering the hole", holed_f(), Circle2f({5, 5}, 4), false),
-      make("in the body", holed_f(), Circle2f({1.5f, 5}, 1), false),
-      make("outside", holed_f(), Circle2f({15, 5}, 1), true),
-      make("integer in the hole", holed_i(), Circle2i({5, 5}, 1), true),
-      make("integer in the body", holed_i(), Circle2i({1, 5}, 0.5f), false),
-      make("integer outside", holed_i(), Circle2i({-5, 5}, 1), true),
+  run_cases({
+      make("in the hole", holed_square_f(), Circle2f({5, 5}, 1), true),
+      make("across the hole's edge", holed_square_f(), Circle2f({5, 5}, 2.5f), false),
+      make("covering the hole", holed_square_f(), Circle2f({5, 5}, 4), false),
+      make("in the body", holed_square_f(), Circle2f({1.5f, 5}, 1), false),
+      make("outside", holed_square_f(), Circle2f({15, 5}, 1), true),
+      make("integer in the hole", holed_square_i(), Circle2i({5, 5}, 1), true),
+      make("integer in the body", holed_square_i(), Circle2i({1, 5}, 0.5f), false),
+      make("integer outside", holed_square_i(), Circle2i({-5, 5}, 1), true),
   });
 }
 
 TEST(Disjoint, EllipseAndLine) {
   const Ellipse2f e({0, 0}, 2, 1, Radian(0));
   const Ellipse2f turned({0, 0}, 2, 1, Radian(mg::kPi / 2));
-  run({
+  run_cases({
       make("through the centre", e, Line2f(1, 1, 0), false),
       make("passing at a distance", e, Line2f(0, 1, -3), true),
       make("horizontal line above the minor axis", e, Line2f(0, 1, -1.5f), true),
@@ -187,7 +171,7 @@ TEST(Disjoint, EllipseAndLine) {
 }
 
 TEST(Disjoint, LineAndLine) {
-  run({
+  run_cases({
       make("crossing", Line2f(1, 1, 0), Line2f(1, -1, 0), false),
       make("itself", Line2f(1, 2, 3), Line2f(1, 2, 3), false),
       make("same line, scaled", Line2f(1, 1, 1), Line2f(2, 2, 2), false),
@@ -200,23 +184,23 @@ TEST(Disjoint, LineAndLine) {
 }
 
 TEST(Disjoint, BoostPairs) {
-  run({
+  run_cases({
       make("integer boxes sharing an edge", Rect2i({0, 0}, 2, 2), Rect2i({2, 0}, 2, 2), false),
       make("integer boxes apart", Rect2i({0, 0}, 2, 2), Rect2i({3, 0}, 2, 2), true),
       make("boxes sharing a corner", Rect2f({0, 0}, 1, 1), Rect2f({1, 1}, 1, 1), false),
       make("point on a box edge", Point2f(1, 0.5f), Rect2f({0, 0}, 1, 1), false),
       make("point beyond a box", Point2f(1.01f, 0.5f), Rect2f({0, 0}, 1, 1), true),
       make("point in a ring", Point2i(1, 1), square_i(0, 0, 2), false),
-      make("point in a hole", Point2f(5, 5), holed_f(), true),
+      make("point in a hole", Point2f(5, 5), holed_square_f(), true),
       make("point on a line string", Point2f(1, 1), LineString2f{{0, 0}, {2, 2}}, false),
       make("one-point line string and its point", Point2f(1, 1), LineString2f{{1, 1}}, true),
       make("line strings crossing", LineString2i{{0, 0}, {2, 2}}, LineString2i{{0, 2}, {2, 0}}, false),
       make("line string through a ring", LineString2f{{-1, 0.5f}, {2, 0.5f}}, square_f(), false),
-      make("line string in a hole", LineString2f{{4, 4}, {6, 6}}, holed_f(), true),
+      make("line string in a hole", LineString2f{{4, 4}, {6, 6}}, holed_square_f(), true),
       make("rings sharing an edge", square_i(0, 0, 2), square_i(2, 0, 2), false),
       make("rings apart", square_f(), square_f(3, 0), true),
       make("ring inside a ring", square_f(0, 0, 10), square_f(2, 2, 1), false),
-      make("polygon in another's hole", holed_f(), Polygon2f{square_f(4, 4, 1)}, true),
+      make("polygon in another's hole", holed_square_f(), Polygon2f{square_f(4, 4, 1)}, true),
       make("rotated rectangle and box", RotateRect2f({0, 0}, Size2f(2, 2), Radian(mg::kPi / 4)),
            Rect2f({1.5f, -0.5f}, 1, 1), true),
       make("rotated rectangle and box overlapping", RotateRect2f({0, 0}, Size2f(2, 2), Radian(mg::kPi / 4)),
@@ -229,7 +213,7 @@ TEST(Disjoint, BoostPairs) {
 
 TEST(Disjoint, MultiPolygons) {
   const MultiPolygon2f mp{Polygon2f{square_f(0, 0)}, Polygon2f{square_f(5, 0)}};
-  run({
+  run_cases({
       make("multi-polygon and a polygon in its second member", mp, Polygon2f{square_f(5.5f, 0.25f, 0.25f)}, false),
       make("multi-polygon and a ring between its members", mp, square_f(2, 0), true),
       make("multi-polygons touching", mp, MultiPolygon2f{Polygon2f{square_f(6, 0)}}, false),

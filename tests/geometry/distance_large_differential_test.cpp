@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,13 +76,6 @@ class Shapes {
   std::mt19937 rng_;
 };
 
-template <typename G>
-std::string wkt(const G& g) {
-  std::ostringstream out;
-  out << bg::wkt(g);
-  return out.str();
-}
-
 template <typename T>
 typename Ours<T>::Polygon moved(typename Ours<T>::Polygon polygon, T dx, T dy) {
   auto move = [&](typename Ours<T>::Ring& ring) {
@@ -118,7 +110,7 @@ class Comparison {
     if (forward == expected && backward == expected) return;
     if (++mismatches_ <= 5) {
       ADD_FAILURE() << what << ": ours " << forward << " / " << backward << ", Boost " << expected << " for "
-                    << wkt(ma).substr(0, 300) << " | " << wkt(mb).substr(0, 300);
+                    << model_wkt(ma).substr(0, 300) << " | " << model_wkt(mb).substr(0, 300);
     }
   }
   void expect_clean(int at_least) const {

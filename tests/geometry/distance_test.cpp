@@ -8,6 +8,7 @@
 
 #include <boost/geometry/core/exception.hpp>
 
+#include "support/cases.h"
 #include "support/geometry_builders.h"
 
 namespace {
@@ -15,28 +16,19 @@ namespace {
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 
 template <typename A, typename B>
-struct Case {
-  std::string name;
-  A a;
-  B b;
-  float expected;
-};
+using Case = PairCase<A, B, float>;
 
 // Checks a against b, and b against a where that overload exists.
 template <typename A, typename B>
 void check(const std::vector<Case<A, B>>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FLOAT_EQ(mg::distance(c.a, c.b), c.expected);
-  }
+  for_each_case(cases, [](const auto& c) { EXPECT_FLOAT_EQ(mg::distance(c.a, c.b), c.expected); });
 }
 template <typename A, typename B>
 void check_both_orders(const std::vector<Case<A, B>>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for_each_case(cases, [](const auto& c) {
     EXPECT_FLOAT_EQ(mg::distance(c.a, c.b), c.expected);
     EXPECT_FLOAT_EQ(mg::distance(c.b, c.a), c.expected);
-  }
+  });
 }
 
 // ---- Circles ----
@@ -61,8 +53,7 @@ TEST(DistanceCircle, CircleAndOtherGeometries) {
   check_both_orders<Circle2f, Polygon2f>({
       {"centre inside, radius 0", Circle2f(Point2f(1, 1), 0), Polygon2f{square_f(0, 0, 4)}, 0},
       {"outside", Circle2f(Point2f(10, 2), 1), Polygon2f{square_f(0, 0, 4)}, 5},
-      {"in a hole, at the hole's distance less the radius", Circle2f(Point2f(5, 5), 0.5f),
-       Polygon2f{square_f(0, 0, 10), cw_square_f(3, 3, 4)}, 1.5f},
+      {"in a hole, at the hole's distance less the radius", Circle2f(Point2f(5, 5), 0.5f), holed_square_f(), 1.5f},
   });
   check_both_orders<Circle2i, RotateRect2i>({
       {"outside a rotated rectangle", Circle2i(Point2i(10, 0), 2), RotateRect2i(Point2i(0, 0), Size2i(4, 4)), 6},
@@ -142,7 +133,7 @@ TEST(DistanceLine, LineAndLineAfterNormalising) {
 // ---- Boost pairs ----
 
 TEST(DistanceBoost, AreasAndHoles) {
-  const Polygon2f holed{square_f(0, 0, 10), cw_square_f(3, 3, 4)};
+  const Polygon2f holed = holed_square_f();
   check_both_orders<Point2f, Polygon2f>({
       {"inside the area", Point2f(1, 1), holed, 0},
       {"strictly inside the hole", Point2f(5, 4), holed, 1},

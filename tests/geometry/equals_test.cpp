@@ -3,32 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/cases.h"
 #include "support/geometry_builders.h"
 
 namespace {
 
-struct Case {
-  std::string name;
-  std::function<bool()> equals;
-  bool expected;
-};
-
 template <typename A, typename B>
-Case make(std::string name, A a, B b, bool expected) {
-  return Case{std::move(name), [a, b] { return mg::equals(a, b); }, expected};
-}
-
-void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.equals(), c.expected);
-  }
+BoundCase make(std::string name, A a, B b, bool expected) {
+  return BoundCase{std::move(name), [a, b, expected] { EXPECT_EQ(mg::equals(a, b), expected); }};
 }
 
 template <typename Ring>
@@ -44,7 +31,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 }  // namespace
 
 TEST(Equals, PointsAndVectors) {
-  run({
+  run_cases({
       // Boost's relative tolerance FLT_EPSILON * max(1, |a|, |b|), far stricter than kEpsilon.
       make("1e-5 apart, equal for operator== only", Point2f(1, 1), Point2f(1.000005f, 1), false),
       make("one float step apart", Point2f(1, 1), Point2f(std::nextafter(1.0f, 2.0f), 1), true),
@@ -63,7 +50,7 @@ TEST(Equals, PointsAndVectors) {
 }
 
 TEST(Equals, FieldEquality) {
-  run({
+  run_cases({
       make("circles within kEpsilon", Circle2f({1, 1}, 2), Circle2f({1.000005f, 1}, 2.000005f), true),
       make("circles of different radius", Circle2f({1, 1}, 2), Circle2f({1, 1}, 2.1f), false),
       make("integer circles", Circle2i({1, 1}, 2), Circle2i({1, 1}, 2.000005f), true),
@@ -84,7 +71,7 @@ TEST(Equals, FieldEquality) {
 }
 
 TEST(Equals, Boxes) {
-  run({
+  run_cases({
       make("integer boxes", Rect2i({0, 0}, 2, 2), Rect2i({0, 0}, 2, 2), true),
       make("integer boxes of other height", Rect2i({0, 0}, 2, 2), Rect2i({0, 0}, 2, 3), false),
       make("float boxes a float step apart", Rect2f({0, 0}, 4, 2), Rect2f({0, 0}, std::nextafter(4.0f, 5.0f), 2), true),
@@ -107,7 +94,7 @@ TEST(Equals, Topological) {
   holed_rotated.inners.push_back(rotated(holed.inners[0], 3));
   Polygon2f other_hole = holed;
   other_hole.inners[0] = Ring2f{{2, 2}, {2, 5}, {4, 5}, {4, 2}};
-  run({
+  run_cases({
       make("ring started at another vertex", ring, rotated(ring, 1), true),
       make("ring with an extra collinear vertex", ring, Ring2f{{0, 0}, {2, 0}, {4, 0}, {4, 2}, {0, 2}}, true),
       make("ring and a smaller one", ring, Ring2f{{0, 0}, {3, 0}, {3, 2}, {0, 2}}, false),

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,13 +72,6 @@ class Generator {
   std::mt19937 rng_;
 };
 
-template <typename G>
-std::string wkt(const G& g) {
-  std::ostringstream out;
-  out << bg::wkt(g);
-  return out.str();
-}
-
 // Collects mismatches and reports the first few with their inputs.
 class Mismatches {
  public:
@@ -88,7 +80,8 @@ class Mismatches {
     ++checked_;
     if (ours == expected) return;
     if (++count_ <= 5) {
-      ADD_FAILURE() << what << ": ours " << ours << ", Boost " << expected << " for " << wkt(a) << " | " << wkt(b);
+      ADD_FAILURE() << what << ": ours " << ours << ", Boost " << expected << " for " << model_wkt(a) << " | "
+                    << model_wkt(b);
     }
   }
   template <typename MA, typename MB>
@@ -96,7 +89,8 @@ class Mismatches {
     ++checked_;
     if (std::fabs(ours - static_cast<float>(expected)) <= 1e-6f * std::max(1.0f, std::fabs(ours))) return;
     if (++count_ <= 5) {
-      ADD_FAILURE() << what << ": ours " << ours << ", Boost " << expected << " for " << wkt(a) << " | " << wkt(b);
+      ADD_FAILURE() << what << ": ours " << ours << ", Boost " << expected << " for " << model_wkt(a) << " | "
+                    << model_wkt(b);
     }
   }
   int count() const { return count_; }

@@ -6,46 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "support/cases.h"
 #include "support/geometry_builders.h"
 
 namespace {
 
 constexpr float kEps = mg::kEpsilon;
 
-// A case of a pair that has both predicates.
-template <typename A, typename B>
-struct Both {
-  std::string name;
-  A a;
-  B b;
+// The answers of a pair that has both predicates.
+struct WithinAndCoveredBy {
   bool within;
   bool covered_by;
 };
 
 template <typename A, typename B>
-void check_both(const std::vector<Both<A, B>>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(mg::within(c.a, c.b), c.within);
-    EXPECT_EQ(mg::covered_by(c.a, c.b), c.covered_by);
-  }
+void check_both(const std::vector<PairCase<A, B, WithinAndCoveredBy>>& cases) {
+  for_each_case(cases, [](const auto& c) {
+    EXPECT_EQ(mg::within(c.a, c.b), c.expected.within);
+    EXPECT_EQ(mg::covered_by(c.a, c.b), c.expected.covered_by);
+  });
 }
 
-// A case of a pair that has `within` only.
+// A pair that has `within` only.
 template <typename A, typename B>
-struct WithinOnly {
-  std::string name;
-  A a;
-  B b;
-  bool within;
-};
-
-template <typename A, typename B>
-void check_within(const std::vector<WithinOnly<A, B>>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(mg::within(c.a, c.b), c.within);
-  }
+void check_within(const std::vector<PairCase<A, B, bool>>& cases) {
+  for_each_case(cases, [](const auto& c) { EXPECT_EQ(mg::within(c.a, c.b), c.expected); });
 }
 
 // ---- Point equality and point in geometry (Boost) ----
@@ -314,7 +299,7 @@ TEST(WithinCircleInCircle, NotSymmetricAndWithinImpliesCoveredBy) {
 // ---- Linear and areal geometries (Boost relate) ----
 
 // Lines crossing the closing edge of an open counter-clockwise ring, which Boost 1.74's relate
-// reports as inside when it runs on such rings directly.
+// reported as inside when it ran on such rings directly.
 TEST(WithinRelate, LineCrossingTheClosingEdge) {
   const Ring2f ring{{10, 8}, {4, 7}, {3, 7}, {1, 3}, {6, 3}, {8, 2}};
   const Polygon2f polygon{ring};

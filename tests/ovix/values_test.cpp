@@ -366,14 +366,14 @@ TEST(Shapes3D, CopiesKeepTheirTypeCode) {
 
 TEST(Shapes3D, DefaultValues) {
   const Plane3D plane;
-  EXPECT_EQ(plane.normal.z, 1.0);
+  EXPECT_EQ(plane.normal[2], 1.0);
   EXPECT_EQ(plane.pt.x, 0.0);
   EXPECT_EQ(Sphere3D().radius, 1.0);
-  EXPECT_EQ(Line3D().direction.z, 1.0);
+  EXPECT_EQ(Line3D().direction[2], 1.0);
   EXPECT_EQ(LineSeg3D().pt2.z, 1.0);
   EXPECT_EQ(Circle3D().radius, 1.0);
-  EXPECT_EQ(AlignedBox3D().size.y, 1.0);
-  EXPECT_EQ(Box3D().size.x, 1.0);
+  EXPECT_EQ(AlignedBox3D().size[1], 1.0);
+  EXPECT_EQ(Box3D().size[0], 1.0);
   const Cylinder3D cylinder;
   EXPECT_EQ(cylinder.radius, 1.0);
   EXPECT_EQ(cylinder.height, 1.0);
@@ -393,7 +393,7 @@ TEST(Shapes3D, AssignmentCopiesMembersAndKeepsTheTargetsClass) {
   Plane3D plane;
   static_cast<Geometry3DBase&>(plane) = a;
   EXPECT_EQ(plane.type, Geometry3DBase::kSphere3D);
-  EXPECT_EQ(plane.normal.z, 1.0);
+  EXPECT_EQ(plane.normal[2], 1.0);
 }
 
 double element(const Mat& m, int r, int c) {

@@ -6,7 +6,7 @@ import random
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix
 
 CLASSES = [
     (pyovix.MD5, hashlib.md5, 32),

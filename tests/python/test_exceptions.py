@@ -3,7 +3,7 @@
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix
 
 DERIVED = [
     ("UnknownError", -20000), ("MemoryError", -20001), ("IOError", -20002), ("ArgumentsError", -20003),

@@ -10,7 +10,7 @@ import math
 import pytest
 
 import pyovix
-from frame_testing import _pyovix, probe_module
+from conftest import _pyovix, probe_module
 
 fp = probe_module()
 P = fp._frame_probe

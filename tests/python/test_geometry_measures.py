@@ -9,17 +9,9 @@ import pytest
 
 import _pyovix as c
 import pyovix as m
+from conftest import G, count_text, f32, overload_text, xy
 
-G = "meridex::geometry::"
 F32_MAX = float(np.finfo(np.float32).max)
-
-
-def f32(v):
-    return float(np.float32(v))
-
-
-def xy(p):
-    return (p.x, p.y)
 
 
 def box(r):
@@ -100,15 +92,16 @@ def sample(name, far=False):
     raise AssertionError(name)
 
 
+def signatures(name, prototypes):
+    return [f"{G}{name}({','.join(G + t for t in args)})" for args in prototypes]
+
+
 def no_match(name, prototypes):
-    lines = "".join(f"    {G}{name}({','.join(G + t for t in args)})\n" for args in prototypes)
-    return (f"Wrong number or type of arguments for overloaded function '{name}'.\n"
-            f"  Possible C/C++ prototypes are:\n{lines}")
+    return overload_text(name, signatures(name, prototypes))
 
 
 def count_error(name, maximum, got, prototypes):
-    return (f"{name} expected at most {maximum} arguments, got {got}\n"
-            f"Additional information:\n{no_match(name, prototypes)}")
+    return count_text(name, maximum, got, signatures(name, prototypes))
 
 
 def cref(*names):

@@ -6,8 +6,7 @@ import pytest
 
 import _pyovix as c
 import pyovix as m
-
-G = "meridex::geometry::"
+from conftest import G
 
 # ---------------------------------------------------------------------------------------------
 # The overload lists.  A family row (first family, second families) stands for the float run
@@ -298,7 +297,6 @@ def test_a_proxy_without_a_value_is_a_null_reference(name, a, b):
             fn(*args)
         assert str(err.value) == (f"invalid null reference in method '{name}', argument {position} "
                                   f"of type '{G}{cls} const &'")
-
 
 
 @pytest.mark.parametrize("name", list(OVERLOADS))

@@ -7,22 +7,9 @@ import pytest
 
 import _pyovix as c
 import pyovix as m
+from conftest import G, overload_text, overloads, pts, xy
 
-G = "meridex::geometry::"
 P2f, P2i = m.Point2f, m.Point2i
-
-
-def xy(p):
-    return (p.x, p.y)
-
-
-def pts(seq):
-    return [xy(p) for p in seq]
-
-
-def overload_text(name, prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n"
-            "  Possible C/C++ prototypes are:\n" % name) + "".join("    %s\n" % p for p in prototypes)
 
 
 def list_type(q, elem):
@@ -502,31 +489,27 @@ def test_vector_containers_take_python_sequences_of_their_elements():
 # Help texts
 # --------------------------------------------------------------------------------------------
 
-def joined(*texts):
-    return "\n|\n".join("\n*Overload %d:*\n%s\n" % (k + 1, t) for k, t in enumerate(texts))
-
-
 @pytest.mark.parametrize("func,doc", [
-    ("new_LineString2f", joined("Default constructor,creating an empty LineString.",
-                                " Construct a new LineString with number type conversion.",
-                                "Constructor to set two Points.",
-                                "Constructor taking std::initializer_list,filling the LineString.")),
-    ("new_Ring2i", joined(" Default constructor,creating an empty Ring.",
-                          "Constructor taking std::initializer_list,filling the Ring.")),
-    ("new_MultiPoint2i", joined(" Default constructor,no initialization.",
-                                " Construct a new Point with number type conversion (round to the nearest integer "
-                                "number).", "Constructor taking std::initializer_list,filling the MultiPoint.")),
-    ("new_MultiSegment2f", joined("Default constructor, no initialization.",
-                                  "Constructor taking std::initializer_list, filling the MultiSegment.")),
-    ("new_MultiLineString2f", joined("Default constructor, no initialization.",
-                                     "Construct a new MultiLineString with number type conversion.",
-                                     "Constructor taking std::initializer_list, filling the MultiLineString.")),
-    ("new_MultiPolygon2f", joined(" Default constructor,no initialization.",
-                                  " Construct a new MultiPolygon with number type conversion.",
-                                  "Constructor taking std::initializer_list,filling the MultiPolygon.")),
-    ("new_Polygon2f", joined(" Default constructor,creating an empty Polygon.",
-                             " Construct a new Polygon with number type conversion.",
-                             "Constructor taking std::initializer_list,filling the Polygon.")),
+    ("new_LineString2f", overloads("Default constructor,creating an empty LineString.",
+                                   " Construct a new LineString with number type conversion.",
+                                   "Constructor to set two Points.",
+                                   "Constructor taking std::initializer_list,filling the LineString.")),
+    ("new_Ring2i", overloads(" Default constructor,creating an empty Ring.",
+                             "Constructor taking std::initializer_list,filling the Ring.")),
+    ("new_MultiPoint2i", overloads(" Default constructor,no initialization.",
+                                   " Construct a new Point with number type conversion (round to the nearest integer "
+                                   "number).", "Constructor taking std::initializer_list,filling the MultiPoint.")),
+    ("new_MultiSegment2f", overloads("Default constructor, no initialization.",
+                                     "Constructor taking std::initializer_list, filling the MultiSegment.")),
+    ("new_MultiLineString2f", overloads("Default constructor, no initialization.",
+                                        "Construct a new MultiLineString with number type conversion.",
+                                        "Constructor taking std::initializer_list, filling the MultiLineString.")),
+    ("new_MultiPolygon2f", overloads(" Default constructor,no initialization.",
+                                     " Construct a new MultiPolygon with number type conversion.",
+                                     "Constructor taking std::initializer_list,filling the MultiPolygon.")),
+    ("new_Polygon2f", overloads(" Default constructor,creating an empty Polygon.",
+                                " Construct a new Polygon with number type conversion.",
+                                "Constructor taking std::initializer_list,filling the Polygon.")),
     ("LineString2i_length", "折线段长度和"), ("Ring2f_area", "环面积"), ("Ring2i_perimeter", "环周长"),
     ("Ring2f_type", None), ("MultiPolygon2i_type", None), ("delete_MultiSegment2f", None),
 ])

@@ -2,29 +2,14 @@
 functions: overload order and texts, results on the output in place, returning forms, aliasing
 of outputs and inputs, and the number arguments."""
 
-import math
-
 import pytest
 
 import _pyovix as c
 import pyovix as m
+from conftest import G, overload_text, pts, xy
 
-G = "meridex::geometry::"
 P2f, P2i = m.Point2f, m.Point2i
 NAN, INF = float("nan"), float("inf")
-
-
-def xy(p):
-    return (p.x, p.y)
-
-
-def pts(seq):
-    return [xy(p) for p in seq]
-
-
-def overload_text(name, prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n"
-            "  Possible C/C++ prototypes are:\n" % name) + "".join("    %s\n" % p for p in prototypes)
 
 
 # ---- values ------------------------------------------------------------------------------------

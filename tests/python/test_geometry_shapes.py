@@ -10,22 +10,10 @@ import pytest
 
 import _pyovix as c
 import pyovix as m
+from conftest import G, f32, overload_text, overloads, wh, xy
 
-G = "meridex::geometry::"
 INT_MIN = -2**31
 PI = float(np.float32(math.pi))
-
-
-def f32(v):
-    return float(np.float32(v))
-
-
-def xy(p):
-    return (p.x, p.y)
-
-
-def wh(s):
-    return (s.w, s.h)
 
 
 def ends(s):
@@ -38,11 +26,6 @@ def iends(s):
 
 def abc(line):
     return (line.a, line.b, line.c)
-
-
-def overload_text(name, prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n"
-            "  Possible C/C++ prototypes are:\n" % name) + "".join("    %s\n" % p for p in prototypes)
 
 
 def protos(cls, *params):
@@ -785,7 +768,7 @@ ELLIPSE_EQUATION = ("\n根据椭圆标准方程构建椭圆.\n\n\n.. math::\n\n 
                     ":param a: Major semi axis.\n:type b: float\n:param b: Minor semi axis.\n"
                     ":type d: float, optional\n:param d: Scale.\n:type center: :py:class:`Point`, optional\n"
                     ":param center: 中心点.")
-ELLIPSE_DOC = "\n" + "\n\n|\n\n".join("*Overload %d:*\n%s" % (k + 1, body) for k, body in enumerate([
+ELLIPSE_DOC = overloads(
     " Default constructor,no initialization.",
     ELLIPSE_AXES,
     ELLIPSE_AXES.replace(":type radian: :py:class:`Radian`, optional\n", ""),
@@ -796,7 +779,7 @@ ELLIPSE_DOC = "\n" + "\n\n|\n\n".join("*Overload %d:*\n%s" % (k + 1, body) for k
     ELLIPSE_EQUATION.replace(":type center: :py:class:`Point`, optional\n", ""),
     ELLIPSE_EQUATION.replace(":type center: :py:class:`Point`, optional\n", "").replace(
         ":type d: float, optional\n", ""),
-])) + "\n"
+)
 
 
 @pytest.mark.parametrize("func,doc", [

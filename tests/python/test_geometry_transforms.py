@@ -7,9 +7,8 @@ import math
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix, G, count_text, overload_text, pts, raises_text
 
-G = "meridex::geometry::"
 P2f, P2i = pyovix.Point2f, pyovix.Point2i
 
 
@@ -63,23 +62,6 @@ def snapshot(obj):
     if hasattr(obj, "__len__"):
         return tuple(snapshot(item) for item in obj)
     return obj
-
-
-def overload_text(function, prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n"
-            "  Possible C/C++ prototypes are:\n" % function) + "".join("    %s\n" % p for p in prototypes)
-
-
-def count_text(function, limit, count, prototypes):
-    return ("%s expected at most %d arguments, got %d\nAdditional information:\n" % (function, limit, count)
-            + overload_text(function, prototypes))
-
-
-def raises_text(error, text, call, *args):
-    with pytest.raises(error) as err:
-        call(*args)
-    assert type(err.value) is error
-    assert str(err.value) == text
 
 
 def matrix(*values):
@@ -350,17 +332,12 @@ CONVERT_ROWS = [
 CONVERT_PROTOTYPES = ["%sconvert(%s%s const &,%s%s &)" % (G, G, a, G, b) for a, b in CONVERT_ROWS]
 
 
-def points_of(obj):
-    """The coordinates of a point sequence, as tuples."""
-    return [(p.x, p.y) for p in obj]
-
-
 # What the output of some rows holds afterwards, read from the output.
 CONVERT_RESULTS = {
     ("Point2f", "Vector2f"): lambda out: (out.x, out.y) == (1, 2),
     ("Point2i", "Point2f"): lambda out: (out.x, out.y) == (1.0, 2.0) and isinstance(out.x, float),
     ("LineString2f", "Polygon2f"): lambda out: len(out.outer) == 4 and len(out.inners) == 0,
-    ("Ring2i", "Ring2f"): lambda out: points_of(out) == [(0, 0), (4, 0), (4, 3), (0, 3)],
+    ("Ring2i", "Ring2f"): lambda out: pts(out) == [(0, 0), (4, 0), (4, 3), (0, 3)],
     ("Rect2i", "Rect2f"): lambda out: (out.min_corner.x, out.min_corner.y, out.size.w, out.size.h) == (1, 2, 3, 4),
     ("Arc2f", "Circle2f"): lambda out: (out.center.x, out.center.y, out.radius) == (1, 1, 2),
     ("MultiPolygon2i", "MultiPolygon2f"): lambda out: len(out) == 1 and len(out[0].outer) == 4,
@@ -387,7 +364,7 @@ def test_convert_replaces_a_polygon_and_writes_through_views():
     holder = sample("Polygon2i")
     view = holder.outer
     pyovix.convert(pyovix.Ring2i([P2i(0, 0), P2i(9, 0), P2i(0, 9)]), view)
-    assert points_of(holder.outer) == [(0, 0), (9, 0), (0, 9)]
+    assert pts(holder.outer) == [(0, 0), (9, 0), (0, 9)]
 
 
 @pytest.mark.parametrize("args", [
@@ -405,7 +382,7 @@ def test_convert_with_three_arguments():
 def test_convert_one_object_as_source_and_output():
     ring = sample("Ring2i")
     pyovix.convert(ring, ring)
-    assert points_of(ring) == [(0, 0), (4, 0), (4, 3), (0, 3)]
+    assert pts(ring) == [(0, 0), (4, 0), (4, 3), (0, 3)]
 
 
 # --- convert_to_int --------------------------------------------------------------------------

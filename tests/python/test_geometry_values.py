@@ -4,31 +4,12 @@ polygons, the geometry base, and the point arithmetic functions."""
 import gc
 import math
 
-import numpy as np
 import pytest
 
 import _pyovix as c
 import pyovix as m
+from conftest import G, f32, overload_text, overloads, wh, xy
 
-
-def f32(v):
-    return float(np.float32(v))
-
-
-def xy(p):
-    return (p.x, p.y)
-
-
-def wh(s):
-    return (s.w, s.h)
-
-
-def overload_text(name, prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n"
-            "  Possible C/C++ prototypes are:\n" % name) + "".join("    %s\n" % p for p in prototypes)
-
-
-G = "meridex::geometry::"
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 
 
@@ -875,10 +856,6 @@ def test_rotate_rect_results_by_value():
 # --------------------------------------------------------------------------------------------
 # Help texts of the method table
 # --------------------------------------------------------------------------------------------
-
-def overloads(*texts):
-    return "\n" + "\n\n|\n\n".join("*Overload %d:*\n%s" % (i + 1, t) for i, t in enumerate(texts)) + "\n"
-
 
 CENTRE = "根据旋转矩形中心点，大小和方位角构造旋转矩形."
 CORNER = "根据旋转矩形的原点、宽高及方向创建图形（仅为兼容，已不建议使用）"

@@ -9,36 +9,19 @@ import textwrap
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix, G, overload_text, pts, raises_text
 
-G = "meridex::geometry::"
 CLASSES = ["Point2i", "Point2f", "Polygon2i", "Polygon2f", "LineString2i", "LineString2f"]
 READ_PROTOTYPES = ["%sgeometry_read_wkt(std::string const &,%s%s &)" % (G, G, c) for c in CLASSES]
 WRITE_PROTOTYPES = ["%sgeometry_to_wkt(%s%s const &)" % (G, G, c) for c in CLASSES]
 
 
-def overload_text(function, prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n"
-            "  Possible C/C++ prototypes are:\n" % function) + "".join("    %s\n" % p for p in prototypes)
-
-
-def raises_text(error, text, call, *args):
-    with pytest.raises(error) as err:
-        call(*args)
-    assert type(err.value) is error
-    assert str(err.value) == text
-
-
-def points(obj):
-    return [(p.x, p.y) for p in obj]
-
-
 def value_of(obj):
     if hasattr(obj, "outer"):
-        return points(obj.outer), [points(r) for r in obj.inners]
+        return pts(obj.outer), [pts(r) for r in obj.inners]
     if hasattr(obj, "x"):
         return obj.x, obj.y
-    return points(obj)
+    return pts(obj)
 
 
 # One row per class: a text, the value read from it, the text written back, type code, type name.
@@ -125,7 +108,7 @@ def test_failed_read_keeps_the_previous_value():
     pyovix.geometry_read_wkt("LINESTRING(1 2,3 4)", line)
     with pytest.raises(pyovix.WktReadError):
         pyovix.geometry_read_wkt("POLYGON((0 0,1 0,1 1))", line)
-    assert points(line) == [(1, 2), (3, 4)]
+    assert pts(line) == [(1, 2), (3, 4)]
 
 
 @pytest.mark.parametrize("text", ["MULTIPOINT((1 2))", "garbage", "", "CIRCLE(1 2 3)"])

@@ -3,7 +3,7 @@
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix
 
 P = _pyovix
 

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from frame_testing import _pyovix
+from conftest import _pyovix
 
 P = _pyovix
 

@@ -2,6 +2,7 @@
 table and the numpy interface."""
 
 import os
+import re
 import subprocess
 import sys
 
@@ -9,15 +10,17 @@ import numpy as np
 import pytest
 
 import pyovix
-from frame_testing import _pyovix, probe_module
+from conftest import _pyovix, probe_module
 
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "registered_constants.tsv")
+# The table the module's constants are generated from; the C++ test generated from the same table
+# checks its values against the libraries' constants.
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python", "constants.tsv")
 
 
 def registered_constants():
     with open(TABLE, encoding="utf-8") as f:
-        rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-    return [(name, float(value) if "." in value else int(value)) for name, value in rows]
+        rows = [line.rstrip("\n").split("\t") for line in f if line.strip()][1:]
+    return [(name, int(value) if kind == "int" else float(value)) for name, value, kind, _ in rows]
 
 
 CONSTANTS = registered_constants()
@@ -92,3 +95,24 @@ def test_import_fails_cleanly_without_numpy():
 def test_import_falls_back_to_the_older_numpy_module_name():
     run = import_without("numpy._core._multiarray_umath")
     assert run.returncode == 0, run.stderr
+
+
+def method_help_rows():
+    """The `method` rows of the help-text tables: texts written into the method table at start-up."""
+    python_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python")
+    unescape = {"n": "\n", '"': '"', "\\": "\\"}
+    rows = []
+    for area_dir, _, files in os.walk(python_dir):
+        for name in sorted(f for f in files if f.endswith("_help.tsv")):
+            with open(os.path.join(area_dir, name), encoding="utf-8") as f:
+                lines = [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+            rows += [(target, re.sub(r"\\(.)", lambda m: unescape[m.group(1)], text))
+                     for placement, target, text in lines[1:] if placement == "method"]
+    return rows
+
+
+@pytest.mark.parametrize("name, text", method_help_rows())
+def test_start_up_help_texts_reach_their_functions(name, text):
+    # The start-up writer skips a name the method table does not hold, so a renamed function
+    # would lose its text silently.
+    assert getattr(_pyovix, name).__doc__ == text

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from frame_testing import _pyovix, probe_module
+from conftest import _pyovix, probe_module
 
 fp = probe_module()
 

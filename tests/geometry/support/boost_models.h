@@ -11,6 +11,9 @@
 #include <boost/geometry/geometries/geometries.hpp>
 #pragma GCC diagnostic pop
 
+#include <sstream>
+#include <string>
+
 #include "meridex/geometry.h"
 
 namespace bg = boost::geometry;
@@ -100,4 +103,12 @@ typename Model<T, Closed>::Box to_model(const typename Ours<T>::Rect& rect) {
 template <typename T, bool Closed = true>
 typename Model<T, Closed>::Segment to_model(const typename Ours<T>::Segment& s) {
   return typename Model<T, Closed>::Segment(to_model<T, Closed>(s.first), to_model<T, Closed>(s.second));
+}
+
+// A model geometry as well-known text, for failure messages.
+template <typename ModelGeometry>
+std::string model_wkt(const ModelGeometry& g) {
+  std::ostringstream out;
+  out << bg::wkt(g);
+  return out.str();
 }

@@ -48,3 +48,7 @@ inline Ring2f cw_square_f(float x0, float y0, float side) {
 inline Ring2i cw_square_i(int x0, int y0, int side) {
   return Ring2i{{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
 }
+
+// The 10-wide square at the origin with the 4-wide square hole at (3, 3).
+inline Polygon2f holed_square_f() { return Polygon2f{square_f(0, 0, 10), cw_square_f(3, 3, 4)}; }
+inline Polygon2i holed_square_i() { return Polygon2i{square_i(0, 0, 10), cw_square_i(3, 3, 4)}; }

@@ -3,13 +3,16 @@
 //
 // Every shape is a plain value under the common base Geometry3DBase, which keeps the shape's type
 // code; copies share nothing.  Assigning through a Geometry3DBase reference copies the type code
-// alone.  The 3-D directions and extents are held as three doubles (x, y, z).  A pose is a value
-// too: Pose3DRT keeps its own 4x4 rotation-translation matrix and copies it.
+// alone.  A pose is a value too: Pose3DRT keeps its own 4x4 rotation-translation matrix and copies
+// it.
 
 #include "ovix/core/mat.h"
+#include "ovix/core/matx.h"
 #include "ovix/core/types.h"
 
 namespace ovix {
+
+typedef Vec<double, 3> Vec3d;
 
 class Pose3DBase {
  public:
@@ -78,7 +81,7 @@ class Plane3D : public Geometry3DBase {
   Plane3D() : Geometry3DBase(kPlane3D) {}
 
   Point3d pt;                   // a point on the plane
-  Point3d normal{0.0, 0.0, 1.0};
+  Vec3d normal{0.0, 0.0, 1.0};
 };
 
 class Sphere3D : public Geometry3DBase {
@@ -94,7 +97,7 @@ class Line3D : public Geometry3DBase {
   Line3D() : Geometry3DBase(kLine3D) {}
 
   Point3d pt;  // a point on the line
-  Point3d direction{0.0, 0.0, 1.0};
+  Vec3d direction{0.0, 0.0, 1.0};
 };
 
 class LineSeg3D : public Geometry3DBase {
@@ -110,7 +113,7 @@ class Circle3D : public Geometry3DBase {
   Circle3D() : Geometry3DBase(kCircle3D) {}
 
   Point3d center;
-  Point3d normal{0.0, 0.0, 1.0};  // normal of the circle's plane
+  Vec3d normal{0.0, 0.0, 1.0};  // normal of the circle's plane
   double radius = 1.0;
 };
 
@@ -119,7 +122,7 @@ class AlignedBox3D : public Geometry3DBase {
   AlignedBox3D() : Geometry3DBase(kAlignedBox3D) {}
 
   Point3d center;
-  Point3d size{1.0, 1.0, 1.0};  // extent along x, y and z
+  Vec3d size{1.0, 1.0, 1.0};  // extent along x, y and z
 };
 
 class Box3D : public Geometry3DBase {
@@ -127,7 +130,7 @@ class Box3D : public Geometry3DBase {
   Box3D() : Geometry3DBase(kBox3D) {}
 
   Pose3DRT pose;  // the centre and the axes
-  Point3d size{1.0, 1.0, 1.0};
+  Vec3d size{1.0, 1.0, 1.0};
 };
 
 class Cylinder3D : public Geometry3DBase {

@@ -1,0 +1,68 @@
+"""Helpers shared by the Python tests: the module under test, the test-only probe module, and the
+small readers and expected texts that several test files need.  Test files import them with
+`from conftest import ...`."""
+
+import os
+import sys
+
+import numpy as np
+import pytest
+
+import pyovix
+
+_pyovix = pyovix._pyovix
+
+G = "meridex::geometry::"
+
+
+def probe_module():
+    """The test-only module _frame_probe, built next to pyovix; it shares pyovix's type table."""
+    probe_dir = os.path.join(os.path.dirname(os.path.abspath(pyovix.__file__)), "probe")
+    if probe_dir not in sys.path:
+        sys.path.insert(0, probe_dir)
+    import frame_probe
+
+    return frame_probe
+
+
+def f32(v):
+    """v rounded to the nearest float, as a geometry with float coordinates stores it."""
+    return float(np.float32(v))
+
+
+def xy(p):
+    return (p.x, p.y)
+
+
+def wh(s):
+    return (s.w, s.h)
+
+
+def pts(seq):
+    """The coordinates of a point sequence, as tuples."""
+    return [xy(p) for p in seq]
+
+
+def overload_text(name, prototypes):
+    """SWIG's error text when no overload of `name` takes the arguments."""
+    return ("Wrong number or type of arguments for overloaded function '%s'.\n"
+            "  Possible C/C++ prototypes are:\n" % name) + "".join("    %s\n" % p for p in prototypes)
+
+
+def count_text(name, limit, count, prototypes):
+    """SWIG's error text when `name` gets more arguments than any overload takes."""
+    return ("%s expected at most %d arguments, got %d\nAdditional information:\n" % (name, limit, count)
+            + overload_text(name, prototypes))
+
+
+def overloads(*texts):
+    """The help text SWIG joins from the texts of an overload set's members, in order."""
+    return "\n" + "\n\n|\n\n".join("*Overload %d:*\n%s" % (k + 1, t) for k, t in enumerate(texts)) + "\n"
+
+
+def raises_text(error, text, call, *args):
+    """call(*args) raises exactly `error` (not a subclass) with the message `text`."""
+    with pytest.raises(error) as err:
+        call(*args)
+    assert type(err.value) is error
+    assert str(err.value) == text
