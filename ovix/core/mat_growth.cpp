@@ -21,7 +21,12 @@ size_t capacity_rows(const Mat& m) {
   if (m.data == nullptr || m.dims < 1) return 0;
   const size_t rows = static_cast<size_t>(m.size.p[0]);
   if (m.u == nullptr || m.is_submatrix() || !m.is_continuous() || m.step.p[0] == 0) return rows;
-  return std::max(rows, static_cast<size_t>(m.datalimit - m.data) / m.step.p[0]);
+  // Measured in the block the record describes, not from datalimit: a header whose fields were
+  // rewritten must not be grown past its block.
+  const unsigned char* block = m.u->bytes_a;
+  if (block == nullptr || m.data < block || m.data > block + m.u->unsigned_a) return rows;
+  const size_t room = m.u->unsigned_a - static_cast<size_t>(m.data - block);
+  return std::max(rows, room / m.step.p[0]);
 }
 
 int checked_rows(size_t sz, const char* func) {

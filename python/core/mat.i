@@ -12,7 +12,11 @@
  *   in a live data block of the library with room for what is read there, and a matrix built
  *   over it shares that block's count, so it stays valid after its first owner is gone;
  * - size lists are IntVec proxies or any iterable of 32-bit ints, a one-shot iterator being read
- *   once before the overloads are tried. */
+ *   once before the overloads are tried;
+ * - header fields stay writable, so calls that read the shape or the elements first check that
+ *   dims matches the shape storage and that the elements lie in a live block, and setting u moves
+ *   the matrix's reference from the old record to the new one.
+ * The library exception classes come from exceptions.i, which pyovix.i includes before this. */
 
 #ifndef PYOVIX_CORE_MAT_I
 #define PYOVIX_CORE_MAT_I

@@ -156,9 +156,14 @@ def test_pointers_and_their_checks():
     m = pyovix.Mat(5, 4, 0)
     assert m.ptr() == m.data
     assert pyovix.Mat().ptr() is None and pyovix.Mat().ptr(0) is None
-    for args in [(5,), (-1,), (0, 4), (0, 0, 0)]:
-        with pytest.raises(pyovix.GeneralOvixAssertException):
-            m.ptr(*args)
+    for enabled in (True, False):
+        _pyovix.enable_exception(enabled)
+        try:
+            for args in [(5,), (-1,), (0, 4), (0, 0, 0)]:
+                with pytest.raises(pyovix.GeneralOvixAssertException):
+                    m.ptr(*args)
+        finally:
+            _pyovix.enable_exception(True)
     with pytest.raises(pyovix.GeneralOvixAssertException):
         m.ptr(None)   # a null index array is refused, never read
     with pytest.raises(pyovix.GeneralOvixAssertException):

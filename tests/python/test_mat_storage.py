@@ -276,12 +276,15 @@ def test_data_addresses_must_lie_in_live_blocks():
         column.push_back_(address)
 
 
+_SMALL = pyovix.Mat(2, 2, 0)
+
+
 @pytest.mark.parametrize("bend", [
     lambda m: setattr(m, "rows", 5),
     lambda m: setattr(m, "cols", 9),
     lambda m: setattr(m, "rows", -2),
     lambda m: setattr(m, "dims", 3),
-    lambda m: setattr(m, "data", pyovix.Mat(1, 1, 0).data),
+    lambda m: setattr(m, "data", _SMALL.ptr(1)),          # 6 bytes from there run past its block
 ])
 def test_headers_bent_past_their_block_are_refused(bend):
     m = pyovix.Mat(2, 3, 0)
