@@ -1,7 +1,27 @@
 #pragma once
 // Blob extraction and blob hierarchies.
+//
+// The tools and hierarchies are handles: copies share one implementation object, and the last
+// copy destroys it.  A Blob refers to one node of the hierarchy it came from; its copies refer to
+// the same node, and the node lives as long as any blob refers to it.
+
+#include <memory>
 
 namespace ovix {
+
+class Blob {
+ public:
+  using Ptr = std::shared_ptr<Blob>;
+
+  Blob() = default;
+  Blob(const Blob&) = default;
+  Blob& operator=(const Blob&) = default;
+  virtual ~Blob() = default;
+
+ protected:
+  class Node;
+  std::shared_ptr<const Node> node;
+};
 
 class BlobHierarchies {
  public:
@@ -24,6 +44,15 @@ class BlobHierarchies {
     kBoundaryLength = 10,
     kPerimeter = 11,
   };
+
+  BlobHierarchies();
+  BlobHierarchies(const BlobHierarchies&) = default;
+  BlobHierarchies& operator=(const BlobHierarchies&) = default;
+  virtual ~BlobHierarchies();
+
+ protected:
+  class Impl;
+  std::shared_ptr<Impl> impl;
 };
 
 class ExtractBlobs {
@@ -46,6 +75,19 @@ class ExtractBlobs {
     kOpen = 14,
     kClose = 15,
   };
+
+  ExtractBlobs();
+  ExtractBlobs(const ExtractBlobs&) = default;
+  ExtractBlobs& operator=(const ExtractBlobs&) = default;
+  virtual ~ExtractBlobs();
+
+ protected:
+  class Impl;
+  class Labels;
+  std::shared_ptr<Impl> impl;
+  std::shared_ptr<Labels> labels;
+  int min_area = 0;
+  bool labels_valid = false;
 };
 
 enum BlobConnectivityType {
@@ -84,6 +126,30 @@ class ExtractBlobsExc {
     kAnd = 0,
     kOr = 1,
   };
+
+  ExtractBlobsExc();
+  ExtractBlobsExc(const ExtractBlobsExc&) = default;
+  ExtractBlobsExc& operator=(const ExtractBlobsExc&) = default;
+  virtual ~ExtractBlobsExc();
+
+ protected:
+  class Impl;
+  std::shared_ptr<Impl> impl;
+};
+
+// One blob of an ExtractBlobsExc run with its measures.
+class BlobExc {
+ public:
+  BlobExc();
+  BlobExc(const BlobExc&) = default;
+  BlobExc(BlobExc&&) = default;
+  BlobExc& operator=(const BlobExc&) = default;
+  BlobExc& operator=(BlobExc&&) = default;
+  virtual ~BlobExc();
+
+ protected:
+  class Impl;
+  std::shared_ptr<Impl> impl;
 };
 
 }  // namespace ovix

@@ -1,5 +1,14 @@
 #pragma once
 // Barcode and 2-D code reading.
+//
+// The barcode readers are handles: copies share one reader, so a setting changed through one copy
+// is seen through every copy, and the last copy frees it.  Decode parameters and results are
+// plain values.
+
+#include <memory>
+#include <string>
+
+#include "meridex/geometry/shapes.h"
 
 namespace ovix {
 
@@ -24,6 +33,83 @@ enum BarCheckSumType {
   kBarCheckSumTypeCheckNone = 0,
   kBarCheckSumTypeVerify = 1,
   kBarCheckSumTypeVerifyAndTransmit = 2,
+};
+
+// Decode settings for one symbology; the variants add what their symbology needs.
+class BarDecodeParam {
+ public:
+  BarDecodeParam() = default;
+  BarDecodeParam(const BarDecodeParam&) = default;
+  BarDecodeParam& operator=(const BarDecodeParam&) = default;
+  virtual ~BarDecodeParam() = default;
+
+  BarType type = kBarTypeNone;
+  // Whether the code must be framed by quiet zones.
+  bool enable_quiet_zone = false;
+
+ protected:
+  explicit BarDecodeParam(BarType type) : type(type) {}
+};
+
+#define OVIX_BAR_DECODE_PARAM(Class, bar_type)  \
+  class Class : public BarDecodeParam {         \
+   public:                                      \
+    Class() : BarDecodeParam(bar_type) {}       \
+  };
+OVIX_BAR_DECODE_PARAM(BarDecodeParamCode128, kBarTypeCode128)
+OVIX_BAR_DECODE_PARAM(BarDecodeParamCode93, kBarTypeCode93)
+OVIX_BAR_DECODE_PARAM(BarDecodeParamEAN13, kBarTypeEAN13)
+OVIX_BAR_DECODE_PARAM(BarDecodeParamEAN8, kBarTypeEAN8)
+OVIX_BAR_DECODE_PARAM(BarDecodeParamUPCA, kBarTypeUPCA)
+OVIX_BAR_DECODE_PARAM(BarDecodeParamUPCE, kBarTypeUPCE)
+#undef OVIX_BAR_DECODE_PARAM
+
+class BarDecodeParamCode39 : public BarDecodeParam {
+ public:
+  BarDecodeParamCode39() : BarDecodeParam(kBarTypeCode39) {}
+
+  BarCheckSumType check_sum_character = kBarCheckSumTypeCheckNone;
+  // Whether the full-ASCII form of the code is decoded.
+  bool full_ascii = false;
+};
+
+class BarcodeReader {
+ public:
+  BarcodeReader();
+  BarcodeReader(const BarcodeReader&) = default;
+  BarcodeReader(BarcodeReader&&) = default;
+  BarcodeReader& operator=(const BarcodeReader&) = default;
+  BarcodeReader& operator=(BarcodeReader&&) = default;
+  ~BarcodeReader();
+
+ protected:
+  class Settings;
+  class Decoder;
+  std::shared_ptr<Settings> settings;
+  std::shared_ptr<Decoder> decoder;
+};
+
+// A reader for one symbology at a time.
+class OvvBarcodeReader {
+ public:
+  OvvBarcodeReader() = default;
+  OvvBarcodeReader(const OvvBarcodeReader&) = default;
+  OvvBarcodeReader& operator=(const OvvBarcodeReader&) = default;
+
+ protected:
+  BarcodeReader reader;
+  BarType barcode_type = kBarTypeCode128;
+  bool enable_quiet_zone = false;
+  bool decoded = false;
+};
+
+// One decoded barcode.  A move leaves the source's strings empty and keeps its other members.
+struct BarcodeResult {
+  float score = 0.0f;
+  std::string code_string;
+  std::string error_msg;  // why decoding failed
+  BarType barcode_type = kBarTypeNone;
+  meridex::geometry::RotateRect2f region;
 };
 
 enum class Code2DModelType {

@@ -180,3 +180,24 @@ class RNG {
 };
 
 }  // namespace ovix
+
+// ---- 3-D points and the size of doubles, as the tool values hold them ----
+
+namespace ovix {
+
+template <typename T>
+struct Point3_ {
+  Point3_() : x(0), y(0), z(0) {}
+  Point3_(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+
+  T x;
+  T y;
+  T z;
+};
+typedef Point3_<int> Point3i;
+typedef Point3_<float> Point3f;
+typedef Point3_<double> Point3d;
+
+typedef Size_<double> Size2d;
+
+}  // namespace ovix

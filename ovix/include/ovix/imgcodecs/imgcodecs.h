@@ -1,5 +1,9 @@
 #pragma once
-// Image file reading and writing: modes and encoder parameters.
+// Image file reading and writing: modes and encoder parameters; the multi-image container.
+
+#include <vector>
+
+#include "ovix/core/mat.h"
 
 namespace ovix {
 
@@ -37,4 +41,22 @@ enum ImwritePngStrategy {
   kImwritePngStrategyFixed = 4,
 };
 
+namespace extend {
+
+// Several images kept and stored together.  A copy holds its own matrix headers, which share the
+// pixel data with the source's.
+class OvImage {
+ public:
+  OvImage() = default;
+  OvImage(const OvImage&) = default;
+  OvImage(OvImage&&) = default;
+  OvImage& operator=(const OvImage&) = default;
+  OvImage& operator=(OvImage&&) = default;
+  virtual ~OvImage() = default;
+
+ protected:
+  std::vector<Mat> images;
+};
+
+}  // namespace extend
 }  // namespace ovix

@@ -1,7 +1,39 @@
 #pragma once
-// Image utilities: the viewer, sharpness evaluation, enhancement and tiling.
+// Image utilities: the histogram, the viewer, sharpness evaluation, enhancement, tiling and the
+// stop watch.  All are plain values except EvaluateImageSharpness, a handle whose copies share
+// one implementation object.  The viewer's frames share pixel data with the matrices they were
+// copied from.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ovix/core/mat.h"
 
 namespace ovix {
+
+class Histogram {
+ public:
+  Histogram() = default;
+  Histogram(const Histogram&) = default;
+  Histogram(Histogram&&) = default;
+  Histogram& operator=(const Histogram&) = default;
+  Histogram& operator=(Histogram&&) = default;
+  virtual ~Histogram() = default;
+
+  int bin_num = 0;
+  int hist_min = 0;
+  int hist_max = 0;
+  int hist_range = 0;
+  double mean = 0.0;
+  double std_dev = 0.0;
+  int total = 0;
+  std::vector<int> bin_min;
+  std::vector<int> bin_max;
+  std::vector<int> bin_mid;
+  std::vector<int> bin_count;
+};
 
 class ImageViewer {
  public:
@@ -9,6 +41,10 @@ class ImageViewer {
     kWindowNormal = 0,
     kWindowAutoSize = 1,
   };
+
+ protected:
+  std::vector<Mat> frames;
+  WindowMode win_mode = kWindowNormal;
 };
 
 class ImgEnhancementLEPParam {
@@ -17,6 +53,20 @@ class ImgEnhancementLEPParam {
     kClipByCDFRate = 0,
     kClipByFullScaleRate = 1,
   };
+
+  ImgEnhancementLEPParam() = default;
+  ImgEnhancementLEPParam(const ImgEnhancementLEPParam&) = default;
+  ImgEnhancementLEPParam& operator=(const ImgEnhancementLEPParam&) = default;
+  virtual ~ImgEnhancementLEPParam() = default;
+
+  int detail_feat_size = 0;
+  int rough_feat_size = 0;
+  float detail_enhance_scale = 0.0f;
+  float rough_enhance_scale = 0.0f;
+  float base_keep_rate = 0.0f;
+  ClipType clip_type = kClipByCDFRate;
+  std::pair<float, float> cdf_keep_rate{0.0f, 0.0f};
+  std::pair<float, float> fs_keep_rate{0.0f, 0.0f};
 };
 
 enum TileOrder {
@@ -32,6 +82,25 @@ class EvaluateImageSharpness {
     kGradientEnergy = 2,
     kBandPassFilter = 3,
   };
+
+  EvaluateImageSharpness();
+  EvaluateImageSharpness(const EvaluateImageSharpness&) = default;
+  EvaluateImageSharpness& operator=(const EvaluateImageSharpness&) = default;
+  virtual ~EvaluateImageSharpness();
+
+ protected:
+  class Impl;
+  std::shared_ptr<Impl> impl;
+};
+
+// Grids of rotated regions of interest and the images cut out along them; it keeps no data.
+class ROIArray {};
+
+class StopWatch {
+ protected:
+  int64_t start_ns = 0;
+  int64_t elapsed_ns = 0;
+  int64_t running = 0;
 };
 
 }  // namespace ovix

@@ -1,9 +1,55 @@
 #pragma once
-// Annotation label documents.
+// Annotation label documents: one label per image, made of labelled regions with named key
+// points.  Every class is a plain value whose strings and containers belong to each object alone;
+// a move leaves the source's strings and containers empty.
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "meridex/geometry/sequences.h"
+#include "ovix/core/types.h"
+#include "ovix/match/match.h"
 
 namespace ovix {
 namespace extend {
 
+// A named point of a labelled region.
+struct KeyPoint {
+  PointFeat point_feat;
+  std::string name;
+  std::map<std::string, std::string> ext_info;  // optional further information
+};
+
+// One labelled region.  Moving an object onto itself keeps it.
+struct LabelRegion {
+  LabelRegion() = default;
+  LabelRegion(const LabelRegion&) = default;
+  LabelRegion(LabelRegion&&) = default;
+  LabelRegion& operator=(const LabelRegion&) = default;
+  LabelRegion& operator=(LabelRegion&& other) noexcept {
+    if (this != &other) {
+      polygon = std::move(other.polygon);
+      angle = other.angle;
+      score = other.score;
+      key_points = std::move(other.key_points);
+      name = std::move(other.name);
+      ext_info = std::move(other.ext_info);
+    }
+    return *this;
+  }
+  ~LabelRegion() = default;
+
+  meridex::geometry::Polygon2f polygon;
+  float angle = 0.0f;
+  float score = 0.0f;
+  std::vector<KeyPoint> key_points;
+  std::string name;
+  std::map<std::string, std::string> ext_info;
+};
+
+// The annotation document of one image.
 class Label {
  public:
   enum DataSetType {
@@ -13,6 +59,24 @@ class Label {
     kClassify = 3,
     kLocation = 4,
   };
+
+  Label() = default;
+  Label(const Label&) = default;
+  Label(Label&&) = default;
+  Label& operator=(const Label&) = default;
+  Label& operator=(Label&&) = default;
+  virtual ~Label() = default;
+
+  DataSetType dataset_type = kUnknown;
+  Size2d img_size;
+  std::string name;  // the image type; not used by the library
+  float score = 0.0f;
+  std::vector<LabelRegion> regions;
+  std::vector<meridex::geometry::Polygon2f> masks;
+  // Difficult areas that need special attention in training.
+  std::vector<meridex::geometry::Polygon2f> hardcases;
+  std::string origin_result;  // the inference result the label started from
+  std::map<std::string, std::string> ext_info;
 };
 
 }  // namespace extend

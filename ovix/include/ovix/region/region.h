@@ -1,6 +1,9 @@
 #pragma once
 // Regions (sets of pixels given as polygons), their features, selection and logic operations.
 
+#include "meridex/geometry/sequences.h"
+#include "ovix/core/types.h"
+
 namespace ovix {
 
 class Region {
@@ -84,6 +87,34 @@ class RegionLogicOperation {
     kDifference = 2,
     kSymmetricDifference = 3,
   };
+
+  RegionLogicOperation() = default;
+  RegionLogicOperation(const RegionLogicOperation&) = default;
+  RegionLogicOperation(RegionLogicOperation&&) = default;
+  RegionLogicOperation& operator=(const RegionLogicOperation&) = default;
+  RegionLogicOperation& operator=(RegionLogicOperation&&) = default;
+  virtual ~RegionLogicOperation() = default;
+
+  void set_region1(const meridex::geometry::MultiPolygon2f& region) { region1 = region; }
+  void set_region1(const meridex::geometry::MultiPolygon2i& region) {
+    region1 = meridex::geometry::MultiPolygon2f(region);
+  }
+  void set_region2(const meridex::geometry::MultiPolygon2f& region) { region2 = region; }
+  void set_region2(const meridex::geometry::MultiPolygon2i& region) {
+    region2 = meridex::geometry::MultiPolygon2f(region);
+  }
+  void set_operation(OperatorType op) { operation = op; }
+  void set_crop_image(bool crop) { crop_image = crop; }
+  void set_keep_image_size(bool keep) { keep_image_size = keep; }
+  void set_fill_color(const Scalar& color) { fill_color = color; }
+
+ protected:
+  meridex::geometry::MultiPolygon2f region1;
+  meridex::geometry::MultiPolygon2f region2;
+  OperatorType operation = kUnion;
+  bool crop_image = false;
+  bool keep_image_size = false;
+  Scalar fill_color;
 };
 
 }  // namespace ovix

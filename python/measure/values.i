@@ -1,0 +1,152 @@
+/* The plain values of the measurement tools: caliper results, edge widths, edge flaws and the
+ * edge inspection parameters.  Each field is an attribute of its own name; a class-typed field
+ * answers a view that keeps its structure alive.  The tools themselves and the containers their
+ * results come in are wrapped with the tools. */
+
+#ifndef PYOVIX_MEASURE_VALUES_I
+#define PYOVIX_MEASURE_VALUES_I
+
+%include "frame.i"
+%include "geometry/values.i"
+%include "geometry/shapes.i"
+
+%{
+#include "ovix/measure/measure.h"
+%}
+
+%include <std_pair.i>
+
+/* The enumerations' values are registered with the other constants. */
+%ignore ovix::EdgePolarityType::kDarkToLight;
+%ignore ovix::EdgePolarityType::kLightToDark;
+%ignore ovix::EdgePolarityType::kBoth;
+%ignore ovix::kEdgeFlawSortBySize;
+%ignore ovix::kEdgeFlawSortByArea;
+%ignore ovix::kEdgeFlawSortByPos;
+%ignore ovix::kEdgeFlawNormal;
+%ignore ovix::kEdgeFlawLeftDefect;
+%ignore ovix::kEdgeFlawRightDefect;
+%ignore ovix::kEdgeFlawGap;
+
+%template(RadianPair) std::pair<meridex::geometry::Radian, meridex::geometry::Radian>;
+
+namespace ovix {
+
+enum class EdgePolarityType { kDarkToLight = 0, kLightToDark = 1, kBoth = 2 };
+enum EdgeFlawSortType { kEdgeFlawSortBySize = 0, kEdgeFlawSortByArea = 1, kEdgeFlawSortByPos = 2 };
+enum EdgeFlawType { kEdgeFlawNormal = 0, kEdgeFlawLeftDefect = 1, kEdgeFlawRightDefect = 2, kEdgeFlawGap = 7 };
+
+struct CaliperSingleEdgeResult {
+  double score;
+  meridex::geometry::Point2f edge_point;
+  double offset;
+  double contrast;
+  meridex::geometry::Radian angle;
+  double sensitivity;
+  ovix::EdgePolarityType polarity;
+};
+
+struct CaliperDualEdgeResult {
+  double score;
+  meridex::geometry::Point2f center_point;
+  double center_offset;
+  double two_edge_width;
+  meridex::geometry::Point2f edge1_point;
+  double edge1_point_offset;
+  double edge1_point_contrast;
+  meridex::geometry::Point2f edge2_point;
+  double edge2_point_offset;
+  double edge2_point_contrast;
+};
+
+struct EdgeWidth {
+  meridex::geometry::Segment2f width_seg;
+  double width;
+};
+
+struct AnnularEdgeWidthMeasureResult {
+  meridex::geometry::Radian width;
+  std::pair<meridex::geometry::Radian, meridex::geometry::Radian> edge_angles;
+};
+
+class SingleEdgeScoreParams {
+ public:
+  SingleEdgeScoreParams(bool first_edge_enabled = true, bool strongest_edge_enabled = false,
+                        int score_threshold = 20);
+  virtual ~SingleEdgeScoreParams();
+  bool first_edge_enabled;
+  bool strongest_edge_enabled;
+  int score_threshold;
+};
+
+class DualEdgeScoreParams {
+ public:
+  DualEdgeScoreParams(const ovix::SingleEdgeScoreParams& single_edge_score_param = ovix::SingleEdgeScoreParams(),
+                      bool pair_size_enabled = false, double pair_size = 10.0);
+  virtual ~DualEdgeScoreParams();
+  ovix::SingleEdgeScoreParams single_edge_score_param;
+  bool pair_size_enabled;
+  double pair_size;
+};
+
+class EdgeFitParams {
+ public:
+  EdgeFitParams(bool filter_outliers_enabled = false, int fit_distance_filter = 5,
+                bool rescore_enabled = false, bool refit_enabled = false);
+  virtual ~EdgeFitParams();
+  bool filter_outliers_enabled;
+  bool rescore_enabled;
+  bool refit_enabled;
+  int fit_distance_filter;
+};
+
+class EdgeGapParams {
+ public:
+  EdgeGapParams(bool gap_enabled = true, double gap_min = 3.0, double gap_max = 1000.0,
+                int max_gaps_num = 1000, bool ignore_gap_end = false,
+                ovix::EdgeFlawSortType st_sort_type = ovix::kEdgeFlawSortByPos);
+  virtual ~EdgeGapParams();
+  bool gap_enabled;
+  double gap_min;
+  double gap_max;
+  int max_gaps_num;
+  bool ignore_gap_end;
+  ovix::EdgeFlawSortType st_sort_type;
+};
+
+class EdgePositionDefectParams {
+ public:
+  EdgePositionDefectParams(double min_distance = 4.0, double max_distance = 1000.0,
+                           bool size_enabled = true, double min_size = 10.0,
+                           double max_size = 1000.0, bool area_enabled = true,
+                           double min_area = 10.0, double max_area = 1000.0,
+                           bool filter_left_defect = false, bool filter_right_defect = false,
+                           ovix::EdgeFlawSortType st_sort_type = ovix::kEdgeFlawSortByPos,
+                           int max_defects_num = 1000);
+  virtual ~EdgePositionDefectParams();
+  double min_distance;
+  double max_distance;
+  bool size_enabled;
+  double min_size;
+  double max_size;
+  bool area_enabled;
+  double min_area;
+  double max_area;
+  bool filter_left_defect;
+  bool filter_right_defect;
+  ovix::EdgeFlawSortType st_sort_type;
+  int max_defects_num;
+};
+
+struct EdgeFlaw {
+  meridex::geometry::Point2f pos;
+  double area;
+  double size;
+  int start_calip_index;
+  int end_calip_index;
+  ovix::EdgeFlawType flaw_type;
+};
+
+}  // namespace ovix
+
+#endif
