@@ -7,13 +7,8 @@
 namespace meridex {
 namespace geometry {
 
-#define MERIDEX_AREAL_INTERSECTION_2I(X)                                                  \
-  X(Polygon2i, Polygon2i) X(Polygon2i, Ring2i) X(Polygon2i, RotateRect2i) X(Ring2i, Ring2i) \
-  X(Ring2i, Polygon2i) X(Ring2i, RotateRect2i) X(RotateRect2i, RotateRect2i)                \
-  X(RotateRect2i, Polygon2i) X(RotateRect2i, Ring2i)
-
 #define MERIDEX_DEFINE(A, B) MERIDEX_DEFINE_OVERLAY_APPEND(intersection, MultiPolygon2i, A, B)
-MERIDEX_AREAL_INTERSECTION_2I(MERIDEX_DEFINE)
+MERIDEX_INTERSECTION_AREAL_PAIRS(MERIDEX_DEFINE, 2i)
 #undef MERIDEX_DEFINE
 
 // Two integer multi-polygons are intersected in float and rounded back, and the result replaces

@@ -70,29 +70,24 @@ void append_if_equal(const P& p, const P& q, Out& out) {
 void intersection(const Point2f& a, const Point2f& b, MultiPoint2f& out) { append_if_equal(a, b, out); }
 void intersection(const Point2i& a, const Point2i& b, MultiPoint2i& out) { append_if_equal(a, b, out); }
 
-#define MERIDEX_POINT_INTERSECTION(X)                                                        \
-  X(Point2f, LineString2f, MultiPoint2f) X(Point2f, Polygon2f, MultiPoint2f)                 \
-  X(Point2f, Ring2f, MultiPoint2f) X(Point2f, Rect2f, MultiPoint2f)                          \
-  X(Point2f, RotateRect2f, MultiPoint2f) X(Point2i, LineString2i, MultiPoint2i)              \
-  X(Point2i, Polygon2i, MultiPoint2i) X(Point2i, Ring2i, MultiPoint2i)                       \
-  X(Point2i, Rect2i, MultiPoint2i) X(Point2i, RotateRect2i, MultiPoint2i)
-
 // Both argument orders; the point is appended either way.
-#define MERIDEX_DEFINE(P, G, Out)                                                              \
-  void intersection(const P& a, const G& b, Out& out) { append_if_covered(a, b, out); }
-MERIDEX_POINT_INTERSECTION(MERIDEX_DEFINE)
-#undef MERIDEX_DEFINE
+#define MERIDEX_DEFINE_2F(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2f& out) { append_if_covered(a, b, out); }
+#define MERIDEX_DEFINE_2I(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2i& out) { append_if_covered(a, b, out); }
+MERIDEX_INTERSECTION_POINT_PAIRS(MERIDEX_DEFINE_2F, 2f)
+MERIDEX_INTERSECTION_POINT_PAIRS(MERIDEX_DEFINE_2I, 2i)
+#undef MERIDEX_DEFINE_2F
+#undef MERIDEX_DEFINE_2I
 
-#define MERIDEX_POINT_INTERSECTION_SWAPPED(X)                                                \
-  X(Point2f, LineString2f, MultiPoint2f) X(Point2f, Polygon2f, MultiPoint2f)                 \
-  X(Point2f, Ring2f, MultiPoint2f) X(Point2f, RotateRect2f, MultiPoint2f)                    \
-  X(Point2i, LineString2i, MultiPoint2i) X(Point2i, Polygon2i, MultiPoint2i)                 \
-  X(Point2i, Ring2i, MultiPoint2i) X(Point2i, RotateRect2i, MultiPoint2i)
-
-#define MERIDEX_DEFINE(P, G, Out)                                                              \
-  void intersection(const G& a, const P& b, Out& out) { append_if_covered(b, a, out); }
-MERIDEX_POINT_INTERSECTION_SWAPPED(MERIDEX_DEFINE)
-#undef MERIDEX_DEFINE
+#define MERIDEX_DEFINE_2F(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2f& out) { append_if_covered(b, a, out); }
+#define MERIDEX_DEFINE_2I(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2i& out) { append_if_covered(b, a, out); }
+MERIDEX_INTERSECTION_POINT_SWAPPED_PAIRS(MERIDEX_DEFINE_2F, 2f)
+MERIDEX_INTERSECTION_POINT_SWAPPED_PAIRS(MERIDEX_DEFINE_2I, 2i)
+#undef MERIDEX_DEFINE_2F
+#undef MERIDEX_DEFINE_2I
 
 }  // namespace geometry
 }  // namespace meridex
