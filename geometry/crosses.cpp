@@ -5,6 +5,7 @@
 #include <boost/geometry/algorithms/crosses.hpp>
 
 #include "detail/relate_views.h"
+#include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/disjoint.h"
 #include "meridex/geometry/relate.h"
@@ -18,7 +19,9 @@ namespace {
 // linear/areal relate from misreading open counter-clockwise rings.
 template <typename Geometry1, typename Geometry2>
 bool boost_crosses(const Geometry1& a, const Geometry2& b) {
-  return boost::geometry::crosses(detail::make_relate_view(a), detail::make_relate_view(b));
+  auto&& wide_a = detail::widen(a);
+  auto&& wide_b = detail::widen(b);
+  return boost::geometry::crosses(detail::make_relate_view(wide_a), detail::make_relate_view(wide_b));
 }
 
 // The rectangle's closed outline: its four corners and the first once more.
@@ -59,10 +62,10 @@ bool crosses(const LineString2f& line, const RotateRect2f& rect) {
   return boost::geometry::crosses(line, closed_outline<LineString2f>(rect.to_ring()));
 }
 bool crosses(const LineString2i& line, const Rect2i& rect) {
-  return boost::geometry::crosses(line, closed_outline<LineString2i>(rect.to_ring()));
+  return boost::geometry::crosses(detail::widen(line), detail::widen(closed_outline<LineString2i>(rect.to_ring())));
 }
 bool crosses(const LineString2i& line, const RotateRect2i& rect) {
-  return boost::geometry::crosses(line, closed_outline<LineString2i>(rect.to_ring()));
+  return boost::geometry::crosses(detail::widen(line), detail::widen(closed_outline<LineString2i>(rect.to_ring())));
 }
 
 bool crosses(const LineString2f&, const Point2f&) { return false; }

@@ -13,8 +13,8 @@ MERIDEX_DIFFERENCE_OTHER_FIRST_PAIRS(MERIDEX_DEFINE, 2i)
 #undef MERIDEX_DEFINE
 
 void difference(const Rect2i& a, const Rect2i& b, MultiPolygon2i& out) {
-  support::check_input(a);
-  support::check_input(b);
+  support::check_operand(a);
+  support::check_operand(b);
   support::overlay_append(a.to_ring(), b.to_ring(), out, support::MERIDEX_OVERLAY_FUNCTOR());
 }
 

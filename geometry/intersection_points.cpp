@@ -2,14 +2,13 @@
 // it, boundary included.
 
 #include <cstdint>
-#include <type_traits>
 
 #include <boost/geometry/algorithms/detail/within/point_in_geometry.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
 
 #include "meridex/geometry.h"
 #include "meridex/geometry/boost_adapt.h"
-#include "set_operations_support.h"
+#include "detail/widen.h"
 
 #pragma GCC diagnostic error "-Wmissing-declarations"
 
@@ -18,21 +17,11 @@ namespace geometry {
 namespace {
 
 // Boost's point-in-geometry answers -1 outside, 0 on the boundary and 1 inside; line strings of
-// fewer than two points and rings of fewer than three hold nothing.
-// Integer inputs are guarded against Boost's 32-bit coordinate differences; float inputs need no
-// guard here (a NaN simply fails the tests).
-template <class G>
-void guard_integer_input(const G& g) {
-  if constexpr (std::is_integral<typename boost::geometry::coordinate_type<G>::type>::value) {
-    support::check_input(g);
-  }
-}
-
+// fewer than two points and rings of fewer than three hold nothing. Integer inputs are widened
+// (detail/widen.h); float inputs need no guard here (a NaN simply fails the tests).
 template <class P, class G, class Out>
 void append_if_covered(const P& p, const G& g, Out& out) {
-  guard_integer_input(p);
-  guard_integer_input(g);
-  if (boost::geometry::detail::within::point_in_geometry(p, g) >= 0) out.push_back(p);
+  if (boost::geometry::detail::within::point_in_geometry(detail::widen(p), detail::widen(g)) >= 0) out.push_back(p);
 }
 
 template <class P, class Out>

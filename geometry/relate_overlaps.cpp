@@ -2,6 +2,7 @@
 
 #include <boost/geometry/algorithms/overlaps.hpp>
 
+#include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/relate.h"
 
@@ -9,7 +10,7 @@ namespace meridex {
 namespace geometry {
 
 #define MERIDEX_DEFINE_OVERLAPS(A, B) \
-  bool overlaps(const A& a, const B& b) { return boost::geometry::overlaps(a, b); }
+  bool overlaps(const A& a, const B& b) { return boost::geometry::overlaps(detail::widen(a), detail::widen(b)); }
 MERIDEX_OVERLAPS_PAIRS(MERIDEX_DEFINE_OVERLAPS)
 #undef MERIDEX_DEFINE_OVERLAPS
 

@@ -9,19 +9,23 @@
 
 #include "containment.h"
 #include "relate_views.h"
+#include "widen.h"
 #include "meridex/geometry/boost_adapt.h"
 
 namespace meridex {
 namespace geometry {
 namespace detail {
 
-// Both arguments go through the relate views (see relate_views.h for the Boost fault they avoid).
+// Both arguments go through the relate views (see relate_views.h for the Boost fault they avoid);
+// integer ones widened (widen.h).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
+  auto&& wide_a = widen(a);
+  auto&& wide_b = widen(b);
   if (K == Containment::kWithin) {
-    return boost::geometry::within(make_relate_view(a), make_relate_view(b));
+    return boost::geometry::within(make_relate_view(wide_a), make_relate_view(wide_b));
   }
-  return boost::geometry::covered_by(make_relate_view(a), make_relate_view(b));
+  return boost::geometry::covered_by(make_relate_view(wide_a), make_relate_view(wide_b));
 }
 
 template <typename Point>

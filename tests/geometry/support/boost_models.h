@@ -11,6 +11,8 @@
 #include <boost/geometry/geometries/geometries.hpp>
 #pragma GCC diagnostic pop
 
+#include <type_traits>
+
 #include "meridex/geometry.h"
 
 namespace bg = boost::geometry;
@@ -100,4 +102,44 @@ typename Model<T, Closed>::Box to_model(const typename Ours<T>::Rect& rect) {
 template <typename T, bool Closed = true>
 typename Model<T, Closed>::Segment to_model(const typename Ours<T>::Segment& s) {
   return typename Model<T, Closed>::Segment(to_model<T, Closed>(s.first), to_model<T, Closed>(s.second));
+}
+
+// The library runs Boost's relate, overlay and validity algorithms on double copies of integer
+// geometries (Boost's integer formulas overflow and round intersection points to integers), so
+// the reference does the same: an integer model geometry in the same form with double
+// coordinates. Float geometries pass unchanged.
+template <typename G, typename Tag = typename bg::tag<G>::type>
+struct ReferenceForm;
+template <typename G>
+struct ReferenceForm<G, bg::point_tag> {
+  using type = bg::model::d2::point_xy<double>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::linestring_tag> {
+  using type = bg::model::linestring<bg::model::d2::point_xy<double>>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::ring_tag> {
+  using type = bg::model::ring<bg::model::d2::point_xy<double>, bg::point_order<G>::value == bg::clockwise,
+                               bg::closure<G>::value == bg::closed>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::polygon_tag> {
+  using type = bg::model::polygon<bg::model::d2::point_xy<double>, bg::point_order<G>::value == bg::clockwise,
+                                  bg::closure<G>::value == bg::closed>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::box_tag> {
+  using type = bg::model::box<bg::model::d2::point_xy<double>>;
+};
+
+template <typename G>
+auto reference_form(const G& g) {
+  if constexpr (std::is_integral<typename bg::coordinate_type<G>::type>::value) {
+    typename ReferenceForm<G>::type wide;
+    bg::convert(g, wide);
+    return wide;
+  } else {
+    return g;
+  }
 }
