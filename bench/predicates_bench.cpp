@@ -1,5 +1,7 @@
 // intersects through the library against Boost.Geometry called directly: on the library's own
-// types (the adaptation, so any difference is the layer's cost) and on Boost's model types.
+// types (the adaptation, so any difference is the layer's cost) and on Boost's model types; and
+// the relate predicates (crosses, within, overlaps, touches), which the library runs on exact
+// double copies of float geometries, against Boost on the library's float types.
 
 #include <benchmark/benchmark.h>
 
@@ -94,5 +96,45 @@ void BM_Intersects_PointPolygon_BoostModel(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bg::intersects(q, p));
 }
 BENCHMARK(BM_Intersects_PointPolygon_BoostModel);
+
+// A line string of 20 points zig-zagging through polygon_a and out of it.
+const mg::LineString2f& line_across() {
+  static const mg::LineString2f line = [] {
+    mg::LineString2f l;
+    for (int i = 0; i < 20; ++i) l.push_back(mg::Point2f(-15.0f + 1.5f * static_cast<float>(i), i % 2 ? 3.0f : -3.0f));
+    return l;
+  }();
+  return line;
+}
+// The same shape shrunk to lie inside polygon_a.
+const mg::LineString2f& line_inside() {
+  static const mg::LineString2f line = [] {
+    mg::LineString2f l;
+    for (int i = 0; i < 20; ++i) l.push_back(mg::Point2f(-5.0f + 0.5f * static_cast<float>(i), i % 2 ? 1.0f : -1.0f));
+    return l;
+  }();
+  return line;
+}
+
+#define MERIDEX_BENCH_RELATE(NAME, PRED, A, B)                                            \
+  void BM_##NAME##_Library(benchmark::State& state) {                                     \
+    const auto& a = A;                                                                    \
+    const auto& b = B;                                                                    \
+    for (auto _ : state) benchmark::DoNotOptimize(mg::PRED(a, b));                        \
+  }                                                                                       \
+  BENCHMARK(BM_##NAME##_Library);                                                         \
+  void BM_##NAME##_BoostAdapted(benchmark::State& state) {                                \
+    const auto& a = A;                                                                    \
+    const auto& b = B;                                                                    \
+    for (auto _ : state) benchmark::DoNotOptimize(bg::PRED(a, b));                        \
+  }                                                                                       \
+  BENCHMARK(BM_##NAME##_BoostAdapted);
+
+MERIDEX_BENCH_RELATE(Crosses_LinePolygon, crosses, line_across(), polygon_a())
+MERIDEX_BENCH_RELATE(Within_LinePolygon, within, line_inside(), polygon_a())
+MERIDEX_BENCH_RELATE(CoveredBy_LinePolygon1000, covered_by, line_inside(), polygon_1000())
+MERIDEX_BENCH_RELATE(Overlaps_Polygons, overlaps, polygon_a(), polygon_b())
+MERIDEX_BENCH_RELATE(Touches_Polygons, touches, polygon_a(), polygon_b())
+#undef MERIDEX_BENCH_RELATE
 
 }  // namespace

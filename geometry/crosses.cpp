@@ -4,7 +4,7 @@
 
 #include <boost/geometry/algorithms/crosses.hpp>
 
-#include "detail/relate_views.h"
+#include "detail/exact_double.h"
 #include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/disjoint.h"
@@ -15,13 +15,11 @@ namespace geometry {
 
 namespace {
 
-// Rings, polygons and multi-polygons go to Boost through the relate views, which keep its
-// linear/areal relate from misreading open counter-clockwise rings.
+// Float geometries are judged on their exact double copies (see detail/exact_double.h), integer
+// ones on widened copies (detail/widen.h).
 template <typename Geometry1, typename Geometry2>
 bool boost_crosses(const Geometry1& a, const Geometry2& b) {
-  auto&& wide_a = detail::widen(a);
-  auto&& wide_b = detail::widen(b);
-  return boost::geometry::crosses(detail::make_relate_view(wide_a), detail::make_relate_view(wide_b));
+  return boost::geometry::crosses(detail::exact(detail::widen(a)), detail::exact(detail::widen(b)));
 }
 
 // The rectangle's closed outline: its four corners and the first once more.
@@ -56,16 +54,16 @@ bool crosses(const LineString2i& line, const Circle2i& circle) { return crosses_
 // The rectangle is taken as its boundary line, not as an area: a line string that enters it and
 // ends inside crosses it, one lying wholly inside does not.
 bool crosses(const LineString2f& line, const Rect2f& rect) {
-  return boost::geometry::crosses(line, closed_outline<LineString2f>(rect.to_ring()));
+  return boost_crosses(line, closed_outline<LineString2f>(rect.to_ring()));
 }
 bool crosses(const LineString2f& line, const RotateRect2f& rect) {
-  return boost::geometry::crosses(line, closed_outline<LineString2f>(rect.to_ring()));
+  return boost_crosses(line, closed_outline<LineString2f>(rect.to_ring()));
 }
 bool crosses(const LineString2i& line, const Rect2i& rect) {
-  return boost::geometry::crosses(detail::widen(line), detail::widen(closed_outline<LineString2i>(rect.to_ring())));
+  return boost_crosses(line, closed_outline<LineString2i>(rect.to_ring()));
 }
 bool crosses(const LineString2i& line, const RotateRect2i& rect) {
-  return boost::geometry::crosses(detail::widen(line), detail::widen(closed_outline<LineString2i>(rect.to_ring())));
+  return boost_crosses(line, closed_outline<LineString2i>(rect.to_ring()));
 }
 
 bool crosses(const LineString2f&, const Point2f&) { return false; }

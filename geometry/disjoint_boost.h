@@ -2,7 +2,12 @@
 // Definitions of the disjoint/intersects pairs that Boost.Geometry answers, for the translation
 // units that instantiate them (split by first argument so that they compile in parallel).
 
+// Boost's point_on_border leaves its output point unset for an empty geometry and reports so;
+// GCC cannot follow that through the inlined side test (a false positive at -O3).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/geometry/algorithms/disjoint.hpp>
+#pragma GCC diagnostic pop
 
 #include "meridex/geometry/boost_adapt.h"
 #include "detail/widen.h"

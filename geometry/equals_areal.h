@@ -31,7 +31,7 @@ inline WideRing relate_operand(const WideBox& box) {
 // DE-9IM equality: the interiors meet and neither geometry has a point outside the other.
 using EqualsMask = boost::geometry::de9im::static_mask<'T', '*', 'F', '*', '*', 'F', 'F', 'F', '*'>;
 
-// Boost.Geometry 1.74 decides areal equality by comparing the sorted edge directions of both
+// Boost.Geometry (1.74 and 1.81 alike) decides areal equality by comparing the sorted edge directions of both
 // geometries, after a quick check that their areas are equal. That check compares the two
 // double shoelace sums exactly (relative double epsilon), and the rounding of the sum depends on
 // the vertex the rings start at: with float coordinates a polygon and the same polygon with

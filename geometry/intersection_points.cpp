@@ -2,9 +2,12 @@
 // it, boundary included.
 
 #include <cstdint>
+#include <type_traits>
 
 #include <boost/geometry/algorithms/detail/within/point_in_geometry.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
+#include <boost/geometry/strategies/relate/services.hpp>
+#include <boost/geometry/strategies/relate/cartesian.hpp>
 
 #include "meridex/geometry.h"
 #include "meridex/geometry/boost_adapt.h"
@@ -21,7 +24,11 @@ namespace {
 // (detail/widen.h); float inputs need no guard here (a NaN simply fails the tests).
 template <class P, class G, class Out>
 void append_if_covered(const P& p, const G& g, Out& out) {
-  if (boost::geometry::detail::within::point_in_geometry(detail::widen(p), detail::widen(g)) >= 0) out.push_back(p);
+  const auto& wide_p = detail::widen(p);
+  const auto& wide_g = detail::widen(g);
+  using strategy = typename boost::geometry::strategies::relate::services::default_strategy<
+      std::decay_t<decltype(wide_p)>, std::decay_t<decltype(wide_g)>>::type;
+  if (boost::geometry::detail::within::point_in_geometry(wide_p, wide_g, strategy()) >= 0) out.push_back(p);
 }
 
 template <class P, class Out>

@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include <boost/geometry/algorithms/length.hpp>
-// line_interpolate.hpp relies on these without including them.
+// line_interpolate.hpp and the spherical interpolation formula it pulls in rely on these without
+// including them.
+#include <boost/geometry/arithmetic/normalize.hpp>
 #include <boost/geometry/core/exception.hpp>
-#include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/views/segment_view.hpp>
 #include <boost/geometry/algorithms/line_interpolate.hpp>
-#include <boost/geometry/strategies/cartesian/distance_pythagoras.hpp>
-#include <boost/geometry/strategies/cartesian/line_interpolate.hpp>
+#include <boost/geometry/strategies/line_interpolate/cartesian.hpp>
 #include <boost/numeric/conversion/converter_policies.hpp>
 
 #include "meridex/geometry.h"
@@ -29,12 +29,8 @@ constexpr double kMaxInterpolatedPoints = static_cast<double>(std::uint64_t(1) <
 // (p1 f + p0 (1 - f), each product in float and truncated) but range-checked: the truncation uses the
 // library's checked conversion and the sum is formed in 64 bits, so extreme coordinates throw the
 // numeric overflow exceptions instead of overflowing.
-class CheckedIntegerInterpolation {
+class CheckedIntegerPointInterpolation {
  public:
-  using distance_strategy = boost::geometry::strategy::distance::pythagoras<>;
-
-  distance_strategy get_distance_pp_strategy() const { return distance_strategy(); }
-
   template <typename Fraction, typename Distance>
   void apply(const Point2i& p0, const Point2i& p1, const Fraction& fraction, Point2i& p,
              const Distance&) const {
@@ -51,6 +47,15 @@ class CheckedIntegerInterpolation {
     if (sum < INT32_MIN) throw boost::numeric::negative_overflow();
     if (sum > INT32_MAX) throw boost::numeric::positive_overflow();
     return static_cast<int>(sum);
+  }
+};
+
+// Boost's cartesian interpolation strategies (Pythagorean distances) with the checked point
+// interpolation above.
+struct CheckedIntegerInterpolation : boost::geometry::strategies::line_interpolate::cartesian<> {
+  template <typename Geometry>
+  static CheckedIntegerPointInterpolation line_interpolate(const Geometry&) {
+    return CheckedIntegerPointInterpolation();
   }
 };
 

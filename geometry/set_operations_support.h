@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include <boost/geometry/core/exception.hpp>
@@ -109,6 +110,50 @@ inline void append_result(Out& out, Out& result) {
   std::move(result.begin(), result.end(), std::back_inserter(out));
 }
 
+// Two float areal operands whose common extent reaches 2^63 in x or y are refused with
+// positive_overflow, as before Boost 1.81: older Boost mapped such pairs onto a 64-bit integer
+// grid and its numeric conversion refused them. Callers rely on that refusal; 1.81 no longer
+// rescales and would compute an answer at a precision float inputs of that range cannot carry.
+template <class G>
+struct is_float_areal : std::false_type {};
+template <>
+struct is_float_areal<Ring2f> : std::true_type {};
+template <>
+struct is_float_areal<Polygon2f> : std::true_type {};
+template <>
+struct is_float_areal<MultiPolygon2f> : std::true_type {};
+
+struct Extent {
+  double lo[2] = {INFINITY, INFINITY};
+  double hi[2] = {-INFINITY, -INFINITY};
+};
+inline void extend(Extent& e, const Ring2f& ring) {
+  for (const auto& p : ring) {
+    e.lo[0] = std::fmin(e.lo[0], p.x);
+    e.hi[0] = std::fmax(e.hi[0], p.x);
+    e.lo[1] = std::fmin(e.lo[1], p.y);
+    e.hi[1] = std::fmax(e.hi[1], p.y);
+  }
+}
+// A polygon's extent is its outer ring's, as Boost's envelope took it.
+inline void extend(Extent& e, const Polygon2f& g) { extend(e, g.outer); }
+inline void extend(Extent& e, const MultiPolygon2f& g) {
+  for (const auto& p : g) extend(e, p);
+}
+
+template <class A, class B>
+inline void check_grid_range(const A& a, const B& b) {
+  if constexpr (is_float_areal<A>::value && is_float_areal<B>::value) {
+    constexpr double kGridLimit = 9223372036854775808.0;  // 2^63
+    Extent e;
+    extend(e, a);
+    extend(e, b);
+    if (e.hi[0] - e.lo[0] >= kGridLimit || e.hi[1] - e.lo[1] >= kGridLimit) {
+      throw boost::numeric::positive_overflow();
+    }
+  }
+}
+
 // The by-value protocol of the overlays: guard the inputs, run the operation (on widened
 // copies of integer inputs) into a fresh collection, and give it in the output type.
 template <class Out, class A, class B, class Op>
@@ -117,6 +162,7 @@ inline Out overlay_return(const A& a, const B& b, Op op) {
   auto&& second = areal_operand(b);
   check_operand(first);
   check_operand(second);
+  check_grid_range(first, second);
   typename detail::WideResult<Out>::type computed;
   op(detail::widen(first), detail::widen(second), computed);
   Out result;

@@ -9,7 +9,7 @@
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/is_simple.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
-#include <boost/geometry/strategies/cartesian/side_by_triangle.hpp>
+#include <boost/geometry/strategies/relate/cartesian.hpp>
 
 #include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
@@ -50,11 +50,11 @@ GeoIsSampleFailType line_string_simplicity(const LineString& line) {
   if (line.empty()) return kEmpty;
   // Any duplicate or spike found is a failure here.
   bg::detail::is_simple::simplicity_failure_policy policy;
-  if (bg::detail::is_valid::has_duplicates<LineString, bg::closed, bg::cartesian_tag>::apply(line, policy)) {
+  const bg::strategies::relate::cartesian<> strategy;
+  if (bg::detail::is_valid::has_duplicates<LineString>::apply(line, policy, strategy)) {
     return kDuplicatePoints;
   }
-  if (bg::detail::is_valid::has_spikes<LineString, bg::closed>::apply(
-          line, policy, bg::strategy::side::side_by_triangle<>())) {
+  if (bg::detail::is_valid::has_spikes<LineString>::apply(line, policy, strategy)) {
     return kSpikes;
   }
   if (!bg::is_simple(line)) return kSelfIntersections;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache
-  libboost-dev libcereal-dev libssl-dev
+  libboost1.81-dev libcereal-dev libssl-dev
   swig python3-dev python3-numpy python3-pytest
   libgtest-dev libgmock-dev libbenchmark-dev
 )
@@ -16,11 +16,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
+# Boost 1.81 replaces 1.74's development package (and the libboost-dev that pulls it in); both
+# install the same headers, so 1.74's goes in the same transaction.
+removed=()
+for p in libboost-dev libboost1.74-dev; do
+  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    removed+=("$p-")
+  fi
+done
+
+if ((${#missing[@]} + ${#removed[@]})); then
+  echo "Installing: ${missing[*]}${removed:+; removing: ${removed[*]%-}}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" "${removed[@]}"
 fi

@@ -8,7 +8,7 @@
 #include <boost/geometry/algorithms/within.hpp>
 
 #include "containment.h"
-#include "relate_views.h"
+#include "exact_double.h"
 #include "widen.h"
 #include "meridex/geometry/boost_adapt.h"
 
@@ -16,16 +16,14 @@ namespace meridex {
 namespace geometry {
 namespace detail {
 
-// Both arguments go through the relate views (see relate_views.h for the Boost fault they avoid);
-// integer ones widened (widen.h).
+// Float geometries are judged on their exact double copies (see exact_double.h), integer ones
+// on widened copies (widen.h).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
-  auto&& wide_a = widen(a);
-  auto&& wide_b = widen(b);
   if (K == Containment::kWithin) {
-    return boost::geometry::within(make_relate_view(wide_a), make_relate_view(wide_b));
+    return boost::geometry::within(exact(widen(a)), exact(widen(b)));
   }
-  return boost::geometry::covered_by(make_relate_view(wide_a), make_relate_view(wide_b));
+  return boost::geometry::covered_by(exact(widen(a)), exact(widen(b)));
 }
 
 template <typename Point>

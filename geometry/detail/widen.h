@@ -10,8 +10,8 @@
 // range, and Boost's floating-point robustness measures apply. Results are rounded back to the
 // nearest integer point (they lie inside the inputs' bounding box, so they fit).
 //
-// The copies are Boost's own default model types (clockwise, closed), the form its relate
-// algorithms walk consistently (see relate_views.h). Float geometries pass through unchanged.
+// The copies are Boost's own default model types (clockwise, closed). Float geometries pass
+// through unchanged.
 // Include only in .cpp files: it pulls in Boost.Geometry.
 
 #include <cmath>

@@ -84,20 +84,37 @@ TEST(Simplify, Table) {
 }
 
 TEST(Simplify, PolygonRingsAreReplaced) {
-  // Boost's ring simplification starts opposite the first point and closes its result.
+  // Boost's ring simplification starts opposite the first point; the result stays open, so no
+  // vertex is repeated.
   Polygon2f polygon{Ring2f{{0, 0}, {5, 0.01f}, {10, 0}, {10, 10}, {0, 10}},
                     Ring2f{{2, 2}, {2, 4}, {3, 4.01f}, {4, 4}, {4, 2}}};
   mg::simplify(polygon, 0.1f);
-  EXPECT_EQ(polygon.outer, (Ring2f{{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}));
+  EXPECT_EQ(polygon.outer, (Ring2f{{10, 10}, {0, 10}, {0, 0}, {10, 0}}));
   ASSERT_EQ(polygon.inners.size(), 1u);
-  EXPECT_EQ(polygon.inners[0].size(), 5u);
+  EXPECT_EQ(polygon.inners[0].size(), 4u);
   EXPECT_NEAR(mg::area(polygon), 96, 1e-3f);
   const Ring2i ring{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}};
-  EXPECT_EQ(mg::return_simplify(ring, 0.5f), (Ring2i{{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}));
+  EXPECT_EQ(mg::return_simplify(ring, 0.5f), (Ring2i{{10, 10}, {0, 10}, {0, 0}, {10, 0}}));
   // A polygon whose inner ring simplifies away loses it.
   Polygon2i tiny_hole{Ring2i{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, Ring2i{{5, 5}, {5, 6}, {6, 5}}};
   mg::simplify(tiny_hole, 3.0f);
   EXPECT_TRUE(tiny_hole.inners.empty());
+}
+
+// A simplified ring is still open: its first point is not repeated at its end.
+TEST(Simplify, RingsStayOpen) {
+  const Ring2f ring{{0, 0}, {4, 0}, {4, 4}, {2, 4.05f}, {0, 4}};
+  const Ring2f expected{{4, 4}, {0, 4}, {0, 0}, {4, 0}};
+  EXPECT_EQ(mg::return_simplify(ring, 0.5f), expected);
+  Ring2f in_place = ring;
+  mg::simplify(in_place, 0.5f);
+  EXPECT_EQ(in_place, expected);
+  EXPECT_EQ(mg::return_simplify(Polygon2f{ring}, 0.5f).outer, expected);
+
+  const Ring2i integer{{0, 0}, {40, 0}, {40, 40}, {20, 41}, {0, 40}};
+  EXPECT_EQ(mg::return_simplify(integer, 2.0f), (Ring2i{{40, 40}, {0, 40}, {0, 0}, {40, 0}}));
+  // Nothing to remove: the ring keeps its points (rotated) and stays open.
+  EXPECT_EQ(mg::return_simplify(square_i(0, 0, 10), 0.5f).size(), 4u);
 }
 
 // ---- correct, unique, reverse ----

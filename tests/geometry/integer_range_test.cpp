@@ -212,8 +212,8 @@ TEST(IntegerRange, PredicatesMatchTheReference) {
       // Points of the bounding box, and a line from inside the first polygon to far outside.
       std::uniform_int_distribution<std::int64_t> px(INT_MIN, INT_MAX);
       for (int i = 0; i < 20; ++i) {
-        const Point2i p(static_cast<int>(px(rng) / 2 + (a[0].x + b[0].x) / 4),
-                        static_cast<int>(px(rng) / 2 + (a[0].y + b[0].y) / 4));
+        const Point2i p(static_cast<int>(px(rng) / 2 + (std::int64_t{a[0].x} + b[0].x) / 4),
+                        static_cast<int>(px(rng) / 2 + (std::int64_t{a[0].y} + b[0].y) / 4));
         const int where = classify(p, a);
         EXPECT_EQ(mg::within(p, a), where == 1) << p.x << " " << p.y;
         EXPECT_EQ(mg::covered_by(p, a), where >= 0) << p.x << " " << p.y;

@@ -87,8 +87,8 @@ TEST(Crosses, BoostPairs) {
   });
 }
 
-// The closing edge of an open counter-clockwise ring is where Boost's linear/areal relate misreads
-// the ring; these line strings cross only there.
+// The closing edge of an open counter-clockwise ring is where Boost 1.74's linear/areal relate
+// misread the ring; these line strings cross only there.
 TEST(Crosses, ClosingEdgeOfOpenRings) {
   const Ring2f ring{{1, 1}, {4, 1}, {8, 4}, {8, 8}, {2, 10}};
   run({
@@ -97,6 +97,36 @@ TEST(Crosses, ClosingEdgeOfOpenRings) {
       CROSSES("segment entering through the closing edge, polygon", (LineString2f{{0, 7}, {3, 6}}), Polygon2f{ring},
               true),
   });
+}
+
+// A line string that leaves a float polygon through a notch, passing 5.5e-7 beside the notch's
+// vertex: at these magnitudes that is below float's comparison tolerance, and a relate taken in
+// float reads the crossing as a touch (F01FF0212 instead of 1010F0212).
+TEST(Crosses, FloatLinePassingCloseBesideAVertex) {
+  const Ring2f ring{{62.7509918f, 3.3627305f},  {62.9894829f, 3.7920332f},  {62.8301163f, 4.53519535f},
+                    {63.5982628f, 3.96369052f}, {63.9382591f, 4.18491983f}, {63.3541908f, 4.87487411f},
+                    {64.3379669f, 4.97484207f}, {64.3363571f, 5.27690268f}, {64.2590027f, 5.70257092f},
+                    {63.6483498f, 5.99153566f}, {63.5737877f, 6.27155924f}, {62.7919197f, 5.97918081f},
+                    {63.2621002f, 6.87587738f}, {62.6913757f, 6.7668047f},  {62.2750587f, 6.099895f},
+                    {62.193325f, 6.30913067f},  {61.7508736f, 7.11021852f}, {61.7441406f, 6.32691479f},
+                    {61.6519127f, 5.99776888f}, {61.2294731f, 6.06031132f}, {60.855957f, 5.88535309f},
+                    {61.2250519f, 5.48359728f}, {61.3944168f, 5.33621836f}, {61.2226868f, 5.12832928f},
+                    {61.1970825f, 4.87849045f}, {61.181572f, 4.5390296f},   {61.1069107f, 4.16208982f},
+                    {61.3974228f, 4.20224285f}, {61.3905602f, 3.3515954f},  {61.8983078f, 3.63067722f},
+                    {62.1778946f, 3.92275763f}};
+  const LineString2f line{{62.2476654f, 5.28937912f}, {63.0048523f, 4.30894041f}};
+  const Polygon2f polygon{ring};
+  const LineString2f inside_part{{62.2476654f, 5.28937912f}, {62.5f, 4.96f}};
+  run({
+      CROSSES("polygon", line, polygon, true),
+      CROSSES("ring", line, ring, true),
+      CROSSES("multi-polygon", line, MultiPolygon2f{polygon}, true),
+      CROSSES("multi-polygon first", MultiPolygon2f{polygon}, line, true),
+      CROSSES("the part inside", inside_part, polygon, false),
+  });
+  EXPECT_FALSE(mg::within(line, polygon));
+  EXPECT_FALSE(mg::covered_by(line, ring));
+  EXPECT_TRUE(mg::within(inside_part, polygon));
 }
 
 TEST(Overlaps, Areal) {

@@ -73,7 +73,12 @@ TEST(OverlayDifferential, AreasMatchBoostOnItsOwnTypes) {
     bg::intersection(ma, mb, ref_i);
     bg::union_(ma, mb, ref_u);
     bg::difference(ma, mb, ref_d);
-    bg::sym_difference(ma, mb, ref_s);
+    // Boost's own sym_difference unites the two differences and that union can drop pieces; the
+    // library hands out the two differences, so they are the reference.
+    ModelMulti ref_s2;
+    bg::difference(ma, mb, ref_s);
+    bg::difference(mb, ma, ref_s2);
+    ref_s.insert(ref_s.end(), ref_s2.begin(), ref_s2.end());
 
     SCOPED_TRACE(i);
     const std::pair<const mg::MultiPolygon2f*, const ModelMulti*> pairs[] = {

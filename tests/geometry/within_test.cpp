@@ -314,7 +314,7 @@ TEST(WithinCircleInCircle, NotSymmetricAndWithinImpliesCoveredBy) {
 // ---- Linear and areal geometries (Boost relate) ----
 
 // Lines crossing the closing edge of an open counter-clockwise ring, which Boost 1.74's relate
-// reports as inside when it runs on such rings directly.
+// reported as inside when it ran on such rings directly.
 TEST(WithinRelate, LineCrossingTheClosingEdge) {
   const Ring2f ring{{10, 8}, {4, 7}, {3, 7}, {1, 3}, {6, 3}, {8, 2}};
   const Polygon2f polygon{ring};

@@ -30,6 +30,11 @@
 #include <boost/geometry/core/point_type.hpp>
 #include <boost/geometry/core/ring_type.hpp>
 #include <boost/geometry/core/tags.hpp>
+#include <boost/version.hpp>
+
+// The set operations, simplify and the linear/areal relate rely on fixes made after Boost 1.74;
+// older headers found first on the include path would silently bring the old answers back.
+static_assert(BOOST_VERSION >= 108100, "meridex::geometry needs Boost 1.81 or later");
 
 #include "meridex/geometry/linear.h"
 #include "meridex/geometry/point.h"
