@@ -5,6 +5,7 @@
 #include <boost/geometry/algorithms/crosses.hpp>
 
 #include "detail/exact_double.h"
+#include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/disjoint.h"
 #include "meridex/geometry/relate.h"
@@ -14,10 +15,11 @@ namespace geometry {
 
 namespace {
 
-// Float geometries are judged on their exact double copies (see detail/exact_double.h).
+// Float geometries are judged on their exact double copies (see detail/exact_double.h), integer
+// ones on widened copies (detail/widen.h).
 template <typename Geometry1, typename Geometry2>
 bool boost_crosses(const Geometry1& a, const Geometry2& b) {
-  return boost::geometry::crosses(detail::exact(a), detail::exact(b));
+  return boost::geometry::crosses(detail::exact(detail::widen(a)), detail::exact(detail::widen(b)));
 }
 
 // The rectangle's closed outline: its four corners and the first once more.

@@ -7,13 +7,9 @@
 namespace meridex {
 namespace geometry {
 
-#define MERIDEX_DIFFERENCE_2F(X) \
-  X(MultiPolygon2f, MultiPolygon2f) X(MultiPolygon2f, Polygon2f) X(MultiPolygon2f, Ring2f)          \
-  X(Polygon2f, Polygon2f) X(Polygon2f, MultiPolygon2f) X(Polygon2f, Rect2f) X(Polygon2f, Ring2f)  \
-  X(Polygon2f, RotateRect2f)
-
 #define MERIDEX_DEFINE(A, B) MERIDEX_DEFINE_OVERLAY_APPEND(difference, MultiPolygon2f, A, B)
-MERIDEX_DIFFERENCE_2F(MERIDEX_DEFINE)
+MERIDEX_DIFFERENCE_POLYGON_FIRST_PAIRS(MERIDEX_DEFINE, 2f)
+MERIDEX_OVERLAY_MULTI_POLYGON_PAIRS(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE
 
 }  // namespace geometry

@@ -16,29 +16,25 @@ namespace {
 struct SymDifferenceByParts {
   template <class A, class B, class Out>
   void operator()(const A& a, const B& b, Out& out) const {
-    support::Overlay()(a, b, out);
+    support::MERIDEX_OVERLAY_FUNCTOR()(a, b, out);
     Out second;
-    support::Overlay()(b, a, second);
+    support::MERIDEX_OVERLAY_FUNCTOR()(b, a, second);
     support::append_result(out, second);
   }
 };
 
 }  // namespace
 
-#define MERIDEX_PAIRS(X) \
-  X(MultiPolygon2f, MultiPolygon2f) X(MultiPolygon2f, Polygon2f) X(MultiPolygon2f, Ring2f) \
-  X(Polygon2f, Polygon2f) X(Polygon2f, Ring2f) X(Ring2f, Ring2f) X(Ring2f, Polygon2f)
-
-#define MERIDEX_DEFINE(A, B)                                                              \
-  void sym_difference(const A& a, const B& b, MultiPolygon2f& out) {                            \
-    support::overlay_append(a, b, out, SymDifferenceByParts());                           \
-  }                                                                                       \
-  MultiPolygon2f return_sym_difference(const A& a, const B& b) {                                \
-    return support::overlay_return<MultiPolygon2f>(a, b, SymDifferenceByParts());                 \
+#define MERIDEX_DEFINE(A, B)                                                           \
+  void sym_difference(const A& a, const B& b, MultiPolygon2f& out) {                    \
+    support::overlay_append(a, b, out, SymDifferenceByParts());                        \
+  }                                                                                    \
+  MultiPolygon2f return_sym_difference(const A& a, const B& b) {                        \
+    return support::overlay_return<MultiPolygon2f>(a, b, SymDifferenceByParts());       \
   }
-MERIDEX_PAIRS(MERIDEX_DEFINE)
+MERIDEX_OVERLAY_POLYGON_RING_PAIRS(MERIDEX_DEFINE, 2f)
+MERIDEX_OVERLAY_MULTI_POLYGON_FIRST_PAIRS(MERIDEX_DEFINE)
 #undef MERIDEX_DEFINE
-#undef MERIDEX_PAIRS
 
 }  // namespace geometry
 }  // namespace meridex

@@ -16,28 +16,24 @@ namespace {
 struct SymDifferenceByParts {
   template <class A, class B, class Out>
   void operator()(const A& a, const B& b, Out& out) const {
-    support::Overlay()(a, b, out);
+    support::MERIDEX_OVERLAY_FUNCTOR()(a, b, out);
     Out second;
-    support::Overlay()(b, a, second);
+    support::MERIDEX_OVERLAY_FUNCTOR()(b, a, second);
     support::append_result(out, second);
   }
 };
 
 }  // namespace
 
-#define MERIDEX_PAIRS(X) \
-  X(Polygon2i, Polygon2i) X(Polygon2i, Ring2i) X(Ring2i, Ring2i) X(Ring2i, Polygon2i)
-
-#define MERIDEX_DEFINE(A, B)                                                              \
-  void sym_difference(const A& a, const B& b, MultiPolygon2i& out) {                            \
-    support::overlay_append(a, b, out, SymDifferenceByParts());                           \
-  }                                                                                       \
-  MultiPolygon2i return_sym_difference(const A& a, const B& b) {                                \
-    return support::overlay_return<MultiPolygon2i>(a, b, SymDifferenceByParts());                 \
+#define MERIDEX_DEFINE(A, B)                                                           \
+  void sym_difference(const A& a, const B& b, MultiPolygon2i& out) {                    \
+    support::overlay_append(a, b, out, SymDifferenceByParts());                        \
+  }                                                                                    \
+  MultiPolygon2i return_sym_difference(const A& a, const B& b) {                        \
+    return support::overlay_return<MultiPolygon2i>(a, b, SymDifferenceByParts());       \
   }
-MERIDEX_PAIRS(MERIDEX_DEFINE)
+MERIDEX_OVERLAY_POLYGON_RING_PAIRS(MERIDEX_DEFINE, 2i)
 #undef MERIDEX_DEFINE
-#undef MERIDEX_PAIRS
 
 }  // namespace geometry
 }  // namespace meridex

@@ -10,6 +10,7 @@
 #pragma GCC diagnostic pop
 
 #include "meridex/geometry/boost_adapt.h"
+#include "detail/widen.h"
 #include "meridex/geometry/disjoint.h"
 #include "meridex/geometry/intersects.h"
 
@@ -29,12 +30,12 @@ inline Ring2i boost_operand(const RotateRect2i& rect) { return rect.to_ring(); }
 }  // namespace geometry
 }  // namespace meridex
 
+// Integer geometries are widened (detail/widen.h).
 #define MERIDEX_DEFINE_BOOST_DISJOINT(A, B)                                                     \
   bool disjoint(const A& a, const B& b) {                                                       \
-    return boost::geometry::disjoint(detail::boost_operand(a), detail::boost_operand(b));       \
+    return boost::geometry::disjoint(detail::widen(detail::boost_operand(a)),                   \
+                                     detail::widen(detail::boost_operand(b)));                  \
   }
 #define MERIDEX_DEFINE_BOOST_DISJOINT_AND_INTERSECTS(A, B)                                      \
   MERIDEX_DEFINE_BOOST_DISJOINT(A, B)                                                           \
-  bool intersects(const A& a, const B& b) {                                                     \
-    return !boost::geometry::disjoint(detail::boost_operand(a), detail::boost_operand(b));      \
-  }
+  bool intersects(const A& a, const B& b) { return !disjoint(a, b); }

@@ -6,6 +6,7 @@
 
 #include <boost/geometry/algorithms/within.hpp>
 
+#include "detail/widen.h"
 #include "disjoint_circle.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/disjoint.h"
@@ -91,7 +92,7 @@ bool ring_circle_disjoint(const Ring& ring, const Circle& circle) {
   if (!segment_circle_disjoint(ring[0], ring[0], circle, 0)) return false;
   // No edge meets the disk, so the disk lies wholly inside or wholly outside the ring, and its
   // centre tells which.
-  return n < 3 || !boost::geometry::within(circle.center, ring);
+  return n < 3 || !boost::geometry::within(widen(circle.center), widen(ring));
 }
 
 template <typename Polygon, typename Circle>

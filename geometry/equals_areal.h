@@ -2,11 +2,13 @@
 // Topological equality of line strings and areal geometries, for the translation units that
 // instantiate it.
 
+#include <boost/geometry/algorithms/convert.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
 #include <boost/geometry/algorithms/relate.hpp>
 
 #include "meridex/geometry/boost_adapt.h"
+#include "detail/widen.h"
 #include "meridex/geometry/equals.h"
 
 namespace meridex {
@@ -20,6 +22,11 @@ inline const Geometry& relate_operand(const Geometry& geometry) {
 }
 inline Ring2f relate_operand(const Rect2f& rect) { return rect.to_ring(); }
 inline Ring2i relate_operand(const Rect2i& rect) { return rect.to_ring(); }
+inline WideRing relate_operand(const WideBox& box) {
+  WideRing ring;
+  boost::geometry::convert(box, ring);
+  return ring;
+}
 
 // DE-9IM equality: the interiors meet and neither geometry has a point outside the other.
 using EqualsMask = boost::geometry::de9im::static_mask<'T', '*', 'F', '*', '*', 'F', 'F', 'F', '*'>;
@@ -47,7 +54,7 @@ inline Ring2i areal_operand(const RotateRect2i& rect) { return rect.to_ring(); }
 
 // Line strings have no such shortcut: Boost compares them by relate directly.
 inline bool topological_equals(const LineString2f& a, const LineString2f& b) { return boost::geometry::equals(a, b); }
-inline bool topological_equals(const LineString2i& a, const LineString2i& b) { return boost::geometry::equals(a, b); }
+inline bool topological_equals(const WideLineString& a, const WideLineString& b) { return boost::geometry::equals(a, b); }
 template <typename Geometry1, typename Geometry2>
 inline bool topological_equals(const Geometry1& a, const Geometry2& b) {
   return areal_equals(a, b);
@@ -57,8 +64,10 @@ inline bool topological_equals(const Geometry1& a, const Geometry2& b) {
 }  // namespace geometry
 }  // namespace meridex
 
-// A rotated rectangle takes part as its four-corner ring.
+// A rotated rectangle takes part as its four-corner ring; integer geometries are widened
+// (detail/widen.h).
 #define MERIDEX_DEFINE_TOPOLOGICAL_EQUALS(A, B)                                                 \
   bool equals(const A& a, const B& b) {                                                         \
-    return detail::topological_equals(detail::areal_operand(a), detail::areal_operand(b));      \
+    return detail::topological_equals(detail::widen(detail::areal_operand(a)),                  \
+                                      detail::widen(detail::areal_operand(b)));                 \
   }

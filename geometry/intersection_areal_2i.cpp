@@ -1,5 +1,5 @@
-// Intersection of two areal integer geometries. Polygon and ring pairs run Boost.Geometry's
-// overlay in integer arithmetic; two multi-polygons go through the float overlay.
+// Intersection of two areal integer geometries through Boost.Geometry's overlay, on widened
+// copies (detail/widen.h).
 
 #define MERIDEX_OVERLAY_INTERSECTION
 #include "overlay_operation.h"
@@ -7,26 +7,15 @@
 namespace meridex {
 namespace geometry {
 
-#define MERIDEX_AREAL_INTERSECTION_2I(X)                                                  \
-  X(Polygon2i, Polygon2i) X(Polygon2i, Ring2i) X(Polygon2i, RotateRect2i) X(Ring2i, Ring2i) \
-  X(Ring2i, Polygon2i) X(Ring2i, RotateRect2i) X(RotateRect2i, RotateRect2i)                \
-  X(RotateRect2i, Polygon2i) X(RotateRect2i, Ring2i)
-
 #define MERIDEX_DEFINE(A, B) MERIDEX_DEFINE_OVERLAY_APPEND(intersection, MultiPolygon2i, A, B)
-MERIDEX_AREAL_INTERSECTION_2I(MERIDEX_DEFINE)
+MERIDEX_INTERSECTION_AREAL_PAIRS(MERIDEX_DEFINE, 2i)
 #undef MERIDEX_DEFINE
 
-// Two integer multi-polygons are intersected in float and rounded back, and the result replaces
-// the output's former contents (the one areal intersection that does not append).
+// Two integer multi-polygons: the result replaces the output's former contents (the one areal
+// intersection that does not append).
 void intersection(const MultiPolygon2i& a, const MultiPolygon2i& b, MultiPolygon2i& out) {
-  const MultiPolygon2f fb(b);
-  const MultiPolygon2f fa(a);
-  MultiPolygon2f result;
-  support::check_input(fa);
-  support::check_input(fb);
-  boost::geometry::intersection(fa, fb, result);
-  MultiPolygon2i rounded = convert_to_int(result, kRoundToNearestInt);
-  out.swap(rounded);
+  MultiPolygon2i result = support::overlay_return<MultiPolygon2i>(a, b, support::MERIDEX_OVERLAY_FUNCTOR());
+  out.swap(result);
 }
 
 }  // namespace geometry

@@ -7,21 +7,18 @@
 namespace meridex {
 namespace geometry {
 
-#define MERIDEX_LINEAR_INTERSECTION(X)                                                            \
-  X(LineString2f, LineString2f, MultiPoint2f) X(LineString2f, Polygon2f, MultiPoint2f)           \
-  X(LineString2f, Ring2f, MultiPoint2f) X(LineString2f, RotateRect2f, MultiPoint2f)              \
-  X(Polygon2f, LineString2f, MultiPoint2f) X(Ring2f, LineString2f, MultiPoint2f)                 \
-  X(RotateRect2f, LineString2f, MultiPoint2f) X(LineString2i, LineString2i, MultiPoint2i)        \
-  X(LineString2i, Polygon2i, MultiPoint2i) X(LineString2i, Ring2i, MultiPoint2i)                 \
-  X(LineString2i, RotateRect2i, MultiPoint2i) X(Polygon2i, LineString2i, MultiPoint2i)           \
-  X(Ring2i, LineString2i, MultiPoint2i) X(RotateRect2i, LineString2i, MultiPoint2i)
-
-#define MERIDEX_DEFINE(A, B, Out)                       \
-  void intersection(const A& a, const B& b, Out& out) { \
-    support::overlay_append(a, b, out, support::Overlay());    \
+#define MERIDEX_DEFINE_2F(A, B)                                       \
+  void intersection(const A& a, const B& b, MultiPoint2f& out) {      \
+    support::overlay_append(a, b, out, support::MERIDEX_OVERLAY_FUNCTOR()); \
   }
-MERIDEX_LINEAR_INTERSECTION(MERIDEX_DEFINE)
-#undef MERIDEX_DEFINE
+#define MERIDEX_DEFINE_2I(A, B)                                       \
+  void intersection(const A& a, const B& b, MultiPoint2i& out) {      \
+    support::overlay_append(a, b, out, support::MERIDEX_OVERLAY_FUNCTOR()); \
+  }
+MERIDEX_INTERSECTION_LINEAR_PAIRS(MERIDEX_DEFINE_2F, 2f)
+MERIDEX_INTERSECTION_LINEAR_PAIRS(MERIDEX_DEFINE_2I, 2i)
+#undef MERIDEX_DEFINE_2F
+#undef MERIDEX_DEFINE_2I
 
 }  // namespace geometry
 }  // namespace meridex

@@ -11,7 +11,7 @@
 
 #include "meridex/geometry.h"
 #include "meridex/geometry/boost_adapt.h"
-#include "set_operations_support.h"
+#include "detail/widen.h"
 
 #pragma GCC diagnostic error "-Wmissing-declarations"
 
@@ -20,22 +20,15 @@ namespace geometry {
 namespace {
 
 // Boost's point-in-geometry answers -1 outside, 0 on the boundary and 1 inside; line strings of
-// fewer than two points and rings of fewer than three hold nothing.
-// Integer inputs are guarded against Boost's 32-bit coordinate differences; float inputs need no
-// guard here (a NaN simply fails the tests).
-template <class G>
-void guard_integer_input(const G& g) {
-  if constexpr (std::is_integral<typename boost::geometry::coordinate_type<G>::type>::value) {
-    support::check_input(g);
-  }
-}
-
+// fewer than two points and rings of fewer than three hold nothing. Integer inputs are widened
+// (detail/widen.h); float inputs need no guard here (a NaN simply fails the tests).
 template <class P, class G, class Out>
 void append_if_covered(const P& p, const G& g, Out& out) {
-  guard_integer_input(p);
-  guard_integer_input(g);
-  using strategy = typename boost::geometry::strategies::relate::services::default_strategy<P, G>::type;
-  if (boost::geometry::detail::within::point_in_geometry(p, g, strategy()) >= 0) out.push_back(p);
+  const auto& wide_p = detail::widen(p);
+  const auto& wide_g = detail::widen(g);
+  using strategy = typename boost::geometry::strategies::relate::services::default_strategy<
+      std::decay_t<decltype(wide_p)>, std::decay_t<decltype(wide_g)>>::type;
+  if (boost::geometry::detail::within::point_in_geometry(wide_p, wide_g, strategy()) >= 0) out.push_back(p);
 }
 
 template <class P, class Out>
@@ -73,29 +66,24 @@ void append_if_equal(const P& p, const P& q, Out& out) {
 void intersection(const Point2f& a, const Point2f& b, MultiPoint2f& out) { append_if_equal(a, b, out); }
 void intersection(const Point2i& a, const Point2i& b, MultiPoint2i& out) { append_if_equal(a, b, out); }
 
-#define MERIDEX_POINT_INTERSECTION(X)                                                        \
-  X(Point2f, LineString2f, MultiPoint2f) X(Point2f, Polygon2f, MultiPoint2f)                 \
-  X(Point2f, Ring2f, MultiPoint2f) X(Point2f, Rect2f, MultiPoint2f)                          \
-  X(Point2f, RotateRect2f, MultiPoint2f) X(Point2i, LineString2i, MultiPoint2i)              \
-  X(Point2i, Polygon2i, MultiPoint2i) X(Point2i, Ring2i, MultiPoint2i)                       \
-  X(Point2i, Rect2i, MultiPoint2i) X(Point2i, RotateRect2i, MultiPoint2i)
-
 // Both argument orders; the point is appended either way.
-#define MERIDEX_DEFINE(P, G, Out)                                                              \
-  void intersection(const P& a, const G& b, Out& out) { append_if_covered(a, b, out); }
-MERIDEX_POINT_INTERSECTION(MERIDEX_DEFINE)
-#undef MERIDEX_DEFINE
+#define MERIDEX_DEFINE_2F(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2f& out) { append_if_covered(a, b, out); }
+#define MERIDEX_DEFINE_2I(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2i& out) { append_if_covered(a, b, out); }
+MERIDEX_INTERSECTION_POINT_PAIRS(MERIDEX_DEFINE_2F, 2f)
+MERIDEX_INTERSECTION_POINT_PAIRS(MERIDEX_DEFINE_2I, 2i)
+#undef MERIDEX_DEFINE_2F
+#undef MERIDEX_DEFINE_2I
 
-#define MERIDEX_POINT_INTERSECTION_SWAPPED(X)                                                \
-  X(Point2f, LineString2f, MultiPoint2f) X(Point2f, Polygon2f, MultiPoint2f)                 \
-  X(Point2f, Ring2f, MultiPoint2f) X(Point2f, RotateRect2f, MultiPoint2f)                    \
-  X(Point2i, LineString2i, MultiPoint2i) X(Point2i, Polygon2i, MultiPoint2i)                 \
-  X(Point2i, Ring2i, MultiPoint2i) X(Point2i, RotateRect2i, MultiPoint2i)
-
-#define MERIDEX_DEFINE(P, G, Out)                                                              \
-  void intersection(const G& a, const P& b, Out& out) { append_if_covered(b, a, out); }
-MERIDEX_POINT_INTERSECTION_SWAPPED(MERIDEX_DEFINE)
-#undef MERIDEX_DEFINE
+#define MERIDEX_DEFINE_2F(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2f& out) { append_if_covered(b, a, out); }
+#define MERIDEX_DEFINE_2I(A, B) \
+  void intersection(const A& a, const B& b, MultiPoint2i& out) { append_if_covered(b, a, out); }
+MERIDEX_INTERSECTION_POINT_SWAPPED_PAIRS(MERIDEX_DEFINE_2F, 2f)
+MERIDEX_INTERSECTION_POINT_SWAPPED_PAIRS(MERIDEX_DEFINE_2I, 2i)
+#undef MERIDEX_DEFINE_2F
+#undef MERIDEX_DEFINE_2I
 
 }  // namespace geometry
 }  // namespace meridex

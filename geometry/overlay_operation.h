@@ -3,8 +3,12 @@
 // heavy overlay code compiles in parallel. A source names its operation before including this
 // header, with one of MERIDEX_OVERLAY_INTERSECTION, MERIDEX_OVERLAY_UNION,
 // MERIDEX_OVERLAY_DIFFERENCE or MERIDEX_OVERLAY_SYM_DIFFERENCE, and gets that operation's Boost
-// algorithm alone and support::Overlay, the functor that hands it to the overlay protocol of
-// set_operations_support.h.
+// algorithm alone and MERIDEX_OVERLAY_FUNCTOR, the functor that hands it to the overlay protocol
+// of set_operations_support.h.
+//
+// Each operation has a functor type of its own: the protocol's templates are instantiated per
+// functor, and inline instantiations that shared one name across the sources would be merged by
+// the linker into whichever body it kept (at -O0 every operation then ran the same algorithm).
 
 // Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
 #pragma GCC diagnostic push
@@ -12,15 +16,19 @@
 #if defined(MERIDEX_OVERLAY_INTERSECTION)
 #include <boost/geometry/algorithms/intersection.hpp>
 #define MERIDEX_OVERLAY_ALGORITHM intersection
+#define MERIDEX_OVERLAY_FUNCTOR IntersectionOverlay
 #elif defined(MERIDEX_OVERLAY_UNION)
 #include <boost/geometry/algorithms/union.hpp>
 #define MERIDEX_OVERLAY_ALGORITHM union_
+#define MERIDEX_OVERLAY_FUNCTOR UnionOverlay
 #elif defined(MERIDEX_OVERLAY_DIFFERENCE)
 #include <boost/geometry/algorithms/difference.hpp>
 #define MERIDEX_OVERLAY_ALGORITHM difference
+#define MERIDEX_OVERLAY_FUNCTOR DifferenceOverlay
 #elif defined(MERIDEX_OVERLAY_SYM_DIFFERENCE)
 #include <boost/geometry/algorithms/sym_difference.hpp>
 #define MERIDEX_OVERLAY_ALGORITHM sym_difference
+#define MERIDEX_OVERLAY_FUNCTOR SymDifferenceOverlay
 #else
 #error "name the overlay operation before including overlay_operation.h"
 #endif
@@ -38,7 +46,7 @@ namespace meridex {
 namespace geometry {
 namespace support {
 
-struct Overlay {
+struct MERIDEX_OVERLAY_FUNCTOR {
   template <class A, class B, class Out>
   void operator()(const A& a, const B& b, Out& out) const {
     boost::geometry::MERIDEX_OVERLAY_ALGORITHM(a, b, out);
@@ -53,11 +61,11 @@ struct Overlay {
 
 // The two public forms of an overlay on one pair of argument types: NAME appends the result to
 // `out`, return_NAME gives it by value.
-#define MERIDEX_DEFINE_OVERLAY_APPEND(NAME, OUT, A, B)        \
-  void NAME(const A& a, const B& b, OUT& out) {               \
-    support::overlay_append(a, b, out, support::Overlay());   \
+#define MERIDEX_DEFINE_OVERLAY_APPEND(NAME, OUT, A, B)                        \
+  void NAME(const A& a, const B& b, OUT& out) {                               \
+    support::overlay_append(a, b, out, support::MERIDEX_OVERLAY_FUNCTOR());   \
   }
-#define MERIDEX_DEFINE_OVERLAY_RETURN(NAME, OUT, A, B)                   \
-  OUT return_##NAME(const A& a, const B& b) {                            \
-    return support::overlay_return<OUT>(a, b, support::Overlay());       \
+#define MERIDEX_DEFINE_OVERLAY_RETURN(NAME, OUT, A, B)                        \
+  OUT return_##NAME(const A& a, const B& b) {                                 \
+    return support::overlay_return<OUT>(a, b, support::MERIDEX_OVERLAY_FUNCTOR()); \
   }

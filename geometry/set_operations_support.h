@@ -13,14 +13,15 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 
 #include "meridex/geometry.h"
+#include "detail/widen.h"
 
 namespace meridex {
 namespace geometry {
 namespace support {
 
-// Boost.Geometry's integer arithmetic forms coordinate differences in the coordinate type, so
-// integer inputs are limited to coordinates whose pairwise differences fit in 32 bits:
-// |v| < 2^30.
+// Boost.Geometry's integer arithmetic forms coordinate differences in the coordinate type; where
+// integer inputs are not widened to double (the centroid), they are limited to coordinates whose
+// pairwise differences fit in 32 bits: |v| < 2^30.
 constexpr std::int32_t kMaxSafeInt = (1 << 30) - 1;
 
 inline void check_coordinate(float v) {
@@ -63,21 +64,31 @@ inline void check_input(const Rect2f& r) {
   check_coordinate(r.min_corner.x + r.size.w);
   check_coordinate(r.min_corner.y + r.size.h);
 }
-inline void check_input(const Rect2i& r) {
-  check_point(r.min_corner);
-  // The maximum corner is formed with 32-bit wrap-around by the box adaptation; it must not wrap.
-  const std::int64_t xmax = std::int64_t{r.min_corner.x} + std::int64_t{r.size.w};
-  const std::int64_t ymax = std::int64_t{r.min_corner.y} + std::int64_t{r.size.h};
-  if (xmax > kMaxSafeInt || ymax > kMaxSafeInt) throw boost::numeric::positive_overflow();
-}
-
-// Guards only integer inputs (float inputs pass as they are).
+// Guards only integer inputs (float inputs pass as they are): for the centroid, whose Boost
+// arithmetic is not widened.
 template <class G>
 inline void check_integer_input(const G&) {}
 inline void check_integer_input(const Ring2i& g) { check_input(g); }
 inline void check_integer_input(const LineString2i& g) { check_input(g); }
 inline void check_integer_input(const Polygon2i& g) { check_input(g); }
 inline void check_integer_input(const MultiPolygon2i& g) { check_input(g); }
+
+// The guard of the set operations: float inputs must be finite, and an integer box's maximum
+// corner must not wrap around (integer inputs are otherwise widened, detail/widen.h, and need no
+// guard).
+template <class G>
+inline void check_operand(const G&) {}
+inline void check_operand(const Point2f& g) { check_input(g); }
+inline void check_operand(const Ring2f& g) { check_input(g); }
+inline void check_operand(const LineString2f& g) { check_input(g); }
+inline void check_operand(const Polygon2f& g) { check_input(g); }
+inline void check_operand(const MultiPolygon2f& g) { check_input(g); }
+inline void check_operand(const Rect2f& g) { check_input(g); }
+inline void check_operand(const Rect2i& r) {
+  const std::int64_t xmax = std::int64_t{r.min_corner.x} + std::int64_t{r.size.w};
+  const std::int64_t ymax = std::int64_t{r.min_corner.y} + std::int64_t{r.size.h};
+  if (xmax > INT32_MAX || ymax > INT32_MAX) throw boost::numeric::positive_overflow();
+}
 
 // Rotated rectangles take part in overlays through their corner ring; everything else as it is.
 template <class G>
@@ -143,30 +154,28 @@ inline void check_grid_range(const A& a, const B& b) {
   }
 }
 
-// The out-parameter protocol of the overlays: guard both inputs, compute into a fresh
-// collection (the output may be an input or hold one), then append.
-template <class A, class B, class Out, class Op>
-inline void overlay_append(const A& a, const B& b, Out& out, Op op) {
-  auto&& first = areal_operand(a);
-  auto&& second = areal_operand(b);
-  check_input(first);
-  check_input(second);
-  check_grid_range(first, second);
-  Out result;
-  op(first, second, result);
-  append_result(out, result);
-}
-
+// The by-value protocol of the overlays: guard the inputs, run the operation (on widened
+// copies of integer inputs) into a fresh collection, and give it in the output type.
 template <class Out, class A, class B, class Op>
 inline Out overlay_return(const A& a, const B& b, Op op) {
   auto&& first = areal_operand(a);
   auto&& second = areal_operand(b);
-  check_input(first);
-  check_input(second);
+  check_operand(first);
+  check_operand(second);
   check_grid_range(first, second);
+  typename detail::WideResult<Out>::type computed;
+  op(detail::widen(first), detail::widen(second), computed);
   Out result;
-  op(first, second, result);
+  detail::narrow_into(computed, result);
   return result;
+}
+
+// The out-parameter protocol: compute into a fresh collection (the output may be an input or
+// hold one), then append.
+template <class A, class B, class Out, class Op>
+inline void overlay_append(const A& a, const B& b, Out& out, Op op) {
+  Out result = overlay_return<Out>(a, b, op);
+  append_result(out, result);
 }
 
 }  // namespace support

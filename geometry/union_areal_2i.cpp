@@ -6,15 +6,11 @@
 namespace meridex {
 namespace geometry {
 
-#define MERIDEX_PAIRS(X) \
-  X(Polygon2i, Polygon2i) X(Polygon2i, Ring2i) X(Ring2i, Polygon2i) X(Ring2i, Ring2i)
-
-#define MERIDEX_DEFINE(A, B)                                    \
+#define MERIDEX_DEFINE(A, B)                                             \
   MERIDEX_DEFINE_OVERLAY_APPEND(union_areal, MultiPolygon2i, A, B) \
   MERIDEX_DEFINE_OVERLAY_RETURN(union_areal, MultiPolygon2i, A, B)
-MERIDEX_PAIRS(MERIDEX_DEFINE)
+MERIDEX_OVERLAY_POLYGON_RING_PAIRS(MERIDEX_DEFINE, 2i)
 #undef MERIDEX_DEFINE
-#undef MERIDEX_PAIRS
 
 }  // namespace geometry
 }  // namespace meridex

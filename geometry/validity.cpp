@@ -11,6 +11,7 @@
 #include <boost/geometry/algorithms/is_valid.hpp>
 #include <boost/geometry/strategies/relate/cartesian.hpp>
 
+#include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/validity.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 inline bool finite(const Point2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 inline bool finite(const Point2i&) { return true; }
+inline bool finite(const detail::WidePoint&) { return true; }
 
 // ---- Line strings ----
 
@@ -95,9 +97,9 @@ GeoIsSampleFailType ring_simplicity(const Ring& ring) {
 
 template <typename Polygon>
 int polygon_validity(const Polygon& polygon) {
-  const int outer = ring_validity(polygon.outer);
+  const int outer = ring_validity(bg::exterior_ring(polygon));
   if (outer != kNoFailure) return outer | kPolygonOuterFailure;
-  for (const auto& inner : polygon.inners) {
+  for (const auto& inner : bg::interior_rings(polygon)) {
     // Judged as a stand-alone ring, a correctly turning (clockwise) hole has the wrong orientation.
     const int code = ring_validity(inner);
     if (code == kNoFailure) return kWrongOrientation | kPolygonInnersFailure;
@@ -119,9 +121,9 @@ int polygon_validity(const Polygon& polygon) {
 
 template <typename Polygon>
 GeoIsSampleFailType polygon_simplicity(const Polygon& polygon) {
-  const GeoIsSampleFailType outer = ring_simplicity(polygon.outer);
+  const GeoIsSampleFailType outer = ring_simplicity(bg::exterior_ring(polygon));
   if (outer != kNoFailure) return static_cast<GeoIsSampleFailType>(outer | kPolygonOuterFailure);
-  for (const auto& inner : polygon.inners) {
+  for (const auto& inner : bg::interior_rings(polygon)) {
     const GeoIsSampleFailType code = ring_simplicity(inner);
     if (code != kNoFailure) return static_cast<GeoIsSampleFailType>(code | kPolygonInnersFailure);
   }
@@ -130,33 +132,34 @@ GeoIsSampleFailType polygon_simplicity(const Polygon& polygon) {
 
 }  // namespace
 
+// Integer geometries are judged widened (detail/widen.h).
 bool is_valid(const LineString2f& geometry) { return bg::is_valid(geometry); }
-bool is_valid(const LineString2i& geometry) { return bg::is_valid(geometry); }
+bool is_valid(const LineString2i& geometry) { return bg::is_valid(detail::widen(geometry)); }
 bool is_valid(const Ring2f& geometry) { return bg::is_valid(geometry); }
-bool is_valid(const Ring2i& geometry) { return bg::is_valid(geometry); }
+bool is_valid(const Ring2i& geometry) { return bg::is_valid(detail::widen(geometry)); }
 bool is_valid(const Polygon2f& geometry) { return bg::is_valid(geometry); }
-bool is_valid(const Polygon2i& geometry) { return bg::is_valid(geometry); }
+bool is_valid(const Polygon2i& geometry) { return bg::is_valid(detail::widen(geometry)); }
 
 int return_is_valid(const LineString2f& geometry) { return line_string_validity(geometry); }
-int return_is_valid(const LineString2i& geometry) { return line_string_validity(geometry); }
+int return_is_valid(const LineString2i& geometry) { return line_string_validity(detail::widen(geometry)); }
 int return_is_valid(const Ring2f& geometry) { return ring_validity(geometry); }
-int return_is_valid(const Ring2i& geometry) { return ring_validity(geometry); }
+int return_is_valid(const Ring2i& geometry) { return ring_validity(detail::widen(geometry)); }
 int return_is_valid(const Polygon2f& geometry) { return polygon_validity(geometry); }
-int return_is_valid(const Polygon2i& geometry) { return polygon_validity(geometry); }
+int return_is_valid(const Polygon2i& geometry) { return polygon_validity(detail::widen(geometry)); }
 
 bool is_simple(const LineString2f& geometry) { return line_string_simplicity(geometry) == kNoFailure; }
-bool is_simple(const LineString2i& geometry) { return line_string_simplicity(geometry) == kNoFailure; }
+bool is_simple(const LineString2i& geometry) { return line_string_simplicity(detail::widen(geometry)) == kNoFailure; }
 bool is_simple(const Ring2f& geometry) { return ring_simplicity(geometry) == kNoFailure; }
-bool is_simple(const Ring2i& geometry) { return ring_simplicity(geometry) == kNoFailure; }
+bool is_simple(const Ring2i& geometry) { return ring_simplicity(detail::widen(geometry)) == kNoFailure; }
 bool is_simple(const Polygon2f& geometry) { return polygon_simplicity(geometry) == kNoFailure; }
-bool is_simple(const Polygon2i& geometry) { return polygon_simplicity(geometry) == kNoFailure; }
+bool is_simple(const Polygon2i& geometry) { return polygon_simplicity(detail::widen(geometry)) == kNoFailure; }
 
 GeoIsSampleFailType return_is_simple(const LineString2f& geometry) { return line_string_simplicity(geometry); }
-GeoIsSampleFailType return_is_simple(const LineString2i& geometry) { return line_string_simplicity(geometry); }
+GeoIsSampleFailType return_is_simple(const LineString2i& geometry) { return line_string_simplicity(detail::widen(geometry)); }
 GeoIsSampleFailType return_is_simple(const Ring2f& geometry) { return ring_simplicity(geometry); }
-GeoIsSampleFailType return_is_simple(const Ring2i& geometry) { return ring_simplicity(geometry); }
+GeoIsSampleFailType return_is_simple(const Ring2i& geometry) { return ring_simplicity(detail::widen(geometry)); }
 GeoIsSampleFailType return_is_simple(const Polygon2f& geometry) { return polygon_simplicity(geometry); }
-GeoIsSampleFailType return_is_simple(const Polygon2i& geometry) { return polygon_simplicity(geometry); }
+GeoIsSampleFailType return_is_simple(const Polygon2i& geometry) { return polygon_simplicity(detail::widen(geometry)); }
 
 }  // namespace geometry
 }  // namespace meridex

@@ -6,6 +6,7 @@
 #include <boost/geometry/algorithms/within.hpp>
 
 #include "detail/containment.h"
+#include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/disjoint.h"
 #include "meridex/geometry/within.h"
@@ -19,7 +20,7 @@ using detail::Containment;
 template <typename Circle, typename Ring>
 bool circle_in_ring(const Circle& circle, const Ring& ring) {
   // Boost's winding test; a ring of fewer than three points contains nothing.
-  if (!boost::geometry::within(circle.center, ring)) return false;
+  if (!boost::geometry::within(detail::widen(circle.center), detail::widen(ring))) return false;
 
   // A ring lying wholly inside the circle has its centre inside too, but does not hold the disk.
   bool all_vertices_inside = true;

@@ -4,6 +4,7 @@
 #include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/within.hpp>
 
+#include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/covered_by.h"
 #include "meridex/geometry/within.h"
@@ -12,9 +13,9 @@ namespace meridex {
 namespace geometry {
 
 #define MERIDEX_DEFINE_WITHIN(A, B) \
-  bool within(const A& a, const B& b) { return boost::geometry::within(a, b); }
+  bool within(const A& a, const B& b) { return boost::geometry::within(detail::widen(a), detail::widen(b)); }
 #define MERIDEX_DEFINE_COVERED_BY(A, B) \
-  bool covered_by(const A& a, const B& b) { return boost::geometry::covered_by(a, b); }
+  bool covered_by(const A& a, const B& b) { return boost::geometry::covered_by(detail::widen(a), detail::widen(b)); }
 
 MERIDEX_CONTAINMENT_POINT_BOOST_PAIRS(MERIDEX_DEFINE_WITHIN, 2f)
 MERIDEX_CONTAINMENT_POINT_BOOST_PAIRS(MERIDEX_DEFINE_WITHIN, 2i)

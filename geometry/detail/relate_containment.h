@@ -9,19 +9,21 @@
 
 #include "containment.h"
 #include "exact_double.h"
+#include "widen.h"
 #include "meridex/geometry/boost_adapt.h"
 
 namespace meridex {
 namespace geometry {
 namespace detail {
 
-// Float geometries are judged on their exact double copies (see exact_double.h).
+// Float geometries are judged on their exact double copies (see exact_double.h), integer ones
+// on widened copies (widen.h).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
   if (K == Containment::kWithin) {
-    return boost::geometry::within(exact(a), exact(b));
+    return boost::geometry::within(exact(widen(a)), exact(widen(b)));
   }
-  return boost::geometry::covered_by(exact(a), exact(b));
+  return boost::geometry::covered_by(exact(widen(a)), exact(widen(b)));
 }
 
 template <typename Point>

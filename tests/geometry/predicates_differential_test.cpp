@@ -172,7 +172,8 @@ class Tally {
 
 // Checks one predicate on one pair of members, in both representations.
 #define MERIDEX_DIFF(tally, pred, A, B)                                                                   \
-  tally.check(#pred "(" #A ", " #B ")", mg::pred(a.A, b.B), bg::pred(a.A##_m, b.B##_m), a.A##_m, b.B##_m)
+  tally.check(#pred "(" #A ", " #B ")", mg::pred(a.A, b.B),                                              \
+              bg::pred(reference_form(a.A##_m), reference_form(b.B##_m)), a.A##_m, b.B##_m)
 
 #define MERIDEX_DIFF_ROW(tally, pred, A)                                                                  \
   MERIDEX_DIFF(tally, pred, A, line);                                                                     \

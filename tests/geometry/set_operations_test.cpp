@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -236,21 +237,30 @@ TEST(ArealOverlay, NonFiniteFloatInputIsRefused) {
   EXPECT_EQ(out[0].outer, before[0].outer);
 }
 
-TEST(ArealOverlay, IntegerCoordinatesBeyondTheSafeRangeAreRefused) {
+// Integer inputs run widened to double: coordinates anywhere in the 32-bit range are answered
+// (they were refused beyond +-2^30 when Boost computed in int). A box whose maximum corner wraps
+// past the range is still refused.
+TEST(ArealOverlay, IntegerCoordinatesAcrossTheWholeRange) {
   MultiPolygon2i out;
   const Ring2i huge{{0, 0}, {2000000000, 0}, {0, 2000000000}};
-  EXPECT_THROW(mg::intersection(huge, square_i(0, 0, 5), out), boost::numeric::bad_numeric_cast);
-  EXPECT_THROW(mg::union_areal(square_i(-2000000000, 0, 5), huge, out), boost::numeric::negative_overflow);
+  mg::intersection(huge, square_i(0, 0, 5), out);
+  EXPECT_FLOAT_EQ(mg::area(out), 25);
+  const MultiPolygon2i both = mg::return_union_areal(Polygon2i{square_i(-2000000000, 0, 5)}, huge);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_FLOAT_EQ(mg::area(both), 2e18f + 25);
+  out.clear();
   EXPECT_THROW(mg::difference(Rect2i(Point2i(0, 0), Size2i(4000000000u, 1)), square_i(0, 0, 5), out),
                boost::numeric::positive_overflow);
   EXPECT_TRUE(out.empty());
 
-  // The widest accepted extent: every coordinate difference still fits in 32 bits.
-  const int m = (1 << 30) - 1;
+  const int m = INT_MAX;
   const Ring2i widest{{-m, -m}, {m, -m}, {m, m}, {-m, m}};
   mg::intersection(widest, square_i(0, 0, 5), out);
   EXPECT_FLOAT_EQ(mg::area(out), 25);
-  EXPECT_THROW(mg::intersection(Ring2i{{-m - 1, 0}, {0, 0}, {0, 1}}, widest, out), boost::numeric::negative_overflow);
+  out.clear();
+  // The triangle reaches one unit past the widest square; its clipped tip rounds onto the edge.
+  mg::intersection(Ring2i{{INT_MIN, 0}, {0, 0}, {0, 1}}, widest, out);
+  EXPECT_FLOAT_EQ(mg::area(out), m / 2.0f);
 }
 
 // Self-intersecting, spiky and degenerate rings: Boost either answers or throws its own

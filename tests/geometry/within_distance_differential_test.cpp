@@ -123,8 +123,10 @@ void run_containment(unsigned seed) {
     const auto model_rect = to_model<T>(rect);
 
 #define MERIDEX_COMPARE(A, B, MA, MB)                                                           \
-  m.check("within " #A " " #B, MA, MB, mg::within(A, B), bg::within(MA, MB));             \
-  m.check("covered_by " #A " " #B, MA, MB, mg::covered_by(A, B), bg::covered_by(MA, MB))
+  m.check("within " #A " " #B, MA, MB, mg::within(A, B),                                      \
+          bg::within(reference_form(MA), reference_form(MB)));                                \
+  m.check("covered_by " #A " " #B, MA, MB, mg::covered_by(A, B),                              \
+          bg::covered_by(reference_form(MA), reference_form(MB)))
 
     MERIDEX_COMPARE(point, poly_b, model_point, model_b);
     MERIDEX_COMPARE(point, ring_a, model_point, model_ring_a);

@@ -13,6 +13,7 @@
 
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "meridex/geometry.h"
 
@@ -111,4 +112,44 @@ std::string model_wkt(const ModelGeometry& g) {
   std::ostringstream out;
   out << bg::wkt(g);
   return out.str();
+}
+
+// The library runs Boost's relate, overlay and validity algorithms on double copies of integer
+// geometries (Boost's integer formulas overflow and round intersection points to integers), so
+// the reference does the same: an integer model geometry in the same form with double
+// coordinates. Float geometries pass unchanged.
+template <typename G, typename Tag = typename bg::tag<G>::type>
+struct ReferenceForm;
+template <typename G>
+struct ReferenceForm<G, bg::point_tag> {
+  using type = bg::model::d2::point_xy<double>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::linestring_tag> {
+  using type = bg::model::linestring<bg::model::d2::point_xy<double>>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::ring_tag> {
+  using type = bg::model::ring<bg::model::d2::point_xy<double>, bg::point_order<G>::value == bg::clockwise,
+                               bg::closure<G>::value == bg::closed>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::polygon_tag> {
+  using type = bg::model::polygon<bg::model::d2::point_xy<double>, bg::point_order<G>::value == bg::clockwise,
+                                  bg::closure<G>::value == bg::closed>;
+};
+template <typename G>
+struct ReferenceForm<G, bg::box_tag> {
+  using type = bg::model::box<bg::model::d2::point_xy<double>>;
+};
+
+template <typename G>
+auto reference_form(const G& g) {
+  if constexpr (std::is_integral<typename bg::coordinate_type<G>::type>::value) {
+    typename ReferenceForm<G>::type wide;
+    bg::convert(g, wide);
+    return wide;
+  } else {
+    return g;
+  }
 }
