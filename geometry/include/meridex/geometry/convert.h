@@ -14,7 +14,8 @@ namespace geometry {
 //   kRetainIntPart: truncation toward zero.
 // Both throw boost::numeric::negative_overflow for results below -2^31, positive_overflow for
 // results of 2^31 and above, and boost::numeric::bad_numeric_cast (their base) for NaN.
-enum GeoConvertToIntStrategy {
+// The int underlying type makes every int a valid strategy value (callers pass any int).
+enum GeoConvertToIntStrategy : int {
   kRoundToNearestInt = 0,
   kRetainIntPart = 1,
 };
