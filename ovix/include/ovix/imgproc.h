@@ -3,3 +3,4 @@
 
 #include "ovix/imgproc/imgproc.h"
 #include "ovix/imgproc/filter.h"
+#include "ovix/imgproc/threshold.h"
