@@ -71,3 +71,19 @@ void laplacian(const Mat& src, Mat& dst, int ddepth, int ksize = 1, double scale
 void spatial_gradient(const Mat& src, Mat& dx, Mat& dy, BorderTypes border_type = kBorderDefault);
 
 }  // namespace ovix
+
+namespace ovix {
+
+// Median over a ksize x ksize window (odd ksize from 3), borders replicated, each channel on its
+// own; 1, 3 or 4 channels of 8U (ksize up to 255), or of 16U and 32F (ksize up to 9).
+void median_blur(const Mat& src, Mat& dst, int ksize);
+
+// Edge map (255 on edges, 0 elsewhere, 8-bit one channel) of an 8-bit image with 1 to 4 channels
+// (per pixel the channel with the largest gradient): sobel gradients of aperture ksize (3, 5 or 7;
+// bit kCannyL2Gradient of ksize also asks for the L2 norm), non-maximum suppression along the
+// gradient direction and hysteresis between the smaller threshold (linking) and the larger
+// (strong edges), followed with an explicit stack.
+void canny(const Mat& image, Mat& edges, double threshold1, double threshold2, int ksize = 3,
+           bool L2gradient = false);
+
+}  // namespace ovix
