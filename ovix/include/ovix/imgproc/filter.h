@@ -87,3 +87,20 @@ void canny(const Mat& image, Mat& edges, double threshold1, double threshold2, i
            bool L2gradient = false);
 
 }  // namespace ovix
+
+namespace ovix {
+
+// Edge-preserving smoothing: each pixel becomes the mean of its neighbours within radius d/2
+// (d <= 0: 1.5 sigma_space, rounded) weighted by exp(-r^2 / (2 sigma_space^2)) for the distance r
+// and exp(-c^2 / (2 sigma_color^2)) for the colour difference c (the sum of the channels' absolute
+// differences).  8U or 32F, 1 or 3 channels; non-positive sigmas count as 1.
+void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, double sigma_space,
+                      BorderTypes border_type = kBorderDefault);
+
+// Approximately Gaussian smoothing in constant time per pixel: the triangular kernel of half-width
+// r = ksize / 2 (weights 1, 2, ..., r + 1, ..., 2, 1) along x and then along y, as the running sums
+// of the stack-blur method compute it, divided by (r + 1)^2 per direction, borders replicated.
+// 8U, 16U, 16S or 32F, any channel count; both sides of ksize odd and positive.
+void stack_blur(const Mat& src, Mat& dst, Size ksize);
+
+}  // namespace ovix
