@@ -1,4 +1,4 @@
-// Smoothing filters on the separable engine: Gaussian, box and box of squares.
+// Gaussian smoothing on the separable engine.
 
 #include <cmath>
 #include <vector>
@@ -17,21 +17,6 @@ std::vector<double> gaussian_coefficients(int ksize, double sigma) {
 
 void refuse_wrap(BorderTypes border_type, const char* func) {
   if ((border_type & ~kBorderIsolated) == kBorderWrap) detail::throw_arguments_error("kBorderWrap is not supported", func);
-}
-
-void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize, BorderTypes border_type,
-              bool squares, const char* func) {
-  refuse_wrap(border_type, func);
-  if (ksize.width <= 0 || ksize.height <= 0) detail::throw_arguments_error("ksize must be positive", func);
-  detail::SeparableSpec spec;
-  spec.kx.assign(static_cast<size_t>(ksize.width), 1.0);
-  spec.ky.assign(static_cast<size_t>(ksize.height), normalize ? 1.0 / (double(ksize.width) * ksize.height) : 1.0);
-  spec.anchor = anchor;
-  spec.border = border_type;
-  spec.squares = squares;
-  // Sums of 16- and 32-bit values (and of squares) stay exact only in double.
-  spec.wide = squares || (src.depth() != OV_8U && src.depth() != OV_8S);
-  detail::separable_filter(src, dst, ddepth, spec, func);
 }
 
 }  // namespace
@@ -54,16 +39,6 @@ void gaussian_blur(const Mat& src, Mat& dst, Size ksize, double sigmaX, double s
   spec.ky = gaussian_coefficients(ksize.height, sigmaY);
   spec.border = border_type;
   detail::separable_filter(src, dst, -1, spec, func);
-}
-
-void box_filter(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize,
-                BorderTypes border_type) {
-  box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, false, "ovix::box_filter");
-}
-
-void sqr_box_filter(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize,
-                    BorderTypes border_type) {
-  box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, true, "ovix::sqr_box_filter");
 }
 
 }  // namespace ovix

@@ -25,7 +25,6 @@ struct SeparableSpec {
   double delta = 0;
   int border = 4;
   bool squares = false;
-  bool wide = false;  // sum in double whatever the depths (exact sums of 16- and 32-bit values)
 };
 void separable_filter(const Mat& src, Mat& dst, int ddepth, const SeparableSpec& spec, const char* func);
 
