@@ -86,6 +86,54 @@ __attribute__((always_inline)) inline void row_power_sums(const T* row, int cols
   }
 }
 
+// 8-bit rows up to this width sum exactly in 64-bit integers: |p| * x^3 summed over a row stays
+// below 2^63.
+constexpr int kMaxExactByteRow = 16384;
+
+// The same sums for 8-bit pixels, exact: blocks of 32 pixels are summed in 32-bit integers
+// against the powers of the offset within the block (every term and sum fits), and each block is
+// moved to its place in the row by the binomial expansion in 64 bits.  Integer sums may be
+// reordered freely, so the compiler vectorises the block loop whole.
+template <class T>
+__attribute__((always_inline)) inline void byte_row_power_sums(const T* row, int cols, bool binary, double s[4]) {
+  constexpr int kBlock = 32;
+  struct Powers {
+    int32_t j1[kBlock], j2[kBlock], j3[kBlock];
+    constexpr Powers() : j1(), j2(), j3() {
+      for (int j = 0; j < kBlock; ++j) j1[j] = j, j2[j] = j * j, j3[j] = j * j * j;
+    }
+  };
+  static constexpr Powers pw;
+  int64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int x0 = 0;
+  for (; x0 + kBlock <= cols; x0 += kBlock) {
+    int32_t t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+    for (int j = 0; j < kBlock; ++j) {
+      const int32_t p = binary ? (row[x0 + j] != 0) : row[x0 + j];
+      t0 += p;
+      t1 += p * pw.j1[j];
+      t2 += p * pw.j2[j];
+      t3 += p * pw.j3[j];
+    }
+    const int64_t a = x0, a2 = a * a;
+    s0 += t0;
+    s1 += a * t0 + t1;
+    s2 += a2 * t0 + 2 * a * t1 + t2;
+    s3 += a2 * a * t0 + 3 * a2 * t1 + 3 * a * t2 + t3;
+  }
+  for (int64_t x = x0; x < cols; ++x) {
+    const int64_t p = binary ? (row[x] != 0) : row[x];
+    s0 += p;
+    s1 += p * x;
+    s2 += p * x * x;
+    s3 += p * x * x * x;
+  }
+  s[0] = static_cast<double>(s0);
+  s[1] = static_cast<double>(s1);
+  s[2] = static_cast<double>(s2);
+  s[3] = static_cast<double>(s3);
+}
+
 // Rows [begin, end) of an image of element type T, added in row order.
 template <class T>
 __attribute__((always_inline)) inline void band_moments(const Mat& img, int begin, int end, bool binary,
@@ -93,7 +141,15 @@ __attribute__((always_inline)) inline void band_moments(const Mat& img, int begi
   double s[4];
   for (int y = begin; y < end; ++y) {
     const T* row = reinterpret_cast<const T*>(img.data + static_cast<size_t>(y) * img.step.p[0]);
-    row_power_sums(row, img.cols, binary, s);
+    if constexpr (sizeof(T) == 1) {
+      if (img.cols <= kMaxExactByteRow) {
+        byte_row_power_sums(row, img.cols, binary, s);
+      } else {
+        row_power_sums(row, img.cols, binary, s);
+      }
+    } else {
+      row_power_sums(row, img.cols, binary, s);
+    }
     out.add_row(y, s);
   }
 }

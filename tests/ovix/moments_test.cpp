@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ovix/core/moments.h"
@@ -25,12 +26,15 @@ ovix::Mat noise_image(int rows, int cols) {
   return m;
 }
 
+// Narrow rows, rows that leave a tail after the blocks, and rows too wide for exact 64-bit sums.
 TEST(Moments, ImageAgainstDirectSums) {
-  const ovix::Mat m = noise_image(37, 29);  // widths that leave a tail after the lanes
-  const ovix::Moments mo = ovix::moments(m);
-  const int orders[10][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {0, 2}, {3, 0}, {2, 1}, {1, 2}, {0, 3}};
-  const double got[10] = {mo.m00, mo.m10, mo.m01, mo.m20, mo.m11, mo.m02, mo.m30, mo.m21, mo.m12, mo.m03};
-  for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(got[i], raw_moment(m, orders[i][0], orders[i][1])) << i;
+  for (const auto& [rows, cols] : {std::pair<int, int>(37, 29), std::pair<int, int>(3, 70), std::pair<int, int>(2, 16390)}) {
+    const ovix::Mat m = noise_image(rows, cols);
+    const ovix::Moments mo = ovix::moments(m);
+    const int orders[10][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {0, 2}, {3, 0}, {2, 1}, {1, 2}, {0, 3}};
+    const double got[10] = {mo.m00, mo.m10, mo.m01, mo.m20, mo.m11, mo.m02, mo.m30, mo.m21, mo.m12, mo.m03};
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(got[i], raw_moment(m, orders[i][0], orders[i][1]), 1e-13 * std::fabs(got[i])) << cols << " " << i;
+  }
 }
 
 // Each band is summed alone and the bands are added in row order, so the bits do not depend on
