@@ -27,6 +27,29 @@
 #include "ovix/core/types.h"
 %}
 
+/* The vertices' destination: an element view of an OvPoint2fVec reaching four elements. */
+%typemap(in, noblock=1) ovix::Point2f pts[] (void *argp = 0, int res = 0, PyObject *owner = 0, void *vecp = 0) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor(ovix::Point_< float > *), 0);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  if (!argp) {
+    %argument_nullref("$type", $symname, $argnum);
+  }
+  owner = SwigPyObject_Check($input) ? NULL : PyObject_GetAttr($input, frame_container_attribute);
+  if (!owner) PyErr_Clear();
+  res = owner ? SWIG_ConvertPtr(owner, &vecp, $descriptor(std::vector< ovix::Point_< float > > *), 0) : SWIG_TypeError;
+  Py_XDECREF(owner);
+  {
+    const std::vector<ovix::Point2f> *vec = static_cast<const std::vector<ovix::Point2f> *>(vecp);
+    const ovix::Point2f *first = static_cast<const ovix::Point2f *>(argp);
+    if (!SWIG_IsOK(res) || !vec || first < vec->data() || first + 4 > vec->data() + vec->size()) {
+      SWIG_exception_fail(SWIG_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': an element view of an OvPoint2fVec with at least 4 elements from it on");
+    }
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+}
+
 namespace ovix {
 
 template <typename T> class Point_;
@@ -167,29 +190,6 @@ int ceil(double value);
 int round(double value);
 
 }  // namespace ovix
-
-/* The vertices' destination: an element view of an OvPoint2fVec reaching four elements. */
-%typemap(in, noblock=1) ovix::Point2f pts[] (void *argp = 0, int res = 0, PyObject *owner = 0, void *vecp = 0) {
-  res = SWIG_ConvertPtr($input, &argp, $descriptor(ovix::Point_< float > *), 0);
-  if (!SWIG_IsOK(res)) {
-    %argument_fail(res, "$type", $symname, $argnum);
-  }
-  if (!argp) {
-    %argument_nullref("$type", $symname, $argnum);
-  }
-  owner = SwigPyObject_Check($input) ? NULL : PyObject_GetAttr($input, frame_container_attribute);
-  if (!owner) PyErr_Clear();
-  res = owner ? SWIG_ConvertPtr(owner, &vecp, $descriptor(std::vector< ovix::Point_< float > > *), 0) : SWIG_TypeError;
-  Py_XDECREF(owner);
-  {
-    const std::vector<ovix::Point2f> *vec = static_cast<const std::vector<ovix::Point2f> *>(vecp);
-    const ovix::Point2f *first = static_cast<const ovix::Point2f *>(argp);
-    if (!SWIG_IsOK(res) || !vec || first < vec->data() || first + 4 > vec->data() + vec->size()) {
-      SWIG_exception_fail(SWIG_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': an element view of an OvPoint2fVec with at least 4 elements from it on");
-    }
-  }
-  $1 = %reinterpret_cast(argp, $ltype);
-}
 
 %template(OvPoint) ovix::Point_<int>;
 %template(OvPoint2f) ovix::Point_<float>;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/detail/half.h"
 #include "ovix/core/moments.h"
 #include "ovix/core/parallel.h"
 
@@ -39,13 +40,36 @@ TEST(Moments, ImageAgainstDirectSums) {
 
 // Each band is summed alone and the bands are added in row order, so the bits do not depend on
 // how many threads ran them.
+// Half floats are weighed by their value; the binary form counts the non-zero pixels.
+TEST(Moments, HalfFloatImage) {
+  ovix::Mat m(3, 11, 7);  // depth code 7: 16-bit float
+  double m00 = 0, m21 = 0;
+  int nonzero = 0;
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 11; ++x) {
+      const float v = static_cast<float>((x * 7 + y * 3) % 5) - 1.5f;
+      reinterpret_cast<uint16_t*>(m.ptr(y))[x] = ovix::detail::float_to_half(v);
+      m00 += v;
+      m21 += v * x * x * y;
+      nonzero += v != 0;
+    }
+  }
+  const ovix::Moments mo = ovix::moments(m);
+  EXPECT_DOUBLE_EQ(mo.m00, m00);
+  EXPECT_DOUBLE_EQ(mo.m21, m21);
+  EXPECT_EQ(ovix::moments(m, true).m00, nonzero);
+}
+
 TEST(Moments, SameBitsWhateverTheThreadCount) {
   const ovix::Mat m = noise_image(1537, 1031);
+  ovix::Mat f(m.rows, m.cols, ovix::kDepth_F32, 1);
+  for (int y = 0; y < m.rows; ++y)
+    for (int x = 0; x < m.cols; ++x) reinterpret_cast<float*>(f.ptr(y))[x] = m.ptr(y)[x] * 0.37f;
   std::vector<ovix::Moments> results;
   for (int threads : {1, 2, 3, 8}) {
     ovix::set_num_threads(threads);
     results.push_back(ovix::moments(m));
-    results.push_back(ovix::moments(m, true));
+    results.push_back(ovix::moments(f));
   }
   ovix::set_num_threads(-1);
   for (size_t i = 2; i < results.size(); ++i) {

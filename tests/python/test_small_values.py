@@ -468,3 +468,13 @@ def test_help_texts():
     assert _pyovix.round.__doc__.startswith("\nconvert value to it's nearest integer.when there are two\n")
     assert _pyovix.new_Moments.__doc__ == ("\n*Overload 1:*\nthe default constructor\n\n|\n\n*Overload 2:*\n"
                                            "the full constructor\n")
+
+
+def test_delete_of_a_view_leaves_its_owner_alone():
+    rr = P.RotatedRect(P.OvPoint2f(1, 2), P.OvSize2f(3, 4), 30)
+    view = rr.size
+    assert _pyovix.delete_OvSize2f(view) is None
+    assert (rr.size.width, rr.size.height) == (3.0, 4.0)
+    v = P.OvPoint2fVec(4)
+    assert _pyovix.delete_OvPoint2f(v[0]) is None
+    assert len(v) == 4
