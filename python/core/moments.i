@@ -51,6 +51,22 @@
   $1 = $input == Py_True;
 }
 
+/* The matrix's header fields are writable from Python: its elements are read only once they are
+   known to lie in a live data block. */
+%define %moments_of_live_elements(DECL)
+%exception DECL {
+  if (!frame_elements_live(arg1)) SWIG_fail;
+  try {
+    $action
+  } catch (...) {
+    pyovix::frame::raise_current_exception();
+    SWIG_fail;
+  }
+}
+%enddef
+%moments_of_live_elements(ovix::moments(Mat const &, bool))
+%moments_of_live_elements(ovix::moments(Mat const &))
+
 namespace ovix {
 
 class Moments {

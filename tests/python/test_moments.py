@@ -168,3 +168,11 @@ def test_moments_class():
     b = P.moments(mat_of(np.ones((2, 2), np.uint8)))
     a.m00 = 99
     assert b.m00 == 4.0
+
+
+def test_a_header_bent_past_its_data_is_refused():
+    m = mat_of(np.ones((4, 4), np.uint8))
+    m.rows = 100000
+    for args in [(m,), (m, True)]:
+        with pytest.raises(ValueError, match="outside its live data block"):
+            P.moments(*args)
