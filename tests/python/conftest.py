@@ -8,7 +8,13 @@ import sys
 import numpy as np
 import pytest
 
-import pyovix
+# scipy and scikit-image, used as oracles, are unpacked next to the build (scripts/setup-deps.sh).
+_ORACLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "oracles",
+                        "usr", "lib", "python3", "dist-packages")
+if os.path.isdir(_ORACLES) and _ORACLES not in sys.path:
+    sys.path.append(_ORACLES)
+
+import pyovix  # noqa: E402
 
 _pyovix = pyovix._pyovix
 
