@@ -4,8 +4,8 @@
 numpy's side is the fast formulation a user would write: the image widened to doubles once, the
 row sums of p, p*x, p*x^2 and p*x^3 as matrix-vector products (BLAS), then the ten moments as dot
 products with powers of y.  Both sides run in the same process; the ratio is of the best of
-several rounds.  The thread count is that of the library's pool (OMP_NUM_THREADS, default: every
-core).
+several rounds.  The library runs on its pool: one thread per core, fewer when the machine is
+loaded (the pool sizes itself from the load average); numpy's matrix products use BLAS's threads.
 
 Usage: PYTHONPATH=build/python /usr/bin/python3 bench/moments_py_bench.py
 """
@@ -43,8 +43,8 @@ def main():
 
     t_ours = min(timeit.repeat(lambda: pyovix.moments(mat), number=1, repeat=REPEAT))
     t_numpy = min(timeit.repeat(lambda: numpy_raw_moments(img, x_powers, y_powers), number=1, repeat=REPEAT))
-    threads = os.environ.get("OMP_NUM_THREADS", str(os.cpu_count()))
-    print(f"moments of a {SIZE}x{SIZE} 8-bit image, {threads} threads (largest relative difference {worst:.1e})")
+    print(f"moments of a {SIZE}x{SIZE} 8-bit image, {os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f} "
+          f"(largest relative difference {worst:.1e})")
     print(f"  pyovix.moments {t_ours * 1e3:8.2f} ms")
     print(f"  numpy          {t_numpy * 1e3:8.2f} ms")
     print(f"  numpy/pyovix   {t_numpy / t_ours:8.1f}x")
