@@ -1,5 +1,7 @@
 #pragma once
-// Drawing of geometry and text into images.
+// Drawing of geometry and text into images: the enumerations shared by every drawing function.
+// The functions themselves are declared in shapes.h (geometry, markers, ellipses) and text.h
+// (Hershey and Unicode text); ovix/draw.h includes all of them.
 
 namespace ovix {
 
