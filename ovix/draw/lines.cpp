@@ -66,12 +66,14 @@ const T& deref(const T* v) {
 template <class Lines>
 bool polylines(Mat& img, const Lines& lines, bool closed, const Scalar& color, int thickness, LineType line_type,
                float opacity) {
+  std::vector<Ring> rings;
+  rings.reserve(lines.size());
+  for (const auto& l : lines) {
+    rings.push_back(ring_of(deref(l)));
+    if (!finite(rings.back())) return false;
+  }
   return render(img, color, opacity, [&](PixelSet& set) {
-    for (const auto& l : lines) {
-      const Ring r = ring_of(deref(l));
-      if (!finite(r)) return false;
-      stroke(set, r, closed, thickness, line_type);
-    }
+    for (const Ring& r : rings) stroke(set, r, closed, thickness, line_type);
     return true;
   });
 }

@@ -65,13 +65,15 @@ bool marker(PixelSet& set, Pt p, int type, int size, int thickness, int line_typ
 template <class Points>
 bool markers(Mat& img, const Points& points, const Scalar& color, MarkerType type, int size, int thickness,
              LineType line_type, float opacity) {
-  if (size < 0) return false;
+  if (size < 0 || type < kMarkerCircle || type > kMarkerTriangleDown) return false;
+  for (const auto& q : points) {
+    const Pt p = pt(q);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  }
   const int stroke_type = line_type == kFilled ? kLine8 : line_type;
   return render(img, color, opacity, [&](PixelSet& set) {
     for (const auto& q : points) {
-      const Pt p = pt(q);
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-      if (!marker(set, p, type, size, thickness, stroke_type)) return false;
+      marker(set, pt(q), type, size, thickness, stroke_type);
     }
     return true;
   });

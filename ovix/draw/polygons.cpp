@@ -28,12 +28,15 @@ bool rings(Mat& img, const std::vector<Ring>& rs, const Scalar& color, int thick
 template <class MultiPolygon>
 bool multi_polygon(Mat& img, const MultiPolygon& shape, const Scalar& color, bool filled, int thickness,
                    LineType line_type, float opacity) {
-  return render(img, color, opacity, [&](PixelSet& set) {
-    for (const auto& p : shape) {
-      std::vector<Ring> rs;
-      add_polygon(rs, p);
-      if (!closed_shape(set, rs, filled ? 0 : thickness, line_type)) return false;
+  std::vector<std::vector<Ring>> polygons(shape.size());
+  for (size_t i = 0; i < shape.size(); ++i) {
+    add_polygon(polygons[i], shape[i]);
+    for (const Ring& r : polygons[i]) {
+      if (!finite(r)) return false;
     }
+  }
+  return render(img, color, opacity, [&](PixelSet& set) {
+    for (const auto& rs : polygons) closed_shape(set, rs, filled ? 0 : thickness, line_type);
     return true;
   });
 }

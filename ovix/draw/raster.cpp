@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "ovix/core/base.h"
 #include "../core/detail/depth.h"
+#include "../core/detail/parallel.h"
 
 namespace ovix {
 namespace draw_detail {
@@ -53,8 +55,11 @@ bool clip_to_box(Pt p, Pt d, double x0, double y0, double x1, double y1, double&
 }
 
 // One-pixel line between integer pixels, walked along its major axis only where that axis lies in
-// the image; the minor coordinate of each step is computed exactly from the whole line.
-void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity) {
+// the image; the minor coordinate of each step is computed exactly from the whole line.  plot(x, y)
+// gets the pixels inside the width x height image.
+template <class Plot>
+void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity, int64_t width, int64_t height,
+               Plot&& plot_xy) {
   const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
   if (steep) {
     std::swap(ax, ay);
@@ -64,20 +69,20 @@ void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int
     std::swap(ax, bx);
     std::swap(ay, by);
   }
-  const int64_t major_size = steep ? out.height() : out.width();
-  const int64_t minor_size = steep ? out.width() : out.height();
+  const int64_t major_size = steep ? height : width;
+  const int64_t minor_size = steep ? width : height;
   auto plot = [&](int64_t major, int64_t minor) {
     if (minor < 0 || minor >= minor_size) return;
     if (steep) {
-      out.pixel(minor, major);
+      plot_xy(minor, major);
     } else {
-      out.pixel(major, minor);
+      plot_xy(major, minor);
     }
   };
   const int64_t dx = bx - ax;
   const int64_t dy = by - ay;
   if (dx == 0) {
-    plot(ax, ay);  // steep is false here: a single pixel
+    if (ax >= 0 && ax < major_size) plot(ax, ay);  // a single pixel
     return;
   }
   const int64_t first = std::max<int64_t>(ax, 0);
@@ -86,7 +91,7 @@ void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int
   // minor(m) = ay + floor((2 (m - ax) dy + dx) / (2 dx)), carried as quotient and remainder.
   const i128 den = static_cast<i128>(2) * dx;
   const i128 start = static_cast<i128>(first - ax) * (2 * static_cast<i128>(dy)) + dx;
-  i128 q = floor_div(start, den);
+  const i128 q = floor_div(start, den);
   int64_t rem = static_cast<int64_t>(start - q * den);
   int64_t minor = ay + static_cast<int64_t>(q);
   const int64_t step = 2 * dy;
@@ -110,6 +115,29 @@ void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int
       --minor;
     }
   }
+}
+
+template <size_t E>
+void walk_direct(const SpanWriter& w, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity,
+                 int64_t width, int64_t height) {
+  walk_line(ax, ay, bx, by, connectivity, width, height, [&](int64_t x, int64_t y) {
+    std::memcpy(w.data + w.step * static_cast<size_t>(y) + E * static_cast<size_t>(x), w.pixel, E);
+  });
+}
+
+void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity) {
+  const int64_t w = out.width(), h = out.height();
+  if (const SpanWriter* writer = out.writer()) {
+    switch (writer->elem_size) {
+      case 1: return walk_direct<1>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 2: return walk_direct<2>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 3: return walk_direct<3>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 4: return walk_direct<4>(*writer, ax, ay, bx, by, connectivity, w, h);
+      default: break;
+    }
+  }
+  out.spans().reserve(out.spans().size() + static_cast<size_t>(std::min<int64_t>(std::max(w, h) * 2, std::llabs(bx - ax) + std::llabs(by - ay) + 1)));
+  walk_line(ax, ay, bx, by, connectivity, w, h, [&](int64_t x, int64_t y) { out.pixel(x, y); });
 }
 
 // For each row crossed by the capsule of radius r around ab, f(y, xl, xr) with the closed
@@ -177,22 +205,6 @@ double segment_distance(Pt p, Pt a, Pt b) {
 constexpr double kExactRange = 8589934592.0;
 
 }  // namespace
-
-void PixelSet::span(int64_t y, int64_t x0, int64_t x1) {
-  if (y < 0 || y >= height_) return;
-  x0 = std::max<int64_t>(x0, 0);
-  x1 = std::min<int64_t>(x1, width_ - 1);
-  if (x0 > x1) return;
-  if (!spans_.empty()) {
-    Span& last = spans_.back();
-    if (last.y == y && x0 <= last.x1 + 1 && x1 >= last.x0 - 1) {
-      last.x0 = std::min<int>(last.x0, static_cast<int>(x0));
-      last.x1 = std::max<int>(last.x1, static_cast<int>(x1));
-      return;
-    }
-  }
-  spans_.push_back({static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1)});
-}
 
 void PixelSet::span_closed(int64_t y, double xl, double xr) {
   if (!(xl <= xr)) return;
@@ -342,31 +354,41 @@ bool drawable(const Mat& img) {
 
 namespace {
 
+// Writes the spans and covers of rows [y0, y1): spans[s0, s1) and covers[c0, c1) are those rows'.
 template <class T, int CN>
-void paint_typed(Mat& img, PixelSet& set, const Scalar& color, double opacity) {
+void paint_rows(Mat& img, const Span* spans, size_t ns, const Cover* covers, size_t nc, const Scalar& color,
+                double opacity) {
   T solid[CN];
   double value[CN];
   for (int k = 0; k < CN; ++k) {
     solid[k] = detail::saturate_cast<T>(color.val[k]);
     value[k] = detail::to_double(solid[k]);
   }
+  unsigned char* data = img.data;
+  const size_t step = img.step.p[0];
   auto blend = [&](T* p, double a) {
     for (int k = 0; k < CN; ++k) {
       p[k] = detail::saturate_cast<T>(detail::to_double(p[k]) * (1.0 - a) + value[k] * a);
     }
   };
-  for (const Span& s : set.spans()) {
-    T* row = reinterpret_cast<T*>(img.ptr(s.y));
+  for (size_t i = 0; i < ns; ++i) {
+    const Span& s = spans[i];
+    T* row = reinterpret_cast<T*>(data + step * static_cast<size_t>(s.y)) + static_cast<size_t>(s.x0) * CN;
+    const int n = s.x1 - s.x0 + 1;
     if (opacity >= 1.0) {
-      for (int x = s.x0; x <= s.x1; ++x) {
-        for (int k = 0; k < CN; ++k) row[x * CN + k] = solid[k];
+      if (CN == 1) {
+        std::fill_n(row, n, solid[0]);
+      } else {
+        for (int x = 0; x < n; ++x) std::copy_n(solid, CN, row + x * CN);
       }
     } else {
-      for (int x = s.x0; x <= s.x1; ++x) blend(row + x * CN, opacity);
+      for (int x = 0; x < n; ++x) blend(row + x * CN, opacity);
     }
   }
-  for (const Cover& c : set.covers()) {
-    blend(reinterpret_cast<T*>(img.ptr(c.y)) + c.x * CN, static_cast<double>(c.a) * opacity);
+  for (size_t i = 0; i < nc; ++i) {
+    const Cover& c = covers[i];
+    blend(reinterpret_cast<T*>(data + step * static_cast<size_t>(c.y)) + static_cast<size_t>(c.x) * CN,
+          static_cast<double>(c.a) * opacity);
   }
 }
 
@@ -402,28 +424,92 @@ void normalise(PixelSet& set) {
   }
 }
 
+template <size_t E>
+void write_span(const SpanWriter& w, int y, int x0, int x1) {
+  unsigned char* p = w.data + w.step * static_cast<size_t>(y) + E * static_cast<size_t>(x0);
+  size_t bytes = E * static_cast<size_t>(x1 - x0 + 1);
+  if (E == 1) {
+    std::memset(p, w.pixel[0], bytes);
+    return;
+  }
+  // Whole pixels of the repeated value, a run of them at a time.
+  constexpr size_t chunk = sizeof(w.run) / E * E;
+  for (; bytes >= chunk; bytes -= chunk, p += chunk) std::memcpy(p, w.run, chunk);
+  std::memcpy(p, w.run, bytes);
+}
+void write_span_any(const SpanWriter& w, int y, int x0, int x1) {
+  unsigned char* p = w.data + w.step * static_cast<size_t>(y) + w.elem_size * static_cast<size_t>(x0);
+  for (int x = x0; x <= x1; ++x, p += w.elem_size) std::memcpy(p, w.pixel, w.elem_size);
+}
+
 }  // namespace
+
+SpanWriter make_span_writer(Mat& img, const Scalar& color) {
+  SpanWriter w{};
+  w.data = img.data;
+  w.step = img.step.p[0];
+  w.elem_size = img.elem_size();
+  detail::visit_depth(img.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (int k = 0; k < img.channels(); ++k) {
+      const T v = detail::saturate_cast<T>(color.val[k]);
+      std::memcpy(w.pixel + k * sizeof(T), &v, sizeof(T));
+    }
+  });
+  for (size_t i = 0; i + w.elem_size <= sizeof(w.run); i += w.elem_size) std::memcpy(w.run + i, w.pixel, w.elem_size);
+  switch (w.elem_size) {
+    case 1: w.write = write_span<1>; break;
+    case 2: w.write = write_span<2>; break;
+    case 3: w.write = write_span<3>; break;
+    case 4: w.write = write_span<4>; break;
+    case 8: w.write = write_span<8>; break;
+    default: w.write = write_span_any; break;
+  }
+  return w;
+}
 
 void paint(Mat& img, PixelSet& set, const Scalar& color, double opacity) {
   opacity = std::clamp(opacity, 0.0, 1.0);
   if (!(opacity > 0.0) || set.empty()) return;
-  if (opacity < 1.0 || !set.covers().empty()) normalise(set);
+  auto& spans = set.spans();
+  auto& covers = set.covers();
+  size_t pixels = covers.size();
+  for (const Span& s : spans) pixels += static_cast<size_t>(s.x1 - s.x0 + 1);
+  // Large sets are painted in row bands on the pool; each row is one band's, so the result is that
+  // of the serial loop.  Sorting makes the rows' runs contiguous.
+  const bool banded = pixels >= (size_t{1} << 16);
+  if (banded || opacity < 1.0 || !covers.empty()) normalise(set);
   detail::visit_depth(img.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
-    switch (img.channels()) {
-      case 1:
-        paint_typed<T, 1>(img, set, color, opacity);
-        break;
-      case 2:
-        paint_typed<T, 2>(img, set, color, opacity);
-        break;
-      case 3:
-        paint_typed<T, 3>(img, set, color, opacity);
-        break;
-      default:
-        paint_typed<T, 4>(img, set, color, opacity);
-        break;
+    auto run = [&](const Span* s0, size_t ns, const Cover* c0, size_t nc) {
+      switch (img.channels()) {
+        case 1:
+          paint_rows<T, 1>(img, s0, ns, c0, nc, color, opacity);
+          break;
+        case 2:
+          paint_rows<T, 2>(img, s0, ns, c0, nc, color, opacity);
+          break;
+        case 3:
+          paint_rows<T, 3>(img, s0, ns, c0, nc, color, opacity);
+          break;
+        default:
+          paint_rows<T, 4>(img, s0, ns, c0, nc, color, opacity);
+          break;
+      }
+    };
+    if (!banded) {
+      run(spans.data(), spans.size(), covers.data(), covers.size());
+      return;
     }
+    auto rows = [&](int y0, int y1) {
+      auto by_row = [](const auto& item, int y) { return item.y < y; };
+      const Span* s0 = std::lower_bound(spans.data(), spans.data() + spans.size(), y0, by_row);
+      const Span* s1 = std::lower_bound(s0, static_cast<const Span*>(spans.data() + spans.size()), y1, by_row);
+      const Cover* c0 = std::lower_bound(covers.data(), covers.data() + covers.size(), y0, by_row);
+      const Cover* c1 = std::lower_bound(c0, static_cast<const Cover*>(covers.data() + covers.size()), y1, by_row);
+      run(s0, static_cast<size_t>(s1 - s0), c0, static_cast<size_t>(c1 - c0));
+    };
+    detail::run_row_bands(img.rows, pixels / static_cast<size_t>(img.rows) * img.elem_size() + 1, rows);
   });
 }
 

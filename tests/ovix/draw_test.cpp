@@ -202,6 +202,16 @@ TEST(DrawBlend, RefusedImagesAndValues) {
   EXPECT_FALSE(ovix::draw(img, mg::Segment2i(mg::Point2i(0, 0), mg::Point2i(5, 5)), Scalar(1, 0), 1, ovix::kLine8, NAN));
   EXPECT_FALSE(ovix::draw_ellipse(img, ovix::Point(5, 5), ovix::Size(3, 3), mg::Radian(0), mg::Radian(0),
                                   mg::Radian(7), Scalar(1, 0), 1, ovix::kLine8, 32));
+  // A set with one bad member draws none of its members.
+  mg::MultiPoint2f points;
+  points.push_back(mg::Point2f(3, 3));
+  points.push_back(mg::Point2f(NAN, 3));
+  EXPECT_FALSE(ovix::draw(img, points, Scalar(1, 0)));
+  mg::MultiLineString2f lines(2);
+  lines[0].push_back(mg::Point2f(0, 0));
+  lines[0].push_back(mg::Point2f(9, 9));
+  lines[1].push_back(mg::Point2f(INFINITY, 0));
+  EXPECT_FALSE(ovix::draw(img, lines, Scalar(1, 0)));
   EXPECT_EQ(count_set(img), 0);
   EXPECT_TRUE(ovix::draw(img, mg::Segment2i(mg::Point2i(0, 0), mg::Point2i(5, 5)), Scalar(1, 0), 1, ovix::kLine8, 0.0f));
   EXPECT_EQ(count_set(img), 0);

@@ -39,6 +39,16 @@ struct Cover {
 
 enum class FillRule { kEvenOdd, kNonZero };
 
+// Writes runs of one solid pixel value straight into an image (see make_span_writer).
+struct SpanWriter {
+  void (*write)(const SpanWriter& w, int y, int x0, int x1);
+  unsigned char* data;
+  size_t step;
+  size_t elem_size;
+  unsigned char pixel[32];
+  unsigned char run[384];  // the pixel repeated
+};
+
 // Pixels of one shape, clipped to a width x height image.
 class PixelSet {
  public:
@@ -47,12 +57,35 @@ class PixelSet {
   int height() const { return height_; }
 
   // Pixels x0..x1 of row y, cut to the image.
-  void span(int64_t y, int64_t x0, int64_t x1);
+  void span(int64_t y, int64_t x0, int64_t x1) {
+    if (y < 0 || y >= height_) return;
+    x0 = x0 < 0 ? 0 : x0;
+    x1 = x1 >= width_ ? width_ - 1 : x1;
+    if (x0 > x1) return;
+    if (direct_) {
+      direct_->write(*direct_, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
+      return;
+    }
+    if (!spans_.empty()) {
+      Span& last = spans_.back();
+      if (last.y == y && x0 <= last.x1 + 1 && x1 >= last.x0 - 1) {
+        last.x0 = x0 < last.x0 ? static_cast<int>(x0) : last.x0;
+        last.x1 = x1 > last.x1 ? static_cast<int>(x1) : last.x1;
+        return;
+      }
+    }
+    spans_.push_back({static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1)});
+  }
   // Pixels whose centres lie in [xl, xr] on row y.
   void span_closed(int64_t y, double xl, double xr);
   void pixel(int64_t x, int64_t y) { span(y, x, x); }
   // Anti-aliased pixel; coverage outside (0, 1] is cut or dropped.
   void cover(int64_t x, int64_t y, double a);
+
+  // Solid runs go straight to the writer instead of being kept (painting at full opacity, where
+  // writing a pixel twice changes nothing).
+  void write_directly(const SpanWriter* writer) { direct_ = writer; }
+  const SpanWriter* writer() const { return direct_; }
 
   std::vector<Span>& spans() { return spans_; }
   std::vector<Cover>& covers() { return covers_; }
@@ -63,6 +96,7 @@ class PixelSet {
   int height_;
   std::vector<Span> spans_;
   std::vector<Cover> covers_;
+  const SpanWriter* direct_ = nullptr;
 };
 
 // --- generators --------------------------------------------------------------------------------
@@ -96,6 +130,8 @@ Ring ellipse_arc(Pt c, double a, double b, double rotation, double t0, double t1
 
 // True when img can be drawn into: two dimensions, not empty, 1 to 4 channels.
 bool drawable(const Mat& img);
+// A writer of the colour's pixel value into img (drawable).
+SpanWriter make_span_writer(Mat& img, const Scalar& color);
 // Writes the set into img (drawable) with the colour and opacity (clamped to [0, 1]).
 void paint(Mat& img, PixelSet& set, const Scalar& color, double opacity);
 

@@ -15,6 +15,10 @@ template <class Gen>
 bool render(Mat& img, const Scalar& color, float opacity, Gen&& gen) {
   if (!drawable(img) || std::isnan(opacity)) return false;
   PixelSet set(img.cols, img.rows);
+  // At full opacity solid runs are written as they come: gen checks the whole shape before it adds
+  // any pixel.
+  const SpanWriter writer = make_span_writer(img, color);
+  if (opacity >= 1.0f) set.write_directly(&writer);
   if (!std::forward<Gen>(gen)(set)) return false;
   paint(img, set, color, opacity);
   return true;
