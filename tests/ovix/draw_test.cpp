@@ -207,7 +207,8 @@ TEST(DrawBlend, RefusedImagesAndValues) {
   points.push_back(mg::Point2f(3, 3));
   points.push_back(mg::Point2f(NAN, 3));
   EXPECT_FALSE(ovix::draw(img, points, Scalar(1, 0)));
-  mg::MultiLineString2f lines(2);
+  mg::MultiLineString2f lines;
+  lines.resize(2);
   lines[0].push_back(mg::Point2f(0, 0));
   lines[0].push_back(mg::Point2f(9, 9));
   lines[1].push_back(mg::Point2f(INFINITY, 0));
