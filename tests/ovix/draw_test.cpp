@@ -336,7 +336,13 @@ TEST(DrawFuzz, NothingWrittenOutsideTheImage) {
       rf.push_back(mg::Point2f(f(), f()));
       ri.push_back(mg::Point2i(i(), i()));
     }
-    switch (iter % 16) {
+    mg::Polygon2f pf2;
+    pf2.outer = rf;
+    pf2.inners.push_back(rf);
+    mg::Polygon2i pi2;
+    pi2.outer = ri;
+    pi2.inners.push_back(ri);
+    switch (iter % 30) {
       case 0: ovix::draw(img, pi, c, ovix::MarkerType(int(rng() % 9) - 1), small() * 4, t, lt, op); break;
       case 1: ovix::draw(img, pf, c, ovix::MarkerType(int(rng() % 9) - 1), i(), t, lt, op); break;
       case 2: ovix::draw(img, mg::Line2f(f(), f(), f()), c, t, lt, op); break;
@@ -365,7 +371,64 @@ TEST(DrawFuzz, NothingWrittenOutsideTheImage) {
         break;
       }
       case 14: ovix::draw(img, "Fuzz?", pf, c, f() / 50.0, int(rng() % 24), t, lt, op, ovix::TextAnchor(rng() % 3)); break;
-      default: ovix::draw(img, mg::Rect2i(pi, unsigned(i()), unsigned(i())), c, t, lt, op); break;
+      case 15: ovix::draw(img, mg::Rect2i(pi, unsigned(i()), unsigned(i())), c, t, lt, op); break;
+      case 16: {
+        mg::MultiPoint2i mp;
+        mp.assign(ri.begin(), ri.end());
+        ovix::draw(img, mp, c, ovix::MarkerType(int(rng() % 9) - 1), small() * 3, t, lt, op);
+        break;
+      }
+      case 17: {
+        mg::LineString2f ls;
+        ls.assign(rf.begin(), rf.end());
+        ovix::draw(img, ls, c, t, lt, op);
+        mg::MultiLineString2f mls;
+        mls.push_back(ls);
+        mls.push_back(ls);
+        ovix::draw(img, mls, c, t, lt, op);
+        break;
+      }
+      case 18: {
+        mg::LineString2i ls;
+        ls.assign(ri.begin(), ri.end());
+        ovix::draw(img, ls, c, t, lt, op);
+        mg::MultiLineString2i mls;
+        mls.push_back(ls);
+        ovix::draw(img, mls, c, t, lt, op);
+        std::vector<std::vector<mg::Point2i>> contours{std::vector<mg::Point2i>(ri.begin(), ri.end())};
+        ovix::draw(img, contours, c, t, lt, op);
+        break;
+      }
+      case 19: ovix::draw(img, pf2, c, t, lt, op); break;
+      case 20: ovix::draw(img, pi2, c, t, lt, op); break;
+      case 21: {
+        mg::MultiPolygon2i mp;
+        mp.push_back(pi2);
+        mp.push_back(pi2);
+        ovix::draw(img, mp, c, rng() % 2 == 0, t, lt, op);
+        break;
+      }
+      case 22: {
+        mg::MultiPolygon2f mp;
+        mp.push_back(pf2);
+        ovix::draw(img, mp, c, t, lt, op);
+        break;
+      }
+      case 23: ovix::draw(img, mg::Rect2f(pf, mg::Size2f(f(), f())), c, t, lt, op); break;
+      case 24: {
+        mg::RotateRect2i rr;
+        rr.center = pi;
+        rr.size = mg::Size2i(unsigned(i()), unsigned(i()));
+        rr.radian = mg::Radian(f());
+        ovix::draw(img, rr, c, t, lt, op);
+        ovix::draw_ellipse(img, rr, c, t, lt, op);
+        break;
+      }
+      case 25: ovix::draw(img, mg::Circle2i(pi, f()), c, t, lt, op); break;
+      case 26: ovix::draw_marker(img, ovix::Point(i(), i()), c, ovix::MarkerType(int(rng() % 9) - 1), i(), t, lt, op); break;
+      case 27: ovix::draw_utf8(img, "F\xc3\xbczz\xff", pi, c, small() * 5, ovix::TextAnchor(rng() % 3)); break;
+      case 28: ovix::draw_utf16(img, L"W\xd800x", pi, c, small() * 5, ovix::TextAnchor(rng() % 3)); break;
+      default: ovix::draw(img, mg::Segment2f(pf, qf), c, i(), lt, op); break;
     }
   }
   for (int y = 0; y < whole.rows; ++y) {
