@@ -407,3 +407,44 @@ def test_draw_marker_and_draw_ellipse_texts():
     assert lines[13] == ("    ovix::draw_ellipse(ovix::Mat &,meridex::geometry::Ellipse2f const &,"
                          "meridex::geometry::Radian const &,meridex::geometry::Radian const &,ovix::Scalar const &,"
                          "int,ovix::LineType,float)")
+
+
+def _defaults_cases():
+    e = G.Ellipse2f(G.Point2f(20, 15), 12, 6, G.Radian(0.4))
+    mp = G.MultiPolygon2i()
+    p = G.Polygon2i()
+    p.outer = ring2i([(3, 3), (30, 5), (12, 25)])
+    mp.append(p)
+    rr = G.RotateRect2i(G.Point2i(20, 15), G.Size2i(20, 9), G.Radian(0.5))
+    seg = G.Segment2f(G.Point2f(1.5, 2.5), G.Point2f(35.2, 27.9))
+    points = G.MultiPoint2f()
+    for x, y in [(5.5, 6.25), (30, 20)]:
+        points.append(G.Point2f(x, y))
+    return [
+        (ov.draw, (G.Point2i(20, 15), BLACK), (ov.kMarkerCircle, 9, 1, ov.kLine8, 1.0)),
+        (ov.draw, (points, BLACK), (ov.kMarkerCircle, 9, 1, ov.kLine8, 1.0)),
+        (ov.draw, (seg, BLACK), (1, ov.kLine8, 1.0)),
+        (ov.draw, (mp, BLACK), (False, 1, ov.kLine8, 1.0)),
+        (ov.draw, (e, G.Radian(0.5), G.Radian(4), BLACK), (1, ov.kLine8, 1.0)),
+        (ov.draw, ("Ab", G.Point2f(2, 25), BLACK), (1.0, ov.kFontHersheyComplexSmall, 1, ov.kLine8, 1.0,
+                                                    ov.kTextAnchorBottomLeft)),
+        (ov.draw_ellipse, (rr, BLACK), (1, ov.kLine8, 1.0)),
+        (ov.draw_ellipse, (e, G.Radian(0), G.Radian(3), BLACK), (1, ov.kLine8, 1.0)),
+        (ov.draw_utf8, ("Ab", G.Point2i(2, 25), BLACK, 14), (ov.kTextAnchorBottomLeft,)),
+    ]
+
+
+@pytest.mark.parametrize("func,given,defaults", _defaults_cases())
+def test_shorter_calls_pass_the_defaults(func, given, defaults):
+    """Each shorter call draws exactly what the call with the documented defaults written out draws."""
+    full = image(30, 40)
+    func(full, *given, *defaults)
+    for n in range(len(defaults)):
+        short = image(30, 40)
+        assert func(short, *given, *defaults[:n]) is True
+        assert (pixels(short) == pixels(full)).all(), n
+    r_full = ov.get_text_size(ov.OvSize(), "Ab", G.Point2i(2, 25), 1.0, ov.kFontHersheyComplexSmall, 1,
+                              ov.kTextAnchorBottomLeft)
+    r = ov.get_text_size(ov.OvSize(), "Ab", G.Point2i(2, 25))
+    assert (r.min_corner.x, r.min_corner.y, r.size.w, r.size.h) == (r_full.min_corner.x, r_full.min_corner.y,
+                                                                    r_full.size.w, r_full.size.h)
