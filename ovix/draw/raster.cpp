@@ -140,55 +140,61 @@ void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int
   walk_line(ax, ay, bx, by, connectivity, w, h, [&](int64_t x, int64_t y) { out.pixel(x, y); });
 }
 
-// For each row crossed by the capsule of radius r around ab, f(y, xl, xr) with the closed
-// interval of x whose points lie within r of the segment.
+// The closed interval [lo, hi] of x whose points (x, y) lie within r of the segment ab; false when
+// the row misses the capsule.
+bool capsule_span_at(double y, Pt a, Pt b, double r, double& lo, double& hi) {
+  const double inf = std::numeric_limits<double>::infinity();
+  lo = inf, hi = -inf;
+  for (const Pt& c : {a, b}) {
+    const double dy = y - c.y;
+    if (dy * dy <= r * r) {
+      const double h = std::sqrt(r * r - dy * dy);
+      lo = std::min(lo, c.x - h);
+      hi = std::max(hi, c.x + h);
+    }
+  }
+  const Pt d{b.x - a.x, b.y - a.y};
+  const double len2 = d.x * d.x + d.y * d.y;
+  if (len2 > 0.0 && std::isfinite(len2)) {
+    const double len = std::sqrt(len2);
+    const double ry = y - a.y;
+    double sl = -inf, sh = inf;
+    bool empty = false;
+    // 0 <= (x - a.x) d.x + ry d.y <= len2
+    if (d.x != 0.0) {
+      double u = (0.0 - ry * d.y) / d.x, v = (len2 - ry * d.y) / d.x;
+      if (u > v) std::swap(u, v);
+      sl = std::max(sl, a.x + u);
+      sh = std::min(sh, a.x + v);
+    } else if (ry * d.y < 0.0 || ry * d.y > len2) {
+      empty = true;
+    }
+    // |(x - a.x) d.y - ry d.x| <= r len
+    if (d.y != 0.0) {
+      double u = (ry * d.x - r * len) / d.y, v = (ry * d.x + r * len) / d.y;
+      if (u > v) std::swap(u, v);
+      sl = std::max(sl, a.x + u);
+      sh = std::min(sh, a.x + v);
+    } else if (std::abs(ry * d.x) > r * len) {
+      empty = true;
+    }
+    if (!empty && sl <= sh) {
+      lo = std::min(lo, sl);
+      hi = std::max(hi, sh);
+    }
+  }
+  return lo <= hi;
+}
+
+// For each image row crossed by the capsule of radius r around ab, f(y, lo, hi) with its interval.
 template <class F>
 void capsule_rows(int height, Pt a, Pt b, double r, F&& f) {
   if (!finite(a) || !finite(b) || !(r >= 0.0) || !std::isfinite(r)) return;
   const int64_t y0 = std::max<int64_t>(ceil_to_int(std::min(a.y, b.y) - r), 0);
   const int64_t y1 = std::min<int64_t>(floor_to_int(std::max(a.y, b.y) + r), height - 1);
-  const Pt d{b.x - a.x, b.y - a.y};
-  const double len2 = d.x * d.x + d.y * d.y;
-  const double len = std::sqrt(len2);
-  const double inf = std::numeric_limits<double>::infinity();
   for (int64_t y = y0; y <= y1; ++y) {
-    double lo = inf, hi = -inf;
-    for (const Pt& c : {a, b}) {
-      const double dy = static_cast<double>(y) - c.y;
-      if (dy * dy <= r * r) {
-        const double h = std::sqrt(r * r - dy * dy);
-        lo = std::min(lo, c.x - h);
-        hi = std::max(hi, c.x + h);
-      }
-    }
-    if (len2 > 0.0 && std::isfinite(len2)) {
-      const double ry = static_cast<double>(y) - a.y;
-      double sl = -inf, sh = inf;
-      bool empty = false;
-      // 0 <= (x - a.x) d.x + ry d.y <= len2
-      if (d.x != 0.0) {
-        double u = (0.0 - ry * d.y) / d.x, v = (len2 - ry * d.y) / d.x;
-        if (u > v) std::swap(u, v);
-        sl = std::max(sl, a.x + u);
-        sh = std::min(sh, a.x + v);
-      } else if (ry * d.y < 0.0 || ry * d.y > len2) {
-        empty = true;
-      }
-      // |(x - a.x) d.y - ry d.x| <= r len
-      if (d.y != 0.0) {
-        double u = (ry * d.x - r * len) / d.y, v = (ry * d.x + r * len) / d.y;
-        if (u > v) std::swap(u, v);
-        sl = std::max(sl, a.x + u);
-        sh = std::min(sh, a.x + v);
-      } else if (std::abs(ry * d.x) > r * len) {
-        empty = true;
-      }
-      if (!empty && sl <= sh) {
-        lo = std::min(lo, sl);
-        hi = std::max(hi, sh);
-      }
-    }
-    if (lo <= hi) f(y, lo, hi);
+    double lo, hi;
+    if (capsule_span_at(static_cast<double>(y), a, b, r, lo, hi)) f(y, lo, hi);
   }
 }
 
@@ -241,7 +247,23 @@ void capsule_aa(PixelSet& out, Pt a, Pt b, double r) {
   capsule_rows(out.height(), a, b, reach, [&](int64_t y, double lo, double hi) {
     const int64_t x0 = std::max<int64_t>(ceil_to_int(lo), 0);
     const int64_t x1 = std::min<int64_t>(floor_to_int(hi), out.width() - 1);
+    // Centres within r - 0.5 are covered fully: one solid run; only the rim needs distances.
+    int64_t in0 = x1 + 1, in1 = x1;
+    double ilo, ihi;
+    if (r >= 0.5 && capsule_span_at(static_cast<double>(y), a, b, r - 0.5, ilo, ihi)) {
+      in0 = std::max(ceil_to_int(ilo), x0);
+      in1 = std::min(floor_to_int(ihi), x1);
+      if (in0 <= in1) {
+        out.span(y, in0, in1);
+      } else {
+        in0 = x1 + 1, in1 = x1;
+      }
+    }
     for (int64_t x = x0; x <= x1; ++x) {
+      if (x == in0) {
+        x = in1;
+        continue;
+      }
       const double d = segment_distance({static_cast<double>(x), static_cast<double>(y)}, a, b);
       out.cover(x, y, std::min(reach - d, 1.0));
     }

@@ -438,3 +438,28 @@ TEST(DrawFuzz, NothingWrittenOutsideTheImage) {
     }
   }
 }
+
+TEST(DrawLine, AntiAliasedStrokesCoverByDistance) {
+  // Thickness 5 around y = 10.5: centres within 2 are full, those at 2.5 half covered.
+  Mat img = blank(20, 40);
+  ASSERT_TRUE(ovix::draw(img, mg::Segment2f(mg::Point2f(5, 10.5f), mg::Point2f(30, 10.5f)), Scalar(200, 0), 5,
+                         ovix::kLineAA));
+  for (int y = 0; y < 20; ++y) {
+    const int want = (y >= 9 && y <= 12) ? 200 : (y == 8 || y == 13) ? 100 : 0;
+    EXPECT_EQ(img.ptr(y)[15], want) << y;
+  }
+  // The same at half opacity: every pixel blended once, the rim by half of its coverage.
+  Mat half = blank(20, 40);
+  ASSERT_TRUE(ovix::draw(half, mg::Segment2f(mg::Point2f(5, 10.5f), mg::Point2f(30, 10.5f)), Scalar(200, 0), 5,
+                         ovix::kLineAA, 0.5f));
+  for (int y = 0; y < 20; ++y) EXPECT_EQ(half.ptr(y)[15], img.ptr(y)[15] / 2) << y;
+  // Nothing beyond the reach of the rim, also around the round caps.
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const double dx = x < 5 ? 5 - x : (x > 30 ? x - 30 : 0), dy = y - 10.5;
+      if (std::hypot(dx, dy) >= 3.0) {
+        EXPECT_EQ(img.ptr(y)[x], 0) << x << "," << y;
+      }
+    }
+  }
+}
