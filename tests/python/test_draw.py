@@ -448,3 +448,78 @@ def test_shorter_calls_pass_the_defaults(func, given, defaults):
     r = ov.get_text_size(ov.OvSize(), "Ab", G.Point2i(2, 25))
     assert (r.min_corner.x, r.min_corner.y, r.size.w, r.size.h) == (r_full.min_corner.x, r_full.min_corner.y,
                                                                     r_full.size.w, r_full.size.h)
+
+
+def test_fuzz_every_form_writes_only_inside_the_image():
+    rng = np.random.default_rng(5)
+    whole = ov.from_numpy(np.full((60, 70, 3), 7, np.uint8))
+    img = ov.Mat(whole, ov.Range(10, 40), ov.Range(10, 50))
+    specials = [0.0, -1.0, 1e9, -1e9, 2.0 ** 31, -2.0 ** 31, float("nan"), float("inf"), 3e38]
+    ispecials = [0, -1, 39, 2 ** 31 - 1, -2 ** 31, 1 << 30]
+
+    def f():
+        return float(specials[rng.integers(len(specials))]) if rng.random() < 0.25 else float(rng.uniform(-80, 120))
+
+    def i():
+        return int(ispecials[rng.integers(len(ispecials))]) if rng.random() < 0.25 else int(rng.integers(-80, 120))
+
+    def pts2f(n):
+        return [G.Point2f(f(), f()) for _ in range(n)]
+
+    def pts2i(n):
+        return [G.Point2i(i(), i()) for _ in range(n)]
+
+    def seq(cls, points):
+        s = cls()
+        for p in points:
+            s.append(p)
+        return s
+
+    def polygon(cls, ring_cls, points):
+        p = cls()
+        p.outer = seq(ring_cls, points)
+        return p
+
+    makers = [
+        lambda: G.Point2i(i(), i()), lambda: G.Point2f(f(), f()), lambda: G.Line2f(f(), f(), f()),
+        lambda: G.Segment2i(*pts2i(2)), lambda: G.Segment2f(*pts2f(2)),
+        lambda: G.Ray2i(G.Point2i(i(), i()), G.Vector2i(i(), i())),
+        lambda: G.Ray2f(G.Point2f(f(), f()), G.Vector2f(f(), f())),
+        lambda: seq(G.LineString2i, pts2i(4)), lambda: seq(G.LineString2f, pts2f(4)),
+        lambda: seq(G.Ring2i, pts2i(5)), lambda: seq(G.Ring2f, pts2f(5)),
+        lambda: polygon(G.Polygon2i, G.Ring2i, pts2i(5)), lambda: polygon(G.Polygon2f, G.Ring2f, pts2f(5)),
+        lambda: G.Rect2i(G.Point2i(i(), i()), abs(i()) % 2 ** 31, abs(i()) % 2 ** 31),
+        lambda: G.Rect2f(G.Point2f(f(), f()), G.Size2f(f(), f())),
+        lambda: G.RotateRect2i(G.Point2i(i(), i()), G.Size2i(abs(i()) % 2 ** 31, abs(i()) % 2 ** 31), G.Radian(f())),
+        lambda: G.RotateRect2f(G.Point2f(f(), f()), G.Size2f(f(), f()), G.Radian(f())),
+        lambda: G.Circle2i(G.Point2i(i(), i()), f()), lambda: G.Circle2f(G.Point2f(f(), f()), f()),
+        lambda: G.Arc2f(G.Point2f(f(), f()), f(), G.Radian(f()), G.Radian(f())),
+        lambda: seq(G.MultiPoint2i, pts2i(3)), lambda: seq(G.MultiPoint2f, pts2f(3)),
+        lambda: seq(G.MultiPolygon2i, [polygon(G.Polygon2i, G.Ring2i, pts2i(4))]),
+        lambda: seq(G.MultiPolygon2f, [polygon(G.Polygon2f, G.Ring2f, pts2f(4))]),
+        lambda: seq(G.MultiLineString2f, [seq(G.LineString2f, pts2f(3))]),
+        lambda: seq(G.MultiLineString2i, [seq(G.LineString2i, pts2i(3))]),
+        lambda: ov.Point2iVecVec([pts2i(4)]),
+    ]
+    line_types = [ov.kFilled, ov.kLine4, ov.kLine8, ov.kLineAA, 3]
+    for k in range(1500):
+        shape = makers[k % len(makers)]()
+        t, lt, op = int(rng.integers(-3, 12)), line_types[rng.integers(5)], float(rng.choice([1.0, 0.5]))
+        if isinstance(shape, (G.Point2i, G.Point2f, G.MultiPoint2i, G.MultiPoint2f)):
+            ov.draw(img, shape, BLACK, int(rng.integers(-2, 8)), i(), t, lt, op)
+        elif isinstance(shape, G.MultiPolygon2i):
+            ov.draw(img, shape, BLACK, bool(rng.integers(2)), t, lt, op)
+        else:
+            ov.draw(img, shape, BLACK, t, lt, op)
+        if k % 10 == 0:
+            e = G.Ellipse2f(f(), f(), 1.0, G.Point2f(f(), f()))
+            ov.draw(img, e, G.Radian(f()), G.Radian(f()), BLACK, t, lt, op)
+            ov.draw_ellipse(img, e, G.Radian(f()), G.Radian(f()), BLACK, t, lt, op)
+            ov.draw(img, "Fuzz", G.Point2f(f(), f()), BLACK, f() / 50, int(rng.integers(0, 24)), t, lt, op, 1)
+            ov.draw_utf8(img, "F\u00fc\U0001F600", G.Point2i(i(), i()), BLACK, int(rng.integers(-2, 40)))
+            ov.draw_utf16(img, "\ud800x", G.Point2i(i(), i()), BLACK, int(rng.integers(-2, 40)), 1)
+    a = pixels(whole)
+    outside = np.ones((60, 70), bool)
+    outside[10:40, 10:50] = False
+    assert (a[outside] == 7).all()
+    assert (a[~outside] != 7).any()
