@@ -60,7 +60,9 @@ OVIX_DRAW_SHAPE(mg::MultiLineString2f)
 OVIX_DRAW_SHAPE(std::vector<std::vector<mg::Point2i>>)
 
 // Closed shapes.  Polygons fill by the even-odd rule, so inner rings are holes whatever their
-// orientation; the polygons of a multi-polygon are united.
+// orientation; the polygons of a multi-polygon are united.  A Rect2i is the block of w x h pixels
+// from its minimum corner, a Rect2f the region from min_corner to min_corner + size, a rotated
+// rectangle the region of half its size around its centre, turned by its angle.
 OVIX_DRAW_SHAPE(mg::Ring2i)
 OVIX_DRAW_SHAPE(mg::Ring2f)
 OVIX_DRAW_SHAPE(mg::Polygon2i)
