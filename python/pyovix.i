@@ -27,3 +27,4 @@
 %include "calib/values.i"
 %include "code/values.i"
 %include "region/label.i"
+%include "draw/draw.i"
