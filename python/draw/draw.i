@@ -15,6 +15,7 @@
 
 %include "frame.i"
 %include "core/mat.i"
+%include "core/types.i"
 %include "geometry/values.i"
 %include "geometry/shapes.i"
 %include "geometry/sequences.i"
@@ -29,8 +30,6 @@ namespace ovix {
 enum LineType {};
 enum MarkerType {};
 enum TextAnchor {};
-template <typename T> class Point_;
-typedef Point_<int> Point;
 }  // namespace ovix
 
 %frame_sequence_guards(std::vector< std::vector<meridex::geometry::Point2i> >)

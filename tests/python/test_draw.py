@@ -523,3 +523,20 @@ def test_fuzz_every_form_writes_only_inside_the_image():
     outside[10:40, 10:50] = False
     assert (a[outside] == 7).all()
     assert (a[~outside] != 7).any()
+
+
+def test_markers_and_centre_axes_ellipses():
+    from conftest import array_of, mat_from
+
+    img = mat_from(np.zeros((21, 21), np.uint8))
+    assert ov.draw_marker(img, ov.OvPoint(10, 10), ov.OvScalar(255, 0, 0, 0))
+    a = array_of(img)
+    ys, xs = np.nonzero(a)
+    assert a[10, 10] == 255 and ys.min() >= 0 and (ys.max() - ys.min()) == (xs.max() - xs.min())
+    img = mat_from(np.zeros((21, 21), np.uint8))
+    assert ov.draw_ellipse(img, ov.OvPoint(10, 10), ov.OvSize(6, 3), ov.Radian(0.0), ov.Radian(0.0),
+                           ov.Radian(2 * math.pi), ov.OvScalar(255, 0, 0, 0), -1)
+    a = array_of(img) > 0
+    yy, xx = np.mgrid[0:21, 0:21]
+    assert np.all(a[((xx - 10) / 5.5) ** 2 + ((yy - 10) / 2.5) ** 2 <= 1])  # the core is filled
+    assert not np.any(a & ~(((xx - 10) / 7.0) ** 2 + ((yy - 10) / 4.0) ** 2 <= 1))  # within a pixel
