@@ -24,3 +24,4 @@
 %include "calib/values.i"
 %include "code/values.i"
 %include "region/label.i"
+%include "serialize/archive.i"
