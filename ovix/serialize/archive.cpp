@@ -43,6 +43,8 @@ bool Buffer::dump_data(char* out, size_t offset, size_t count) const {
 
 namespace detail {
 
+uint64_t unbacked_allocation_limit = uint64_t{64} << 20;
+
 void throw_short_read(Reader& ar, uint64_t requested) {
   const size_t left = ar.source.remaining();
   ar.source.skip_to_end();
@@ -57,7 +59,7 @@ uint64_t read_count(cereal::BinaryInputArchive& ar, uint64_t min_bytes, uint64_t
   const uint64_t left = reader.source.remaining();
   const bool backed = min_bytes == 0 || count <= left / min_bytes;
   if (backed) return count;
-  const bool small = count <= kUnbackedAllocationLimit / std::max<uint64_t>(memory_bytes, 1);
+  const bool small = count <= unbacked_allocation_limit / std::max<uint64_t>(memory_bytes, 1);
   if (small) return count;
   // Reading would need count * min_bytes bytes (saturated); only `left` are there.
   const uint64_t needed =

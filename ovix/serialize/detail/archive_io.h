@@ -99,8 +99,9 @@ inline void put_flag(Writer& ar, bool flag) { put(ar, static_cast<uint8_t>(flag 
 [[noreturn]] void throw_short_read(Reader& ar, uint64_t requested);
 
 // Above this many bytes of memory, a sequence whose stored count cannot be backed by the bytes
-// that remain is refused before it is allocated.
-constexpr uint64_t kUnbackedAllocationLimit = uint64_t{64} << 20;
+// that remain is refused before it is allocated.  The fuzz programs lower it so that their runs
+// stay fast; nothing else changes it.
+extern uint64_t unbacked_allocation_limit;
 
 // Reads a u64 element count.  Each element takes at least min_bytes of input and memory_bytes of
 // memory; a count whose elements cannot be in the remaining input fails now when its allocation
