@@ -82,14 +82,14 @@ uint64_t read_payload_size(cereal::BinaryInputArchive& ar) {
 struct BinaryOutputArchive::State {
   detail::GrowingBuf buf;
   std::ostream stream{&buf};
-  std::optional<cereal::BinaryOutputArchive> ar;
+  std::optional<detail::WriterArchive> ar;
 
-  State() { ar.emplace(stream); }
+  State() { ar.emplace(stream, buf); }
   // A fresh byte sequence starts a fresh record of the types written.
   void restart() {
     ar.reset();
     buf.bytes.clear();
-    ar.emplace(stream);
+    ar.emplace(stream, buf);
   }
 };
 
@@ -97,7 +97,7 @@ BinaryOutputArchive::BinaryOutputArchive() : state(new State) {}
 BinaryOutputArchive::~BinaryOutputArchive() = default;
 
 Buffer BinaryOutputArchive::pop_buffer() {
-  Buffer out(state->buf.bytes);
+  Buffer out(std::move(state->buf.bytes));
   state->restart();
   return out;
 }

@@ -166,7 +166,7 @@ void load_layout(Input& ar, g::Ellipse2f& v) {
 
 // ---- point and segment sequences ----
 //
-// The elements go out as one block; they come in as one block when all of them are there, and
+// The elements go out as one block written in place; they come in as one block when all of them are there, and
 // field by field otherwise, so that a short input fails at the first missing field with the
 // fields before it read.
 
@@ -174,14 +174,15 @@ template <class Seq>
 void save_points(Writer& ar, const Seq& points) {
   static_assert(sizeof(points[0].x) == 4, "point fields are 4 bytes");
   ar(cereal::make_size_tag(static_cast<uint64_t>(points.size())));
-  std::vector<char> block(points.size() * 8);
-  char* out = block.data();
+  std::vector<char>& bytes = detail::writer_of(ar).sink.bytes;
+  const size_t at = bytes.size();
+  bytes.resize(at + points.size() * 8);
+  char* out = bytes.data() + at;
   for (const auto& p : points) {
     std::memcpy(out, &p.x, 4);
     std::memcpy(out + 4, &p.y, 4);
     out += 8;
   }
-  if (!block.empty()) ar.saveBinary(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
 template <class Seq>

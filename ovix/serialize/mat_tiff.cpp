@@ -20,9 +20,11 @@ namespace {
 
 // ---- libtiff over memory ----
 
+// A file in memory: read from `in`, or written into `out` after its first `base` bytes.
 struct MemoryFile {
-  std::vector<char>* out = nullptr;  // writing
-  const char* in = nullptr;          // reading
+  std::vector<char>* out = nullptr;
+  size_t base = 0;
+  const char* in = nullptr;
   uint64_t size = 0;
   uint64_t pos = 0;
   std::string error;
@@ -30,7 +32,7 @@ struct MemoryFile {
 
 tmsize_t memory_read(thandle_t h, void* buf, tmsize_t n) {
   auto* f = static_cast<MemoryFile*>(h);
-  const char* base = f->out ? f->out->data() : f->in;
+  const char* base = f->out ? f->out->data() + f->base : f->in;
   if (n <= 0 || f->pos >= f->size) return 0;
   const uint64_t k = std::min<uint64_t>(static_cast<uint64_t>(n), f->size - f->pos);
   std::memcpy(buf, base + f->pos, k);
@@ -42,10 +44,10 @@ tmsize_t memory_write(thandle_t h, void* buf, tmsize_t n) {
   auto* f = static_cast<MemoryFile*>(h);
   if (!f->out || n < 0) return 0;
   const uint64_t end = f->pos + static_cast<uint64_t>(n);
-  if (end > f->out->size()) f->out->resize(end);
-  std::memcpy(f->out->data() + f->pos, buf, static_cast<size_t>(n));
+  if (f->base + end > f->out->size()) f->out->resize(f->base + end);
+  std::memcpy(f->out->data() + f->base + f->pos, buf, static_cast<size_t>(n));
   f->pos = end;
-  f->size = f->out->size();
+  f->size = f->out->size() - f->base;
   return n;
 }
 
@@ -147,15 +149,19 @@ bool encode_tiff(const Mat& m, std::vector<char>& out) {
   const uint32_t rows_per_strip = static_cast<uint32_t>(
       std::min<size_t>(static_cast<size_t>(m.rows), std::max<size_t>(1, kStripBytes / row_bytes)));
 
-  std::vector<char> bytes;
-  bytes.reserve(static_cast<size_t>(total) + 4096);
+  const size_t start = out.size();
+  out.reserve(start + static_cast<size_t>(total) + 4096);
   MemoryFile file;
-  file.out = &bytes;
+  file.out = &out;
+  file.base = start;
   {
     // Classic TIFF offsets end at 4 GiB; larger images go out as BigTIFF.
     const bool big = total > (uint64_t{1} << 32) - (uint64_t{1} << 20);
     TiffHandle tif = open_memory(file, big ? "w8" : "w", 0);
-    if (!tif) return false;
+    if (!tif) {
+      out.resize(start);
+      return false;
+    }
     TIFF* t = tif.get();
     bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(m.cols)) &&
               TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(m.rows)) &&
@@ -184,9 +190,12 @@ bool encode_tiff(const Mat& m, std::vector<char>& out) {
       ok = TIFFWriteEncodedStrip(t, strip, const_cast<unsigned char*>(src), size) == size;
     }
     ok = ok && TIFFWriteDirectory(t);
-    if (!ok) return false;
+    if (!ok) {
+      tif.reset();
+      out.resize(start);
+      return false;
+    }
   }
-  out.swap(bytes);
   return true;
 }
 
@@ -252,16 +261,20 @@ void save(BinaryOutputArchive& ar, const ovix::Mat& m, std::uint32_t) {
     ar(make_size_tag(static_cast<uint64_t>(0)));
     return;
   }
-  std::vector<char> bytes;
+  // The image is made in place after its count, which is filled in once the size is known.
+  std::vector<char>& bytes = ovix::serialize::detail::writer_of(ar).sink.bytes;
+  const size_t count_at = bytes.size();
+  bytes.resize(count_at + sizeof(uint64_t));
   // A matrix the encoder cannot store is an error whether or not library exceptions are
   // switched on: writing its count and no image would corrupt the archive silently.
   if (!ovix::serialize::detail::encode_tiff(m, bytes)) {
+    bytes.resize(count_at);
     ovix::exceptions::UnknownError e("Error when encode Mat to tif.", "ovix::Mat::serialize", "core/mat", 1563);
     ovix::exceptions::handle_error(e);
     throw e;
   }
-  ar(make_size_tag(static_cast<uint64_t>(bytes.size())));
-  ar.saveBinary(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const uint64_t n = bytes.size() - count_at - sizeof(uint64_t);
+  std::memcpy(bytes.data() + count_at, &n, sizeof n);
 }
 
 void load(BinaryInputArchive& ar, ovix::Mat& m, std::uint32_t) {

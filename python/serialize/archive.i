@@ -145,6 +145,11 @@ typedef Vec<double, 3> Vec3d;
   }
 }
 
+/* The buffer pop_buffer answers is moved into the proxy's object, not copied. */
+%typemap(out, noblock=1) ovix::serialize::Buffer pop_buffer {
+  $result = SWIG_NewPointerObj(new ovix::serialize::Buffer(std::move($1)), $descriptor(ovix::serialize::Buffer *), SWIG_POINTER_OWN);
+}
+
 namespace ovix {
 namespace serialize {
 

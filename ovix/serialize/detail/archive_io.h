@@ -77,6 +77,17 @@ inline Reader& reader_of(cereal::BinaryInputArchive& ar) { return static_cast<Re
 
 using Writer = cereal::BinaryOutputArchive;
 
+// The output archive handed to every saving function; it knows the bytes written so far, so
+// that large payloads can be made in place.  Every cereal::BinaryOutputArchive the library
+// creates is one of these.
+class WriterArchive : public cereal::BinaryOutputArchive {
+ public:
+  WriterArchive(std::ostream& stream, GrowingBuf& sink) : cereal::BinaryOutputArchive(stream), sink(sink) {}
+  GrowingBuf& sink;
+};
+
+inline WriterArchive& writer_of(Writer& ar) { return static_cast<WriterArchive&>(ar); }
+
 template <class T>
 inline void put(Writer& ar, const T& v) {
   static_assert(std::is_arithmetic<T>::value, "fields are fixed-width numbers");

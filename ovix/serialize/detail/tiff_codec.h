@@ -12,8 +12,8 @@ namespace ovix {
 namespace serialize {
 namespace detail {
 
-// The TIFF bytes of a non-empty two-dimensional matrix of 1 to 4 channels (views included);
-// false, with out unchanged, for any other matrix.
+// Appends the TIFF bytes of a non-empty two-dimensional matrix of 1 to 4 channels (views
+// included) to out; false, with out as it was, for any other matrix.
 bool encode_tiff(const Mat& m, std::vector<char>& out);
 
 // The matrix of TIFF bytes written by encode_tiff.  The bytes are outside input: anything else

@@ -2,6 +2,7 @@
 // The byte buffer that binary archives are written to and read from.  A copy owns its own bytes.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace ovix {
@@ -13,6 +14,8 @@ class Buffer {
   // Copies count bytes from data (a null data with a count of 0 makes an empty buffer).
   Buffer(const char* data, size_t count);
   explicit Buffer(const std::vector<char>& data);
+  // Takes the bytes over without a copy.
+  explicit Buffer(std::vector<char>&& data) : bytes(std::move(data)) {}
   Buffer(const Buffer&) = default;
   Buffer(Buffer&&) = default;
   Buffer& operator=(const Buffer&) = default;
