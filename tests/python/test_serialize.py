@@ -286,6 +286,12 @@ def test_value_reads():
     a, b = m.OvSize(), m.OvSize()
     ia.read(a) & b
     assert (a.width, b.height) == (1, 4)
+    # A vision value read back as a geometry value: the version word is taken for x.
+    q = m.Point2i()
+    size = m.OvSize()
+    size.width, size.height = 5, 6
+    m.BinaryInputArchive(buffer_of(written(size))) & q
+    assert (q.x, q.y) == (0, 5)
     v = m.OvVec3d()
     nan_bits = struct.pack("<Q", 0x7FF8000000000123)
     m.BinaryInputArchive(buffer_of(b"\0" * 4 + nan_bits + struct.pack("<dd", -0.0, float("inf")))) & v
