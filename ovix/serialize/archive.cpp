@@ -4,6 +4,7 @@
 #include "serialize/detail/archive_io.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace ovix {
@@ -22,18 +23,26 @@ const char* Buffer::data() const {
 
 char* Buffer::data() { return bytes.data(); }
 
-void Buffer::append(const char* data, size_t count) {
-  if (data && count) bytes.insert(bytes.end(), data, data + count);
+namespace {
+
+// Appends count bytes from data to bytes, also when data lies in bytes itself.
+void append_bytes(std::vector<char>& bytes, const char* data, size_t count) {
+  if (!data || !count) return;
+  const std::less<const char*> before;
+  const bool inside = !bytes.empty() && !before(data, bytes.data()) && before(data, bytes.data() + bytes.size());
+  if (inside) {
+    const std::vector<char> copy(data, data + count);
+    bytes.insert(bytes.end(), copy.begin(), copy.end());
+  } else {
+    bytes.insert(bytes.end(), data, data + count);
+  }
 }
 
-void Buffer::append(const Buffer& other) {
-  if (&other == this) {
-    bytes.reserve(2 * bytes.size());
-    bytes.insert(bytes.end(), bytes.begin(), bytes.end());
-    return;
-  }
-  bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
-}
+}  // namespace
+
+void Buffer::append(const char* data, size_t count) { append_bytes(bytes, data, count); }
+
+void Buffer::append(const Buffer& other) { append_bytes(bytes, other.bytes.data(), other.bytes.size()); }
 
 bool Buffer::dump_data(char* out, size_t offset, size_t count) const {
   if (offset > bytes.size() || count > bytes.size() - offset) return false;
@@ -105,14 +114,12 @@ Buffer BinaryOutputArchive::pop_buffer() {
 void BinaryOutputArchive::clear() { state->restart(); }
 
 BinaryOutputArchive& BinaryOutputArchive::write(const char* data, size_t count) {
-  if (data && count) state->ar->saveBinary(data, static_cast<std::streamsize>(count));
+  append_bytes(state->buf.bytes, data, count);
   return *this;
 }
 
 BinaryOutputArchive& BinaryOutputArchive::write(const Buffer& buffer) {
-  // Copied first: the buffer may be one this archive handed out and keeps growing into.
-  const std::vector<char> bytes(buffer.data(), buffer.data() + buffer.byte_size());
-  if (!bytes.empty()) state->ar->saveBinary(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  append_bytes(state->buf.bytes, buffer.data(), buffer.byte_size());
   return *this;
 }
 

@@ -50,37 +50,44 @@ void read_all(ovix::serialize::BinaryInputArchive& in, T blank) {
   }
 }
 
+// A blank value to read into; the line and the rays have no default constructor.
+template <class T>
+T blank() {
+  return T();
+}
+template <>
+inline meridex::geometry::Line2f blank<meridex::geometry::Line2f>() {
+  return meridex::geometry::Line2f(0, 0, 0);
+}
+template <>
+inline meridex::geometry::Ray2f blank<meridex::geometry::Ray2f>() {
+  return meridex::geometry::Ray2f(meridex::geometry::Point2f(), meridex::geometry::Vector2f());
+}
+template <>
+inline meridex::geometry::Ray2i blank<meridex::geometry::Ray2i>() {
+  return meridex::geometry::Ray2i(meridex::geometry::Point2i(), meridex::geometry::Vector2i());
+}
+
+template <class T>
+void read_type(ovix::serialize::BinaryInputArchive& in) {
+  read_all(in, blank<T>());
+}
+
+using Reading = void (*)(ovix::serialize::BinaryInputArchive&);
+#define MERIDEX_FUZZ_READING(T) &read_type<T>,
+// One reading per archivable type, in the order of the library's list.
+constexpr Reading kReadings[] = {OVIX_SERIALIZE_ARCHIVABLE_TYPES(MERIDEX_FUZZ_READING)};
+#undef MERIDEX_FUZZ_READING
+constexpr size_t kTypeCount = sizeof(kReadings) / sizeof(kReadings[0]);
+
 }  // namespace detail
 
-// The first byte picks the archivable type, the rest is archive bytes.
+// The first byte picks the archivable type (of all of them, in the library's order), the rest
+// is archive bytes.
 inline int archive_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  namespace g = meridex::geometry;
-  namespace s = ovix::serialize;
-  s::BinaryInputArchive in(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 24) {
-    case 0: detail::read_all(in, g::Point2f()); break;
-    case 1: detail::read_all(in, g::Rect2i()); break;
-    case 2: detail::read_all(in, g::RotateRect2f()); break;
-    case 3: detail::read_all(in, g::Arc2f()); break;
-    case 4: detail::read_all(in, g::Ring2f()); break;
-    case 5: detail::read_all(in, g::LineString2i()); break;
-    case 6: detail::read_all(in, g::MultiSegment2f()); break;
-    case 7: detail::read_all(in, s::Ring2fVector()); break;
-    case 8: detail::read_all(in, g::Polygon2i()); break;
-    case 9: detail::read_all(in, g::MultiPolygon2f()); break;
-    case 10: detail::read_all(in, g::MultiPolygon2i()); break;
-    case 11: detail::read_all(in, s::Point2iVector()); break;
-    case 12: detail::read_all(in, ovix::Point_<int>()); break;
-    case 13: detail::read_all(in, ovix::Point3_<double>()); break;
-    case 14: detail::read_all(in, s::Vec3bValue()); break;
-    case 15: detail::read_all(in, ovix::Scalar()); break;
-    case 16: detail::read_all(in, ovix::Rect()); break;
-    case 17: detail::read_all(in, ovix::Range()); break;
-    case 18: detail::read_all(in, ovix::Size_<double>()); break;
-    case 19: detail::read_all(in, g::Circle2i()); break;
-    default: detail::read_all(in, ovix::Mat()); break;
-  }
+  ovix::serialize::BinaryInputArchive in(reinterpret_cast<const char*>(data + 1), size - 1);
+  detail::kReadings[data[0] % detail::kTypeCount](in);
   return 0;
 }
 

@@ -93,6 +93,8 @@ TEST(Buffer, CopiesAppendsAndDumps) {
   EXPECT_TRUE(b.dump_data(out, 2));
   b.append(b);
   EXPECT_EQ(std::string(b.data(), b.byte_size()), "abcxyzabcxyz");
+  b.append(b.data() + 1, 2);  // bytes of the buffer itself
+  EXPECT_EQ(std::string(b.data(), b.byte_size()), "abcxyzabcxyzbc");
   Buffer empty;
   EXPECT_TRUE(empty.empty());
   EXPECT_STREQ(static_cast<const Buffer&>(empty).data(), "");
