@@ -442,6 +442,25 @@ TEST(MatLayout, DecoderRefusesImagesItsBytesCannotHold) {
   for (size_t n = 0; n + 4 < tiff.size(); ++n)
     EXPECT_THROW(ovix::serialize::detail::decode_tiff(tiff.data(), n), ovix::exceptions::IOError) << n;
   EXPECT_TRUE(same_bytes(ovix::serialize::detail::decode_tiff(tiff.data(), tiff.size()), filled(2, 2, OV_8UC1, 1)));
+
+  // The same image claiming 2^31 - 1 columns and rows: refused before anything is allocated.
+  for (const uint16_t tag : {uint16_t{256}, uint16_t{257}}) {
+    std::vector<char> claim = tiff;
+    bool patched = false;
+    for (size_t i = 8; i + 12 <= claim.size() && !patched; i += 2) {
+      uint16_t entry_tag = 0, type = 0;
+      std::memcpy(&entry_tag, &claim[i], 2);
+      std::memcpy(&type, &claim[i + 2], 2);
+      if (entry_tag == tag && (type == 3 || type == 4)) {
+        const uint32_t huge = 0x7fffffff;
+        std::memcpy(&claim[i + 2], "\x04\x00\x01\x00\x00\x00", 6);  // one LONG
+        std::memcpy(&claim[i + 8], &huge, 4);
+        patched = true;
+      }
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_THROW(ovix::serialize::detail::decode_tiff(claim.data(), claim.size()), ovix::exceptions::IOError);
+  }
 }
 
 // ---- raw bytes and buffers ----
