@@ -29,3 +29,4 @@
 %include "code/values.i"
 %include "region/label.i"
 %include "draw/draw.i"
+%include "serialize/archive.i"
