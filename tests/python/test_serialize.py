@@ -341,6 +341,10 @@ def samples():
         "OvVec3b": m.OvVec3b(1, 2, 255), "OvVec3f": m.OvVec3f(1, float("inf"), 3),
         "OvVec3d": m.OvVec3d(1, 2, -0.0), "OvSize": size, "OvScalar": m.OvScalar(), "OvRect": rect,
         "Range": m.Range(5, 2), "Mat": mat,
+        "OvPoint": m.OvPoint(-1, 2**31 - 1), "OvPoint2f": m.OvPoint2f(1.5, float("-inf")),
+        "OvPoint2d": m.OvPoint2d(0.1, -2), "OvPoint3": m.OvPoint3(1, -2, 3),
+        "OvPoint3f": m.OvPoint3f(1.25, 2, -0.0), "OvPoint3d": m.OvPoint3d(1e300, 2, 3),
+        "OvSize2f": m.OvSize2f(1.5, 2), "OvSize2d": m.OvSize2d(-1, 2.5),
     }
 
 

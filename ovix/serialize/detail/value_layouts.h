@@ -3,6 +3,8 @@
 // word that cereal puts in front of the first value of each type on an archive.  Composite
 // layouts archive their nested values through these, so the nested values share the record.
 
+#include <type_traits>
+
 #include "serialize/detail/archive_io.h"
 
 namespace cereal {
@@ -51,10 +53,14 @@ void load(BinaryInputArchive& ar, ovix::Size_<T>& s, std::uint32_t) {
   ovix::serialize::detail::get(ar, s.height);
 }
 
-inline void save(BinaryOutputArchive& ar, const ovix::Scalar_<double>& s, std::uint32_t) {
+// A template on the exact type: a number converts to a Scalar implicitly, and cereal must not
+// find this layout for the numbers it writes itself.
+template <class S, std::enable_if_t<std::is_same_v<S, ovix::Scalar_<double>>, int> = 0>
+void save(BinaryOutputArchive& ar, const S& s, std::uint32_t) {
   for (int i = 0; i < 4; ++i) ovix::serialize::detail::put(ar, s.val[i]);
 }
-inline void load(BinaryInputArchive& ar, ovix::Scalar_<double>& s, std::uint32_t) {
+template <class S, std::enable_if_t<std::is_same_v<S, ovix::Scalar_<double>>, int> = 0>
+void load(BinaryInputArchive& ar, S& s, std::uint32_t) {
   for (int i = 0; i < 4; ++i) ovix::serialize::detail::get(ar, s.val[i]);
 }
 
