@@ -50,12 +50,15 @@ Mat _InputArray::get_mat_(int i) const {
     }
     case kMatx: {
       require_object(obj, func);
-      // A fixed block of caller elements: a header over them, counted by nobody.
+      // A fixed block of a few caller elements: copied, so that the matrix outlives the adaptor.
       const int type = OV_MAT_TYPE(flags);
-      if (i >= 0) return Mat(1, extent.width, type, static_cast<unsigned char*>(obj) + static_cast<size_t>(i) *
-                                                                                          extent.width *
-                                                                                          OV_ELEM_SIZE(type));
-      return Mat(extent.height, extent.width, type, obj);
+      unsigned char* first = static_cast<unsigned char*>(obj);
+      if (i >= 0) {
+        if (i >= extent.height) throw_arguments_error("row index outside the fixed block", func);
+        first += static_cast<size_t>(i) * static_cast<size_t>(extent.width) * OV_ELEM_SIZE(type);
+        return Mat(1, extent.width, type, first).clone();
+      }
+      return Mat(extent.height, extent.width, type, first).clone();
     }
     case kExpr: {
       require_object(obj, func);

@@ -1,6 +1,6 @@
 /* The image matrix and its companions: the Python classes Mat, MatSize, MatStep, Range,
  * MatDataAutoLock and ParallelLoopBody, the small values a matrix is built from (OvSize, OvRect,
- * OvScalar), the size and range lists (IntVec, OvRangeVec), parallel_for_ and the numpy
+ * OvScalar, OvPoint), the size and range lists (IntVec, OvRangeVec), parallel_for_ and the numpy
  * conversion.
  *
  * Rules of this file beyond the frame's:
@@ -43,6 +43,12 @@ typedef unsigned char uchar;
  * Small values.
  * ------------------------------------------------------------------------------------------- */
 namespace ovix {
+template <typename T> class Point_ {
+ public:
+  Point_();
+  T x;
+  T y;
+};
 template <typename T> class Size_ {
  public:
   Size_();
@@ -62,6 +68,7 @@ template <typename T> class Scalar_ {
   Scalar_();
   T val[4];
 };
+typedef Point_<int> Point;
 typedef Size_<int> Size;
 typedef Rect_<int> Rect;
 typedef Scalar_<double> Scalar;
@@ -79,6 +86,7 @@ class Range {
 };
 }  // namespace ovix
 
+%template(OvPoint) ovix::Point_<int>;
 %template(OvSize) ovix::Size_<int>;
 %template(OvRect) ovix::Rect_<int>;
 %template(OvScalar) ovix::Scalar_<double>;
