@@ -169,34 +169,37 @@ using Bits = std::conditional_t<Size == 1, uint8_t,
                                 std::conditional_t<Size == 2, uint16_t, std::conditional_t<Size == 4, uint32_t, uint64_t>>>;
 
 // dst element i (cn scalars) takes src element i where mask[i] != 0.  CN 0: cn given at run time.
+// A bit blend rather than a conditional store, so that the loop vectorises whatever the mask;
+// source and destination never overlap here (a copy onto itself returns before).
 template <class T, int CN>
 OVIX_VECTOR_CLONES void copy_masked_row(const unsigned char* src_bytes, unsigned char* dst_bytes,
-                                        const unsigned char* mask, size_t n, int cn_runtime) {
-  const T* src = reinterpret_cast<const T*>(src_bytes);
-  T* dst = reinterpret_cast<T*>(dst_bytes);
+                                        const unsigned char* mask_bytes, size_t n, int cn_runtime) {
+  const T* __restrict src = reinterpret_cast<const T*>(src_bytes);
+  T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
+  const unsigned char* __restrict mask = mask_bytes;
   const size_t cn = CN > 0 ? static_cast<size_t>(CN) : static_cast<size_t>(cn_runtime);
   for (size_t i = 0; i < n; ++i) {
-    const bool take = mask[i] != 0;
-    for (size_t c = 0; c < cn; ++c) dst[i * cn + c] = take ? src[i * cn + c] : dst[i * cn + c];
+    const T take = static_cast<T>(T(0) - static_cast<T>(mask[i] != 0));
+    for (size_t c = 0; c < cn; ++c) dst[i * cn + c] = static_cast<T>((src[i * cn + c] & take) | (dst[i * cn + c] & ~take));
   }
 }
 
 // dst element i takes the value where mask[i] != 0.
 template <class T, int CN>
 OVIX_VECTOR_CLONES void fill_masked_row(const unsigned char* value_bytes, unsigned char* dst_bytes,
-                                        const unsigned char* mask, size_t n, int cn_runtime) {
+                                        const unsigned char* mask_bytes, size_t n, int cn_runtime) {
   const T* value = reinterpret_cast<const T*>(value_bytes);
-  T* dst = reinterpret_cast<T*>(dst_bytes);
+  T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
+  const unsigned char* __restrict mask = mask_bytes;
   const size_t cn = CN > 0 ? static_cast<size_t>(CN) : static_cast<size_t>(cn_runtime);
-  T v[CN > 0 ? CN : 1];
   if constexpr (CN > 0) {
+    T v[CN];
     for (int c = 0; c < CN; ++c) v[c] = value[c];
     for (size_t i = 0; i < n; ++i) {
-      const bool take = mask[i] != 0;
-      for (size_t c = 0; c < cn; ++c) dst[i * cn + c] = take ? v[c] : dst[i * cn + c];
+      const T take = static_cast<T>(T(0) - static_cast<T>(mask[i] != 0));
+      for (size_t c = 0; c < cn; ++c) dst[i * cn + c] = static_cast<T>((v[c] & take) | (dst[i * cn + c] & ~take));
     }
   } else {
-    (void)v;
     for (size_t i = 0; i < n; ++i)
       if (mask[i] != 0)
         for (size_t c = 0; c < cn; ++c) dst[i * cn + c] = value[c];
