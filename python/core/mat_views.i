@@ -4,7 +4,9 @@
  *
  * Every view is a new owning Mat proxy over a header of its own that shares the data count, so
  * it stays valid whatever happens to the source.  The members answering a reference to self
- * (adjust_roi, set_to) answer a new borrowed proxy that keeps self's proxy alive. */
+ * (adjust_roi, set_to) answer a new borrowed proxy that keeps self's proxy alive.
+ *
+ * Help texts: core/mat_views_help.tsv, through the generated core/mat_views_help.i. */
 
 #ifndef PYOVIX_CORE_MAT_VIEWS_I
 #define PYOVIX_CORE_MAT_VIEWS_I
@@ -28,6 +30,8 @@ typedef _OutputArray const &OutputArray;
 /* Its enumerators are registered with the module's other constants. */
 enum DecompTypes {};
 }  // namespace ovix
+
+%include "core/mat_views_help.i"
 
 %define %views_elements_live(METHOD, CHECK)
 %exception ovix::Mat::METHOD {
