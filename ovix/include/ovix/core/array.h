@@ -10,7 +10,8 @@
 // flags word that already has the write bit carries into kAccessFast.
 //
 // Kinds the library reads: kNone (no array), kMat, kMatx (a fixed-size block of elements of the
-// flags' type, extent.width columns by extent.height rows, as the double form makes), kExpr
+// flags' type, extent.width columns by extent.height rows, as the double form makes; read as a
+// copy, so that the matrix outlives the adaptor), kExpr
 // (evaluated when read), kStdVectorMat and kStdBoolVector (read as one 8-bit row of 0 and 1).
 // Other kinds raise UnimplementedERROR.  Only kMat and kStdVectorMat can be written.
 
