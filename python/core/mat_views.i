@@ -15,6 +15,7 @@
  * typemaps in force at that point: so this file comes before mat.i, with forward declarations of
  * what the members name. */
 %include "frame.i"
+%include "core/types.i"
 
 %{
 #include <meridex/geometry.h>
