@@ -499,3 +499,25 @@ TEST(MatAdaptors, QueriesPerKind) {
   EXPECT_EQ(target.rows, 3);
   EXPECT_NE(target.data, m.data);
 }
+
+TEST(MatConvert, ResultsDoNotDependOnTheThreadCount) {
+  Mat src = sample_mat(1500, 1700, OV_16SC3);
+  Mat mask(1500, 1700, OV_8UC1);
+  for (int y = 0; y < 1500; ++y)
+    for (int x = 0; x < 1700; ++x) mask.ptr(y)[x] = static_cast<unsigned char>((x * 7 + y * 3) % 5 == 0);
+  auto run = [&](int threads) {
+    ovix::set_num_threads(threads);
+    Mat converted, copied(1500, 1700, OV_16SC3, Scalar(1, 2, 3)), filled = src.clone();
+    src.convert_to(converted, OV_8U, 0.37, 11.5);
+    src.copy_to(copied, mask);
+    filled.set_to(Scalar(-4, 5, -6), mask);
+    std::vector<unsigned char> bytes;
+    for (const Mat* m : {&converted, &copied, &filled})
+      bytes.insert(bytes.end(), m->data, m->data + m->total() * m->elem_size());
+    return bytes;
+  };
+  const std::vector<unsigned char> one = run(1);
+  EXPECT_EQ(run(8), one);
+  EXPECT_EQ(run(3), one);
+  ovix::set_num_threads(-1);
+}
