@@ -5,9 +5,10 @@
  * - an adaptor made here keeps the Python object it names alive (the matrix, vector or
  *   expression proxy, or the pointer object of the flags-and-address form), so no adaptor ever
  *   reads a freed object; the double and the bool-list forms own a copy of their value;
- * - the flags-and-address form takes None, a pointer object (as get_obj answers) or the proxy of
- *   the class its kind names (Mat, OvMatVec, MatExpr, BoolVec); a proxy of another class is
- *   refused, since the library would read it as the kind says;
+ * - the flags-and-address form takes None, the proxy of the class its kind names (Mat, OvMatVec,
+ *   MatExpr, BoolVec), or a void * pointer object as get_obj answers it, which for those kinds
+ *   must come from a live adaptor of the same kind; anything else is refused, since the library
+ *   would read the address as the kind says;
  * - a sizes pointer must reach as many ints as are read or written there. */
 
 #ifndef PYOVIX_CORE_ARRAY_I
@@ -95,15 +96,34 @@ swig_type_info *array_kind_type(int flags) {
   }
 }
 
-/* A bare pointer object (as get_obj answers) or None: the address it holds. */
-bool array_bare_address(PyObject *obj, void **address) {
+/* The kinds whose object the library reads through the address. */
+bool array_kind_reads_object(int flags) {
+  const int kind = flags & ovix::_InputArray::kKindMask;
+  return kind == ovix::_InputArray::kMat || kind == ovix::_InputArray::kStdVectorMat ||
+         kind == ovix::_InputArray::kExpr || kind == ovix::_InputArray::kStdBoolVector;
+}
+
+/* None, or a void * pointer object as get_obj answers it: the address it holds.  Where the kind
+   is read through the address, the pointer must come from a live adaptor of that kind naming
+   that address; any other pointer object (pixel addresses, int pointers) is refused. */
+bool array_bare_address(PyObject *obj, int flags, void **address) {
   if (obj == Py_None) {
     *address = 0;
     return true;
   }
   if (!SwigPyObject_Check(obj)) return false;
-  *address = reinterpret_cast<SwigPyObject *>(obj)->ptr;
-  return true;
+  SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(obj);
+  if (sobj->ty != SWIGTYPE_p_void) return false;
+  *address = sobj->ptr;
+  if (!array_kind_reads_object(flags) || !*address) return true;
+  if (!frame_pointer_views) return false;
+  std::unordered_map<PyObject *, FramePointerView>::const_iterator it = frame_pointer_views->find(obj);
+  if (it == frame_pointer_views->end()) return false;
+  void *owner = 0;
+  if (!SWIG_IsOK(SWIG_ConvertPtr(it->second.owner, &owner, SWIGTYPE_p_ovix___InputArray, 0)) || !owner) return false;
+  const ovix::_InputArray *source = static_cast<const ovix::_InputArray *>(owner);
+  return source->get_obj() == *address &&
+         (source->get_flags() & ovix::_InputArray::kKindMask) == (flags & ovix::_InputArray::kKindMask);
 }
 
 /* The matrices an adaptor names lie in live data blocks and have sound headers. */
@@ -133,7 +153,12 @@ bool array_elements_live(const ovix::_InputArray *a) {
   $1 = ($input == Py_None || SWIG_Python_GetSwigThis($input)) ? 1 : 0;
 }
 %typemap(in, noblock=1) void *obj {
-  if (!array_bare_address($input, &$1)) {
+  if (SwigPyObject_Check($input) || $input == Py_None) {
+    if (!array_bare_address($input, arg1, &$1)) {
+      PyErr_SetString(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': the pointer is no object of the kind the flags name");
+      SWIG_fail;
+    }
+  } else {
     swig_type_info *frame_kind_type = array_kind_type(arg1);
     SwigPyObject *frame_this = SWIG_Python_GetSwigThis($input);
     if (!frame_this) {

@@ -374,6 +374,13 @@ def test_adaptor_flags_words():
         pyovix._InputArray(65536, pyovix.OvSize())  # not the matrix the kind names
     copy = pyovix._InputArray(pyovix._InputArray(m).get_flags(), pyovix._InputArray(m).get_obj())
     assert copy.rows() == 2 and copy.get_flags() == 16842752
+    # Addresses the library would misread: pixel data, or an adaptor's object of another kind.
+    with pytest.raises(ValueError):
+        pyovix._InputArray(65536, m.data)
+    with pytest.raises(ValueError):
+        pyovix._OutputArray(0x50000, pyovix._InputArray(m).get_obj())
+    with pytest.raises(ValueError):
+        pyovix._InputArray(0x20000, m.data)
 
 
 def test_adaptors_keep_what_they_name_alive():
