@@ -29,3 +29,4 @@
 %include "calib/values.i"
 %include "code/values.i"
 %include "region/label.i"
+%include "draw/draw.i"
