@@ -16,6 +16,7 @@
 %include "core/mat.i"
 %include "core/matx.i"
 %include "core/vec.i"
+%include "core/mat_access.i"
 %include "geometry/transforms.i"
 %include "geometry/measures.i"
 %include "measure/values.i"
