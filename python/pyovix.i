@@ -17,6 +17,7 @@
 %include "core/matx.i"
 %include "core/vec.i"
 %include "core/mat_access.i"
+%include "core/mat_iterator.i"
 %include "geometry/transforms.i"
 %include "geometry/measures.i"
 %include "measure/values.i"
