@@ -51,10 +51,10 @@ class MatConstIterator {
     return *this;
   }
   MatConstIterator& operator-=(ptrdiff_t ofs) { return *this += -ofs; }
+  // Without a matrix every step goes to seek, which leaves such an iterator alone.
   MatConstIterator& operator++() {
-    if (!m) return *this;
     const uintptr_t candidate = reinterpret_cast<uintptr_t>(ptr) + elem_size;
-    if (candidate < reinterpret_cast<uintptr_t>(slice_end)) {
+    if (__builtin_expect(candidate < reinterpret_cast<uintptr_t>(slice_end) && m, 1)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
       seek(1, true);
@@ -62,9 +62,8 @@ class MatConstIterator {
     return *this;
   }
   MatConstIterator& operator--() {
-    if (!m) return *this;
     const uintptr_t candidate = reinterpret_cast<uintptr_t>(ptr) - elem_size;
-    if (candidate >= reinterpret_cast<uintptr_t>(slice_start)) {
+    if (__builtin_expect(candidate >= reinterpret_cast<uintptr_t>(slice_start) && m, 1)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
       seek(-1, true);
