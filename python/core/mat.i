@@ -399,11 +399,22 @@ bool frame_elements_live(const ovix::Mat *m) {
  * the old data block, never on freed memory.
  * ------------------------------------------------------------------------------------------- */
 %{
+#include <unordered_map>
 namespace pyovix {
-/* A header of its own over a matrix's data: what a view of that data keeps alive. */
+/* A header of its own over a matrix's data: what views of that data keep alive.  One keeper per
+   data block is shared by all the views taken while it lives (found through the block's record),
+   so a view costs no new header when its block is viewed already. */
+struct MatDataKeeper;
+std::unordered_map<const ovix::MatData *, PyObject *> *mat_data_keepers = NULL;
 struct MatDataKeeper {
   explicit MatDataKeeper(const ovix::Mat &m) : header(m) {}
+  ~MatDataKeeper() {
+    if (!header.u || !mat_data_keepers) return;
+    std::unordered_map<const ovix::MatData *, PyObject *>::iterator it = mat_data_keepers->find(header.u);
+    if (it != mat_data_keepers->end() && it->second == proxy) mat_data_keepers->erase(it);
+  }
   ovix::Mat header;
+  PyObject *proxy = NULL;
 };
 }  // namespace pyovix
 %}
@@ -412,11 +423,27 @@ struct MatDataKeeper {
 
 %header %{
 namespace {
-/* A new owning proxy of a header over m's data; NULL with a Python error set on failure. */
+/* A new reference to the owning proxy of a header over m's data; NULL with a Python error set on
+   failure. */
 PyObject *mat_data_keeper(const ovix::Mat &m) {
+  if (m.u && pyovix::mat_data_keepers) {
+    std::unordered_map<const ovix::MatData *, PyObject *>::const_iterator it = pyovix::mat_data_keepers->find(m.u);
+    if (it != pyovix::mat_data_keepers->end()) {
+      Py_INCREF(it->second);
+      return it->second;
+    }
+  }
   pyovix::MatDataKeeper *keeper = new pyovix::MatDataKeeper(m);
   PyObject *proxy = SwigPyObject_New(keeper, SWIGTYPE_p_pyovix__MatDataKeeper, SWIG_POINTER_OWN);
-  if (!proxy) delete keeper;
+  if (!proxy) {
+    delete keeper;
+    return NULL;
+  }
+  keeper->proxy = proxy;
+  if (m.u) {
+    if (!pyovix::mat_data_keepers) pyovix::mat_data_keepers = new std::unordered_map<const ovix::MatData *, PyObject *>();
+    (*pyovix::mat_data_keepers)[m.u] = proxy;
+  }
   return proxy;
 }
 
@@ -609,7 +636,11 @@ class Mat {
      the end of the class: None is neither a matrix nor an index array, an index array is an int
      pointer view reaching dims ints, and the element view keeps a header over the data alive. */
   %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::Mat *self, int const *idx {
-    $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
+    $1 = !PyLong_Check($input) && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
+  }
+  /* (An int is never a proxy: refused before the attribute lookup a non-proxy costs.) */
+  %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::Point pt {
+    $1 = !PyLong_Check($input) && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $&descriptor, SWIG_POINTER_NO_NULL));
   }
   %typemap(in, noblock=1) int const *idx (void *argp = 0, const char *refusal = 0) {
     if (!SWIG_IsOK(SWIG_ConvertPtr($input, &argp, $descriptor, 0)) || !argp) {
@@ -626,7 +657,7 @@ class Mat {
     mat_keep_element_data($result, arg1);
   }
 };
-%typemap(typecheck) ovix::Mat *self, int const *idx;
+%typemap(typecheck) ovix::Mat *self, int const *idx, ovix::Point pt;
 %typemap(in) int const *idx;
 %typemap(ret) SWIGTYPE & = SWIGTYPE *;
 %typemap(ret) uchar *ptr, uchar const *ptr;

@@ -52,6 +52,13 @@ const char *iterator_index_refusal(PyObject *pointer, const void *address, const
   }
   $1 = %reinterpret_cast(argp, $ltype);
 }
+/* An int is never a proxy: refused before the attribute lookup a non-proxy costs. */
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) int const *idx {
+  $1 = !PyLong_Check($input) && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, 0));
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::Point _pt {
+  $1 = !PyLong_Check($input) && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $&descriptor, SWIG_POINTER_NO_NULL));
+}
 /* The m setter gives the iterator a header of its own of the matrix assigned. */
 %typemap(memberin, noblock=1) ovix::Mat const *m {
   if (!frame_header_sane($input)) SWIG_fail;
@@ -93,6 +100,7 @@ class MatConstIterator {
 
 %clear ovix::Mat const *_m;
 %clear int const *idx;
+%clear ovix::Point _pt;
 %clear int *idx;
 %clear ovix::Mat const *m;
 
