@@ -14,14 +14,12 @@
 #define PYOVIX_CORE_MAT_ITERATOR_I
 
 %include "frame.i"
+%include "core/types.i"
 %include "core/mat.i"
 
 %{
 #include "ovix/core/mat_iterator.h"
 %}
-
-/* Points answered by pos() are freed as plain values until their class is registered. */
-%frame_plain_value(ovix::Point_<int>)
 
 /* -------------------------------------------------------------------------------------------
  * MatConstIterator.
