@@ -81,8 +81,12 @@ def sample(t, n, rows=ROWS, cols=COLS, seed=0):
 
 
 def point(m, row, col):
-    """An integer point (x = col, y = row), as the iterator reports its position."""
-    return pyovix.MatConstIterator(m, row, col).pos()
+    """An integer point (x = col, y = row); every other one as the iterator reports its position."""
+    if (row + col) % 2:
+        return pyovix.OvPoint(col, row)
+    p = pyovix.MatConstIterator(m, row, col).pos()
+    assert (p.x, p.y) == (col, row)
+    return p
 
 
 def index_array(*idx):
@@ -225,6 +229,7 @@ def test_arguments_that_fit_no_form_give_the_overload_text(n, t):
     text = overload_text(name, prototypes(n, t))
     at = accessor(n, t)
     for args in [(), (None,), (None, 0), (None, 0, 0), (None, 0, 0, 0), (m, None), (m, 1.0), (m, "1"),
+                 (m, pyovix.OvPoint2f(0, 0)), (m, pyovix.OvPoint(0, 0), 0),
                  (m, (0, 0)), (m, 2**31), (m, -2**31 - 1), (m, 0, 2**31), (m, 0, None), (m, 0, 0, 1.5),
                  (5,), (pyovix.MatConstIterator(),)]:
         with pytest.raises(TypeError) as err:
@@ -319,6 +324,7 @@ def test_iterator_walks_in_row_major_order():
         idx = pyovix.OvVec2i(-1, -1)
         it.pos(idx(0))
         assert (idx[0], idx[1]) == (r, c)
+        assert (it.pos().y, it.pos().x) == (r, c)
         it += 1
     assert it.lpos() == 15
     it -= 15
