@@ -19,6 +19,8 @@
 %include "core/mat_views.i"
 %include "core/mat.i"
 %include "core/array.i"
+%include "core/mat_access.i"
+%include "core/mat_iterator.i"
 %include "core/moments.i"
 %include "imgproc/filter.i"
 %include "imgproc/morphology.i"

@@ -316,6 +316,22 @@ class Mat {
   unsigned char* ptr(const int* idx) { return const_cast<unsigned char*>(ptrn(idx, 644)); }
   const unsigned char* ptr(const int* idx) const { return ptrn(idx, 658); }
 
+  // --- typed elements (bodies in mat_access.h) --------------------------------------------
+  // A reference to the element of type _Tp (a Vec, or a plain channel type) inside the data.
+  // One index counts the rows x cols elements row by row; two indices and the point address
+  // row i0 (pt.y) and element i1 (pt.x) of _Tp along the row's channel values; three indices
+  // and the index array (dims entries) address an element of an n-dimensional matrix.
+  template <typename _Tp> _Tp& at(int i0 = 0);
+  template <typename _Tp> const _Tp& at(int i0 = 0) const;
+  template <typename _Tp> _Tp& at(int i0, int i1);
+  template <typename _Tp> const _Tp& at(int i0, int i1) const;
+  template <typename _Tp> _Tp& at(int i0, int i1, int i2);
+  template <typename _Tp> const _Tp& at(int i0, int i1, int i2) const;
+  template <typename _Tp> _Tp& at(const int* idx);
+  template <typename _Tp> const _Tp& at(const int* idx) const;
+  template <typename _Tp> _Tp& at(Point pt);
+  template <typename _Tp> const _Tp& at(Point pt) const;
+
   // --- regions ---------------------------------------------------------------------------
   Mat row(int y) const { return Mat(*this, Range(y, y + 1), Range::all()); }
   Mat col(int x) const { return Mat(*this, Range::all(), Range(x, x + 1)); }
@@ -443,6 +459,9 @@ class Mat {
   const unsigned char* ptr2(int i0, int i1, int line) const;
   const unsigned char* ptr3(int i0, int i1, int i2, int line) const;
   const unsigned char* ptrn(const int* idx, int line) const;
+  template <typename _Tp> const unsigned char* at_address1(int i0, int line) const;
+  template <typename _Tp> const unsigned char* at_address2(int i0, int i1, int line, bool point) const;
+  template <typename _Tp> void at_check_size(int line) const;
   // Sets dims, the extents and (when steps is null) packed steps for elements of esz bytes,
   // moving the extent and step storage out of the header when there are more than two dims.
   // steps, when given, holds all dims steps.
@@ -545,3 +564,4 @@ bool parallel_for_(const Range& range, const ParallelLoopBody& body, double nstr
 }  // namespace ovix
 
 #include "ovix/core/array.h"
+#include "ovix/core/mat_access.h"
