@@ -608,13 +608,13 @@ class Mat {
     }
     $1 = %reinterpret_cast(argp, $ltype);
   }
-  %typemap(ret, noblock=1) SWIGTYPE & {
+  %typemap(ret, noblock=1) SWIGTYPE &at {
     mat_keep_element_data($result, arg1);
   }
 };
 %typemap(typecheck) ovix::Mat *self, int const *idx, ovix::Point pt;
 %typemap(in) int const *idx;
-%typemap(ret) SWIGTYPE & = SWIGTYPE *;
+%typemap(ret) SWIGTYPE &at;
 %typemap(ret) uchar *ptr, uchar const *ptr;
 
 class MatDataAutoLock {
