@@ -150,9 +150,7 @@ Dense pp_centers(const Problem& p, RNG& rng) {
   return c;
 }
 
-}  // namespace
-
-double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags, Mat* centers) {
+double cluster(const Mat& data, int K, Mat& best_labels, const TermCriteria& criteria, int attempts, int flags, Mat* centers) {
   const char* func = "ovix::kmeans";
   if (data.empty()) detail::throw_arguments_error("there are no samples", func);
   Problem p;
@@ -211,6 +209,16 @@ double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, i
   for (int i = 0; i < p.n; ++i) *reinterpret_cast<int*>(best_labels.ptr(i)) = best[static_cast<size_t>(i)];
   if (centers) detail::from_dense(best_centers, *centers, OV_32F);
   return best_compactness;
+}
+
+}  // namespace
+
+double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags, Mat& centers) {
+  return cluster(data, K, best_labels, criteria, attempts, flags, &centers);
+}
+
+double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags) {
+  return cluster(data, K, best_labels, criteria, attempts, flags, nullptr);
 }
 
 }  // namespace ovix

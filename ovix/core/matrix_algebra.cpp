@@ -353,7 +353,9 @@ double solve_poly(const Mat& coeffs, Mat& roots, int max_iters) {
   return change;
 }
 
-bool eigen(const Mat& src, Mat& eigenvalues, Mat* eigenvectors) {
+namespace {
+
+bool symmetric_eigen(const Mat& src, Mat& eigenvalues, Mat* eigenvectors) {
   const char* func = "ovix::eigen";
   require_float(src, func, "src");
   if (src.rows != src.cols) detail::throw_arguments_error("src must be square", func);
@@ -367,6 +369,11 @@ bool eigen(const Mat& src, Mat& eigenvalues, Mat* eigenvectors) {
   if (eigenvectors) detail::from_dense(rows, *eigenvectors, src.depth());
   return true;
 }
+
+}  // namespace
+
+bool eigen(const Mat& src, Mat& eigenvalues, Mat& eigenvectors) { return symmetric_eigen(src, eigenvalues, &eigenvectors); }
+bool eigen(const Mat& src, Mat& eigenvalues) { return symmetric_eigen(src, eigenvalues, nullptr); }
 
 void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors) {
   const char* func = "ovix::eigen_non_symmetric";

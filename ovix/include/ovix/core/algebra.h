@@ -35,8 +35,8 @@ int solve_cubic(const Mat& coeffs, Mat& roots);
 // answers the largest remaining change of a root at the last iteration.
 double solve_poly(const Mat& coeffs, Mat& roots, int max_iters = 300);
 // Symmetric matrices (the lower triangle is read): false when the iteration fails.
-// eigenvectors may be null.
-bool eigen(const Mat& src, Mat& eigenvalues, Mat* eigenvectors = nullptr);
+bool eigen(const Mat& src, Mat& eigenvalues, Mat& eigenvectors);
+bool eigen(const Mat& src, Mat& eigenvalues);
 // Real eigenvalues only: ArgumentsError when the spectrum is complex.
 void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors);
 void calc_covar_matrix(const Mat& samples, Mat& covar, Mat& mean, int flags, int ctype = OV_64F);
@@ -52,6 +52,7 @@ int norm_l1(const unsigned char* a, const unsigned char* b, int n);
 // centers, when given, receives the K x dims 32F centres.  The generator is the_rng(): seed it
 // for a reproducible result.  Answers the compactness, the sum of the squared distances of the
 // samples to their centres, of the best of `attempts` runs.
-double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags, Mat* centers = nullptr);
+double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags, Mat& centers);
+double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags);
 
 }  // namespace ovix
