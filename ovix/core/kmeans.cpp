@@ -199,7 +199,7 @@ double cluster(const Mat& data, int K, Mat& best_labels, const TermCriteria& cri
       if (shift <= eps * eps) break;
     }
     const double compactness = assign(p, c, labels, dist);
-    if (compactness < best_compactness) {
+    if (attempt == 0 || compactness < best_compactness) {  // a NaN compactness is still the answer
       best_compactness = compactness;
       best = labels;
       best_centers = c;

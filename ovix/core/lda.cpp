@@ -80,7 +80,11 @@ void LDA::compute(const std::vector<Mat>& src, const Mat& labels) {
   const Dense l = detail::to_dense(labels, func);
   if (l.size() != n) detail::throw_arguments_error("there must be one label per sample", func);
   std::map<long long, std::vector<Eigen::Index>> classes;
-  for (Eigen::Index i = 0; i < n; ++i) classes[std::llround(l.data()[i])].push_back(i);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const double label = l.data()[i];
+    if (!(std::fabs(label) < 9.0e15)) detail::throw_arguments_error("a label is not an integer value", func);
+    classes[std::llround(label)].push_back(i);
+  }
   const Eigen::Index c = static_cast<Eigen::Index>(classes.size());
   if (c < 2) detail::throw_arguments_error("at least two classes are needed", func);
 
