@@ -661,3 +661,32 @@ def test_raw_lu_and_cholesky_solve_in_place(kind, step):
         pyovix.LU(s(0), 16, 3, t(0), 8, 1)  # a 3 x 3 matrix does not fit four elements
     with pytest.raises(ValueError):
         pyovix.LU(s(0), 16, -1, t(0), 8, 1)
+
+
+@pytest.mark.parametrize("name, summary", [
+    ("gemm", "Performs generalized matrix multiplication."),
+    ("mul_transposed", "Calculates the product of a matrix and its transposition."),
+    ("complete_symm", "Copies the lower or the upper half of a square matrix to its another half."),
+    ("set_identity", "Initializes a scaled identity matrix."),
+    ("determinant", "Returns the determinant of a square floating-point matrix."),
+    ("trace", "Returns the trace of a matrix."),
+    ("invert", "Finds the inverse or pseudo-inverse of a matrix."),
+    ("solve", "Solves one or more linear systems or least-squares problems."),
+    ("solve_cubic", "Finds the real roots of a cubic equation."),
+    ("solve_poly", "Finds the real or complex roots of a polynomial equation."),
+    ("eigen", "Calculates eigenvalues and eigenvectors of a symmetric matrix."),
+    ("eigen_non_symmetric", "Calculates eigenvalues and eigenvectors of a non-symmetric matrix (real eigenvalues only)."),
+    ("calc_covar_matrix", "Calculates the covariance matrix of a set of vectors."),
+    ("mahalanobis", "Calculates the mahalanobis distance between two vectors."),
+])
+def test_matrix_algebra_help_opens_with_its_summary(name, summary):
+    assert getattr(_pyovix, name).__doc__.startswith("\n " + summary + "\n")
+
+
+def test_decomposition_help_texts():
+    assert _pyovix.LDA_compute.__doc__.strip() == "Compute the discriminants for data in src (row aligned) and labels."
+    assert _pyovix.LDA_project.__doc__ == "\nProjects samples into the LDA subspace.\nsrc may be one or more row aligned samples.\n"
+    assert _pyovix.new_LDA.__doc__.startswith("\n*Overload 1:*\nconstructor\nInitializes a LDA with num_components (default 0).\n\n|\n\n*Overload 2:*\n")
+    assert _pyovix.delete_LDA.__doc__.strip().split("\n")[-1] == "destructor"
+    assert _pyovix.svd_decomp.__doc__.strip() == "wrap SVD::compute"
+    assert _pyovix.SVD_back_subst.__doc__.startswith("\n*Overload 1:*\nperforms back substitution\n\n|\n\n*Overload 2:*\nperforms a singular value back substitution.")
