@@ -3,6 +3,7 @@
 #include <omp.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,9 +52,22 @@ void set_cpu_affinity(const std::vector<int>& core_ids) {
   std::vector<int> ids = core_ids;
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  std::lock_guard<std::mutex> lock(g_affinity_mutex);
-  g_affinity = ids;
-  g_affinity_generation.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(g_affinity_mutex);
+    g_affinity = ids;
+    g_affinity_generation.fetch_add(1);
+  }
+  // The pool's workers take the new set now (the runtime keeps them for later regions); workers
+  // started later take it at their first region.
+  const int threads = get_num_threads();
+  if (threads > 1 && !omp_in_parallel()) {
+    // Every worker, not as many as the load would grant.
+    const int dynamic = omp_get_dynamic();
+    omp_set_dynamic(0);
+#pragma omp parallel num_threads(threads)
+    detail::pin_pool_worker();
+    omp_set_dynamic(dynamic);
+  }
 }
 
 std::vector<int> get_cpu_affinity() {
@@ -105,7 +119,9 @@ void pin_pool_worker() {
   {
     std::lock_guard<std::mutex> lock(g_affinity_mutex);
     if (g_affinity.empty()) {
-      for (int c = 0; c < CPU_SETSIZE && c < omp_get_num_procs(); ++c) CPU_SET(c, &set);
+      // Lifted: the processors of the process's main thread, which the library never pins.
+      if (sched_getaffinity(getpid(), sizeof set, &set) != 0)
+        for (int c = 0; c < CPU_SETSIZE && c < omp_get_num_procs(); ++c) CPU_SET(c, &set);
     } else {
       for (int c : g_affinity) CPU_SET(c, &set);
     }

@@ -303,13 +303,30 @@ def test_thread_settings_act_on_the_pool():
     assert pyovix.current_parallel_framework() == "openmp"
 
 
-def test_cpu_affinity_is_kept_as_a_tuple():
+def thread_cpus():
+    """The allowed processors of every thread of the process but the calling one."""
+    import os
+    import threading
+    own = threading.get_native_id()
+    cpus = {}
+    for tid in os.listdir("/proc/self/task"):
+        if int(tid) != own:
+            cpus[int(tid)] = os.sched_getaffinity(int(tid))
+    return cpus
+
+
+def test_cpu_affinity_pins_the_pool_workers_only():
+    import os
     assert pyovix.get_cpu_affinity() == ()
+    everything = os.sched_getaffinity(0)
     try:
         pyovix.set_cpu_affinity([0])
         assert pyovix.get_cpu_affinity() == (0,)
         x = mat(np.ones((300, 300)))
         pyovix.gemm(x, x, 1.0, pyovix.Mat(), 0.0, pyovix.Mat())  # runs on the pinned pool
+        assert os.sched_getaffinity(0) == everything
+        if pyovix.get_thread_num() > 1:
+            assert {0} in thread_cpus().values()
         with pytest.raises(pyovix.ArgumentsError):
             pyovix.set_cpu_affinity([pyovix.get_thread_maximum_num()])
         with pytest.raises(TypeError, match=r"^invalid null reference in method 'set_cpu_affinity'"):
@@ -317,6 +334,7 @@ def test_cpu_affinity_is_kept_as_a_tuple():
     finally:
         pyovix.set_cpu_affinity(())
     assert pyovix.get_cpu_affinity() == ()
+    assert {0} not in thread_cpus().values()
 
 
 def test_version_ticks_and_cpu_features():

@@ -49,8 +49,13 @@ int norm_l1(const unsigned char* a, const unsigned char* b, int n);
 
 // Lloyd's algorithm over the rows of data (any depth; a row of cols * channels coordinates).
 // best_labels is an N x 1 32S column (read as the first labelling with kKmeansUseInitialLabels);
-// centers, when given, receives the K x dims 32F centres.  The generator is the_rng(): seed it
-// for a reproducible result.  Answers the compactness, the sum of the squared distances of the
+// centers, when given, receives the K x dims 32F centres.  First centres: kKmeansRandomCenters
+// draws K distinct samples, kKmeansPPCenters runs k-means++ (each next centre a sample drawn with
+// probability proportional to its squared distance to the centres so far); with
+// kKmeansUseInitialLabels the first attempt starts from the labels' means.  An empty cluster takes
+// the sample farthest from its centre.  Iteration stops after max_count iterations (kCount; 100
+// otherwise) or once no centre moves by more than epsilon (kEps; FLT_EPSILON otherwise).  The
+// generator is the_rng(): seed it for a reproducible result.  Answers the compactness, the sum of the squared distances of the
 // samples to their centres, of the best of `attempts` runs.
 double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags, Mat& centers);
 double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags);

@@ -38,6 +38,7 @@ class SVD {
   static void compute(const Mat& src, Mat& w, Flags flags = kDefault);
   // x = vt^T * diag(w)^-1 * u^T * rhs; singular values at or below the rounding level of the
   // largest one count as zero (their terms are dropped: a least-squares, minimum-norm answer).
+  // An empty rhs stands for the identity: x is then the pseudo-inverse.
   static void back_subst(const Mat& u, const Mat& w, const Mat& vt, const Mat& rhs, Mat& dst);
   // The unit vector x minimising |src * x|: the right singular vector of the smallest singular
   // value, as a vt.cols x 1 column of vt's type.
