@@ -166,6 +166,7 @@ void mul_transposed(const Mat& src, Mat& dst, bool aTa, const Mat& delta, double
 }
 
 void complete_symm(Mat& m, bool lower_to_upper) {
+  if (m.empty()) return;
   if (m.dims > 2 || m.rows != m.cols) detail::throw_arguments_error("the matrix must be square", "ovix::complete_symm");
   const size_t esz = m.elem_size();
   for (int i = 0; i < m.rows; ++i)

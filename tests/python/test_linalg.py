@@ -690,3 +690,33 @@ def test_decomposition_help_texts():
     assert _pyovix.delete_LDA.__doc__.strip().split("\n")[-1] == "destructor"
     assert _pyovix.svd_decomp.__doc__.strip() == "wrap SVD::compute"
     assert _pyovix.SVD_back_subst.__doc__.startswith("\n*Overload 1:*\nperforms back substitution\n\n|\n\n*Overload 2:*\nperforms a singular value back substitution.")
+
+
+@pytest.mark.parametrize("call", [
+    lambda e: pyovix.gemm(e, e, 1.0, e, 1.0, pyovix.Mat()),
+    lambda e: pyovix.mul_transposed(e, pyovix.Mat(), True),
+    lambda e: pyovix.determinant(e),
+    lambda e: pyovix.invert(e, pyovix.Mat()),
+    lambda e: pyovix.solve(e, e, pyovix.Mat()),
+    lambda e: pyovix.solve_cubic(e, pyovix.Mat()),
+    lambda e: pyovix.solve_poly(e, pyovix.Mat()),
+    lambda e: pyovix.eigen(e, pyovix.Mat()),
+    lambda e: pyovix.calc_covar_matrix(e, pyovix.Mat(), pyovix.Mat(), pyovix.kCovarRows),
+    lambda e: pyovix.mahalanobis(e, e, e),
+    lambda e: pyovix.kmeans(e, 1, pyovix.Mat(), (1, 1, 0.0), 1, 0),
+    lambda e: pyovix.PCA(e, e, 0),
+    lambda e: pyovix.SVD.back_subst(e, e, e, e, pyovix.Mat()),
+    lambda e: pyovix.LDA().project(e),
+    lambda e: pyovix.gemm(pyovix.Mat([2, 2, 2], pyovix.OV_64FC1), mat(np.eye(2)), 1.0, e, 0.0, pyovix.Mat()),
+])
+def test_empty_and_unfit_matrices_are_argument_errors(call):
+    with pytest.raises(pyovix.ArgumentsError):
+        call(pyovix.Mat())
+
+
+def test_empty_matrices_that_have_nothing_to_do():
+    e = pyovix.Mat()
+    pyovix.complete_symm(e)
+    pyovix.set_identity(e)
+    s = pyovix.SVD(e)
+    assert s.w.empty() and s.u.empty() and s.vt.empty()
