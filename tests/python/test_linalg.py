@@ -720,3 +720,29 @@ def test_empty_matrices_that_have_nothing_to_do():
     pyovix.set_identity(e)
     s = pyovix.SVD(e)
     assert s.w.empty() and s.u.empty() and s.vt.empty()
+
+
+def test_pca_function_messages_and_help():
+    m = pyovix.Mat()
+    protos = ["ovix::pca_compute(ovix::Mat const &,ovix::Mat &,ovix::Mat &,int)",
+              "ovix::pca_compute(ovix::Mat const &,ovix::Mat &,ovix::Mat &)",
+              "ovix::pca_compute(ovix::Mat const &,ovix::Mat &,ovix::Mat &,ovix::Mat &,int)",
+              "ovix::pca_compute(ovix::Mat const &,ovix::Mat &,ovix::Mat &,ovix::Mat &)",
+              "ovix::pca_compute(ovix::Mat const &,ovix::Mat &,ovix::Mat &,double)",
+              "ovix::pca_compute(ovix::Mat const &,ovix::Mat &,ovix::Mat &,ovix::Mat &,double)"]
+    for args in [(m, m, None), (m, m)]:
+        with pytest.raises(TypeError) as err:
+            pyovix.pca_compute(*args)
+        assert str(err.value) == overload_text("pca_compute", protos)
+    with pytest.raises(TypeError) as err:
+        pyovix.pca_compute(m, m, m, m, 1, 2)
+    assert str(err.value) == count_text("pca_compute", 5, 6, protos)
+    with pytest.raises(TypeError, match=r"^pca_project expected 4 arguments, got 3$"):
+        pyovix.pca_project(m, m, m)
+    with pytest.raises(TypeError, match=r"^invalid null reference in method 'pca_back_project', argument 3 of type 'ovix::Mat const &'$"):
+        pyovix.pca_back_project(m, m, None, m)
+    with pytest.raises(TypeError, match=r"^in method 'pca_back_project', argument 3 of type 'ovix::Mat const &'$"):
+        pyovix.pca_back_project(m, m, 7, m)
+    assert _pyovix.pca_compute.__doc__.count("|") == 4
+    assert _pyovix.pca_project.__doc__.strip() == "wrap PCA::project"
+    assert _pyovix.pca_back_project.__doc__.strip() == "wrap PCA::back_project"
