@@ -746,3 +746,31 @@ def test_pca_function_messages_and_help():
     assert _pyovix.pca_compute.__doc__.count("|") == 4
     assert _pyovix.pca_project.__doc__.strip() == "wrap PCA::project"
     assert _pyovix.pca_back_project.__doc__.strip() == "wrap PCA::back_project"
+
+
+@pytest.mark.parametrize("name, args", [
+    ("mul_transposed", lambda m: (m, m, 1)),
+    ("complete_symm", lambda m: (m, 0)),
+    ("set_identity", lambda m: (m, (1.0, 0.0))),
+    ("set_identity", lambda m: (m, 2.0)),
+    ("invert", lambda m: (m, m, 2**40)),
+    ("invert", lambda m: (m, m, 1.0)),
+    ("calc_covar_matrix", lambda m: (m, m, m, 1.5)),
+])
+def test_matrix_algebra_forms_refuse_unfit_arguments(name, args):
+    with pytest.raises(TypeError, match=f"^Wrong number or type of arguments for overloaded function '{name}'"):
+        getattr(pyovix, name)(*args(pyovix.Mat()))
+
+
+def test_matrix_algebra_counts_and_plain_numbers():
+    m = pyovix.Mat()
+    with pytest.raises(TypeError, match=r"^solve_cubic expected 2 arguments, got 1$"):
+        pyovix.solve_cubic(m)
+    with pytest.raises(TypeError, match=r"^eigen_non_symmetric expected 3 arguments, got 2$"):
+        pyovix.eigen_non_symmetric(m, m)
+    x = RNG.standard_normal((3, 3))
+    dst = pyovix.Mat()
+    pyovix.gemm(mat(x), mat(x), 1, mat(x), 0, dst)  # ints for alpha and beta
+    close(arr(dst), x @ x, np.float64, 10)
+    with pytest.raises(pyovix.ArgumentsError):
+        pyovix.invert(mat(x), dst, 99)  # reaches the library, which refuses the method
