@@ -774,3 +774,22 @@ def test_matrix_algebra_counts_and_plain_numbers():
     close(arr(dst), x @ x, np.float64, 10)
     with pytest.raises(pyovix.ArgumentsError):
         pyovix.invert(mat(x), dst, 99)  # reaches the library, which refuses the method
+
+
+def test_pca_and_lda_constructor_counts():
+    m = mat(np.eye(3))
+    with pytest.raises(TypeError) as err:
+        pyovix.PCA(m)
+    assert str(err.value).startswith("Wrong number or type of arguments for overloaded function 'new_PCA'.\n")
+    with pytest.raises(TypeError) as err:
+        pyovix.PCA(m, m, 0, 1, 2)
+    assert str(err.value).startswith("new_PCA expected at most 4 arguments, got 5\nAdditional information:\n"
+                                     "Wrong number or type of arguments for overloaded function 'new_PCA'.\n")
+    with pytest.raises(TypeError) as err:
+        pyovix.PCA(m, m, 2**31)
+    assert "Possible C/C++ prototypes are:\n    ovix::PCA::PCA()\n" in str(err.value)
+    with pytest.raises(TypeError) as err:
+        pyovix.LDA(pyovix.OvMatVec(), m, 3, 4)
+    assert str(err.value).startswith("new_LDA expected at most 3 arguments, got 4\nAdditional information:\n")
+    pca = pyovix.PCA()
+    assert pca(m, pyovix.Mat(), 5).eigenvectors.rows == 3  # flags outside the enumerators reach the library
