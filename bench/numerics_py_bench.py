@@ -1,6 +1,7 @@
 """The numerics from Python against numpy, in one run.
 
-Run with the module on the path: PYTHONPATH=build/python /usr/bin/python3 bench/numerics_py_bench.py
+Run with the module on the path: PYTHONPATH=build/python /usr/bin/python3 bench/numerics_py_bench.py [THREADS]
+(THREADS sets the library's pool first; by default it has one thread per core).
 
 - gemm of two 512 x 512 float64 matrices against numpy's matmul (numpy's BLAS);
 - the SVD of a 256 x 256 float64 matrix against numpy.linalg.svd (thin factors in both);
@@ -11,6 +12,7 @@ The matrices are made once; the timings cover the computations and the results' 
 thread count of the library's pool is printed; numpy's BLAS uses its own threads.
 """
 
+import sys
 import timeit
 
 import numpy as np
@@ -72,6 +74,8 @@ def best(fn, number):
 
 
 def main():
+    if len(sys.argv) > 1:
+        pyovix.set_thread_num(int(sys.argv[1]))
     print(f"library threads: {pyovix.get_thread_num()}")
     for name, ours, theirs in PAIRS:
         ours()
