@@ -1,11 +1,13 @@
 // Image matrices to and from Eigen's dense matrices.
 #include "detail/dense.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "detail/depth.h"
 #include "detail/errors.h"
+#include "ovix/core/parallel.h"
 
 namespace ovix {
 namespace detail {
@@ -66,6 +68,15 @@ void fix_row_signs(Dense& rows, Dense* factor) {
       if (factor && r < factor->cols()) factor->col(r) *= -1.0;
     }
   }
+}
+
+void use_pool_threads() {
+  const int threads = std::max(1, get_num_threads());
+  if (Eigen::nbThreads() != threads) Eigen::setNbThreads(threads);
+}
+
+void use_one_thread() {
+  if (Eigen::nbThreads() != 1) Eigen::setNbThreads(1);
 }
 
 }  // namespace detail

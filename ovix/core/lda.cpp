@@ -88,6 +88,7 @@ void LDA::compute(const std::vector<Mat>& src, const Mat& labels) {
   const Eigen::Index c = static_cast<Eigen::Index>(classes.size());
   if (c < 2) detail::throw_arguments_error("at least two classes are needed", func);
 
+  detail::use_pool_threads();
   const Eigen::RowVectorXd mean = x.colwise().mean();
   Dense sw = Dense::Zero(d, d), sb = Dense::Zero(d, d);
   for (const auto& entry : classes) {
@@ -100,6 +101,7 @@ void LDA::compute(const std::vector<Mat>& src, const Mat& labels) {
     const Eigen::RowVectorXd diff = mc - mean;
     sb.noalias() += static_cast<double>(members.size()) * diff.transpose() * diff;
   }
+  detail::use_one_thread();
   const Eigen::EigenSolver<Dense> es(pseudo_inverse(sw) * sb);
   if (es.info() != Eigen::Success) detail::throw_arguments_error("the scatter matrices have no eigen-decomposition", func);
   const Eigen::VectorXd values = es.eigenvalues().real();

@@ -14,15 +14,12 @@
 #include "detail/errors.h"
 #include "ovix/core/algebra.h"
 #include "ovix/core/linalg.h"
-#include "ovix/core/parallel.h"
 
 namespace ovix {
 namespace {
 
 using detail::Dense;
 using Complex = Eigen::Matrix<std::complex<double>, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-
-void use_pool() { Eigen::setNbThreads(std::max(1, get_num_threads())); }
 
 bool is_float_type(const Mat& m, int max_channels) {
   return (m.depth() == OV_32F || m.depth() == OV_64F) && m.channels() <= max_channels && m.dims <= 2;
@@ -61,7 +58,7 @@ void gemm_with(const M& a, const M& b, double alpha, const M* c, double beta, M&
   const Eigen::Index m = flags & kGemm1T ? a.cols() : a.rows(), k = flags & kGemm1T ? a.rows() : a.cols();
   const Eigen::Index k2 = flags & kGemm2T ? b.cols() : b.rows(), n = flags & kGemm2T ? b.rows() : b.cols();
   if (k != k2) detail::throw_arguments_error("the inner dimensions of src1 and src2 differ", func);
-  use_pool();
+  detail::use_pool_threads();
   d.resize(m, n);
   if (flags & kGemm1T) {
     if (flags & kGemm2T)
@@ -155,7 +152,7 @@ void mul_transposed(const Mat& src, Mat& dst, bool aTa, const Mat& delta, double
     else
       detail::throw_arguments_error("delta must have src's size, or be one row or one column of it", func);
   }
-  use_pool();
+  detail::use_pool_threads();
   Dense r;
   if (aTa)
     r.noalias() = x.transpose() * x;
@@ -197,6 +194,7 @@ double determinant(const Mat& mtx) {
   const char* func = "ovix::determinant";
   require_float(mtx, func, "the matrix");
   if (mtx.rows != mtx.cols) detail::throw_arguments_error("the matrix must be square", func);
+  detail::use_one_thread();
   return determinant_of(detail::to_dense(mtx, func));
 }
 
@@ -217,6 +215,7 @@ Scalar trace(const Mat& m) {
 double invert(const Mat& src, Mat& dst, int flags) {
   const char* func = "ovix::invert";
   require_float(src, func, "src");
+  detail::use_one_thread();
   const int rows = src.rows, cols = src.cols;
   if (src.depth() == OV_64F) {
     const std::vector<double> a = packed<double>(src);
@@ -238,6 +237,7 @@ bool solve(const Mat& src1, const Mat& src2, Mat& dst, int flags) {
   require_float(src2, func, "src2");
   if (src1.type() != src2.type()) detail::throw_arguments_error("src1 and src2 must have one type", func);
   if (src2.rows != src1.rows) detail::throw_arguments_error("src2 must have as many rows as src1", func);
+  detail::use_one_thread();
   const int rows = src1.rows, cols = src1.cols, rhs_cols = src2.cols;
   if (src1.depth() == OV_64F) {
     const std::vector<double> a = packed<double>(src1), b = packed<double>(src2);
@@ -361,6 +361,7 @@ bool symmetric_eigen(const Mat& src, Mat& eigenvalues, Mat* eigenvectors) {
   require_float(src, func, "src");
   if (src.rows != src.cols) detail::throw_arguments_error("src must be square", func);
   const Dense a = detail::to_dense(src, func);
+  detail::use_one_thread();
   const Eigen::SelfAdjointEigenSolver<Dense> es(a, eigenvectors ? Eigen::ComputeEigenvectors : Eigen::EigenvaluesOnly);
   if (es.info() != Eigen::Success) return false;
   Eigen::VectorXd values = es.eigenvalues();
@@ -381,6 +382,7 @@ void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors) {
   require_float(src, func, "src");
   if (src.rows != src.cols) detail::throw_arguments_error("src must be square", func);
   const Dense a = detail::to_dense(src, func);
+  detail::use_one_thread();
   const Eigen::EigenSolver<Dense> es(a);
   if (es.info() != Eigen::Success) detail::throw_arguments_error("the eigen-decomposition did not converge", func);
   const double scale = std::max(1.0, es.eigenvalues().cwiseAbs().maxCoeff());
@@ -419,7 +421,7 @@ void calc_covar_matrix(const Mat& samples, Mat& covar, Mat& mean, int flags, int
       detail::from_dense(Dense(m), mean, ctype);
   }
   x.rowwise() -= m;
-  use_pool();
+  detail::use_pool_threads();
   Dense c;
   const bool normal = (flags & kCovarNormal) != 0;
   // Normal: the d x d scatter; scrambled: the n x n Gram matrix of the samples.

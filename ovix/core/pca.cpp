@@ -8,7 +8,6 @@
 #include "detail/dense.h"
 #include "detail/errors.h"
 #include "ovix/core/decomp.h"
-#include "ovix/core/parallel.h"
 
 namespace ovix {
 namespace {
@@ -34,11 +33,12 @@ Analysis analyse(Dense& x, const Mat& mean, const char* func) {
     a.mean = x.colwise().sum() / static_cast<double>(n);
   }
   x.rowwise() -= a.mean;
-  Eigen::setNbThreads(std::max(1, get_num_threads()));
+  detail::use_pool_threads();
   if (d <= n) {
     Dense covar(d, d);
     covar.noalias() = x.transpose() * x;
     covar /= static_cast<double>(n);
+    detail::use_one_thread();
     const Eigen::SelfAdjointEigenSolver<Dense> es(covar);
     a.values = es.eigenvalues().reverse();
     a.vectors = es.eigenvectors().rowwise().reverse().transpose();
@@ -46,6 +46,7 @@ Analysis analyse(Dense& x, const Mat& mean, const char* func) {
     Dense gram(n, n);
     gram.noalias() = x * x.transpose();
     gram /= static_cast<double>(n);
+    detail::use_one_thread();
     const Eigen::SelfAdjointEigenSolver<Dense> es(gram);
     a.values = es.eigenvalues().reverse();
     a.vectors = (x.transpose() * es.eigenvectors().rowwise().reverse()).transpose();

@@ -26,6 +26,7 @@ Factors decompose(const Dense& a, int flags) {
   const bool full = uv && (flags & SVD::kFullUV) != 0;
   const unsigned options = !uv ? 0u : full ? (Eigen::ComputeFullU | Eigen::ComputeFullV) : (Eigen::ComputeThinU | Eigen::ComputeThinV);
   Factors f;
+  detail::use_one_thread();
   auto take = [&](const auto& svd) {
     f.w = svd.singularValues();
     if (uv) {

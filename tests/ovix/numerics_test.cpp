@@ -37,7 +37,7 @@ TEST_F(ThreadCount, ResultsAreBitIdenticalForAnyPoolSize) {
   const Mat a = random_matrix(300, 200, OV_64FC1, 1), b = random_matrix(200, 250, OV_64FC1, 2);
   const Mat samples = random_matrix(20000, 2, OV_32FC1, 3);
   struct Run {
-    Mat product, covar, eigenvectors, labels, centers;
+    Mat product, covar, eigenvectors, labels, centers, singular_values, vt;
     double compactness;
   };
   auto run = [&](int threads) {
@@ -47,6 +47,8 @@ TEST_F(ThreadCount, ResultsAreBitIdenticalForAnyPoolSize) {
     Mat mean;
     calc_covar_matrix(a, r.covar, mean, kCovarNormal | kCovarRows);
     r.eigenvectors = PCA(a, Mat(), PCA::kDataAsRow, 5).eigenvectors;
+    Mat u;
+    SVD::compute(a, r.singular_values, u, r.vt);
     set_rng_seed(9);
     r.compactness = kmeans(samples, 6, r.labels, TermCriteria(TermCriteria::kCount, 20, 0), 2, kKmeansPPCenters, r.centers);
     return r;
@@ -55,6 +57,8 @@ TEST_F(ThreadCount, ResultsAreBitIdenticalForAnyPoolSize) {
   EXPECT_TRUE(same_bytes(one.product, many.product));
   EXPECT_TRUE(same_bytes(one.covar, many.covar));
   EXPECT_TRUE(same_bytes(one.eigenvectors, many.eigenvectors));
+  EXPECT_TRUE(same_bytes(one.singular_values, many.singular_values));
+  EXPECT_TRUE(same_bytes(one.vt, many.vt));
   EXPECT_TRUE(same_bytes(one.labels, many.labels));
   EXPECT_TRUE(same_bytes(one.centers, many.centers));
   EXPECT_EQ(one.compactness, many.compactness);

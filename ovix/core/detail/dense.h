@@ -25,6 +25,12 @@ int float_depth_of(const Mat& m);
 // (the first on a tie) of each row is made positive; factor (when given) gets the same signs
 // on its columns.
 void fix_row_signs(Dense& rows, Dense* factor = nullptr);
+// Sizes Eigen's own parallel products to the library's pool (at least one thread).  Eigen splits
+// a product into the same blocks whatever the thread count, so results do not depend on it.
+void use_pool_threads();
+// One thread for Eigen: the iterative decompositions run many small products, for which starting
+// a parallel region costs more than it saves.
+void use_one_thread();
 
 }  // namespace detail
 }  // namespace ovix
