@@ -772,8 +772,15 @@ def test_matrix_algebra_counts_and_plain_numbers():
     dst = pyovix.Mat()
     pyovix.gemm(mat(x), mat(x), 1, mat(x), 0, dst)  # ints for alpha and beta
     close(arr(dst), x @ x, np.float64, 10)
-    with pytest.raises(pyovix.ArgumentsError):
-        pyovix.invert(mat(x), dst, 99)  # reaches the library, which refuses the method
+    switch = pyovix.exception_enabled()
+    try:
+        pyovix.enable_exception(True)
+        with pytest.raises(pyovix.ArgumentsError):
+            pyovix.invert(mat(x), dst, 99)  # reaches the library, which refuses the method
+        pyovix.enable_exception(False)
+        assert pyovix.invert(mat(x), dst, 99) == 0.0
+    finally:
+        pyovix.enable_exception(switch)
 
 
 def test_pca_and_lda_constructor_counts():
