@@ -58,7 +58,7 @@ def numpy_lloyd():
 def ovix_kmeans():
     labels, centers = pyovix.Mat(), pyovix.Mat()
     pyovix.set_rng_seed(1)
-    return pyovix.kmeans(mP, 8, labels, (pyovix.TermCriteria_kCount, ITERS, 0.0), 1, pyovix.kKmeansRandomCenters, centers)
+    return pyovix.kmeans(mP, 8, labels, pyovix.TermCriteria(pyovix.TermCriteria_kCount, ITERS, 0.0), 1, pyovix.kKmeansRandomCenters, centers)
 
 
 PAIRS = [

@@ -2,13 +2,13 @@
  * functions (gemm ... mahalanobis), k-means, and the raw-array solvers and norms.
  *
  * Matrices are Mat proxies.  The library's array adaptors are not offered yet, so the positions
- * that take them elsewhere take a Mat here; k-means takes its termination criteria as a
- * TermCriteria proxy or as a (type, max_count, epsilon) tuple. */
+ * that take them elsewhere take a Mat here. */
 
 #ifndef PYOVIX_CORE_LINALG_I
 #define PYOVIX_CORE_LINALG_I
 
 %include "frame.i"
+%include "core/types.i"
 %include "core/mat.i"
 %include "core/matvec.i"
 
@@ -53,38 +53,19 @@ bool linalg_fields_live(const ovix::PCA *p) {
 %linalg_checked_member(ovix::PCA::project)
 %linalg_checked_member(ovix::PCA::back_project)
 
-/* Termination criteria by value: a TermCriteria proxy, whose fields are copied, or a tuple
- * (type, max_count, epsilon). */
-%header %{
-namespace {
-bool linalg_term_criteria(PyObject *obj, swig_type_info *type, ovix::TermCriteria *out) {
-  void *p = 0;
-  if (obj != Py_None && SWIG_IsOK(SWIG_ConvertPtr(obj, &p, type, 0)) && p) {
-    if (out) *out = *static_cast<ovix::TermCriteria *>(p);
-    return true;
-  }
-  if (!PyTuple_Check(obj) || PyTuple_GET_SIZE(obj) != 3) return false;
-  int t = 0, count = 0;
-  double eps = 0;
-  if (!SWIG_IsOK(SWIG_AsVal_int(PyTuple_GET_ITEM(obj, 0), &t)) || !SWIG_IsOK(SWIG_AsVal_int(PyTuple_GET_ITEM(obj, 1), &count)) ||
-      !SWIG_IsOK(SWIG_AsVal_double(PyTuple_GET_ITEM(obj, 2), &eps))) {
-    PyErr_Clear();
-    return false;
-  }
-  if (out) *out = ovix::TermCriteria(t, count, eps);
-  return true;
-}
-}  // namespace
-%}
-%fragment("SWIG_AsVal_int");
-%fragment("SWIG_AsVal_double");
+/* Termination criteria by value: the fields of a TermCriteria proxy are copied for the call. */
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::TermCriteria criteria {
-  $1 = linalg_term_criteria($input, $descriptor(ovix::TermCriteria *), 0) ? 1 : 0;
+  $1 = ($input != Py_None && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor(ovix::TermCriteria *), SWIG_POINTER_NO_NULL))) ? 1 : 0;
 }
-%typemap(in, noblock=1) ovix::TermCriteria criteria {
-  if (!linalg_term_criteria($input, $descriptor(ovix::TermCriteria *), &$1)) {
-    %argument_fail(SWIG_TypeError, "ovix::TermCriteria", $symname, $argnum);
+%typemap(in, noblock=1) ovix::TermCriteria criteria (void *argp = 0, int res = 0) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor(ovix::TermCriteria *), 0);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "ovix::TermCriteria", $symname, $argnum);
   }
+  if (!argp) {
+    %argument_nullref("ovix::TermCriteria", $symname, $argnum);
+  }
+  $1 = *%reinterpret_cast(argp, ovix::TermCriteria *);
 }
 
 /* Raw element arrays: a pointer is read only as far as it reaches, inside a live matrix block or

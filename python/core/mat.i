@@ -1,7 +1,7 @@
-/* The image matrix and its companions: the Python classes Mat, MatSize, MatStep, Range,
- * MatDataAutoLock and ParallelLoopBody, the small values a matrix is built from (OvSize, OvRect,
- * OvScalar), the size and range lists (IntVec, OvRangeVec), parallel_for_ and the numpy
- * conversion.
+/* The image matrix and its companions: the Python classes Mat, MatSize, MatStep,
+ * MatDataAutoLock and ParallelLoopBody (the small values a matrix is built from, OvSize, OvRect,
+ * OvScalar and Range, come from core/types.i), the size and range lists (IntVec, OvRangeVec),
+ * parallel_for_ and the numpy conversion.
  *
  * Rules of this file beyond the frame's:
  * - byte buffers cross as Python buffers, never as bare addresses: from_chars reads a str's UTF-8
@@ -22,6 +22,7 @@
 #define PYOVIX_CORE_MAT_I
 
 %include "frame.i"
+%include "core/types.i"
 %include <std_vector.i>
 
 %{
@@ -38,50 +39,6 @@
 %}
 
 typedef unsigned char uchar;
-
-/* -------------------------------------------------------------------------------------------
- * Small values.
- * ------------------------------------------------------------------------------------------- */
-namespace ovix {
-template <typename T> class Size_ {
- public:
-  Size_();
-  T width;
-  T height;
-};
-template <typename T> class Rect_ {
- public:
-  Rect_();
-  T x;
-  T y;
-  T width;
-  T height;
-};
-template <typename T> class Scalar_ {
- public:
-  Scalar_();
-  T val[4];
-};
-typedef Size_<int> Size;
-typedef Rect_<int> Rect;
-typedef Scalar_<double> Scalar;
-
-class Range {
- public:
-  Range();
-  Range(int start, int end);
-  virtual ~Range();
-  static Range all();
-  int size() const;
-  bool empty() const;
-  int start;
-  int end;
-};
-}  // namespace ovix
-
-%template(OvSize) ovix::Size_<int>;
-%template(OvRect) ovix::Rect_<int>;
-%template(OvScalar) ovix::Scalar_<double>;
 
 %frame_sequence_guards(std::vector<int>)
 %template(IntVec) std::vector<int>;

@@ -10,7 +10,6 @@
 
 %include "frame.i"
 %include "core/matx.i"
-%include "core/mat.i"
 
 %{
 #include "ovix/core/matx.h"
@@ -291,9 +290,6 @@ typedef Vec<TEXT, 4> Vec4##SUFFIX;
 %vec_typedefs(int, i)
 %vec_typedefs(float, f)
 %vec_typedefs(double, d)
-
-/* A Scalar is its four-element double vector in place. */
-%types(ovix::Scalar_<double> = ovix::Vec<double, 4>);
 
 /* The element-pointer typemaps serve these classes only. */
 %typemap(ret) unsigned char &, char &, short &, unsigned short &, int &, float &, double &;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <limits>
+#include <stdexcept>
 
+#include "ovix/core/exceptions.h"
 #include "ovix/core/types.h"
 
 using ovix::Range;
@@ -120,4 +123,62 @@ TEST(RotatedRect, DefaultCopyAndCorners) {
   EXPECT_NEAR(back.center.x, 10, 1e-4);
   EXPECT_NEAR(back.center.y, 20, 1e-4);
   EXPECT_NEAR(back.size.width * back.size.height, 8, 1e-3);
+}
+
+// Integer arithmetic of the value types wraps without undefined behaviour (the sanitizer-free
+// build cannot see it, but the values show which arithmetic ran).
+TEST(SmallValues, IntegerArithmeticWraps) {
+  EXPECT_EQ(ovix::Point(65536, 0).dot(ovix::Point(65536, 0)), 0);
+  EXPECT_EQ(ovix::Point(INT32_MAX, 0).dot(ovix::Point(1, 0)), INT32_MAX);
+  EXPECT_EQ(ovix::Point3i(INT32_MIN, 0, 0).dot(ovix::Point3i(-1, 0, 0)), INT32_MIN);
+  EXPECT_EQ(ovix::Size(65536, 65536).area(), 0);
+  EXPECT_EQ(ovix::Rect(INT32_MAX, 0, 1, 1).br().x, INT32_MIN);
+  EXPECT_FALSE(ovix::Rect(INT32_MAX, 0, 1, 1).contains(ovix::Point(INT32_MAX, 0)));
+  const ovix::Rect spanned(ovix::Point(INT32_MIN, 0), ovix::Point(INT32_MAX, 1));
+  EXPECT_EQ(spanned.width, -1);
+}
+
+TEST(SmallValues, RectAreaCheck) {
+  EXPECT_EQ(ovix::Rect(0, 0, 46340, 46340).area(), 2147395600);
+  EXPECT_EQ(ovix::Rect(0, 0, -2, 3).area(), -6);
+  EXPECT_THROW(ovix::Rect(0, 0, 46341, 46341).area(), ovix::exceptions::GeneralOvixAssertException);
+  EXPECT_THROW(ovix::Rect(0, 0, -1, INT32_MIN).area(), ovix::exceptions::GeneralOvixAssertException);
+}
+
+TEST(SmallValues, FloatingToIntConversions) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(ovix::Point(meridex::geometry::Point2f(nan, 3e9f)).x, INT32_MIN);
+  EXPECT_EQ(ovix::Point(meridex::geometry::Point2f(-1.7f, 2.9f)).y, 2);
+  EXPECT_EQ(ovix::Rect2f(-1.5f, -1.5f, 1, 1).tl().x, -1);
+  EXPECT_EQ(ovix::Rect2d(1e300, 0, 1, 1).br().x, INT32_MIN);
+  EXPECT_TRUE(ovix::Point2f(1.5f, 0).inside(ovix::Rect2f(2, 0, 1, 1)));
+  EXPECT_FALSE(ovix::Point2f(2.5f, 0).inside(ovix::Rect2f(3, 0, 1, 1)));
+}
+
+TEST(SmallValues, Rounding) {
+  struct Case {
+    double v;
+    int floor, ceil, round;
+  };
+  const Case cases[] = {{2.5, 2, 3, 2}, {-2.5, -3, -2, -2}, {3.5, 3, 4, 4}, {-0.5, -1, 0, 0}, {2.6, 2, 3, 3},
+                        {2147483646.6, 2147483646, 2147483647, 2147483647}, {-2147483648.0, INT32_MIN, INT32_MIN, INT32_MIN}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ovix::floor(c.v), c.floor) << c.v;
+    EXPECT_EQ(ovix::ceil(c.v), c.ceil) << c.v;
+    EXPECT_EQ(ovix::round(c.v), c.round) << c.v;
+  }
+  EXPECT_THROW(ovix::round(std::numeric_limits<double>::quiet_NaN()), std::invalid_argument);
+  EXPECT_THROW(ovix::floor(2147483648.0), std::overflow_error);
+  EXPECT_THROW(ovix::ceil(-2147483649.0), std::overflow_error);
+  EXPECT_THROW(ovix::round(std::numeric_limits<double>::infinity()), std::overflow_error);
+}
+
+TEST(SmallValues, ScalarMembers) {
+  const ovix::Scalar s(1, 2, 3, 4);
+  const ovix::Scalar p = s.mul(ovix::Scalar::all(2), 0.5);
+  EXPECT_EQ(p.val[3], 4);
+  EXPECT_TRUE(ovix::Scalar(1, 0).conj().is_real());
+  EXPECT_TRUE(std::signbit(ovix::Scalar(1, 0).conj().val[1]));
+  EXPECT_THROW(s.get(4), ovix::exceptions::GeneralOvixAssertException);
+  EXPECT_THROW(s.get(-1), ovix::exceptions::GeneralOvixAssertException);
 }

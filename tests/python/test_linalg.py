@@ -18,9 +18,7 @@ def close(a, b, dtype, scale=1.0):
 
 
 def scalar(*values):
-    s = pyovix.OvScalar()
-    s.val = pyovix.OvVec4d(*(list(values) + [0.0] * (4 - len(values))))(0)
-    return s
+    return pyovix.OvScalar(*values)
 
 
 def largest_entry_positive(rows):
@@ -424,7 +422,10 @@ def test_complete_symm_set_identity_and_trace():
     np.testing.assert_array_equal(arr(m)[:, :, 0], np.eye(3) * 255)
     np.testing.assert_array_equal(arr(m)[:, :, 1], np.eye(3) * 2)
     t = pyovix.trace(mat(x))
-    assert isinstance(t, pyovix.OvScalar) and t.this.own()  # its values: tests/ovix/numerics_test.cpp
+    assert isinstance(t, pyovix.OvScalar) and t.this.own()
+    assert [t[k] for k in range(4)] == pytest.approx([np.trace(x), 0, 0, 0])
+    t = pyovix.trace(mat(np.dstack([x, 2 * x])))
+    assert [t[k] for k in range(4)] == pytest.approx([np.trace(x), 2 * np.trace(x), 0, 0])
     with pytest.raises(TypeError, match=r"^invalid null reference in method 'trace', argument 1 of type 'ovix::Mat const &'$"):
         pyovix.trace(None)
     with pytest.raises(TypeError, match=r"^in method 'trace', argument 1 of type 'ovix::Mat const &'$"):
@@ -580,7 +581,7 @@ def test_kmeans_separates_blobs_and_reports_compactness(flags):
     x = blobs(50, centres)
     labels, found = pyovix.Mat(), pyovix.Mat()
     pyovix.set_rng_seed(1)
-    compactness = pyovix.kmeans(mat(x, np.float32), 4, labels, (pyovix.TermCriteria_kEps + pyovix.TermCriteria_kCount, 100, 1e-4), 5, flags, found)
+    compactness = pyovix.kmeans(mat(x, np.float32), 4, labels, pyovix.TermCriteria(pyovix.TermCriteria_kEps + pyovix.TermCriteria_kCount, 100, 1e-4), 5, flags, found)
     l = arr(labels)[:, 0]
     c = arr(found)
     assert shape(labels) == (200, 1) and arr(labels).dtype == np.int32 and shape(found) == (4, 2)
@@ -598,12 +599,12 @@ def test_kmeans_is_reproducible_from_the_seed_and_uses_initial_labels():
     for _ in range(2):
         pyovix.set_rng_seed(42)
         labels = pyovix.Mat()
-        runs.append((pyovix.kmeans(mat(x, np.float32), 3, labels, (pyovix.TermCriteria_kCount, 30, 0), 3, 0), arr(labels).copy()))
+        runs.append((pyovix.kmeans(mat(x, np.float32), 3, labels, pyovix.TermCriteria(pyovix.TermCriteria_kCount, 30, 0), 3, 0), arr(labels).copy()))
     assert runs[0][0] == runs[1][0]
     np.testing.assert_array_equal(runs[0][1], runs[1][1])
     init = mat((np.arange(300) // 100).reshape(-1, 1), np.int32)
     c = pyovix.Mat()
-    pyovix.kmeans(mat(x, np.float32), 3, init, (pyovix.TermCriteria_kCount, 1, 0), 1, pyovix.kKmeansUseInitialLabels, c)
+    pyovix.kmeans(mat(x, np.float32), 3, init, pyovix.TermCriteria(pyovix.TermCriteria_kCount, 1, 0), 1, pyovix.kKmeansUseInitialLabels, c)
     expected = np.array([x[k * 100:(k + 1) * 100].mean(axis=0) for k in range(3)])
     # One step from the given labels: the centres of those labels, then a new assignment.
     np.testing.assert_allclose(arr(c)[np.argsort(arr(c)[:, 0] + 10 * arr(c)[:, 1])],
@@ -615,12 +616,14 @@ def test_kmeans_arguments():
     protos = ["ovix::kmeans(ovix::Mat const &,int,ovix::Mat &,ovix::TermCriteria,int,ovix::KmeansFlags,ovix::Mat &)",
               "ovix::kmeans(ovix::Mat const &,int,ovix::Mat &,ovix::TermCriteria,int,ovix::KmeansFlags)"]
     labels = pyovix.Mat()
-    for bad in [(x, 2**31, labels, (1, 2, 0.0), 1, 0), (x, 2, labels, (1, 2), 1, 0), (x, 2, None, (1, 2, 0.0), 1, 0)]:
+    for bad in [(x, 2**31, labels, pyovix.TermCriteria(1, 2, 0.0), 1, 0), (x, 2, labels, (1, 2, 0.0), 1, 0), (x, 2, None, pyovix.TermCriteria(1, 2, 0.0), 1, 0)]:
         with pytest.raises(TypeError) as err:
             pyovix.kmeans(*bad)
         assert str(err.value) == overload_text("kmeans", protos)
-    assert isinstance(pyovix.kmeans(x, True, labels, (1, 2, 0.0), True, False), float)
-    for bad in [(x, 0, labels, (1, 2, 0.0), 1, 0), (x, 6, labels, (1, 2, 0.0), 1, 0), (x, 2, labels, (1, 2, 0.0), 0, 0)]:
+    criteria = pyovix.TermCriteria(1, 2, 0.5)
+    assert isinstance(pyovix.kmeans(x, True, labels, criteria, True, False), float)
+    assert (criteria.type, criteria.max_count, criteria.epsilon) == (1, 2, 0.5)  # passed by value
+    for bad in [(x, 0, labels, pyovix.TermCriteria(1, 2, 0.0), 1, 0), (x, 6, labels, pyovix.TermCriteria(1, 2, 0.0), 1, 0), (x, 2, labels, pyovix.TermCriteria(1, 2, 0.0), 0, 0)]:
         with pytest.raises(pyovix.ArgumentsError):
             pyovix.kmeans(*bad)
 
@@ -703,7 +706,7 @@ def test_decomposition_help_texts():
     lambda e: pyovix.eigen(e, pyovix.Mat()),
     lambda e: pyovix.calc_covar_matrix(e, pyovix.Mat(), pyovix.Mat(), pyovix.kCovarRows),
     lambda e: pyovix.mahalanobis(e, e, e),
-    lambda e: pyovix.kmeans(e, 1, pyovix.Mat(), (1, 1, 0.0), 1, 0),
+    lambda e: pyovix.kmeans(e, 1, pyovix.Mat(), pyovix.TermCriteria(1, 1, 0.0), 1, 0),
     lambda e: pyovix.PCA(e, e, 0),
     lambda e: pyovix.SVD.back_subst(e, e, e, e, pyovix.Mat()),
     lambda e: pyovix.LDA().project(e),

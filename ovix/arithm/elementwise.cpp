@@ -1,0 +1,289 @@
+// The element-wise engine: lines up the operands, picks the working depth, converts where needed
+// and runs an operation's row kernel over bands of runs on the thread pool.
+
+#include "detail/elementwise.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "core/detail/parallel.h"
+
+namespace ovix {
+namespace detail {
+namespace {
+
+enum class Family { kArithmetic, kCompare, kBitwise };
+
+Family family_of(ElementOp op) {
+  if (op >= ElementOp::kCmpEQ) return Family::kCompare;
+  if (op >= ElementOp::kAnd) return Family::kBitwise;
+  return Family::kArithmetic;
+}
+
+// n elements from one depth to another, saturating and rounding as saturate_cast does.
+using ConvertFn = void (*)(const void* src, void* dst, size_t n);
+
+template <class S, class D>
+void convert_row(const void* src, void* dst, size_t n) {
+  const S* s = static_cast<const S*>(src);
+  D* d = static_cast<D*>(dst);
+  for (size_t i = 0; i < n; ++i) {
+    if constexpr (std::is_arithmetic_v<S> && std::is_floating_point_v<D>) {
+      d[i] = static_cast<D>(s[i]);
+    } else {
+      d[i] = saturate_cast<D>(to_double(s[i]));
+    }
+  }
+}
+
+ConvertFn converter(int from, int to) {
+  return visit_depth(from, [to](auto s) {
+    return visit_depth(to, [](auto d) -> ConvertFn {
+      return &convert_row<typename decltype(s)::type, typename decltype(d)::type>;
+    });
+  });
+}
+
+size_t depth_size(int depth) { return OV_ELEM_SIZE1(OV_MAKETYPE(depth, 1)); }
+
+// The scalar as `count` elements of depth, channel values repeating.
+std::vector<unsigned char> scalar_pattern(const Scalar& s, int depth, int cn, size_t count) {
+  std::vector<unsigned char> buf(count * depth_size(depth));
+  visit_depth(depth, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    T* p = reinterpret_cast<T*>(buf.data());
+    for (size_t i = 0; i < count; ++i) p[i] = saturate_cast<T>(s[static_cast<int>(i % cn)]);
+  });
+  return buf;
+}
+
+// True when every channel value of s is exactly an element of depth.
+bool exact_in(const Scalar& s, int depth, int cn) {
+  return visit_depth(depth, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (int c = 0; c < cn; ++c) {
+      if (to_double(saturate_cast<T>(s[c])) != s[c]) return false;
+    }
+    return true;
+  });
+}
+
+bool same_shape(const Mat& x, const Mat& y) { return x.dims == y.dims && x.size == y.size; }
+
+// The matrices' elements are walked as runs of contiguous pixels: fixed-size pieces of the whole
+// when every matrix is continuous, the last dimension's rows otherwise.
+struct Runs {
+  bool flat = true;
+  size_t count = 0;
+  size_t pixels = 0;  // per run; the last flat run may be shorter
+  size_t total = 0;
+
+  size_t pixels_of(size_t i) const { return flat ? std::min(pixels, total - i * pixels) : pixels; }
+
+  unsigned char* start(const Mat& m, size_t i) const {
+    if (flat) return m.data + i * pixels * m.elem_size();
+    size_t offset = 0;
+    for (int k = m.dims - 2; k >= 0; --k) {
+      const size_t extent = static_cast<size_t>(m.size.p[k]);
+      offset += (i % extent) * m.step.p[k];
+      i /= extent;
+    }
+    return m.data + offset;
+  }
+};
+
+constexpr size_t kFlatRunPixels = 16384;
+
+Runs plan_runs(const Mat& ref, std::initializer_list<const Mat*> mats) {
+  Runs r;
+  r.total = ref.total();
+  for (const Mat* m : mats) {
+    if (m != nullptr && !m->empty() && !m->is_continuous()) r.flat = false;
+  }
+  if (r.flat) {
+    r.pixels = kFlatRunPixels;
+    r.count = (r.total + r.pixels - 1) / r.pixels;
+  } else {
+    r.pixels = static_cast<size_t>(ref.size.p[ref.dims - 1]);
+    r.count = r.total / r.pixels;
+  }
+  return r;
+}
+
+template <class P>
+void select_pixels(const unsigned char* src, const unsigned char* mask, unsigned char* dst, size_t pixels) {
+  const P* s = reinterpret_cast<const P*>(src);
+  P* d = reinterpret_cast<P*>(dst);
+  for (size_t x = 0; x < pixels; ++x) d[x] = mask[x] != 0 ? s[x] : d[x];
+}
+
+// Copies the pixels whose mask byte is non-zero; whole-pixel selects where the pixel size allows.
+void masked_copy(const unsigned char* src, const unsigned char* mask, unsigned char* dst, size_t pixels,
+                 size_t pixel_bytes) {
+  switch (pixel_bytes) {
+    case 1: return select_pixels<uint8_t>(src, mask, dst, pixels);
+    case 2: return select_pixels<uint16_t>(src, mask, dst, pixels);
+    case 4: return select_pixels<uint32_t>(src, mask, dst, pixels);
+    case 8: return select_pixels<uint64_t>(src, mask, dst, pixels);
+    default: break;
+  }
+  for (size_t x = 0; x < pixels; ++x) {
+    if (mask[x] != 0) std::memcpy(dst + x * pixel_bytes, src + x * pixel_bytes, pixel_bytes);
+  }
+}
+
+// Where an operand's elements come from: a matrix (converted when its depth is not the working
+// one) or a broadcast pattern.
+struct Source {
+  const Mat* mat = nullptr;
+  ConvertFn convert = nullptr;
+  std::vector<unsigned char> pattern;
+};
+
+}  // namespace
+
+void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, const Mat& mask, int dtype,
+                 const OpParams& params, const char* func) {
+  if (a.is_scalar() && b.is_scalar()) throw_arguments_error("at least one operand must be a matrix", func);
+  const Family family = family_of(op);
+  // Headers of our own: dst may be one of the operands and be reallocated below.
+  Mat A = a.is_scalar() ? Mat() : *a.mat;
+  Mat B = b.is_scalar() ? Mat() : *b.mat;
+  const Mat M = mask;
+  bool a_scalar = a.is_scalar(), b_scalar = b.is_scalar();
+  // The one-operand operations read a single matrix; the other slot repeats it.
+  if (op == ElementOp::kNot) {
+    if (a_scalar) throw_arguments_error("the operand must be a matrix", func);
+    B = A;
+    b_scalar = false;
+  } else if (op == ElementOp::kScaleDivide) {
+    if (b_scalar) throw_arguments_error("the divisor must be a matrix", func);
+    A = B;
+    a_scalar = false;
+  }
+  const Mat& ref = a_scalar ? B : A;
+  if (ref.empty()) {
+    dst.release();
+    return;
+  }
+  const int cn = ref.channels();
+  if (!a_scalar && !b_scalar) {
+    if (!same_shape(A, B)) throw_arguments_error("the operands differ in size", func);
+    if (A.channels() != B.channels()) throw_arguments_error("the operands differ in channel count", func);
+  } else if (cn > 4) {
+    throw_arguments_error("a scalar operand covers at most 4 channels", func);
+  }
+  if (!M.empty() && (M.type() != OV_8UC1 || !same_shape(M, ref))) {
+    throw_arguments_error("the mask must be an 8-bit one-channel matrix of the operands' size", func);
+  }
+  const bool depths_differ = !a_scalar && !b_scalar && A.depth() != B.depth();
+  const Scalar& scalar = a_scalar ? a.scalar : b.scalar;
+  const bool has_scalar = a_scalar || b_scalar;
+
+  int result_depth = 0;   // of dst
+  int compute_depth = 0;  // of the operands as the kernel reads them
+  int kernel_depth = 0;   // of the kernel's result
+  const KernelRow* kernels = nullptr;
+  size_t kernel_width = 1;  // elements handed to the kernel per element (bytes for bitwise)
+  switch (family) {
+    case Family::kArithmetic:
+      if (dtype < 0 && depths_differ) {
+        throw_arguments_error("operands of different depths need an explicit output depth", func);
+      }
+      result_depth = dtype < 0 ? ref.depth() : OV_MAT_DEPTH(dtype);
+      compute_depth = kernel_depth = result_depth == OV_16F ? OV_32F : result_depth;
+      kernels = &arithmetic_kernels(op, params);
+      break;
+    case Family::kCompare:
+      if (depths_differ) throw_arguments_error("compared matrices must have one depth", func);
+      result_depth = kernel_depth = OV_8U;
+      compute_depth = ref.depth() == OV_16F ? OV_32F : ref.depth();
+      // A scalar the elements cannot hold exactly is compared in double, so that a > 2.5 on
+      // integers means what it says.
+      if (has_scalar && !exact_in(scalar, compute_depth, cn)) compute_depth = OV_64F;
+      kernels = &compare_kernels(op);
+      break;
+    case Family::kBitwise:
+      if (!a_scalar && !b_scalar && A.type() != B.type()) {
+        throw_arguments_error("bitwise operands must have one type", func);
+      }
+      result_depth = compute_depth = kernel_depth = ref.depth();
+      kernels = &bitwise_kernels(op);
+      kernel_width = depth_size(result_depth);
+      break;
+  }
+  const RowKernel kernel = family == Family::kBitwise ? kernels->by_depth[0] : kernels->by_depth[compute_depth];
+
+  const int result_type = OV_MAKETYPE(result_depth, cn);
+  const bool reuse = dst.data != nullptr && same_shape(dst, ref) && dst.type() == result_type;
+  if (!reuse) {
+    dst.create(ref.dims, ref.size.p, result_type);
+    if (!M.empty()) std::memset(dst.data, 0, dst.total() * dst.elem_size());
+  }
+
+  const Runs runs = plan_runs(ref, {&A, &B, &dst, &M});
+  if (runs.count > static_cast<size_t>(INT_MAX)) throw_arguments_error("too many rows", func);
+  const size_t max_elems = std::min(runs.pixels, runs.total) * static_cast<size_t>(cn);
+
+  Source sa, sb;
+  auto prepare = [&](Source& s, const Mat& m, bool is_scalar) {
+    if (is_scalar) {
+      s.pattern = scalar_pattern(scalar, compute_depth, cn, max_elems);
+    } else {
+      s.mat = &m;
+      if (m.depth() != compute_depth) s.convert = converter(m.depth(), compute_depth);
+    }
+  };
+  prepare(sa, A, a_scalar);
+  prepare(sb, B, b_scalar);
+  const ConvertFn to_result = kernel_depth != result_depth ? converter(kernel_depth, result_depth) : nullptr;
+  const bool staged = to_result != nullptr || !M.empty();
+  const size_t compute_size = depth_size(compute_depth);
+  const size_t kernel_size = depth_size(kernel_depth);
+  const size_t pixel_bytes = dst.elem_size();
+
+  auto band = [&](int begin, int end) {
+    std::vector<unsigned char> ta(sa.convert ? max_elems * compute_size : 0);
+    std::vector<unsigned char> tb(sb.convert ? max_elems * compute_size : 0);
+    std::vector<unsigned char> tk(staged ? max_elems * kernel_size : 0);
+    std::vector<unsigned char> tr(to_result && !M.empty() ? max_elems * pixel_bytes / cn : 0);
+    auto fetch = [&](const Source& s, std::vector<unsigned char>& t, size_t i, size_t n) -> const void* {
+      if (s.mat == nullptr) return s.pattern.data();
+      const unsigned char* p = runs.start(*s.mat, i);
+      if (s.convert == nullptr) return p;
+      s.convert(p, t.data(), n);
+      return t.data();
+    };
+    for (int i = begin; i < end; ++i) {
+      const size_t pixels = runs.pixels_of(static_cast<size_t>(i));
+      const size_t n = pixels * static_cast<size_t>(cn);
+      const void* pa = fetch(sa, ta, static_cast<size_t>(i), n);
+      const void* pb = fetch(sb, tb, static_cast<size_t>(i), n);
+      unsigned char* out = runs.start(dst, static_cast<size_t>(i));
+      if (!staged) {
+        kernel(pa, pb, out, n * kernel_width, params);
+        continue;
+      }
+      kernel(pa, pb, tk.data(), n * kernel_width, params);
+      if (M.empty()) {
+        to_result(tk.data(), out, n);
+        continue;
+      }
+      const unsigned char* result = tk.data();
+      if (to_result != nullptr) {
+        to_result(tk.data(), tr.data(), n);
+        result = tr.data();
+      }
+      masked_copy(result, runs.start(M, static_cast<size_t>(i)), out, pixels, pixel_bytes);
+    }
+  };
+  run_row_bands(static_cast<int>(runs.count), runs.pixels * static_cast<size_t>(cn) * compute_size,
+                RowBandFn(band));
+}
+
+}  // namespace detail
+}  // namespace ovix

@@ -1,0 +1,42 @@
+#pragma once
+// The linear-filter engine shared by the filters: separable (a row kernel, then a column kernel)
+// and full two-dimensional correlation, over any depth and channel count, with the border modes
+// of border_interpolate.
+
+#include <vector>
+
+#include "ovix/core/mat.h"
+
+namespace ovix {
+namespace detail {
+
+// The rows and columns of an image that a window of `size` placed with its anchor over each pixel
+// reads, resolved through a border mode: index k of the padded axis (0 .. len + size - 2) is
+// source coordinate map[k], or -1 for a constant (zero) pixel.
+struct BorderMap {
+  BorderMap(int len, int size, int anchor, int border, const char* func);
+  std::vector<int> map;
+};
+
+// A separable filter: dst = column(row(src)) * scale + delta (squares of src when `squares`).
+struct SeparableSpec {
+  std::vector<double> kx, ky;
+  Point anchor{-1, -1};
+  double delta = 0;
+  int border = 4;
+  bool squares = false;
+};
+void separable_filter(const Mat& src, Mat& dst, int ddepth, const SeparableSpec& spec, const char* func);
+
+// Two-dimensional correlation with kernel k (rows x cols, row-major), plus delta.
+void correlate2d(const Mat& src, Mat& dst, int ddepth, const std::vector<double>& k, int krows, int kcols,
+                 Point anchor, double delta, int border, const char* func);
+
+// The coefficients of a one-channel 32F/64F matrix, row-major; throws unless it is one.
+std::vector<double> kernel_values(const Mat& k, const char* func);
+
+// -1 gives src's depth; checks the depth code.
+int output_depth(int ddepth, const Mat& src, const char* func);
+
+}  // namespace detail
+}  // namespace ovix

@@ -1,0 +1,255 @@
+// Thresholds.  Fixed thresholds run through a 256-entry table for 8-bit data and a select loop
+// otherwise; histogram thresholds look at the 8-bit histogram only.
+
+#include "ovix/imgproc/threshold.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "arithm/detail/row_kernels.h"
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "core/detail/parallel.h"
+#include "core/detail/mat_rows.h"
+#include "ovix/imgproc/filter.h"
+
+namespace ovix {
+namespace {
+
+using Histogram = std::array<double, 256>;
+
+Histogram histogram_of(const Mat& src) {
+  Histogram h{};
+  detail::for_each_run(src, [&](const unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h[p[i]] += 1;
+  });
+  return h;
+}
+
+double otsu(const Histogram& h) {
+  double total = 0, sum = 0;
+  for (int i = 0; i < 256; ++i) total += h[static_cast<size_t>(i)], sum += i * h[static_cast<size_t>(i)];
+  double w0 = 0, sum0 = 0, best = -1;
+  int best_t = 0;
+  for (int t = 0; t < 255; ++t) {
+    w0 += h[static_cast<size_t>(t)];
+    sum0 += t * h[static_cast<size_t>(t)];
+    const double w1 = total - w0;
+    if (w0 == 0 || w1 == 0) continue;
+    const double m0 = sum0 / w0, m1 = (sum - sum0) / w1;
+    const double between = w0 * w1 * (m0 - m1) * (m0 - m1);
+    if (between > best) best = between, best_t = t;
+  }
+  return best_t;
+}
+
+double triangle(const Histogram& h) {
+  int left = 0, right = 255;
+  while (left < 256 && h[static_cast<size_t>(left)] == 0) ++left;
+  while (right >= 0 && h[static_cast<size_t>(right)] == 0) --right;
+  if (left > right) return 0;
+  if (left > 0) --left;  // the line starts at the last empty bin
+  if (right < 255) ++right;
+  int peak = left;
+  for (int i = left; i <= right; ++i) {
+    if (h[static_cast<size_t>(i)] > h[static_cast<size_t>(peak)]) peak = i;
+  }
+  // The longer side of the peak holds the tail the threshold lies on.
+  const bool flip = peak - left < right - peak;
+  const int end = flip ? right : left;
+  const double hp = h[static_cast<size_t>(peak)];
+  int best_t = peak;
+  double best = -1;
+  const int step = flip ? 1 : -1;
+  for (int i = peak; i != end + step; i += step) {
+    // distance (up to a constant factor) from (i, h[i]) to the line (end, 0)-(peak, hp)
+    const double d = hp * (i - end) - (peak - end) * h[static_cast<size_t>(i)];
+    const double dist = flip ? -d : d;
+    if (dist > best) best = dist, best_t = i;
+  }
+  return flip ? best_t - 1 : best_t;
+}
+
+template <class T>
+void threshold_rows(const Mat& src, Mat& dst, double thresh, double maxval, int kind) {
+  const T t = detail::round_to<T>(thresh);  // thresh is already whole for integer T
+  const T m = detail::round_to<T>(maxval);
+  const size_t width = static_cast<size_t>(src.cols) * static_cast<size_t>(src.channels());
+  auto band = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const T* s = reinterpret_cast<const T*>(src.data + static_cast<size_t>(y) * src.step.p[0]);
+      T* d = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      switch (kind) {
+        case kThresholdBinary: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? m : T(0); break;
+        case kThresholdBinaryInverse: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? T(0) : m; break;
+        case kThresholdTruncate: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? t : s[x]; break;
+        case kThresholdToZero: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? s[x] : T(0); break;
+        default: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? T(0) : s[x]; break;
+      }
+    }
+  };
+  detail::run_row_bands(src.rows, width * sizeof(T), detail::RowBandFn(band));
+}
+
+}  // namespace
+
+double threshold(const Mat& src, Mat& dst, double thresh, double maxval, int type) {
+  static const char* const func = "ovix::threshold";
+  const int kind = type & kThresholdMask;
+  const int automatic = type & ~kThresholdMask;
+  if (kind > kThresholdToZeroInverse || (automatic != 0 && automatic != kThresholdOtsu && automatic != kThresholdTriangle)) {
+    detail::throw_arguments_error("unknown threshold type", func);
+  }
+  if (src.empty() || src.dims > 2) detail::throw_arguments_error("the source must be a non-empty image", func);
+  if (src.depth() == OV_16F) detail::throw_arguments_error("16-bit float images are not supported", func);
+  if (automatic != 0) {
+    if (src.type() != OV_8UC1) {
+      detail::throw_arguments_error("Otsu's and Triangle methods need an 8-bit one-channel image", func);
+    }
+    const Histogram h = histogram_of(src);
+    thresh = automatic == kThresholdOtsu ? otsu(h) : triangle(h);
+  }
+  if (std::isnan(thresh)) detail::throw_arguments_error("the threshold is NaN", func);
+  if (src.depth() <= OV_32S) thresh = std::floor(thresh);
+  const Mat s = src;  // dst may be src
+  dst.create(s.rows, s.cols, s.type());
+  detail::visit_depth(s.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_arithmetic_v<T>) threshold_rows<T>(s, dst, thresh, maxval, kind);
+  });
+  return thresh;
+}
+
+namespace {
+
+Mat local_mean(const Mat& src, AdaptiveThresholdTypes method, Size block, int depth, const char* func) {
+  if (block.width < 3 || block.height < 3 || block.width % 2 == 0 || block.height % 2 == 0) {
+    detail::throw_arguments_error("the block size must be odd and at least 3", func);
+  }
+  const BorderTypes border = static_cast<BorderTypes>(kBorderReplicate | kBorderIsolated);
+  Mat mean;
+  if (method == kAdaptiveThresholdMeanC) {
+    box_filter(src, mean, depth, block, Point(-1, -1), true, border);
+  } else if (method == kAdaptiveThresholdGaussianC) {
+    if (depth == src.depth()) {
+      gaussian_blur(src, mean, block, 0, 0, border);
+    } else {
+      const Mat kx = get_gaussian_kernel(block.width, 0, OV_64F), ky = get_gaussian_kernel(block.height, 0, OV_64F);
+      separable_filter2d(src, mean, depth, kx, ky, Point(-1, -1), 0, border);
+    }
+  } else {
+    detail::throw_arguments_error("unknown adaptive method", func);
+  }
+  return mean;
+}
+
+}  // namespace
+
+void adaptive_threshold(const Mat& src, Mat& dst, double maxval, AdaptiveThresholdTypes adaptive_method,
+                        ThresholdTypes type, int block_size, double c) {
+  static const char* const func = "ovix::adaptive_threshold";
+  if (src.type() != OV_8UC1 || src.dims > 2) detail::throw_arguments_error("the source must be an 8-bit one-channel image", func);
+  if (type != kThresholdBinary && type != kThresholdBinaryInverse) {
+    detail::throw_arguments_error("the type must be kThresholdBinary or kThresholdBinaryInverse", func);
+  }
+  const Mat s = src;
+  const Mat mean = local_mean(s, adaptive_method, Size(block_size, block_size), OV_8U, func);
+  const uint8_t on = detail::round_to<uint8_t>(maxval);
+  const uint8_t hit = type == kThresholdBinary ? on : 0, miss = type == kThresholdBinary ? 0 : on;
+  dst.create(s.rows, s.cols, OV_8UC1);
+  for (int y = 0; y < s.rows; ++y) {
+    const uint8_t* p = s.data + static_cast<size_t>(y) * s.step.p[0];
+    const uint8_t* m = mean.data + static_cast<size_t>(y) * mean.step.p[0];
+    uint8_t* d = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    for (int x = 0; x < s.cols; ++x) d[x] = static_cast<double>(p[x]) > static_cast<double>(m[x]) - c ? hit : miss;
+  }
+}
+
+void adaptive_threshold(const Mat& src, Mat& dst, double maxval, AdaptiveThresholdTypes adaptive_method,
+                        AdaptiveThresholdForegroundTypes type, const Size& block_size, double c) {
+  static const char* const func = "ovix::adaptive_threshold";
+  if (src.empty() || src.channels() != 1 || src.dims > 2 || src.depth() == OV_16F) {
+    detail::throw_arguments_error("the source must be a one-channel image", func);
+  }
+  if (type < kAdaptiveThresholdForegroundLight || type > kAdaptiveThresholdForegroundNotEqual) {
+    detail::throw_arguments_error("unknown foreground type", func);
+  }
+  const Mat s = src;
+  const Mat mean = local_mean(s, adaptive_method, block_size, OV_64F, func);
+  dst.create(s.rows, s.cols, s.type());
+  detail::visit_depth(s.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_arithmetic_v<T>) {
+      const T on = detail::round_to<T>(maxval);
+      for (int y = 0; y < s.rows; ++y) {
+        const T* p = reinterpret_cast<const T*>(s.data + static_cast<size_t>(y) * s.step.p[0]);
+        const double* m = reinterpret_cast<const double*>(mean.data + static_cast<size_t>(y) * mean.step.p[0]);
+        T* d = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+        for (int x = 0; x < s.cols; ++x) {
+          const double v = static_cast<double>(p[x]), diff = v - m[x];
+          bool fg = false;
+          switch (type) {
+            case kAdaptiveThresholdForegroundLight: fg = diff >= c; break;
+            case kAdaptiveThresholdForegroundDark: fg = diff <= -c; break;
+            case kAdaptiveThresholdForegroundEqual: fg = std::abs(diff) <= c; break;
+            case kAdaptiveThresholdForegroundNotEqual: fg = std::abs(diff) > c; break;
+          }
+          d[x] = fg ? on : T(0);
+        }
+      }
+    }
+  });
+}
+
+void auto_threshold(const Mat& src, Mat& dst, double sigma) {
+  static const char* const func = "ovix::auto_threshold";
+  if (src.type() != OV_8UC1 || src.dims > 2) detail::throw_arguments_error("the source must be an 8-bit one-channel image", func);
+  const Histogram h = histogram_of(src);
+  Histogram smooth = h;
+  if (sigma > 0) {
+    const int radius = std::min(255, static_cast<int>(std::ceil(3 * sigma)));
+    std::vector<double> g(static_cast<size_t>(2 * radius + 1));
+    for (int i = -radius; i <= radius; ++i) g[static_cast<size_t>(i + radius)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (int v = 0; v < 256; ++v) {
+      double s = 0, w = 0;
+      for (int i = -radius; i <= radius; ++i) {
+        const int u = v + i;
+        if (u < 0 || u > 255) continue;  // the histogram ends where the grey values end
+        s += g[static_cast<size_t>(i + radius)] * h[static_cast<size_t>(u)];
+        w += g[static_cast<size_t>(i + radius)];
+      }
+      smooth[static_cast<size_t>(v)] = s / w;
+    }
+  }
+  // Minima: a descent followed (after a possible flat stretch) by an ascent; the threshold is the
+  // middle of the flat stretch.
+  std::vector<int> minima;
+  int last_down = -1;  // index after the last strict descent
+  bool descending = false;
+  for (int v = 1; v < 256; ++v) {
+    const double d = smooth[static_cast<size_t>(v)] - smooth[static_cast<size_t>(v - 1)];
+    if (d < 0) {
+      descending = true;
+      last_down = v;
+    } else if (d > 0) {
+      if (descending) minima.push_back((last_down + v - 1) / 2);
+      descending = false;
+    }
+  }
+  std::array<uint8_t, 256> label{};
+  for (int v = 0; v < 256; ++v) {
+    int n = 0;
+    for (int m : minima) n += v > m ? 1 : 0;
+    label[static_cast<size_t>(v)] = static_cast<uint8_t>(n);
+  }
+  const Mat s = src;
+  dst.create(s.rows, s.cols, OV_8UC1);
+  for (int y = 0; y < s.rows; ++y) {
+    const uint8_t* p = s.data + static_cast<size_t>(y) * s.step.p[0];
+    uint8_t* d = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    for (int x = 0; x < s.cols; ++x) d[x] = label[p[x]];
+  }
+}
+
+}  // namespace ovix

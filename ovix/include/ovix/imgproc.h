@@ -1,0 +1,6 @@
+#pragma once
+// The image-processing domain of the library: its enumerations and its operation families.
+
+#include "ovix/imgproc/imgproc.h"
+#include "ovix/imgproc/filter.h"
+#include "ovix/imgproc/threshold.h"

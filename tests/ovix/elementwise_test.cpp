@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "arithm/detail/elementwise.h"
+#include "core/detail/depth.h"
+#include "ovix/core/exceptions.h"
+#include "ovix/core/mat.h"
+#include "ovix/core/parallel.h"
+
+using ovix::Mat;
+using ovix::Scalar;
+using ovix::detail::ElementOp;
+using ovix::detail::elementwise;
+using ovix::detail::OpParams;
+using ovix::detail::visit_depth;
+
+namespace {
+
+constexpr int kDepths[] = {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_32F, OV_64F, OV_16F};
+
+// Random elements over the whole range of the depth (floats in +-1000, with exact zeros mixed in
+// so that division by zero is exercised).
+Mat random_mat(int rows, int cols, int type, uint32_t seed) {
+  Mat m(rows, cols, type);
+  std::mt19937 rng(seed);
+  visit_depth(OV_MAT_DEPTH(type), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    T* p = reinterpret_cast<T*>(m.data);
+    const size_t n = m.total() * static_cast<size_t>(m.channels());
+    for (size_t i = 0; i < n; ++i) {
+      double v;
+      if constexpr (std::is_integral_v<T>) {
+        std::uniform_int_distribution<int64_t> d(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+        v = static_cast<double>(d(rng));
+      } else {
+        v = std::uniform_real_distribution<double>(-1000, 1000)(rng);
+      }
+      if (rng() % 7 == 0) v = 0;
+      p[i] = ovix::detail::saturate_cast<T>(v);
+    }
+  });
+  return m;
+}
+
+double element(const Mat& m, int r, int c) {
+  const unsigned char* row = m.data + static_cast<size_t>(r) * m.step.p[0];
+  return visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    return ovix::detail::to_double(reinterpret_cast<const T*>(row)[c]);
+  });
+}
+
+// The expected result of op on two elements of depth (as doubles), computed from the rules the
+// engine documents, independently of its kernels.
+double expected(ElementOp op, int depth, double a, double b, const OpParams& p) {
+  const bool is_int = depth <= OV_32S;
+  auto sat = [&](double v) {
+    return visit_depth(depth, [&](auto tag) {
+      using T = typename decltype(tag)::type;
+      if constexpr (std::is_same_v<T, float>) {
+        return static_cast<double>(static_cast<float>(v));
+      } else {
+        return ovix::detail::to_double(ovix::detail::saturate_cast<T>(v));
+      }
+    });
+  };
+  auto wrap32 = [](double v) {
+    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v))));
+  };
+  const bool f32 = depth == OV_32F || depth == OV_16F;
+  auto fl = [&](double v) { return f32 ? static_cast<double>(static_cast<float>(v)) : v; };
+  switch (op) {
+    case ElementOp::kAdd: return depth == OV_32S ? wrap32(a + b) : sat(fl(a + b));
+    case ElementOp::kSubtract: return depth == OV_32S ? wrap32(a - b) : sat(fl(a - b));
+    case ElementOp::kMultiply: return sat(fl(a * b * p.scale));
+    case ElementOp::kDivide:
+      if (is_int) return b == 0 ? 0 : sat(a * p.scale / b);
+      return sat(fl(a * p.scale / b));
+    case ElementOp::kAbsdiff: return sat(fl(std::abs(a - b)));
+    case ElementOp::kMin: return std::min(a, b);
+    case ElementOp::kMax: return std::max(a, b);
+    case ElementOp::kWeighted: return sat(a * p.alpha + b * p.beta + p.gamma);
+    case ElementOp::kCmpGT: return a > b ? 255 : 0;
+    case ElementOp::kCmpLE: return a <= b ? 255 : 0;
+    case ElementOp::kCmpNE: return a != b ? 255 : 0;
+    default: break;
+  }
+  ADD_FAILURE() << "no reference for the operation";
+  return 0;
+}
+
+void expect_same(double want, double got, const std::string& where) {
+  if (std::isnan(want)) {
+    EXPECT_TRUE(std::isnan(got)) << where;
+  } else {
+    EXPECT_EQ(want, got) << where;
+  }
+}
+
+struct OpCase {
+  ElementOp op;
+  const char* name;
+  OpParams params;
+};
+
+const OpCase kOps[] = {
+    {ElementOp::kAdd, "add", {}},          {ElementOp::kSubtract, "subtract", {}},
+    {ElementOp::kMultiply, "mul", {}},     {ElementOp::kMultiply, "mul*0.37", {0.37, 1, 1, 0}},
+    {ElementOp::kDivide, "div", {}},       {ElementOp::kDivide, "div*3", {3, 1, 1, 0}},
+    {ElementOp::kAbsdiff, "absdiff", {}},  {ElementOp::kMin, "min", {}},
+    {ElementOp::kMax, "max", {}},          {ElementOp::kWeighted, "weighted", {1, 0.5, -1.25, 3.5}},
+    {ElementOp::kCmpGT, "gt", {}},         {ElementOp::kCmpLE, "le", {}},
+    {ElementOp::kCmpNE, "ne", {}},
+};
+
+// Every operation, depth and channel count on regions of larger matrices (non-continuous rows),
+// element by element against the documented rules.
+TEST(Elementwise, OperationsOverDepthsAndChannels) {
+  for (const OpCase& c : kOps) {
+    for (int depth : kDepths) {
+      // 16F computes in float: its reference rounds once more at the end, which the table
+      // above does not model for the scaled forms.
+      if (depth == OV_16F && c.op != ElementOp::kAdd && c.op != ElementOp::kMin && c.op != ElementOp::kCmpGT) {
+        continue;
+      }
+      for (int cn : {1, 3, 4}) {
+        const int type = OV_MAKETYPE(depth, cn);
+        const Mat big_a = random_mat(9, 13, type, 1u + static_cast<uint32_t>(depth * 10 + cn));
+        const Mat big_b = random_mat(9, 13, type, 100u + static_cast<uint32_t>(depth * 10 + cn));
+        const Mat a = big_a(ovix::Range(1, 8), ovix::Range(2, 12));
+        const Mat b = big_b(ovix::Range(0, 7), ovix::Range(1, 11));
+        Mat d;
+        elementwise(c.op, a, b, d, Mat(), -1, c.params, "test");
+        const bool cmp = c.op >= ElementOp::kCmpEQ;
+        ASSERT_EQ(d.type(), OV_MAKETYPE(cmp ? OV_8U : depth, cn));
+        for (int r = 0; r < a.rows; ++r) {
+          for (int x = 0; x < a.cols * cn; ++x) {
+            const double want = expected(c.op, depth, element(a, r, x), element(b, r, x), c.params);
+            expect_same(want, element(d, r, x),
+                        std::string(c.name) + " depth " + std::to_string(depth) + " cn " + std::to_string(cn) +
+                            " at " + std::to_string(r) + "," + std::to_string(x) + " of " +
+                            std::to_string(element(a, r, x)) + ", " + std::to_string(element(b, r, x)));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Elementwise, SaturationRoundingAndSpecialValues) {
+  struct Case {
+    ElementOp op;
+    int depth;
+    double a, b;
+    OpParams p;
+    double want;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {ElementOp::kAdd, OV_8U, 200, 100, {}, 255},
+      {ElementOp::kSubtract, OV_8U, 10, 100, {}, 0},
+      {ElementOp::kAdd, OV_8S, -100, -100, {}, -128},
+      {ElementOp::kAdd, OV_32S, 2147483647, 1, {}, -2147483648.0},  // 32-bit sums wrap
+      {ElementOp::kAbsdiff, OV_32S, 2147483647, -2147483648.0, {}, 2147483647},
+      {ElementOp::kMultiply, OV_8U, 5, 1, {0.5, 1, 1, 0}, 2},       // 2.5: ties to even
+      {ElementOp::kMultiply, OV_8U, 7, 1, {0.5, 1, 1, 0}, 4},       // 3.5
+      {ElementOp::kDivide, OV_16S, 7, 0, {}, 0},                    // integer division by zero
+      {ElementOp::kDivide, OV_32F, 1, 0, {}, inf},
+      {ElementOp::kScaleDivide, OV_32S, 0, 0, {5, 1, 1, 0}, 0},
+      {ElementOp::kScaleDivide, OV_16U, 0, 4, {10, 1, 1, 0}, 2},   // 2.5 to even
+      {ElementOp::kWeighted, OV_8U, 0, 0, {1, 1, 1, nan}, 0},       // NaN to 0
+      {ElementOp::kWeighted, OV_32S, 0, 0, {1, 1, 1, inf}, 2147483647},
+      {ElementOp::kWeighted, OV_16S, 0, 0, {1, 1, 1, -inf}, -32768},
+  };
+  for (const Case& c : cases) {
+    const Mat a(1, 1, OV_MAKETYPE(c.depth, 1), Scalar(c.a, 0));
+    const Mat b(1, 1, OV_MAKETYPE(c.depth, 1), Scalar(c.b, 0));
+    Mat d;
+    elementwise(c.op, a, b, d, Mat(), -1, c.p, "test");
+    EXPECT_EQ(element(d, 0, 0), c.want) << static_cast<int>(c.op) << " on depth " << c.depth;
+  }
+}
+
+TEST(Elementwise, ScalarOperandsOutputDepthAndMask) {
+  const Mat a(2, 3, OV_8UC3, Scalar(10, 20, 30));
+  Mat d;
+  // scalar - matrix, per channel, into a wider depth
+  elementwise(ElementOp::kSubtract, Scalar(5, 6, 7), a, d, Mat(), OV_16S, OpParams(), "test");
+  ASSERT_EQ(d.type(), OV_16SC3);
+  EXPECT_EQ(element(d, 1, 2 * 3 + 0), -5);
+  EXPECT_EQ(element(d, 1, 2 * 3 + 2), -23);
+
+  // A fractional scalar compared with integers is compared exactly.
+  const Mat g(1, 3, OV_8UC1);
+  g.data[0] = 2, g.data[1] = 3, g.data[2] = 255;
+  elementwise(ElementOp::kCmpGT, g, Scalar(2.5, 0), d, Mat(), -1, OpParams(), "test");
+  EXPECT_EQ(d.data[0], 0);
+  EXPECT_EQ(d.data[1], 255);
+  elementwise(ElementOp::kCmpLT, g, Scalar(300, 0), d, Mat(), -1, OpParams(), "test");
+  EXPECT_EQ(d.data[2], 255);
+
+  // A fresh output under a mask starts as zeros; an existing one keeps its unmasked elements.
+  Mat mask(2, 3, OV_8UC1, Scalar(0, 0));
+  mask.data[1] = 1;
+  Mat fresh;
+  elementwise(ElementOp::kAdd, a, a, fresh, mask, -1, OpParams(), "test");
+  EXPECT_EQ(element(fresh, 0, 0), 0);
+  EXPECT_EQ(element(fresh, 0, 3), 20);
+  EXPECT_EQ(element(fresh, 0, 5), 60);
+  Mat kept(2, 3, OV_8UC3, Scalar(1, 1, 1));
+  elementwise(ElementOp::kAdd, a, a, kept, mask, -1, OpParams(), "test");
+  EXPECT_EQ(element(kept, 0, 0), 1);
+  EXPECT_EQ(element(kept, 0, 4), 40);
+
+  // Bitwise operations act on the bits of any depth.
+  const Mat f(1, 1, OV_32FC1, Scalar(-1.5, 0));
+  elementwise(ElementOp::kXor, f, f, d, Mat(), -1, OpParams(), "test");
+  EXPECT_EQ(element(d, 0, 0), 0.0);
+  elementwise(ElementOp::kNot, g, g, d, Mat(), -1, OpParams(), "test");
+  EXPECT_EQ(d.data[0], 253);
+}
+
+TEST(Elementwise, OutputMayBeAnInput) {
+  Mat a(3, 4, OV_8UC1, Scalar(100, 0));
+  const Mat b(3, 4, OV_8UC1, Scalar(27, 0));
+  elementwise(ElementOp::kAdd, a, b, a, Mat(), -1, OpParams(), "test");
+  EXPECT_EQ(element(a, 2, 3), 127);
+  // Into a wider depth the output is reallocated; the operand's data is read before it goes.
+  elementwise(ElementOp::kAdd, a, b, a, Mat(), OV_16U, OpParams(), "test");
+  ASSERT_EQ(a.type(), OV_16UC1);
+  EXPECT_EQ(element(a, 2, 3), 154);
+}
+
+TEST(Elementwise, ResultsDoNotDependOnTheThreadCount) {
+  const Mat a = random_mat(700, 600, OV_16SC3, 7);
+  const Mat b = random_mat(700, 600, OV_16SC3, 8);
+  Mat one, many;
+  ovix::set_num_threads(1);
+  elementwise(ElementOp::kWeighted, a, b, one, Mat(), OV_8U, {1, 0.3, 0.7, 1}, "test");
+  ovix::set_num_threads(4);
+  elementwise(ElementOp::kWeighted, a, b, many, Mat(), OV_8U, {1, 0.3, 0.7, 1}, "test");
+  ovix::set_num_threads(-1);
+  ASSERT_EQ(one.type(), many.type());
+  EXPECT_EQ(0, std::memcmp(one.data, many.data, one.total() * one.elem_size()));
+}
+
+TEST(Elementwise, RefusesMismatchedOperands) {
+  const Mat a(2, 2, OV_8UC1, Scalar(1, 0));
+  Mat d;
+  const OpParams p;
+  EXPECT_THROW(elementwise(ElementOp::kAdd, a, Mat(2, 3, OV_8UC1), d, Mat(), -1, p, "t"), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(elementwise(ElementOp::kAdd, a, Mat(2, 2, OV_8UC2), d, Mat(), -1, p, "t"), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(elementwise(ElementOp::kAdd, a, Mat(2, 2, OV_16UC1), d, Mat(), -1, p, "t"), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(elementwise(ElementOp::kAdd, a, a, d, Mat(2, 2, OV_16UC1), -1, p, "t"), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(elementwise(ElementOp::kAdd, Scalar(1, 0), Scalar(2, 0), d, Mat(), -1, p, "t"), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(elementwise(ElementOp::kAdd, Mat(2, 2, OV_MAKETYPE(OV_8U, 5)), Scalar(2, 0), d, Mat(), -1, p, "t"),
+               ovix::exceptions::ArgumentsError);
+  // Different depths are fine with an explicit output depth.
+  elementwise(ElementOp::kAdd, a, Mat(2, 2, OV_16UC1, Scalar(300, 0)), d, Mat(), OV_32F, p, "t");
+  EXPECT_EQ(element(d, 1, 1), 301.0);
+}
+
+}  // namespace

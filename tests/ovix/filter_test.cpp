@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "ovix/core/exceptions.h"
+#include "ovix/core/parallel.h"
+#include "ovix/imgproc.h"
+
+using ovix::Mat;
+using ovix::Point;
+using ovix::Size;
+using ovix::detail::visit_depth;
+
+namespace {
+
+Mat random_image(int rows, int cols, int type, unsigned seed) {
+  Mat m(rows, cols, type);
+  std::mt19937 rng(seed);
+  visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (int r = 0; r < rows; ++r) {
+      T* p = reinterpret_cast<T*>(m.data + static_cast<size_t>(r) * m.step.p[0]);
+      for (int i = 0; i < cols * m.channels(); ++i) {
+        p[i] = ovix::detail::saturate_cast<T>(static_cast<double>(rng() % 256) - (std::is_signed_v<T> ? 128 : 0));
+      }
+    }
+  });
+  return m;
+}
+
+double at(const Mat& m, int r, int i) {
+  return visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    return ovix::detail::to_double(reinterpret_cast<const T*>(m.data + static_cast<size_t>(r) * m.step.p[0])[i]);
+  });
+}
+
+Mat kernel_of(int rows, int cols, const std::vector<double>& v) {
+  Mat k(rows, cols, OV_64FC1);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      reinterpret_cast<double*>(k.data + static_cast<size_t>(r) * k.step.p[0])[c] = v[static_cast<size_t>(r * cols + c)];
+    }
+  }
+  return k;
+}
+
+// Correlation computed pixel by pixel in double, as the filters document it.
+std::vector<double> reference(const Mat& src, const std::vector<double>& k, int kr, int kc, Point a, double delta,
+                              ovix::BorderTypes border) {
+  const int cn = src.channels();
+  std::vector<double> out(static_cast<size_t>(src.rows * src.cols * cn));
+  for (int y = 0; y < src.rows; ++y) {
+    for (int x = 0; x < src.cols; ++x) {
+      for (int c = 0; c < cn; ++c) {
+        double s = delta;
+        for (int i = 0; i < kr; ++i) {
+          for (int j = 0; j < kc; ++j) {
+            const int sy = ovix::border_interpolate(y + i - a.y, src.rows, border);
+            const int sx = ovix::border_interpolate(x + j - a.x, src.cols, border);
+            if (sy < 0 || sx < 0) continue;
+            s += k[static_cast<size_t>(i * kc + j)] * at(src, sy, sx * cn + c);
+          }
+        }
+        out[static_cast<size_t>((y * src.cols + x) * cn + c)] = s;
+      }
+    }
+  }
+  return out;
+}
+
+// Float sums may round an integer result that lies within float error of .5 the other way.
+void expect_matches(const Mat& dst, const std::vector<double>& want, const std::string& what) {
+  const int cn = dst.channels();
+  const bool is_int = dst.depth() <= OV_32S;
+  for (int y = 0; y < dst.rows; ++y) {
+    for (int i = 0; i < dst.cols * cn; ++i) {
+      const double w = want[static_cast<size_t>(y * dst.cols * cn + i)];
+      double expected = w;
+      if (is_int) {
+        visit_depth(dst.depth(), [&](auto tag) {
+          using T = typename decltype(tag)::type;
+          expected = ovix::detail::to_double(ovix::detail::saturate_cast<T>(w));
+        });
+      }
+      const double tol = is_int ? 1.0 : 1e-4 * (1 + std::abs(w));
+      ASSERT_NEAR(at(dst, y, i), expected, tol) << what << " at " << y << "," << i;
+    }
+  }
+}
+
+TEST(Filter, BorderInterpolate) {
+  struct Case {
+    int p, len;
+    ovix::BorderTypes border;
+    int want;
+  };
+  const Case cases[] = {
+      {-5, 10, ovix::kBorderConstant, -1},     {3, 10, ovix::kBorderConstant, 3},
+      {-1, 8, ovix::kBorderReplicate, 0},      {9, 8, ovix::kBorderReplicate, 7},
+      {-1, 8, ovix::kBorderReflect, 0},        {-3, 8, ovix::kBorderReflect, 2},
+      {8, 8, ovix::kBorderReflect, 7},         {10, 8, ovix::kBorderReflect, 5},
+      {-1, 8, ovix::kBorderReflect101, 1},     {8, 8, ovix::kBorderReflect101, 6},
+      {-9, 8, ovix::kBorderReflect101, 5},     {20, 8, ovix::kBorderReflect101, 6},
+      {-1, 8, ovix::kBorderWrap, 7},           {17, 8, ovix::kBorderWrap, 1},
+      {5, 1, ovix::kBorderReflect101, 0},      {-7, 1, ovix::kBorderReflect, 0},
+      {2147483647, 10, ovix::kBorderWrap, 7},  {-2147483647 - 1, 10, ovix::kBorderReflect101, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ovix::border_interpolate(c.p, c.len, c.border), c.want) << c.p << " " << c.len << " " << c.border;
+  }
+  EXPECT_THROW(ovix::border_interpolate(-1, 8, ovix::kBorderTransparent), ovix::exceptions::ArgumentsError);
+}
+
+TEST(Filter, Filter2dAgainstDirectSums) {
+  const ovix::BorderTypes borders[] = {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                       ovix::kBorderWrap, ovix::kBorderReflect101};
+  const std::vector<double> k = {0.5, -1, 2, 0.25, 1, -0.75, 3, 0, -2, 1.5, 0.125, -0.5, 1, 2, -1};
+  for (int type : {OV_8UC1, OV_8UC3, OV_16SC1, OV_32FC4, OV_64FC1}) {
+    const Mat big = random_image(14, 17, type, static_cast<unsigned>(type));
+    const Mat src = big(ovix::Range(2, 13), ovix::Range(1, 16));  // a region: its surroundings are not read
+    for (ovix::BorderTypes border : borders) {
+      for (Point anchor : {Point(-1, -1), Point(0, 2)}) {
+        Mat dst;
+        ovix::filter2d(src, dst, -1, kernel_of(3, 5, k), anchor, 1.5, border);
+        const Point a = anchor.x < 0 ? Point(2, 1) : anchor;
+        expect_matches(dst, reference(src, k, 3, 5, a, 1.5, border),
+                       "type " + std::to_string(type) + " border " + std::to_string(border));
+      }
+    }
+  }
+}
+
+TEST(Filter, SeparableEqualsItsOuterProduct) {
+  const std::vector<double> kx = {1, -2, 0.5}, ky = {0.25, 1, 0.5, -1, 2};
+  std::vector<double> k;
+  for (double a : ky) {
+    for (double b : kx) k.push_back(a * b);
+  }
+  const Mat src = random_image(23, 19, OV_16UC2, 3);
+  Mat sep, full;
+  ovix::separable_filter2d(src, sep, OV_32F, kernel_of(1, 3, kx), kernel_of(5, 1, ky), Point(1, 3), -4,
+                           ovix::kBorderReflect);
+  ovix::filter2d(src, full, OV_32F, kernel_of(5, 3, k), Point(1, 3), -4, ovix::kBorderReflect);
+  expect_matches(sep, reference(src, k, 5, 3, Point(1, 3), -4, ovix::kBorderReflect), "separable");
+  expect_matches(full, reference(src, k, 5, 3, Point(1, 3), -4, ovix::kBorderReflect), "full");
+}
+
+TEST(Filter, Kernels) {
+  const Mat g = ovix::get_gaussian_kernel(5, 0, OV_64F);
+  const double sigma = 0.3 * ((5 - 1) * 0.5 - 1) + 0.8;
+  double sum = 0;
+  for (int i = 0; i < 5; ++i) sum += std::exp(-(i - 2.0) * (i - 2.0) / (2 * sigma * sigma));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(at(g, i, 0), std::exp(-(i - 2.0) * (i - 2.0) / (2 * sigma * sigma)) / sum, 1e-15);
+  }
+  Mat kx, ky;
+  ovix::get_derivatives_kernels(kx, ky, 1, 0, 3, false, OV_32F);
+  EXPECT_EQ((std::vector<double>{at(kx, 0, 0), at(kx, 1, 0), at(kx, 2, 0)}), (std::vector<double>{-1, 0, 1}));
+  EXPECT_EQ((std::vector<double>{at(ky, 0, 0), at(ky, 1, 0), at(ky, 2, 0)}), (std::vector<double>{1, 2, 1}));
+  ovix::get_derivatives_kernels(kx, ky, 2, 1, 5, true, OV_64F);
+  double sx = 0, sy = 0;
+  for (int i = 0; i < 5; ++i) sx += std::abs(at(kx, i, 0)), sy += at(ky, i, 0) * (i - 2);
+  EXPECT_DOUBLE_EQ(sx, 1.0);  // (1 0 -2 0 1) / 2^(5-1-2)
+  EXPECT_DOUBLE_EQ(sy, 1.0);              // a normalised first difference has unit slope
+  ovix::get_derivatives_kernels(kx, ky, 0, 1, ovix::kFilterscharr, false, OV_32F);
+  EXPECT_EQ(at(kx, 1, 0), 10);
+  EXPECT_EQ(at(ky, 2, 0), 1);
+  EXPECT_THROW(ovix::get_derivatives_kernels(kx, ky, 3, 0, 3, false, OV_32F), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::get_gaussian_kernel(4, 1, OV_64F), ovix::exceptions::ArgumentsError);
+}
+
+TEST(Filter, DerivativesUseTheirDocumentedKernels) {
+  const Mat src = random_image(12, 15, OV_8UC1, 9);
+  Mat d;
+  ovix::sobel(src, d, OV_16S, 1, 0, 3, 2, 1, ovix::kBorderReplicate);
+  expect_matches(d, reference(src, {-2, 0, 2, -4, 0, 4, -2, 0, 2}, 3, 3, Point(1, 1), 1, ovix::kBorderReplicate),
+                 "sobel dx");
+  ovix::sobel(src, d, OV_32F, 0, 1, 3, 1, 0, ovix::kBorderDefault);
+  expect_matches(d, reference(src, {-1, -2, -1, 0, 0, 0, 1, 2, 1}, 3, 3, Point(1, 1), 0, ovix::kBorderDefault),
+                 "sobel dy");
+  ovix::scharr(src, d, OV_32F, 1, 0, 1, 0, ovix::kBorderReflect);
+  expect_matches(d, reference(src, {-3, 0, 3, -10, 0, 10, -3, 0, 3}, 3, 3, Point(1, 1), 0, ovix::kBorderReflect),
+                 "scharr");
+  ovix::laplacian(src, d, OV_16S, 1, 1, 0, ovix::kBorderDefault);
+  expect_matches(d, reference(src, {0, 1, 0, 1, -4, 1, 0, 1, 0}, 3, 3, Point(1, 1), 0, ovix::kBorderDefault),
+                 "laplacian");
+  // ksize 5: the sum of the two 5 x 5 second-derivative kernels
+  std::vector<double> k5(25, 0.0);
+  const double smooth[5] = {1, 4, 6, 4, 1}, second[5] = {1, 0, -2, 0, 1};
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) k5[static_cast<size_t>(i * 5 + j)] = smooth[i] * second[j] + second[i] * smooth[j];
+  }
+  ovix::laplacian(src, d, OV_32F, 5, 0.5, 3, ovix::kBorderReflect);
+  for (double& v : k5) v *= 0.5;
+  expect_matches(d, reference(src, k5, 5, 5, Point(2, 2), 3, ovix::kBorderReflect), "laplacian 5");
+}
+
+TEST(Filter, SmoothingFilters) {
+  const Mat src = random_image(21, 18, OV_8UC3, 5);
+  Mat d;
+  ovix::box_filter(src, d, OV_32S, Size(3, 5), Point(-1, -1), false, ovix::kBorderConstant);
+  expect_matches(d, reference(src, std::vector<double>(15, 1.0), 5, 3, Point(1, 2), 0, ovix::kBorderConstant),
+                 "box");
+  ovix::sqr_box_filter(src, d, OV_64F, Size(3, 3), Point(0, 0), true, ovix::kBorderReplicate);
+  {
+    Mat sq(src.rows, src.cols, OV_64FC3);
+    for (int y = 0; y < src.rows; ++y) {
+      for (int i = 0; i < src.cols * 3; ++i) {
+        reinterpret_cast<double*>(sq.data + static_cast<size_t>(y) * sq.step.p[0])[i] = at(src, y, i) * at(src, y, i);
+      }
+    }
+    expect_matches(d, reference(sq, std::vector<double>(9, 1.0 / 9), 3, 3, Point(0, 0), 0, ovix::kBorderReplicate),
+                   "sqr box");
+  }
+  const Mat gk = ovix::get_gaussian_kernel(5, 1.2, OV_64F), gky = ovix::get_gaussian_kernel(3, 0.7, OV_64F);
+  std::vector<double> k;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 5; ++j) k.push_back(at(gky, i, 0) * at(gk, j, 0));
+  }
+  ovix::gaussian_blur(src, d, Size(5, 3), 1.2, 0.7, ovix::kBorderReflect101);
+  expect_matches(d, reference(src, k, 3, 5, Point(2, 1), 0, ovix::kBorderReflect101), "gaussian");
+  // In place gives what a separate output gives.
+  Mat in_place = src.clone();
+  ovix::gaussian_blur(in_place, in_place, Size(5, 3), 1.2, 0.7, ovix::kBorderReflect101);
+  EXPECT_EQ(0, std::memcmp(in_place.data, d.data, d.total() * d.elem_size()));
+  EXPECT_THROW(ovix::gaussian_blur(src, d, Size(4, 3), 1, 1), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::gaussian_blur(src, d, Size(3, 3), 1, 1, ovix::kBorderWrap), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::box_filter(src, d, -1, Size(3, 3), Point(3, 0)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::box_filter(Mat(), d, -1, Size(3, 3)), ovix::exceptions::ArgumentsError);
+}
+
+TEST(Filter, ResultsDoNotDependOnTheThreadCount) {
+  const Mat src = random_image(1500, 700, OV_8UC1, 11);
+  Mat one, many;
+  ovix::set_num_threads(1);
+  ovix::gaussian_blur(src, one, Size(7, 7), 1.5);
+  ovix::set_num_threads(5);
+  ovix::gaussian_blur(src, many, Size(7, 7), 1.5);
+  ovix::set_num_threads(-1);
+  EXPECT_EQ(0, std::memcmp(one.data, many.data, one.total()));
+}
+
+}  // namespace

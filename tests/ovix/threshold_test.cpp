@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/detail/depth.h"
+#include "ovix/core/exceptions.h"
+#include "ovix/imgproc.h"
+
+using ovix::Mat;
+using ovix::detail::visit_depth;
+
+namespace {
+
+double at(const Mat& m, int r, int i) {
+  return visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    return ovix::detail::to_double(reinterpret_cast<const T*>(m.data + static_cast<size_t>(r) * m.step.p[0])[i]);
+  });
+}
+
+Mat random_image(int rows, int cols, int type, unsigned seed, double lo, double hi) {
+  Mat m(rows, cols, type);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> d(lo, hi);
+  visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    T* p = reinterpret_cast<T*>(m.data);
+    for (size_t i = 0; i < m.total() * static_cast<size_t>(m.channels()); ++i) {
+      p[i] = ovix::detail::saturate_cast<T>(d(rng));
+    }
+  });
+  return m;
+}
+
+TEST(Threshold, FixedKindsOverDepths) {
+  for (int type : {OV_8UC1, OV_16SC3, OV_32FC1, OV_64FC2}) {
+    const Mat src = random_image(6, 7, type, static_cast<unsigned>(type), -300, 300);
+    for (int kind = ovix::kThresholdBinary; kind <= ovix::kThresholdToZeroInverse; ++kind) {
+      Mat dst;
+      const double used = ovix::threshold(src, dst, 100.5, 77.5, kind);
+      const bool is_int = src.depth() <= OV_32S;
+      EXPECT_EQ(used, is_int ? 100.0 : 100.5);
+      for (int y = 0; y < src.rows; ++y) {
+        for (int i = 0; i < src.cols * src.channels(); ++i) {
+          const double v = at(src, y, i), t = used, m = is_int ? 78 : 77.5;  // 77.5 rounds to even
+          double want = 0;
+          switch (kind) {
+            case ovix::kThresholdBinary: want = v > t ? m : 0; break;
+            case ovix::kThresholdBinaryInverse: want = v > t ? 0 : m; break;
+            case ovix::kThresholdTruncate: want = v > t ? t : v; break;
+            case ovix::kThresholdToZero: want = v > t ? v : 0; break;
+            default: want = v > t ? 0 : v; break;
+          }
+          if (src.depth() == OV_8U) want = std::min(255.0, std::max(0.0, want));
+          ASSERT_EQ(at(dst, y, i), want) << "type " << type << " kind " << kind;
+        }
+      }
+    }
+  }
+}
+
+TEST(Threshold, HistogramThresholds) {
+  // Two populations: Otsu's threshold separates them; the first of the equally good ones is kept.
+  Mat img(10, 20, OV_8UC1);
+  for (int i = 0; i < 200; ++i) img.data[i] = i % 2 ? 200 : 50;
+  Mat dst;
+  EXPECT_EQ(ovix::threshold(img, dst, 0, 255, ovix::kThresholdBinary + ovix::kThresholdOtsu), 50);
+  EXPECT_EQ(dst.data[0], 0);
+  EXPECT_EQ(dst.data[1], 255);
+  // A dark peak with a long flat bright tail: the Triangle threshold keeps the peak below it.
+  Mat tail(1, 1000, OV_8UC1);
+  int k = 0;
+  for (int i = 0; i < 600; ++i) tail.data[k++] = 30;
+  for (int v = 31; v < 200 && k < 1000; ++v) {
+    for (int r = 0; r < 5 && k < 1000; ++r) tail.data[k++] = static_cast<uint8_t>(v);
+  }
+  while (k < 1000) tail.data[k++] = 30;
+  const double t = ovix::threshold(tail, dst, 0, 255, ovix::kThresholdBinary + ovix::kThresholdTriangle);
+  EXPECT_GE(t, 30);
+  EXPECT_LT(t, 120);
+  EXPECT_EQ(dst.data[0], 0);      // the peak is background
+  EXPECT_EQ(dst.data[700], 255);  // the tail is foreground
+  EXPECT_THROW(ovix::threshold(Mat(2, 2, OV_8UC3), dst, 0, 255, ovix::kThresholdOtsu), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::threshold(img, dst, 0, 255, 5), ovix::exceptions::ArgumentsError);
+}
+
+TEST(Threshold, AdaptiveAgainstLocalMeans) {
+  const Mat src = random_image(9, 11, OV_8UC1, 4, 0, 255);
+  Mat dst;
+  ovix::adaptive_threshold(src, dst, 255, ovix::kAdaptiveThresholdMeanC, ovix::kThresholdBinary, 3, 4);
+  for (int y = 0; y < src.rows; ++y) {
+    for (int x = 0; x < src.cols; ++x) {
+      double s = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          s += at(src, std::clamp(y + dy, 0, src.rows - 1), std::clamp(x + dx, 0, src.cols - 1));
+        }
+      }
+      const double mean = std::nearbyint(s / 9);
+      ASSERT_EQ(at(dst, y, x), at(src, y, x) > mean - 4 ? 255 : 0) << y << "," << x;
+    }
+  }
+  // The size form with a foreground polarity, on a float image.
+  Mat f(5, 5, OV_32FC1, ovix::Scalar(10, 0));
+  reinterpret_cast<float*>(f.data)[12] = 20;
+  ovix::adaptive_threshold(f, dst, 1, ovix::kAdaptiveThresholdMeanC, ovix::kAdaptiveThresholdForegroundLight,
+                           ovix::Size(3, 3), 5);
+  EXPECT_EQ(at(dst, 2, 2), 1);
+  EXPECT_EQ(at(dst, 2, 1), 0);
+  ovix::adaptive_threshold(f, dst, 1, ovix::kAdaptiveThresholdMeanC, ovix::kAdaptiveThresholdForegroundDark,
+                           ovix::Size(3, 3), 0.5);
+  EXPECT_EQ(at(dst, 2, 1), 1);  // 10 <= 10 + 10/9 - 0.5
+  EXPECT_EQ(at(dst, 0, 0), 0);
+  EXPECT_THROW(ovix::adaptive_threshold(src, dst, 255, ovix::kAdaptiveThresholdMeanC, ovix::kThresholdBinary, 4, 0),
+               ovix::exceptions::ArgumentsError);
+}
+
+TEST(Threshold, AutoThresholdLabelsThePopulations) {
+  Mat img(30, 30, OV_8UC1);
+  std::mt19937 rng(2);
+  std::normal_distribution<double> noise(0, 4);
+  for (int i = 0; i < 900; ++i) {
+    const double centre = i < 300 ? 40 : (i < 600 ? 128 : 210);
+    img.data[i] = ovix::detail::saturate_cast<uint8_t>(centre + noise(rng));
+  }
+  Mat labels;
+  ovix::auto_threshold(img, labels, 6);
+  EXPECT_EQ(labels.data[0], 0);
+  EXPECT_EQ(labels.data[450], 1);
+  EXPECT_EQ(labels.data[899], 2);
+  for (int i = 0; i < 900; ++i) ASSERT_EQ(labels.data[i], i / 300) << i;
+}
+
+}  // namespace
