@@ -40,6 +40,7 @@ void run_tasks(int count, int threads, Task&& task) {
   for (int i = 0; i < count; ++i) {
     if (failed.load(std::memory_order_relaxed)) continue;
     try {
+      detail::pin_pool_worker();
       task(i);
     } catch (...) {
 #pragma omp critical(ovix_parallel_failure)

@@ -1,23 +1,16 @@
-// Random fills from the process-wide generator.
+// Random fills of caller storage from the calling thread's generator.
 
 #include "ovix/core/random.h"
 #include "ovix/core/types.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace ovix {
 namespace {
 
-std::mutex& rng_mutex() {
-  static std::mutex m;
-  return m;
-}
-
 template <class T>
 void fill_uniform(T* dst, int count, double a, double b) {
   const T lo = static_cast<T>(std::min(a, b)), hi = static_cast<T>(std::max(a, b));
-  std::lock_guard<std::mutex> lock(rng_mutex());
   RNG& rng = the_rng();
   for (int i = 0; i < count; ++i) {
     if (!(lo < hi)) {
@@ -34,7 +27,6 @@ void fill_uniform(T* dst, int count, double a, double b) {
 
 template <class T>
 void fill_normal(T* dst, int count, double mean, double stddev) {
-  std::lock_guard<std::mutex> lock(rng_mutex());
   RNG& rng = the_rng();
   for (int i = 0; i < count; ++i) dst[i] = static_cast<T>(mean + rng.gaussian(stddev));
 }
@@ -42,7 +34,7 @@ void fill_normal(T* dst, int count, double mean, double stddev) {
 }  // namespace
 
 RNG& the_rng() {
-  static RNG rng;
+  thread_local RNG rng;
   return rng;
 }
 

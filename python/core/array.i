@@ -44,9 +44,7 @@ class MatExpr {
 /* -------------------------------------------------------------------------------------------
  * Lists: only their own proxies are accepted where a list is declared.
  * ------------------------------------------------------------------------------------------- */
-%frame_sequence_guards(std::vector<ovix::Mat>)
-%template(OvMatVec) std::vector<ovix::Mat>;
-%frame_proxy_only_container(std::vector<ovix::Mat>)
+%include "core/matvec.i"
 %typemap(in, noblock=1) std::vector<ovix::Mat> & (void *argp = 0, int res = 0) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor, 0);
   if (!SWIG_IsOK(res)) {

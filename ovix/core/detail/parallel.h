@@ -29,5 +29,9 @@ class RowBandFn {
 // exception from fn is rethrown on the calling thread after every band has finished.
 void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn);
 
+// Called by every pool worker before its share of a region: applies the processor set of
+// set_cpu_affinity() once per change (the calling thread, worker 0, is never pinned).
+void pin_pool_worker();
+
 }  // namespace detail
 }  // namespace ovix

@@ -1,14 +1,24 @@
 #pragma once
-// The library's process-wide random generator and the random fills of small values in caller
-// storage (fixed-size matrices).  Every fill draws from the one generator, under a lock, in
-// element order, so a sequence of fills is reproducible from the generator's state.
+// The library's default random generators (one per thread) and random fills of caller storage
+// and of image matrices.  Every fill draws from the calling thread's generator in element order,
+// so a sequence of fills is reproducible from the generator's state.
 
 namespace ovix {
 
 class RNG;  // ovix/core/types.h
 
-// The process-wide generator, in its default state until first used.
+class Mat;
+
+// The calling thread's generator, in its default state until first used: each thread has its own.
 RNG& the_rng();
+// Sets the state of the calling thread's generator (RNG's seeding: 0 gives the default state).
+void set_rng_seed(int seed);
+
+// Whole matrices from the_rng(): low/high and mean/stddev hold one value or one per channel.
+void randu(Mat& dst, const Mat& low, const Mat& high);
+void randn(Mat& dst, const Mat& mean, const Mat& stddev);
+// Swaps random pairs of elements, total() * iter_factor times, drawing from rng (null: the_rng()).
+void rand_shuffle(Mat& dst, double iter_factor = 1., RNG* rng = nullptr);
 
 // Uniform values in [min(a, b), max(a, b)): the bounds may come in either order, the lower one is
 // inclusive, the upper one exclusive (also after rounding to the element type).  Equal bounds give

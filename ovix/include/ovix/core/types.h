@@ -23,6 +23,8 @@
 
 namespace ovix {
 
+class Mat;
+
 template <typename T>
 class Point_;
 template <typename T>
@@ -399,6 +401,11 @@ class RNG {
   // A normal deviate of mean 0 and the given standard deviation (polar Box-Muller, drawing
   // from the same state).
   double gaussian(double sigma);
+  // Fills mat (any depth, up to 4 channels) with kUniform values in [a, b) or kNormal values of
+  // mean a and standard deviation b; a and b hold one value, or one per channel.  Integer
+  // depths draw integers.  With saturate_range the uniform bounds are first clamped to the
+  // depth's range; otherwise the drawn values are saturated into it.
+  void fill(Mat& mat, int dist_type, const Mat& a, const Mat& b, bool saturate_range = false);
 
   uint64_t state;
 };
