@@ -19,6 +19,7 @@
 %include "core/mat.i"
 %include "core/moments.i"
 %include "imgproc/filter.i"
+%include "imgproc/warp.i"
 %include "geometry/transforms.i"
 %include "geometry/measures.i"
 %include "measure/values.i"
