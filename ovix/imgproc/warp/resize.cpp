@@ -18,9 +18,11 @@ namespace ovix {
 namespace {
 
 // Taps of destination index i: src index idx[k] with weight w[k] for k in [start[i], start[i+1]).
+// Area taps weigh the overlap itself and divide once by the covered length div[i], so that
+// integer factors sum integers exactly and round a true quotient.
 struct Taps {
   std::vector<int> start, idx;
-  std::vector<double> w;
+  std::vector<double> w, div;
 };
 
 // inv = source pixels per destination pixel.
@@ -57,8 +59,9 @@ Taps make_taps(int slen, int dlen, double inv, int inter) {
       const double len = b - a;
       for (int i = static_cast<int>(std::floor(a)); i < b; ++i) {
         const double o = std::min<double>(i + 1, b) - std::max<double>(i, a);
-        if (o > 1e-12) add(i, o / len);
+        if (o > 1e-12) add(i, o);
       }
+      t.div.push_back(len);
     }
   }
   t.start.push_back(static_cast<int>(t.idx.size()));
@@ -71,6 +74,7 @@ void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
   const int cn = src.channels();
   const size_t swidth = static_cast<size_t>(src.cols) * cn;
   const std::vector<W> wx(tx.w.begin(), tx.w.end()), wy(ty.w.begin(), ty.w.end());
+  const bool area = !tx.div.empty();
   auto band = [&](int y0, int y1) {
     std::vector<W> acc(swidth);
     for (int y = y0; y < y1; ++y) {
@@ -82,14 +86,16 @@ void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
         for (size_t i = 0; i < swidth; ++i) a[i] += w * detail::load<W>(p[i]);
       }
       T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      const double ydiv = area ? ty.div[static_cast<size_t>(y)] : 1.0;
       for (int x = 0; x < dst.cols; ++x, out += cn) {
+        const double div = area ? ydiv * tx.div[static_cast<size_t>(x)] : 1.0;
         const int k0 = tx.start[static_cast<size_t>(x)], k1 = tx.start[static_cast<size_t>(x) + 1];
         for (int c = 0; c < cn; ++c) {
           W sum = 0;
           for (int k = k0; k < k1; ++k) {
             sum += wx[static_cast<size_t>(k)] * acc[static_cast<size_t>(tx.idx[static_cast<size_t>(k)]) * cn + c];
           }
-          out[c] = detail::saturate_cast<T>(sum);
+          out[c] = detail::saturate_cast<T>(area ? static_cast<double>(sum) / div : static_cast<double>(sum));
         }
       }
     }
