@@ -65,15 +65,15 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
       int ix, iy;
       W wx[K], wy[K];
       if constexpr (K == 1) {
-        ix = static_cast<int>(std::floor(fxd + 0.5));
-        iy = static_cast<int>(std::floor(fyd + 0.5));
+        ix = floor_int(fxd + 0.5);
+        iy = floor_int(fyd + 0.5);
         wx[0] = wy[0] = 1;
       } else {
-        const double flx = std::floor(fxd), fly = std::floor(fyd);
+        const int flx = floor_int(fxd), fly = floor_int(fyd);
         tap_weights<K>(static_cast<W>(fxd - flx), wx);
         tap_weights<K>(static_cast<W>(fyd - fly), wy);
-        ix = static_cast<int>(flx) - (K / 2 - 1);
-        iy = static_cast<int>(fly) - (K / 2 - 1);
+        ix = flx - (K / 2 - 1);
+        iy = fly - (K / 2 - 1);
       }
       if (ix >= 0 && ix + K <= cols && iy >= 0 && iy + K <= rows) {
         for (int c = 0; c < cn; ++c) {
@@ -84,11 +84,15 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
             for (int i = 0; i < K; ++i) r += wx[i] * load<W>(p[i * cn]);
             sum += wy[j] * r;
           }
-          out[c] = saturate_cast<T>(sum);
+          out[c] = store<T>(sum);
         }
         continue;
       }
       if (transparent) continue;  // a tap outside the image: the pixel keeps its value
+      if (border == kBorderConstant && (ix + K <= 0 || ix >= cols || iy + K <= 0 || iy >= rows)) {
+        for (int c = 0; c < cn; ++c) out[c] = store<T>(bval[static_cast<size_t>(c)]);  // every tap reads the value
+        continue;
+      }
       int sx[K], sy[K];
       for (int i = 0; i < K; ++i) {
         sx[i] = border_interpolate(ix + i, cols, static_cast<BorderTypes>(border));
@@ -106,7 +110,7 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
           }
         }
       }
-      for (int c = 0; c < cn; ++c) out[c] = saturate_cast<T>(acc[static_cast<size_t>(c)]);
+      for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[static_cast<size_t>(c)]);
     }
   }
 }

@@ -95,7 +95,7 @@ void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
           for (int k = k0; k < k1; ++k) {
             sum += wx[static_cast<size_t>(k)] * acc[static_cast<size_t>(tx.idx[static_cast<size_t>(k)]) * cn + c];
           }
-          out[c] = detail::saturate_cast<T>(area ? static_cast<double>(sum) / div : static_cast<double>(sum));
+          out[c] = detail::store<T>(area ? static_cast<double>(sum) / div : static_cast<double>(sum));
         }
       }
     }

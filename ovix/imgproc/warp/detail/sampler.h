@@ -4,6 +4,7 @@
 // cubic taps; taps outside the image go through the border mode.
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "core/detail/depth.h"
@@ -23,6 +24,27 @@ inline W load(T v) {
   } else {
     return static_cast<W>(v);
   }
+}
+
+// saturate_cast without a library call on the hot path: integers of up to 16 bits round half
+// to even by the 1.5 * 2^52 addition (exact for |v| < 2^51, the range after clamping).
+template <class T>
+inline T store(double v) {
+  if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+    constexpr double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+    constexpr double magic = 6755399441055744.0;
+    v = v == v ? v : 0.0;
+    v = v < lo ? lo : (v > hi ? hi : v);
+    return static_cast<T>((v + magic) - magic);
+  } else {
+    return saturate_cast<T>(v);
+  }
+}
+
+// floor(v) as an int for |v| well inside the int range, without a library call.
+inline int floor_int(double v) {
+  const int i = static_cast<int>(v);
+  return i - (v < static_cast<double>(i) ? 1 : 0);
 }
 
 // A borrowed callable (int y, int cols, double* xs, double* ys) giving the source position of
