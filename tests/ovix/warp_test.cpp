@@ -145,4 +145,49 @@ TEST(CopyMakeBorder, SourceInTheMiddleOfDstBuildsOnlyTheBorder) {
   EXPECT_THROW(ovix::copy_make_border(before, dst, 1, 0, 0, 0, ovix::kBorderTransparent), ovix::exceptions::ArgumentsError);
 }
 
+TEST(AffineMat3d, ExactAndRobustFits) {
+  const double a[3][4] = {{1.1, 0.2, -0.3, 4}, {0.1, 0.9, 0.4, -2}, {-0.2, 0.3, 1.2, 7}};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-50, 50);
+  std::vector<ovix::Point3d> src, dst;
+  for (int i = 0; i < 40; ++i) {
+    const ovix::Point3d p(u(rng), u(rng), u(rng));
+    ovix::Point3d q(a[0][0] * p.x + a[0][1] * p.y + a[0][2] * p.z + a[0][3],
+                    a[1][0] * p.x + a[1][1] * p.y + a[1][2] * p.z + a[1][3],
+                    a[2][0] * p.x + a[2][1] * p.y + a[2][2] * p.z + a[2][3]);
+    if (i % 5 == 0) q.x += 30;  // every fifth point is an outlier
+    src.push_back(p);
+    dst.push_back(q);
+  }
+  Mat m, m2;
+  std::vector<bool> mask, mask2;
+  ASSERT_TRUE(ovix::get_affine_mat_3d(src, dst, m, 0.5, mask, 50));
+  ASSERT_EQ(m.type(), OV_64FC1);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(at<double>(m, r, c), a[r][c], 1e-9);
+  ASSERT_EQ(mask.size(), 40u);
+  for (size_t i = 0; i < 40; ++i) EXPECT_EQ(mask[i], i % 5 != 0) << i;
+  ASSERT_TRUE(ovix::get_affine_mat_3d(src, dst, m2, 0.5, mask2, 50));  // seeded: the same answer again
+  EXPECT_TRUE(same(m, m2));
+  EXPECT_EQ(mask, mask2);
+
+  // exact fit through the Mat form (N x 3, 64F) on the inliers
+  std::vector<double> sv, dv;
+  for (size_t i = 0; i < 40; ++i) {
+    if (i % 5 == 0) continue;
+    sv.insert(sv.end(), {src[i].x, src[i].y, src[i].z});
+    dv.insert(dv.end(), {dst[i].x, dst[i].y, dst[i].z});
+  }
+  ASSERT_TRUE(ovix::get_affine_mat_3d(mat64(32, 3, sv), mat64(32, 3, dv), m2));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(at<double>(m2, r, c), a[r][c], 1e-9);
+
+  // points in one plane determine no 3-D transform
+  std::vector<ovix::Point3d> flat = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 3, 1}};
+  Mat untouched;
+  EXPECT_FALSE(ovix::get_affine_mat_3d(flat, flat, untouched));
+  EXPECT_TRUE(untouched.empty());
+  EXPECT_FALSE(ovix::get_affine_mat_3d(src, dst, untouched, 0.0, mask, 10));
+}
+
 }  // namespace

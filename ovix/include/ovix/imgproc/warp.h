@@ -72,4 +72,17 @@ bool get_perspective_mat(const std::vector<meridex::geometry::Point2f>& src_poin
 Mat get_rotation_mat2d(const meridex::geometry::Point2f& center, const meridex::geometry::Radian& angle,
                        double scale);
 
+// The 3x4 OV_64FC1 affine matrix with dst = affine_mat * (src, 1) from corresponding 3-D points
+// (matrices of N rows of 3 values or N 3-channel elements, 32F or 64F; or point vectors), fitted
+// by least squares to all of them; false unless there are at least four, not all in one plane.
+bool get_affine_mat_3d(const Mat& src, const Mat& dst, Mat& affine_mat);
+bool get_affine_mat_3d(const std::vector<Point3d>& src, const std::vector<Point3d>& dst, Mat& affine_mat);
+// The robust estimate: max_iter random four-point samples (a fixed seed, so runs repeat) each give
+// a candidate; the one with the most points within threshold of their image is refitted to those
+// inliers.  mask receives one flag per point, true for the inliers of the final matrix.
+bool get_affine_mat_3d(const Mat& src, const Mat& dst, Mat& affine_mat, double threshold, std::vector<bool>& mask,
+                       int max_iter = 10);
+bool get_affine_mat_3d(const std::vector<Point3d>& src, const std::vector<Point3d>& dst, Mat& affine_mat,
+                       double threshold, std::vector<bool>& mask, int max_iter = 10);
+
 }  // namespace ovix
