@@ -20,6 +20,13 @@
 #include "ovix/imgproc.h"
 %}
 
+/* The containers of the 3-D affine fit: its point sets and its inlier mask. */
+namespace ovix {
+typedef Point3_<double> Point3d;
+}
+%template(OvPoint3dVec) std::vector<ovix::Point3d>;
+%template(BoolVec) std::vector<bool>;
+
 %typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
   if (!frame_elements_live($1)) SWIG_fail;
 }
@@ -52,6 +59,13 @@ bool get_perspective_mat(const std::vector<meridex::geometry::Point2f> &src_poin
                          const std::vector<meridex::geometry::Point2f> &dst_points, Mat &trans_matrix);
 Mat get_rotation_mat2d(const meridex::geometry::Point2f &center, const meridex::geometry::Radian &angle,
                        double scale);
+
+bool get_affine_mat_3d(const Mat &src, const Mat &dst, Mat &affine_mat);
+bool get_affine_mat_3d(const std::vector<Point3d> &src, const std::vector<Point3d> &dst, Mat &affine_mat);
+bool get_affine_mat_3d(const Mat &src, const Mat &dst, Mat &affine_mat, double threshold, std::vector<bool> &mask,
+                       int max_iter = 10);
+bool get_affine_mat_3d(const std::vector<Point3d> &src, const std::vector<Point3d> &dst, Mat &affine_mat,
+                       double threshold, std::vector<bool> &mask, int max_iter = 10);
 
 }  // namespace ovix
 

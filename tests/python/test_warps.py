@@ -371,3 +371,28 @@ def test_get_rotation_mat2d():
     with pytest.raises(TypeError) as err:
         P.get_rotation_mat2d(P.Point2f(5, 7), P.Radian(0))
     assert str(err.value) == "get_rotation_mat2d expected 3 arguments, got 2"
+
+
+def test_get_affine_mat_3d_against_solve():
+    rng = np.random.default_rng(4)
+    a = np.array([[1.1, 0.2, -0.3, 4], [0.1, 0.9, 0.4, -2], [-0.2, 0.3, 1.2, 7]])
+    src = rng.random((12, 3)) * 100 - 50
+    dst = src @ a[:, :3].T + a[:, 3]
+    dst[3] += [0, 40, 0]  # one outlier
+    m = P.Mat()
+    keep = np.arange(12) != 3
+    assert P.get_affine_mat_3d(mat_from(src[keep]), mat_from(dst[keep]), m) is True
+    hom = np.hstack([src[keep], np.ones((11, 1))])
+    want = np.linalg.lstsq(hom, dst[keep], rcond=None)[0].T
+    np.testing.assert_allclose(array_of(m), want, atol=1e-9)
+    mask = P.BoolVec()
+    vs = P.OvPoint3dVec([P.OvPoint3d(*p) for p in src])
+    vd = P.OvPoint3dVec([P.OvPoint3d(*p) for p in dst])
+    assert P.get_affine_mat_3d(vs, vd, m, 0.5, mask) is True
+    np.testing.assert_allclose(array_of(m), a, atol=1e-9)
+    assert list(mask) == list(keep)
+    protos = str(pytest.raises(TypeError, P.get_affine_mat_3d).value)
+    for args in [(vs, vd, m, 0.5, None), (vs, vd, m, 0.5, mask, 10.0), (vs, vd, m, 0.5, mask, 2 ** 31)]:
+        with pytest.raises(TypeError) as err:
+            P.get_affine_mat_3d(*args)
+        assert str(err.value) == protos
