@@ -49,32 +49,34 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   std::vector<double> xs(static_cast<size_t>(dcols)), ys(static_cast<size_t>(dcols));
   std::vector<W> bval(static_cast<size_t>(cn));
   for (int c = 0; c < cn; ++c) bval[static_cast<size_t>(c)] = static_cast<W>(c < 4 ? value[c] : 0.0);
-  std::vector<W> acc(static_cast<size_t>(cn));
+  std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(dcols)), fys(static_cast<size_t>(dcols));
+  std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
+  std::vector<unsigned char> none_at(static_cast<size_t>(dcols));
   const auto row_of = [&](int sy) { return reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * sstep); };
   for (int y = y0; y < y1; ++y) {
     coords(y, dcols, xs.data(), ys.data());
     T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+    constexpr int kLead = K == 1 ? 0 : K / 2 - 1;  // taps before the one at floor(position)
+    // First the tap positions and fractions of the whole row (a loop without branches that the
+    // compiler vectorises), then the gathers.
+    for (int x = 0; x < dcols; ++x) {
+      const double fxd = xs[static_cast<size_t>(x)], fyd = ys[static_cast<size_t>(x)];
+      const bool none = fxd != fxd || fyd != fyd;
+      none_at[static_cast<size_t>(x)] = none;
+      const double cx = none ? -kFar : (fxd < -kFar ? -kFar : (fxd > kFar ? kFar : fxd)) + (K == 1 ? 0.5 : 0.0);
+      const double cy = none ? -kFar : (fyd < -kFar ? -kFar : (fyd > kFar ? kFar : fyd)) + (K == 1 ? 0.5 : 0.0);
+      const int flx = floor_int(cx), fly = floor_int(cy);
+      ixs[static_cast<size_t>(x)] = flx - kLead;
+      iys[static_cast<size_t>(x)] = fly - kLead;
+      fxs[static_cast<size_t>(x)] = static_cast<W>(cx - flx);
+      fys[static_cast<size_t>(x)] = static_cast<W>(cy - fly);
+    }
     for (int x = 0; x < dcols; ++x, out += cn) {
-      double fxd = xs[static_cast<size_t>(x)], fyd = ys[static_cast<size_t>(x)];
-      if (std::isnan(fxd) || std::isnan(fyd)) {
-        if (transparent) continue;
-        fxd = fyd = -kFar;
-      }
-      fxd = std::clamp(fxd, -kFar, kFar);
-      fyd = std::clamp(fyd, -kFar, kFar);
-      int ix, iy;
+      if (transparent && none_at[static_cast<size_t>(x)]) continue;
+      const int ix = ixs[static_cast<size_t>(x)], iy = iys[static_cast<size_t>(x)];
       W wx[K], wy[K];
-      if constexpr (K == 1) {
-        ix = floor_int(fxd + 0.5);
-        iy = floor_int(fyd + 0.5);
-        wx[0] = wy[0] = 1;
-      } else {
-        const int flx = floor_int(fxd), fly = floor_int(fyd);
-        tap_weights<K>(static_cast<W>(fxd - flx), wx);
-        tap_weights<K>(static_cast<W>(fyd - fly), wy);
-        ix = flx - (K / 2 - 1);
-        iy = fly - (K / 2 - 1);
-      }
+      tap_weights<K>(fxs[static_cast<size_t>(x)], wx);
+      tap_weights<K>(fys[static_cast<size_t>(x)], wy);
       if (ix >= 0 && ix + K <= cols && iy >= 0 && iy + K <= rows) {
         for (int c = 0; c < cn; ++c) {
           W sum = 0;
