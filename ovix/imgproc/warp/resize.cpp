@@ -115,7 +115,7 @@ bool resize(const Mat& src_in, Mat& dst, Size dst_size, double x_scale, double y
   }
   Size size = dst_size;
   if (size.width <= 0 || size.height <= 0) {
-    if (size.width != 0 || size.height != 0) detail::throw_arguments_error("the output size must not be negative", func);
+    if (size.width != 0 || size.height != 0) detail::throw_arguments_error("the output size must be positive, or empty to use the scales", func);
     if (!(x_scale > 0) || !(y_scale > 0)) {
       detail::throw_arguments_error("without an output size both scales must be positive", func);
     }
