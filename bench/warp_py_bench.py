@@ -69,4 +69,5 @@ for name, ours, peer_name, peer in cases:
         print(f"{name:32s} ovix {t_ours * 1e3:8.1f} ms   (no peer)")
         continue
     t_peer = best(peer, 2)
-    print(f"{name:32s} ovix {t_ours * 1e3:8.1f} ms   {peer_name} {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:6.1f}x")
+    print(f"{name:32s} ovix {t_ours * 1e3:8.1f} ms   {peer_name} {t_peer * 1e3:8.1f} ms"
+          f"   ratio {t_peer / t_ours:6.1f}x")

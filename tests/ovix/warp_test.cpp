@@ -106,8 +106,8 @@ TEST(Warp, PerspectiveHorizonReadsTheBorder) {
   const Mat src = random_image(6, 6, OV_8UC1, 4);
   const Mat m = mat64(3, 3, {1, 0, 0, 0, 1, 0, 0.25, 0, 1});
   Mat dst;
-  ASSERT_TRUE(ovix::warp_perspective(src, dst, m, Size(10, 6), ovix::kInterLinear, ovix::kBorderConstant,
-                                     Scalar::all(5)));
+  ASSERT_TRUE(
+      ovix::warp_perspective(src, dst, m, Size(10, 6), ovix::kInterLinear, ovix::kBorderConstant, Scalar::all(5)));
   EXPECT_EQ(at<uint8_t>(dst, 2, 0), at<uint8_t>(src, 2, 0));
   EXPECT_THROW(ovix::warp_perspective(src, dst, mat64(3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}), Size(4, 4)),
                ovix::exceptions::ArgumentsError);
@@ -127,7 +127,8 @@ TEST(Resize, RoundsHalfToEvenAndWorksInPlace) {
   EXPECT_TRUE(same(img, want));
   EXPECT_THROW(ovix::resize(copy, dst, Size(-1, 3)), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::resize(copy, dst, Size(), 0.5, 0.0), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::resize(copy, dst, Size(4, 4), 0, 0, static_cast<ovix::InterMethod>(42)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::resize(copy, dst, Size(4, 4), 0, 0, static_cast<ovix::InterMethod>(42)),
+               ovix::exceptions::ArgumentsError);
 }
 
 TEST(CopyMakeBorder, SourceInTheMiddleOfDstBuildsOnlyTheBorder) {
@@ -141,8 +142,10 @@ TEST(CopyMakeBorder, SourceInTheMiddleOfDstBuildsOnlyTheBorder) {
       EXPECT_EQ(at<uint8_t>(dst, r, c), at<uint8_t>(before, sr, sc)) << r << " " << c;
     }
   }
-  EXPECT_THROW(ovix::copy_make_border(before, dst, -1, 0, 0, 0, ovix::kBorderConstant), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::copy_make_border(before, dst, 1, 0, 0, 0, ovix::kBorderTransparent), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::copy_make_border(before, dst, -1, 0, 0, 0, ovix::kBorderConstant),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::copy_make_border(before, dst, 1, 0, 0, 0, ovix::kBorderTransparent),
+               ovix::exceptions::ArgumentsError);
 }
 
 TEST(AffineMat3d, ExactAndRobustFits) {

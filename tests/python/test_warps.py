@@ -108,7 +108,8 @@ def test_resize_defaults_and_dispatch():
     with pytest.raises(Exception):  # 0.5 in x, 0.0 in y: no size
         P.resize(src, dst, P.OvSize(), 0.5)
     assert P.resize(src, dst, P.OvSize(), True, 2) and array_of(dst).shape == (16, 8)
-    for args in [(), (src, dst), (src, dst, None), (src, dst, P.Size2i(2, 2)), (src, dst, P.OvSize(2, 2), 0.5, 0.5, 1.0),
+    for args in [(), (src, dst), (src, dst, None), (src, dst, P.Size2i(2, 2)),
+                 (src, dst, P.OvSize(2, 2), 0.5, 0.5, 1.0),
                  (src, dst, P.OvSize(2, 2), 0.5, 0.5, 2 ** 31), (src, dst, P.OvSize(2, 2), np.int64(1))]:
         with pytest.raises(TypeError) as err:
             P.resize(*args)
@@ -271,19 +272,18 @@ def test_copy_make_border_of_a_region_reads_its_parent_unless_isolated():
     roi = P.Mat(parent, P.OvRect(3, 4, 6, 5))  # x, y, width, height
     dst = P.Mat()
     P.copy_make_border(roi, dst, 2, 5, 4, 7, P.kBorderReplicate)
-    # the parent supplies rows 2..8 of the region's 4..9 + 5 (clipped at 12) and columns 0..11
-    want = np.pad(a, ((0, 0), (0, 0)), mode="edge")
-    full = np.pad(a, ((2, 5), (4, 7)), mode="edge")[4 - 2 + 2:4 + 5 + 5 + 2, 3 - 4 + 4:3 + 6 + 7 + 4]
+    # parent rows 2..13 and columns -1..15, the parts beyond the parent replicated from its edge
+    # (padding the parent by the margins shifts its row r to r + 2 and its column c to c + 4)
+    full = np.pad(a, ((2, 5), (4, 7)), mode="edge")[2 + 2:14 + 2, -1 + 4:16 + 4]
     np.testing.assert_array_equal(array_of(dst), full)
-    del want
     P.copy_make_border(roi, dst, 2, 5, 4, 7, P.kBorderReplicate | P.kBorderIsolated)
     np.testing.assert_array_equal(array_of(dst), np.pad(a[4:9, 3:9], ((2, 5), (4, 7)), mode="edge"))
 
 
 def test_copy_make_border_dispatch():
     src, dst = mat_from(noise((3, 3), np.uint8)), P.Mat()
-    protos = ["ovix::copy_make_border(ovix::Mat const &,ovix::Mat &,int,int,int,int,ovix::BorderTypes,ovix::Scalar const &)",
-              "ovix::copy_make_border(ovix::Mat const &,ovix::Mat &,int,int,int,int,ovix::BorderTypes)"]
+    head = "ovix::copy_make_border(ovix::Mat const &,ovix::Mat &,int,int,int,int,ovix::BorderTypes"
+    protos = [head + ",ovix::Scalar const &)", head + ")"]
     for args in [(src, dst, 1.0, 1, 1, 1, 0), (src, dst, 1, 1, 1, 1, 0, P.OvVec4d()), (src, dst, 1, 1, 1, 1)]:
         with pytest.raises(TypeError) as err:
             P.copy_make_border(*args)

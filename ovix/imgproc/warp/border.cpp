@@ -38,7 +38,8 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
                       const Scalar& value) {
   static const char* const func = "ovix::copy_make_border";
   if (src_in.empty() || src_in.dims > 2) detail::throw_arguments_error("the source must be a non-empty image", func);
-  if (top < 0 || bottom < 0 || left < 0 || right < 0) detail::throw_arguments_error("the margins must not be negative", func);
+  if (top < 0 || bottom < 0 || left < 0 || right < 0)
+    detail::throw_arguments_error("the margins must not be negative", func);
   const bool isolated = (type & kBorderIsolated) != 0;
   const auto mode = static_cast<BorderTypes>(type & ~kBorderIsolated);
   if (mode != kBorderConstant && mode != kBorderReplicate && mode != kBorderReflect && mode != kBorderWrap &&
@@ -50,10 +51,11 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
   const size_t esz = src_in.elem_size();
 
   // The source already in the middle of dst: only the margins are written.
-  const bool in_middle = dst.u != nullptr && dst.u == src_in.u && dst.type() == src_in.type() && dst.dims == 2 &&
-                         dst.rows == drows && dst.cols == dcols &&
-                         src_in.data == dst.data + static_cast<size_t>(top) * dst.step.p[0] + static_cast<size_t>(left) * esz &&
-                         src_in.step.p[0] == dst.step.p[0];
+  const bool in_middle =
+      dst.u != nullptr && dst.u == src_in.u && dst.type() == src_in.type() && dst.dims == 2 && dst.rows == drows &&
+      dst.cols == dcols &&
+      src_in.data == dst.data + static_cast<size_t>(top) * dst.step.p[0] + static_cast<size_t>(left) * esz &&
+      src_in.step.p[0] == dst.step.p[0];
   const Mat src = (!in_middle && dst.u != nullptr && dst.u == src_in.u) ? src_in.clone() : src_in;
   if (!in_middle) dst.create(static_cast<int>(drows), static_cast<int>(dcols), src.type());
 
@@ -93,7 +95,8 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
         for (int x = 0; x < dcols; ++x) {
           if (x >= left && x < left + src.cols) continue;
           const int sx = border_interpolate(x - left, src.cols, mode);
-          std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz, esz);
+          std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz,
+                      esz);
         }
         continue;
       }
@@ -101,13 +104,15 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
         for (int x = 0; x < dcols; ++x) std::memcpy(out + static_cast<size_t>(x) * esz, fill.data(), esz);
         continue;
       }
-      const unsigned char* row = in_middle ? dst.data + static_cast<size_t>(top + sy) * dst.step.p[0] + static_cast<size_t>(left) * esz
-                                           : base + static_cast<size_t>(sy) * sstep;
+      const unsigned char* row =
+          in_middle ? dst.data + static_cast<size_t>(top + sy) * dst.step.p[0] + static_cast<size_t>(left) * esz
+                    : base + static_cast<size_t>(sy) * sstep;
       if (in_middle) {
         // A margin row of an in-place call: the source rows are those of dst's middle.
         for (int x = 0; x < dcols; ++x) {
           const int sx = border_interpolate(x - left, src.cols, mode);
-          std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz, esz);
+          std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz,
+                      esz);
         }
         continue;
       }
@@ -115,7 +120,8 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
       for (int x = 0; x < dcols; ++x) {
         if (x >= mleft && x < mleft + cols) continue;
         const int sx = xmap[static_cast<size_t>(x)];
-        std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz, esz);
+        std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz,
+                    esz);
       }
     }
   };
@@ -132,7 +138,8 @@ void get_rect_sub_pix(const Mat& image_in, Size patch_size, Point2f center, Mat&
   if (image_in.empty() || image_in.dims > 2) detail::throw_arguments_error("the image must be a non-empty image", func);
   const int cn = image_in.channels();
   if (cn != 1 && cn != 3) detail::throw_arguments_error("the image must have one or three channels", func);
-  if (patch_size.width <= 0 || patch_size.height <= 0) detail::throw_arguments_error("the patch size must be positive", func);
+  if (patch_size.width <= 0 || patch_size.height <= 0)
+    detail::throw_arguments_error("the patch size must be positive", func);
   if (!(center.x >= 0 && center.x <= image_in.cols - 1 && center.y >= 0 && center.y <= image_in.rows - 1)) {
     detail::throw_arguments_error("the centre must lie inside the image", func);
   }
@@ -148,7 +155,8 @@ void get_rect_sub_pix(const Mat& image_in, Size patch_size, Point2f center, Mat&
       const auto at = [&](int y, int x, int c) {
         y = std::clamp(y, 0, image.rows - 1);
         x = std::clamp(x, 0, image.cols - 1);
-        return detail::to_double(reinterpret_cast<const S*>(image.data + static_cast<size_t>(y) * image.step.p[0])[x * cn + c]);
+        return detail::to_double(
+            reinterpret_cast<const S*>(image.data + static_cast<size_t>(y) * image.step.p[0])[x * cn + c]);
       };
       for (int y = 0; y < patch.rows; ++y) {
         D* out = reinterpret_cast<D*>(patch.data + static_cast<size_t>(y) * patch.step.p[0]);

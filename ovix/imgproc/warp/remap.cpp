@@ -40,8 +40,7 @@ inline void tap_weights(W t, W* w) {
 }
 
 template <class T, int K>
-void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0,
-                 int y1) {
+void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0, int y1) {
   using W = Acc<T>;
   const int rows = src.rows, cols = src.cols, cn = src.channels(), dcols = dst.cols;
   const size_t sstep = src.step.p[0];

@@ -80,7 +80,8 @@ void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
     for (int y = y0; y < y1; ++y) {
       std::fill(acc.begin(), acc.end(), W(0));
       for (int k = ty.start[static_cast<size_t>(y)]; k < ty.start[static_cast<size_t>(y) + 1]; ++k) {
-        const T* p = reinterpret_cast<const T*>(src.data + static_cast<size_t>(ty.idx[static_cast<size_t>(k)]) * src.step.p[0]);
+        const T* p =
+            reinterpret_cast<const T*>(src.data + static_cast<size_t>(ty.idx[static_cast<size_t>(k)]) * src.step.p[0]);
         const W w = wy[static_cast<size_t>(k)];
         W* a = acc.data();
         for (size_t i = 0; i < swidth; ++i) a[i] += w * detail::load<W>(p[i]);
@@ -115,7 +116,8 @@ bool resize(const Mat& src_in, Mat& dst, Size dst_size, double x_scale, double y
   }
   Size size = dst_size;
   if (size.width <= 0 || size.height <= 0) {
-    if (size.width != 0 || size.height != 0) detail::throw_arguments_error("the output size must be positive, or empty to use the scales", func);
+    if (size.width != 0 || size.height != 0)
+      detail::throw_arguments_error("the output size must be positive, or empty to use the scales", func);
     if (!(x_scale > 0) || !(y_scale > 0)) {
       detail::throw_arguments_error("without an output size both scales must be positive", func);
     }

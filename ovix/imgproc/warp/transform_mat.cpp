@@ -122,7 +122,8 @@ bool points_of(const Mat& m, Points3& pts) {
     const int r = m.channels() == 1 || m.cols == 1 ? i : 0, c = m.channels() == 3 && m.rows == 1 ? i : 0;
     double v[3];
     for (int k = 0; k < 3; ++k) {
-      const unsigned char* p = m.data + static_cast<size_t>(r) * m.step.p[0] + (static_cast<size_t>(c) * 3 + k) * m.elem_size1();
+      const unsigned char* p =
+          m.data + static_cast<size_t>(r) * m.step.p[0] + (static_cast<size_t>(c) * 3 + k) * m.elem_size1();
       v[k] = m.depth() == OV_32F ? *reinterpret_cast<const float*>(p) : *reinterpret_cast<const double*>(p);
     }
     pts[static_cast<size_t>(i)] = Point3d(v[0], v[1], v[2]);

@@ -54,8 +54,8 @@ bool warp(const Mat& src_in, Mat& dst, const Mat& trans_matrix, Size size, int i
   detail::check_sampling_modes(inter, border, func);
   double m[9] = {0, 0, 0, 0, 0, 0, 0, 0, 1}, inv[9];
   if (!matrix_values(trans_matrix, perspective ? 3 : 2, m)) {
-    detail::throw_arguments_error(perspective ? "the matrix must be one-channel 3x3" : "the matrix must be one-channel 2x3",
-                                  func);
+    detail::throw_arguments_error(
+        perspective ? "the matrix must be one-channel 3x3" : "the matrix must be one-channel 2x3", func);
   }
   if (!invert3(m, inv)) detail::throw_arguments_error("the matrix is singular", func);
   const Mat src = detail::source_apart_from(src_in, dst);

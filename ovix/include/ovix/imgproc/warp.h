@@ -69,8 +69,7 @@ bool get_perspective_mat(const std::vector<meridex::geometry::Point2f>& src_poin
                          const std::vector<meridex::geometry::Point2f>& dst_points, Mat& trans_matrix);
 // The 2x3 OV_64FC1 matrix rotating by angle (from the x axis towards the negative y axis, that is
 // counter-clockwise on screen) and scaling by scale about center.
-Mat get_rotation_mat2d(const meridex::geometry::Point2f& center, const meridex::geometry::Radian& angle,
-                       double scale);
+Mat get_rotation_mat2d(const meridex::geometry::Point2f& center, const meridex::geometry::Radian& angle, double scale);
 
 // The 3x4 OV_64FC1 affine matrix with dst = affine_mat * (src, 1) from corresponding 3-D points
 // (matrices of N rows of 3 values or N 3-channel elements, 32F or 64F; or point vectors), fitted
