@@ -1,6 +1,8 @@
 """Geometric transforms from Python against scipy.ndimage and scikit-image, in one run.
 
 Run: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages /usr/bin/python3 bench/warp_py_bench.py
+The library uses every core, but libgomp shrinks its team on a loaded machine; OMP_DYNAMIC=false in
+the environment keeps the full team, `taskset -c 0` measures one core.
 """
 
 import math
@@ -62,7 +64,7 @@ cases = [
     ("remap linear 2048 8UC1", lambda: P.remap(mimg2k, d, mmx, mmy, P.kInterLinear),
      "scipy map_coordinates 1", lambda: ndimage.map_coordinates(img2k, [mapy, mapx], order=1)),
 ]
-print(f"threads: {P.get_num_threads() if hasattr(P, 'get_num_threads') else 'default'}")
+print(f"cores: {len(os.sched_getaffinity(0))}, OMP_DYNAMIC={os.environ.get('OMP_DYNAMIC', 'unset')}")
 for name, ours, peer_name, peer in cases:
     t_ours = best(ours)
     if peer is None:
