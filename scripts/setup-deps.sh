@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache
-  libboost1.81-dev libcereal-dev libssl-dev libeigen3-dev
+  libboost1.81-dev libcereal-dev libssl-dev libeigen3-dev libtiff-dev
   libfreetype-dev fonts-dejavu-core hershey-fonts-data
   swig python3-dev python3-numpy python3-pytest
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -12,6 +12,7 @@
 %include "frame.i"
 %include "core/mat.i"
 %include "core/types.i"
+%include "core/array.i"
 %include "geometry/values.i"
 %include "imgproc/filter.i"
 %include "imgproc/warp_help.i"
@@ -20,12 +21,8 @@
 #include "ovix/imgproc.h"
 %}
 
-/* The containers of the 3-D affine fit: its point sets and its inlier mask. */
-namespace ovix {
-typedef Point3_<double> Point3d;
-}
+/* The point sets of the 3-D affine fit (its inlier mask is a BoolVec of core/array.i). */
 %template(OvPoint3dVec) std::vector<ovix::Point3d>;
-%template(BoolVec) std::vector<bool>;
 
 %typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
   if (!frame_elements_live($1)) SWIG_fail;

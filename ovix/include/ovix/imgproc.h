@@ -4,4 +4,5 @@
 #include "ovix/imgproc/imgproc.h"
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/threshold.h"
+#include "ovix/imgproc/morphology.h"
 #include "ovix/imgproc/warp.h"
