@@ -24,6 +24,7 @@
 %include "core/moments.i"
 %include "imgproc/filter.i"
 %include "imgproc/morphology.i"
+%include "imgproc/warp.i"
 %include "core/matvec.i"
 %include "core/linalg.i"
 %include "core/numerics.i"

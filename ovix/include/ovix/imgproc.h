@@ -5,3 +5,4 @@
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/threshold.h"
 #include "ovix/imgproc/morphology.h"
+#include "ovix/imgproc/warp.h"

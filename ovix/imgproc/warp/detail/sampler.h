@@ -1,0 +1,79 @@
+#pragma once
+// The interpolation engine shared by remap and the warps: each destination row receives the
+// source coordinates of its pixels from a row callback and is sampled with nearest, linear or
+// cubic taps; taps outside the image go through the border mode.
+
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "core/detail/depth.h"
+#include "ovix/core/mat.h"
+
+namespace ovix {
+namespace detail {
+
+// The accumulator of interpolated sums: double for 32-bit integers and doubles, else float.
+template <class T>
+using Acc = std::conditional_t<std::is_same_v<T, double> || std::is_same_v<T, int32_t>, double, float>;
+
+template <class W, class T>
+inline W load(T v) {
+  if constexpr (std::is_same_v<T, float16>) {
+    return static_cast<W>(half_to_float(v.bits));
+  } else {
+    return static_cast<W>(v);
+  }
+}
+
+// saturate_cast without a library call on the hot path: integers of up to 16 bits round half
+// to even by the 1.5 * 2^52 addition (exact for |v| < 2^51, the range after clamping).
+template <class T>
+inline T store(double v) {
+  if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+    constexpr double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+    constexpr double magic = 6755399441055744.0;
+    v = v == v ? v : 0.0;
+    v = v < lo ? lo : (v > hi ? hi : v);
+    return static_cast<T>((v + magic) - magic);
+  } else {
+    return saturate_cast<T>(v);
+  }
+}
+
+// floor(v) as an int for |v| well inside the int range, without a library call.
+inline int floor_int(double v) {
+  const int i = static_cast<int>(v);
+  return i - (v < static_cast<double>(i) ? 1 : 0);
+}
+
+// A borrowed callable (int y, int cols, double* xs, double* ys) giving the source position of
+// every pixel of destination row y; a NaN coordinate marks a pixel without a source position.
+class CoordRowFn {
+ public:
+  template <class F>
+  CoordRowFn(F& f) : object_(&f), call_(&invoke<F>) {}
+  void operator()(int y, int cols, double* xs, double* ys) const { call_(object_, y, cols, xs, ys); }
+
+ private:
+  template <class F>
+  static void invoke(void* f, int y, int cols, double* xs, double* ys) {
+    (*static_cast<F*>(f))(y, cols, xs, ys);
+  }
+  void* object_;
+  void (*call_)(void*, int, int, double*, double*);
+};
+
+// Fills dst (already allocated, src's type, distinct data) from src.  inter: kInterNearest,
+// kInterLinear or kInterCubic; border: any border mode or kBorderTransparent.
+void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
+                 const char* func);
+
+// Checks the interpolation and border codes a sampling warp accepts (kInterArea is refused).
+void check_sampling_modes(int inter, int border, const char* func);
+
+// src itself, or a copy when dst shares its data block.
+Mat source_apart_from(const Mat& src, const Mat& dst);
+
+}  // namespace detail
+}  // namespace ovix
