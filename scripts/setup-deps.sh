@@ -7,6 +7,7 @@ packages=(
   libboost1.81-dev libcereal-dev libssl-dev libeigen3-dev
   swig python3-dev python3-numpy python3-pytest
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
 )
 
 missing=()
