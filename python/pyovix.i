@@ -18,6 +18,7 @@
 %include "core/types.i"
 %include "core/mat.i"
 %include "core/moments.i"
+%include "imgcodecs/imgcodecs.i"
 %include "geometry/transforms.i"
 %include "geometry/measures.i"
 %include "measure/values.i"
