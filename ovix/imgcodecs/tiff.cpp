@@ -1,7 +1,9 @@
 // TIFF through libtiff, in memory.  Errors and warnings go to per-handle handlers that keep quiet;
-// failures are the return codes libtiff gives.  Direct reading covers 8- and 16-bit unsigned and
-// 32-bit float samples, 1, 3 or 4 interleaved channels, strips or tiles and LogLuv; every other
-// layout libtiff understands is read through its 8-bit RGBA path.  Only the first page is read.
+// failures are the return codes libtiff gives.  Read: interleaved samples in strips or tiles, any
+// compression libtiff has; gray of 1, 2, 4, 8 or 16 bits or 32-bit float; palettes of up to 8
+// bits; RGB(A) of 8 or 16 bits or float; LogLuv; JPEG-compressed YCbCr.  Other layouts libtiff
+// understands (separate planes, CMYK, YCbCr, ...) come through its 8-bit RGBA reader.  Only the
+// first page is read.
 
 #include <tiffio.h>
 
@@ -24,7 +26,9 @@ struct Memory {
 
 tmsize_t mem_read(thandle_t h, void* buf, tmsize_t n) {
   Memory* m = static_cast<Memory*>(h);
-  if (n < 0 || m->pos > m->size) return -1;
+  // Past the end reads nothing (an error code here makes libtiff 4.5 clear memory before its buffer).
+  if (n < 0) return -1;
+  if (m->pos >= m->size) return 0;
   const uint64_t k = std::min<uint64_t>(uint64_t(n), m->size - m->pos);
   const unsigned char* src = m->out ? m->out->data() : m->data;
   if (k) std::memcpy(buf, src + m->pos, size_t(k));
@@ -121,40 +125,45 @@ void to_bgr(unsigned char* row, int cols, int cn, size_t es1, bool invert, bool 
   }
 }
 
-bool read_direct(TIFF* tif, uint32_t w, uint32_t h, int cn, int depth, bool invert, bool logluv, Mat& img) {
-  const size_t es1 = depth == OV_8U ? 1 : depth == OV_16U ? 2 : 4;
-  const size_t row_bytes = size_t(w) * size_t(cn) * es1;
+// Calls row(y, bytes) for every row of the first page, in order, with the row's samples as
+// stored (row_bytes bytes, interleaved).  Buffers hold one strip or one band of tiles, sized from
+// the image's own extent, never from a size the file states.
+template <class RowFn>
+bool read_rows(TIFF* tif, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bits_per_pixel, RowFn&& row) {
   if (uint64_t(TIFFScanlineSize64(tif)) != row_bytes) return false;
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-    // A tile larger than the image padded to whole 16-pixel blocks is refused before it is allocated.
-    if (tw == 0 || th == 0 || tw > (uint64_t(w) + 15) / 16 * 16 || th > (uint64_t(h) + 15) / 16 * 16) return false;
-    const size_t tile_row = size_t(tw) * size_t(cn) * es1;
-    std::vector<unsigned char> tile(tile_row * th);
-    if (uint64_t(TIFFTileSize64(tif)) != tile.size()) return false;
-    for (uint32_t ty = 0; ty < h; ty += th)
+    // Tiles are whole multiples of 16 pixels, no larger than the image padded to such multiples.
+    if (tw == 0 || th == 0 || tw % 16 || th % 16 || tw > (uint64_t(w) + 15) / 16 * 16 ||
+        th > (uint64_t(h) + 15) / 16 * 16)
+      return false;
+    const size_t tile_row = size_t((uint64_t(tw) * bits_per_pixel + 7) / 8);
+    if (uint64_t(TIFFTileSize64(tif)) != uint64_t(tile_row) * th) return false;
+    std::vector<unsigned char> tile(tile_row * th), band(row_bytes * th);
+    for (uint32_t ty = 0; ty < h; ty += th) {
+      const uint32_t rows = std::min(th, h - ty);
       for (uint32_t tx = 0; tx < w; tx += tw) {
         if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return false;
-        const uint32_t cols = std::min(tw, w - tx), rows = std::min(th, h - ty);
-        for (uint32_t y = 0; y < rows; ++y)
-          std::memcpy(img.ptr(int(ty + y)) + size_t(tx) * size_t(cn) * es1, tile.data() + tile_row * y,
-                      size_t(cols) * size_t(cn) * es1);
+        const size_t offset = size_t(uint64_t(tx) * bits_per_pixel / 8);
+        const size_t n = std::min(tile_row, row_bytes - offset);
+        for (uint32_t y = 0; y < rows; ++y) std::memcpy(band.data() + row_bytes * y + offset, tile.data() + tile_row * y, n);
       }
-  } else {
-    uint32_t rps = h;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
-    rps = std::max<uint32_t>(1, std::min(rps, h));
-    std::vector<unsigned char> strip(row_bytes * rps);
-    for (uint32_t y = 0; y < h; y += rps) {
-      const uint32_t rows = std::min(rps, h - y);
-      const tmsize_t want = tmsize_t(row_bytes * rows);
-      if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(), want) != want) return false;
-      for (uint32_t r = 0; r < rows; ++r) std::memcpy(img.ptr(int(y + r)), strip.data() + row_bytes * r, row_bytes);
+      for (uint32_t y = 0; y < rows; ++y) row(ty + y, band.data() + row_bytes * y);
     }
+    return true;
   }
-  for (int y = 0; y < img.rows; ++y) to_bgr(img.ptr(y), img.cols, cn, es1, invert, logluv);
+  uint32_t rps = h;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+  rps = std::max<uint32_t>(1, std::min(rps, h));
+  std::vector<unsigned char> strip(row_bytes * rps);
+  for (uint32_t y = 0; y < h; y += rps) {
+    const uint32_t rows = std::min(rps, h - y);
+    const tmsize_t want = tmsize_t(row_bytes * rows);
+    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(), want) != want) return false;
+    for (uint32_t r = 0; r < rows; ++r) row(y + r, strip.data() + row_bytes * r);
+  }
   return true;
 }
 
@@ -184,6 +193,12 @@ bool read_rgba(TIFF* tif, uint32_t w, uint32_t h, bool gray, bool alpha, Mat& ou
   return true;
 }
 
+// Sample i of bits bits (1, 2, 4 or 8) from a packed row.
+inline unsigned sub_byte(const unsigned char* p, uint32_t i, unsigned bits) {
+  const uint32_t bit = i * bits;
+  return (p[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+}
+
 }  // namespace
 
 bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, Mat& out) {
@@ -193,8 +208,7 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   TIFF* tif = c.tif;
   uint32_t w = 0, h = 0;
   uint16_t spp = 1, bps = 1, format = SAMPLEFORMAT_UINT, photometric = 0, planar = PLANARCONFIG_CONTIG;
-  uint16_t extra_count = 0;
-  uint16_t* extra = nullptr;
+  uint16_t compression = COMPRESSION_NONE;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
       !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
     return false;
@@ -202,32 +216,83 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   if (!extent_ok(w, h, limits)) return false;
 
-  const bool logluv = photometric == PHOTOMETRIC_LOGLUV;
-  if (logluv) {
+  if (photometric == PHOTOMETRIC_LOGLUV) {
     if (!TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT)) return false;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    if (spp != 3) return false;
     bps = 32, format = SAMPLEFORMAT_IEEEFP;
+  } else if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && spp == 3 && bps == 8) {
+    // libjpeg converts to RGB inside libtiff.
+    if (!TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) return false;
+    photometric = PHOTOMETRIC_RGB;
   }
+  const bool contig = planar == PLANARCONFIG_CONTIG;
+  const bool gray = contig && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp == 1;
+  const bool rgb = contig && ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) ||
+                              (photometric == PHOTOMETRIC_LOGLUV && spp == 3));
+  const bool palette = contig && photometric == PHOTOMETRIC_PALETTE && spp == 1 && format == SAMPLEFORMAT_UINT && bps <= 8;
+  const bool small = format == SAMPLEFORMAT_UINT && (bps == 1 || bps == 2 || bps == 4);
   int depth = -1;
   if (format == SAMPLEFORMAT_UINT && bps == 8) depth = OV_8U;
   if (format == SAMPLEFORMAT_UINT && bps == 16) depth = OV_16U;
   if (format == SAMPLEFORMAT_IEEEFP && bps == 32) depth = OV_32F;
-  const bool gray_photo = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-  const bool direct = depth >= 0 && planar == PLANARCONFIG_CONTIG &&
-                      ((gray_photo && spp == 1) || (photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) ||
-                       (logluv && spp == 3));
-  if (direct) {
-    Mat img(int(h), int(w), OV_MAKETYPE(depth, spp));
-    if (!read_direct(tif, w, h, spp, depth, photometric == PHOTOMETRIC_MINISWHITE && depth != OV_32F, logluv, img))
-      return false;
+  const uint64_t bits_per_pixel = uint64_t(spp) * bps;
+  const size_t row_bytes = size_t((uint64_t(w) * bits_per_pixel + 7) / 8);
+
+  if (palette && (small || depth == OV_8U)) {
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
+    Mat img(int(h), int(w), OV_8UC3);
+    const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+      unsigned char* d = img.ptr(int(y));
+      for (uint32_t x = 0; x < w; ++x, d += 3) {
+        const unsigned i = sub_byte(s, x, bps);  // below 2^bps, the colour map's length
+        d[0] = static_cast<unsigned char>(b[i] >> 8), d[1] = static_cast<unsigned char>(g[i] >> 8);
+        d[2] = static_cast<unsigned char>(r[i] >> 8);
+      }
+    });
+    if (!ok) return false;
     out = img;
     return true;
   }
-  const bool alpha = extra_count > 0 && extra && extra[0] != EXTRASAMPLE_UNSPECIFIED;
-  return read_rgba(tif, w, h, gray_photo && spp == 1, alpha, out);
+  if (gray && small) {
+    Mat img(int(h), int(w), OV_8UC1);
+    const unsigned top = (1u << bps) - 1;
+    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+      unsigned char* d = img.ptr(int(y));
+      for (uint32_t x = 0; x < w; ++x) {
+        const unsigned v = sub_byte(s, x, bps) * 255 / top;
+        d[x] = static_cast<unsigned char>(invert ? 255 - v : v);
+      }
+    });
+    if (!ok) return false;
+    out = img;
+    return true;
+  }
+  if (depth < 0 || !(gray || rgb)) {
+    // Separate planes, CMYK, YCbCr, ...: 8 bits through libtiff's RGBA reader.
+    uint16_t extra_count = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    const bool alpha = extra_count > 0 && extra && extra[0] != EXTRASAMPLE_UNSPECIFIED;
+    return read_rgba(tif, w, h, gray, alpha, out);
+  }
+  Mat img(int(h), int(w), OV_MAKETYPE(depth, spp));
+  const size_t es1 = img.elem_size1();
+  const bool invert = photometric == PHOTOMETRIC_MINISWHITE && depth != OV_32F;
+  const bool logluv = photometric == PHOTOMETRIC_LOGLUV;
+  const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+    unsigned char* d = img.ptr(int(y));
+    std::memcpy(d, s, row_bytes);
+    to_bgr(d, int(w), spp, es1, invert, logluv);
+  });
+  if (!ok) return false;
+  out = img;
+  return true;
 }
 
 bool encode_tiff(const std::vector<Mat>& pages, const Params& params, std::vector<unsigned char>& out) {

@@ -30,6 +30,8 @@ for f in "${formats[@]}"; do
   clang++ "${flags[@]/fuzzer-no-link/fuzzer}" -DFUZZ_FORMAT="${code[$f]}" "$root/tests/fuzz/imdecode_fuzz.cpp" \
     "${objs[@]}" -lpng -ljpeg -ltiff -lz -o "$bin"
   mkdir -p "$out/corpus-$f"
+  regressions=("$root"/tests/fuzz/regressions/*)
+  if [[ -e ${regressions[0]} ]]; then "$bin" "${regressions[@]}" >/dev/null 2>&1 || { echo "$f: a regression fails"; exit 1; }; fi
   echo "== $f: ${seconds}s"
   "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$out/crash-$f-" "$out/corpus-$f" "$root/tests/fuzz/corpus/$f" 2>&1 |

@@ -282,4 +282,26 @@ TEST(Imgcodecs, PathsAndAvailability) {
   EXPECT_TRUE(ovix::have_image_writer(std::wstring(L"x.tif")));
 }
 
+// Inputs the fuzzers found harmful, one per fault (also in tests/fuzz/regressions/, which
+// tests/fuzz/run.sh replays under the sanitizers).
+TEST(Imgcodecs, FuzzRegressions) {
+  const char* hex[] = {
+      // TIFF strips that end past the end of the file: the memory reader answered such reads with
+      // an error code, after which libtiff 4.5 cleared one byte before its buffer.  Uncompressed
+      // bilevel without strip byte counts, then deflate.
+      "49492a000800000008000001040001000000f901000001010400010000000500000003010300010000000100000006010300010000"
+      "000100000011010400010000006e0000280016010400010000000500000017010400010000000500004e001c01030001000000010000"
+      "00000000009ef449c056",
+      "49492a0036000000789c012300dcfffe7805a7baf2eba3d1d1d9719f1e774e2344e3394b67d02b61140d312dbf7ec147d068"
+      "5977115809000001030001000000070000000101030001000000050000005b01030001000000080000000301030001000000"
+      "0800000006010300010000000100000011010400014a00000800000016010300010000000700000017010400010000002e00"
+      "00001c010300010000000100000000000000",
+  };
+  for (const char* h : hex) {
+    Bytes b;
+    for (size_t i = 0; h[i] && h[i + 1]; i += 2) b.push_back(uint8_t(std::stoi(std::string(h + i, 2), nullptr, 16)));
+    EXPECT_TRUE(ovix::imdecode(b, ovix::kImreadUnchanged).empty());
+  }
+}
+
 }  // namespace
