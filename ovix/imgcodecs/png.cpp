@@ -90,6 +90,8 @@ bool write_rows(png_structp png, png_infop info, const WriteSetup* s, png_bytepp
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, s->level);
   png_set_compression_strategy(png, s->strategy);
+  // At the fast levels the choice among the five row filters costs more than it saves.
+  if (s->level <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   if (s->bgr) png_set_bgr(png);
   if (s->swap) png_set_swap(png);
