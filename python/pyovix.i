@@ -24,6 +24,7 @@
 %include "measure/values.i"
 %include "match/values.i"
 %include "imgutil/values.i"
+%include "imgutil/stopwatch.i"
 %include "calib/values.i"
 %include "code/values.i"
 %include "region/label.i"
