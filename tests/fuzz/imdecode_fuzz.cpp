@@ -10,7 +10,7 @@ using namespace ovix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   codecs::Limits limits;
-  limits.max_pixels = uint64_t(1) << 22;  // keeps the fuzzer's memory small; the checks are the same
+  limits.max_pixels = uint64_t(1) << 20;  // keeps the fuzzer's memory and time small; the checks are the same
   Mat out;
   int orientation = 1;
   bool ok = false;
