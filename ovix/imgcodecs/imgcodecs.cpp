@@ -160,8 +160,9 @@ Mat decode(const unsigned char* data, size_t size, int flags, const Limits& limi
   Mat img;
   int orientation = 1;
   if (!data) return img;
-  bool ok = false;
+  // Memory running out while decoding or converting is a failed read like any other.
   try {
+    bool ok = false;
     switch (sniff(data, size)) {
       case Format::kPng: ok = decode_png(data, size, limits, img); break;
       case Format::kJpeg: ok = decode_jpeg(data, size, limits, img, orientation); break;
@@ -169,17 +170,17 @@ Mat decode(const unsigned char* data, size_t size, int flags, const Limits& limi
       case Format::kBmp: ok = decode_bmp(data, size, limits, img); break;
       case Format::kNone: break;
     }
+    if (!ok || img.empty()) return Mat();
+    if (flags == kImreadUnchanged) return img;
+    if (!(flags & kImreadAnyDepth) && img.depth() != OV_8U) img = to_8u(img);
+    const int cn = img.channels();
+    const int want = (flags & kImreadColor) || ((flags & kImreadAnyColor) && cn > 1) ? 3 : 1;
+    if (cn != want) img = convert_channels(img, want);
+    if (!(flags & kImreadIgnoreOrientation)) img = orient(img, orientation);
+    return img;
   } catch (const std::bad_alloc&) {
-    ok = false;
+    return Mat();
   }
-  if (!ok || img.empty()) return Mat();
-  if (flags == kImreadUnchanged) return img;
-  if (!(flags & kImreadAnyDepth) && img.depth() != OV_8U) img = to_8u(img);
-  const int cn = img.channels();
-  const int want = (flags & kImreadColor) || ((flags & kImreadAnyColor) && cn > 1) ? 3 : 1;
-  if (cn != want) img = convert_channels(img, want);
-  if (!(flags & kImreadIgnoreOrientation)) img = orient(img, orientation);
-  return img;
 }
 
 }  // namespace codecs
