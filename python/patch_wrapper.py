@@ -8,6 +8,7 @@ reflected-operation fallback.  The module answers NotImplemented only for argume
 Usage: patch_wrapper.py GENERATED_CXX OUTPUT_CXX
 """
 
+import re
 import sys
 
 FALLBACKS = (
@@ -34,6 +35,19 @@ SWIGINTERN int pyovix_frame_operator_mismatch(void) {
 
 ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
 
+# SWIG 4.1 names the last overload of a static member added with %extend after its helper
+# function in the overload failure text ("ovix::Mat::ovix_Mat_zeros__SWIG_3(int,...)"): the
+# prototype line gets the member's own name back.
+EXTENDED_STATIC = re.compile(r'^(    "    ((?:\w+::)*\w+)::)(\w+)__SWIG_\d+\(', re.M)
+
+
+def member_name(match):
+    prefix = match.group(2).replace("::", "_") + "_"
+    helper = match.group(3)
+    if not helper.startswith(prefix):
+        return match.group(0)
+    return match.group(1) + helper[len(prefix):] + "("
+
 
 def main(source, target):
     with open(source, encoding="utf-8") as f:
@@ -43,6 +57,7 @@ def main(source, target):
     code = code.replace(ANCHOR, HELPER + "\n" + ANCHOR, 1)
     for old, new in FALLBACKS:
         code = code.replace(old, new)
+    code = EXTENDED_STATIC.sub(member_name, code)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")

@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache
-  libboost1.81-dev libcereal-dev libssl-dev libeigen3-dev
+  libboost1.81-dev libcereal-dev libssl-dev libeigen3-dev libtiff-dev
+  libfreetype-dev fonts-dejavu-core hershey-fonts-data
   swig python3-dev python3-numpy python3-pytest
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
@@ -39,27 +40,27 @@ fi
 # compiler that pulls in Boost 1.74's headers, which conflict with 1.81's; scipy does not use it at
 # run time. So their packages are unpacked into build/oracles (added to sys.path by the Python
 # tests' conftest.py) and only their run-time libraries are installed.
-oracle_runtime=(libblas3 liblapack3 libgfortran5 python3-pil python3-numpy)
+oracle_runtime=(libblas3 liblapack3 libgfortran5 liblbfgsb0 python3-pil python3-numpy)
 oracle_packages=(python3-scipy python3-skimage python3-skimage-lib python3-pywt python3-imageio
   python3-tifffile python3-networkx python3-lazy-loader python3-decorator)
 oracles="$(cd "$(dirname "$0")/.." && pwd)/build/oracles"
-if [ ! -f "$oracles/.complete" ]; then
-  missing=()
-  for p in "${oracle_runtime[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
-  done
+missing=()
+for p in "${oracle_runtime[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ! -f "$oracles/.complete" ]; then
   rm -rf "$oracles" && mkdir -p "$oracles/debs"
-  (cd "$oracles/debs" && apt-get download -qq "${oracle_packages[@]}")
+  (cd "$oracles/debs" && apt-get download -qq "${oracle_packages[@]}" 2>&1 | grep -v "unsandboxed" || true)
   for deb in "$oracles"/debs/*.deb; do dpkg -x "$deb" "$oracles"; done
   rm -rf "$oracles/debs"
   touch "$oracles/.complete"

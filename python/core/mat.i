@@ -349,6 +349,109 @@ bool frame_elements_live(const ovix::Mat *m) {
 }
 
 /* -------------------------------------------------------------------------------------------
+ * Views of matrix data: element views and data pointers keep a header of their own over the
+ * data (sharing its count), so a later create, release or deletion of the matrix leaves them on
+ * the old data block, never on freed memory.
+ * ------------------------------------------------------------------------------------------- */
+%{
+#include <unordered_map>
+namespace pyovix {
+/* A header of its own over a matrix's data: what views of that data keep alive.  One keeper per
+   data block is shared by all the views taken while it lives (found through the block's record),
+   so a view costs no new header when its block is viewed already. */
+struct MatDataKeeper;
+std::unordered_map<const ovix::MatData *, PyObject *> *mat_data_keepers = NULL;
+struct MatDataKeeper {
+  explicit MatDataKeeper(const ovix::Mat &m) : header(m) {}
+  ~MatDataKeeper() {
+    if (!header.u || !mat_data_keepers) return;
+    std::unordered_map<const ovix::MatData *, PyObject *>::iterator it = mat_data_keepers->find(header.u);
+    if (it != mat_data_keepers->end() && it->second == proxy) mat_data_keepers->erase(it);
+  }
+  ovix::Mat header;
+  PyObject *proxy = NULL;
+};
+}  // namespace pyovix
+%}
+%types(pyovix::MatDataKeeper *);
+%frame_plain_value(pyovix::MatDataKeeper)
+
+%header %{
+namespace {
+/* A new reference to the owning proxy of a header over m's data; NULL with a Python error set on
+   failure. */
+PyObject *mat_data_keeper(const ovix::Mat &m) {
+  if (m.u && pyovix::mat_data_keepers) {
+    std::unordered_map<const ovix::MatData *, PyObject *>::const_iterator it = pyovix::mat_data_keepers->find(m.u);
+    if (it != pyovix::mat_data_keepers->end()) {
+      Py_INCREF(it->second);
+      return it->second;
+    }
+  }
+  pyovix::MatDataKeeper *keeper = new pyovix::MatDataKeeper(m);
+  PyObject *proxy = SwigPyObject_New(keeper, SWIGTYPE_p_pyovix__MatDataKeeper, SWIG_POINTER_OWN);
+  if (!proxy) {
+    delete keeper;
+    return NULL;
+  }
+  keeper->proxy = proxy;
+  if (m.u) {
+    if (!pyovix::mat_data_keepers) pyovix::mat_data_keepers = new std::unordered_map<const ovix::MatData *, PyObject *>();
+    (*pyovix::mat_data_keepers)[m.u] = proxy;
+  }
+  return proxy;
+}
+
+/* The view keeps a header over the matrix data alive in "__swig_container". */
+void mat_keep_element_data(PyObject *view, const ovix::Mat *m) {
+  if (!view || view == Py_None || !m) return;
+  PyObject *keeper = mat_data_keeper(*m);
+  if (!keeper) {
+    PyErr_Clear();
+    return;
+  }
+  frame_keep_view_owner(view, keeper);
+  Py_DECREF(keeper);
+}
+/* A pointer into the matrix data (ptr) reaches to the end of the data block and keeps a header
+   over the data alive. */
+void mat_keep_pointer_data(PyObject *pointer, const ovix::Mat *m, const uchar *p) {
+  if (!pointer || pointer == Py_None || !m || !p) return;
+  Py_ssize_t reach = 0;
+  if (m->u && m->u->bytes_a && p >= m->u->bytes_a && static_cast<size_t>(p - m->u->bytes_a) <= m->u->unsigned_a) {
+    reach = static_cast<Py_ssize_t>(m->u->unsigned_a - static_cast<size_t>(p - m->u->bytes_a));
+  }
+  PyObject *keeper = mat_data_keeper(*m);
+  if (!keeper) {
+    PyErr_Clear();
+    return;
+  }
+  frame_pointer_view(pointer, keeper, reach);
+  Py_DECREF(keeper);
+}
+}  // namespace
+%}
+
+/* Index arrays of ptr: None is a null array (which ptr refuses), anything else an int pointer
+   view reaching dims ints. */
+%typemap(in, noblock=1) int const *idx (void *argp = 0, const char *refusal = 0) {
+  if ($input != Py_None) {
+    if (!SWIG_IsOK(SWIG_ConvertPtr($input, &argp, $descriptor, 0))) {
+      %argument_fail(SWIG_TypeError, "$type", $symname, $argnum);
+    }
+    refusal = argp ? frame_pointer_refusal($input, arg1 && arg1->dims > 0 ? arg1->dims : 0) : 0;
+    if (refusal) {
+      PyErr_Format(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': %s", refusal);
+      SWIG_fail;
+    }
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+}
+%typemap(ret, noblock=1) uchar *ptr, uchar const *ptr {
+  mat_keep_pointer_data($result, arg1, result);
+}
+
+/* -------------------------------------------------------------------------------------------
  * The classes.
  * ------------------------------------------------------------------------------------------- */
 %rename(__call__) ovix::MatSize::operator();
@@ -446,6 +549,17 @@ class Mat {
   const uchar *ptr(int i0, int i1, int i2) const;
   uchar *ptr(int const *idx);
   const uchar *ptr(int const *idx) const;
+  /* Instantiated per element type in core/mat_access.i. */
+  template <typename _Tp> _Tp &at(int i0 = 0);
+  template <typename _Tp> _Tp const &at(int i0 = 0) const;
+  template <typename _Tp> _Tp &at(int i0, int i1);
+  template <typename _Tp> _Tp const &at(int i0, int i1) const;
+  template <typename _Tp> _Tp &at(int i0, int i1, int i2);
+  template <typename _Tp> _Tp const &at(int i0, int i1, int i2) const;
+  template <typename _Tp> _Tp &at(int const *idx);
+  template <typename _Tp> _Tp const &at(int const *idx) const;
+  template <typename _Tp> _Tp &at(Point pt);
+  template <typename _Tp> _Tp const &at(Point pt) const;
 
   /* growth */
   void reserve(size_t sz);
@@ -472,7 +586,36 @@ class Mat {
   MatData *u;
   MatSize size;
   MatStep step;
+
+  /* The typed element accessors (instantiated in core/mat_access.i) take the rules in force at
+     the end of the class: None is neither a matrix nor an index array, an index array is an int
+     pointer view reaching dims ints, and the element view keeps a header over the data alive. */
+  %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::Mat *self, int const *idx {
+    $1 = !PyLong_Check($input) && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
+  }
+  /* (An int is never a proxy: refused before the attribute lookup a non-proxy costs.) */
+  %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::Point pt {
+    $1 = !PyLong_Check($input) && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $&descriptor, SWIG_POINTER_NO_NULL));
+  }
+  %typemap(in, noblock=1) int const *idx (void *argp = 0, const char *refusal = 0) {
+    if (!SWIG_IsOK(SWIG_ConvertPtr($input, &argp, $descriptor, 0)) || !argp) {
+      %argument_fail(SWIG_TypeError, "$type", $symname, $argnum);
+    }
+    refusal = frame_pointer_refusal($input, arg1 && arg1->dims > 0 ? arg1->dims : 0);
+    if (refusal) {
+      PyErr_Format(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': %s", refusal);
+      SWIG_fail;
+    }
+    $1 = %reinterpret_cast(argp, $ltype);
+  }
+  %typemap(ret, noblock=1) SWIGTYPE & {
+    mat_keep_element_data($result, arg1);
+  }
 };
+%typemap(typecheck) ovix::Mat *self, int const *idx, ovix::Point pt;
+%typemap(in) int const *idx;
+%typemap(ret) SWIGTYPE & = SWIGTYPE *;
+%typemap(ret) uchar *ptr, uchar const *ptr;
 
 class MatDataAutoLock {
  public:

@@ -148,6 +148,11 @@ template <typename T> class Scalar_ {
 typedef Scalar_<double> Scalar;
 typedef Size_<int> Size;
 typedef Rect_<int> Rect;
+typedef Point_<double> Point2d;
+typedef Point3_<int> Point3;
+typedef Point3_<float> Point3f;
+typedef Point3_<double> Point3d;
+typedef Size_<double> Size2d;
 
 class Range {
  public:

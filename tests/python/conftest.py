@@ -72,3 +72,25 @@ def raises_text(error, text, call, *args):
         call(*args)
     assert type(err.value) is error
     assert str(err.value) == text
+
+
+NUMPY_DEPTHS = {np.uint8: 0, np.int8: 1, np.uint16: 2, np.int16: 3, np.int32: 4, np.float32: 5, np.float64: 6}
+DEPTH_DTYPES = {depth: dtype for dtype, depth in NUMPY_DEPTHS.items()}
+
+
+def mat_from(a):
+    """A new Mat holding a copy of the 2-D (rows, cols) or 3-D (rows, cols, channels) array a."""
+    a = np.ascontiguousarray(a)
+    channels = a.shape[2] if a.ndim == 3 else 1
+    m = pyovix.Mat()
+    assert m.from_chars(a.tobytes(), a.shape[0], a.shape[1], NUMPY_DEPTHS[a.dtype.type], channels)
+    return m
+
+
+def array_of(m):
+    """The elements of m as a numpy array of shape (rows, cols) or (rows, cols, channels)."""
+    out = bytearray(m.total() * m.elem_size())
+    m.to_chars(out, len(out))
+    a = np.frombuffer(bytes(out), dtype=DEPTH_DTYPES[m.depth()])
+    channels = m.channels()
+    return a.reshape((m.rows, m.cols, channels) if channels > 1 else (m.rows, m.cols))

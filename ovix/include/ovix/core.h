@@ -7,4 +7,5 @@
 #include "ovix/core/check.h"
 #include "ovix/core/types.h"
 #include "ovix/core/mat.h"
+#include "ovix/core/mat_iterator.h"
 #include "ovix/core/parallel.h"

@@ -4,3 +4,4 @@
 #include "ovix/imgproc/imgproc.h"
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/threshold.h"
+#include "ovix/imgproc/morphology.h"

@@ -24,4 +24,4 @@
 #include "ovix/range3d/range3d.h"
 #include "ovix/calib/calib.h"
 #include "ovix/code/code.h"
-#include "ovix/serialize/serialize.h"
+#include "ovix/serialize.h"

@@ -28,6 +28,12 @@
 #include "ovix/core/check.h"
 #include "ovix/core/types.h"
 
+namespace meridex {
+namespace geometry {
+struct MultiPolygon2i;
+}
+}  // namespace meridex
+
 namespace ovix {
 
 // Depth of the elements as passed to constructors and filling functions (also reachable as
@@ -55,6 +61,16 @@ class Mat;
 class MatExpr;
 class MatOp;
 class MatAllocator;
+class _InputArray;
+class _OutputArray;
+class _InputOutputArray;
+// Array parameters of the library's functions (ovix/core/array.h).
+typedef const _InputArray& InputArray;
+typedef InputArray InputArrayOfArrays;
+typedef const _OutputArray& OutputArray;
+typedef OutputArray OutputArrayOfArrays;
+typedef const _InputOutputArray& InputOutputArray;
+typedef InputOutputArray InputOutputArrayOfArrays;
 
 // Record of one data block.  The field roles used by this library:
 //   int_a        reference count of the headers sharing the block (changed atomically)
@@ -300,6 +316,22 @@ class Mat {
   unsigned char* ptr(const int* idx) { return const_cast<unsigned char*>(ptrn(idx, 644)); }
   const unsigned char* ptr(const int* idx) const { return ptrn(idx, 658); }
 
+  // --- typed elements (bodies in mat_access.h) --------------------------------------------
+  // A reference to the element of type _Tp (a Vec, or a plain channel type) inside the data.
+  // One index counts the rows x cols elements row by row; two indices and the point address
+  // row i0 (pt.y) and element i1 (pt.x) of _Tp along the row's channel values; three indices
+  // and the index array (dims entries) address an element of an n-dimensional matrix.
+  template <typename _Tp> _Tp& at(int i0 = 0);
+  template <typename _Tp> const _Tp& at(int i0 = 0) const;
+  template <typename _Tp> _Tp& at(int i0, int i1);
+  template <typename _Tp> const _Tp& at(int i0, int i1) const;
+  template <typename _Tp> _Tp& at(int i0, int i1, int i2);
+  template <typename _Tp> const _Tp& at(int i0, int i1, int i2) const;
+  template <typename _Tp> _Tp& at(const int* idx);
+  template <typename _Tp> const _Tp& at(const int* idx) const;
+  template <typename _Tp> _Tp& at(Point pt);
+  template <typename _Tp> const _Tp& at(Point pt) const;
+
   // --- regions ---------------------------------------------------------------------------
   Mat row(int y) const { return Mat(*this, Range(y, y + 1), Range::all()); }
   Mat col(int x) const { return Mat(*this, Range::all(), Range(x, x + 1)); }
@@ -313,6 +345,74 @@ class Mat {
   Mat operator()(const std::vector<Range>& ranges) const { return Mat(*this, ranges); }
   // A deep copy into new, packed data.
   Mat clone() const;
+  // Diagonal d of a two-dimensional matrix as a column sharing the data (d > 0 above the main
+  // diagonal, d < 0 below); its rows are one row step plus one element apart.
+  Mat diag(int d = 0) const;
+  // A square matrix with the vector d (a row or a column) on its diagonal, zeros elsewhere.
+  static Mat diag(const Mat& d);
+  // The same elements seen with cn channels (0: unchanged) and rows rows (0: unchanged), or with
+  // new extents; the data is shared, so the elements must be continuous where they are regrouped.
+  Mat reshape(int cn, int rows = 0) const;
+  Mat reshape(int cn, int newndims, const int* newsz) const;
+  Mat reshape(int cn, const std::vector<int>& newshape) const;
+  // Where a region lies in the matrix its data belongs to: that matrix's size and the region's
+  // offset in it, found from datastart and datalimit.
+  void locate_roi(Size& whole_size, Point& ofs) const;
+  // Moves the borders of a region outwards by the given counts (negative: inwards), clipped to
+  // the matrix the data belongs to; answers this matrix.
+  Mat& adjust_roi(int dtop, int dbottom, int dleft, int dright);
+  // The transposition, evaluated into a new matrix held by the expression.
+  MatExpr t() const;
+
+  // --- copies, conversion and fill (ovix/core/convert.cpp) ------------------------------------
+  // Gives the destination this matrix's size and type (reallocating it where they differ) and
+  // copies the elements; with a mask (8-bit, one channel or as many as the matrix, same size)
+  // only the elements whose mask is non-zero, a destination allocated here starting as zeros.
+  // A polygon mask selects the pixels of its scan-line runs inside the matrix.  Copying a matrix
+  // onto itself leaves it as it is; partly overlapping source and destination are not handled.
+  void copy_to(OutputArray m) const;
+  void copy_to(OutputArray m, const Mat& mask) const;
+  void copy_to(OutputArray m, const meridex::geometry::MultiPolygon2i& mask) const;
+  // alpha * element + beta, rounded to nearest (ties to even) and saturated to the depth of
+  // rtype (negative: this matrix's type); the channel count stays.  NaN becomes 0 in integer
+  // targets, infinities their bounds.
+  void convert_to(OutputArray m, int rtype, double alpha = 1, double beta = 0) const;
+  // m takes this matrix (type < 0 or the same type: sharing its data) or its conversion.
+  void assign_to(Mat& m, int type = -1) const;
+  // Sets every element (where the mask is non-zero) to the value, saturated to the depth: a
+  // number fills every channel, a scalar or a 1 x 1 / 1 x cn / cn x 1 array one value per channel.
+  Mat& set_to(InputArray value, const Mat& mask);
+  Mat& set_to(InputArray value);
+  Mat& set_to(InputArray value, const meridex::geometry::MultiPolygon2i& mask);
+  Mat& set_to(double value, const Mat& mask);
+  Mat& set_to(double value);
+  Mat& set_to(const Scalar& s, const Mat& mask);
+  Mat& set_to(const Scalar& s);
+
+  // --- algebra and initialisers (ovix/core/mat_algebra.cpp) -----------------------------------
+  // Results are evaluated at once and held by the expression.  inv: a one-channel 32F or 64F
+  // matrix; LU, Cholesky and EIG need a square one, SVD gives the pseudo-inverse and QR the
+  // least-squares inverse; a singular matrix gives zeros.
+  MatExpr inv(DecompTypes method = kDecompLU) const;
+  // Element-wise product times scale, saturated to this matrix's type.
+  MatExpr mul(const Mat& m, double scale = 1) const;
+  // Cross product of two 3-element floating vectors of the same shape and type.
+  Mat cross(const Mat& m) const;
+  // Sum of the products of all elements and channels, worked in double.
+  double dot(const Mat& m) const;
+  static MatExpr zeros(int rows, int cols, int type);
+  static MatExpr zeros(int rows, int cols, DepthTypes depth, int channels);
+  static MatExpr zeros(Size size, int type);
+  static MatExpr zeros(int ndims, const int* sz, int type);
+  // First channel 1, the others 0.
+  static MatExpr ones(int rows, int cols, int type);
+  static MatExpr ones(int rows, int cols, DepthTypes depth, int channels);
+  static MatExpr ones(Size size, int type);
+  static MatExpr ones(int ndims, const int* sz, int type);
+  // Ones on the diagonal of the first channel, zeros elsewhere.
+  static MatExpr eye(int rows, int cols, int type);
+  static MatExpr eye(int rows, int cols, DepthTypes depth, int channels);
+  static MatExpr eye(Size size, int type);
 
   // --- growth (rows are the first dimension) ---------------------------------------------
   // Room for sz rows; keeps the rows when it reallocates.
@@ -359,6 +459,9 @@ class Mat {
   const unsigned char* ptr2(int i0, int i1, int line) const;
   const unsigned char* ptr3(int i0, int i1, int i2, int line) const;
   const unsigned char* ptrn(const int* idx, int line) const;
+  template <typename _Tp> const unsigned char* at_address1(int i0, int line) const;
+  template <typename _Tp> const unsigned char* at_address2(int i0, int i1, int line, bool point) const;
+  template <typename _Tp> void at_check_size(int line) const;
   // Sets dims, the extents and (when steps is null) packed steps for elements of esz bytes,
   // moving the extent and step storage out of the header when there are more than two dims.
   // steps, when given, holds all dims steps.
@@ -458,43 +561,7 @@ class ParallelLoopBody {
 // answered true.  An exception from a body is rethrown here after all workers have stopped.
 bool parallel_for_(const Range& range, const ParallelLoopBody& body, double nstripes = -1.);
 
-// The adaptors through which functions take matrices and other arrays.
-class _InputArray {
- public:
-  enum KindFlag {
-    kKindShift = 16,
-    kFixedType = -2147483647 - 1,
-    kFixedSize = 1073741824,
-    kKindMask = 2031616,
-    kNone = 0,
-    kMat = 65536,
-    kMatx = 131072,
-    kStdVector = 196608,
-    kStdVectorVector = 262144,
-    kStdVectorMat = 327680,
-    kExpr = 393216,
-    kStdBoolVector = 786432,
-    kStdArray = 917504,
-    kStdArrayMat = 983040,
-  };
-};
-
-class _OutputArray {
- public:
-  enum DepthMask {
-    kDepthMask8U = 1,
-    kDepthMask8S = 2,
-    kDepthMask16U = 4,
-    kDepthMask16S = 8,
-    kDepthMask32S = 16,
-    kDepthMask32F = 32,
-    kDepthMask64F = 64,
-    kDepthMask16F = 128,
-    kDepthMaskAll = 127,
-    kDepthMaskAllBut8S = 125,
-    kDepthMaskAll16F = 255,
-    kDepthMaskFlt = 96,
-  };
-};
-
 }  // namespace ovix
+
+#include "ovix/core/array.h"
+#include "ovix/core/mat_access.h"

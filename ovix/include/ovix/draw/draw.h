@@ -1,21 +1,24 @@
 #pragma once
-// Drawing of geometry and text into images.
+// Drawing of geometry and text into images: the enumerations shared by every drawing function.
+// Each has int as its underlying type, so every int the binding passes through is a valid value.
+// The functions themselves are declared in shapes.h (geometry, markers, ellipses) and text.h
+// (Hershey and Unicode text); ovix/draw.h includes all of them.
 
 namespace ovix {
 
-enum TextAnchor {
+enum TextAnchor : int {
   kTextAnchorBottomLeft = 0,
   kTextAnchorTopLeft = 1,
 };
 
-enum LineType {
+enum LineType : int {
   kFilled = -1,
   kLine4 = 4,
   kLine8 = 8,
   kLineAA = 16,
 };
 
-enum MarkerType {
+enum MarkerType : int {
   kMarkerCircle = -1,
   kMarkerCross = 0,
   kMarkerTiltedCross = 1,
@@ -26,7 +29,7 @@ enum MarkerType {
   kMarkerTriangleDown = 6,
 };
 
-enum HersheyFonts {
+enum HersheyFonts : int {
   kFontHersheySimplex = 0,
   kFontHersheyPlain = 1,
   kFontHersheyDuplex = 2,

@@ -1,0 +1,539 @@
+// The rasteriser shared by the drawing functions (see detail/raster.h).
+
+#include "detail/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "ovix/core/base.h"
+#include "../core/detail/depth.h"
+#include "../core/detail/parallel.h"
+
+namespace ovix {
+namespace draw_detail {
+namespace {
+
+__extension__ typedef __int128 i128;
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// floor(v) as an int64 for any finite v, saturated far beyond every image.
+int64_t floor_to_int(double v) {
+  constexpr double kLimit = 4.0e18;
+  return static_cast<int64_t>(std::floor(std::clamp(v, -kLimit, kLimit)));
+}
+int64_t ceil_to_int(double v) { return -floor_to_int(-v); }
+int64_t round_to_int(double v) { return floor_to_int(v + 0.5); }
+
+// floor(n / d) for d > 0.
+i128 floor_div(i128 n, i128 d) {
+  i128 q = n / d;
+  if (n % d != 0 && n < 0) --q;
+  return q;
+}
+
+// Liang-Barsky: the parameter range [t0, t1] of p + t * d that lies in the box; false if none.
+bool clip_to_box(Pt p, Pt d, double x0, double y0, double x1, double y1, double& t0, double& t1) {
+  const double q[4][2] = {{-d.x, p.x - x0}, {d.x, x1 - p.x}, {-d.y, p.y - y0}, {d.y, y1 - p.y}};
+  for (const auto& side : q) {
+    if (side[0] == 0.0) {
+      if (side[1] < 0.0) return false;
+    } else {
+      const double t = side[1] / side[0];
+      if (side[0] < 0.0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+    }
+  }
+  return t0 <= t1;
+}
+
+// One-pixel line between integer pixels, walked along its major axis only where that axis lies in
+// the image; the minor coordinate of each step is computed exactly from the whole line.  plot(x, y)
+// gets the pixels inside the width x height image.
+template <class Plot>
+void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity, int64_t width, int64_t height,
+               Plot&& plot_xy) {
+  const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
+  if (steep) {
+    std::swap(ax, ay);
+    std::swap(bx, by);
+  }
+  if (ax > bx) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const int64_t major_size = steep ? height : width;
+  const int64_t minor_size = steep ? width : height;
+  auto plot = [&](int64_t major, int64_t minor) {
+    if (minor < 0 || minor >= minor_size) return;
+    if (steep) {
+      plot_xy(minor, major);
+    } else {
+      plot_xy(major, minor);
+    }
+  };
+  const int64_t dx = bx - ax;
+  const int64_t dy = by - ay;
+  if (dx == 0) {
+    if (ax >= 0 && ax < major_size) plot(ax, ay);  // a single pixel
+    return;
+  }
+  const int64_t first = std::max<int64_t>(ax, 0);
+  const int64_t last = std::min<int64_t>(bx, major_size - 1);
+  if (first > last) return;
+  // minor(m) = ay + floor((2 (m - ax) dy + dx) / (2 dx)), carried as quotient and remainder.
+  const i128 den = static_cast<i128>(2) * dx;
+  const i128 start = static_cast<i128>(first - ax) * (2 * static_cast<i128>(dy)) + dx;
+  const i128 q = floor_div(start, den);
+  int64_t rem = static_cast<int64_t>(start - q * den);
+  int64_t minor = ay + static_cast<int64_t>(q);
+  const int64_t step = 2 * dy;
+  const int64_t den64 = 2 * dx;
+  int64_t previous = minor;
+  if (connectivity == 4 && first > ax) {
+    const i128 before = start - 2 * static_cast<i128>(dy);
+    previous = ay + static_cast<int64_t>(floor_div(before, den));
+  }
+  for (int64_t m = first;; ++m) {
+    if (connectivity == 4 && minor != previous) plot(m, previous);
+    plot(m, minor);
+    if (m == last) break;
+    previous = minor;
+    rem += step;
+    if (rem >= den64) {
+      rem -= den64;
+      ++minor;
+    } else if (rem < 0) {
+      rem += den64;
+      --minor;
+    }
+  }
+}
+
+template <size_t E>
+void walk_direct(const SpanWriter& w, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity,
+                 int64_t width, int64_t height) {
+  walk_line(ax, ay, bx, by, connectivity, width, height, [&](int64_t x, int64_t y) {
+    std::memcpy(w.data + w.step * static_cast<size_t>(y) + E * static_cast<size_t>(x), w.pixel, E);
+  });
+}
+
+void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity) {
+  const int64_t w = out.width(), h = out.height();
+  if (const SpanWriter* writer = out.writer()) {
+    switch (writer->elem_size) {
+      case 1: return walk_direct<1>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 2: return walk_direct<2>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 3: return walk_direct<3>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 4: return walk_direct<4>(*writer, ax, ay, bx, by, connectivity, w, h);
+      default: break;
+    }
+  }
+  out.spans().reserve(out.spans().size() + static_cast<size_t>(std::min<int64_t>(std::max(w, h) * 2, std::llabs(bx - ax) + std::llabs(by - ay) + 1)));
+  walk_line(ax, ay, bx, by, connectivity, w, h, [&](int64_t x, int64_t y) { out.pixel(x, y); });
+}
+
+// The closed interval [lo, hi] of x whose points (x, y) lie within r of the segment ab; false when
+// the row misses the capsule.
+bool capsule_span_at(double y, Pt a, Pt b, double r, double& lo, double& hi) {
+  const double inf = std::numeric_limits<double>::infinity();
+  lo = inf, hi = -inf;
+  for (const Pt& c : {a, b}) {
+    const double dy = y - c.y;
+    if (dy * dy <= r * r) {
+      const double h = std::sqrt(r * r - dy * dy);
+      lo = std::min(lo, c.x - h);
+      hi = std::max(hi, c.x + h);
+    }
+  }
+  const Pt d{b.x - a.x, b.y - a.y};
+  const double len2 = d.x * d.x + d.y * d.y;
+  if (len2 > 0.0 && std::isfinite(len2)) {
+    const double len = std::sqrt(len2);
+    const double ry = y - a.y;
+    double sl = -inf, sh = inf;
+    bool empty = false;
+    // 0 <= (x - a.x) d.x + ry d.y <= len2
+    if (d.x != 0.0) {
+      double u = (0.0 - ry * d.y) / d.x, v = (len2 - ry * d.y) / d.x;
+      if (u > v) std::swap(u, v);
+      sl = std::max(sl, a.x + u);
+      sh = std::min(sh, a.x + v);
+    } else if (ry * d.y < 0.0 || ry * d.y > len2) {
+      empty = true;
+    }
+    // |(x - a.x) d.y - ry d.x| <= r len
+    if (d.y != 0.0) {
+      double u = (ry * d.x - r * len) / d.y, v = (ry * d.x + r * len) / d.y;
+      if (u > v) std::swap(u, v);
+      sl = std::max(sl, a.x + u);
+      sh = std::min(sh, a.x + v);
+    } else if (std::abs(ry * d.x) > r * len) {
+      empty = true;
+    }
+    if (!empty && sl <= sh) {
+      lo = std::min(lo, sl);
+      hi = std::max(hi, sh);
+    }
+  }
+  return lo <= hi;
+}
+
+// For each image row crossed by the capsule of radius r around ab, f(y, lo, hi) with its interval.
+template <class F>
+void capsule_rows(int height, Pt a, Pt b, double r, F&& f) {
+  if (!finite(a) || !finite(b) || !(r >= 0.0) || !std::isfinite(r)) return;
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(std::min(a.y, b.y) - r), 0);
+  const int64_t y1 = std::min<int64_t>(floor_to_int(std::max(a.y, b.y) + r), height - 1);
+  for (int64_t y = y0; y <= y1; ++y) {
+    double lo, hi;
+    if (capsule_span_at(static_cast<double>(y), a, b, r, lo, hi)) f(y, lo, hi);
+  }
+}
+
+double segment_distance(Pt p, Pt a, Pt b) {
+  const Pt d{b.x - a.x, b.y - a.y};
+  const double len2 = d.x * d.x + d.y * d.y;
+  double t = len2 > 0.0 ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * d.x), p.y - (a.y + t * d.y));
+}
+
+// Far ends are brought to a box around the image first, so that integer arithmetic never
+// overflows; inside +-2^33 (every int coordinate) the pixels are exactly those of the whole line.
+constexpr double kExactRange = 8589934592.0;
+
+}  // namespace
+
+void PixelSet::span_closed(int64_t y, double xl, double xr) {
+  if (!(xl <= xr)) return;
+  span(y, ceil_to_int(xl), floor_to_int(xr));
+}
+
+void PixelSet::cover(int64_t x, int64_t y, double a) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || !(a > 0.0)) return;
+  covers_.push_back({static_cast<int>(y), static_cast<int>(x), static_cast<float>(std::min(a, 1.0))});
+}
+
+void line(PixelSet& out, Pt a, Pt b, int connectivity) {
+  if (!finite(a) || !finite(b)) return;
+  const double far = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+  if (far > kExactRange) {
+    const double margin = 4.0;
+    double t0 = 0.0, t1 = 1.0;
+    const Pt d{b.x - a.x, b.y - a.y};
+    if (!clip_to_box(a, d, -margin, -margin, out.width() + margin, out.height() + margin, t0, t1)) return;
+    const Pt na{a.x + t0 * d.x, a.y + t0 * d.y};
+    const Pt nb{a.x + t1 * d.x, a.y + t1 * d.y};
+    a = na;
+    b = nb;
+  }
+  line_int(out, round_to_int(a.x), round_to_int(a.y), round_to_int(b.x), round_to_int(b.y), connectivity);
+}
+
+void capsule(PixelSet& out, Pt a, Pt b, double r) {
+  capsule_rows(out.height(), a, b, r, [&](int64_t y, double lo, double hi) { out.span_closed(y, lo, hi); });
+}
+
+void capsule_aa(PixelSet& out, Pt a, Pt b, double r) {
+  const double reach = r + 0.5;
+  capsule_rows(out.height(), a, b, reach, [&](int64_t y, double lo, double hi) {
+    const int64_t x0 = std::max<int64_t>(ceil_to_int(lo), 0);
+    const int64_t x1 = std::min<int64_t>(floor_to_int(hi), out.width() - 1);
+    // Centres within r - 0.5 are covered fully: one solid run; only the rim needs distances.
+    int64_t in0 = x1 + 1, in1 = x1;
+    double ilo, ihi;
+    if (r >= 0.5 && capsule_span_at(static_cast<double>(y), a, b, r - 0.5, ilo, ihi)) {
+      in0 = std::max(ceil_to_int(ilo), x0);
+      in1 = std::min(floor_to_int(ihi), x1);
+      if (in0 <= in1) {
+        out.span(y, in0, in1);
+      } else {
+        in0 = x1 + 1, in1 = x1;
+      }
+    }
+    for (int64_t x = x0; x <= x1; ++x) {
+      if (x == in0) {
+        x = in1;
+        continue;
+      }
+      const double d = segment_distance({static_cast<double>(x), static_cast<double>(y)}, a, b);
+      out.cover(x, y, std::min(reach - d, 1.0));
+    }
+  });
+}
+
+void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
+  struct Edge {
+    double ya, yb, xa, slope;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  for (const Ring& ring : rings) {
+    for (const Pt& p : ring) {
+      if (!finite(p)) return;
+    }
+    for (size_t i = 0; i < ring.size(); ++i) {
+      Pt p = ring[i], q = ring[(i + 1) % ring.size()];
+      if (p.y == q.y) continue;
+      int dir = 1;
+      if (p.y > q.y) {
+        std::swap(p, q);
+        dir = -1;
+      }
+      edges.push_back({p.y, q.y, p.x, (q.x - p.x) / (q.y - p.y), dir});
+    }
+  }
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.ya < r.ya; });
+  double top = edges.front().ya, bottom = edges.front().yb;
+  for (const Edge& e : edges) bottom = std::max(bottom, e.yb);
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(top), 0);
+  const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, out.height() - 1);
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> xs;
+  size_t next = 0;
+  for (int64_t y = y0; y <= y1; ++y) {
+    const double fy = static_cast<double>(y);
+    while (next < edges.size() && edges[next].ya <= fy) active.push_back(&edges[next++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->yb <= fy; }),
+                 active.end());
+    xs.clear();
+    for (const Edge* e : active) xs.emplace_back(e->xa + (fy - e->ya) * e->slope, e->dir);
+    std::sort(xs.begin(), xs.end());
+    int winding = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      winding += rule == FillRule::kEvenOdd ? 1 : xs[i].second;
+      const bool inside = rule == FillRule::kEvenOdd ? (winding & 1) != 0 : winding != 0;
+      if (inside) out.span(y, ceil_to_int(xs[i].first), ceil_to_int(xs[i + 1].first) - 1);
+    }
+  }
+}
+
+void fill_disk(PixelSet& out, Pt c, double r) {
+  if (!finite(c) || !(r >= 0.0) || !std::isfinite(r)) return;
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(c.y - r), 0);
+  const int64_t y1 = std::min<int64_t>(floor_to_int(c.y + r), out.height() - 1);
+  for (int64_t y = y0; y <= y1; ++y) {
+    const double dy = static_cast<double>(y) - c.y;
+    const double h = std::sqrt(std::max(r * r - dy * dy, 0.0));
+    out.span_closed(y, c.x - h, c.x + h);
+  }
+}
+
+void stroke(PixelSet& out, const Ring& points, bool closed, int thickness, int line_type) {
+  const size_t n = points.size();
+  if (n == 0) return;
+  const size_t segments = n == 1 ? 1 : (closed && n > 2 ? n : n - 1);
+  for (size_t i = 0; i < segments; ++i) {
+    const Pt a = points[i], b = points[(i + 1) % n];
+    if (line_type == 16) {
+      capsule_aa(out, a, b, std::max(thickness, 1) / 2.0);
+    } else if (thickness <= 1) {
+      line(out, a, b, line_type == 4 ? 4 : 8);
+    } else {
+      capsule(out, a, b, thickness / 2.0);
+    }
+  }
+}
+
+void fill(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int line_type) {
+  fill_rings(out, rings, rule);
+  for (const Ring& ring : rings) stroke(out, ring, true, 1, line_type == 16 ? 16 : 8);
+}
+
+Ring ellipse_arc(Pt c, double a, double b, double rotation, double t0, double t1) {
+  Ring points;
+  if (!finite(c) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(rotation) ||
+      !std::isfinite(t0) || !std::isfinite(t1)) {
+    return points;
+  }
+  const double radius = std::max(std::abs(a), std::abs(b));
+  const double sweep = std::min(t1 - t0, 2.0 * kPi);
+  double step = radius > 0.1 ? 2.0 * std::acos(1.0 - 0.1 / radius) : kPi / 2.0;
+  size_t n = static_cast<size_t>(std::clamp(std::ceil(sweep / step), 1.0, 65536.0));
+  const double cr = std::cos(rotation), sr = std::sin(rotation);
+  points.reserve(n + 1);
+  for (size_t i = 0; i <= n; ++i) {
+    const double t = t0 + sweep * static_cast<double>(i) / static_cast<double>(n);
+    const double ex = a * std::cos(t), ey = b * std::sin(t);
+    points.push_back({c.x + ex * cr - ey * sr, c.y + ex * sr + ey * cr});
+  }
+  return points;
+}
+
+bool drawable(const Mat& img) {
+  return img.dims == 2 && img.data != nullptr && img.rows > 0 && img.cols > 0 && img.channels() >= 1 &&
+         img.channels() <= 4;
+}
+
+namespace {
+
+// Writes the spans and covers of rows [y0, y1): spans[s0, s1) and covers[c0, c1) are those rows'.
+template <class T, int CN>
+void paint_rows(Mat& img, const Span* spans, size_t ns, const Cover* covers, size_t nc, const Scalar& color,
+                double opacity) {
+  T solid[CN];
+  double value[CN];
+  for (int k = 0; k < CN; ++k) {
+    solid[k] = detail::saturate_cast<T>(color.val[k]);
+    value[k] = detail::to_double(solid[k]);
+  }
+  unsigned char* data = img.data;
+  const size_t step = img.step.p[0];
+  auto blend = [&](T* p, double a) {
+    for (int k = 0; k < CN; ++k) {
+      p[k] = detail::saturate_cast<T>(detail::to_double(p[k]) * (1.0 - a) + value[k] * a);
+    }
+  };
+  for (size_t i = 0; i < ns; ++i) {
+    const Span& s = spans[i];
+    T* row = reinterpret_cast<T*>(data + step * static_cast<size_t>(s.y)) + static_cast<size_t>(s.x0) * CN;
+    const int n = s.x1 - s.x0 + 1;
+    if (opacity >= 1.0) {
+      if (CN == 1) {
+        std::fill_n(row, n, solid[0]);
+      } else {
+        for (int x = 0; x < n; ++x) std::copy_n(solid, CN, row + x * CN);
+      }
+    } else {
+      for (int x = 0; x < n; ++x) blend(row + x * CN, opacity);
+    }
+  }
+  for (size_t i = 0; i < nc; ++i) {
+    const Cover& c = covers[i];
+    blend(reinterpret_cast<T*>(data + step * static_cast<size_t>(c.y)) + static_cast<size_t>(c.x) * CN,
+          static_cast<double>(c.a) * opacity);
+  }
+}
+
+// Each pixel once: overlapping spans of a row merged, coverage of a pixel taken at its largest.
+void normalise(PixelSet& set) {
+  auto& spans = set.spans();
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& l, const Span& r) { return l.y != r.y ? l.y < r.y : l.x0 < r.x0; });
+  size_t out = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (out > 0 && spans[out - 1].y == spans[i].y && spans[i].x0 <= spans[out - 1].x1 + 1) {
+      spans[out - 1].x1 = std::max(spans[out - 1].x1, spans[i].x1);
+    } else {
+      spans[out++] = spans[i];
+    }
+  }
+  spans.resize(out);
+  auto& covers = set.covers();
+  std::sort(covers.begin(), covers.end(), [](const Cover& l, const Cover& r) {
+    return l.y != r.y ? l.y < r.y : (l.x != r.x ? l.x < r.x : l.a > r.a);
+  });
+  covers.erase(std::unique(covers.begin(), covers.end(),
+                           [](const Cover& l, const Cover& r) { return l.y == r.y && l.x == r.x; }),
+               covers.end());
+  // A pixel of a solid span is not blended again by its anti-aliased edge.
+  if (!spans.empty() && !covers.empty()) {
+    size_t s = 0, kept = 0;
+    for (const Cover& c : covers) {
+      while (s < spans.size() && (spans[s].y < c.y || (spans[s].y == c.y && spans[s].x1 < c.x))) ++s;
+      if (!(s < spans.size() && spans[s].y == c.y && spans[s].x0 <= c.x)) covers[kept++] = c;
+    }
+    covers.resize(kept);
+  }
+}
+
+template <size_t E>
+void write_span(const SpanWriter& w, int y, int x0, int x1) {
+  unsigned char* p = w.data + w.step * static_cast<size_t>(y) + E * static_cast<size_t>(x0);
+  size_t bytes = E * static_cast<size_t>(x1 - x0 + 1);
+  if (E == 1) {
+    std::memset(p, w.pixel[0], bytes);
+    return;
+  }
+  // Whole pixels of the repeated value, a run of them at a time.
+  constexpr size_t chunk = sizeof(w.run) / E * E;
+  for (; bytes >= chunk; bytes -= chunk, p += chunk) std::memcpy(p, w.run, chunk);
+  std::memcpy(p, w.run, bytes);
+}
+void write_span_any(const SpanWriter& w, int y, int x0, int x1) {
+  unsigned char* p = w.data + w.step * static_cast<size_t>(y) + w.elem_size * static_cast<size_t>(x0);
+  for (int x = x0; x <= x1; ++x, p += w.elem_size) std::memcpy(p, w.pixel, w.elem_size);
+}
+
+}  // namespace
+
+SpanWriter make_span_writer(Mat& img, const Scalar& color) {
+  SpanWriter w{};
+  w.data = img.data;
+  w.step = img.step.p[0];
+  w.elem_size = img.elem_size();
+  detail::visit_depth(img.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (int k = 0; k < img.channels(); ++k) {
+      const T v = detail::saturate_cast<T>(color.val[k]);
+      std::memcpy(w.pixel + k * sizeof(T), &v, sizeof(T));
+    }
+  });
+  for (size_t i = 0; i + w.elem_size <= sizeof(w.run); i += w.elem_size) std::memcpy(w.run + i, w.pixel, w.elem_size);
+  switch (w.elem_size) {
+    case 1: w.write = write_span<1>; break;
+    case 2: w.write = write_span<2>; break;
+    case 3: w.write = write_span<3>; break;
+    case 4: w.write = write_span<4>; break;
+    case 8: w.write = write_span<8>; break;
+    default: w.write = write_span_any; break;
+  }
+  return w;
+}
+
+void paint(Mat& img, PixelSet& set, const Scalar& color, double opacity) {
+  opacity = std::clamp(opacity, 0.0, 1.0);
+  if (!(opacity > 0.0) || set.empty()) return;
+  auto& spans = set.spans();
+  auto& covers = set.covers();
+  size_t pixels = covers.size();
+  for (const Span& s : spans) pixels += static_cast<size_t>(s.x1 - s.x0 + 1);
+  // Large sets are painted in row bands on the pool; each row is one band's, so the result is that
+  // of the serial loop.  Sorting makes the rows' runs contiguous.
+  const bool banded = pixels >= (size_t{1} << 16);
+  if (banded || opacity < 1.0 || !covers.empty()) normalise(set);
+  detail::visit_depth(img.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    auto run = [&](const Span* s0, size_t ns, const Cover* c0, size_t nc) {
+      switch (img.channels()) {
+        case 1:
+          paint_rows<T, 1>(img, s0, ns, c0, nc, color, opacity);
+          break;
+        case 2:
+          paint_rows<T, 2>(img, s0, ns, c0, nc, color, opacity);
+          break;
+        case 3:
+          paint_rows<T, 3>(img, s0, ns, c0, nc, color, opacity);
+          break;
+        default:
+          paint_rows<T, 4>(img, s0, ns, c0, nc, color, opacity);
+          break;
+      }
+    };
+    if (!banded) {
+      run(spans.data(), spans.size(), covers.data(), covers.size());
+      return;
+    }
+    auto rows = [&](int y0, int y1) {
+      auto by_row = [](const auto& item, int y) { return item.y < y; };
+      const Span* s0 = std::lower_bound(spans.data(), spans.data() + spans.size(), y0, by_row);
+      const Span* s1 = std::lower_bound(s0, static_cast<const Span*>(spans.data() + spans.size()), y1, by_row);
+      const Cover* c0 = std::lower_bound(covers.data(), covers.data() + covers.size(), y0, by_row);
+      const Cover* c1 = std::lower_bound(c0, static_cast<const Cover*>(covers.data() + covers.size()), y1, by_row);
+      run(s0, static_cast<size_t>(s1 - s0), c0, static_cast<size_t>(c1 - c0));
+    };
+    detail::run_row_bands(img.rows, pixels / static_cast<size_t>(img.rows) * img.elem_size() + 1, rows);
+  });
+}
+
+}  // namespace draw_detail
+}  // namespace ovix

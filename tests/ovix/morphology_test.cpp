@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cfloat>
+#include <random>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "ovix/core/exceptions.h"
+#include "ovix/imgproc.h"
+
+using ovix::Mat;
+using ovix::Point;
+using ovix::detail::visit_depth;
+
+namespace {
+
+double at(const Mat& m, int y, int i) {
+  return visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    return ovix::detail::to_double(reinterpret_cast<const T*>(m.data + static_cast<size_t>(y) * m.step.p[0])[i]);
+  });
+}
+
+Mat noise(int rows, int cols, int type, unsigned seed) {
+  Mat m(rows, cols, type);
+  std::mt19937 rng(seed);
+  visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    T* p = reinterpret_cast<T*>(m.data);
+    for (size_t i = 0; i < m.total() * static_cast<size_t>(m.channels()); ++i) {
+      p[i] = ovix::detail::saturate_cast<T>(static_cast<double>(rng() % 200) - 50);
+    }
+  });
+  return m;
+}
+
+// Minimum (or maximum) under the element's non-zero entries, outside pixels from the border rule.
+double reference(const Mat& src, const Mat& k, Point a, int y, int x, int c, bool erode, ovix::BorderTypes border,
+                 double border_value) {
+  double best = erode ? 1e300 : -1e300;
+  for (int i = 0; i < k.rows; ++i) {
+    for (int j = 0; j < k.cols; ++j) {
+      if (!k.data[static_cast<size_t>(i) * k.step.p[0] + static_cast<size_t>(j)]) continue;
+      const int sy = ovix::border_interpolate(y + i - a.y, src.rows, border);
+      const int sx = ovix::border_interpolate(x + j - a.x, src.cols, border);
+      const double v = sy < 0 || sx < 0 ? border_value : at(src, sy, sx * src.channels() + c);
+      best = erode ? std::min(best, v) : std::max(best, v);
+    }
+  }
+  return best;
+}
+
+TEST(Morphology, ErodeAndDilateAgainstDirectExtrema) {
+  const Mat cross = ovix::get_structuring_element(ovix::kMorphologyCross, ovix::Size(5, 3), Point(1, 1));
+  const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(4, 3));
+  const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(7, 5));
+  struct KernelCase {
+    const Mat* k;
+    Point anchor;
+  };
+  const KernelCase kernels[] = {{&cross, Point(-1, -1)}, {&rect, Point(0, 2)}, {&ellipse, Point(-1, -1)}};
+  for (int type : {OV_8UC1, OV_16SC3, OV_32FC1, OV_64FC2}) {
+    const Mat big = noise(19, 23, type, static_cast<unsigned>(type));
+    const Mat src = big(ovix::Range(1, 18), ovix::Range(2, 21));
+    for (const KernelCase& kc : kernels) {
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect101}) {
+        for (bool erode : {true, false}) {
+          Mat dst;
+          const ovix::Scalar value = border == ovix::kBorderConstant ? ovix::Scalar(7, 0) : ovix::morphology_default_border_value();
+          if (erode) {
+            ovix::erode(src, dst, *kc.k, kc.anchor, 1, border, value);
+          } else {
+            ovix::dilate(src, dst, *kc.k, kc.anchor, 1, border, value);
+          }
+          const Point a = kc.anchor.x < 0 ? Point(kc.k->cols / 2, kc.k->rows / 2) : kc.anchor;
+          for (int y = 0; y < src.rows; ++y) {
+            for (int x = 0; x < src.cols; ++x) {
+              for (int c = 0; c < src.channels(); ++c) {
+                ASSERT_EQ(at(dst, y, x * src.channels() + c), reference(src, *kc.k, a, y, x, c, erode, border, 7))
+                    << "type " << type << " border " << border << " erode " << erode << " at " << y << "," << x;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Morphology, DefaultBorderIterationsAndOperations) {
+  const Mat src = noise(12, 15, OV_8UC1, 3);
+  Mat once, twice, e2;
+  // The default border never wins: with a 3 x 3 element, twice is the 5 x 5 element once.
+  ovix::erode(src, once, Mat(), Point(-1, -1), 2);
+  ovix::erode(src, e2, ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(5, 5)));
+  EXPECT_EQ(0, std::memcmp(once.data, e2.data, once.total()));
+  ovix::dilate(src, twice, Mat(), Point(-1, -1), 2);
+  ovix::dilate(src, e2, ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(5, 5)));
+  EXPECT_EQ(0, std::memcmp(twice.data, e2.data, twice.total()));
+  // Gradient is dilation minus erosion; top hat src minus opening.
+  Mat d, e, g, open, top;
+  ovix::dilate(src, d, Mat());
+  ovix::erode(src, e, Mat());
+  ovix::morphology(src, g, ovix::kMorphologyGradient, Mat());
+  ovix::morphology(src, open, ovix::kMorphologyOpen, Mat());
+  ovix::morphology(src, top, ovix::kMorphologyTopHat, Mat());
+  for (size_t i = 0; i < src.total(); ++i) {
+    ASSERT_EQ(g.data[i], d.data[i] - e.data[i]);
+    ASSERT_EQ(top.data[i], src.data[i] - open.data[i]);
+    ASSERT_LE(open.data[i], src.data[i]);
+  }
+  // In place, into a region of a larger matrix: the region keeps its place.
+  Mat canvas(20, 20, OV_8UC1, ovix::Scalar(9, 0));
+  Mat roi = canvas(ovix::Range(2, 14), ovix::Range(3, 18));
+  ovix::dilate(src, roi, Mat());
+  EXPECT_EQ(roi.data, canvas.data + 2 * 20 + 3);
+  EXPECT_EQ(0, std::memcmp(roi.data, d.data, 15));
+  EXPECT_EQ(canvas.data[0], 9);
+  EXPECT_THROW(ovix::erode(src, e, Mat(), Point(-1, -1), 1, ovix::kBorderWrap), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::erode(src, e, Mat(), Point(3, 0)), ovix::exceptions::ArgumentsError);
+}
+
+TEST(Morphology, HitMissElementsAndSkeleton) {
+  Mat img(7, 7, OV_8UC1, ovix::Scalar(0, 0));
+  img.data[3 * 7 + 3] = 255;  // an isolated point
+  img.data[1 * 7 + 1] = 255;
+  img.data[1 * 7 + 2] = 255;  // a pair
+  Mat k(3, 3, OV_32SC1, ovix::Scalar(-1, 0));
+  reinterpret_cast<int*>(k.data)[4] = 1;  // a foreground centre with background all around
+  Mat hits;
+  ovix::morphology(img, hits, ovix::kMorphologyHitMiss, k);
+  for (int i = 0; i < 49; ++i) EXPECT_EQ(hits.data[i], i == 24 ? 255 : 0) << i;
+
+  const Mat cross = ovix::get_structuring_element(ovix::kMorphologyCross, ovix::Size(3, 3));
+  const uint8_t want_cross[9] = {0, 1, 0, 1, 1, 1, 0, 1, 0};
+  EXPECT_EQ(0, std::memcmp(cross.data, want_cross, 9));
+  const Mat disc = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(5, 5));
+  const uint8_t want_disc[25] = {0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
+  EXPECT_EQ(0, std::memcmp(disc.data, want_disc, 25));
+
+  Mat bar(9, 20, OV_8UC1, ovix::Scalar(0, 0)), skel;
+  for (int y = 2; y < 7; ++y) {
+    for (int x = 2; x < 18; ++x) bar.data[y * 20 + x] = 255;
+  }
+  ASSERT_TRUE(ovix::skeleton(bar, skel));
+  int on = 0;
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      if (!skel.data[y * 20 + x]) continue;
+      ++on;
+      EXPECT_TRUE(bar.data[y * 20 + x]);  // inside the shape
+    }
+  }
+  EXPECT_GT(on, 8);
+  EXPECT_LT(on, 20);  // a thin line, not the bar
+  EXPECT_FALSE(ovix::skeleton(Mat(3, 3, OV_16UC1), skel));
+}
+
+}  // namespace

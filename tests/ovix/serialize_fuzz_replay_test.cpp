@@ -1,0 +1,45 @@
+// Replays the kept inputs of the archive fuzz programs (tests/fuzz/corpus and the inputs that once
+// made them fail, tests/fuzz/regressions) through the same entry functions, in the normal build.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../fuzz/fuzz_entries.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFuzzDir = fs::path(__FILE__).parent_path().parent_path() / "fuzz";
+
+// Runs every file of the folders through entry; answers how many there were.
+template <class Entry>
+int replay(Entry entry, std::initializer_list<const char*> folders) {
+  int n = 0;
+  for (const char* folder : folders) {
+    const fs::path dir = kFuzzDir / folder;
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& file : fs::directory_iterator(dir)) {
+      std::ifstream in(file.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      SCOPED_TRACE(file.path().string());
+      entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(ArchiveFuzzInputs, ReadCleanly) {
+  EXPECT_GT(replay(meridex_fuzz::archive_input, {"corpus/archive", "regressions/archive"}), 0);
+}
+
+TEST(TiffFuzzInputs, DecodeCleanly) {
+  EXPECT_GT(replay(meridex_fuzz::tiff_input, {"corpus/tiff", "regressions/tiff"}), 0);
+}
