@@ -8,6 +8,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core hershey-fonts-data
   swig python3-dev python3-numpy python3-pytest
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
 )
 
 missing=()

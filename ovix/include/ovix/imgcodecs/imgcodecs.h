@@ -1,11 +1,14 @@
 #pragma once
 // Image file reading and writing: modes and encoder parameters; the multi-image container.
 
+#include <string>
 #include <vector>
 
 #include "ovix/core/mat.h"
 
 namespace ovix {
+
+using String = std::string;
 
 enum ImreadModes {
   kImreadUnchanged = -1,
@@ -40,6 +43,56 @@ enum ImwritePngStrategy {
   kImwritePngStrategyRle = 3,
   kImwritePngStrategyFixed = 4,
 };
+
+// Image files: Windows bitmaps (*.bmp, *.dib), JPEG (*.jpeg, *.jpg, *.jpe), Portable Network
+// Graphics (*.png) and TIFF (*.tiff, *.tif).
+//
+// Reading finds the format from the content, never from the name.  Colour comes back in B G R
+// (A) order.  flags is kImreadUnchanged (the stored depth and channels, alpha included, no
+// orientation applied) or a combination of the other modes: without kImreadAnyDepth the result
+// is 8-bit (16-bit samples keep their high byte, floats are rounded and saturated); kImreadColor
+// gives three channels, kImreadAnyColor keeps one channel where the file holds one, otherwise one
+// channel; the EXIF orientation of a JPEG file is applied unless kImreadIgnoreOrientation is set.
+// kImreadLoadGdal is accepted and has no effect.  A TIFF file with several pages gives its first.
+// An image of 2^30 pixels or more, a missing, unreadable, truncated or invalid file, and a path
+// holding a NUL character or (wide form) an unpaired surrogate give an empty matrix.
+//
+// Wide paths hold UTF-16 units (one unit per wchar_t; a unit above 0xFFFF is taken as a code
+// point); narrow paths are passed to the system as they are.
+Mat imread(const String& filename, ImreadModes flags = kImreadColor);
+Mat imread(const std::wstring& filename, ImreadModes flags = kImreadColor);
+
+// Writing picks the format from the extension of the name.  8-bit images of one or three (B G R)
+// channels go to every format; besides: 16-bit unsigned images to PNG and TIFF, 32-bit float
+// images to TIFF (three channels in the LogLuv encoding, 4 bytes per pixel), 8- or 16-bit B G R A
+// images to PNG, TIFF and (8-bit) BMP, and several images of the same type as the pages of one
+// TIFF file.  params holds pairs of an ImwriteFlags key and its value.  False, with no file
+// written or left behind, for an empty image, a type the format cannot hold, an unknown extension,
+// a parameter list of odd length or a failed write.
+bool imwrite(const String& filename, const Mat& img, const std::vector<int>& params = std::vector<int>());
+bool imwrite(const std::wstring& filename, const Mat& img, const std::vector<int>& params = std::vector<int>());
+bool imwrite(const String& filename, const std::vector<Mat>& imgs,
+             const std::vector<int>& params = std::vector<int>());
+bool imwrite(const std::wstring& filename, const std::vector<Mat>& imgs,
+             const std::vector<int>& params = std::vector<int>());
+
+// Decodes an encoded image held in memory, as imread reads a file; an empty matrix when the
+// buffer is too short or invalid.  When dst is given the result is also stored in it.
+Mat imdecode(const std::vector<unsigned char>& buf, ImreadModes flags);
+Mat imdecode(const std::vector<unsigned char>& buf, ImreadModes flags, Mat* dst);
+Mat imdecode(const unsigned char* data, size_t size, ImreadModes flags);
+
+// Encodes an image as imwrite writes it; ext names the format (".png", "jpg", ...).  buf is
+// resized to the encoded bytes; it is left empty on failure.
+bool imencode(const String& ext, const Mat& img, std::vector<unsigned char>& buf,
+              const std::vector<int>& params = std::vector<int>());
+
+// True when the named file exists and holds an image this library can decode.
+bool have_image_reader(const String& filename);
+bool have_image_reader(const std::wstring& filename);
+// True when the name's extension is that of a format this library can encode.
+bool have_image_writer(const String& filename);
+bool have_image_writer(const std::wstring& filename);
 
 namespace extend {
 

@@ -96,7 +96,22 @@ class EvaluateImageSharpness {
 // Grids of rotated regions of interest and the images cut out along them; it keeps no data.
 class ROIArray {};
 
+// A stopwatch on the monotonic clock: the measured time adds up over start/stop intervals.
 class StopWatch {
+ public:
+  // Start or continue measuring; no effect while running.
+  void start();
+  // End the current interval; no effect while stopped.
+  void stop();
+  // Stop and set the measured time to zero.
+  void reset();
+  // Set the measured time to zero and start measuring.
+  void restart();
+  bool is_runing() const { return running != 0; }
+  // The total measured time, the running interval included.
+  double elapsed_miliseconds() const;
+  double elapsed_microseconds() const;
+
  protected:
   int64_t start_ns = 0;
   int64_t elapsed_ns = 0;

@@ -1,0 +1,372 @@
+// TIFF through libtiff, in memory.  Errors and warnings go to per-handle handlers that keep quiet;
+// failures are the return codes libtiff gives.  Read: interleaved samples in strips or tiles, any
+// compression libtiff has; gray of 1, 2, 4, 8 or 16 bits or 32-bit float; palettes of up to 8
+// bits; RGB(A) of 8 or 16 bits or float; LogLuv; JPEG-compressed YCbCr.  Other layouts libtiff
+// understands (separate planes, CMYK, YCbCr, ...) come through its 8-bit RGBA reader.  Only the
+// first page is read.
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "imgcodecs/detail/codec.h"
+
+namespace ovix {
+namespace codecs {
+namespace {
+
+struct Memory {
+  const unsigned char* data;  // reading
+  std::vector<unsigned char>* out;  // writing
+  uint64_t size;
+  uint64_t pos;
+};
+
+tmsize_t mem_read(thandle_t h, void* buf, tmsize_t n) {
+  Memory* m = static_cast<Memory*>(h);
+  // Past the end reads nothing (an error code here makes libtiff 4.5 clear memory before its buffer).
+  if (n < 0) return -1;
+  if (m->pos >= m->size) return 0;
+  const uint64_t k = std::min<uint64_t>(uint64_t(n), m->size - m->pos);
+  const unsigned char* src = m->out ? m->out->data() : m->data;
+  if (k) std::memcpy(buf, src + m->pos, size_t(k));
+  m->pos += k;
+  return tmsize_t(k);
+}
+
+tmsize_t mem_write(thandle_t h, void* buf, tmsize_t n) {
+  Memory* m = static_cast<Memory*>(h);
+  if (!m->out || n < 0) return -1;
+  const uint64_t end = m->pos + uint64_t(n);
+  try {
+    if (end > m->out->size()) m->out->resize(size_t(end));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  if (n) std::memcpy(m->out->data() + m->pos, buf, size_t(n));
+  m->pos = end;
+  m->size = std::max<uint64_t>(m->size, end);
+  return n;
+}
+
+toff_t mem_seek(thandle_t h, toff_t off, int whence) {
+  Memory* m = static_cast<Memory*>(h);
+  uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->size;
+  if (off > (uint64_t(1) << 62) || base > (uint64_t(1) << 62)) return toff_t(-1);
+  m->pos = base + off;
+  return m->pos;
+}
+
+int mem_close(thandle_t) { return 0; }
+toff_t mem_size(thandle_t h) { return static_cast<Memory*>(h)->size; }
+int no_map(thandle_t, void**, toff_t*) { return 0; }
+void no_unmap(thandle_t, void*, toff_t) {}
+
+int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+TIFF* open_memory(Memory& m, const char* mode) {
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (!opts) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts, quiet, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(1) << 31);
+  TIFF* tif = TIFFClientOpenExt("memory", mode, &m, mem_read, mem_write, mem_seek, mem_close, mem_size, no_map,
+                                no_unmap, opts);
+  TIFFOpenOptionsFree(opts);
+  return tif;
+}
+
+struct Closer {
+  TIFF* tif;
+  ~Closer() {
+    if (tif) TIFFClose(tif);
+  }
+};
+
+// Linear sRGB primaries and CIE XYZ (D65).
+void xyz_to_bgr(const float* xyz, float* bgr) {
+  const float x = xyz[0], y = xyz[1], z = xyz[2];
+  bgr[2] = 3.2404542f * x - 1.5371385f * y - 0.4985314f * z;
+  bgr[1] = -0.9692660f * x + 1.8760108f * y + 0.0415560f * z;
+  bgr[0] = 0.0556434f * x - 0.2040259f * y + 1.0572252f * z;
+}
+
+void bgr_to_xyz(const float* bgr, float* xyz) {
+  const float b = bgr[0], g = bgr[1], r = bgr[2];
+  xyz[0] = 0.4124564f * r + 0.3575761f * g + 0.1804375f * b;
+  xyz[1] = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
+  xyz[2] = 0.0193339f * r + 0.1191920f * g + 0.9503041f * b;
+}
+
+// One row of file samples into B G R (A) order, in place.
+void to_bgr(unsigned char* row, int cols, int cn, size_t es1, bool invert, bool logluv) {
+  if (logluv) {
+    float* p = reinterpret_cast<float*>(row);
+    for (int x = 0; x < cols; ++x, p += 3) {
+      float xyz[3] = {p[0], p[1], p[2]};
+      xyz_to_bgr(xyz, p);
+    }
+    return;
+  }
+  if (invert) {  // white is zero
+    if (es1 == 1) {
+      for (int x = 0; x < cols; ++x) row[x] = static_cast<unsigned char>(255 - row[x]);
+    } else {
+      uint16_t* p = reinterpret_cast<uint16_t*>(row);
+      for (int x = 0; x < cols; ++x) p[x] = static_cast<uint16_t>(65535 - p[x]);
+    }
+  }
+  if (cn < 3) return;
+  for (int x = 0; x < cols; ++x) {
+    unsigned char* px = row + size_t(x) * size_t(cn) * es1;
+    for (size_t b = 0; b < es1; ++b) std::swap(px[b], px[2 * es1 + b]);
+  }
+}
+
+// Calls row(y, bytes) for every row of the first page, in order, with the row's samples as
+// stored (row_bytes bytes, interleaved).  Buffers hold one strip or one band of tiles, sized from
+// the image's own extent, never from a size the file states.
+template <class RowFn>
+bool read_rows(TIFF* tif, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bits_per_pixel, RowFn&& row) {
+  if (uint64_t(TIFFScanlineSize64(tif)) != row_bytes) return false;
+  if (TIFFIsTiled(tif)) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    // Tiles are whole multiples of 16 pixels, no larger than the image padded to such multiples.
+    if (tw == 0 || th == 0 || tw % 16 || th % 16 || tw > (uint64_t(w) + 15) / 16 * 16 ||
+        th > (uint64_t(h) + 15) / 16 * 16)
+      return false;
+    const size_t tile_row = size_t((uint64_t(tw) * bits_per_pixel + 7) / 8);
+    if (uint64_t(TIFFTileSize64(tif)) != uint64_t(tile_row) * th) return false;
+    std::vector<unsigned char> tile(tile_row * th), band(row_bytes * th);
+    for (uint32_t ty = 0; ty < h; ty += th) {
+      const uint32_t rows = std::min(th, h - ty);
+      for (uint32_t tx = 0; tx < w; tx += tw) {
+        if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return false;
+        const size_t offset = size_t(uint64_t(tx) * bits_per_pixel / 8);
+        const size_t n = std::min(tile_row, row_bytes - offset);
+        for (uint32_t y = 0; y < rows; ++y) std::memcpy(band.data() + row_bytes * y + offset, tile.data() + tile_row * y, n);
+      }
+      for (uint32_t y = 0; y < rows; ++y) row(ty + y, band.data() + row_bytes * y);
+    }
+    return true;
+  }
+  uint32_t rps = h;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+  rps = std::max<uint32_t>(1, std::min(rps, h));
+  std::vector<unsigned char> strip(row_bytes * rps);
+  for (uint32_t y = 0; y < h; y += rps) {
+    const uint32_t rows = std::min(rps, h - y);
+    const tmsize_t want = tmsize_t(row_bytes * rows);
+    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(), want) != want) return false;
+    for (uint32_t r = 0; r < rows; ++r) row(y + r, strip.data() + row_bytes * r);
+  }
+  return true;
+}
+
+// Any layout libtiff can turn into 8-bit RGBA.
+bool read_rgba(TIFF* tif, uint32_t w, uint32_t h, bool gray, bool alpha, Mat& out) {
+  char message[1024];
+  if (!TIFFRGBAImageOK(tif, message)) return false;
+  std::vector<uint32_t> raster(size_t(w) * size_t(h));
+  if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;
+  const int cn = gray ? 1 : alpha ? 4 : 3;
+  Mat img(int(h), int(w), OV_MAKETYPE(OV_8U, cn));
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint32_t* s = raster.data() + size_t(y) * w;
+    unsigned char* d = img.ptr(int(y));
+    for (uint32_t x = 0; x < w; ++x, d += cn) {
+      const uint32_t p = s[x];
+      if (gray) {
+        d[0] = static_cast<unsigned char>(TIFFGetR(p));
+        continue;
+      }
+      d[0] = static_cast<unsigned char>(TIFFGetB(p)), d[1] = static_cast<unsigned char>(TIFFGetG(p));
+      d[2] = static_cast<unsigned char>(TIFFGetR(p));
+      if (alpha) d[3] = static_cast<unsigned char>(TIFFGetA(p));
+    }
+  }
+  out = img;
+  return true;
+}
+
+// Sample i of bits bits (1, 2, 4 or 8) from a packed row.
+inline unsigned sub_byte(const unsigned char* p, uint32_t i, unsigned bits) {
+  const uint32_t bit = i * bits;
+  return (p[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+}
+
+}  // namespace
+
+bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, Mat& out) {
+  Memory m{data, nullptr, size, 0};
+  Closer c{open_memory(m, "rm")};
+  if (!c.tif) return false;
+  TIFF* tif = c.tif;
+  uint32_t w = 0, h = 0;
+  uint16_t spp = 1, bps = 1, format = SAMPLEFORMAT_UINT, photometric = 0, planar = PLANARCONFIG_CONTIG;
+  uint16_t compression = COMPRESSION_NONE;
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
+      !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    return false;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (!extent_ok(w, h, limits)) return false;
+
+  if (photometric == PHOTOMETRIC_LOGLUV) {
+    if (!TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT)) return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    if (spp != 3) return false;
+    bps = 32, format = SAMPLEFORMAT_IEEEFP;
+  } else if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && spp == 3 && bps == 8) {
+    // libjpeg converts to RGB inside libtiff.
+    if (!TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) return false;
+    photometric = PHOTOMETRIC_RGB;
+  }
+  const bool contig = planar == PLANARCONFIG_CONTIG;
+  const bool gray = contig && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp == 1;
+  const bool rgb = contig && ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) ||
+                              (photometric == PHOTOMETRIC_LOGLUV && spp == 3));
+  const bool palette = contig && photometric == PHOTOMETRIC_PALETTE && spp == 1 && format == SAMPLEFORMAT_UINT && bps <= 8;
+  const bool small = format == SAMPLEFORMAT_UINT && (bps == 1 || bps == 2 || bps == 4);
+  int depth = -1;
+  if (format == SAMPLEFORMAT_UINT && bps == 8) depth = OV_8U;
+  if (format == SAMPLEFORMAT_UINT && bps == 16) depth = OV_16U;
+  if (format == SAMPLEFORMAT_IEEEFP && bps == 32) depth = OV_32F;
+  const uint64_t bits_per_pixel = uint64_t(spp) * bps;
+  const size_t row_bytes = size_t((uint64_t(w) * bits_per_pixel + 7) / 8);
+
+  if (palette && (small || depth == OV_8U)) {
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
+    Mat img(int(h), int(w), OV_8UC3);
+    const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+      unsigned char* d = img.ptr(int(y));
+      for (uint32_t x = 0; x < w; ++x, d += 3) {
+        const unsigned i = sub_byte(s, x, bps);  // below 2^bps, the colour map's length
+        d[0] = static_cast<unsigned char>(b[i] >> 8), d[1] = static_cast<unsigned char>(g[i] >> 8);
+        d[2] = static_cast<unsigned char>(r[i] >> 8);
+      }
+    });
+    if (!ok) return false;
+    out = img;
+    return true;
+  }
+  if (gray && small) {
+    Mat img(int(h), int(w), OV_8UC1);
+    const unsigned top = (1u << bps) - 1;
+    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+      unsigned char* d = img.ptr(int(y));
+      for (uint32_t x = 0; x < w; ++x) {
+        const unsigned v = sub_byte(s, x, bps) * 255 / top;
+        d[x] = static_cast<unsigned char>(invert ? 255 - v : v);
+      }
+    });
+    if (!ok) return false;
+    out = img;
+    return true;
+  }
+  if (depth < 0 || !(gray || rgb)) {
+    // Separate planes, CMYK, YCbCr, ...: 8 bits through libtiff's RGBA reader.
+    uint16_t extra_count = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    const bool alpha = extra_count > 0 && extra && extra[0] != EXTRASAMPLE_UNSPECIFIED;
+    return read_rgba(tif, w, h, gray, alpha, out);
+  }
+  Mat img(int(h), int(w), OV_MAKETYPE(depth, spp));
+  const size_t es1 = img.elem_size1();
+  const bool invert = photometric == PHOTOMETRIC_MINISWHITE && depth != OV_32F;
+  const bool logluv = photometric == PHOTOMETRIC_LOGLUV;
+  const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+    unsigned char* d = img.ptr(int(y));
+    std::memcpy(d, s, row_bytes);
+    to_bgr(d, int(w), spp, es1, invert, logluv);
+  });
+  if (!ok) return false;
+  out = img;
+  return true;
+}
+
+bool encode_tiff(const std::vector<Mat>& pages, const Params& params, std::vector<unsigned char>& out) {
+  for (const Mat& p : pages) {
+    const int d = p.depth(), cn = p.channels();
+    if ((d != OV_8U && d != OV_16U && d != OV_32F) || (cn != 1 && cn != 3 && cn != 4)) return false;
+  }
+  const int compression_param = params.get(kImwriteTiffCompression, -1);
+  if (compression_param >= 0 && (compression_param > 0xFFFF || !TIFFIsCODECConfigured(uint16_t(compression_param))))
+    return false;
+  const int resunit = params.get(kImwriteTiffResunit, -1);
+  const int xdpi = params.get(kImwriteTiffXdpi, -1), ydpi = params.get(kImwriteTiffYdpi, -1);
+
+  out.clear();
+  Memory m{nullptr, &out, 0, 0};
+  Closer c{open_memory(m, "w")};
+  if (!c.tif) return false;
+  TIFF* tif = c.tif;
+  std::vector<unsigned char> row;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const Mat& img = pages[i];
+    const int cn = img.channels(), depth = img.depth();
+    const bool logluv = depth == OV_32F && cn == 3;
+    const size_t es1 = img.elem_size1();
+    const uint16_t compression = uint16_t(
+        logluv ? COMPRESSION_SGILOG : compression_param >= 0 ? compression_param : COMPRESSION_LZW);
+    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(img.cols)) &&
+              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(img.rows)) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(cn)) &&
+              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(es1 * 8)) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(depth == OV_32F ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT)) &&
+              TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG)) &&
+              TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) &&
+              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                           uint16_t(logluv ? PHOTOMETRIC_LOGLUV : cn == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+    if (ok && logluv) ok = TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    if (ok && cn == 4) {
+      const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+      ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
+    }
+    if (ok && pages.size() > 1) {
+      ok = TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE)) &&
+           TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(pages.size()));
+    }
+    if (ok && resunit >= 0) ok = TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(resunit));
+    if (ok && xdpi >= 0) ok = TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(xdpi));
+    if (ok && ydpi >= 0) ok = TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(ydpi));
+    if (ok) ok = TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    if (!ok) return false;
+    const size_t row_bytes = size_t(img.cols) * img.elem_size();
+    row.resize(row_bytes);
+    for (int y = 0; y < img.rows; ++y) {
+      std::memcpy(row.data(), img.ptr(y), row_bytes);
+      if (logluv) {
+        float* p = reinterpret_cast<float*>(row.data());
+        for (int x = 0; x < img.cols; ++x, p += 3) {
+          const float bgr[3] = {p[0], p[1], p[2]};
+          bgr_to_xyz(bgr, p);
+        }
+      } else if (cn >= 3) {
+        for (int x = 0; x < img.cols; ++x) {
+          unsigned char* px = row.data() + size_t(x) * size_t(cn) * es1;
+          for (size_t b = 0; b < es1; ++b) std::swap(px[b], px[2 * es1 + b]);
+        }
+      }
+      if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) return false;
+    }
+    if (!TIFFWriteDirectory(tif)) return false;
+  }
+  TIFF* done = c.tif;
+  c.tif = nullptr;
+  TIFFClose(done);  // flushes into out; m outlives it
+  return true;
+}
+
+}  // namespace codecs
+}  // namespace ovix
