@@ -5,7 +5,7 @@
 #include <boost/geometry/algorithms/crosses.hpp>
 
 #include "detail/exact_double.h"
-#include "detail/line_in_one_face.h"
+#include "detail/relate_shortcuts.h"
 #include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/disjoint.h"
@@ -17,7 +17,7 @@ namespace geometry {
 namespace {
 
 // A line string lying in one face of an areal geometry does not cross it (see
-// detail/line_in_one_face.h). Otherwise float geometries are judged on their exact double copies
+// detail/relate_shortcuts.h). Otherwise float geometries are judged on their exact double copies
 // (see detail/exact_double.h), integer ones on widened copies (detail/widen.h).
 template <typename Geometry1, typename Geometry2>
 bool boost_crosses(const Geometry1& a, const Geometry2& b) {

@@ -9,7 +9,7 @@
 
 #include "containment.h"
 #include "exact_double.h"
-#include "line_in_one_face.h"
+#include "relate_shortcuts.h"
 #include "widen.h"
 #include "meridex/geometry/boost_adapt.h"
 
@@ -17,13 +17,15 @@ namespace meridex {
 namespace geometry {
 namespace detail {
 
-// A line string lying in one face of an areal geometry is settled without the relate
-// (line_in_one_face.h). Otherwise float geometries are judged on their exact double copies (see
-// exact_double.h), integer ones on widened copies (widen.h).
+// A line string lying in one face of an areal geometry, or reaching outside the other
+// geometry's box, is settled without the relate (relate_shortcuts.h). Otherwise float geometries
+// are judged on their exact double copies (see exact_double.h), integer ones on widened copies
+// (widen.h).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
   const Face face = relate_face(a, b);
   if (face != Face::kMeets) return face == Face::kInside;
+  if (outside_box(a, b)) return false;
   if (K == Containment::kWithin) {
     return boost::geometry::within(exact(widen(a)), exact(widen(b)));
   }

@@ -110,6 +110,12 @@ TEST(LineInOneFace, FloatCasesMatchTheRelateOnDoubleCopies) {
       {{7, 7}, {7, 7}},                                  // two equal points, inside
       {{5, 6}, {5, 6}},                                  // two equal points, in the notch
       {{9.5f, 9.5f}, {below(10.0f), below(10.0f)}},      // up to one step from the corner
+      {{5, 2}, {above(10.0f), 2}},                       // one step out of the box
+      {{5, 2}, {10, 2}},                                 // up to the box's edge
+      {{-1, -1}, {5, 2}},                                // from outside the box
+      {{5, 2}, {5, -1e-30f}},                            // 1e-30 below the box: equal in Boost's eyes
+      {{5, 2}, {5, -1e-10f}},                            // 1e-10 below it
+      {{1e-30f, 1e-30f}, {3e-30f, 2e-30f}},              // next to the corner at the origin
   };
   for (const LineString2f& line : lines) expect_relate_answers(line, p);
 }
@@ -126,6 +132,34 @@ TEST(LineInOneFace, FloatAnswersAreRight) {
   EXPECT_FALSE(mg::covered_by(in_hole, p));
   EXPECT_TRUE(mg::covered_by(in_hole, p.outer));
   for (const auto* line : {&inside, &in_notch, &in_hole, &step_inside}) EXPECT_FALSE(mg::crosses(*line, p));
+}
+
+// Areal geometries reaching out of the other's box go to the relate, whose tolerance near zero
+// takes a vertex 1.4e-45 below an edge at y = 0 as on it.
+TEST(OutsideBox, AreasMatchTheRelateOnDoubleCopies) {
+  const Polygon2f p = notched();
+  const std::vector<Ring2f> rings = {
+      {{7, 1}, {9, 1}, {9, 3}},                            // inside
+      {{7, 1}, {10, 1}, {9, 3}},                           // a vertex on the outer edge
+      {{7, 1}, {above(10.0f), 1}, {9, 3}},                 // one step out of the box
+      {{7, below(0.0f)}, {9, 1}, {9, 3}},                  // one step below the box
+      {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 4}, {4, 4}, {4, 10}, {0, 10}},  // the outer ring itself
+  };
+  for (const Ring2f& r : rings) {
+    SCOPED_TRACE(model_wkt(to_double(r)));
+    EXPECT_EQ(mg::within(r, p), bg::within(to_double(r), to_double(p)));
+    EXPECT_EQ(mg::covered_by(r, p), bg::covered_by(to_double(r), to_double(p)));
+    EXPECT_EQ(mg::covered_by(r, p.outer), bg::covered_by(to_double(r), to_double(p.outer)));
+    Polygon2f as_polygon;
+    as_polygon.outer = r;
+    EXPECT_EQ(mg::within(as_polygon, p), bg::within(to_double(as_polygon), to_double(p)));
+  }
+  EXPECT_FALSE(mg::covered_by(rings[2], p));
+  EXPECT_TRUE(mg::covered_by(rings[1], p));
+  EXPECT_TRUE(mg::covered_by(rings[3], p));
+  const LineString2f along{{0, 0}, {5, 0}};
+  EXPECT_TRUE(mg::covered_by(along, LineString2f{{0, 0}, {10, 0}}));
+  EXPECT_FALSE(mg::covered_by(along, LineString2f{{0, 0}, {below(5.0f), 0}}));
 }
 
 // Random short lines about a random star polygon with a hole, at several scales and offsets, on a
