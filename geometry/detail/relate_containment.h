@@ -24,8 +24,7 @@ namespace detail {
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
   const Face face = relate_face(a, b);
-  if (face != Face::kMeets) return face == Face::kInside;
-  if (outside_box(a, b)) return false;
+  if (face != Face::kUnknown) return face == Face::kInside;
   if (K == Containment::kWithin) {
     return boost::geometry::within(exact(widen(a)), exact(widen(b)));
   }
