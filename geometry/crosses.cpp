@@ -21,8 +21,10 @@ namespace {
 // (see detail/exact_double.h), integer ones on widened copies (detail/widen.h).
 template <typename Geometry1, typename Geometry2>
 bool boost_crosses(const Geometry1& a, const Geometry2& b) {
-  const auto one_face = [](detail::Face f) { return f == detail::Face::kInside || f == detail::Face::kOutside; };
-  if (one_face(detail::relate_face(a, b)) || one_face(detail::relate_face(b, a))) return false;
+  if (detail::relate_face(a, b, false) != detail::Face::kUnknown ||
+      detail::relate_face(b, a, false) != detail::Face::kUnknown) {
+    return false;
+  }
   return boost::geometry::crosses(detail::exact(detail::widen(a)), detail::exact(detail::widen(b)));
 }
 

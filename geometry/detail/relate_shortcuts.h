@@ -75,105 +75,131 @@ bool line_bounds(const std::vector<Point>& line, Bounds<Coord>& b) {
   return true;
 }
 
-// One pass over an areal geometry's edges: whether any edge comes inside the fence, and the
-// areal's own box. `usable` drops for a ring of fewer than three points or a coordinate that is
-// not finite.
-template <typename Coord>
-struct EdgeScan {
-  Fence fence;
-  Bounds<Coord> box;
-  bool started = false;
-  bool meets = false;
-  bool usable = true;
-};
+// Every ring of an areal geometry, until `visit` returns false; false then.
+template <typename Visit>
+bool each_ring(const Ring2f& ring, Visit visit) {
+  return visit(ring);
+}
+template <typename Visit>
+bool each_ring(const Ring2i& ring, Visit visit) {
+  return visit(ring);
+}
+template <typename Polygon, typename Visit>
+bool each_polygon_ring(const Polygon& polygon, Visit visit) {
+  if (!visit(polygon.outer)) return false;
+  for (const auto& inner : polygon.inners) {
+    if (!visit(inner)) return false;
+  }
+  return true;
+}
+template <typename Visit>
+bool each_ring(const Polygon2f& polygon, Visit visit) {
+  return each_polygon_ring(polygon, visit);
+}
+template <typename Visit>
+bool each_ring(const Polygon2i& polygon, Visit visit) {
+  return each_polygon_ring(polygon, visit);
+}
+template <typename Visit>
+bool each_ring(const MultiPolygon2f& polygons, Visit visit) {
+  for (const Polygon2f& polygon : polygons) {
+    if (!each_polygon_ring(polygon, visit)) return false;
+  }
+  return true;
+}
+inline bool has_rings(const Ring2f&) { return true; }
+inline bool has_rings(const Ring2i&) { return true; }
+inline bool has_rings(const Polygon2f&) { return true; }
+inline bool has_rings(const Polygon2i&) { return true; }
+inline bool has_rings(const MultiPolygon2f& polygons) { return !polygons.empty(); }
 
-template <typename Point, typename Coord>
-void scan(const std::vector<Point>& ring, EdgeScan<Coord>& s) {
-  if (ring.size() < 3) {
-    s.usable = false;
-    return;
-  }
-  if (!s.started) {
-    s.box = {ring[0].x, ring[0].y, ring[0].x, ring[0].y};
-    s.started = true;
-  }
-  const Fence f = s.fence;
-  Bounds<Coord> box = s.box;
-  bool meets = false;
-  bool all_finite = true;
+// Whether an edge of the ring comes inside the fence; stops at the first one.
+template <typename Point>
+bool ring_meets(const std::vector<Point>& ring, const Fence& f) {
   const Point* previous = &ring.back();
   for (const Point& q : ring) {
     const Point& p = *previous;
     const double px = p.x, py = p.y, qx = q.x, qy = q.y;
-    const bool apart = (px < f.xmin && qx < f.xmin) || (px > f.xmax && qx > f.xmax) ||
-                       (py < f.ymin && qy < f.ymin) || (py > f.ymax && qy > f.ymax);
-    meets |= !apart;
-    all_finite &= finite(q.x) && finite(q.y);
-    box.xmin = std::min(box.xmin, q.x);
-    box.xmax = std::max(box.xmax, q.x);
-    box.ymin = std::min(box.ymin, q.y);
-    box.ymax = std::max(box.ymax, q.y);
+    const bool apart = ((px < f.xmin) & (qx < f.xmin)) | ((px > f.xmax) & (qx > f.xmax)) |
+                       ((py < f.ymin) & (qy < f.ymin)) | ((py > f.ymax) & (qy > f.ymax));
+    if (!apart) return true;
     previous = &q;
   }
-  s.box = box;
-  s.meets |= meets;
-  s.usable &= all_finite;
+  return false;
 }
 
-template <typename Polygon, typename Coord>
-void scan_polygon(const Polygon& polygon, EdgeScan<Coord>& s) {
-  scan(polygon.outer, s);
-  for (const auto& inner : polygon.inners) scan(inner, s);
-}
-template <typename Coord>
-void scan(const Polygon2f& polygon, EdgeScan<Coord>& s) {
-  scan_polygon(polygon, s);
-}
-template <typename Coord>
-void scan(const Polygon2i& polygon, EdgeScan<Coord>& s) {
-  scan_polygon(polygon, s);
-}
-template <typename Coord>
-void scan(const MultiPolygon2f& polygons, EdgeScan<Coord>& s) {
-  if (polygons.empty()) s.usable = false;
-  for (const Polygon2f& polygon : polygons) scan_polygon(polygon, s);
+// The line's box `b` reaches outside the areal's box: some side of `b` has no point of the areal
+// on it, beyond it, or within four times Boost's tolerance short of it (the fence again, so that
+// a side without such a point is apart in Boost's sense). Stops once every side has one; false
+// for a coordinate that is not finite.
+template <typename Coord, typename Areal>
+bool reaches_outside(const Bounds<Coord>& b, const Areal& areal) {
+  const double lx = b.xmin + tolerance(b.xmin), ly = b.ymin + tolerance(b.ymin);
+  const double rx = b.xmax - tolerance(b.xmax), ry = b.ymax - tolerance(b.ymax);
+  bool left = false, below = false, right = false, above = false, all_finite = true;
+  each_ring(areal, [&](const auto& ring) {
+    for (const auto& p : ring) {
+      const double x = p.x, y = p.y;
+      left |= x <= lx;
+      below |= y <= ly;
+      right |= x >= rx;
+      above |= y >= ry;
+      all_finite &= finite(p.x) & finite(p.y);
+      if (left & below & right & above) return false;
+    }
+    return true;
+  });
+  return all_finite && !(left && below && right && above);
 }
 
 // Where a line string lies against an areal geometry: in one face, inside or outside; reaching
 // outside the areal's box (so not covered by it); or neither known (left to the relate).
 enum class Face { kInside, kOutside, kOutsideBox, kUnknown };
 
+// `box_test` off: the one-face answer only (kOutsideBox is never returned).
 template <typename Point, typename Areal>
-Face line_face(const std::vector<Point>& line, const Areal& areal) {
+Face line_face(const std::vector<Point>& line, const Areal& areal, bool box_test) {
   using Coord = decltype(line[0].x);
-  if (line.size() < 2) return Face::kUnknown;
+  if (line.size() < 2 || !has_rings(areal)) return Face::kUnknown;
+  if (!each_ring(areal, [](const auto& ring) { return ring.size() >= 3; })) return Face::kUnknown;
   Bounds<Coord> b;
   if (!line_bounds(line, b)) return Face::kUnknown;
-  EdgeScan<Coord> s;
-  s.fence = fence(b);
-  scan(areal, s);
-  if (!s.usable) return Face::kUnknown;
-  if (!s.meets) {
+  const Fence f = fence(b);
+  const bool meets = !each_ring(areal, [&](const auto& ring) { return !ring_meets(ring, f); });
+  if (!meets) {
+    const bool all_finite = each_ring(areal, [](const auto& ring) {
+      for (const auto& p : ring) {
+        if (!finite(p.x) || !finite(p.y)) return false;
+      }
+      return true;
+    });
+    if (!all_finite) return Face::kUnknown;
     // The relate counts a first point on the boundary (impossible here) as outside, like Boost.
     return point_in_areal(line[0], areal) > 0 ? Face::kInside : Face::kOutside;
   }
-  const Bounds<Coord>& a = s.box;
-  if (before(b.xmin, a.xmin) || before(b.ymin, a.ymin) || before(a.xmax, b.xmax) || before(a.ymax, b.ymax)) {
-    return Face::kOutsideBox;
-  }
-  return Face::kUnknown;
+  return box_test && reaches_outside(b, areal) ? Face::kOutsideBox : Face::kUnknown;
 }
 
 // The pairs the shortcuts cover; every other pair goes to the relate.
 template <typename A, typename B>
-Face relate_face(const A&, const B&) {
+Face relate_face(const A&, const B&, bool = true) {
   return Face::kUnknown;
 }
-inline Face relate_face(const LineString2f& a, const Ring2f& b) { return line_face(a, b); }
-inline Face relate_face(const LineString2f& a, const Polygon2f& b) { return line_face(a, b); }
-inline Face relate_face(const LineString2f& a, const MultiPolygon2f& b) { return line_face(a, b); }
-inline Face relate_face(const LineString2i& a, const Ring2i& b) { return line_face(a, b); }
-inline Face relate_face(const LineString2i& a, const Polygon2i& b) { return line_face(a, b); }
+inline Face relate_face(const LineString2f& a, const Ring2f& b, bool box_test = true) {
+  return line_face(a, b, box_test);
+}
+inline Face relate_face(const LineString2f& a, const Polygon2f& b, bool box_test = true) {
+  return line_face(a, b, box_test);
+}
+inline Face relate_face(const LineString2f& a, const MultiPolygon2f& b, bool box_test = true) {
+  return line_face(a, b, box_test);
+}
+inline Face relate_face(const LineString2i& a, const Ring2i& b, bool box_test = true) {
+  return line_face(a, b, box_test);
+}
+inline Face relate_face(const LineString2i& a, const Polygon2i& b, bool box_test = true) {
+  return line_face(a, b, box_test);
+}
 
 }  // namespace detail
 }  // namespace geometry
