@@ -1,7 +1,8 @@
 // intersects through the library against Boost.Geometry called directly: on the library's own
 // types (the adaptation, so any difference is the layer's cost) and on Boost's model types; and
 // the relate predicates (crosses, within, overlaps, touches), which the library runs on exact
-// double copies of float geometries, against Boost on the library's float types.
+// double copies of float geometries unless the line lies clear of every edge, against Boost on
+// the library's float types; lines both clear of the edges and reaching over them.
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,21 @@ const mg::LineString2f& line_inside() {
   return line;
 }
 
+// A line string from inside polygon_1000 out across its boundary, and one inside it whose box
+// reaches over the boundary (its far end passes just inside a vertex), so that neither lies
+// clear of every edge.
+const mg::LineString2f& line_out_of_1000() {
+  static const mg::LineString2f line{mg::Point2f(0.0f, 0.0f), mg::Point2f(30.0f, 10.0f), mg::Point2f(150.0f, 20.0f)};
+  return line;
+}
+const mg::LineString2f& line_near_boundary_1000() {
+  static const mg::LineString2f line = [] {
+    const mg::Point2f v = polygon_1000().outer[0];
+    return mg::LineString2f{mg::Point2f(0.0f, 1.0f), mg::Point2f(v.x - 0.5f, v.y)};
+  }();
+  return line;
+}
+
 #define MERIDEX_BENCH_RELATE(NAME, PRED, A, B)                                            \
   void BM_##NAME##_Library(benchmark::State& state) {                                     \
     const auto& a = A;                                                                    \
@@ -133,6 +149,9 @@ const mg::LineString2f& line_inside() {
 MERIDEX_BENCH_RELATE(Crosses_LinePolygon, crosses, line_across(), polygon_a())
 MERIDEX_BENCH_RELATE(Within_LinePolygon, within, line_inside(), polygon_a())
 MERIDEX_BENCH_RELATE(CoveredBy_LinePolygon1000, covered_by, line_inside(), polygon_1000())
+MERIDEX_BENCH_RELATE(CoveredBy_LineOutOfPolygon1000, covered_by, line_out_of_1000(), polygon_1000())
+MERIDEX_BENCH_RELATE(CoveredBy_LineNearBoundary1000, covered_by, line_near_boundary_1000(), polygon_1000())
+MERIDEX_BENCH_RELATE(Crosses_LineOutOfPolygon1000, crosses, line_out_of_1000(), polygon_1000())
 MERIDEX_BENCH_RELATE(Overlaps_Polygons, overlaps, polygon_a(), polygon_b())
 MERIDEX_BENCH_RELATE(Touches_Polygons, touches, polygon_a(), polygon_b())
 #undef MERIDEX_BENCH_RELATE

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Cost of the spatial predicates `intersects` and `within` called from Python, per call, next to
-Shapely's same predicates on the same inputs, and the cost of an overload by its place in the
-trial order (first, middle and last variant of each list).
+"""Cost of the spatial predicates called from Python, per call, next to Shapely's same predicates
+on the same inputs (`intersects` and `within`; the relate predicates `covered_by`, `crosses`,
+`overlaps`, `touches` on lines and 1,000-point polygons, float and integer), and the cost of an
+overload by its place in the trial order (first, middle and last variant of each list). One thread.
 
 Usage: PYTHONPATH=build/python /usr/bin/python3 bench/predicates_py_bench.py
 """
@@ -63,6 +64,43 @@ def shapely_polygon(coords):
 
 A_SQ, B_SQ = square_coords(5, 5, 2), square_coords(6, 6, 2)
 STAR = star_coords(1000)
+STAR_INT = [(round(x), round(y)) for x, y in STAR]
+STAR_INT_SHIFTED = [(x + 150, y + 100) for x, y in STAR_INT]
+STAR_100, STAR_100_SHIFTED = star_coords(100), star_coords(100, 700.0, 560.0)
+# A zig-zag inside the 1,000-point star, one from its centre out across its edges, and one from
+# the centre into the tip of the first spike (its box reaches over the spike's edges).
+LINE_INSIDE = [(450.0 + 5 * i, 490.0 if i % 2 else 510.0) for i in range(20)]
+LINE_OUT = [(500.0, 500.0), (650.0, 520.0), (1000.0, 540.0)]
+LINE_NEAR = [(500.0, 501.0), (sum(x for x, _ in STAR[:3]) / 3, sum(y for _, y in STAR[:3]) / 3)]
+
+
+def line(cls, coords):
+    point = m.Point2f if cls.endswith("2f") else m.Point2i
+    return getattr(m, cls)([point(x, y) for x, y in coords])
+
+
+def relate_cases():
+    """The relate predicates, float and integer, on the 1,000-point star."""
+    out = []
+    for name, label, coords in (("covered_by", "line inside", LINE_INSIDE), ("covered_by", "line out", LINE_OUT),
+                                ("covered_by", "line near the edges", LINE_NEAR), ("crosses", "line out", LINE_OUT),
+                                ("crosses", "line inside", LINE_INSIDE)):
+        out.append((f"{name} {label}, 1000-point polygon (2f)", name, line("LineString2f", coords),
+                    polygon("Polygon2f", STAR), sg.LineString(coords), shapely_polygon(STAR)))
+        icoords = [(round(x), round(y)) for x, y in coords]
+        out.append((f"{name} {label}, 1000-point polygon (2i)", name, line("LineString2i", icoords),
+                    polygon("Polygon2i", STAR_INT), sg.LineString(icoords), shapely_polygon(STAR_INT)))
+    for name in ("overlaps", "touches"):
+        out.append((f"{name} two 100-point polygons (2f)", name, polygon("Polygon2f", STAR_100),
+                    polygon("Polygon2f", STAR_100_SHIFTED), shapely_polygon(STAR_100),
+                    shapely_polygon(STAR_100_SHIFTED)))
+    out += [
+        ("within point, 1000-point polygon (2i)", "within", m.Point2i(500, 500), polygon("Polygon2i", STAR_INT),
+         sg.Point(500, 500), shapely_polygon(STAR_INT)),
+        ("intersects two 1000-point polygons (2i)", "intersects", polygon("Polygon2i", STAR_INT),
+         polygon("Polygon2i", STAR_INT_SHIFTED), shapely_polygon(STAR_INT), shapely_polygon(STAR_INT_SHIFTED)),
+    ]
+    return out
 
 
 def cases():
@@ -112,7 +150,7 @@ def dispatch_cases():
 
 
 def main():
-    work = cases()
+    work = cases() + relate_cases()
     dispatch = dispatch_cases()
     ours, theirs, disp = {}, {}, {}
     # Rounds over all cases keep each case's best, so that a busy moment of the machine does not

@@ -5,6 +5,7 @@
 #include <boost/geometry/algorithms/crosses.hpp>
 
 #include "detail/exact_double.h"
+#include "detail/relate_shortcuts.h"
 #include "detail/widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/disjoint.h"
@@ -15,10 +16,15 @@ namespace geometry {
 
 namespace {
 
-// Float geometries are judged on their exact double copies (see detail/exact_double.h), integer
-// ones on widened copies (detail/widen.h).
+// A line string lying in one face of an areal geometry does not cross it (see
+// detail/relate_shortcuts.h). Otherwise float geometries are judged on their exact double copies
+// (see detail/exact_double.h), integer ones on widened copies (detail/widen.h).
 template <typename Geometry1, typename Geometry2>
 bool boost_crosses(const Geometry1& a, const Geometry2& b) {
+  if (detail::relate_face(a, b, false) != detail::Face::kUnknown ||
+      detail::relate_face(b, a, false) != detail::Face::kUnknown) {
+    return false;
+  }
   return boost::geometry::crosses(detail::exact(detail::widen(a)), detail::exact(detail::widen(b)));
 }
 

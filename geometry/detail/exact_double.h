@@ -12,6 +12,12 @@
 // spacing. Integer geometries are compared exactly by Boost and pass unchanged.
 // Include only in .cpp files: it pulls in Boost.Geometry's model types.
 
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -24,18 +30,41 @@ namespace meridex {
 namespace geometry {
 namespace detail {
 
+// An allocator whose value-less construction leaves the element uninitialised, so that a copy is
+// sized in one step and then written point by point, with no zeroing pass and no capacity check.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 using ExactPoint = boost::geometry::model::d2::point_xy<double>;
-using ExactLineString = boost::geometry::model::linestring<ExactPoint>;
+using ExactLineString = boost::geometry::model::linestring<ExactPoint, std::vector, UninitialisedAllocator>;
 // Counter-clockwise and open, as the library's rings.
-using ExactRing = boost::geometry::model::ring<ExactPoint, false, false>;
-using ExactPolygon = boost::geometry::model::polygon<ExactPoint, false, false>;
+using ExactRing = boost::geometry::model::ring<ExactPoint, false, false, std::vector, UninitialisedAllocator>;
+using ExactPolygon =
+    boost::geometry::model::polygon<ExactPoint, false, false, std::vector, std::vector, UninitialisedAllocator>;
 using ExactMultiPolygon = boost::geometry::model::multi_polygon<ExactPolygon>;
 
 template <typename Out, typename Points>
 inline Out exact_points(const Points& points) {
   Out out;
-  out.reserve(points.size());
-  for (const auto& p : points) out.emplace_back(p.x, p.y);
+  out.resize(points.size());
+  ExactPoint* o = out.data();
+  for (std::size_t i = 0; i < points.size(); ++i) o[i] = ExactPoint(points[i].x, points[i].y);
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "containment.h"
 #include "exact_double.h"
+#include "relate_shortcuts.h"
 #include "widen.h"
 #include "meridex/geometry/boost_adapt.h"
 
@@ -16,10 +17,14 @@ namespace meridex {
 namespace geometry {
 namespace detail {
 
-// Float geometries are judged on their exact double copies (see exact_double.h), integer ones
-// on widened copies (widen.h).
+// A line string lying in one face of an areal geometry, or reaching outside the other
+// geometry's box, is settled without the relate (relate_shortcuts.h). Otherwise float geometries
+// are judged on their exact double copies (see exact_double.h), integer ones on widened copies
+// (widen.h).
 template <Containment K, typename A, typename B>
 bool relate_contains(const A& a, const B& b) {
+  const Face face = relate_face(a, b);
+  if (face != Face::kUnknown) return face == Face::kInside;
   if (K == Containment::kWithin) {
     return boost::geometry::within(exact(widen(a)), exact(widen(b)));
   }
