@@ -568,9 +568,10 @@ bool frame_count_fits_memory(size_t count, size_t bytes_each) {
 /* -------------------------------------------------------------------------------------------
  * Element views and iterators of the wrapped standard sequences.
  *
- * - `v[i]`, `front()` and `back()` answer a view of the element registered by its index: every
- *   use finds the element anew through the container (IndexError once it is gone), so a view
- *   never reaches memory the container moved or released, and it still writes through.
+ * - `v[i]`, `front()` and `back()` of a container of class objects answer a view of the element
+ *   registered by its index: every use finds the element anew through the container (IndexError
+ *   once it is gone), so a view never reaches memory the container moved or released, and it
+ *   still writes through.  Numbers are answered by value.
  * - Iterators (begin(), end(), rbegin(), rend(), iter(), and what erase and insert answer) keep
  *   the container's proxy alive, hold their position as an index, and remember the container's
  *   address, size and first element: any use after the container changed raises RuntimeError,
@@ -671,31 +672,34 @@ template <class C, class It> class Iterator : public swig::SwigPyIterator_T<It> 
     }
     return c;
   }
-  /* The iterator at this position, found anew in the live container. */
-  It now() const {
-    It it = first<It>(live());
+  /* The iterator at this position, found anew in the live container `c`. */
+  It at(C &c) const {
+    It it = first<It>(c);
     std::advance(it, index_);
     return it;
   }
+  It now() const { return at(live()); }
   Py_ssize_t index() const { return index_; }
   size_t size() const { return size_; }
   const C *container() const { return container_; }
 
   PyObject *value() const override {
-    if (static_cast<size_t>(index_) >= live().size()) throw swig::stop_iteration();
-    return swig::from(static_cast<const typename C::value_type &>(*now()));
+    C &c = live();
+    if (static_cast<size_t>(index_) >= c.size()) throw swig::stop_iteration();
+    return swig::from(static_cast<const typename C::value_type &>(*at(c)));
   }
   swig::SwigPyIterator *incr(size_t n = 1) override {
-    if (n > live().size() - static_cast<size_t>(index_)) throw swig::stop_iteration();
+    C &c = live();
+    if (n > c.size() - static_cast<size_t>(index_)) throw swig::stop_iteration();
     index_ += static_cast<Py_ssize_t>(n);
-    this->current = now();
+    this->current = at(c);
     return this;
   }
   swig::SwigPyIterator *decr(size_t n = 1) override {
-    live();
+    C &c = live();
     if (n > static_cast<size_t>(index_)) throw swig::stop_iteration();
     index_ -= static_cast<Py_ssize_t>(n);
-    this->current = now();
+    this->current = at(c);
     return this;
   }
   ptrdiff_t distance(const swig::SwigPyIterator &x) const override {
@@ -783,8 +787,12 @@ bool iterator_argument(PyObject *obj, C *c, bool dereferenced, const It *from, I
 %typemap(out, noblock=1) TYPE::value_type const & __getitem__, TYPE::const_reference __getitem__,
                          TYPE::value_type const & front, TYPE::const_reference front,
                          TYPE::value_type const & back, TYPE::const_reference back {
-  $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
-  frame_containers::register_element($result, swig_obj[0], $descriptor(TYPE *), arg1, $1);
+  if constexpr (std::is_class<TYPE::value_type>::value) {
+    $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
+    frame_containers::register_element($result, swig_obj[0], $descriptor(TYPE *), arg1, $1);
+  } else {
+    $result = swig::from(static_cast<const TYPE::value_type &>(*$1));
+  }
 }
 %typemap(ret, noblock=1) TYPE::iterator begin, TYPE::iterator end, TYPE::reverse_iterator rbegin,
                          TYPE::reverse_iterator rend, TYPE::iterator erase, TYPE::iterator insert {

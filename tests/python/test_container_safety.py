@@ -355,3 +355,12 @@ def test_get_allocator_results_are_freed():
                 assert allocator.own()
     """)
     assert "memory leak" not in err
+
+
+def test_number_vectors_answer_numbers():
+    v = m.IntVec([4, 5, 6])
+    assert (v[0], v.front(), v.back(), v[-1]) == (4, 4, 6, 6)
+    assert [x for x in v] == [4, 5, 6] and v.begin().value() == 4 and v.rbegin().value() == 6
+    v.erase(v.begin())
+    v.insert(v.end(), 7)
+    assert list(v) == [5, 6, 7]
