@@ -32,6 +32,8 @@
 /* Why the last pointer conversion refused an element view (NULL when it did not); the error
    the wrapper then raises names it. */
 static const char *frame_conversion_refusal = NULL;
+/* Whether the last pointer conversion found a registered view anew (and so checked its owners). */
+static bool frame_view_resolved = false;
 
 static void frame_set_error(int code, const char *msg) {
   PyObject *type = pyovix::frame::error_type(code, msg);
@@ -164,6 +166,7 @@ static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, i
       void *element = frame_resolve_view(it->second, depth);
       if (!element) return SWIG_IndexError;
       sobj->ptr = element;
+      if (depth == 0) frame_view_resolved = true;
     }
   }
   return SWIG_Python_ConvertPtrAndOwn(reinterpret_cast<PyObject *>(sobj), ptr, ty, flags, own);
@@ -171,6 +174,7 @@ static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, i
 
 static int frame_convert_ptr(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own) {
   frame_conversion_refusal = NULL;
+  frame_view_resolved = false;
   return frame_convert_ptr_at(obj, ptr, ty, flags, own, 0);
 }
 
@@ -431,7 +435,7 @@ void frame_keep_view_owner(PyObject *view, PyObject *owner, const char *symname 
       }
     } else if ($disown) {
       frame_forget_address($input);
-    } else if (!frame_own && frame_view_is_stale($input)) {
+    } else if (!frame_own && !frame_view_resolved && frame_view_is_stale($input)) {
       SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': the object it lies in was deleted");
     }
   }
