@@ -394,9 +394,9 @@ void frame_keep_view_owner(PyObject *view, PyObject *owner, const char *symname 
   if (!sobj || sobj->own) return;
   if (symname && owner_ptr && owner_type) {
     const size_t n = std::strlen(symname);
-    const Py_ssize_t offset = static_cast<char *>(sobj->ptr) - static_cast<char *>(owner_ptr);
-    if (n > 4 && std::strcmp(symname + n - 4, "_get") == 0 && offset >= 0 && static_cast<size_t>(offset) < owner_size) {
-      frame_register_view(view, owner, owner_type, NULL, offset);
+    const uintptr_t field = reinterpret_cast<uintptr_t>(sobj->ptr), object = reinterpret_cast<uintptr_t>(owner_ptr);
+    if (n > 4 && std::strcmp(symname + n - 4, "_get") == 0 && field >= object && field - object < owner_size) {
+      frame_register_view(view, owner, owner_type, NULL, static_cast<Py_ssize_t>(field - object));
     }
   }
   if (PyObject_SetAttr(view, frame_container_attribute, owner) != 0) {
