@@ -32,6 +32,9 @@
 /* Why the last pointer conversion refused an element view (NULL when it did not); the error
    the wrapper then raises names it. */
 static const char *frame_conversion_refusal = NULL;
+/* The error code of that refusal: TypeError when an owner was deleted, IndexError when only the
+   element is gone. */
+static int frame_conversion_refusal_code = SWIG_IndexError;
 /* Whether the last pointer conversion found a registered view anew (and so checked its owners). */
 static bool frame_view_resolved = false;
 
@@ -61,7 +64,7 @@ static void frame_set_error(int code, const char *msg) {
  * erased.  Such a view is registered with its owner's proxy, the owner's type and the element's
  * index (or the field's byte offset), and every conversion of the view finds the element anew
  * through its owner (itself perhaps a view); when the element is gone the conversion fails with
- * IndexError.  Every pointer conversion of the module passes here.
+ * IndexError, when an owner was deleted with TypeError.  Every pointer conversion of the module passes here.
  * ------------------------------------------------------------------------------------------- */
 %header %{
 #include <unordered_map>
@@ -132,6 +135,7 @@ static void *frame_owner_object(PyObject *owner, swig_type_info *type, int depth
   if (!kept) {
     PyErr_Clear();
     frame_conversion_refusal = "the object it lies in was deleted";
+    frame_conversion_refusal_code = SWIG_TypeError;
     return NULL;
   }
   if (!SWIG_IsOK(frame_convert_ptr_at(kept, &p, type, 0, NULL, depth + 1))) return NULL;
@@ -164,7 +168,7 @@ static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, i
     std::unordered_map<SwigPyObject *, FrameElementView>::const_iterator it = frame_element_views->find(sobj);
     if (it != frame_element_views->end()) {
       void *element = frame_resolve_view(it->second, depth);
-      if (!element) return SWIG_IndexError;
+      if (!element) return frame_conversion_refusal_code;
       sobj->ptr = element;
       if (depth == 0) frame_view_resolved = true;
     }
@@ -174,6 +178,7 @@ static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, i
 
 static int frame_convert_ptr(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own) {
   frame_conversion_refusal = NULL;
+  frame_conversion_refusal_code = SWIG_IndexError;
   frame_view_resolved = false;
   return frame_convert_ptr_at(obj, ptr, ty, flags, own, 0);
 }

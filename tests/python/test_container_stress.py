@@ -82,7 +82,7 @@ for step in range(steps):
         vs, vc, k, view = rng.choice(views)
         try:
             value = xy(view)
-        except IndexError:
+        except (IndexError, TypeError):
             assert vc is not slots[vs][0] or k >= len(slots[vs][1])
         else:
             if vc is slots[vs][0]:
@@ -91,7 +91,7 @@ for step in range(steps):
         vs, vc, k, view = rng.choice(views)
         try:
             view.x = q[0]
-        except IndexError:
+        except (IndexError, TypeError):
             pass
         else:
             if vc is slots[vs][0]:
