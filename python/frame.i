@@ -10,6 +10,7 @@
 
 %{
 #include <cstring>
+#include <type_traits>
 #include "frame_support.h"
 #include <unistd.h>
 %}
@@ -28,8 +29,258 @@
  * wrapper of the unit.
  * ------------------------------------------------------------------------------------------- */
 %header %{
+/* Why the last pointer conversion refused an element view (NULL when it did not); the error
+   the wrapper then raises names it. */
+static const char *frame_conversion_refusal = NULL;
+/* The error code of that refusal: TypeError when an owner was deleted, IndexError when only the
+   element is gone. */
+static int frame_conversion_refusal_code = SWIG_IndexError;
+/* Whether the last pointer conversion found a registered view anew (and so checked its owners). */
+static bool frame_view_resolved = false;
+
+static void frame_set_error(int code, const char *msg) {
+  PyObject *type = pyovix::frame::error_type(code, msg);
+  if (frame_conversion_refusal) {
+    PyErr_Format(type, "%s: %s", msg, frame_conversion_refusal);
+    frame_conversion_refusal = NULL;
+  } else {
+    SWIG_Python_SetErrorMsg(type, msg);
+  }
+}
 #undef SWIG_Error
-#define SWIG_Error(code, msg) SWIG_Python_SetErrorMsg(pyovix::frame::error_type((code), (msg)), (msg))
+#define SWIG_Error(code, msg) frame_set_error((code), (msg))
+%}
+
+/* -------------------------------------------------------------------------------------------
+ * Finding the object behind a proxy, and element views.
+ *
+ * SWIG 4.1 reads an instance's `this` through the attribute protocol and drops its reference
+ * before using it, so a `this` that only the lookup held (a property answering a temporary) is
+ * used after it was freed.  The frame's lookup takes `this` from the instance dictionary, where
+ * SWIG keeps it; one found otherwise is stored there, so that the instance holds it.
+ *
+ * A view of an element of a container, or of a field of an object, must not keep the element's
+ * address: the container moves its elements when it grows, and an element goes when it is
+ * erased.  Such a view is registered with its owner's proxy, the owner's type and the element's
+ * index (or the field's byte offset), and every conversion of the view finds the element anew
+ * through its owner (itself perhaps a view); when the element is gone the conversion fails with
+ * IndexError, when an owner was deleted with TypeError.  Every pointer conversion of the module passes here.
+ * ------------------------------------------------------------------------------------------- */
+%header %{
+#include <unordered_map>
+#include <unordered_set>
+
+static SwigPyObject *frame_get_swig_this(PyObject *pyobj) {
+  for (int depth = 0; depth < 16 && pyobj; ++depth) {
+    if (SwigPyObject_Check(pyobj)) return reinterpret_cast<SwigPyObject *>(pyobj);
+    PyObject **dictptr = _PyObject_GetDictPtr(pyobj);
+    PyObject *found = NULL;
+    if (dictptr && *dictptr) {
+      found = PyDict_GetItemWithError(*dictptr, SWIG_This());
+      if (!found && PyErr_Occurred()) {
+        PyErr_Clear();
+        return NULL;
+      }
+    }
+    if (!found) {
+      if (PyWeakref_CheckProxy(pyobj)) {
+        pyobj = PyWeakref_GET_OBJECT(pyobj);
+        continue;
+      }
+      PyObject *attribute = PyObject_GetAttr(pyobj, SWIG_This());
+      if (!attribute) {
+        PyErr_Clear();
+        return NULL;
+      }
+      if (dictptr && (*dictptr || (*dictptr = PyDict_New())) && PyDict_SetItem(*dictptr, SWIG_This(), attribute) == 0) {
+        found = attribute;
+        Py_DECREF(attribute);
+      } else {
+        /* Nowhere to keep it: usable only while something else holds it. */
+        PyErr_Clear();
+        const bool held = Py_REFCNT(attribute) > 1;
+        found = attribute;
+        Py_DECREF(attribute);
+        if (!held) return NULL;
+      }
+    }
+    pyobj = found;
+  }
+  return NULL;
+}
+
+/* Finds the element a view refers to in the object `owner_ptr` (NULL when it is gone). */
+typedef void *(*FrameElementLookup)(void *owner_ptr, Py_ssize_t where);
+
+struct FrameElementView {
+  PyObject *owner;              /* the owner's proxy, kept alive */
+  swig_type_info *owner_type;   /* the type the owner is converted to */
+  FrameElementLookup element;   /* NULL: a field `where` bytes into the owner */
+  Py_ssize_t where;
+};
+
+static std::unordered_map<SwigPyObject *, FrameElementView> *frame_element_views = NULL;
+static PyObject *frame_released_attribute = NULL;
+
+static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own, int depth);
+
+/* The object an owner proxy stands for: its own, or after an explicit delete the one its
+   hidden owning proxy keeps for its views; NULL when there is none. */
+static void *frame_owner_object(PyObject *owner, swig_type_info *type, int depth) {
+  void *p = NULL;
+  if (!SWIG_IsOK(frame_convert_ptr_at(owner, &p, type, 0, NULL, depth + 1))) return NULL;
+  if (p) return p;
+  PyObject **dict = SwigPyObject_Check(owner) ? NULL : _PyObject_GetDictPtr(owner);
+  PyObject *kept = dict && *dict ? PyDict_GetItemWithError(*dict, frame_released_attribute) : NULL;
+  if (!kept) {
+    PyErr_Clear();
+    frame_conversion_refusal = "the object it lies in was deleted";
+    frame_conversion_refusal_code = SWIG_TypeError;
+    return NULL;
+  }
+  if (!SWIG_IsOK(frame_convert_ptr_at(kept, &p, type, 0, NULL, depth + 1))) return NULL;
+  return p;
+}
+
+static void *frame_resolve_view(const FrameElementView &view, int depth) {
+  if (depth > 64) {
+    frame_conversion_refusal = "views nested too deeply";
+    return NULL;
+  }
+  void *owner_ptr = frame_owner_object(view.owner, view.owner_type, depth);
+  if (!owner_ptr) {
+    if (!frame_conversion_refusal) frame_conversion_refusal = "the object it lies in is gone";
+    return NULL;
+  }
+  if (!view.element) return static_cast<char *>(owner_ptr) + view.where;
+  void *element = view.element(owner_ptr, view.where);
+  if (!element) frame_conversion_refusal = "the container element this view refers to is gone";
+  return element;
+}
+
+/* SWIG_ConvertPtrAndOwn with the safe `this` lookup and element views found anew.  A type test
+   (no pointer asked for) does not look for the element: the conversion that follows does. */
+static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own, int depth) {
+  if (!obj || obj == Py_None) return SWIG_Python_ConvertPtrAndOwn(obj, ptr, ty, flags, own);
+  SwigPyObject *sobj = frame_get_swig_this(obj);
+  if (!sobj) return SWIG_Python_ConvertPtrAndOwn(obj, ptr, ty, flags, own);
+  if (ptr && !sobj->own && frame_element_views && !frame_element_views->empty()) {
+    std::unordered_map<SwigPyObject *, FrameElementView>::const_iterator it = frame_element_views->find(sobj);
+    if (it != frame_element_views->end()) {
+      void *element = frame_resolve_view(it->second, depth);
+      if (!element) return frame_conversion_refusal_code;
+      sobj->ptr = element;
+      if (depth == 0) frame_view_resolved = true;
+    }
+  }
+  return SWIG_Python_ConvertPtrAndOwn(reinterpret_cast<PyObject *>(sobj), ptr, ty, flags, own);
+}
+
+static int frame_convert_ptr(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own) {
+  frame_conversion_refusal = NULL;
+  frame_conversion_refusal_code = SWIG_IndexError;
+  frame_view_resolved = false;
+  return frame_convert_ptr_at(obj, ptr, ty, flags, own, 0);
+}
+
+#undef SWIG_ConvertPtr
+#define SWIG_ConvertPtr(obj, pptr, type, flags) frame_convert_ptr((obj), (pptr), (type), (flags), 0)
+#undef SWIG_ConvertPtrAndOwn
+#define SWIG_ConvertPtrAndOwn(obj, pptr, type, flags, own) frame_convert_ptr((obj), (pptr), (type), (flags), (own))
+#define SWIG_Python_GetSwigThis frame_get_swig_this
+
+/* Registers `view` (a fresh non-owning proxy) as the element `where` of `owner` converted to
+   `owner_type`, found by `element` (NULL: the field `where` bytes into the owner). */
+static void frame_register_view(PyObject *view, PyObject *owner, swig_type_info *owner_type,
+                                FrameElementLookup element, Py_ssize_t where) {
+  if (!view || !owner || owner == Py_None || !owner_type) return;
+  SwigPyObject *sobj = frame_get_swig_this(view);
+  if (!sobj || sobj->own) return;
+  if (!frame_element_views) frame_element_views = new std::unordered_map<SwigPyObject *, FrameElementView>();
+  Py_INCREF(owner);
+  FrameElementView &entry = (*frame_element_views)[sobj];
+  Py_XDECREF(entry.owner);
+  entry.owner = owner;
+  entry.owner_type = owner_type;
+  entry.element = element;
+  entry.where = where;
+}
+
+/* Drops the registration of a proxy that goes; answers the owner reference to release. */
+static PyObject *frame_forget_view(SwigPyObject *sobj) {
+  if (!frame_element_views || frame_element_views->empty()) return NULL;
+  std::unordered_map<SwigPyObject *, FrameElementView>::iterator it = frame_element_views->find(sobj);
+  if (it == frame_element_views->end()) return NULL;
+  PyObject *owner = it->second.owner;
+  frame_element_views->erase(it);
+  return owner;
+}
+
+/* Ownership: a proxy that never owned its object (a view, an element) cannot be made to own it;
+   one that gave ownership up may take it back. */
+static std::unordered_set<SwigPyObject *> *frame_relinquished = NULL;
+
+static bool frame_change_ownership(SwigPyObject *sobj, bool own) {
+  if (own) {
+    if (sobj->own) return true;
+    if (!frame_relinquished || !frame_relinquished->erase(sobj)) {
+      PyErr_SetString(PyExc_ValueError, "this proxy never owned its object (a view or an element of another object) and cannot take ownership of it");
+      return false;
+    }
+    sobj->own = SWIG_POINTER_OWN;
+  } else if (sobj->own) {
+    if (!frame_relinquished) frame_relinquished = new std::unordered_set<SwigPyObject *>();
+    frame_relinquished->insert(sobj);
+    sobj->own = 0;
+  }
+  return true;
+}
+
+static PyObject *frame_proxy_own(PyObject *v, PyObject *args) {
+  PyObject *value = NULL;
+  if (!PyArg_UnpackTuple(args, "own", 0, 1, &value)) return NULL;
+  SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(v);
+  PyObject *previous = PyBool_FromLong(sobj->own);
+  if (value) {
+    const int truth = PyObject_IsTrue(value);
+    if (truth < 0 || !frame_change_ownership(sobj, truth != 0)) {
+      Py_DECREF(previous);
+      return NULL;
+    }
+  }
+  return previous;
+}
+
+static PyObject *frame_proxy_acquire(PyObject *v, PyObject *) {
+  if (!frame_change_ownership(reinterpret_cast<SwigPyObject *>(v), true)) return NULL;
+  return SWIG_Py_Void();
+}
+
+static PyObject *frame_proxy_disown(PyObject *v, PyObject *) {
+  frame_change_ownership(reinterpret_cast<SwigPyObject *>(v), false);
+  return SWIG_Py_Void();
+}
+
+static PyMethodDef frame_proxy_ownership_methods[] = {
+  {"own", frame_proxy_own, METH_VARARGS, "returns/sets ownership of the pointer"},
+  {"acquire", frame_proxy_acquire, METH_NOARGS, "acquires ownership of the pointer"},
+  {"disown", frame_proxy_disown, METH_NOARGS, "releases ownership of the pointer"},
+  {NULL, NULL, 0, NULL}
+};
+
+static bool frame_install_ownership_methods() {
+  PyTypeObject *type = SwigPyObject_type();
+  for (PyMethodDef *m = frame_proxy_ownership_methods; m->ml_name; ++m) {
+    PyObject *descr = PyDescr_NewMethod(type, m);
+    if (!descr || PyDict_SetItemString(type->tp_dict, m->ml_name, descr) != 0) {
+      Py_XDECREF(descr);
+      return false;
+    }
+    Py_DECREF(descr);
+  }
+  PyType_Modified(type);
+  return true;
+}
 %}
 
 /* -------------------------------------------------------------------------------------------
@@ -47,11 +298,13 @@
    that handed out views, and the hidden proxy holding the object of a deleted owner. */
 static PyObject *frame_container_attribute = NULL;
 static PyObject *frame_viewed_attribute = NULL;
-static PyObject *frame_released_attribute = NULL;
 
 /* Functions without a self argument see these instead of the locals of the self typemap. */
 static PyObject *const frame_view_owner1 = NULL;
 static const bool frame_skip_action1 = false;
+static void *const frame_self_ptr1 = NULL;
+static swig_type_info *const frame_self_type1 = NULL;
+static const size_t frame_self_size1 = 0;
 
 namespace {
 
@@ -61,6 +314,15 @@ bool frame_delete_allowed(PyObject *obj) {
   if (obj == Py_None) return false;
   SwigPyObject *sobj = SWIG_Python_GetSwigThis(obj);
   return !sobj || sobj->own;
+}
+
+/* A delete function of a class without a virtual destructor frees only an object of exactly its
+   type: another class's object may hold it as a base at another address, with another
+   destructor. */
+bool frame_delete_type_matches(PyObject *obj, swig_type_info *type) {
+  if (obj == Py_None) return true;
+  SwigPyObject *sobj = SWIG_Python_GetSwigThis(obj);
+  return !sobj || sobj->ty == type;
 }
 
 /* An explicit delete of an object that has handed out views must not free it under them: the
@@ -127,11 +389,21 @@ bool frame_view_is_stale(PyObject *view) {
   return false;
 }
 
-/* A view keeps the proxy of the object it lies in alive, and marks that proxy as viewed. */
-void frame_keep_view_owner(PyObject *view, PyObject *owner) {
+/* A view keeps the proxy of the object it lies in alive, and marks that proxy as viewed.  A
+   field view (answered by a field getter, lying within the `owner_size` bytes of `owner_ptr`
+   converted to `owner_type`) is found anew through its owner at every use. */
+void frame_keep_view_owner(PyObject *view, PyObject *owner, const char *symname = NULL,
+                           void *owner_ptr = NULL, swig_type_info *owner_type = NULL, size_t owner_size = 0) {
   if (!view || !owner || view == owner || owner == Py_None) return;
   SwigPyObject *sobj = SWIG_Python_GetSwigThis(view);
   if (!sobj || sobj->own) return;
+  if (symname && owner_ptr && owner_type) {
+    const size_t n = std::strlen(symname);
+    const uintptr_t field = reinterpret_cast<uintptr_t>(sobj->ptr), object = reinterpret_cast<uintptr_t>(owner_ptr);
+    if (n > 4 && std::strcmp(symname + n - 4, "_get") == 0 && field >= object && field - object < owner_size) {
+      frame_register_view(view, owner, owner_type, NULL, static_cast<Py_ssize_t>(field - object));
+    }
+  }
   if (PyObject_SetAttr(view, frame_container_attribute, owner) != 0) {
     PyErr_Clear();
     return;
@@ -143,8 +415,13 @@ void frame_keep_view_owner(PyObject *view, PyObject *owner) {
 %}
 
 %define %frame_self_typemap(SELF_TYPE)
-%typemap(in, noblock=1) SELF_TYPE (void *argp = 0, int res = 0, int frame_own = 0, PyObject *frame_view_owner = NULL, bool frame_skip_action = false) {
+%typemap(in, noblock=1) SELF_TYPE (void *argp = 0, int res = 0, int frame_own = 0, PyObject *frame_view_owner = NULL, bool frame_skip_action = false, void *frame_self_ptr = NULL, swig_type_info *frame_self_type = NULL, size_t frame_self_size = 0) {
   frame_view_owner = $input;
+  frame_self_type = $descriptor;
+  frame_self_size = sizeof($1_basetype);
+  if ($disown && !std::has_virtual_destructor< $1_basetype >::value && !frame_delete_type_matches($input, $descriptor)) {
+    %argument_fail(SWIG_TypeError, "$type", $symname, $argnum);
+  }
   if ($disown && (!frame_delete_allowed($input) || frame_defer_delete($input))) {
     $1 = 0;
     frame_skip_action = true;
@@ -154,6 +431,7 @@ void frame_keep_view_owner(PyObject *view, PyObject *owner) {
       %argument_fail(res, "$type", $symname, $argnum);
     }
     $1 = %reinterpret_cast(argp, $ltype);
+    frame_self_ptr = argp;
     if (!$1) {
       if (pyovix::frame::is_field_setter("$symname")) {
         frame_skip_action = true;
@@ -162,7 +440,7 @@ void frame_keep_view_owner(PyObject *view, PyObject *owner) {
       }
     } else if ($disown) {
       frame_forget_address($input);
-    } else if (!frame_own && frame_view_is_stale($input)) {
+    } else if (!frame_own && !frame_view_resolved && frame_view_is_stale($input)) {
       SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': the object it lies in was deleted");
     }
   }
@@ -216,7 +494,7 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
  * an object of the caller's self; the view keeps that proxy alive in "__swig_container".
  * ------------------------------------------------------------------------------------------- */
 %typemap(ret, noblock=1) SWIGTYPE *, SWIGTYPE &, SWIGTYPE *const & {
-  frame_keep_view_owner($result, frame_view_owner1);
+  frame_keep_view_owner($result, frame_view_owner1, "$symname", frame_self_ptr1, frame_self_type1, frame_self_size1);
 }
 
 /* -------------------------------------------------------------------------------------------
@@ -290,11 +568,265 @@ bool frame_count_fits_memory(size_t count, size_t bytes_each) {
     SWIG_exception_fail(SWIG_MemoryError, "the requested number of elements does not fit in memory");
   }
 }
+%frame_container_views(TYPE)
 %frame_nonempty_guard(TYPE, pop_back, "pop from empty container")
 %frame_nonempty_guard(TYPE, pop_front, "pop from empty container")
 %frame_nonempty_guard(TYPE, front, "front of empty container")
 %frame_nonempty_guard(TYPE, back, "back of empty container")
 %enddef
+/* -------------------------------------------------------------------------------------------
+ * Element views and iterators of the wrapped standard sequences.
+ *
+ * - `v[i]`, `front()` and `back()` of a container of class objects answer a view of the element
+ *   registered by its index: every use finds the element anew through the container (IndexError
+ *   once it is gone), so a view never reaches memory the container moved or released, and it
+ *   still writes through.  Numbers are answered by value.
+ * - Iterators (begin(), end(), rbegin(), rend(), iter(), and what erase and insert answer) keep
+ *   the container's proxy alive, hold their position as an index, and remember the container's
+ *   address, size and first element: any use after the container changed raises RuntimeError,
+ *   a step out of [begin, end] or a value at the end raises StopIteration.
+ * - erase and insert take only a current iterator of the same container, dereferenceable where
+ *   it must be, and a range in order.
+ * - An index of -2**63 is read as out of range without negating it.
+ * - The allocator get_allocator() answers is freed with its proxy.
+ * ------------------------------------------------------------------------------------------- */
+%fragment("frame_containers", "header", fragment="SwigPyIterator_T", fragment="StdTraits") %{
+#include <iterator>
+#include <list>
+#include <stdexcept>
+#include <type_traits>
+
+namespace frame_containers {
+
+/* Whether a wrapper is an erase (whose position must be an element, not the end). */
+inline bool is_erase(const char *symname) {
+  const size_t n = std::strlen(symname);
+  return n > 6 && std::strcmp(symname + n - 6, "_erase") == 0;
+}
+
+template <class C> struct is_list : std::false_type {};
+template <class T, class A> struct is_list<std::list<T, A> > : std::true_type {};
+
+/* The element at index `i` of the container at `c` (NULL past the end). */
+template <class C> void *element_at(void *c, Py_ssize_t i) {
+  C &container = *static_cast<C *>(c);
+  if (i < 0 || static_cast<size_t>(i) >= container.size()) return NULL;
+  typename C::iterator it = container.begin();
+  std::advance(it, i);
+  return &*it;
+}
+
+/* The index of the element at `p` in `c` (-1 when it is none of them). */
+template <class C> Py_ssize_t index_of(const C &c, const void *p) {
+  if constexpr (is_list<C>::value) {
+    Py_ssize_t i = 0;
+    for (typename C::const_iterator it = c.begin(); it != c.end(); ++it, ++i) {
+      if (static_cast<const void *>(&*it) == p) return i;
+    }
+    return -1;
+  } else {
+    const Py_ssize_t i = static_cast<const typename C::value_type *>(p) - c.data();
+    return i >= 0 && static_cast<size_t>(i) < c.size() ? i : -1;
+  }
+}
+
+/* Registers the proxy `view` of the element `element` of container `c`, owned by `owner`. */
+template <class C>
+void register_element(PyObject *view, PyObject *owner, swig_type_info *type, const C *c, const void *element) {
+  const Py_ssize_t i = c ? index_of(*c, element) : -1;
+  if (i >= 0) frame_register_view(view, owner, type, &element_at<C>, i);
+}
+
+/* Where an iterator starts counting: begin() or rbegin(). */
+template <class It, class C> It first(C &c) {
+  if constexpr (std::is_same<It, typename C::reverse_iterator>::value ||
+                std::is_same<It, typename C::const_reverse_iterator>::value) {
+    return It(c.rbegin());
+  } else {
+    return It(c.begin());
+  }
+}
+
+template <class C> const void *first_element(const C &c) {
+  return c.empty() ? NULL : static_cast<const void *>(&*c.begin());
+}
+
+template <class C, class It> class Iterator : public swig::SwigPyIterator_T<It> {
+  typedef swig::SwigPyIterator_T<It> base;
+
+ public:
+  Iterator(C *c, It current, PyObject *owner, swig_type_info *type)
+      : base(current, owner), owner_(owner), type_(type), container_(c), size_(c->size()),
+        first_(first_element(*c)), index_(std::distance(first<It>(*c), current)) {
+    Py_XINCREF(owner_);
+  }
+  Iterator(const Iterator &other)
+      : base(other), owner_(other.owner_), type_(other.type_), container_(other.container_),
+        size_(other.size_), first_(other.first_), index_(other.index_) {
+    Py_XINCREF(owner_);
+  }
+  Iterator &operator=(const Iterator &) = delete;
+  ~Iterator() override { Py_XDECREF(owner_); }
+
+  /* The container, after checking it is the one this iterator was made on, unchanged. */
+  C &live() const {
+    void *p = NULL;
+    if (!SWIG_IsOK(frame_convert_ptr(owner_, &p, type_, 0, NULL)) || !p) {
+      frame_conversion_refusal = NULL;
+      throw std::runtime_error("the container of this iterator was deleted");
+    }
+    C &c = *static_cast<C *>(p);
+    if (&c != container_ || c.size() != size_ || first_element(c) != first_) {
+      throw std::runtime_error("the container changed since this iterator was made");
+    }
+    return c;
+  }
+  /* The iterator at this position, found anew in the live container `c`. */
+  It at(C &c) const {
+    It it = first<It>(c);
+    std::advance(it, index_);
+    return it;
+  }
+  It now() const { return at(live()); }
+  Py_ssize_t index() const { return index_; }
+  size_t size() const { return size_; }
+  const C *container() const { return container_; }
+
+  PyObject *value() const override {
+    C &c = live();
+    if (static_cast<size_t>(index_) >= c.size()) throw swig::stop_iteration();
+    return swig::from(static_cast<const typename C::value_type &>(*at(c)));
+  }
+  swig::SwigPyIterator *incr(size_t n = 1) override {
+    C &c = live();
+    if (n > c.size() - static_cast<size_t>(index_)) throw swig::stop_iteration();
+    index_ += static_cast<Py_ssize_t>(n);
+    this->current = at(c);
+    return this;
+  }
+  swig::SwigPyIterator *decr(size_t n = 1) override {
+    C &c = live();
+    if (n > static_cast<size_t>(index_)) throw swig::stop_iteration();
+    index_ -= static_cast<Py_ssize_t>(n);
+    this->current = at(c);
+    return this;
+  }
+  ptrdiff_t distance(const swig::SwigPyIterator &x) const override {
+    return other(x).index_ - index_;
+  }
+  bool equal(const swig::SwigPyIterator &x) const override {
+    const Iterator *o = dynamic_cast<const Iterator *>(&x);
+    if (!o) throw std::invalid_argument("bad iterator type");
+    live();
+    o->live();
+    return o->container_ == container_ && o->index_ == index_;
+  }
+  swig::SwigPyIterator *copy() const override { return new Iterator(*this); }
+
+ private:
+  const Iterator &other(const swig::SwigPyIterator &x) const {
+    const Iterator *o = dynamic_cast<const Iterator *>(&x);
+    if (!o) throw std::invalid_argument("bad iterator type");
+    live();
+    o->live();
+    if (o->container_ != container_) throw std::invalid_argument("iterators of different containers");
+    return *o;
+  }
+
+  PyObject *owner_;
+  swig_type_info *type_;
+  C *container_;
+  size_t size_;
+  const void *first_;
+  Py_ssize_t index_;
+};
+
+/* The frame's iterator at `current` of container `c` (the object of `owner`), as a new proxy. */
+template <class C, class It> PyObject *new_iterator(C *c, const It &current, PyObject *owner) {
+  swig::SwigPyIterator *it = new Iterator<C, It>(c, current, owner, swig::type_info<C>());
+  return SWIG_NewPointerObj(it, swig::SwigPyIterator::descriptor(), SWIG_POINTER_OWN);
+}
+
+/* Checks an iterator argument `obj` of a method of container `c`: one of the frame's iterators
+   of this very container, unchanged, at a valid position (before the end when `dereferenced`),
+   and not before `from` when given.  Stores the iterator at that position in `out`; false with
+   a Python error set otherwise. */
+template <class C, class It>
+bool iterator_argument(PyObject *obj, C *c, bool dereferenced, const It *from, It &out) {
+  try {
+    swig::SwigPyIterator *raw = NULL;
+    if (!SWIG_IsOK(SWIG_ConvertPtr(obj, reinterpret_cast<void **>(&raw), swig::SwigPyIterator::descriptor(), 0)) || !raw) {
+      PyErr_SetString(PyExc_TypeError, "an iterator of this container expected");
+      return false;
+    }
+    const Iterator<C, It> *it = dynamic_cast<const Iterator<C, It> *>(raw);
+    if (!it) {
+      PyErr_SetString(PyExc_TypeError, "an iterator of this kind of container expected");
+      return false;
+    }
+    if (&it->live() != c) {
+      PyErr_SetString(PyExc_ValueError, "an iterator of another container");
+      return false;
+    }
+    if (dereferenced && static_cast<size_t>(it->index()) >= c->size()) {
+      PyErr_SetString(PyExc_IndexError, "the iterator is at the end of the container");
+      return false;
+    }
+    out = it->now();
+    if (from && std::distance(c->begin(), *from) > it->index()) {
+      PyErr_SetString(PyExc_ValueError, "the range ends before it begins");
+      return false;
+    }
+    return true;
+  } catch (...) {
+    pyovix::frame::raise_current_exception();
+    return false;
+  }
+}
+
+}  // namespace frame_containers
+%}
+
+/* Negating the smallest index would overflow; one above it is as far out of range. */
+%define %frame_container_views(TYPE...)
+%fragment("frame_containers");
+%typemap(check, noblock=1) TYPE::difference_type i, TYPE::difference_type j {
+  if ($1 < -PTRDIFF_MAX) $1 = -PTRDIFF_MAX;
+}
+%typemap(out, noblock=1) TYPE::value_type const & __getitem__, TYPE::const_reference __getitem__,
+                         TYPE::value_type const & front, TYPE::const_reference front,
+                         TYPE::value_type const & back, TYPE::const_reference back {
+  if constexpr (std::is_class<TYPE::value_type>::value) {
+    $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
+    frame_containers::register_element($result, swig_obj[0], $descriptor(TYPE *), arg1, $1);
+  } else {
+    $result = swig::from(static_cast<const TYPE::value_type &>(*$1));
+  }
+}
+%typemap(ret, noblock=1) TYPE::iterator begin, TYPE::iterator end, TYPE::reverse_iterator rbegin,
+                         TYPE::reverse_iterator rend, TYPE::iterator erase, TYPE::iterator insert {
+  Py_XDECREF($result);
+  $result = frame_containers::new_iterator(arg1, $1, swig_obj[0]);
+  if (!$result) SWIG_fail;
+}
+%typemap(check, noblock=1) TYPE::iterator pos {
+  if (!frame_containers::iterator_argument(swig_obj[$argnum - 1], arg1, frame_containers::is_erase("$symname"), (TYPE::iterator *)0, $1)) SWIG_fail;
+}
+%typemap(check, noblock=1) TYPE::iterator first {
+  if (!frame_containers::iterator_argument(swig_obj[$argnum - 1], arg1, false, (TYPE::iterator *)0, $1)) SWIG_fail;
+}
+%typemap(check, noblock=1) TYPE::iterator last {
+  if (!frame_containers::iterator_argument(swig_obj[$argnum - 1], arg1, false, &arg2, $1)) SWIG_fail;
+}
+%frame_plain_value(TYPE::allocator_type)
+%enddef
+
+/* iter() of any wrapped container: the frame's iterator instead of SWIG's. */
+%typemap(out, noblock=1, fragment="frame_containers") swig::SwigPyIterator *iterator {
+  delete $1;
+  $result = frame_containers::new_iterator(arg1, arg1->begin(), swig_obj[0]);
+}
+
 %define %frame_nonempty_guard(TYPE, METHOD, MESSAGE)
 %exception TYPE::METHOD {
   if (arg1 && arg1->empty()) {
@@ -392,6 +924,8 @@ void frame_proxy_dealloc(PyObject *v) {
     }
   }
   PyObject *owner = NULL;
+  PyObject *element_owner = frame_forget_view(sobj);
+  if (frame_relinquished && !frame_relinquished->empty()) frame_relinquished->erase(sobj);
   if (frame_pointer_views && !frame_pointer_views->empty()) {
     std::unordered_map<PyObject *, FramePointerView>::iterator it = frame_pointer_views->find(v);
     if (it != frame_pointer_views->end()) {
@@ -401,6 +935,7 @@ void frame_proxy_dealloc(PyObject *v) {
   }
   frame_swig_dealloc(v);
   Py_XDECREF(owner);
+  Py_XDECREF(element_owner);
 }
 
 /* Registers the bare pointer proxy `view` as reaching `count` elements of the object of `owner`. */
@@ -452,6 +987,9 @@ void frame_plain_value(const char *type_name, void (*deleter)(void *)) {
   frame_swig_dealloc = SwigPyObject_type()->tp_dealloc;
   SwigPyObject_type()->tp_dealloc = frame_proxy_dealloc;
   PyType_Modified(SwigPyObject_type());
+  if (!frame_install_ownership_methods()) {
+    return NULL;
+  }
 %}
 
 /* Frees the owning proxies of TYPE, a plain value type without a Python class. */

@@ -81,8 +81,8 @@ void geometry_point_list_forget() {
   Py_CLEAR(geometry_point_list_items);
 }
 
-/* The items of an iterable as a list or tuple (new reference): the object itself when it is
-   one, else what the last test read of it, else one fresh pass.  NULL, error cleared, when it
+/* The items of an iterable as a tuple holding them (new reference): the object itself when it
+   is one, else what the last test read of it, else one fresh pass.  NULL, error cleared, when it
    is not iterable. */
 PyObject *geometry_point_list_fast(PyObject *obj, bool keep) {
   if (obj == geometry_point_list_source && geometry_point_list_items) {
@@ -91,7 +91,8 @@ PyObject *geometry_point_list_fast(PyObject *obj, bool keep) {
     if (!keep) geometry_point_list_forget();
     return items;
   }
-  PyObject *items = PySequence_Fast(obj, "");
+  /* A tuple of its own: converting an item may run Python code that changes a list. */
+  PyObject *items = PyTuple_Check(obj) ? (Py_INCREF(obj), obj) : PySequence_Tuple(obj);
   if (!items) {
     PyErr_Clear();
     return NULL;

@@ -1,6 +1,7 @@
 """Mat storage, growth and raw bytes, the size and step helpers, the data lock and parallel_for_."""
 
 import gc
+import os
 import resource
 
 import numpy as np
@@ -234,6 +235,8 @@ def _rss_kib():
 
 
 def test_no_memory_growth_over_a_million_cycles():
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("the address sanitizer holds freed memory in quarantine")
     def cycle(n):
         for _ in range(n):
             m = pyovix.Mat(8, 8, 16)
