@@ -648,7 +648,11 @@ template <class It, class C> It first(C &c) {
 }
 
 template <class C> const void *first_element(const C &c) {
-  return c.empty() ? NULL : static_cast<const void *>(&*c.begin());
+  if constexpr (std::is_same<typename C::value_type, bool>::value) {
+    return NULL;  /* packed bits have no address: the size alone tells a change */
+  } else {
+    return c.empty() ? NULL : static_cast<const void *>(&*c.begin());
+  }
 }
 
 template <class C, class It> class Iterator : public swig::SwigPyIterator_T<It> {
@@ -782,6 +786,24 @@ bool iterator_argument(PyObject *obj, C *c, bool dereferenced, const It *from, I
     pyovix::frame::raise_current_exception();
     return false;
   }
+}
+
+/* SWIG wraps some iterator results in its value wrapper: the same, unwrapped. */
+template <class C, class It>
+bool iterator_argument(PyObject *obj, C *c, bool dereferenced, const It *from, SwigValueWrapper<It> &out) {
+  It value;
+  if (!iterator_argument(obj, c, dereferenced, from, value)) return false;
+  out = value;
+  return true;
+}
+template <class C, class It>
+bool iterator_argument(PyObject *obj, C *c, bool dereferenced, const SwigValueWrapper<It> *from, SwigValueWrapper<It> &out) {
+  const It first = *&*from;  /* the wrapper's & answers the address of its value */
+  return iterator_argument(obj, c, dereferenced, &first, out);
+}
+template <class C, class It> PyObject *new_iterator(C *c, const SwigValueWrapper<It> &current, PyObject *owner) {
+  const It *value = &current;  /* the wrapper's & answers the address of its value */
+  return new_iterator(c, *value, owner);
 }
 
 }  // namespace frame_containers
