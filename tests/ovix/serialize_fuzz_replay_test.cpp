@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzDir = fs::path(__FILE__).parent_path().parent_path() / "fuzz";
+// The folder of the fuzz programs, named by the build (the source path the compiler sees may be
+// relative to the build folder).
+const fs::path kFuzzDir = MERIDEX_FUZZ_DIR;
 
 // Runs every file of the folders through entry; answers how many there were.
 template <class Entry>
