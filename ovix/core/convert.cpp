@@ -18,6 +18,7 @@
 #include <meridex/geometry/sampling.h>
 #include <meridex/geometry/sequences.h>
 
+#include "detail/mat_rows.h"
 #include "detail/depth.h"
 #include "detail/errors.h"
 #include "detail/parallel.h"
@@ -278,23 +279,6 @@ void run_masked(const MaskedPlan& plan, const Mat* src, const unsigned char* val
   });
 }
 
-// Writes count copies of the esz-byte element at pattern to dst.
-void fill_run(unsigned char* dst, size_t count, const unsigned char* pattern, size_t esz) {
-  if (count == 0) return;
-  if (std::all_of(pattern, pattern + esz, [&](unsigned char b) { return b == pattern[0]; })) {
-    std::memset(dst, pattern[0], count * esz);
-    return;
-  }
-  const size_t bytes = count * esz;
-  std::memcpy(dst, pattern, esz);
-  size_t filled = esz;
-  while (filled < bytes) {
-    const size_t n = std::min(filled, bytes - filled);
-    std::memcpy(dst + filled, dst, n);
-    filled += n;
-  }
-}
-
 // ---- polygon masks -----------------------------------------------------------------------
 
 // An 8-bit mask of rows x cols with 255 on the pixels of the polygons' scan-line runs (pixel
@@ -438,7 +422,7 @@ Mat& Mat::set_to(InputArray value, const Mat& mask) {
   const size_t esz = elem_size();
   if (mask.empty()) {
     const RowWalk w = walk_of(*this, is_continuous());
-    for_rows(w, esz, [&](int r, size_t n) { fill_run(row_address(*this, w, r), n, pattern, esz); });
+    for_rows(w, esz, [&](int r, size_t n) { detail::fill_run(row_address(*this, w, r), n, pattern, esz); });
     return *this;
   }
   check_mask(mask, *this, "ovix::Mat::set_to");

@@ -12,24 +12,6 @@ namespace ovix {
 
 namespace {
 
-// Writes count copies of the esz-byte element at pattern to dst: memset when all its bytes are
-// equal, otherwise by doubling the filled prefix.
-void fill_run(unsigned char* dst, size_t count, const unsigned char* pattern, size_t esz) {
-  if (count == 0) return;
-  if (std::all_of(pattern, pattern + esz, [&](unsigned char b) { return b == pattern[0]; })) {
-    std::memset(dst, pattern[0], count * esz);
-    return;
-  }
-  const size_t bytes = count * esz;
-  std::memcpy(dst, pattern, esz);
-  size_t filled = esz;
-  while (filled < bytes) {
-    const size_t n = std::min(filled, bytes - filled);
-    std::memcpy(dst + filled, dst, n);
-    filled += n;
-  }
-}
-
 }  // namespace
 
 void Mat::fill_with(const Scalar& s) {
@@ -55,19 +37,19 @@ void Mat::fill_with(const Scalar& s) {
     auto body = [&](int begin, int end) {
       const size_t first = std::min(n, static_cast<size_t>(begin) * per_band);
       const size_t last = std::min(n, static_cast<size_t>(end) * per_band);
-      fill_run(data + first * esz, last - first, pattern, esz);
+      detail::fill_run(data + first * esz, last - first, pattern, esz);
     };
     detail::run_row_bands(bands, per_band * esz, body);
     return;
   }
   if (dims == 2) {
     auto body = [&](int begin, int end) {
-      for (int y = begin; y < end; ++y) fill_run(data + static_cast<size_t>(y) * step.p[0], cols, pattern, esz);
+      for (int y = begin; y < end; ++y) detail::fill_run(data + static_cast<size_t>(y) * step.p[0], cols, pattern, esz);
     };
     detail::run_row_bands(rows, static_cast<size_t>(cols) * esz, body);
     return;
   }
-  detail::for_each_run(*this, [&](unsigned char* row, size_t bytes) { fill_run(row, bytes / esz, pattern, esz); });
+  detail::for_each_run(*this, [&](unsigned char* row, size_t bytes) { detail::fill_run(row, bytes / esz, pattern, esz); });
 }
 
 }  // namespace ovix

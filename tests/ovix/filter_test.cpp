@@ -247,3 +247,23 @@ TEST(Filter, ResultsDoNotDependOnTheThreadCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes that would make the filters' buffers enormous are refused before anything is allocated.
+TEST(Filter, RefusesHugeKernels) {
+  const Mat src(8, 8, OV_8UC1, ovix::Scalar(1, 0));
+  Mat d;
+  using ovix::exceptions::ArgumentsError;
+  EXPECT_THROW(ovix::box_filter(src, d, -1, Size(3, 1 << 30)), ArgumentsError);
+  EXPECT_THROW(ovix::gaussian_blur(src, d, Size(0, 0), 1e300), ArgumentsError);
+  EXPECT_THROW(ovix::gaussian_blur(src, d, Size(2147483647, 3), 1), ArgumentsError);
+  EXPECT_THROW(ovix::get_gaussian_kernel(2147483647, 1), ArgumentsError);
+  EXPECT_THROW(ovix::get_gabor_kernel(Size(1 << 20, 3), 1, 0, 1, 1), ArgumentsError);
+  EXPECT_THROW(ovix::stack_blur(src, d, Size(3, 2147483647)), ArgumentsError);
+  EXPECT_THROW(ovix::bilateral_filter(src, d, -1, 10, 1e12), ArgumentsError);
+  EXPECT_THROW(ovix::bilateral_filter(src, d, 2147483647, 10, 10), ArgumentsError);
+  ovix::box_filter(src, d, -1, Size(8191, 1));  // the largest side is taken
+}
+
+}  // namespace

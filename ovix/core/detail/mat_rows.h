@@ -1,13 +1,33 @@
 #pragma once
-// Row walking shared by the core's copy and fill code.
+// Row walking and element fills shared by the core's copy and fill code.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "ovix/core/mat.h"
 
 namespace ovix {
 namespace detail {
+
+// Writes count copies of the esz-byte element at pattern to dst: memset when all its bytes are
+// equal, otherwise by doubling the filled prefix.
+inline void fill_run(unsigned char* dst, size_t count, const unsigned char* pattern, size_t esz) {
+  if (count == 0) return;
+  if (std::all_of(pattern, pattern + esz, [&](unsigned char b) { return b == pattern[0]; })) {
+    std::memset(dst, pattern[0], count * esz);
+    return;
+  }
+  const size_t bytes = count * esz;
+  std::memcpy(dst, pattern, esz);
+  size_t filled = esz;
+  while (filled < bytes) {
+    const size_t n = std::min(filled, bytes - filled);
+    std::memcpy(dst + filled, dst, n);
+    filled += n;
+  }
+}
 
 // Calls f(row, row_bytes) for every run of the last dimension of m in index order; a continuous
 // matrix is one run.  Nothing is called for a matrix without data or elements.

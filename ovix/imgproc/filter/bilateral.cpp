@@ -20,7 +20,10 @@ void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, doubl
   }
   if (sigma_color <= 0) sigma_color = 1;
   if (sigma_space <= 0) sigma_space = 1;
-  const int radius = d <= 0 ? static_cast<int>(std::lround(sigma_space * 1.5)) : d / 2;
+  // The disc holds (2 radius + 1)^2 taps: radii beyond 512 are refused, also when derived.
+  const double r = d <= 0 ? std::nearbyint(sigma_space * 1.5) : d / 2;
+  if (!(r <= 512)) detail::throw_arguments_error("the neighbourhood radius must be at most 512", func);
+  const int radius = static_cast<int>(r);
   const Mat s = (dst.u != nullptr && dst.u == src.u) ? src.clone() : src;
   dst.create(s.rows, s.cols, s.type());
   const detail::BorderMap xmap(s.cols, 2 * radius + 1, radius, border_type, func);

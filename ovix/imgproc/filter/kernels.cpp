@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
+#include "detail/linear.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
@@ -78,6 +79,7 @@ std::vector<double> sobel_kernel(int n, int order) {
 Mat get_gaussian_kernel(int ksize, double sigma, int ktype) {
   static const char* const func = "ovix::get_gaussian_kernel";
   if (ksize <= 0 || ksize % 2 == 0) detail::throw_arguments_error("ksize must be odd and positive", func);
+  detail::check_kernel_side(ksize, func);
   if (sigma <= 0) sigma = 0.3 * ((ksize - 1) * 0.5 - 1) + 0.8;
   std::vector<double> g(static_cast<size_t>(ksize));
   double sum = 0;
@@ -127,7 +129,8 @@ void get_derivatives_kernels(Mat& kx, Mat& ky, int dx, int dy, int ksize, bool n
 Mat get_gabor_kernel(Size ksize, double sigma, double theta, double lambd, double gamma, double psi, int ktype) {
   static const char* const func = "ovix::get_gabor_kernel";
   if (ktype != OV_32F && ktype != OV_64F) detail::throw_arguments_error("the kernel type must be OV_32F or OV_64F", func);
-  if (ksize.width <= 0 || ksize.height <= 0) detail::throw_arguments_error("ksize must be positive", func);
+  detail::check_kernel_side(ksize.width, func);
+  detail::check_kernel_side(ksize.height, func);
   const int xmax = ksize.width / 2, ymax = ksize.height / 2;
   const double c = std::cos(theta), s = std::sin(theta);
   const double ex = -0.5 / (sigma * sigma), ey = -0.5 * gamma * gamma / (sigma * sigma);

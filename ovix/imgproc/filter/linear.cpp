@@ -196,7 +196,12 @@ Mat readable_source(const Mat& src, const Mat& dst) { return overlaps(src, dst) 
 
 }  // namespace
 
+void check_kernel_side(int64_t side, const char* func) {
+  if (side < 1 || side > kMaxKernelSide) throw_arguments_error("kernel sides must be 1 to 8191", func);
+}
+
 BorderMap::BorderMap(int len, int size, int anchor, int border, const char* func) {
+  check_kernel_side(size, func);
   if ((border & ~kBorderIsolated) == kBorderTransparent || (border & ~kBorderIsolated) > kBorderReflect101) {
     throw_arguments_error("unsupported border mode", func);
   }

@@ -1,6 +1,7 @@
 // Gaussian smoothing on the separable engine.
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/detail/errors.h"
@@ -28,7 +29,9 @@ void gaussian_blur(const Mat& src, Mat& dst, Size ksize, double sigmaX, double s
   auto derived = [&](int side, double sigma) {
     if (side != 0 || sigma <= 0) return side;
     const double f = src.depth() == OV_8U ? 3 : 4;
-    return static_cast<int>(std::lround(sigma * f * 2 + 1)) | 1;
+    const double from_sigma = std::nearbyint(sigma * f * 2 + 1);
+    detail::check_kernel_side(from_sigma <= detail::kMaxKernelSide ? static_cast<int64_t>(from_sigma) : INT64_MAX, func);
+    return static_cast<int>(from_sigma) | 1;
   };
   ksize = Size(derived(ksize.width, sigmaX), derived(ksize.height, sigmaY));
   if (ksize.width <= 0 || ksize.height <= 0 || ksize.width % 2 == 0 || ksize.height % 2 == 0) {

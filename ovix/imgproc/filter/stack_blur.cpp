@@ -9,6 +9,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/linear.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
@@ -49,6 +50,8 @@ void stack_blur(const Mat& src, Mat& dst, Size ksize) {
   if (ksize.width <= 0 || ksize.height <= 0 || ksize.width % 2 == 0 || ksize.height % 2 == 0) {
     detail::throw_arguments_error("ksize must be odd and positive", func);
   }
+  detail::check_kernel_side(ksize.width, func);
+  detail::check_kernel_side(ksize.height, func);
   const Mat s = (dst.u != nullptr && dst.u == src.u) ? src.clone() : src;
   dst.create(s.rows, s.cols, s.type());
   const int rows = s.rows, cols = s.cols, cn = s.channels();

@@ -175,18 +175,6 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
   detail::run_row_bands(S.rows, pw * sizeof(T) * static_cast<size_t>(e.rows + 2), detail::RowBandFn(band));
 }
 
-// from's elements into dst, (re)allocated to from's size and type; nothing to do when they share
-// their data already.
-void copy_into(const Mat& from, Mat& dst) {
-  const Mat keep = from;  // dst may be the only other owner of from's data
-  dst.create(keep.rows, keep.cols, keep.type());
-  if (dst.data == keep.data) return;
-  const size_t bytes = static_cast<size_t>(keep.cols) * keep.elem_size();
-  for (int y = 0; y < keep.rows; ++y) {
-    std::copy_n(keep.data + static_cast<size_t>(y) * keep.step.p[0], bytes, dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-  }
-}
-
 bool is_default_border(const Scalar& v) {
   return v[0] == DBL_MAX && v[1] == DBL_MAX && v[2] == DBL_MAX && v[3] == DBL_MAX;
 }
@@ -215,7 +203,7 @@ void extremum(const Mat& src, Mat& dst, const Mat& kernel, Point anchor, int ite
       }
     });
   }
-  copy_into(cur, dst);
+  cur.copy_to(dst);
 }
 
 }  // namespace

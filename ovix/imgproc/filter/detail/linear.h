@@ -3,12 +3,20 @@
 // and full two-dimensional correlation, over any depth and channel count, with the border modes
 // of border_interpolate.
 
+#include <cstdint>
 #include <vector>
 
 #include "ovix/core/mat.h"
 
 namespace ovix {
 namespace detail {
+
+// The largest kernel side any filter takes: its buffers hold a kernel's extent of rows, so a
+// larger (or wildly derived) size is refused before anything is allocated.
+constexpr int kMaxKernelSide = 8191;
+
+// Throws ArgumentsError unless 1 <= side <= kMaxKernelSide.
+void check_kernel_side(int64_t side, const char* func);
 
 // The rows and columns of an image that a window of `size` placed with its anchor over each pixel
 // reads, resolved through a border mode: index k of the padded axis (0 .. len + size - 2) is

@@ -74,6 +74,8 @@ void spatial_gradient(const Mat& src, Mat& dx, Mat& dy, BorderTypes border_type 
 
 namespace ovix {
 
+// Every kernel side is at most 8191 (ArgumentsError beyond), the bilateral radius at most 512.
+
 // Median over a ksize x ksize window (odd ksize from 3), borders replicated, each channel on its
 // own; 1, 3 or 4 channels of 8U (ksize up to 255), or of 16U and 32F (ksize up to 9).
 void median_blur(const Mat& src, Mat& dst, int ksize);
