@@ -128,6 +128,15 @@ void check_sampling_modes(int inter, int border, const char* func) {
   }
 }
 
+void prepare_destination(Mat& dst, Size size, int type, int border) {
+  const bool keep = dst.dims == 2 && dst.rows == size.height && dst.cols == size.width && dst.type() == type;
+  if (border != kBorderTransparent) {
+    dst.create(size.height, size.width, type);
+  } else if (!keep) {
+    dst = Mat(size.height, size.width, type, Scalar::all(0));
+  }
+}
+
 Mat source_apart_from(const Mat& src, const Mat& dst) {
   return (dst.u != nullptr && dst.u == src.u) ? src.clone() : src;
 }
@@ -169,15 +178,7 @@ bool remap(const Mat& src, Mat& dst, const Mat& map1, const Mat& map2, InterMeth
   if (dst.u != nullptr && (dst.u == src.u || dst.u == map1.u || dst.u == map2.u)) {
     detail::throw_arguments_error("remap cannot work in place: dst shares data with an input", func);
   }
-  const bool keep = border_mode == kBorderTransparent && dst.rows == map1.rows && dst.cols == map1.cols &&
-                    dst.type() == src.type() && dst.dims == 2;
-  if (!keep) {
-    if (border_mode == kBorderTransparent) {
-      dst = Mat(map1.rows, map1.cols, src.type(), Scalar::all(0));  // no source: zeros, never stale memory
-    } else {
-      dst.create(map1.rows, map1.cols, src.type());
-    }
-  }
+  detail::prepare_destination(dst, Size(map1.cols, map1.rows), src.type(), border_mode);
   auto coords = [&](int y, int cols, double* xs, double* ys) {
     if (pairs) {
       const float* m = reinterpret_cast<const float*>(map1.data + static_cast<size_t>(y) * map1.step.p[0]);

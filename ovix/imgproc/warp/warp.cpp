@@ -59,14 +59,7 @@ bool warp(const Mat& src_in, Mat& dst, const Mat& trans_matrix, Size size, int i
   }
   if (!invert3(m, inv)) detail::throw_arguments_error("the matrix is singular", func);
   const Mat src = detail::source_apart_from(src_in, dst);
-  if (border != kBorderTransparent || dst.rows != size.height || dst.cols != size.width || dst.type() != src.type() ||
-      dst.dims != 2) {
-    if (border == kBorderTransparent) {
-      dst = Mat(size.height, size.width, src.type(), Scalar::all(0));
-    } else {
-      dst.create(size.height, size.width, src.type());
-    }
-  }
+  detail::prepare_destination(dst, size, src.type(), border);
   auto coords = [&](int y, int cols, double* xs, double* ys) {
     // Row start and x step of the homogeneous source position.
     const double x0 = inv[1] * y + inv[2], y0 = inv[4] * y + inv[5], w0 = inv[7] * y + inv[8];

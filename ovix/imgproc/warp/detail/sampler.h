@@ -72,6 +72,10 @@ void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& 
 // Checks the interpolation and border codes a sampling warp accepts (kInterArea is refused).
 void check_sampling_modes(int inter, int border, const char* func);
 
+// Allocates dst as a size image of type.  kBorderTransparent keeps a dst of that size and type
+// (its pixels without a source stay) and otherwise starts from zeros, never stale memory.
+void prepare_destination(Mat& dst, Size size, int type, int border);
+
 // src itself, or a copy when dst shares its data block.
 Mat source_apart_from(const Mat& src, const Mat& dst);
 
