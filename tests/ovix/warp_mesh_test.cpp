@@ -91,8 +91,9 @@ TEST(PolarSampling, CellPositionsInvertTheRowPositions) {
     ASSERT_EQ(ovix::detail::sector_fault(s), nullptr);
     const int cols = 37, rows = 11;
     std::vector<double> xs(cols), ys(cols);
+    const auto dirs = ovix::detail::polar_columns(s, cols);
     for (int v = 0; v < rows; ++v) {
-      ovix::detail::polar_row_positions(s, cols, rows, v, xs.data(), ys.data());
+      ovix::detail::polar_row_positions(s, dirs, rows, v, xs.data(), ys.data());
       for (int u = 0; u < cols; ++u) {
         double cu, cv;
         ovix::detail::polar_cell_of(s, cols, rows, xs[size_t(u)], ys[size_t(u)], cu, cv);

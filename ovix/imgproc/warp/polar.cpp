@@ -53,13 +53,25 @@ Size adaptive_polar_size(const AnnulusSector& s) {
   return Size(std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h)));
 }
 
-void polar_row_positions(const AnnulusSector& s, int cols, int rows, int v, double* xs, double* ys) {
-  const double r = s.r_start + (s.r_end - s.r_start) * (v + 0.5) / rows;
+PolarColumns polar_columns(const AnnulusSector& s, int cols) {
+  PolarColumns dirs;
+  dirs.cos.resize(static_cast<size_t>(cols));
+  dirs.sin.resize(static_cast<size_t>(cols));
   const double da = s.span_angle / cols;
   for (int u = 0; u < cols; ++u) {
     const double t = s.start_angle + da * (u + 0.5);
-    xs[u] = s.cx + r * std::cos(t);
-    ys[u] = s.cy + r * std::sin(t);
+    dirs.cos[static_cast<size_t>(u)] = std::cos(t);
+    dirs.sin[static_cast<size_t>(u)] = std::sin(t);
+  }
+  return dirs;
+}
+
+void polar_row_positions(const AnnulusSector& s, const PolarColumns& dirs, int rows, int v, double* xs, double* ys) {
+  const double r = s.r_start + (s.r_end - s.r_start) * (v + 0.5) / rows;
+  const size_t cols = dirs.cos.size();
+  for (size_t u = 0; u < cols; ++u) {
+    xs[u] = s.cx + r * dirs.cos[u];
+    ys[u] = s.cy + r * dirs.sin[u];
   }
 }
 
@@ -93,7 +105,8 @@ bool warp_circle_spread(const Mat& src_in, Mat& dst, const meridex::geometry::Po
   const Mat src = detail::source_apart_from(src_in, dst);
   detail::prepare_destination(dst, dsize, src.type(), border_mode);
   const int rows = dsize.height;
-  auto coords = [&](int y, int n, double* xs, double* ys) { detail::polar_row_positions(s, n, rows, y, xs, ys); };
+  const detail::PolarColumns dirs = detail::polar_columns(s, dsize.width);
+  auto coords = [&](int y, int, double* xs, double* ys) { detail::polar_row_positions(s, dirs, rows, y, xs, ys); };
   detail::sample_rows(src, dst, inter_method, border_mode, border_value, detail::CoordRowFn(coords), func);
   return true;
 }

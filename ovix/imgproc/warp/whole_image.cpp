@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/detail/errors.h"
@@ -31,32 +32,49 @@ bool affine(const Mat& src, Mat& dst, const double (&m)[6], Size size, int inter
   return warp_affine(src, dst, matrix, size, static_cast<InterMethod>(inter), kBorderConstant, value);
 }
 
-// Quarter turns: dst(y, x) = src(sy, sx) with the source index affine in (x, y).  Tiles keep
-// both the strided reads and the writes in cache.
+// An element of N bytes, copied as a whole.
 template <size_t N>
-void permute_band(const Mat& src, Mat& dst, int flag, int y0, int y1, size_t esz) {
-  constexpr int kTile = 64;
+struct Bytes {
+  unsigned char b[N];
+};
+
+// Quarter and half turns of rows [y0, y1) of dst, for elements of type E.  The quarter turns walk
+// a source column per destination row; tiles of 64 columns keep those source lines in cache.
+template <class E>
+void turn_band(const Mat& src, Mat& dst, int flag, int y0, int y1) {
   const int rows = src.rows, cols = src.cols;
-  const size_t esize = N ? N : esz;
-  for (int xt = 0; xt < dst.cols; xt += kTile) {
-    const int xe = std::min(dst.cols, xt + kTile);
+  if (flag == kRotate180) {
     for (int y = y0; y < y1; ++y) {
-      unsigned char* out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(xt) * esize;
-      for (int x = xt; x < xe; ++x, out += esize) {
-        int sy, sx;
-        if (flag == kRotate90Clockwise) {
-          sy = rows - 1 - x;
-          sx = y;
-        } else if (flag == kRotate180) {
-          sy = rows - 1 - y;
-          sx = cols - 1 - x;
-        } else {
-          sy = x;
-          sx = cols - 1 - y;
-        }
-        const unsigned char* in = src.data + static_cast<size_t>(sy) * src.step.p[0] + static_cast<size_t>(sx) * esize;
-        std::memcpy(out, in, esize);
-      }
+      const E* s = reinterpret_cast<const E*>(src.ptr(rows - 1 - y)) + (cols - 1);
+      E* d = reinterpret_cast<E*>(dst.ptr(y));
+      for (int x = 0; x < cols; ++x) d[x] = s[-x];
+    }
+    return;
+  }
+  constexpr int kTile = 64;
+  const bool clockwise = flag == kRotate90Clockwise;
+  const ptrdiff_t step = clockwise ? -static_cast<ptrdiff_t>(src.step.p[0]) : static_cast<ptrdiff_t>(src.step.p[0]);
+  for (int xt = 0; xt < dst.cols; xt += kTile) {
+    const int n = std::min(dst.cols - xt, kTile);
+    for (int y = y0; y < y1; ++y) {
+      // Clockwise: dst(y, x) = src(rows - 1 - x, y); counter-clockwise: dst(y, x) = src(x, cols - 1 - y).
+      const unsigned char* s = clockwise ? src.ptr(rows - 1 - xt) + static_cast<size_t>(y) * sizeof(E)
+                                         : src.ptr(xt) + static_cast<size_t>(cols - 1 - y) * sizeof(E);
+      E* d = reinterpret_cast<E*>(dst.ptr(y)) + xt;
+      for (int x = 0; x < n; ++x, s += step) d[x] = *reinterpret_cast<const E*>(s);
+    }
+  }
+}
+
+// The same for elements of any size.
+void turn_band_bytes(const Mat& src, Mat& dst, int flag, int y0, int y1, size_t esz) {
+  const int rows = src.rows, cols = src.cols;
+  for (int y = y0; y < y1; ++y) {
+    unsigned char* d = dst.ptr(y);
+    for (int x = 0; x < dst.cols; ++x, d += esz) {
+      const int sy = flag == kRotate90Clockwise ? rows - 1 - x : (flag == kRotate180 ? rows - 1 - y : x);
+      const int sx = flag == kRotate90Clockwise ? y : (flag == kRotate180 ? cols - 1 - x : cols - 1 - y);
+      std::memcpy(d, src.ptr(sy) + static_cast<size_t>(sx) * esz, esz);
     }
   }
 }
@@ -133,12 +151,17 @@ bool vertical_rotate(const Mat& src_in, Mat& dst, VerticalRotateFlags flag) {
   const size_t esz = src.elem_size();
   auto band = [&](int y0, int y1) {
     switch (esz) {
-      case 1: permute_band<1>(src, dst, flag, y0, y1, esz); break;
-      case 2: permute_band<2>(src, dst, flag, y0, y1, esz); break;
-      case 3: permute_band<3>(src, dst, flag, y0, y1, esz); break;
-      case 4: permute_band<4>(src, dst, flag, y0, y1, esz); break;
-      case 8: permute_band<8>(src, dst, flag, y0, y1, esz); break;
-      default: permute_band<0>(src, dst, flag, y0, y1, esz); break;
+      case 1: turn_band<uint8_t>(src, dst, flag, y0, y1); break;
+      case 2: turn_band<uint16_t>(src, dst, flag, y0, y1); break;
+      case 3: turn_band<Bytes<3>>(src, dst, flag, y0, y1); break;
+      case 4: turn_band<uint32_t>(src, dst, flag, y0, y1); break;
+      case 6: turn_band<Bytes<6>>(src, dst, flag, y0, y1); break;
+      case 8: turn_band<uint64_t>(src, dst, flag, y0, y1); break;
+      case 12: turn_band<Bytes<12>>(src, dst, flag, y0, y1); break;
+      case 16: turn_band<Bytes<16>>(src, dst, flag, y0, y1); break;
+      case 24: turn_band<Bytes<24>>(src, dst, flag, y0, y1); break;
+      case 32: turn_band<Bytes<32>>(src, dst, flag, y0, y1); break;
+      default: turn_band_bytes(src, dst, flag, y0, y1, esz); break;
     }
   };
   detail::run_row_bands(dst.rows, static_cast<size_t>(dst.cols) * esz, detail::RowBandFn(band));

@@ -7,6 +7,8 @@
 // and the Cartesian point of (radius r, angle t) is (cx + r cos t, cy + r sin t).  With y running
 // down, a positive span turns clockwise on screen.
 
+#include <vector>
+
 #include "ovix/core/mat.h"
 
 namespace ovix {
@@ -30,8 +32,16 @@ const char* sector_fault(const AnnulusSector& s);
 // would exceed 1 << 20.
 Size adaptive_polar_size(const AnnulusSector& s);
 
-// The Cartesian source position of every cell of polar row v (of a cols x rows polar image).
-void polar_row_positions(const AnnulusSector& s, int cols, int rows, int v, double* xs, double* ys);
+// The directions (cos, sin) of the cols columns of a polar image, computed once per image.
+struct PolarColumns {
+  std::vector<double> cos;
+  std::vector<double> sin;
+};
+PolarColumns polar_columns(const AnnulusSector& s, int cols);
+
+// The Cartesian source position of every cell of polar row v (of a polar image of rows rows and
+// the columns of dirs).
+void polar_row_positions(const AnnulusSector& s, const PolarColumns& dirs, int rows, int v, double* xs, double* ys);
 
 // The polar cell position (u, v) of the Cartesian point (x, y); u is unwrapped into the span's
 // turn, so it lies in [-0.5, cols - 0.5) for the points of the sector.
