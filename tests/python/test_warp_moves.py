@@ -434,3 +434,12 @@ def test_distortion_identity_refusals_and_dispatch():
     ps = protos(name, head, [",ovix::DistortionTypes", ""])
     raises_text(TypeError, count_text(name, 5, 6, ps), P.image_distortion, a, dst, src_pts, dst_pts, 0, 0)
     raises_text(TypeError, overload_text(name, ps), P.image_distortion, mat_from(a), dst, src_pts, None)
+
+
+def test_crop_roi_refuses_non_finite_and_empty_regions():
+    img, out, m = mat_from(noise((10, 10))), P.Mat(), P.Mat()
+    nan = float("nan")
+    for roi in [P.Circle2f(P.Point2f(nan, 5), 3), P.Circle2f(P.Point2f(5, 5), float("inf")),
+                P.Ellipse2f(P.Point2f(5, nan), 3, 2, P.Radian(0)), P.MultiPolygon2f(),
+                P.Rect2f(P.Point2f(nan, 0), 3, 3), P.RotateRect2f(P.Point2f(5, 5), P.Size2f(0, 3), P.Radian(0))]:
+        assert P.crop_roi(img, roi, out, m) is False

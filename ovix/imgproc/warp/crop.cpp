@@ -49,13 +49,18 @@ bool region_rings(const g::IGeometry& roi, std::vector<Ring>& rings) {
     }
     case g::IGeometry::kCircle2f: {
       const auto& r = static_cast<const g::Circle2f&>(roi);
-      if (!(r.radius > 0)) return false;
+      if (!(r.radius > 0) || !std::isfinite(r.radius) || !std::isfinite(r.center.x) || !std::isfinite(r.center.y)) {
+        return false;
+      }
       rings.push_back(draw_detail::ellipse_arc({r.center.x, r.center.y}, r.radius, r.radius, 0, 0, kTwoPi));
       break;
     }
     case g::IGeometry::kEllipse2f: {
       const auto& r = static_cast<const g::Ellipse2f&>(roi);
-      if (!(r.axis.w > 0 && r.axis.h > 0)) return false;
+      if (!(r.axis.w > 0 && r.axis.h > 0) || !std::isfinite(r.axis.w) || !std::isfinite(r.axis.h) ||
+          !std::isfinite(r.center.x) || !std::isfinite(r.center.y) || !std::isfinite(r.radian.radian)) {
+        return false;
+      }
       rings.push_back(
           draw_detail::ellipse_arc({r.center.x, r.center.y}, r.axis.w, r.axis.h, r.radian.radian, 0, kTwoPi));
       break;
@@ -76,9 +81,11 @@ bool region_rings(const g::IGeometry& roi, std::vector<Ring>& rings) {
     default:
       return false;
   }
-  for (const auto& ring : rings)
+  for (const auto& ring : rings) {
+    if (ring.size() < 3) return false;  // a curve with no area (or not finite) yields too few points
     for (const auto& p : ring)
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  }
   return !rings.empty();
 }
 
