@@ -38,8 +38,7 @@ struct Bytes {
   unsigned char b[N];
 };
 
-// Quarter and half turns of rows [y0, y1) of dst, for elements of type E.  The quarter turns walk
-// a source column per destination row; tiles of 64 columns keep those source lines in cache.
+// Quarter and half turns of rows [y0, y1) of dst, for elements of type E.
 template <class E>
 void turn_band(const Mat& src, Mat& dst, int flag, int y0, int y1) {
   const int rows = src.rows, cols = src.cols;
@@ -51,17 +50,43 @@ void turn_band(const Mat& src, Mat& dst, int flag, int y0, int y1) {
     }
     return;
   }
-  constexpr int kTile = 64;
+  // Quarter turns: 8 x 8 blocks (eight source runs of eight elements in, eight destination runs
+  // out) inside 64 x 64 tiles, so every memory access moves a run and the tile's lines stay in cache.
   const bool clockwise = flag == kRotate90Clockwise;
-  const ptrdiff_t step = clockwise ? -static_cast<ptrdiff_t>(src.step.p[0]) : static_cast<ptrdiff_t>(src.step.p[0]);
-  for (int xt = 0; xt < dst.cols; xt += kTile) {
-    const int n = std::min(dst.cols - xt, kTile);
-    for (int y = y0; y < y1; ++y) {
-      // Clockwise: dst(y, x) = src(rows - 1 - x, y); counter-clockwise: dst(y, x) = src(x, cols - 1 - y).
-      const unsigned char* s = clockwise ? src.ptr(rows - 1 - xt) + static_cast<size_t>(y) * sizeof(E)
-                                         : src.ptr(xt) + static_cast<size_t>(cols - 1 - y) * sizeof(E);
-      E* d = reinterpret_cast<E*>(dst.ptr(y)) + xt;
-      for (int x = 0; x < n; ++x, s += step) d[x] = *reinterpret_cast<const E*>(s);
+  // Source row and column of destination pixel (y, x).
+  const auto src_at = [&](int y, int x) -> const E* {
+    return clockwise ? reinterpret_cast<const E*>(src.ptr(rows - 1 - x)) + y
+                     : reinterpret_cast<const E*>(src.ptr(x)) + (cols - 1 - y);
+  };
+  constexpr int kTile = 64, kBlock = 8;
+  for (int ty = y0; ty < y1; ty += kTile) {
+    const int tye = std::min(y1, ty + kTile);
+    for (int tx = 0; tx < dst.cols; tx += kTile) {
+      const int txe = std::min(dst.cols, tx + kTile);
+      int by = ty;
+      for (; by + kBlock <= tye; by += kBlock) {
+        int bx = tx;
+        for (; bx + kBlock <= txe; bx += kBlock) {
+          // t[i][j]: destination pixel (by + j, bx + i), read as one source run per i.
+          E t[kBlock][kBlock];
+          for (int i = 0; i < kBlock; ++i) {
+            const E* run = clockwise ? src_at(by, bx + i) : src_at(by + kBlock - 1, bx + i);
+            for (int j = 0; j < kBlock; ++j) t[i][clockwise ? j : kBlock - 1 - j] = run[j];
+          }
+          for (int j = 0; j < kBlock; ++j) {
+            E* d = reinterpret_cast<E*>(dst.ptr(by + j)) + bx;
+            for (int i = 0; i < kBlock; ++i) d[i] = t[i][j];
+          }
+        }
+        for (int y = by; y < by + kBlock; ++y) {
+          E* d = reinterpret_cast<E*>(dst.ptr(y));
+          for (int x = bx; x < txe; ++x) d[x] = *src_at(y, x);
+        }
+      }
+      for (int y = by; y < tye; ++y) {
+        E* d = reinterpret_cast<E*>(dst.ptr(y));
+        for (int x = tx; x < txe; ++x) d[x] = *src_at(y, x);
+      }
     }
   }
 }
