@@ -195,20 +195,27 @@ def test_warp_circle_spread_samples_the_annulus(r0, r1, start, span, size):
     np.testing.assert_allclose(got, want, atol=2e-3)
 
 
-def test_warp_circle_spread_inverse_restores_the_annulus():
+@pytest.mark.parametrize("start,span", [(0.5, 2 * math.pi), (-1.0, -2.5), (2.0, 3.5)])
+def test_warp_circle_spread_inverse_restores_the_annulus(start, span):
     a = smooth(60, 60)
     c = P.Point2f(29.5, 30.0)
     polar, back = P.Mat(), P.Mat()
-    assert P.warp_circle_spread(mat_from(a), polar, c, 4, 26, P.Radian(0.5), P.Radian(2 * math.pi), P.OvSize())
-    assert array_of(polar).shape == (22, math.ceil(2 * math.pi * 26))  # adaptive: rows along the radius
-    assert P.warp_circle_spread_inv(polar, back, P.OvSize(60, 60), c, 4, 26, P.Radian(0.5), P.Radian(2 * math.pi),
+    assert P.warp_circle_spread(mat_from(a), polar, c, 4, 26, P.Radian(start), P.Radian(span), P.OvSize())
+    assert array_of(polar).shape == (22, math.ceil(abs(float(np.float32(span))) * 26))  # rows along the radius
+    assert P.warp_circle_spread_inv(polar, back, P.OvSize(60, 60), c, 4, 26, P.Radian(start), P.Radian(span),
                                     P.kInterLinear) is True
     got = array_of(back)
     yy, xx = np.mgrid[0:60, 0:60]
     r = np.hypot(xx - 29.5, yy - 30.0)
-    ring = (r > 6) & (r < 24)
-    assert np.abs(got[ring] - a[ring]).max() < 1.5  # two interpolations of a smooth image, seam included
-    assert (got[r > 27.5] == 0).all()  # outside the annulus: the constant border
+    # the angle from the start in the span's direction, in [0, 2 pi)
+    turn = np.mod((np.arctan2(yy - 30.0, xx - 29.5) - start) * np.sign(span), 2 * math.pi)
+    sector = (r > 6) & (r < 24) & (turn > 0.15) & (turn < abs(span) - 0.15)
+    if abs(span) >= 2 * math.pi - 1e-6:
+        sector = (r > 6) & (r < 24)  # a full turn: the seam too
+    assert sector.sum() > 200
+    assert np.abs(got[sector] - a[sector]).max() < 1.5  # two interpolations of a smooth image
+    outside = (r > 27.5) | (r < 2.5) | ((turn > abs(span) + 0.3) & (turn < 2 * math.pi - 0.3))
+    assert (got[outside] == 0).all()  # outside the annulus: the constant border
 
 
 CIRCLE_HEADS = {
