@@ -288,12 +288,12 @@ def test_crop_roi_masks_curved_regions_and_keeps_size():
     np.testing.assert_array_equal(got[crop_d < 9.4], a[10:29, 11:30][crop_d < 9.4])
     assert (got[crop_d > 9.6] == 0).all()
     e = P.Ellipse2f(P.Point2f(25, 20), 12, 5, P.Radian(math.pi / 2))  # major axis along y
-    assert P.crop_roi(img, e, out, m, False, True)
-    assert P.crop_roi(img, e, inv, m, True, True)
+    assert P.crop_roi(img, e, out, m, False, True)  # the region cut out of the image
+    assert P.crop_roi(img, e, inv, m, True, True)  # everything outside the region cut away
     got, got_inv = array_of(out), array_of(inv)
     np.testing.assert_array_equal(got + got_inv, a)  # the region and its complement
     q = ((xx - 25) / 5) ** 2 + ((yy - 20) / 12) ** 2
-    assert (got[q < 0.95] == a[q < 0.95]).all() and (got[q > 1.05] == 0).all()
+    assert (got_inv[q < 0.95] == a[q < 0.95]).all() and (got_inv[q > 1.05] == 0).all()
     np.testing.assert_array_equal(array_of(m), np.eye(2, 3))
 
 

@@ -133,14 +133,15 @@ bool crop_roi(const Mat& img, const g::IGeometry& roi, Mat& cropped_img, Mat& af
 
   if (keep_size) {
     const auto spans = region_spans(rings, 0, 0, img.cols, img.rows);
-    Mat out = invert ? img.clone() : Mat(img.rows, img.cols, img.type(), Scalar::all(0));
+    // Cut out of the image: the region becomes 0; inverted, everything outside it does.
+    Mat out = invert ? Mat(img.rows, img.cols, img.type(), Scalar::all(0)) : img.clone();
     for (const auto& s : spans) {
       const size_t offset = static_cast<size_t>(s.x0) * esz, bytes = static_cast<size_t>(s.x1 - s.x0 + 1) * esz;
       unsigned char* d = out.data + static_cast<size_t>(s.y) * out.step.p[0] + offset;
       if (invert) {
-        std::memset(d, 0, bytes);
-      } else {
         std::memcpy(d, img.data + static_cast<size_t>(s.y) * img.step.p[0] + offset, bytes);
+      } else {
+        std::memset(d, 0, bytes);
       }
     }
     cropped_img = out;

@@ -129,8 +129,8 @@ bool warp_circle_spread_inv(const Mat& src, Mat& dst, const Size& cart_size, con
 // Cuts out the pixels whose centres lie in roi (Rect2f, RotateRect2f, Circle2f, Ellipse2f or
 // MultiPolygon2f; other kinds answer false, as does a region missing the image).  affine_mat
 // receives the 2x3 OV_64FC1 matrix taking source coordinates to cropped_img coordinates.
-//  - keep_size: cropped_img has src's size and everything outside the region is 0 (invert: the
-//    region itself is 0 instead); straight and fill_up_border are then ignored.
+//  - keep_size: cropped_img is src with the region cut out (its pixels 0); with invert, everything
+//    outside the region is cut away instead.  straight and fill_up_border are then ignored.
 //  - otherwise cropped_img is the region's bounding box, pixels outside the region 0; the box is
 //    cut to the image unless fill_up_border, which keeps it whole with zeros outside the image.
 //  - straight (RotateRect2f only): the rectangle turned upright, round(width) x round(height),
