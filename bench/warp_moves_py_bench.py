@@ -83,7 +83,7 @@ print(f"cores: {len(os.sched_getaffinity(0))}, "
 for name, ours, peer_name, peer in cases:
     t_ours = best(ours, 50 if "call" in name else 5)
     if peer is None:
-        print(f"{name:34s} ovix {t_ours * 1e3:9.3f} ms   (no peer)")
+        print(f"{name:34s} ovix {t_ours * 1e6:9.1f} us   (no peer)")
         continue
     t_peer = best(peer, 2)
     print(f"{name:34s} ovix {t_ours * 1e3:9.3f} ms   {peer_name} {t_peer * 1e3:9.1f} ms"
