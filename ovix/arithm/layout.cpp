@@ -317,4 +317,16 @@ void swap(Mat& a, Mat& b) {
   b = std::move(t);
 }
 
+void swap(MatExpr& a, MatExpr& b) {
+  if (&a == &b) return;
+  std::swap(a.op, b.op);
+  std::swap(a.flags, b.flags);
+  swap(a.a, b.a);
+  swap(a.b, b.b);
+  swap(a.c, b.c);
+  std::swap(a.alpha, b.alpha);
+  std::swap(a.beta, b.beta);
+  std::swap(a.s, b.s);
+}
+
 }  // namespace ovix

@@ -387,6 +387,7 @@ bool scalar_like(const Mat& m) {
   return n <= 4 && (m.total() == 1 || (m.channels() == 1 && (m.cols == 1 || m.rows == 1)));
 }
 
+// The scalar m stands for; a single number stands for every channel.
 Scalar scalar_of(const Mat& m) {
   Scalar s = Scalar::all(0);
   const Mat c = m.is_continuous() ? m : m.clone();
@@ -396,7 +397,7 @@ Scalar scalar_of(const Mat& m) {
     const T* p = reinterpret_cast<const T*>(c.data);
     for (size_t i = 0; i < n; ++i) s[static_cast<int>(i)] = detail::to_double(p[i]);
   });
-  return s;
+  return n == 1 ? Scalar::all(s[0]) : s;
 }
 
 // Runs fn(Mat&) on the matrix behind dst, or on a temporary assigned to dst afterwards.

@@ -32,6 +32,8 @@ void vconcat(const std::vector<Mat>& src, Mat& dst);
 
 // a and b exchange their headers and data.
 void swap(Mat& a, Mat& b);
+// a and b exchange their operations, operands and coefficients.
+void swap(MatExpr& a, MatExpr& b);
 
 // Tiles the images of src (8U with 1, 3 or 4 channels, or all of one type) into dst, num_columns
 // tiles across, each tile as large as the largest image with its image centred; the images fill
