@@ -15,6 +15,7 @@
 
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/lines.h"
 
 namespace ovix {
 namespace {
@@ -190,8 +191,13 @@ void merge(const std::vector<Mat>& mv, Mat& dst) {
     cn += m.channels();
   }
   if (cn > OV_CN_MAX) throw_arguments_error("too many channels", func);
+  // dst keeps its storage when it has the shape and type already and is none of the sources.
+  const int type = OV_MAKETYPE(src[0].depth(), cn);
+  bool reuse = dst.data != nullptr && same_shape(dst, src[0]) && dst.type() == type;
+  for (const Mat& m : src) reuse = reuse && !detail::shares_data(dst, m);
   Mat out;
-  out.create(src[0].dims, src[0].size.p, OV_MAKETYPE(src[0].depth(), cn));
+  if (reuse) out = dst;
+  else out.create(src[0].dims, src[0].size.p, type);
   const size_t esz1 = out.elem_size1();
   bool planes = cn >= 2 && cn <= 4 && static_cast<int>(src.size()) == cn;
   if (planes && !src[0].empty()) {
@@ -213,15 +219,25 @@ void merge(const std::vector<Mat>& mv, Mat& dst) {
       for (int c = 0; c < m.channels(); ++c) moves.push_back(Move{&m, c, &out, at++});
     run_moves(moves, out, func);
   }
-  dst = std::move(out);
+  if (out.data != dst.data) dst = std::move(out);
 }
 
 void split(const Mat& src, std::vector<Mat>& mv) {
   const char* func = "ovix::split";
   const Mat s = src;  // src may be one of mv
   const int cn = s.channels();
+  // The planes of mv keep their storage where it fits and is not src's.
   std::vector<Mat> planes(static_cast<size_t>(cn));
-  for (Mat& p : planes) p.create(s.dims, s.size.p, OV_MAKETYPE(s.depth(), 1));
+  for (size_t c = 0; c < planes.size(); ++c) {
+    const Mat* old = c < mv.size() ? &mv[c] : nullptr;
+    bool reuse = old != nullptr && old->data != nullptr && same_shape(*old, s) &&
+                 old->type() == OV_MAKETYPE(s.depth(), 1) && !detail::shares_data(*old, s);
+    for (size_t k = 0; k < c && reuse; ++k) reuse = !detail::shares_data(*old, planes[k]);
+    if (reuse)
+      planes[c] = *old;
+    else
+      planes[c].create(s.dims, s.size.p, OV_MAKETYPE(s.depth(), 1));
+  }
   if (!s.empty()) {
     const size_t esz1 = s.elem_size1();
     const Rows shape = rows_of(s, func);
@@ -247,7 +263,9 @@ void split(const Mat& src, std::vector<Mat>& mv) {
       run_moves(moves, s, func);
     }
   }
-  mv = std::move(planes);
+  mv.resize(planes.size());
+  for (size_t c = 0; c < planes.size(); ++c)
+    if (mv[c].data != planes[c].data) mv[c] = std::move(planes[c]);
 }
 
 void mix_channels(const Mat* src, size_t nsrcs, Mat* dst, size_t ndsts, const int* from_to, size_t npairs) {

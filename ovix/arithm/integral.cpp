@@ -24,20 +24,18 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/lines.h"
 
 namespace ovix {
 namespace {
 
 using detail::throw_arguments_error;
 
-bool overlaps(const Mat& a, const Mat& b) {
-  return a.data != nullptr && b.data != nullptr && a.datastart < b.datalimit && b.datastart < a.datalimit;
-}
 
 // The matrix to fill: dst's own storage when it fits and is not the source's, else new.
 Mat output_for(const Mat& dst, const Mat& src, int type) {
   const int rows = src.rows + 1, cols = src.cols + 1;
-  if (dst.dims == 2 && dst.rows == rows && dst.cols == cols && dst.type() == type && !overlaps(dst, src)) return dst;
+  if (dst.dims == 2 && dst.rows == rows && dst.cols == cols && dst.type() == type && !detail::shares_data(dst, src)) return dst;
   return Mat(rows, cols, type);
 }
 
@@ -182,12 +180,14 @@ void run(const Mat& src_in, Mat& sum, const _OutputArray* sqsum, const _OutputAr
   if (src.dims > 2) throw_arguments_error("the image must be two-dimensional", func);
   if (depth != OV_8U && depth != OV_32F && depth != OV_64F)
     throw_arguments_error("the image must be 8U, 32F or 64F", func);
-  if (sdepth < 0) sdepth = depth == OV_8U ? OV_32S : OV_64F;
+  // 32S sums of an 8U image are exact while the largest possible sum fits.
+  const bool fits_32s = static_cast<double>(src.rows) * src.cols * 255.0 <= std::numeric_limits<int32_t>::max();
+  if (sdepth < 0) sdepth = depth == OV_8U && fits_32s ? OV_32S : OV_64F;
   if (sqdepth < 0) sqdepth = OV_64F;
   if (sdepth != OV_32S && sdepth != OV_32F && sdepth != OV_64F)
     throw_arguments_error("sdepth must be OV_32S, OV_32F or OV_64F", func);
   if (sdepth == OV_32S && depth != OV_8U) throw_arguments_error("a 32S sum needs an 8U image", func);
-  if (sdepth == OV_32S && static_cast<double>(src.rows) * src.cols * 255.0 > std::numeric_limits<int32_t>::max())
+  if (sdepth == OV_32S && !fits_32s)
     throw_arguments_error("the 32S sums of an image of " + std::to_string(src.rows) + " x " + std::to_string(src.cols) +
                               " pixels could overflow; use OV_64F",
                           func);

@@ -17,22 +17,20 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/lines.h"
 
 namespace ovix {
 namespace {
 
 using detail::throw_arguments_error;
 
-bool overlaps(const Mat& a, const Mat& b) {
-  if (a.data == nullptr || b.data == nullptr) return false;
-  return a.datastart < b.datalimit && b.datastart < a.datalimit;
-}
+using detail::shares_data;
 
 // dst itself when it has the shape and type already and shares no data with any source, so that
 // its storage (and the caller's views of it) is reused; otherwise a new matrix.
 Mat target(Mat& dst, int rows, int cols, int type, std::initializer_list<const Mat*> sources) {
   bool reuse = dst.dims == 2 && dst.rows == rows && dst.cols == cols && dst.type() == type && dst.data != nullptr;
-  for (const Mat* s : sources) reuse = reuse && !overlaps(dst, *s);
+  for (const Mat* s : sources) reuse = reuse && !shares_data(dst, *s);
   if (reuse) return dst;
   return Mat(rows, cols, type);
 }

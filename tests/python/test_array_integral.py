@@ -109,12 +109,16 @@ def test_refusals():
                  (mat_from(image((3, 3), np.uint8)), s, P._OutputArray(P.Mat()), -1, P.OV_32S)]:
         with pytest.raises(P.ArgumentsError):
             P.integral(*args)
-    # 32S sums of a large 8-bit image could overflow: refused, 64F works
+    # 32S sums of a large 8-bit image could overflow: refused when asked for, and the default
+    # depth becomes 64F there, which holds them exactly
     big = mat_from(np.full((2049, 4111), 255, np.uint8))
     with pytest.raises(P.ArgumentsError):
-        P.integral(big, s)
-    P.integral(big, s, P.OV_64F)
+        P.integral(big, s, P.OV_32S)
+    P.integral(big, s)
+    assert s.depth() == P.OV_64F
     assert array_of(s)[-1, -1] == 255.0 * 2049 * 4111
+    P.integral(mat_from(np.full((2048, 4112), 255, np.uint8)), s)  # 255 * 8,421,376 still fits
+    assert s.depth() == P.OV_32S and array_of(s)[-1, -1] == 255 * 2048 * 4112
 
 
 def test_dispatch():

@@ -103,3 +103,53 @@ def test_lshift_refuses_what_is_no_stream():
     with pytest.raises(TypeError) as err:
         P.__lshift__(m)
     assert str(err.value) == "__lshift__ expected 2 arguments, got 1"
+
+
+# The first line of each help text; the overloaded mix_channels opens with its first section.
+SUMMARIES = {
+    "min_max_loc": "Finds the global minimum and maximum in an array.",
+    "min_max_idx": "Finds the global minimum and maximum in an array",
+    "check_range": "Checks every element of an input array for invalid values.",
+    "patch_nans": "converts NaNs to the given number",
+    "batch_distance": "naive nearest neighbor finder",
+    "reduce": "Reduces a matrix to a vector.",
+    "count_non_zero": "Counts non-zero array elements.",
+    "find_non_zero": "Returns the list of locations of non-zero pixels",
+    "compare": "Performs the per-element comparison of two arrays or an array and scalar value.",
+    "in_range": "Checks if array elements lie between the elements of two other arrays.",
+    "merge": "Creates one multi-channel array out of several single-channel ones.",
+    "split": "Divides a multi-channel array into several single-channel arrays.",
+    "extract_channel": "Extracts a single channel from src (coi is 0-based index)",
+    "insert_channel": "Inserts a single channel to dst (coi is 0-based index) (rewrite dst channel, don't add channel)",
+    "flip": "Flips a 2D array around vertical, horizontal, both axes or diagonal.",
+    "transpose": "Transposes a matrix.",
+    "lut": "Performs a look-up table transform of an array.",
+    "repeat": "Fills the output array with repeated copies of the input array.",
+    "hconcat": "Applies horizontal concatenation to given matrices.",
+    "vconcat": "Applies vertical concatenation to given matrices.",
+    "tile_images": "To tile multiple input image objects into a large image,",
+    "sort": "Sorts each row or each column of a matrix.",
+    "sort_idx": "Sorts each row or each column of a matrix.",
+    "integral": "Calculates the integral of an image.",
+    "fast_malloc": "--addtogroup core_utils",
+    "fast_free": "Deallocates a memory buffer.",
+    "alloc_singleton_buffer": "Allocate memory buffers which will not be freed, ease filtering memcheck issues. "
+                              "Uses fast_malloc() call.",
+    "alloc_singleton_new_buffer": "Allocate memory buffers which will not be freed, ease filtering memcheck issues. "
+                                  "Uses generic malloc() call.",
+}
+
+
+def test_help_texts():
+    from conftest import _pyovix
+    for name, summary in SUMMARIES.items():
+        assert getattr(_pyovix, name).__doc__.startswith("\n " + summary + "\n"), name
+    assert _pyovix.mix_channels.__doc__.startswith(
+        "\n*Overload 1:*\nCopies specified channels from input arrays to the specified channels of\noutput arrays.\n")
+    assert "\n\n|\n\n*Overload 2:*\n" in _pyovix.mix_channels.__doc__
+    assert _pyovix.swap.__doc__ == "Swaps two matrices"
+    assert _pyovix.char_tolower.__doc__ == "Conditional comment: IGNORED"
+    for name in ("char_toupper", "scalar_to_raw_data", "__lshift__"):
+        assert not getattr(_pyovix, name).__doc__, name
+    with pytest.raises(TypeError):
+        _pyovix.count_non_zero(P.Mat(), P.Mat())  # one argument, checked by the interpreter

@@ -54,6 +54,12 @@ inline Lines lines_of(const Mat& m, const Mat* mask, const char* func) {
   return l;
 }
 
+// Whether two matrices lie in overlapping memory (a result written into one would change the
+// other before it is read).
+inline bool shares_data(const Mat& a, const Mat& b) {
+  return a.data != nullptr && b.data != nullptr && a.datastart < b.datalimit && b.datastart < a.datalimit;
+}
+
 // Checks that mask is empty or an 8-bit one-channel matrix of m's shape.
 inline void check_mask(const Mat& m, const Mat& mask, const char* func) {
   if (mask.empty()) return;
