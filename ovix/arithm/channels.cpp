@@ -163,6 +163,19 @@ void mix(std::vector<const Mat*> src, std::vector<Mat*> dst, const int* from_to,
   for (const Mat* m : dst)
     if (m->empty() || !same_shape(*m, *ref) || m->depth() != ref->depth())
       throw_arguments_error("the output matrices must exist with the inputs' size and depth", func);
+  // An input that shares memory with an output is read from a copy, so that no channel is
+  // overwritten before it is moved (exchanging two channels of one matrix, say).
+  std::vector<Mat> copies;
+  copies.reserve(src.size());
+  for (const Mat*& m : src) {
+    for (const Mat* d : dst) {
+      if (detail::shares_data(*m, *d)) {
+        copies.push_back(m->clone());
+        m = &copies.back();
+        break;
+      }
+    }
+  }
   std::vector<Move> moves;
   for (size_t k = 0; k < npairs; ++k) {
     const int from = from_to[2 * k], to = from_to[2 * k + 1];

@@ -17,7 +17,6 @@
 #include "core/detail/parallel.h"
 #include "detail/elementwise.h"
 #include "detail/lines.h"
-#include "ovix/core/parallel.h"
 
 namespace ovix {
 namespace {
@@ -231,15 +230,16 @@ void reduce(const Mat& src, Mat& dst, int dim, ReduceTypes rtype, int dtype) {
     using T = typename decltype(tag)::type;
     auto value = [](const T& v) { return detail::to_double(v); };
     if (dim == 0) {
-      // Column-wise: rows are folded into one row; each band folds its rows, bands are combined
-      // in order, so the result does not depend on the thread count.
-      const int threads = std::max(1, std::min(get_num_threads(), rows));
-      std::vector<std::vector<double>> parts(static_cast<size_t>(threads), std::vector<double>(width));
-      auto band = [&](int b0, int b1) {
-        for (int b = b0; b < b1; ++b) {
-          std::vector<double>& part = parts[static_cast<size_t>(b)];
-          const int begin = static_cast<int>(static_cast<int64_t>(rows) * b / threads);
-          const int end = static_cast<int>(static_cast<int64_t>(rows) * (b + 1) / threads);
+      // Column-wise: fixed groups of rows are folded into one row each (on the pool), then the
+      // groups are combined in order; the grouping does not depend on the thread count, so
+      // neither do the rounded sums.
+      constexpr int kGroup = 64;
+      const int groups = (rows + kGroup - 1) / kGroup;
+      std::vector<std::vector<double>> parts(static_cast<size_t>(groups), std::vector<double>(width));
+      auto band = [&](int g0, int g1) {
+        for (int g = g0; g < g1; ++g) {
+          std::vector<double>& part = parts[static_cast<size_t>(g)];
+          const int begin = g * kGroup, end = std::min(rows, begin + kGroup);
           const T* first = reinterpret_cast<const T*>(S.ptr(begin));
           for (size_t j = 0; j < width; ++j) part[j] = value(first[j]);
           for (int r = begin + 1; r < end; ++r) {
@@ -254,11 +254,11 @@ void reduce(const Mat& src, Mat& dst, int dim, ReduceTypes rtype, int dtype) {
           }
         }
       };
-      detail::run_row_bands(threads, static_cast<size_t>(rows / threads + 1) * width * sizeof(T), band);
+      detail::run_row_bands(groups, static_cast<size_t>(kGroup) * width * sizeof(T), band);
       acc = parts[0];
-      for (size_t b = 1; b < parts.size(); ++b) {
+      for (size_t g = 1; g < parts.size(); ++g) {
         for (size_t j = 0; j < width; ++j) {
-          const double v = parts[b][j];
+          const double v = parts[g][j];
           acc[j] = op == kReduceMax ? std::max(acc[j], v) : op == kReduceMin ? std::min(acc[j], v) : acc[j] + v;
         }
       }

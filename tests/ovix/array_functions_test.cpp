@@ -91,7 +91,7 @@ TEST(ThreadCount, ResultsDoNotDependOnIt) {
     ovix::min_max_loc(f, &r.lo, &r.hi, &r.at_lo, &r.at_hi);
     r.nz = ovix::count_non_zero(img);
     ovix::integral(img, r.sum, ovix::_OutputArray(r.sqsum), OV_64F, OV_32F);
-    ovix::reduce(f, r.red, 0, ovix::kReduceSum, OV_32F);
+    ovix::reduce(f, r.red, 0, ovix::kReduceSum, OV_64F);
     ovix::flip(img, r.flipped, ovix::kFlip135);
     std::vector<Mat> parts;
     ovix::split(noise(700, 900, OV_16UC3, 2), parts);

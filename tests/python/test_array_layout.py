@@ -111,6 +111,16 @@ def test_mix_channels_list_form():
         P.mix_channels(src, matvec([np.zeros((4, 6, 3), np.int16)]), [0, 0])
 
 
+def test_mix_channels_exchanges_channels_in_place():
+    a = noise((3, 4, 3), np.uint8)
+    v = matvec([a])
+    P.mix_channels(v, v, [0, 2, 2, 0])
+    np.testing.assert_array_equal(array_of(v[0]), a[..., ::-1])
+    m = mat_from(a)
+    P.mix_channels(m, 1, m, 1, P.OvVec4i(0, 1, 1, 0)(0), 2)
+    np.testing.assert_array_equal(array_of(m), a[..., [1, 0, 2]])
+
+
 def test_mix_channels_pointer_form():
     a = noise((4, 5, 2), np.uint8)
     src, dst = mat_from(a), mat_from(np.zeros((4, 5, 2), np.uint8))
