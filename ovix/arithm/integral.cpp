@@ -178,6 +178,7 @@ void run(const Mat& src_in, Mat& sum, const _OutputArray* sqsum, const _OutputAr
   const Mat src = src_in;  // sum may be src
   const int depth = src.depth(), cn = src.channels();
   if (src.dims > 2) throw_arguments_error("the image must be two-dimensional", func);
+  if (src.empty()) throw_arguments_error("the image is empty", func);
   if (depth != OV_8U && depth != OV_32F && depth != OV_64F)
     throw_arguments_error("the image must be 8U, 32F or 64F", func);
   // 32S sums of an 8U image are exact while the largest possible sum fits.

@@ -174,7 +174,7 @@ void batch_distance(const Mat& src1, const Mat& src2, Mat& dist, int dtype, Outp
   Mat out(Q, k, dtype), idx(Q, k, OV_32SC1);
   const double big = largest_of(dtype);
   std::vector<int> order(static_cast<size_t>(T));
-  for (int i = 0; i < Q; ++i) {
+  for (int i = 0; i < Q && k > 0; ++i) {
     const double* row = all.data() + static_cast<size_t>(i) * static_cast<size_t>(T);
     std::iota(order.begin(), order.end(), 0);
     auto closer = [&](int x, int y) { return row[x] < row[y] || (row[x] == row[y] && x < y); };
@@ -319,6 +319,7 @@ int count_non_zero(const Mat& src) {
   const char* func = "ovix::count_non_zero";
   if (src.channels() != 1) throw_arguments_error("the array must have one channel", func);
   const detail::Lines l = detail::lines_of(src, nullptr, func);
+  if (l.count == 0) return 0;
   std::vector<size_t> counts(static_cast<size_t>(l.count));
   const int depth = src.depth();
   auto band = [&](int begin, int end) {

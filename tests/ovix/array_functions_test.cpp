@@ -131,4 +131,34 @@ TEST(Integral, TiltedMatchesDefinition) {
   }
 }
 
+// Empty inputs give empty (or zero) results or the library's ArgumentsError, never an internal
+// check failure.
+TEST(EmptyInputs, AnsweredOrRefused) {
+  const Mat empty, no_rows(0, 5, OV_8UC1), one(3, 4, OV_32FC1, ovix::Scalar(1)), no_templates(0, 4, OV_32FC1);
+  Mat d, d2;
+  std::vector<Mat> v;
+  double a = 1, b = 1;
+  ovix::Point p, q;
+  EXPECT_NO_THROW(ovix::flip(empty, d, ovix::kBoth));
+  EXPECT_NO_THROW(ovix::flip(no_rows, d, ovix::kFlip45));
+  EXPECT_NO_THROW(ovix::transpose(empty, d));
+  EXPECT_NO_THROW(ovix::split(empty, v));
+  EXPECT_EQ(ovix::count_non_zero(empty), 0);
+  EXPECT_NO_THROW(ovix::find_non_zero(empty, d));
+  EXPECT_TRUE(d.empty());
+  ovix::min_max_loc(empty, &a, &b, &p, &q);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(p.x, -1);
+  EXPECT_TRUE(ovix::check_range(empty));
+  EXPECT_NO_THROW(ovix::batch_distance(one, no_templates, d, -1, ovix::_OutputArray(d2), ovix::kNormL2, 2));
+  EXPECT_EQ(d.rows, 3);
+  EXPECT_EQ(d.cols, 0);
+  EXPECT_THROW(ovix::integral(empty, d), ovix::exceptions::ArgumentsError);
+  EXPECT_NO_THROW(ovix::merge(v, d));  // the one empty plane of split
+  v.clear();
+  EXPECT_THROW(ovix::merge(v, d), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::reduce(empty, d, 0, ovix::kReduceSum), ovix::exceptions::ArgumentsError);
+  EXPECT_FALSE(ovix::tile_images(v, d, 2, ovix::kTileOrderHorizontal));
+}
+
 }  // namespace
