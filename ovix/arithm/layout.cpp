@@ -7,6 +7,8 @@
 
 #include "ovix/arithm/layout.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +90,57 @@ void transpose_typed(const Mat& src, Mat& dst, bool anti) {
   detail::run_row_bands(tile_rows, static_cast<size_t>(kTile) * static_cast<size_t>(cols) * sizeof(T), band);
 }
 
+// Bytes go through 16 x 16 blocks held in SSE2 registers (part of every x86-64 processor): four
+// rounds of interleaving turn 16 rows into 16 columns.  Blocks cut by the matrix's edge, and the
+// bytes of the other diagonal, take the tiled loop.
+void transpose_block16(const unsigned char* s, size_t sstep, unsigned char* d, size_t dstep) {
+  __m128i r[16], t[16];
+  for (int k = 0; k < 16; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + static_cast<size_t>(k) * sstep));
+  for (int m = 0; m < 8; ++m) {  // pairs of rows: columns 0-7, then 8-15
+    t[2 * m] = _mm_unpacklo_epi8(r[2 * m], r[2 * m + 1]);
+    t[2 * m + 1] = _mm_unpackhi_epi8(r[2 * m], r[2 * m + 1]);
+  }
+  for (int q = 0; q < 4; ++q) {  // quads of rows: four columns each
+    r[4 * q + 0] = _mm_unpacklo_epi16(t[4 * q], t[4 * q + 2]);
+    r[4 * q + 1] = _mm_unpackhi_epi16(t[4 * q], t[4 * q + 2]);
+    r[4 * q + 2] = _mm_unpacklo_epi16(t[4 * q + 1], t[4 * q + 3]);
+    r[4 * q + 3] = _mm_unpackhi_epi16(t[4 * q + 1], t[4 * q + 3]);
+  }
+  for (int o = 0; o < 2; ++o) {  // octets of rows: two columns each
+    for (int k = 0; k < 4; ++k) {
+      t[8 * o + 2 * k] = _mm_unpacklo_epi32(r[8 * o + k], r[8 * o + 4 + k]);
+      t[8 * o + 2 * k + 1] = _mm_unpackhi_epi32(r[8 * o + k], r[8 * o + 4 + k]);
+    }
+  }
+  for (int m = 0; m < 8; ++m) {  // all 16 rows: one column each
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<size_t>(2 * m) * dstep), _mm_unpacklo_epi64(t[m], t[8 + m]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<size_t>(2 * m + 1) * dstep), _mm_unpackhi_epi64(t[m], t[8 + m]));
+  }
+}
+
+void transpose_bytes_blocked(const Mat& src, Mat& dst) {
+  constexpr int kBig = 64;
+  const int rows = dst.rows, cols = dst.cols;
+  const int tile_rows = (rows + kBig - 1) / kBig;
+  auto band = [&](int begin, int end) {
+    for (int t = begin; t < end; ++t) {
+      const int i0 = t * kBig, i1 = std::min(rows, i0 + kBig);
+      for (int j0 = 0; j0 < cols; j0 += kBig) {
+        const int j1 = std::min(cols, j0 + kBig);
+        for (int bi = i0; bi < i1; bi += 16) {
+          for (int bj = j0; bj < j1; bj += 16) {
+            if (bi + 16 <= i1 && bj + 16 <= j1)
+              transpose_block16(src.ptr(bj) + bi, src.step.p[0], dst.ptr(bi) + bj, dst.step.p[0]);
+            else
+              transpose_tile<uint8_t>(src, dst, bi, std::min(i1, bi + 16), bj, std::min(j1, bj + 16), false);
+          }
+        }
+      }
+    }
+  };
+  detail::run_row_bands(tile_rows, static_cast<size_t>(kBig) * static_cast<size_t>(cols), band);
+}
+
 // Elements of other sizes, byte by byte.
 void transpose_bytes(const Mat& src, Mat& dst, bool anti) {
   const size_t esz = src.elem_size();
@@ -105,7 +158,7 @@ void transpose_bytes(const Mat& src, Mat& dst, bool anti) {
 
 void transpose_into(const Mat& src, Mat& dst, bool anti) {
   switch (src.elem_size()) {
-    case 1: return transpose_typed<uint8_t>(src, dst, anti);
+    case 1: return anti ? transpose_typed<uint8_t>(src, dst, true) : transpose_bytes_blocked(src, dst);
     case 2: return transpose_typed<uint16_t>(src, dst, anti);
     case 3: return transpose_typed<Bytes3>(src, dst, anti);
     case 4: return transpose_typed<uint32_t>(src, dst, anti);

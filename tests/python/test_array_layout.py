@@ -198,12 +198,14 @@ def test_flip_and_transpose_of_regions_and_shared_data():
     np.testing.assert_array_equal(array_of(parent), a)
 
 
-@pytest.mark.parametrize("shape", [(1, 1), (1, 77), (77, 1), (64, 64), (65, 129)])
-def test_transpose(shape):
-    a = noise(shape + (2,), np.float32)
+# Bytes move in 16 x 16 register blocks inside 64 x 64 tiles; the shapes cut both at every edge.
+@pytest.mark.parametrize("shape", [(1, 1), (1, 77), (77, 1), (16, 16), (64, 64), (65, 129), (200, 333)])
+@pytest.mark.parametrize("dtype, channels", [(np.uint8, 1), (np.float32, 2)])
+def test_transpose(shape, dtype, channels):
+    a = noise(shape + (channels,), dtype, seed=shape[1])
     d = P.Mat()
-    assert P.transpose(mat_from(a), d) is None
-    np.testing.assert_array_equal(array_of(d).reshape(shape[::-1] + (2,)), np.swapaxes(a, 0, 1))
+    assert P.transpose(mat_from(a if channels > 1 else a[..., 0]), d) is None
+    np.testing.assert_array_equal(array_of(d).reshape(shape[::-1] + (channels,)), np.swapaxes(a, 0, 1))
 
 
 def test_flip_arguments():
