@@ -1,7 +1,8 @@
 """Array functions from Python against numpy on the same 4096x4096 images, in one run.
 
-Each numpy peer makes the same result as a new contiguous array (a transposition or flip is
-copied, as ovix's result is).  Ratio above 1: ovix is faster.
+Each numpy peer writes the same result into contiguous storage allocated once before the timing,
+as ovix writes into the caller's matrix it reuses (a fresh 16-48 MB block costs more in page
+faults than most of these operations).  Ratio above 1: ovix is faster.
 
 Run: PYTHONPATH=build/python /usr/bin/python3 bench/arrayops_py_bench.py
 """
@@ -34,13 +35,27 @@ v = P.OvVec2d()
 lo, hi = P.OvPoint(), P.OvPoint()
 
 
+out8 = np.empty((4096, 4096), np.uint8)
+out_planes = [np.empty((4096, 4096), np.uint8) for _ in range(3)]
+out_color = np.empty((4096, 4096, 3), np.uint8)
+out_sum = np.zeros((4097, 4097), np.float64)
+
+
 def np_integral(a):
     """Exact sums with the zero row and column in front, as integral makes them (64F there: the
     sums of a 4096 x 4096 8-bit image may pass 2^31)."""
-    s = np.zeros((a.shape[0] + 1, a.shape[1] + 1), np.float64)
-    np.cumsum(a, 0, dtype=np.float64, out=s[1:, 1:])
-    np.cumsum(s[1:, 1:], 1, out=s[1:, 1:])
-    return s
+    np.cumsum(a, 0, dtype=np.float64, out=out_sum[1:, 1:])
+    np.cumsum(out_sum[1:, 1:], 1, out=out_sum[1:, 1:])
+
+
+def np_split():
+    for c in range(3):
+        np.copyto(out_planes[c], color[..., c])
+
+
+def np_merge():
+    for c in range(3):
+        out_color[..., c] = np_planes[c]
 
 
 def np_min_max_loc(a):
@@ -48,12 +63,12 @@ def np_min_max_loc(a):
 
 
 cases = [
-    ("transpose 8UC1", lambda: P.transpose(mg, d), lambda: np.ascontiguousarray(gray.T)),
-    ("flip vertical 8UC1", lambda: P.flip(mg, d, P.kVertical), lambda: np.ascontiguousarray(gray[::-1])),
-    ("flip horizontal 8UC1", lambda: P.flip(mg, d, P.kHorizontal), lambda: np.ascontiguousarray(gray[:, ::-1])),
-    ("flip both 8UC1", lambda: P.flip(mg, d, P.kBoth), lambda: np.ascontiguousarray(gray[::-1, ::-1])),
-    ("split 8UC3", lambda: P.split(mc, planes), lambda: [np.ascontiguousarray(color[..., c]) for c in range(3)]),
-    ("merge 8UC3", lambda: P.merge(planes, d), lambda: np.dstack(np_planes)),
+    ("transpose 8UC1", lambda: P.transpose(mg, d), lambda: np.copyto(out8, gray.T)),
+    ("flip vertical 8UC1", lambda: P.flip(mg, d, P.kVertical), lambda: np.copyto(out8, gray[::-1])),
+    ("flip horizontal 8UC1", lambda: P.flip(mg, d, P.kHorizontal), lambda: np.copyto(out8, gray[:, ::-1])),
+    ("flip both 8UC1", lambda: P.flip(mg, d, P.kBoth), lambda: np.copyto(out8, gray[::-1, ::-1])),
+    ("split 8UC3", lambda: P.split(mc, planes), np_split),
+    ("merge 8UC3", lambda: P.merge(planes, d), np_merge),
     ("integral 8UC1 -> 64F", lambda: P.integral(mg, d), lambda: np_integral(gray)),
     ("min_max_loc 32FC1", lambda: P.min_max_loc(mf, v(0), v(1), lo, hi), lambda: np_min_max_loc(floats)),
 ]
