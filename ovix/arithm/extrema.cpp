@@ -1,7 +1,7 @@
 // Extreme values of an array (min_max_loc, min_max_idx), the test for invalid values
 // (check_range) and their repair (patch_nans).
 //
-// The search runs in two steps: every line (a band's piece of the matrix) gets its smallest and
+// The search runs in two steps: every line (a band's chunk of the matrix) gets its smallest and
 // largest value from a vectorised loop, the first line holding the overall extreme is kept, and
 // only that line is searched again for the position.  With a mask one plain loop does both.
 

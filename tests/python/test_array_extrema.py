@@ -63,7 +63,7 @@ def numpy_extremes(a, selected):
     return float(np.nanmin(vals)), float(np.nanmax(vals)), (i % w, i // w), (j % w, j // w)
 
 
-# The 300 x 700 images span several pieces of the scan (and several bands on the pool).
+# The 300 x 700 images span several chunks of the scan (and several bands on the pool).
 @pytest.mark.parametrize("dtype", DTYPES)
 @pytest.mark.parametrize("shape", [(1, 1), (3, 5), (300, 700)])
 @pytest.mark.parametrize("masked", [False, True])

@@ -12,10 +12,10 @@ namespace ovix {
 namespace detail {
 
 // A matrix (with any companions of its shape) as `count` lines of `length` elements.  Continuous
-// matrices are cut into pieces of kPiece elements, so that one line is a band's worth of work;
+// matrices are cut into chunks of kChunk elements, so that one line is a band's worth of work;
 // otherwise each line is a row of a two-dimensional matrix.
 struct Lines {
-  static constexpr size_t kPiece = 1 << 16;
+  static constexpr size_t kChunk = 1 << 16;
   bool flat = true;
   int count = 0;
   size_t total = 0;
@@ -42,7 +42,7 @@ inline Lines lines_of(const Mat& m, const Mat* mask, const char* func) {
   if (l.total == 0) return l;
   const bool continuous = m.is_continuous() && (mask == nullptr || mask->is_continuous());
   if (continuous) {
-    l.length = Lines::kPiece;
+    l.length = Lines::kChunk;
     l.count = static_cast<int>((l.total + l.length - 1) / l.length);
     return l;
   }
