@@ -40,6 +40,10 @@ ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
 # prototype line gets the member's own name back.
 EXTENDED_STATIC = re.compile(r'^(    "    ((?:\w+::)*\w+)::)(\w+)__SWIG_\d+\(', re.M)
 
+# A using-declaration among the overloads is named in the failure text without a parameter list
+# (it has no form of its own); SWIG 4.1 adds an empty one.
+USING_DECLARATIONS = ("ovix::swap",)
+
 
 def member_name(match):
     prefix = match.group(2).replace("::", "_") + "_"
@@ -58,6 +62,8 @@ def main(source, target):
     for old, new in FALLBACKS:
         code = code.replace(old, new)
     code = EXTENDED_STATIC.sub(member_name, code)
+    for name in USING_DECLARATIONS:
+        code = code.replace('"    %s()\\n"' % name, '"    %s\\n"' % name)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")
