@@ -1,0 +1,281 @@
+// Demosaicing of Bayer images.  The raw image is first widened to 32-bit integers with a mirrored
+// border of two pixels (mirroring keeps the colour of every position), then each method fills in
+// the two missing colours of every pixel:
+//   - bilinear: the mean of the nearest samples of the missing colour;
+//   - VNG (Chang, Cheung and Pang, "Color filter array recovery using a threshold-based variable
+//     number of gradients", 1999): eight directional gradients over the 5x5 neighbourhood; the
+//     directions whose gradient lies below 1.5 min + 0.5 (max - min) supply the colour
+//     differences that are added to the pixel's own colour;
+//   - edge-aware (Hamilton and Adams, 1997): green interpolated along the direction of the smaller
+//     gradient with a second-order correction from the pixel's own colour, then red and blue
+//     interpolated as differences to green.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "imgproc/color/detail/color.h"
+
+namespace ovix {
+namespace detail {
+namespace color {
+
+namespace {
+
+constexpr int kPad = 2;
+
+int mirror(int i, int n) {
+  while (i < 0 || i >= n) i = i < 0 ? -i : 2 * (n - 1) - i;
+  return i;
+}
+
+// src widened to int32 with a mirrored border of kPad pixels.
+template <class T>
+Mat padded_of(const Mat& src) {
+  const int h = src.rows, w = src.cols;
+  Mat p(h + 2 * kPad, w + 2 * kPad, OV_32S, 1);
+  std::vector<int> xs(static_cast<size_t>(w + 2 * kPad));
+  for (int x = 0; x < w + 2 * kPad; ++x) xs[static_cast<size_t>(x)] = mirror(x - kPad, w);
+  for (int y = 0; y < h + 2 * kPad; ++y) {
+    const T* s = row_of<T>(src, mirror(y - kPad, h));
+    int32_t* d = row_of<int32_t>(p, y);
+    for (int x = 0; x < w + 2 * kPad; ++x) d[x] = s[xs[static_cast<size_t>(x)]];
+  }
+  return p;
+}
+
+enum Site { kRed, kGreenInRedRow, kGreenInBlueRow, kBlue };
+
+struct Pattern {
+  int red_row, red_col;
+  Site site(int y, int x) const {
+    const bool row = (y & 1) == red_row, col = (x & 1) == red_col;
+    return row ? (col ? kRed : kGreenInRedRow) : (col ? kGreenInBlueRow : kBlue);
+  }
+};
+
+// Neighbourhood access around one pixel of the padded image.
+struct Window {
+  const int32_t* const* rows;  // rows[dy + kPad]
+  int x;                        // padded column of the centre
+  int operator()(int dy, int dx) const { return rows[dy + kPad][x + dx]; }
+};
+
+struct Rgb {
+  float r, g, b;
+};
+
+Rgb bilinear(const Window& p, Site site) {
+  const float c = static_cast<float>(p(0, 0));
+  const float cross = static_cast<float>(p(-1, 0) + p(1, 0) + p(0, -1) + p(0, 1)) * 0.25f;
+  const float diag = static_cast<float>(p(-1, -1) + p(-1, 1) + p(1, -1) + p(1, 1)) * 0.25f;
+  const float horiz = static_cast<float>(p(0, -1) + p(0, 1)) * 0.5f;
+  const float vert = static_cast<float>(p(-1, 0) + p(1, 0)) * 0.5f;
+  switch (site) {
+    case kRed: return Rgb{c, cross, diag};
+    case kBlue: return Rgb{diag, cross, c};
+    case kGreenInRedRow: return Rgb{horiz, c, vert};
+    default: return Rgb{vert, c, horiz};
+  }
+}
+
+// VNG at a red or blue pixel: returns (own, green, other) colour.
+void vng_chroma_site(const Window& p, float& green, float& other) {
+  auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
+  // Gradients, doubled to stay integral.
+  const int grad[8] = {
+      2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1),  // N
+      2 * d(0, 1, 0, -1) + 2 * d(0, 2, 0, 0) + d(-1, 1, -1, -1) + d(1, 1, 1, -1) + d(-1, 2, -1, 0) + d(1, 2, 1, 0),    // E
+      2 * d(1, 0, -1, 0) + 2 * d(2, 0, 0, 0) + d(1, 1, -1, 1) + d(1, -1, -1, -1) + d(2, 1, 0, 1) + d(2, -1, 0, -1),    // S
+      2 * d(0, -1, 0, 1) + 2 * d(0, -2, 0, 0) + d(1, -1, 1, 1) + d(-1, -1, -1, 1) + d(1, -2, 1, 0) + d(-1, -2, -1, 0), // W
+      2 * d(-1, 1, 1, -1) + 2 * d(-2, 2, 0, 0) + d(-1, 0, 0, -1) + d(0, 1, 1, 0) + d(-2, 1, -1, 0) + d(-1, 2, 0, 1),   // NE
+      2 * d(1, 1, -1, -1) + 2 * d(2, 2, 0, 0) + d(0, 1, -1, 0) + d(1, 0, 0, -1) + d(1, 2, 0, 1) + d(2, 1, 1, 0),       // SE
+      2 * d(-1, -1, 1, 1) + 2 * d(-2, -2, 0, 0) + d(0, -1, 1, 0) + d(-1, 0, 0, 1) + d(-1, -2, 0, -1) + d(-2, -1, -1, 0),  // NW
+      2 * d(1, -1, -1, 1) + 2 * d(2, -2, 0, 0) + d(1, 0, 0, 1) + d(0, -1, -1, 0) + d(2, -1, 1, 0) + d(1, -2, 0, -1),   // SW
+  };
+  // Doubled sums of (own, green, other) in each direction.
+  const int c = p(0, 0);
+  const int own[8] = {p(-2, 0) + c, c + p(0, 2), c + p(2, 0), p(0, -2) + c,
+                      p(-2, 2) + c, c + p(2, 2), p(-2, -2) + c, c + p(2, -2)};
+  const float grn[8] = {2.f * p(-1, 0), 2.f * p(0, 1), 2.f * p(1, 0), 2.f * p(0, -1),
+                        (p(-2, 1) + p(-1, 0) + p(-1, 2) + p(0, 1)) * 0.5f,
+                        (p(0, 1) + p(1, 0) + p(1, 2) + p(2, 1)) * 0.5f,
+                        (p(-2, -1) + p(-1, -2) + p(-1, 0) + p(0, -1)) * 0.5f,
+                        (p(0, -1) + p(1, -2) + p(1, 0) + p(2, -1)) * 0.5f};
+  const int oth[8] = {p(-1, -1) + p(-1, 1), p(-1, 1) + p(1, 1), p(1, -1) + p(1, 1), p(-1, -1) + p(1, -1),
+                      2 * p(-1, 1),         2 * p(1, 1),        2 * p(-1, -1),      2 * p(1, -1)};
+  const int lo = *std::min_element(grad, grad + 8), hi = *std::max_element(grad, grad + 8);
+  const int limit = 3 * lo + (hi - lo);  // twice the threshold, against doubled gradients
+  float s_own = 0, s_grn = 0, s_oth = 0;
+  int n = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (2 * grad[k] <= limit) s_own += static_cast<float>(own[k]), s_grn += grn[k], s_oth += static_cast<float>(oth[k]), ++n;
+  }
+  const float scale = 0.5f / static_cast<float>(n);
+  green = static_cast<float>(c) + (s_grn - s_own) * scale;
+  other = static_cast<float>(c) + (s_oth - s_own) * scale;
+}
+
+// VNG at a green pixel: returns the colours of its horizontal and vertical neighbours.
+void vng_green_site(const Window& p, float& horiz, float& vert) {
+  auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
+  const int grad[8] = {
+      2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1),  // N
+      2 * d(0, 1, 0, -1) + 2 * d(0, 2, 0, 0) + d(-1, 1, -1, -1) + d(1, 1, 1, -1) + d(-1, 2, -1, 0) + d(1, 2, 1, 0),    // E
+      2 * d(1, 0, -1, 0) + 2 * d(2, 0, 0, 0) + d(1, 1, -1, 1) + d(1, -1, -1, -1) + d(2, 1, 0, 1) + d(2, -1, 0, -1),    // S
+      2 * d(0, -1, 0, 1) + 2 * d(0, -2, 0, 0) + d(1, -1, 1, 1) + d(-1, -1, -1, 1) + d(1, -2, 1, 0) + d(-1, -2, -1, 0), // W
+      2 * (d(-1, 1, 1, -1) + d(-2, 2, 0, 0) + d(-2, 1, 0, -1) + d(-1, 2, 1, 0)),                                        // NE
+      2 * (d(1, 1, -1, -1) + d(2, 2, 0, 0) + d(1, 2, -1, 0) + d(2, 1, 0, 1)),                                            // SE
+      2 * (d(-1, -1, 1, 1) + d(-2, -2, 0, 0) + d(-1, -2, 1, 0) + d(-2, -1, 0, 1)),                                      // NW
+      2 * (d(1, -1, -1, 1) + d(2, -2, 0, 0) + d(2, -1, 0, 1) + d(1, -2, -1, 0)),                                        // SW
+  };
+  const int c = p(0, 0);
+  // Doubled sums of (horizontal colour, green, vertical colour) in each direction.
+  const float hor[8] = {(p(-2, -1) + p(-2, 1) + p(0, -1) + p(0, 1)) * 0.5f, 2.f * p(0, 1),
+                        (p(0, -1) + p(0, 1) + p(2, -1) + p(2, 1)) * 0.5f,   2.f * p(0, -1),
+                        static_cast<float>(p(-2, 1) + p(0, 1)),             static_cast<float>(p(0, 1) + p(2, 1)),
+                        static_cast<float>(p(-2, -1) + p(0, -1)),           static_cast<float>(p(0, -1) + p(2, -1))};
+  const int grn[8] = {p(-2, 0) + c, c + p(0, 2), c + p(2, 0), p(0, -2) + c,
+                      2 * p(-1, 1), 2 * p(1, 1), 2 * p(-1, -1), 2 * p(1, -1)};
+  const float ver[8] = {2.f * p(-1, 0), (p(-1, 0) + p(-1, 2) + p(1, 0) + p(1, 2)) * 0.5f,
+                        2.f * p(1, 0),  (p(-1, -2) + p(-1, 0) + p(1, -2) + p(1, 0)) * 0.5f,
+                        static_cast<float>(p(-1, 0) + p(-1, 2)), static_cast<float>(p(1, 0) + p(1, 2)),
+                        static_cast<float>(p(-1, -2) + p(-1, 0)), static_cast<float>(p(1, -2) + p(1, 0))};
+  const int lo = *std::min_element(grad, grad + 8), hi = *std::max_element(grad, grad + 8);
+  const int limit = 3 * lo + (hi - lo);
+  float s_hor = 0, s_grn = 0, s_ver = 0;
+  int n = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (2 * grad[k] <= limit) s_hor += hor[k], s_grn += static_cast<float>(grn[k]), s_ver += ver[k], ++n;
+  }
+  const float scale = 0.5f / static_cast<float>(n);
+  horiz = static_cast<float>(c) + (s_hor - s_grn) * scale;
+  vert = static_cast<float>(c) + (s_ver - s_grn) * scale;
+}
+
+Rgb vng(const Window& p, Site site) {
+  float a, b;
+  switch (site) {
+    case kRed: vng_chroma_site(p, a, b); return Rgb{static_cast<float>(p(0, 0)), a, b};
+    case kBlue: vng_chroma_site(p, a, b); return Rgb{b, a, static_cast<float>(p(0, 0))};
+    case kGreenInRedRow: vng_green_site(p, a, b); return Rgb{a, static_cast<float>(p(0, 0)), b};
+    default: vng_green_site(p, a, b); return Rgb{b, static_cast<float>(p(0, 0)), a};
+  }
+}
+
+// Green at a red or blue pixel along the flatter direction.
+float directional_green(const Window& p, float top) {
+  const int c2 = 2 * p(0, 0);
+  const int lap_h = c2 - p(0, -2) - p(0, 2), lap_v = c2 - p(-2, 0) - p(2, 0);
+  const int dh = std::abs(p(0, -1) - p(0, 1)) + std::abs(lap_h);
+  const int dv = std::abs(p(-1, 0) - p(1, 0)) + std::abs(lap_v);
+  const float gh = static_cast<float>(p(0, -1) + p(0, 1)) * 0.5f + static_cast<float>(lap_h) * 0.25f;
+  const float gv = static_cast<float>(p(-1, 0) + p(1, 0)) * 0.5f + static_cast<float>(lap_v) * 0.25f;
+  const float g = dh < dv ? gh : dv < dh ? gv : (gh + gv) * 0.5f;
+  return std::min(std::max(g, 0.f), top);
+}
+
+template <class T>
+void store(T* d, const Rgb& c, int dcn) {
+  if (dcn == 1) {
+    d[0] = saturate_cast<T>(kLumaB * c.b + kLumaG * c.g + kLumaR * c.r);
+    return;
+  }
+  d[0] = saturate_cast<T>(c.b), d[1] = saturate_cast<T>(c.g), d[2] = saturate_cast<T>(c.r);
+  if (dcn == 4) d[3] = std::numeric_limits<T>::max();
+}
+
+template <class T, class Method>
+void run_local(const Mat& padded, Mat& dst, const Pattern& pat, int dcn, Method method) {
+  auto band = [&](int y0, int y1) {
+    const int32_t* rows[2 * kPad + 1];
+    for (int y = y0; y < y1; ++y) {
+      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<int32_t>(padded, y + k);
+      T* d = row_of<T>(dst, y);
+      for (int x = 0; x < dst.cols; ++x) store(d + x * dcn, method(Window{rows, x + kPad}, pat.site(y, x)), dcn);
+    }
+  };
+  run_row_bands(dst.rows, static_cast<size_t>(dst.cols) * 64, RowBandFn(band));
+}
+
+template <class T>
+void edge_aware(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
+  const int h = dst.rows, w = dst.cols;
+  const float top = static_cast<float>(std::numeric_limits<T>::max());
+  // Pass 1: the full green plane, with a mirrored border of one pixel.
+  Mat green(h + 2, w + 2, OV_32F, 1);
+  auto green_band = [&](int y0, int y1) {
+    const int32_t* rows[2 * kPad + 1];
+    for (int gy = y0; gy < y1; ++gy) {
+      const int y = mirror(gy - 1, h);
+      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<int32_t>(padded, y + k);
+      float* g = row_of<float>(green, gy);
+      for (int gx = 0; gx < w + 2; ++gx) {
+        const int x = mirror(gx - 1, w);
+        const Window p{rows, x + kPad};
+        const Site s = pat.site(y, x);
+        g[gx] = s == kRed || s == kBlue ? directional_green(p, top) : static_cast<float>(p(0, 0));
+      }
+    }
+  };
+  run_row_bands(h + 2, static_cast<size_t>(w) * 32, RowBandFn(green_band));
+  // Pass 2: red and blue as differences to green.
+  auto band = [&](int y0, int y1) {
+    const int32_t* rows[2 * kPad + 1];
+    for (int y = y0; y < y1; ++y) {
+      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<int32_t>(padded, y + k);
+      const float* gr[3] = {row_of<float>(green, y), row_of<float>(green, y + 1), row_of<float>(green, y + 2)};
+      T* d = row_of<T>(dst, y);
+      for (int x = 0; x < w; ++x) {
+        const Window p{rows, x + kPad};
+        auto g = [&](int dy, int dx) { return gr[dy + 1][x + 1 + dx]; };
+        auto diff = [&](int dy, int dx) { return static_cast<float>(p(dy, dx)) - g(dy, dx); };
+        const float gc = g(0, 0), c = static_cast<float>(p(0, 0));
+        const float horiz = gc + (diff(0, -1) + diff(0, 1)) * 0.5f, vert = gc + (diff(-1, 0) + diff(1, 0)) * 0.5f;
+        const float diag = gc + (diff(-1, -1) + diff(-1, 1) + diff(1, -1) + diff(1, 1)) * 0.25f;
+        Rgb out;
+        switch (pat.site(y, x)) {
+          case kRed: out = Rgb{c, gc, diag}; break;
+          case kBlue: out = Rgb{diag, gc, c}; break;
+          case kGreenInRedRow: out = Rgb{horiz, c, vert}; break;
+          default: out = Rgb{vert, c, horiz}; break;
+        }
+        store(d + x * dcn, out, dcn);
+      }
+    }
+  };
+  run_row_bands(h, static_cast<size_t>(w) * 64, RowBandFn(band));
+}
+
+template <class T>
+void demosaic(const Mat& src, Mat& dst, const Conversion& c, const Pattern& pat) {
+  const Mat padded = padded_of<T>(src);
+  dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
+  switch (c.variant) {
+    case kBayerVNG: run_local<T>(padded, dst, pat, c.dcn, vng); break;
+    case kBayerEA: edge_aware<T>(padded, dst, pat, c.dcn); break;
+    default: run_local<T>(padded, dst, pat, c.dcn, bilinear); break;
+  }
+}
+
+}  // namespace
+
+void convert_bayer(const Mat& src, Mat& dst, const Conversion& c, int red_row, int red_col) {
+  if (src.rows < 2 || src.cols < 2) {
+    throw_arguments_error("a Bayer image has at least 2 rows and 2 columns", "ovix::demosaicing");
+  }
+  const Pattern pat{red_row, red_col};
+  if (src.depth() == OV_8U) {
+    demosaic<uint8_t>(src, dst, c, pat);
+  } else {
+    demosaic<uint16_t>(src, dst, c, pat);
+  }
+}
+
+}  // namespace color
+}  // namespace detail
+}  // namespace ovix
