@@ -28,31 +28,23 @@ constexpr int kRun = 256;  // pixels per run
 // Per-element arrays of one run: the channel pattern repeated over kRun pixels.
 struct RunMaps {
   std::vector<float> in_scale, in_offset, out_scale, out_offset;
-  std::vector<float> lut;  // 8-bit decoding: 256 values per channel
-  std::vector<int> lut_base;
 
-  RunMaps(const ChannelMap& in, const ChannelMap& out, int scn, int dcn, bool lut8) {
+  RunMaps(const ChannelMap& in, const ChannelMap& out, int scn, int dcn) {
     for (int i = 0; i < kRun * scn; ++i) {
       in_scale.push_back(in.scale[i % scn]);
       in_offset.push_back(in.offset[i % scn]);
-      lut_base.push_back(256 * (i % scn));
     }
     for (int i = 0; i < kRun * dcn; ++i) {
       // stored = (natural - offset) / scale
       out_scale.push_back(1.f / out.scale[i % dcn]);
       out_offset.push_back(-out.offset[i % dcn] / out.scale[i % dcn]);
     }
-    if (lut8) {
-      for (int c = 0; c < scn; ++c) {
-        for (int v = 0; v < 256; ++v) lut.push_back(static_cast<float>(v) * in.scale[c] + in.offset[c]);
-      }
-    }
   }
 };
 
 __attribute__((target_clones("avx2", "default"))) void decode_u8(const uint8_t* s, float* f, int n,
-                                                                  const float* lut, const int* base) {
-  for (int i = 0; i < n; ++i) f[i] = lut[base[i] + s[i]];
+                                                                  const float* sc, const float* of) {
+  for (int i = 0; i < n; ++i) f[i] = static_cast<float>(s[i]) * sc[i] + of[i];
 }
 
 __attribute__((target_clones("avx2", "default"))) void decode_u16(const uint16_t* s, float* f, int n,
@@ -103,7 +95,7 @@ void run_rows(const Mat& src, Mat& dst, const RunMaps& maps, PixelKernel kernel,
         const T* sp = s + static_cast<size_t>(x) * static_cast<size_t>(scn);
         T* dp = d + static_cast<size_t>(x) * static_cast<size_t>(dcn);
         if constexpr (sizeof(T) == 1) {
-          decode_u8(sp, in, n * scn, maps.lut.data(), maps.lut_base.data());
+          decode_u8(sp, in, n * scn, maps.in_scale.data(), maps.in_offset.data());
         } else if constexpr (sizeof(T) == 2) {
           decode_u16(sp, in, n * scn, maps.in_scale.data(), maps.in_offset.data());
         } else {
@@ -128,7 +120,7 @@ void run_rows(const Mat& src, Mat& dst, const RunMaps& maps, PixelKernel kernel,
 
 void run_pixel_kernel(const Mat& src, Mat& dst, const ChannelMap& in, const ChannelMap& out, PixelKernel kernel,
                       const KernelArgs& a) {
-  const RunMaps maps(in, out, a.scn, a.dcn, src.depth() == OV_8U);
+  const RunMaps maps(in, out, a.scn, a.dcn);
   switch (src.depth()) {
     case OV_8U: run_rows<uint8_t>(src, dst, maps, kernel, a); break;
     case OV_16U: run_rows<uint16_t>(src, dst, maps, kernel, a); break;

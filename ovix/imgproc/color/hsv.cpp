@@ -2,6 +2,7 @@
 // a.hue_range per turn: 360 for float images, 180 (or 256 for the full-range codes) for 8-bit ones,
 // where the hue is rounded in the kernel so that a hue that rounds up to a full turn wraps to 0.
 
+#include <algorithm>
 #include <cmath>
 
 #include "imgproc/color/detail/color.h"
@@ -12,50 +13,76 @@ namespace color {
 
 namespace {
 
-inline float hue_of(float r, float g, float b, float vmax, float diff, const KernelArgs& a) {
-  float h = 0.f;
-  if (diff > 0.f) {
-    if (vmax == r) {
-      h = (g - b) / diff;
-    } else if (vmax == g) {
-      h = 2.f + (b - r) / diff;
-    } else {
-      h = 4.f + (r - g) / diff;
-    }
-    if (h < 0.f) h += 6.f;
-  }
-  h *= a.hue_range / 6.f;
-  if (a.round_hue) {
-    h = std::nearbyint(h);
-    if (h >= a.hue_range) h -= a.hue_range;
+inline float max3(float a, float b, float c) { return std::max(a, std::max(b, c)); }
+inline float min3(float a, float b, float c) { return std::min(a, std::min(b, c)); }
+
+// Branch-free, so that the loops vectorise: every candidate is computed and one is selected.
+template <bool ROUND>
+inline float hue_of(float r, float g, float b, float vmax, float diff, float hr) {
+  const float k = hr / (6.f * (diff > 0.f ? diff : 1.f));
+  const float from_r = (g - b) * k, from_g = (b - r) * k + hr * (1.f / 3.f), from_b = (r - g) * k + hr * (2.f / 3.f);
+  float h = vmax == r ? from_r : vmax == g ? from_g : from_b;
+  h = diff > 0.f ? h : 0.f;
+  h += h < 0.f ? hr : 0.f;
+  if (ROUND) {
+    h = static_cast<float>(static_cast<int>(h + 0.5f));  // h >= 0
+    h -= h >= hr ? hr : 0.f;
   }
   return h;
 }
 
-void rgb_to_hsv(const float* in, float* out, int n, const KernelArgs& a) {
-  const int scn = a.scn, bi = a.blue, ri = 2 - a.blue;
-  for (int i = 0; i < n; ++i, in += scn, out += 3) {
-    const float r = in[ri], g = in[1], b = in[bi];
-    const float vmax = std::fmax(r, std::fmax(g, b)), vmin = std::fmin(r, std::fmin(g, b));
-    const float diff = vmax - vmin;
-    out[0] = hue_of(r, g, b, vmax, diff, a);
-    out[1] = vmax > 0.f ? diff / vmax : 0.f;
-    out[2] = vmax;
+template <int SCN, bool ROUND>
+void rgb_to_hsv_n(const float* in, float* out, int n, const KernelArgs& a) {
+  const bool bgr = a.blue == 0;
+  const float hr = a.hue_range;
+  for (int i = 0; i < n; ++i) {
+    const float* p = in + i * SCN;
+    const float c0 = p[0], g = p[1], c2 = p[2];
+    const float r = bgr ? c2 : c0, b = bgr ? c0 : c2;
+    const float vmax = max3(r, g, b), diff = vmax - min3(r, g, b);
+    out[3 * i] = hue_of<ROUND>(r, g, b, vmax, diff, hr);
+    out[3 * i + 1] = diff / (vmax > 0.f ? vmax : 1.f);
+    out[3 * i + 2] = vmax;
   }
 }
 
-void rgb_to_hls(const float* in, float* out, int n, const KernelArgs& a) {
-  const int scn = a.scn, bi = a.blue, ri = 2 - a.blue;
-  for (int i = 0; i < n; ++i, in += scn, out += 3) {
-    const float r = in[ri], g = in[1], b = in[bi];
-    const float vmax = std::fmax(r, std::fmax(g, b)), vmin = std::fmin(r, std::fmin(g, b));
+__attribute__((target_clones("avx2", "default"))) void rgb_to_hsv(const float* in, float* out, int n,
+                                                                  const KernelArgs& a) {
+  if (a.scn == 3) {
+    if (a.round_hue) rgb_to_hsv_n<3, true>(in, out, n, a);
+    else rgb_to_hsv_n<3, false>(in, out, n, a);
+  } else {
+    if (a.round_hue) rgb_to_hsv_n<4, true>(in, out, n, a);
+    else rgb_to_hsv_n<4, false>(in, out, n, a);
+  }
+}
+
+template <int SCN, bool ROUND>
+void rgb_to_hls_n(const float* in, float* out, int n, const KernelArgs& a) {
+  const bool bgr = a.blue == 0;
+  const float hr = a.hue_range;
+  for (int i = 0; i < n; ++i) {
+    const float* p = in + i * SCN;
+    const float c0 = p[0], g = p[1], c2 = p[2];
+    const float r = bgr ? c2 : c0, b = bgr ? c0 : c2;
+    const float vmax = max3(r, g, b), vmin = min3(r, g, b);
     const float diff = vmax - vmin, sum = vmax + vmin;
     const float l = sum * 0.5f;
-    float s = 0.f;
-    if (diff > 0.f) s = l < 0.5f ? diff / sum : diff / (2.f - sum);
-    out[0] = hue_of(r, g, b, vmax, diff, a);
-    out[1] = l;
-    out[2] = s;
+    const float den = l < 0.5f ? sum : 2.f - sum;
+    out[3 * i] = hue_of<ROUND>(r, g, b, vmax, diff, hr);
+    out[3 * i + 1] = l;
+    out[3 * i + 2] = diff > 0.f ? diff / (den > 0.f ? den : 1.f) : 0.f;
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void rgb_to_hls(const float* in, float* out, int n,
+                                                                  const KernelArgs& a) {
+  if (a.scn == 3) {
+    if (a.round_hue) rgb_to_hls_n<3, true>(in, out, n, a);
+    else rgb_to_hls_n<3, false>(in, out, n, a);
+  } else {
+    if (a.round_hue) rgb_to_hls_n<4, true>(in, out, n, a);
+    else rgb_to_hls_n<4, false>(in, out, n, a);
   }
 }
 

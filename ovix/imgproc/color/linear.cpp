@@ -36,27 +36,43 @@ void luma_chroma(double* m, bool red_first, double k_red, double k_blue) {
   }
 }
 
-void from_rgb(const float* in, float* out, int n, const KernelArgs& a) {
-  const int scn = a.scn, bi = a.blue, ri = 2 - a.blue;
+template <int SCN>
+void from_rgb_n(const float* in, float* out, int n, const KernelArgs& a) {
+  const int bi = a.blue, ri = 2 - a.blue;
   const float* m = a.m;
-  for (int i = 0; i < n; ++i, in += scn, out += 3) {
-    const float r = in[ri], g = in[1], b = in[bi];
-    out[0] = m[0] * r + m[1] * g + m[2] * b;
-    out[1] = m[3] * r + m[4] * g + m[5] * b;
-    out[2] = m[6] * r + m[7] * g + m[8] * b;
+  for (int i = 0; i < n; ++i) {
+    const float* p = in + i * SCN;
+    const float r = p[ri], g = p[1], b = p[bi];
+    out[3 * i] = m[0] * r + m[1] * g + m[2] * b;
+    out[3 * i + 1] = m[3] * r + m[4] * g + m[5] * b;
+    out[3 * i + 2] = m[6] * r + m[7] * g + m[8] * b;
   }
 }
 
-void to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
-  const int dcn = a.dcn, bi = a.blue, ri = 2 - a.blue;
+__attribute__((target_clones("avx2", "default"))) void from_rgb(const float* in, float* out, int n,
+                                                                const KernelArgs& a) {
+  if (a.scn == 3) from_rgb_n<3>(in, out, n, a);
+  else from_rgb_n<4>(in, out, n, a);
+}
+
+template <int DCN>
+void to_rgb_n(const float* in, float* out, int n, const KernelArgs& a) {
+  const int bi = a.blue, ri = 2 - a.blue;
   const float* m = a.m;
-  for (int i = 0; i < n; ++i, in += 3, out += dcn) {
-    const float c0 = in[0], c1 = in[1], c2 = in[2];
-    out[ri] = m[0] * c0 + m[1] * c1 + m[2] * c2;
-    out[1] = m[3] * c0 + m[4] * c1 + m[5] * c2;
-    out[bi] = m[6] * c0 + m[7] * c1 + m[8] * c2;
-    if (dcn == 4) out[3] = 1.f;
+  for (int i = 0; i < n; ++i) {
+    const float c0 = in[3 * i], c1 = in[3 * i + 1], c2 = in[3 * i + 2];
+    float* p = out + i * DCN;
+    p[ri] = m[0] * c0 + m[1] * c1 + m[2] * c2;
+    p[1] = m[3] * c0 + m[4] * c1 + m[5] * c2;
+    p[bi] = m[6] * c0 + m[7] * c1 + m[8] * c2;
+    if (DCN == 4) p[3] = 1.f;
   }
+}
+
+__attribute__((target_clones("avx2", "default"))) void to_rgb(const float* in, float* out, int n,
+                                                              const KernelArgs& a) {
+  if (a.dcn == 3) to_rgb_n<3>(in, out, n, a);
+  else to_rgb_n<4>(in, out, n, a);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The RGB family: channel order and alpha, grey, the packed 16-bit 565/555 forms and premultiplied
 // alpha.  All of them are exact integer (or plain float) per-pixel loops; grey uses 14-bit fixed
-// point on 8- and 16-bit data.
+// point on 8-bit data.
 
 #include <cmath>
 #include <cstdint>
@@ -52,11 +52,13 @@ __attribute__((target_clones("avx2", "default"))) void gray_u8(const uint8_t* s,
   }
 }
 
+// 16-bit data needs finer weights than 14 bits: float, exact to well below half a level.
 __attribute__((target_clones("avx2", "default"))) void gray_u16(const uint16_t* s, uint16_t* d, int w, int scn,
-                                                                 int wb, int wg, int wr) {
+                                                                 float w0, float w1, float w2) {
   for (int x = 0; x < w; ++x) {
     const uint16_t* p = s + x * scn;
-    d[x] = static_cast<uint16_t>((p[0] * wb + p[1] * wg + p[2] * wr + (1 << (kGrayShift - 1))) >> kGrayShift);
+    const float v = w0 * static_cast<float>(p[0]) + w1 * static_cast<float>(p[1]) + w2 * static_cast<float>(p[2]);
+    d[x] = static_cast<uint16_t>(static_cast<int>(v + 0.5f));
   }
 }
 
@@ -76,8 +78,11 @@ void to_gray(const Mat& src, Mat& dst, int scn, int blue, const Scalar& coeffs) 
     if (!custom) {
       const int f0 = blue == 0 ? kGrayB : kGrayR, f2 = blue == 0 ? kGrayR : kGrayB;
       for_rows<T, T>(src, dst, scn, 1, [&](const T* s, T* d, int w) {
-        if constexpr (sizeof(T) == 1) gray_u8(s, d, w, scn, f0, kGrayG, f2);
-        else gray_u16(s, d, w, scn, f0, kGrayG, f2);
+        if constexpr (sizeof(T) == 1) {
+          gray_u8(s, d, w, scn, f0, kGrayG, f2);
+        } else {
+          gray_u16(s, d, w, scn, static_cast<float>(w0), static_cast<float>(wg), static_cast<float>(w2));
+        }
       });
       return;
     }
