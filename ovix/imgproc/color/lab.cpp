@@ -1,6 +1,7 @@
 // CIE L*a*b* and L*u*v* (1976) with the D65 white, from sRGB-encoded or linear colours.  The sRGB
-// transfer curve of in-range values comes from a table with linear interpolation; values outside
-// 0..1 (float images) use the formula.  Colours converted back are clipped to 0..1.
+// transfer curve and the CIE companding function (cube root) of values in 0..1 come from tables
+// with linear interpolation; values outside 0..1 (float images) use the formulas.  Colours
+// converted back are clipped to 0..1.
 
 #include <cmath>
 #include <vector>
@@ -25,39 +26,48 @@ constexpr float kWhiteU = 4 * kWhiteX / (kWhiteX + 15 + 3 * kWhiteZ), kWhiteV = 
 double srgb_to_linear_exact(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double linear_to_srgb_exact(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
 
-// A curve on [0, 1] sampled at kSteps + 1 points.
+// A curve on [0, 1] sampled at `steps` + 1 points and interpolated linearly; the formula outside.
 class Curve {
  public:
-  static constexpr int kSteps = 4096;
-  explicit Curve(double (*f)(double)) : f_(f), v_(kSteps + 2) {
-    for (int i = 0; i <= kSteps; ++i) v_[static_cast<size_t>(i)] = static_cast<float>(f(static_cast<double>(i) / kSteps));
-    v_[kSteps + 1] = v_[kSteps];
+  Curve(double (*f)(double), int steps) : f_(f), steps_(static_cast<float>(steps)), v_(static_cast<size_t>(steps) + 2) {
+    for (int i = 0; i <= steps; ++i) v_[static_cast<size_t>(i)] = static_cast<float>(f(static_cast<double>(i) / steps));
+    v_[static_cast<size_t>(steps) + 1] = v_[static_cast<size_t>(steps)];
   }
   float operator()(float x) const {
     if (!(x >= 0.f && x <= 1.f)) return static_cast<float>(f_(x));
-    const float t = x * kSteps;
-    const int i = static_cast<int>(t);
+    const float t = x * steps_;
+    const size_t i = static_cast<size_t>(t);
     const float w = t - static_cast<float>(i);
-    return v_[static_cast<size_t>(i)] + (v_[static_cast<size_t>(i) + 1] - v_[static_cast<size_t>(i)]) * w;
+    return v_[i] + (v_[i + 1] - v_[i]) * w;
   }
 
  private:
   double (*f_)(double);
+  float steps_;
   std::vector<float> v_;
 };
 
+// The CIE companding function: a cube root above kEpsilon, a line below.
+double lab_f_exact(double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0; }
+
+// Interpolation errors stay below 1e-5 of the curves' ranges (the cube root is sampled finely
+// because of its curvature just above kEpsilon).
 const Curve& to_linear() {
-  static const Curve c(srgb_to_linear_exact);
+  static const Curve c(srgb_to_linear_exact, 4096);
   return c;
 }
 const Curve& to_srgb() {
-  static const Curve c(linear_to_srgb_exact);
+  static const Curve c(linear_to_srgb_exact, 4096);
+  return c;
+}
+const Curve& lab_curve() {
+  static const Curve c(lab_f_exact, 16384);
   return c;
 }
 
-inline float lab_f(float t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.f) / 116.f; }
+inline float lab_f(float t) { return lab_curve()(t); }
 inline float lab_f_inv(float f) { return f * f * f > kEpsilon ? f * f * f : (116.f * f - 16.f) / kKappa; }
-inline float lightness(float y) { return y > kEpsilon ? 116.f * std::cbrt(y) - 16.f : kKappa * y; }
+inline float lightness(float y) { return 116.f * lab_f(y) - 16.f; }  // kKappa * y below kEpsilon
 inline float luminance(float l) {
   if (l > kKappa * kEpsilon) {
     const float f = (l + 16.f) / 116.f;
@@ -96,7 +106,7 @@ void rgb_to_lab(const float* in, float* out, int n, const KernelArgs& a) {
     float x, y, z;
     xyz_of(in, a, x, y, z);
     const float fx = lab_f(x / kWhiteX), fy = lab_f(y), fz = lab_f(z / kWhiteZ);
-    out[0] = lightness(y);
+    out[0] = 116.f * fy - 16.f;
     out[1] = 500.f * (fx - fy);
     out[2] = 200.f * (fy - fz);
   }
