@@ -23,7 +23,7 @@ ChannelMap colour_map(int depth) { return uniform_map(1.f / range_top(depth)); }
 
 namespace {
 
-constexpr int kRun = 256;  // pixels per run
+constexpr int kRun = kPixelRun;
 
 // Per-element arrays of one run: the channel pattern repeated over kRun pixels.
 struct RunMaps {

@@ -2,7 +2,6 @@
 // a.hue_range per turn: 360 for float images, 180 (or 256 for the full-range codes) for 8-bit ones,
 // where the hue is rounded in the kernel so that a hue that rounds up to a full turn wraps to 0.
 
-#include <algorithm>
 #include <cmath>
 
 #include "imgproc/color/detail/color.h"
@@ -13,10 +12,26 @@ namespace color {
 
 namespace {
 
-inline float max3(float a, float b, float c) { return std::max(a, std::max(b, c)); }
-inline float min3(float a, float b, float c) { return std::min(a, std::min(b, c)); }
+inline float max2(float a, float b) { return a > b ? a : b; }
+inline float min2(float a, float b) { return a < b ? a : b; }
 
-// Branch-free, so that the loops vectorise: every candidate is computed and one is selected.
+// The forward kernels split the run into planes, convert plane-wise and interleave the result:
+// unit-stride, branch-free loops that the compiler vectorises.
+struct Planes {
+  float r[kPixelRun], g[kPixelRun], b[kPixelRun], c0[kPixelRun], c1[kPixelRun], c2[kPixelRun];
+};
+
+__attribute__((always_inline)) inline void split(const float* in, int n, const KernelArgs& a, Planes& p) {
+  const int scn = a.scn, bi = a.blue, ri = 2 - a.blue;
+  for (int i = 0; i < n; ++i) p.r[i] = in[i * scn + ri], p.g[i] = in[i * scn + 1], p.b[i] = in[i * scn + bi];
+}
+
+__attribute__((always_inline)) inline void join(const Planes& p, int n, float* out) {
+  for (int i = 0; i < n; ++i) out[3 * i] = p.c0[i], out[3 * i + 1] = p.c1[i], out[3 * i + 2] = p.c2[i];
+}
+
+// Hue in units of hr per turn; every candidate is computed and one selected.  Rounded hues (to
+// nearest, ties to even, by the float magic number) that reach a full turn wrap to 0.
 template <bool ROUND>
 inline float hue_of(float r, float g, float b, float vmax, float diff, float hr) {
   const float k = hr / (6.f * (diff > 0.f ? diff : 1.f));
@@ -25,65 +40,39 @@ inline float hue_of(float r, float g, float b, float vmax, float diff, float hr)
   h = diff > 0.f ? h : 0.f;
   h += h < 0.f ? hr : 0.f;
   if (ROUND) {
-    h = static_cast<float>(static_cast<int>(h + 0.5f));  // h >= 0
+    h = (h + 12582912.f) - 12582912.f;  // 1.5 * 2^23: exact for 0 <= h < 2^22
     h -= h >= hr ? hr : 0.f;
   }
   return h;
 }
 
-template <int SCN, bool ROUND>
-void rgb_to_hsv_n(const float* in, float* out, int n, const KernelArgs& a) {
-  const bool bgr = a.blue == 0;
-  const float hr = a.hue_range;
+template <bool ROUND, bool HLS>
+__attribute__((always_inline)) inline void hue_planes(Planes& p, int n, float hr) {
   for (int i = 0; i < n; ++i) {
-    const float* p = in + i * SCN;
-    const float c0 = p[0], g = p[1], c2 = p[2];
-    const float r = bgr ? c2 : c0, b = bgr ? c0 : c2;
-    const float vmax = max3(r, g, b), diff = vmax - min3(r, g, b);
-    out[3 * i] = hue_of<ROUND>(r, g, b, vmax, diff, hr);
-    out[3 * i + 1] = diff / (vmax > 0.f ? vmax : 1.f);
-    out[3 * i + 2] = vmax;
+    const float r = p.r[i], g = p.g[i], b = p.b[i];
+    const float vmax = max2(r, max2(g, b)), vmin = min2(r, min2(g, b));
+    const float diff = vmax - vmin;
+    p.c0[i] = hue_of<ROUND>(r, g, b, vmax, diff, hr);
+    if (HLS) {
+      const float sum = vmax + vmin, l = sum * 0.5f;
+      const float den = l < 0.5f ? sum : 2.f - sum;
+      p.c1[i] = l;
+      p.c2[i] = diff > 0.f ? diff / (den > 0.f ? den : 1.f) : 0.f;
+    } else {
+      p.c1[i] = diff / (vmax > 0.f ? vmax : 1.f);
+      p.c2[i] = vmax;
+    }
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void rgb_to_hsv(const float* in, float* out, int n,
+template <bool HLS>
+__attribute__((target_clones("avx2", "default"))) void rgb_to_hue(const float* in, float* out, int n,
                                                                   const KernelArgs& a) {
-  if (a.scn == 3) {
-    if (a.round_hue) rgb_to_hsv_n<3, true>(in, out, n, a);
-    else rgb_to_hsv_n<3, false>(in, out, n, a);
-  } else {
-    if (a.round_hue) rgb_to_hsv_n<4, true>(in, out, n, a);
-    else rgb_to_hsv_n<4, false>(in, out, n, a);
-  }
-}
-
-template <int SCN, bool ROUND>
-void rgb_to_hls_n(const float* in, float* out, int n, const KernelArgs& a) {
-  const bool bgr = a.blue == 0;
-  const float hr = a.hue_range;
-  for (int i = 0; i < n; ++i) {
-    const float* p = in + i * SCN;
-    const float c0 = p[0], g = p[1], c2 = p[2];
-    const float r = bgr ? c2 : c0, b = bgr ? c0 : c2;
-    const float vmax = max3(r, g, b), vmin = min3(r, g, b);
-    const float diff = vmax - vmin, sum = vmax + vmin;
-    const float l = sum * 0.5f;
-    const float den = l < 0.5f ? sum : 2.f - sum;
-    out[3 * i] = hue_of<ROUND>(r, g, b, vmax, diff, hr);
-    out[3 * i + 1] = l;
-    out[3 * i + 2] = diff > 0.f ? diff / (den > 0.f ? den : 1.f) : 0.f;
-  }
-}
-
-__attribute__((target_clones("avx2", "default"))) void rgb_to_hls(const float* in, float* out, int n,
-                                                                  const KernelArgs& a) {
-  if (a.scn == 3) {
-    if (a.round_hue) rgb_to_hls_n<3, true>(in, out, n, a);
-    else rgb_to_hls_n<3, false>(in, out, n, a);
-  } else {
-    if (a.round_hue) rgb_to_hls_n<4, true>(in, out, n, a);
-    else rgb_to_hls_n<4, false>(in, out, n, a);
-  }
+  Planes p;
+  split(in, n, a, p);
+  if (a.round_hue) hue_planes<true, HLS>(p, n, a.hue_range);
+  else hue_planes<false, HLS>(p, n, a.hue_range);
+  join(p, n, out);
 }
 
 // The hue as a sector 0..5 and the fraction within it.
@@ -160,7 +149,7 @@ void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
   if (c.inverse) {
     run_pixel_kernel(src, dst, hue, rgb, hsv ? hsv_to_rgb : hls_to_rgb, a);
   } else {
-    run_pixel_kernel(src, dst, rgb, hue, hsv ? rgb_to_hsv : rgb_to_hls, a);
+    run_pixel_kernel(src, dst, rgb, hue, hsv ? rgb_to_hue<false> : rgb_to_hue<true>, a);
   }
 }
 

@@ -79,7 +79,8 @@ struct KernelArgs {
   float m[9] = {};       // 3x3, row-major
 };
 
-// Converts n pixels of natural values (a.scn per pixel) into n pixels (a.dcn per pixel).
+// Converts n <= kPixelRun pixels of natural values (a.scn per pixel) into n pixels (a.dcn per pixel).
+constexpr int kPixelRun = 256;
 using PixelKernel = void (*)(const float* in, float* out, int n, const KernelArgs& a);
 
 // Runs kernel over every pixel of src into dst (created by the caller with the same size and
