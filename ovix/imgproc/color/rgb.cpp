@@ -31,25 +31,42 @@ void for_rows(const Mat& src, Mat& dst, int scn, int dcn, F row) {
                 RowBandFn(band));
 }
 
-template <class T>
-void reorder(const Mat& src, Mat& dst, int scn, int dcn, bool swap) {
+template <class T, int SCN, int DCN>
+void reorder_n(const Mat& src, Mat& dst, bool swap) {
   const int b = swap ? 2 : 0, r = 2 - b;
-  for_rows<T, T>(src, dst, scn, dcn, [&](const T* s, T* d, int w) {
-    for (int x = 0; x < w; ++x, s += scn, d += dcn) {
+  for_rows<T, T>(src, dst, SCN, DCN, [&](const T* s, T* d, int w) {
+    for (int x = 0; x < w; ++x, s += SCN, d += DCN) {
       const T c0 = s[0], c1 = s[1], c2 = s[2];
-      const T alpha = scn == 4 ? s[3] : top_of<T>();
+      const T alpha = SCN == 4 ? s[SCN - 1] : top_of<T>();
       d[b] = c0, d[1] = c1, d[r] = c2;
-      if (dcn == 4) d[3] = alpha;
+      if (DCN == 4) d[DCN - 1] = alpha;
     }
   });
 }
 
-__attribute__((target_clones("avx2", "default"))) void gray_u8(const uint8_t* s, uint8_t* d, int w, int scn, int wb,
-                                                                int wg, int wr) {
-  for (int x = 0; x < w; ++x) {
-    const uint8_t* p = s + x * scn;
-    d[x] = static_cast<uint8_t>((p[0] * wb + p[1] * wg + p[2] * wr + (1 << (kGrayShift - 1))) >> kGrayShift);
+template <class T>
+void reorder(const Mat& src, Mat& dst, int scn, int dcn, bool swap) {
+  if (scn == 3) {
+    if (dcn == 3) reorder_n<T, 3, 3>(src, dst, swap);
+    else reorder_n<T, 3, 4>(src, dst, swap);
+  } else {
+    if (dcn == 3) reorder_n<T, 4, 3>(src, dst, swap);
+    else reorder_n<T, 4, 4>(src, dst, swap);
   }
+}
+
+template <int SCN>
+__attribute__((always_inline)) inline void gray_u8_n(const uint8_t* s, uint8_t* d, int w, int w0, int w1, int w2) {
+  for (int x = 0; x < w; ++x) {
+    const uint8_t* p = s + x * SCN;
+    d[x] = static_cast<uint8_t>((p[0] * w0 + p[1] * w1 + p[2] * w2 + (1 << (kGrayShift - 1))) >> kGrayShift);
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void gray_u8(const uint8_t* s, uint8_t* d, int w, int scn, int w0,
+                                                                int w1, int w2) {
+  if (scn == 3) gray_u8_n<3>(s, d, w, w0, w1, w2);
+  else gray_u8_n<4>(s, d, w, w0, w1, w2);
 }
 
 // 16-bit data needs finer weights than 14 bits: float, exact to well below half a level.
