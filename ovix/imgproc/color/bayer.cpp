@@ -1,5 +1,5 @@
-// Demosaicing of Bayer images.  The raw image is first widened to 32-bit integers with a mirrored
-// border of two pixels (mirroring keeps the colour of every position), then each method fills in
+// Demosaicing of Bayer images.  The raw image is first copied with a mirrored border of two
+// pixels (mirroring keeps the colour of every position), then each method fills in
 // the two missing colours of every pixel:
 //   - bilinear: the mean of the nearest samples of the missing colour;
 //   - VNG (Chang, Cheung and Pang, "Color filter array recovery using a threshold-based variable
@@ -14,9 +14,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <vector>
 
-#include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "imgproc/color/detail/color.h"
 
@@ -33,18 +34,20 @@ int mirror(int i, int n) {
   return i;
 }
 
-// src widened to int32 with a mirrored border of kPad pixels.
+// src with a mirrored border of kPad pixels.
 template <class T>
 Mat padded_of(const Mat& src) {
   const int h = src.rows, w = src.cols;
-  Mat p(h + 2 * kPad, w + 2 * kPad, OV_32S, 1);
-  std::vector<int> xs(static_cast<size_t>(w + 2 * kPad));
-  for (int x = 0; x < w + 2 * kPad; ++x) xs[static_cast<size_t>(x)] = mirror(x - kPad, w);
-  for (int y = 0; y < h + 2 * kPad; ++y) {
-    const T* s = row_of<T>(src, mirror(y - kPad, h));
-    int32_t* d = row_of<int32_t>(p, y);
-    for (int x = 0; x < w + 2 * kPad; ++x) d[x] = s[xs[static_cast<size_t>(x)]];
-  }
+  Mat p(h + 2 * kPad, w + 2 * kPad, src.type());
+  auto band = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const T* s = row_of<T>(src, mirror(y - kPad, h));
+      T* d = row_of<T>(p, y);
+      std::memcpy(d + kPad, s, static_cast<size_t>(w) * sizeof(T));
+      for (int k = 1; k <= kPad; ++k) d[kPad - k] = s[mirror(-k, w)], d[kPad + w - 1 + k] = s[mirror(w - 1 + k, w)];
+    }
+  };
+  run_row_bands(h + 2 * kPad, static_cast<size_t>(w) * (sizeof(T) + 4), RowBandFn(band));
   return p;
 }
 
@@ -59,8 +62,9 @@ struct Pattern {
 };
 
 // Neighbourhood access around one pixel of the padded image.
+template <class T>
 struct Window {
-  const int32_t* const* rows;  // rows[dy + kPad]
+  const T* const* rows;  // rows[dy + kPad]
   int x;                        // padded column of the centre
   int operator()(int dy, int dx) const { return rows[dy + kPad][x + dx]; }
 };
@@ -69,22 +73,9 @@ struct Rgb {
   float r, g, b;
 };
 
-Rgb bilinear(const Window& p, Site site) {
-  const float c = static_cast<float>(p(0, 0));
-  const float cross = static_cast<float>(p(-1, 0) + p(1, 0) + p(0, -1) + p(0, 1)) * 0.25f;
-  const float diag = static_cast<float>(p(-1, -1) + p(-1, 1) + p(1, -1) + p(1, 1)) * 0.25f;
-  const float horiz = static_cast<float>(p(0, -1) + p(0, 1)) * 0.5f;
-  const float vert = static_cast<float>(p(-1, 0) + p(1, 0)) * 0.5f;
-  switch (site) {
-    case kRed: return Rgb{c, cross, diag};
-    case kBlue: return Rgb{diag, cross, c};
-    case kGreenInRedRow: return Rgb{horiz, c, vert};
-    default: return Rgb{vert, c, horiz};
-  }
-}
-
 // VNG at a red or blue pixel: returns (own, green, other) colour.
-void vng_chroma_site(const Window& p, float& green, float& other) {
+template <class T>
+void vng_chroma_site(const Window<T>& p, float& green, float& other) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
   // Gradients, doubled to stay integral.
   const int grad[8] = {
@@ -121,7 +112,8 @@ void vng_chroma_site(const Window& p, float& green, float& other) {
 }
 
 // VNG at a green pixel: returns the colours of its horizontal and vertical neighbours.
-void vng_green_site(const Window& p, float& horiz, float& vert) {
+template <class T>
+void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
   const int grad[8] = {
       2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1),  // N
@@ -157,7 +149,8 @@ void vng_green_site(const Window& p, float& horiz, float& vert) {
   vert = static_cast<float>(c) + (s_ver - s_grn) * scale;
 }
 
-Rgb vng(const Window& p, Site site) {
+template <class T>
+Rgb vng(const Window<T>& p, Site site) {
   float a, b;
   switch (site) {
     case kRed: vng_chroma_site(p, a, b); return Rgb{static_cast<float>(p(0, 0)), a, b};
@@ -168,7 +161,8 @@ Rgb vng(const Window& p, Site site) {
 }
 
 // Green at a red or blue pixel along the flatter direction.
-float directional_green(const Window& p, float top) {
+template <class T>
+float directional_green(const Window<T>& p, float top) {
   const int c2 = 2 * p(0, 0);
   const int lap_h = c2 - p(0, -2) - p(0, 2), lap_v = c2 - p(-2, 0) - p(2, 0);
   const int dh = std::abs(p(0, -1) - p(0, 1)) + std::abs(lap_h);
@@ -179,27 +173,72 @@ float directional_green(const Window& p, float top) {
   return std::min(std::max(g, 0.f), top);
 }
 
+// Rounded half up and clamped to T's range.
+template <class T>
+inline T to_level(float v) {
+  const float top = static_cast<float>(std::numeric_limits<T>::max());
+  v = v > 0.f ? v : 0.f;
+  v = v < top ? v : top;
+  return static_cast<T>(static_cast<int>(v + 0.5f));
+}
+
 template <class T>
 void store(T* d, const Rgb& c, int dcn) {
   if (dcn == 1) {
-    d[0] = saturate_cast<T>(kLumaB * c.b + kLumaG * c.g + kLumaR * c.r);
+    d[0] = to_level<T>(static_cast<float>(kLumaB) * c.b + static_cast<float>(kLumaG) * c.g +
+                       static_cast<float>(kLumaR) * c.r);
     return;
   }
-  d[0] = saturate_cast<T>(c.b), d[1] = saturate_cast<T>(c.g), d[2] = saturate_cast<T>(c.r);
+  d[0] = to_level<T>(c.b), d[1] = to_level<T>(c.g), d[2] = to_level<T>(c.r);
   if (dcn == 4) d[3] = std::numeric_limits<T>::max();
 }
 
 template <class T, class Method>
 void run_local(const Mat& padded, Mat& dst, const Pattern& pat, int dcn, Method method) {
   auto band = [&](int y0, int y1) {
-    const int32_t* rows[2 * kPad + 1];
+    const T* rows[2 * kPad + 1];
     for (int y = y0; y < y1; ++y) {
-      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<int32_t>(padded, y + k);
+      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
       T* d = row_of<T>(dst, y);
-      for (int x = 0; x < dst.cols; ++x) store(d + x * dcn, method(Window{rows, x + kPad}, pat.site(y, x)), dcn);
+      for (int x = 0; x < dst.cols; ++x) store(d + x * dcn, method(Window<T>{rows, x + kPad}, pat.site(y, x)), dcn);
     }
   };
   run_row_bands(dst.rows, static_cast<size_t>(dst.cols) * 64, RowBandFn(band));
+}
+
+// Bilinear in integers: means rounded half up, grey from them in 16-bit fixed point.
+template <class T>
+void bilinear_rows(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
+  constexpr int kShift = 16;
+  constexpr int64_t kB = 7471, kG = 38470, kR = (1 << kShift) - kB - kG;  // 0.114, 0.587, 0.299
+  auto band = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const T* up = row_of<T>(padded, y + kPad - 1) + kPad;
+      const T* mid = row_of<T>(padded, y + kPad) + kPad;
+      const T* dn = row_of<T>(padded, y + kPad + 1) + kPad;
+      T* d = row_of<T>(dst, y);
+      for (int x = 0; x < dst.cols; ++x, d += dcn) {
+        const int c = mid[x];
+        const int cross = (up[x] + dn[x] + mid[x - 1] + mid[x + 1] + 2) >> 2;
+        const int diag = (up[x - 1] + up[x + 1] + dn[x - 1] + dn[x + 1] + 2) >> 2;
+        const int horiz = (mid[x - 1] + mid[x + 1] + 1) >> 1, vert = (up[x] + dn[x] + 1) >> 1;
+        int r, g, b;
+        switch (pat.site(y, x)) {
+          case kRed: r = c, g = cross, b = diag; break;
+          case kBlue: r = diag, g = cross, b = c; break;
+          case kGreenInRedRow: r = horiz, g = c, b = vert; break;
+          default: r = vert, g = c, b = horiz; break;
+        }
+        if (dcn == 1) {
+          d[0] = static_cast<T>((kB * b + kG * g + kR * r + (1 << (kShift - 1))) >> kShift);
+          continue;
+        }
+        d[0] = static_cast<T>(b), d[1] = static_cast<T>(g), d[2] = static_cast<T>(r);
+        if (dcn == 4) d[3] = std::numeric_limits<T>::max();
+      }
+    }
+  };
+  run_row_bands(dst.rows, static_cast<size_t>(dst.cols) * 32, RowBandFn(band));
 }
 
 template <class T>
@@ -207,16 +246,16 @@ void edge_aware(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
   const int h = dst.rows, w = dst.cols;
   const float top = static_cast<float>(std::numeric_limits<T>::max());
   // Pass 1: the full green plane, with a mirrored border of one pixel.
-  Mat green(h + 2, w + 2, OV_32F, 1);
+  Mat green(h + 2, w + 2, OV_32FC1);
   auto green_band = [&](int y0, int y1) {
-    const int32_t* rows[2 * kPad + 1];
+    const T* rows[2 * kPad + 1];
     for (int gy = y0; gy < y1; ++gy) {
       const int y = mirror(gy - 1, h);
-      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<int32_t>(padded, y + k);
+      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
       float* g = row_of<float>(green, gy);
       for (int gx = 0; gx < w + 2; ++gx) {
         const int x = mirror(gx - 1, w);
-        const Window p{rows, x + kPad};
+        const Window<T> p{rows, x + kPad};
         const Site s = pat.site(y, x);
         g[gx] = s == kRed || s == kBlue ? directional_green(p, top) : static_cast<float>(p(0, 0));
       }
@@ -225,13 +264,13 @@ void edge_aware(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
   run_row_bands(h + 2, static_cast<size_t>(w) * 32, RowBandFn(green_band));
   // Pass 2: red and blue as differences to green.
   auto band = [&](int y0, int y1) {
-    const int32_t* rows[2 * kPad + 1];
+    const T* rows[2 * kPad + 1];
     for (int y = y0; y < y1; ++y) {
-      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<int32_t>(padded, y + k);
+      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
       const float* gr[3] = {row_of<float>(green, y), row_of<float>(green, y + 1), row_of<float>(green, y + 2)};
       T* d = row_of<T>(dst, y);
       for (int x = 0; x < w; ++x) {
-        const Window p{rows, x + kPad};
+        const Window<T> p{rows, x + kPad};
         auto g = [&](int dy, int dx) { return gr[dy + 1][x + 1 + dx]; };
         auto diff = [&](int dy, int dx) { return static_cast<float>(p(dy, dx)) - g(dy, dx); };
         const float gc = g(0, 0), c = static_cast<float>(p(0, 0));
@@ -256,9 +295,9 @@ void demosaic(const Mat& src, Mat& dst, const Conversion& c, const Pattern& pat)
   const Mat padded = padded_of<T>(src);
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   switch (c.variant) {
-    case kBayerVNG: run_local<T>(padded, dst, pat, c.dcn, vng); break;
+    case kBayerVNG: run_local<T>(padded, dst, pat, c.dcn, [](const Window<T>& p, Site s) { return vng(p, s); }); break;
     case kBayerEA: edge_aware<T>(padded, dst, pat, c.dcn); break;
-    default: run_local<T>(padded, dst, pat, c.dcn, bilinear); break;
+    default: bilinear_rows<T>(padded, dst, pat, c.dcn); break;
   }
 }
 
