@@ -75,61 +75,45 @@ __attribute__((target_clones("avx2", "default"))) void rgb_to_hue(const float* i
   join(p, n, out);
 }
 
-// The hue as a sector 0..5 and the fraction within it.
-inline void sector_of(float h, const KernelArgs& a, int& sector, float& f) {
-  float h6 = h * (6.f / a.hue_range);
-  h6 -= 6.f * std::floor(h6 / 6.f);  // any hue, wrapped into [0, 6)
-  if (!(h6 < 6.f)) h6 = 0.f;          // rounding up to 6, or NaN
-  sector = static_cast<int>(h6);
-  f = h6 - static_cast<float>(sector);
+// The inverse: with top and bottom the largest and smallest channel and h6 the hue in sixths of a
+// turn, channel n (5 red, 3 green, 1 blue) is top - (top - bottom) clamp(min(k, 4 - k), 0, 1)
+// with k = (n + h6) mod 6: top, a falling edge, bottom, a rising edge as the hue turns.
+inline float hue_channel(float n, float h6, float top, float span) {
+  float k = n + h6;
+  k -= k >= 6.f ? 6.f : 0.f;
+  return top - span * max2(0.f, min2(1.f, min2(k, 4.f - k)));
 }
 
-void hsv_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
-  const int dcn = a.dcn, bi = a.blue, ri = 2 - a.blue;
-  for (int i = 0; i < n; ++i, in += 3, out += dcn) {
-    const float s = in[1], v = in[2];
-    int sector;
-    float f;
-    sector_of(in[0], a, sector, f);
-    const float p = v * (1.f - s), q = v * (1.f - s * f), t = v * (1.f - s * (1.f - f));
-    float r, g, b;
-    switch (sector) {
-      case 0: r = v, g = t, b = p; break;
-      case 1: r = q, g = v, b = p; break;
-      case 2: r = p, g = v, b = t; break;
-      case 3: r = p, g = q, b = v; break;
-      case 4: r = t, g = p, b = v; break;
-      default: r = v, g = p, b = q; break;
+template <bool HLS>
+__attribute__((always_inline)) inline void rgb_planes(Planes& p, int n, float hr) {
+  for (int i = 0; i < n; ++i) {
+    float h6 = p.c0[i] * (6.f / hr);
+    h6 -= 6.f * std::floor(h6 * (1.f / 6.f));  // any hue, wrapped into [0, 6)
+    h6 = h6 < 6.f ? h6 : 0.f;                   // rounding up to 6, or NaN
+    float top, span;
+    if (HLS) {
+      const float l = p.c1[i], half = p.c2[i] * min2(l, 1.f - l);
+      top = l + half, span = 2.f * half;
+    } else {
+      top = p.c2[i], span = top * p.c1[i];
     }
-    out[ri] = r, out[1] = g, out[bi] = b;
-    if (dcn == 4) out[3] = 1.f;
+    p.r[i] = hue_channel(5.f, h6, top, span);
+    p.g[i] = hue_channel(3.f, h6, top, span);
+    p.b[i] = hue_channel(1.f, h6, top, span);
   }
 }
 
-void hls_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
+template <bool HLS>
+__attribute__((target_clones("avx2", "default"))) void hue_to_rgb(const float* in, float* out, int n,
+                                                                  const KernelArgs& a) {
+  Planes p;
+  for (int i = 0; i < n; ++i) p.c0[i] = in[3 * i], p.c1[i] = in[3 * i + 1], p.c2[i] = in[3 * i + 2];
+  rgb_planes<HLS>(p, n, a.hue_range);
   const int dcn = a.dcn, bi = a.blue, ri = 2 - a.blue;
-  for (int i = 0; i < n; ++i, in += 3, out += dcn) {
-    const float l = in[1], s = in[2];
-    float r = l, g = l, b = l;
-    if (s != 0.f) {
-      const float p2 = l <= 0.5f ? l * (1.f + s) : l + s - l * s;
-      const float p1 = 2.f * l - p2;
-      int sector;
-      float f;
-      sector_of(in[0], a, sector, f);
-      // The three channels in sector order: rising edge, plateau, falling edge, floor.
-      const float up = p1 + (p2 - p1) * f, down = p2 - (p2 - p1) * f;
-      switch (sector) {
-        case 0: r = p2, g = up, b = p1; break;
-        case 1: r = down, g = p2, b = p1; break;
-        case 2: r = p1, g = p2, b = up; break;
-        case 3: r = p1, g = down, b = p2; break;
-        case 4: r = up, g = p1, b = p2; break;
-        default: r = p2, g = p1, b = down; break;
-      }
-    }
-    out[ri] = r, out[1] = g, out[bi] = b;
-    if (dcn == 4) out[3] = 1.f;
+  for (int i = 0; i < n; ++i) {
+    float* o = out + i * dcn;
+    o[ri] = p.r[i], o[1] = p.g[i], o[bi] = p.b[i];
+    if (dcn == 4) o[3] = 1.f;
   }
 }
 
@@ -147,7 +131,7 @@ void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   const bool hsv = c.family == Family::kHSV;
   if (c.inverse) {
-    run_pixel_kernel(src, dst, hue, rgb, hsv ? hsv_to_rgb : hls_to_rgb, a);
+    run_pixel_kernel(src, dst, hue, rgb, hsv ? hue_to_rgb<false> : hue_to_rgb<true>, a);
   } else {
     run_pixel_kernel(src, dst, rgb, hue, hsv ? rgb_to_hue<false> : rgb_to_hue<true>, a);
   }
