@@ -12,24 +12,6 @@ namespace color {
 
 namespace {
 
-inline float max2(float a, float b) { return a > b ? a : b; }
-inline float min2(float a, float b) { return a < b ? a : b; }
-
-// The forward kernels split the run into planes, convert plane-wise and interleave the result:
-// unit-stride, branch-free loops that the compiler vectorises.
-struct Planes {
-  float r[kPixelRun], g[kPixelRun], b[kPixelRun], c0[kPixelRun], c1[kPixelRun], c2[kPixelRun];
-};
-
-__attribute__((always_inline)) inline void split(const float* in, int n, const KernelArgs& a, Planes& p) {
-  const int scn = a.scn, bi = a.blue, ri = 2 - a.blue;
-  for (int i = 0; i < n; ++i) p.r[i] = in[i * scn + ri], p.g[i] = in[i * scn + 1], p.b[i] = in[i * scn + bi];
-}
-
-__attribute__((always_inline)) inline void join(const Planes& p, int n, float* out) {
-  for (int i = 0; i < n; ++i) out[3 * i] = p.c0[i], out[3 * i + 1] = p.c1[i], out[3 * i + 2] = p.c2[i];
-}
-
 // Hue in units of hr per turn; every candidate is computed and one selected.  Rounded hues (to
 // nearest, ties to even, by the float magic number) that reach a full turn wrap to 0.
 template <bool ROUND>
@@ -107,14 +89,9 @@ template <bool HLS>
 __attribute__((target_clones("avx2", "default"))) void hue_to_rgb(const float* in, float* out, int n,
                                                                   const KernelArgs& a) {
   Planes p;
-  for (int i = 0; i < n; ++i) p.c0[i] = in[3 * i], p.c1[i] = in[3 * i + 1], p.c2[i] = in[3 * i + 2];
+  split3(in, n, p);
   rgb_planes<HLS>(p, n, a.hue_range);
-  const int dcn = a.dcn, bi = a.blue, ri = 2 - a.blue;
-  for (int i = 0; i < n; ++i) {
-    float* o = out + i * dcn;
-    o[ri] = p.r[i], o[1] = p.g[i], o[bi] = p.b[i];
-    if (dcn == 4) o[3] = 1.f;
-  }
+  join_rgb(p.r, p.g, p.b, n, a, out);
 }
 
 }  // namespace

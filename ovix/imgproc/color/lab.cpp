@@ -33,12 +33,17 @@ class Curve {
     for (int i = 0; i <= steps; ++i) v_[static_cast<size_t>(i)] = static_cast<float>(f(static_cast<double>(i) / steps));
     v_[static_cast<size_t>(steps) + 1] = v_[static_cast<size_t>(steps)];
   }
-  float operator()(float x) const {
-    if (!(x >= 0.f && x <= 1.f)) return static_cast<float>(f_(x));
-    const float t = x * steps_;
-    const size_t i = static_cast<size_t>(t);
-    const float w = t - static_cast<float>(i);
-    return v_[i] + (v_[i + 1] - v_[i]) * w;
+  // y[i] = f(x[i]) for n values; y must not be x.
+  __attribute__((always_inline)) void apply(const float* x, float* y, int n) const {
+    const float* v = v_.data();
+    for (int i = 0; i < n; ++i) {
+      const float t = min2(max2(x[i], 0.f), 1.f) * steps_;  // NaN: 0
+      const int k = static_cast<int>(t);
+      y[i] = v[k] + (v[k + 1] - v[k]) * (t - static_cast<float>(k));
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!(x[i] >= 0.f && x[i] <= 1.f)) y[i] = static_cast<float>(f_(x[i]));
+    }
   }
 
  private:
@@ -65,89 +70,89 @@ const Curve& lab_curve() {
   return c;
 }
 
-inline float lab_f(float t) { return lab_curve()(t); }
-inline float lab_f_inv(float f) { return f * f * f > kEpsilon ? f * f * f : (116.f * f - 16.f) / kKappa; }
-inline float lightness(float y) { return 116.f * lab_f(y) - 16.f; }  // kKappa * y below kEpsilon
-inline float luminance(float l) {
-  if (l > kKappa * kEpsilon) {
-    const float f = (l + 16.f) / 116.f;
-    return f * f * f;
-  }
-  return l / kKappa;
-}
-
-inline void xyz_of(const float* px, const KernelArgs& a, float& x, float& y, float& z) {
-  float r = px[2 - a.blue], g = px[1], b = px[a.blue];
+// Linear colours of the run: r, g, b themselves, or their sRGB decoding in c0, c1, c2.
+__attribute__((always_inline)) inline void linear_planes(Planes& p, int n, const KernelArgs& a, const float*& r,
+                                                         const float*& g, const float*& b) {
+  r = p.r, g = p.g, b = p.b;
   if (a.srgb) {
     const Curve& lin = to_linear();
-    r = lin(r), g = lin(g), b = lin(b);
+    lin.apply(p.r, p.c0, n), lin.apply(p.g, p.c1, n), lin.apply(p.b, p.c2, n);
+    r = p.c0, g = p.c1, b = p.c2;
   }
-  x = kToXyz[0] * r + kToXyz[1] * g + kToXyz[2] * b;
-  y = kToXyz[3] * r + kToXyz[4] * g + kToXyz[5] * b;
-  z = kToXyz[6] * r + kToXyz[7] * g + kToXyz[8] * b;
 }
 
-inline float clip01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
+// XYZ of the linear colours into r, g, b (X and Z divided by the white's when `normalised`).
+__attribute__((always_inline)) inline void xyz_planes(Planes& p, int n, const float* lr, const float* lg,
+                                                      const float* lb, bool normalised) {
+  const float sx = normalised ? 1.f / kWhiteX : 1.f, sz = normalised ? 1.f / kWhiteZ : 1.f;
+  for (int i = 0; i < n; ++i) {
+    const float r = lr[i], g = lg[i], b = lb[i];
+    p.r[i] = (kToXyz[0] * r + kToXyz[1] * g + kToXyz[2] * b) * sx;
+    p.g[i] = kToXyz[3] * r + kToXyz[4] * g + kToXyz[5] * b;
+    p.b[i] = (kToXyz[6] * r + kToXyz[7] * g + kToXyz[8] * b) * sz;
+  }
+}
 
-inline void store_rgb(float x, float y, float z, float* out, const KernelArgs& a) {
-  float r = clip01(kFromXyz[0] * x + kFromXyz[1] * y + kFromXyz[2] * z);
-  float g = clip01(kFromXyz[3] * x + kFromXyz[4] * y + kFromXyz[5] * z);
-  float b = clip01(kFromXyz[6] * x + kFromXyz[7] * y + kFromXyz[8] * z);
+template <bool LUV>
+__attribute__((target_clones("avx2", "default"))) void rgb_to_cie(const float* in, float* out, int n,
+                                                                  const KernelArgs& a) {
+  Planes p;
+  split(in, n, a, p);
+  const float *lr, *lg, *lb;
+  linear_planes(p, n, a, lr, lg, lb);
+  xyz_planes(p, n, lr, lg, lb, !LUV);
+  const Curve& f = lab_curve();
+  f.apply(p.g, p.c1, n);  // f(Y): L = 116 f(Y) - 16, which is kKappa Y below kEpsilon
+  if (!LUV) {
+    f.apply(p.r, p.c0, n), f.apply(p.b, p.c2, n);
+    for (int i = 0; i < n; ++i) {
+      const float fx = p.c0[i], fy = p.c1[i], fz = p.c2[i];
+      p.c0[i] = 116.f * fy - 16.f, p.c1[i] = 500.f * (fx - fy), p.c2[i] = 200.f * (fy - fz);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const float x = p.r[i], y = p.g[i], z = p.b[i];
+      const float l = 116.f * p.c1[i] - 16.f, d = x + 15.f * y + 3.f * z;
+      const float inv = d > 0.f ? 1.f / d : 0.f;  // black: u = v = 0
+      p.c0[i] = l;
+      p.c1[i] = d > 0.f ? 13.f * l * (4.f * x * inv - kWhiteU) : 0.f;
+      p.c2[i] = d > 0.f ? 13.f * l * (9.f * y * inv - kWhiteV) : 0.f;
+    }
+  }
+  join(p, n, out);
+}
+
+template <bool LUV>
+__attribute__((target_clones("avx2", "default"))) void cie_to_rgb(const float* in, float* out, int n,
+                                                                  const KernelArgs& a) {
+  Planes p;
+  split3(in, n, p);
+  for (int i = 0; i < n; ++i) {
+    const float l = p.c0[i], fy = (l + 16.f) / 116.f;
+    const float y = l > kKappa * kEpsilon ? fy * fy * fy : l / kKappa;
+    float x, z;
+    if (!LUV) {
+      const float fx = fy + p.c1[i] / 500.f, fz = fy - p.c2[i] / 200.f;
+      const float fx3 = fx * fx * fx, fz3 = fz * fz * fz;
+      x = kWhiteX * (fx3 > kEpsilon ? fx3 : (116.f * fx - 16.f) / kKappa);
+      z = kWhiteZ * (fz3 > kEpsilon ? fz3 : (116.f * fz - 16.f) / kKappa);
+    } else {
+      const float k = l > 0.f ? 1.f / (13.f * l) : 0.f;
+      const float up = p.c1[i] * k + kWhiteU, vp = p.c2[i] * k + kWhiteV;
+      const float q = (l > 0.f) & (vp != 0.f) ? y / (4.f * (vp != 0.f ? vp : 1.f)) : 0.f;  // black: 0
+      x = 9.f * up * q;
+      z = (12.f - 3.f * up - 20.f * vp) * q;
+    }
+    p.r[i] = min2(max2(kFromXyz[0] * x + kFromXyz[1] * y + kFromXyz[2] * z, 0.f), 1.f);
+    p.g[i] = min2(max2(kFromXyz[3] * x + kFromXyz[4] * y + kFromXyz[5] * z, 0.f), 1.f);
+    p.b[i] = min2(max2(kFromXyz[6] * x + kFromXyz[7] * y + kFromXyz[8] * z, 0.f), 1.f);
+  }
   if (a.srgb) {
     const Curve& enc = to_srgb();
-    r = enc(r), g = enc(g), b = enc(b);
-  }
-  out[2 - a.blue] = r, out[1] = g, out[a.blue] = b;
-  if (a.dcn == 4) out[3] = 1.f;
-}
-
-void rgb_to_lab(const float* in, float* out, int n, const KernelArgs& a) {
-  for (int i = 0; i < n; ++i, in += a.scn, out += 3) {
-    float x, y, z;
-    xyz_of(in, a, x, y, z);
-    const float fx = lab_f(x / kWhiteX), fy = lab_f(y), fz = lab_f(z / kWhiteZ);
-    out[0] = 116.f * fy - 16.f;
-    out[1] = 500.f * (fx - fy);
-    out[2] = 200.f * (fy - fz);
-  }
-}
-
-void lab_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
-  for (int i = 0; i < n; ++i, in += 3, out += a.dcn) {
-    const float l = in[0];
-    const float y = luminance(l), fy = (l + 16.f) / 116.f;
-    const float x = kWhiteX * lab_f_inv(fy + in[1] / 500.f), z = kWhiteZ * lab_f_inv(fy - in[2] / 200.f);
-    store_rgb(x, y, z, out, a);
-  }
-}
-
-void rgb_to_luv(const float* in, float* out, int n, const KernelArgs& a) {
-  for (int i = 0; i < n; ++i, in += a.scn, out += 3) {
-    float x, y, z;
-    xyz_of(in, a, x, y, z);
-    const float l = lightness(y), d = x + 15.f * y + 3.f * z;
-    float u = 0.f, v = 0.f;
-    if (d > 0.f) {
-      u = 13.f * l * (4.f * x / d - kWhiteU);
-      v = 13.f * l * (9.f * y / d - kWhiteV);
-    }
-    out[0] = l, out[1] = u, out[2] = v;
-  }
-}
-
-void luv_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
-  for (int i = 0; i < n; ++i, in += 3, out += a.dcn) {
-    const float l = in[0];
-    float x = 0.f, y = 0.f, z = 0.f;
-    if (l > 0.f) {
-      y = luminance(l);
-      const float up = in[1] / (13.f * l) + kWhiteU, vp = in[2] / (13.f * l) + kWhiteV;
-      if (vp != 0.f) {
-        x = y * 9.f * up / (4.f * vp);
-        z = y * (12.f - 3.f * up - 20.f * vp) / (4.f * vp);
-      }
-    }
-    store_rgb(x, y, z, out, a);
+    enc.apply(p.r, p.c0, n), enc.apply(p.g, p.c1, n), enc.apply(p.b, p.c2, n);
+    join_rgb(p.c0, p.c1, p.c2, n, a, out);
+  } else {
+    join_rgb(p.r, p.g, p.b, n, a, out);
   }
 }
 
@@ -166,12 +171,11 @@ void convert_lab(const Mat& src, Mat& dst, const Conversion& c) {
                        {0.f, lab ? -128.f : -134.f, lab ? -128.f : -140.f, 0.f}};
   }
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
-  if (c.family == Family::kLab) {
-    if (c.inverse) run_pixel_kernel(src, dst, other, rgb, lab_to_rgb, a);
-    else run_pixel_kernel(src, dst, rgb, other, rgb_to_lab, a);
+  const bool luv = c.family == Family::kLuv;
+  if (c.inverse) {
+    run_pixel_kernel(src, dst, other, rgb, luv ? cie_to_rgb<true> : cie_to_rgb<false>, a);
   } else {
-    if (c.inverse) run_pixel_kernel(src, dst, other, rgb, luv_to_rgb, a);
-    else run_pixel_kernel(src, dst, rgb, other, rgb_to_luv, a);
+    run_pixel_kernel(src, dst, rgb, other, luv ? rgb_to_cie<true> : rgb_to_cie<false>, a);
   }
 }
 

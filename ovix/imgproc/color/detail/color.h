@@ -89,6 +89,45 @@ using PixelKernel = void (*)(const float* in, float* out, int n, const KernelArg
 void run_pixel_kernel(const Mat& src, Mat& dst, const ChannelMap& in, const ChannelMap& out, PixelKernel kernel,
                       const KernelArgs& a);
 
+// ---- plane-wise kernels -----------------------------------------------------------------------
+// Kernels that split a run into planes, convert plane-wise and interleave the result: unit-stride,
+// branch-free loops that the compiler vectorises (the colour sources compile without trapping
+// math, so selects between computed values need no branches).
+
+inline float max2(float a, float b) { return a > b ? a : b; }
+inline float min2(float a, float b) { return a < b ? a : b; }
+
+struct Planes {
+  float r[kPixelRun], g[kPixelRun], b[kPixelRun], c0[kPixelRun], c1[kPixelRun], c2[kPixelRun];
+};
+
+// The colour channels of n pixels (a.scn per pixel, blue at a.blue) into r, g, b.
+__attribute__((always_inline)) inline void split(const float* in, int n, const KernelArgs& a, Planes& p) {
+  const int scn = a.scn, bi = a.blue, ri = 2 - a.blue;
+  for (int i = 0; i < n; ++i) p.r[i] = in[i * scn + ri], p.g[i] = in[i * scn + 1], p.b[i] = in[i * scn + bi];
+}
+
+// c0, c1, c2 as 3-channel pixels.
+__attribute__((always_inline)) inline void join(const Planes& p, int n, float* out) {
+  for (int i = 0; i < n; ++i) out[3 * i] = p.c0[i], out[3 * i + 1] = p.c1[i], out[3 * i + 2] = p.c2[i];
+}
+
+// 3-channel pixels into c0, c1, c2.
+__attribute__((always_inline)) inline void split3(const float* in, int n, Planes& p) {
+  for (int i = 0; i < n; ++i) p.c0[i] = in[3 * i], p.c1[i] = in[3 * i + 1], p.c2[i] = in[3 * i + 2];
+}
+
+// Colour planes as pixels of a.dcn channels (blue at a.blue), alpha 1.
+__attribute__((always_inline)) inline void join_rgb(const float* r, const float* g, const float* b, int n,
+                                                    const KernelArgs& a, float* out) {
+  const int dcn = a.dcn, bi = a.blue, ri = 2 - a.blue;
+  for (int i = 0; i < n; ++i) {
+    float* o = out + i * dcn;
+    o[ri] = r[i], o[1] = g[i], o[bi] = b[i];
+    if (dcn == 4) o[3] = 1.f;
+  }
+}
+
 // ---- row access ------------------------------------------------------------------------------
 
 template <class T>
