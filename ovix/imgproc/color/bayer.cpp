@@ -245,49 +245,51 @@ template <class T>
 void edge_aware(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
   const int h = dst.rows, w = dst.cols;
   const float top = static_cast<float>(std::numeric_limits<T>::max());
-  // Pass 1: the full green plane, with a mirrored border of one pixel.
-  Mat green(h + 2, w + 2, OV_32FC1);
-  auto green_band = [&](int y0, int y1) {
-    const T* rows[2 * kPad + 1];
-    for (int gy = y0; gy < y1; ++gy) {
-      const int y = mirror(gy - 1, h);
-      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
-      float* g = row_of<float>(green, gy);
-      for (int gx = 0; gx < w + 2; ++gx) {
-        const int x = mirror(gx - 1, w);
-        const Window<T> p{rows, x + kPad};
-        const Site s = pat.site(y, x);
-        g[gx] = s == kRed || s == kBlue ? directional_green(p, top) : static_cast<float>(p(0, 0));
-      }
-    }
-  };
-  run_row_bands(h + 2, static_cast<size_t>(w) * 32, RowBandFn(green_band));
-  // Pass 2: red and blue as differences to green.
+  const size_t gstep = static_cast<size_t>(w) + 2;
+  // Rows are done in chunks: first the green plane of the chunk and the row on each side (with a
+  // mirrored border of one pixel), then red and blue as differences to green.
+  constexpr int kChunk = 32;
   auto band = [&](int y0, int y1) {
+    std::vector<float> green(static_cast<size_t>(kChunk + 2) * gstep);
     const T* rows[2 * kPad + 1];
-    for (int y = y0; y < y1; ++y) {
-      for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
-      const float* gr[3] = {row_of<float>(green, y), row_of<float>(green, y + 1), row_of<float>(green, y + 2)};
-      T* d = row_of<T>(dst, y);
-      for (int x = 0; x < w; ++x) {
-        const Window<T> p{rows, x + kPad};
-        auto g = [&](int dy, int dx) { return gr[dy + 1][x + 1 + dx]; };
-        auto diff = [&](int dy, int dx) { return static_cast<float>(p(dy, dx)) - g(dy, dx); };
-        const float gc = g(0, 0), c = static_cast<float>(p(0, 0));
-        const float horiz = gc + (diff(0, -1) + diff(0, 1)) * 0.5f, vert = gc + (diff(-1, 0) + diff(1, 0)) * 0.5f;
-        const float diag = gc + (diff(-1, -1) + diff(-1, 1) + diff(1, -1) + diff(1, 1)) * 0.25f;
-        Rgb out;
-        switch (pat.site(y, x)) {
-          case kRed: out = Rgb{c, gc, diag}; break;
-          case kBlue: out = Rgb{diag, gc, c}; break;
-          case kGreenInRedRow: out = Rgb{horiz, c, vert}; break;
-          default: out = Rgb{vert, c, horiz}; break;
+    for (int c0 = y0; c0 < y1; c0 += kChunk) {
+      const int c1 = std::min(c0 + kChunk, y1);
+      for (int gy = c0 - 1; gy <= c1; ++gy) {
+        const int y = mirror(gy, h);
+        for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
+        float* g = green.data() + static_cast<size_t>(gy - c0 + 1) * gstep;
+        for (int x = 0; x < w; ++x) {
+          const Window<T> p{rows, x + kPad};
+          const Site s = pat.site(y, x);
+          g[x + 1] = s == kRed || s == kBlue ? directional_green(p, top) : static_cast<float>(p(0, 0));
         }
-        store(d + x * dcn, out, dcn);
+        g[0] = g[mirror(-1, w) + 1], g[w + 1] = g[mirror(w, w) + 1];
+      }
+      for (int y = c0; y < c1; ++y) {
+        for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
+        const float* gr[3];
+        for (int k = 0; k < 3; ++k) gr[k] = green.data() + static_cast<size_t>(y - c0 + k) * gstep;
+        T* d = row_of<T>(dst, y);
+        for (int x = 0; x < w; ++x) {
+          const Window<T> p{rows, x + kPad};
+          auto g = [&](int dy, int dx) { return gr[dy + 1][x + 1 + dx]; };
+          auto diff = [&](int dy, int dx) { return static_cast<float>(p(dy, dx)) - g(dy, dx); };
+          const float gc = g(0, 0), c = static_cast<float>(p(0, 0));
+          const float horiz = gc + (diff(0, -1) + diff(0, 1)) * 0.5f, vert = gc + (diff(-1, 0) + diff(1, 0)) * 0.5f;
+          const float diag = gc + (diff(-1, -1) + diff(-1, 1) + diff(1, -1) + diff(1, 1)) * 0.25f;
+          Rgb out;
+          switch (pat.site(y, x)) {
+            case kRed: out = Rgb{c, gc, diag}; break;
+            case kBlue: out = Rgb{diag, gc, c}; break;
+            case kGreenInRedRow: out = Rgb{horiz, c, vert}; break;
+            default: out = Rgb{vert, c, horiz}; break;
+          }
+          store(d + x * dcn, out, dcn);
+        }
       }
     }
   };
-  run_row_bands(h, static_cast<size_t>(w) * 64, RowBandFn(band));
+  run_row_bands(h, static_cast<size_t>(w) * 96, RowBandFn(band));
 }
 
 template <class T>
