@@ -302,7 +302,8 @@ LUV_8U = (np.array([255 / 100, 255 / 354, 255 / 262]), np.array([0, 134 * 255 / 
 def test_cie_spaces_against_their_definitions(name, ref, scale8, linear, blue):
     code = getattr(P, "kColor%s%s2%s" % ("L" if linear else "", "BGR" if blue == 0 else "RGB", name))
     f = noise((10, 33, 3), np.float32, seed=37)
-    f[0, :3] = [[0, 0, 0], [1, 1, 1], [0.001, 0.002, 0.003]]  # black, white, the linear toe
+    # black, white, the linear toe, and float colours outside 0..1
+    f[0, :5] = [[0, 0, 0], [1, 1, 1], [0.001, 0.002, 0.003], [1.2, 0.5, -0.05], [2.0, 1.5, 1.1]]
     r, g, b = rgb_of(f, blue)
     want = ref(np.stack([r, g, b], -1), srgb=not linear)
     np.testing.assert_allclose(convert(f, code), want, atol=2e-3, rtol=1e-4)
