@@ -36,43 +36,32 @@ void luma_chroma(double* m, bool red_first, double k_red, double k_blue) {
   }
 }
 
-template <int SCN>
-void from_rgb_n(const float* in, float* out, int n, const KernelArgs& a) {
-  const int bi = a.blue, ri = 2 - a.blue;
-  const float* m = a.m;
-  for (int i = 0; i < n; ++i) {
-    const float* p = in + i * SCN;
-    const float r = p[ri], g = p[1], b = p[bi];
-    out[3 * i] = m[0] * r + m[1] * g + m[2] * b;
-    out[3 * i + 1] = m[3] * r + m[4] * g + m[5] * b;
-    out[3 * i + 2] = m[6] * r + m[7] * g + m[8] * b;
-  }
-}
-
 __attribute__((target_clones("avx2", "default"))) void from_rgb(const float* in, float* out, int n,
                                                                 const KernelArgs& a) {
-  if (a.scn == 3) from_rgb_n<3>(in, out, n, a);
-  else from_rgb_n<4>(in, out, n, a);
-}
-
-template <int DCN>
-void to_rgb_n(const float* in, float* out, int n, const KernelArgs& a) {
-  const int bi = a.blue, ri = 2 - a.blue;
+  Planes p;
+  split(in, n, a, p);
   const float* m = a.m;
   for (int i = 0; i < n; ++i) {
-    const float c0 = in[3 * i], c1 = in[3 * i + 1], c2 = in[3 * i + 2];
-    float* p = out + i * DCN;
-    p[ri] = m[0] * c0 + m[1] * c1 + m[2] * c2;
-    p[1] = m[3] * c0 + m[4] * c1 + m[5] * c2;
-    p[bi] = m[6] * c0 + m[7] * c1 + m[8] * c2;
-    if (DCN == 4) p[3] = 1.f;
+    const float r = p.r[i], g = p.g[i], b = p.b[i];
+    p.c0[i] = m[0] * r + m[1] * g + m[2] * b;
+    p.c1[i] = m[3] * r + m[4] * g + m[5] * b;
+    p.c2[i] = m[6] * r + m[7] * g + m[8] * b;
   }
+  join(p, n, out);
 }
 
 __attribute__((target_clones("avx2", "default"))) void to_rgb(const float* in, float* out, int n,
                                                               const KernelArgs& a) {
-  if (a.dcn == 3) to_rgb_n<3>(in, out, n, a);
-  else to_rgb_n<4>(in, out, n, a);
+  Planes p;
+  split3(in, n, p);
+  const float* m = a.m;
+  for (int i = 0; i < n; ++i) {
+    const float c0 = p.c0[i], c1 = p.c1[i], c2 = p.c2[i];
+    p.r[i] = m[0] * c0 + m[1] * c1 + m[2] * c2;
+    p.g[i] = m[3] * c0 + m[4] * c1 + m[5] * c2;
+    p.b[i] = m[6] * c0 + m[7] * c1 + m[8] * c2;
+  }
+  join_rgb(p.r, p.g, p.b, n, a, out);
 }
 
 }  // namespace
