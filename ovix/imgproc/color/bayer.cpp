@@ -73,6 +73,13 @@ struct Rgb {
   float r, g, b;
 };
 
+// Twice the threshold 1.5 min + 0.5 (max - min), against doubled gradients.
+inline int vng_limit(const int* grad) {
+  int lo = grad[0], hi = grad[0];
+  for (int k = 1; k < 8; ++k) lo = lo < grad[k] ? lo : grad[k], hi = hi > grad[k] ? hi : grad[k];
+  return 3 * lo + (hi - lo);
+}
+
 // VNG at a red or blue pixel: returns (own, green, other) colour.
 template <class T>
 void vng_chroma_site(const Window<T>& p, float& green, float& other) {
@@ -99,14 +106,14 @@ void vng_chroma_site(const Window<T>& p, float& green, float& other) {
                         (p(0, -1) + p(1, -2) + p(1, 0) + p(2, -1)) * 0.5f};
   const int oth[8] = {p(-1, -1) + p(-1, 1), p(-1, 1) + p(1, 1), p(1, -1) + p(1, 1), p(-1, -1) + p(1, -1),
                       2 * p(-1, 1),         2 * p(1, 1),        2 * p(-1, -1),      2 * p(1, -1)};
-  const int lo = *std::min_element(grad, grad + 8), hi = *std::max_element(grad, grad + 8);
-  const int limit = 3 * lo + (hi - lo);  // twice the threshold, against doubled gradients
-  float s_own = 0, s_grn = 0, s_oth = 0;
-  int n = 0;
-  for (int k = 0; k < 8; ++k) {
-    if (2 * grad[k] <= limit) s_own += static_cast<float>(own[k]), s_grn += grn[k], s_oth += static_cast<float>(oth[k]), ++n;
+  const int limit = vng_limit(grad);
+  float s_own = 0, s_grn = 0, s_oth = 0, n = 0;
+  for (int k = 0; k < 8; ++k) {  // selects, not branches, so that rows of sites vectorise
+    const float take = 2 * grad[k] <= limit ? 1.f : 0.f;
+    s_own += take * static_cast<float>(own[k]), s_grn += take * grn[k], s_oth += take * static_cast<float>(oth[k]);
+    n += take;
   }
-  const float scale = 0.5f / static_cast<float>(n);
+  const float scale = 0.5f / n;
   green = static_cast<float>(c) + (s_grn - s_own) * scale;
   other = static_cast<float>(c) + (s_oth - s_own) * scale;
 }
@@ -137,14 +144,14 @@ void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
                         2.f * p(1, 0),  (p(-1, -2) + p(-1, 0) + p(1, -2) + p(1, 0)) * 0.5f,
                         static_cast<float>(p(-1, 0) + p(-1, 2)), static_cast<float>(p(1, 0) + p(1, 2)),
                         static_cast<float>(p(-1, -2) + p(-1, 0)), static_cast<float>(p(1, -2) + p(1, 0))};
-  const int lo = *std::min_element(grad, grad + 8), hi = *std::max_element(grad, grad + 8);
-  const int limit = 3 * lo + (hi - lo);
-  float s_hor = 0, s_grn = 0, s_ver = 0;
-  int n = 0;
+  const int limit = vng_limit(grad);
+  float s_hor = 0, s_grn = 0, s_ver = 0, n = 0;
   for (int k = 0; k < 8; ++k) {
-    if (2 * grad[k] <= limit) s_hor += hor[k], s_grn += static_cast<float>(grn[k]), s_ver += ver[k], ++n;
+    const float take = 2 * grad[k] <= limit ? 1.f : 0.f;
+    s_hor += take * hor[k], s_grn += take * static_cast<float>(grn[k]), s_ver += take * ver[k];
+    n += take;
   }
-  const float scale = 0.5f / static_cast<float>(n);
+  const float scale = 0.5f / n;
   horiz = static_cast<float>(c) + (s_hor - s_grn) * scale;
   vert = static_cast<float>(c) + (s_ver - s_grn) * scale;
 }
@@ -200,7 +207,11 @@ void run_local(const Mat& padded, Mat& dst, const Pattern& pat, int dcn, Method 
     for (int y = y0; y < y1; ++y) {
       for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
       T* d = row_of<T>(dst, y);
-      for (int x = 0; x < dst.cols; ++x) store(d + x * dcn, method(Window<T>{rows, x + kPad}, pat.site(y, x)), dcn);
+      // Each parity of x has one kind of site: two passes with the site fixed.
+      for (int parity = 0; parity < 2; ++parity) {
+        const Site site = pat.site(y, parity);
+        for (int x = parity; x < dst.cols; x += 2) store(d + x * dcn, method(Window<T>{rows, x + kPad}, site), dcn);
+      }
     }
   };
   run_row_bands(dst.rows, static_cast<size_t>(dst.cols) * 64, RowBandFn(band));
