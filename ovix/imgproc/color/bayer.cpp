@@ -65,7 +65,7 @@ struct Pattern {
 template <class T>
 struct Window {
   const T* const* rows;  // rows[dy + kPad]
-  int x;                        // padded column of the centre
+  int x;                 // padded column of the centre
   int operator()(int dy, int dx) const { return rows[dy + kPad][x + dx]; }
 };
 
@@ -85,6 +85,7 @@ template <class T>
 void vng_chroma_site(const Window<T>& p, float& green, float& other) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
   // Gradients, doubled to stay integral.
+  // clang-format off
   const int grad[8] = {
       2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1),  // N
       2 * d(0, 1, 0, -1) + 2 * d(0, 2, 0, 0) + d(-1, 1, -1, -1) + d(1, 1, 1, -1) + d(-1, 2, -1, 0) + d(1, 2, 1, 0),    // E
@@ -95,8 +96,10 @@ void vng_chroma_site(const Window<T>& p, float& green, float& other) {
       2 * d(-1, -1, 1, 1) + 2 * d(-2, -2, 0, 0) + d(0, -1, 1, 0) + d(-1, 0, 0, 1) + d(-1, -2, 0, -1) + d(-2, -1, -1, 0),  // NW
       2 * d(1, -1, -1, 1) + 2 * d(2, -2, 0, 0) + d(1, 0, 0, 1) + d(0, -1, -1, 0) + d(2, -1, 1, 0) + d(1, -2, 0, -1),   // SW
   };
+  // clang-format on
   // Doubled sums of (own, green, other) in each direction.
   const int c = p(0, 0);
+  // clang-format off
   const int own[8] = {p(-2, 0) + c, c + p(0, 2), c + p(2, 0), p(0, -2) + c,
                       p(-2, 2) + c, c + p(2, 2), p(-2, -2) + c, c + p(2, -2)};
   const float grn[8] = {2.f * p(-1, 0), 2.f * p(0, 1), 2.f * p(1, 0), 2.f * p(0, -1),
@@ -106,6 +109,7 @@ void vng_chroma_site(const Window<T>& p, float& green, float& other) {
                         (p(0, -1) + p(1, -2) + p(1, 0) + p(2, -1)) * 0.5f};
   const int oth[8] = {p(-1, -1) + p(-1, 1), p(-1, 1) + p(1, 1), p(1, -1) + p(1, 1), p(-1, -1) + p(1, -1),
                       2 * p(-1, 1),         2 * p(1, 1),        2 * p(-1, -1),      2 * p(1, -1)};
+  // clang-format on
   const int limit = vng_limit(grad);
   float s_own = 0, s_grn = 0, s_oth = 0, n = 0;
   for (int k = 0; k < 8; ++k) {  // selects, not branches, so that rows of sites vectorise
@@ -122,6 +126,7 @@ void vng_chroma_site(const Window<T>& p, float& green, float& other) {
 template <class T>
 void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
+  // clang-format off
   const int grad[8] = {
       2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1),  // N
       2 * d(0, 1, 0, -1) + 2 * d(0, 2, 0, 0) + d(-1, 1, -1, -1) + d(1, 1, 1, -1) + d(-1, 2, -1, 0) + d(1, 2, 1, 0),    // E
@@ -132,8 +137,10 @@ void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
       2 * (d(-1, -1, 1, 1) + d(-2, -2, 0, 0) + d(-1, -2, 1, 0) + d(-2, -1, 0, 1)),                                      // NW
       2 * (d(1, -1, -1, 1) + d(2, -2, 0, 0) + d(2, -1, 0, 1) + d(1, -2, -1, 0)),                                        // SW
   };
+  // clang-format on
   const int c = p(0, 0);
   // Doubled sums of (horizontal colour, green, vertical colour) in each direction.
+  // clang-format off
   const float hor[8] = {(p(-2, -1) + p(-2, 1) + p(0, -1) + p(0, 1)) * 0.5f, 2.f * p(0, 1),
                         (p(0, -1) + p(0, 1) + p(2, -1) + p(2, 1)) * 0.5f,   2.f * p(0, -1),
                         static_cast<float>(p(-2, 1) + p(0, 1)),             static_cast<float>(p(0, 1) + p(2, 1)),
@@ -144,6 +151,7 @@ void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
                         2.f * p(1, 0),  (p(-1, -2) + p(-1, 0) + p(1, -2) + p(1, 0)) * 0.5f,
                         static_cast<float>(p(-1, 0) + p(-1, 2)), static_cast<float>(p(1, 0) + p(1, 2)),
                         static_cast<float>(p(-1, -2) + p(-1, 0)), static_cast<float>(p(1, -2) + p(1, 0))};
+  // clang-format on
   const int limit = vng_limit(grad);
   float s_hor = 0, s_grn = 0, s_ver = 0, n = 0;
   for (int k = 0; k < 8; ++k) {
@@ -160,10 +168,18 @@ template <class T>
 Rgb vng(const Window<T>& p, Site site) {
   float a, b;
   switch (site) {
-    case kRed: vng_chroma_site(p, a, b); return Rgb{static_cast<float>(p(0, 0)), a, b};
-    case kBlue: vng_chroma_site(p, a, b); return Rgb{b, a, static_cast<float>(p(0, 0))};
-    case kGreenInRedRow: vng_green_site(p, a, b); return Rgb{a, static_cast<float>(p(0, 0)), b};
-    default: vng_green_site(p, a, b); return Rgb{b, static_cast<float>(p(0, 0)), a};
+    case kRed:
+      vng_chroma_site(p, a, b);
+      return Rgb{static_cast<float>(p(0, 0)), a, b};
+    case kBlue:
+      vng_chroma_site(p, a, b);
+      return Rgb{b, a, static_cast<float>(p(0, 0))};
+    case kGreenInRedRow:
+      vng_green_site(p, a, b);
+      return Rgb{a, static_cast<float>(p(0, 0)), b};
+    default:
+      vng_green_site(p, a, b);
+      return Rgb{b, static_cast<float>(p(0, 0)), a};
   }
 }
 
@@ -235,10 +251,18 @@ void bilinear_rows(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
         const int horiz = (mid[x - 1] + mid[x + 1] + 1) >> 1, vert = (up[x] + dn[x] + 1) >> 1;
         int r, g, b;
         switch (pat.site(y, x)) {
-          case kRed: r = c, g = cross, b = diag; break;
-          case kBlue: r = diag, g = cross, b = c; break;
-          case kGreenInRedRow: r = horiz, g = c, b = vert; break;
-          default: r = vert, g = c, b = horiz; break;
+          case kRed:
+            r = c, g = cross, b = diag;
+            break;
+          case kBlue:
+            r = diag, g = cross, b = c;
+            break;
+          case kGreenInRedRow:
+            r = horiz, g = c, b = vert;
+            break;
+          default:
+            r = vert, g = c, b = horiz;
+            break;
         }
         if (dcn == 1) {
           d[0] = static_cast<T>((kB * b + kG * g + kR * r + (1 << (kShift - 1))) >> kShift);
@@ -290,10 +314,18 @@ void edge_aware(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
           const float diag = gc + (diff(-1, -1) + diff(-1, 1) + diff(1, -1) + diff(1, 1)) * 0.25f;
           Rgb out;
           switch (pat.site(y, x)) {
-            case kRed: out = Rgb{c, gc, diag}; break;
-            case kBlue: out = Rgb{diag, gc, c}; break;
-            case kGreenInRedRow: out = Rgb{horiz, c, vert}; break;
-            default: out = Rgb{vert, c, horiz}; break;
+            case kRed:
+              out = Rgb{c, gc, diag};
+              break;
+            case kBlue:
+              out = Rgb{diag, gc, c};
+              break;
+            case kGreenInRedRow:
+              out = Rgb{horiz, c, vert};
+              break;
+            default:
+              out = Rgb{vert, c, horiz};
+              break;
           }
           store(d + x * dcn, out, dcn);
         }
@@ -308,9 +340,15 @@ void demosaic(const Mat& src, Mat& dst, const Conversion& c, const Pattern& pat)
   const Mat padded = padded_of<T>(src);
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   switch (c.variant) {
-    case kBayerVNG: run_local<T>(padded, dst, pat, c.dcn, [](const Window<T>& p, Site s) { return vng(p, s); }); break;
-    case kBayerEA: edge_aware<T>(padded, dst, pat, c.dcn); break;
-    default: bilinear_rows<T>(padded, dst, pat, c.dcn); break;
+    case kBayerVNG:
+      run_local<T>(padded, dst, pat, c.dcn, [](const Window<T>& p, Site s) { return vng(p, s); });
+      break;
+    case kBayerEA:
+      edge_aware<T>(padded, dst, pat, c.dcn);
+      break;
+    default:
+      bilinear_rows<T>(padded, dst, pat, c.dcn);
+      break;
   }
 }
 

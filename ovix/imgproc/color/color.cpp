@@ -14,6 +14,7 @@ namespace color {
 
 namespace {
 
+// clang-format off
 // (code, family, source channels, destination channels, blue index, to colour, variant)
 // A Bayer code's blue index is its red position in the 2x2 tile (row * 2 + column) instead.
 #define OVIX_COLOR_CODES(X)                                                           \
@@ -154,6 +155,7 @@ namespace {
   X(kColorBayerGR2BGRA, kBayer, 1, 4, 2, true, kBayerBilinear)                        \
   X(kColorBayerBG2BGRA, kBayer, 1, 4, 0, true, kBayerBilinear)                        \
   X(kColorBayerGB2BGRA, kBayer, 1, 4, 1, true, kBayerBilinear)
+// clang-format on
 
 struct CodeTable {
   Conversion rows[kColorColorCvtMax];
@@ -193,22 +195,30 @@ unsigned depths_of(Family f) {
     case Family::kYCrCb:
     case Family::kYUV:
     case Family::kPremultiply:
-    case Family::kUnpremultiply: return kDepth8U | kDepth16U | kDepth32F;
+    case Family::kUnpremultiply:
+      return kDepth8U | kDepth16U | kDepth32F;
     case Family::kHSV:
     case Family::kHLS:
     case Family::kLab:
-    case Family::kLuv: return kDepth8U | kDepth32F;
-    case Family::kBayer: return kDepth8U | kDepth16U;
-    default: return kDepth8U;
+    case Family::kLuv:
+      return kDepth8U | kDepth32F;
+    case Family::kBayer:
+      return kDepth8U | kDepth16U;
+    default:
+      return kDepth8U;
   }
 }
 
 const char* depth_names(unsigned depths) {
   switch (depths) {
-    case kDepth8U | kDepth16U | kDepth32F: return "8U, 16U or 32F";
-    case kDepth8U | kDepth32F: return "8U or 32F";
-    case kDepth8U | kDepth16U: return "8U or 16U";
-    default: return "8U";
+    case kDepth8U | kDepth16U | kDepth32F:
+      return "8U, 16U or 32F";
+    case kDepth8U | kDepth32F:
+      return "8U or 32F";
+    case kDepth8U | kDepth16U:
+      return "8U or 16U";
+    default:
+      return "8U";
   }
 }
 
@@ -228,8 +238,10 @@ bool takes_alpha_on_request(const Conversion& c) {
     case Family::kYUV420sp:
     case Family::kYUV420p:
     case Family::kYUV422:
-    case Family::kBayer: return c.inverse;
-    default: return false;
+    case Family::kBayer:
+      return c.inverse;
+    default:
+      return false;
   }
 }
 
@@ -241,9 +253,8 @@ void convert(const Mat& src, Mat& dst, Conversion c, int dstcn, const Scalar& co
     detail::throw_arguments_error(std::string("this conversion takes ") + depth_names(depths) + " images", func);
   }
   if (src.channels() != c.scn) {
-    detail::throw_arguments_error("this conversion takes images of " + std::to_string(c.scn) + " channel" +
-                                      (c.scn == 1 ? "" : "s"),
-                                  func);
+    detail::throw_arguments_error(
+        "this conversion takes images of " + std::to_string(c.scn) + " channel" + (c.scn == 1 ? "" : "s"), func);
   }
   if (dstcn != 0 && dstcn != c.dcn) {
     if (dstcn == 4 && takes_alpha_on_request(c)) {
@@ -256,10 +267,9 @@ void convert(const Mat& src, Mat& dst, Conversion c, int dstcn, const Scalar& co
   }
   // Conversions that read neighbours, or that change the layout, need a source dst cannot touch.
   Mat s = src;
-  const bool pixelwise = c.family != Family::kBayer && c.family != Family::kYUV420sp &&
-                         c.family != Family::kYUV420p && c.family != Family::kYUV420Gray &&
-                         c.family != Family::kYUV422 && c.family != Family::kYUV422Gray &&
-                         c.family != Family::kToYUV420p;
+  const bool pixelwise = c.family != Family::kBayer && c.family != Family::kYUV420sp && c.family != Family::kYUV420p &&
+                         c.family != Family::kYUV420Gray && c.family != Family::kYUV422 &&
+                         c.family != Family::kYUV422Gray && c.family != Family::kToYUV420p;
   const bool overlap = dst.data != nullptr && dst.datastart < s.dataend && s.datastart < dst.dataend;
   const bool same_pixels = s.data == dst.data && s.step.p[0] == dst.step.p[0];
   if (overlap && !(pixelwise && c.scn == c.dcn && same_pixels)) s = src.clone();
@@ -272,16 +282,28 @@ void convert(const Mat& src, Mat& dst, Conversion c, int dstcn, const Scalar& co
     case Family::kGrayToPacked:
     case Family::kPackedToGray:
     case Family::kPremultiply:
-    case Family::kUnpremultiply: detail::color::convert_rgb(s, dst, c, coeffs); break;
+    case Family::kUnpremultiply:
+      detail::color::convert_rgb(s, dst, c, coeffs);
+      break;
     case Family::kXYZ:
     case Family::kYCrCb:
-    case Family::kYUV: detail::color::convert_linear(s, dst, c); break;
+    case Family::kYUV:
+      detail::color::convert_linear(s, dst, c);
+      break;
     case Family::kHSV:
-    case Family::kHLS: detail::color::convert_hue(s, dst, c); break;
+    case Family::kHLS:
+      detail::color::convert_hue(s, dst, c);
+      break;
     case Family::kLab:
-    case Family::kLuv: detail::color::convert_lab(s, dst, c); break;
-    case Family::kBayer: detail::color::convert_bayer(s, dst, c, c.blue / 2, c.blue % 2); break;
-    default: detail::color::convert_yuv_layout(s, dst, c); break;
+    case Family::kLuv:
+      detail::color::convert_lab(s, dst, c);
+      break;
+    case Family::kBayer:
+      detail::color::convert_bayer(s, dst, c, c.blue / 2, c.blue % 2);
+      break;
+    default:
+      detail::color::convert_yuv_layout(s, dst, c);
+      break;
   }
 }
 

@@ -52,8 +52,10 @@ __attribute__((target_clones("avx2", "default"))) void rgb_to_hue(const float* i
                                                                   const KernelArgs& a) {
   Planes p;
   split(in, n, a, p);
-  if (a.round_hue) hue_planes<true, HLS>(p, n, a.hue_range);
-  else hue_planes<false, HLS>(p, n, a.hue_range);
+  if (a.round_hue)
+    hue_planes<true, HLS>(p, n, a.hue_range);
+  else
+    hue_planes<false, HLS>(p, n, a.hue_range);
   join(p, n, out);
 }
 
@@ -71,7 +73,7 @@ __attribute__((always_inline)) inline void rgb_planes(Planes& p, int n, float hr
   for (int i = 0; i < n; ++i) {
     float h6 = p.c0[i] * (6.f / hr);
     h6 -= 6.f * std::floor(h6 * (1.f / 6.f));  // any hue, wrapped into [0, 6)
-    h6 = h6 < 6.f ? h6 : 0.f;                   // rounding up to 6, or NaN
+    h6 = h6 < 6.f ? h6 : 0.f;                  // rounding up to 6, or NaN
     float top, span;
     if (HLS) {
       const float l = p.c1[i], half = p.c2[i] * min2(l, 1.f - l);

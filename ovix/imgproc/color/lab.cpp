@@ -17,8 +17,8 @@ namespace {
 // Linear sRGB to XYZ (D65) and back, and the white point (the first matrix's row sums).
 constexpr float kToXyz[9] = {0.412453f, 0.357580f, 0.180423f, 0.212671f, 0.715160f,
                              0.072169f, 0.019334f, 0.119193f, 0.950227f};
-constexpr float kFromXyz[9] = {3.240479f,  -1.537150f, -0.498535f, -0.969256f, 1.875991f,
-                               0.041556f,  0.055648f,  -0.204043f, 1.057311f};
+constexpr float kFromXyz[9] = {3.240479f, -1.537150f, -0.498535f, -0.969256f, 1.875991f,
+                               0.041556f, 0.055648f,  -0.204043f, 1.057311f};
 constexpr float kWhiteX = 0.412453f + 0.357580f + 0.180423f, kWhiteZ = 0.019334f + 0.119193f + 0.950227f;
 constexpr float kEpsilon = 0.008856f, kKappa = 903.3f;  // CIE 1976 constants
 constexpr float kWhiteU = 4 * kWhiteX / (kWhiteX + 15 + 3 * kWhiteZ), kWhiteV = 9 / (kWhiteX + 15 + 3 * kWhiteZ);

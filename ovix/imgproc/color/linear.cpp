@@ -50,8 +50,7 @@ __attribute__((target_clones("avx2", "default"))) void from_rgb(const float* in,
   join(p, n, out);
 }
 
-__attribute__((target_clones("avx2", "default"))) void to_rgb(const float* in, float* out, int n,
-                                                              const KernelArgs& a) {
+__attribute__((target_clones("avx2", "default"))) void to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
   Planes p;
   split3(in, n, p);
   const float* m = a.m;

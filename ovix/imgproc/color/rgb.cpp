@@ -16,9 +16,12 @@ namespace {
 
 template <class T>
 constexpr T top_of() {
-  if constexpr (sizeof(T) == 1) return T(255);
-  else if constexpr (sizeof(T) == 2) return T(65535);
-  else return T(1);
+  if constexpr (sizeof(T) == 1)
+    return T(255);
+  else if constexpr (sizeof(T) == 2)
+    return T(65535);
+  else
+    return T(1);
 }
 
 // Calls row(src_row, dst_row, width) for every row, in bands.
@@ -47,11 +50,15 @@ void reorder_n(const Mat& src, Mat& dst, bool swap) {
 template <class T>
 void reorder(const Mat& src, Mat& dst, int scn, int dcn, bool swap) {
   if (scn == 3) {
-    if (dcn == 3) reorder_n<T, 3, 3>(src, dst, swap);
-    else reorder_n<T, 3, 4>(src, dst, swap);
+    if (dcn == 3)
+      reorder_n<T, 3, 3>(src, dst, swap);
+    else
+      reorder_n<T, 3, 4>(src, dst, swap);
   } else {
-    if (dcn == 3) reorder_n<T, 4, 3>(src, dst, swap);
-    else reorder_n<T, 4, 4>(src, dst, swap);
+    if (dcn == 3)
+      reorder_n<T, 4, 3>(src, dst, swap);
+    else
+      reorder_n<T, 4, 4>(src, dst, swap);
   }
 }
 
@@ -64,14 +71,16 @@ __attribute__((always_inline)) inline void gray_u8_n(const uint8_t* s, uint8_t* 
 }
 
 __attribute__((target_clones("avx2", "default"))) void gray_u8(const uint8_t* s, uint8_t* d, int w, int scn, int w0,
-                                                                int w1, int w2) {
-  if (scn == 3) gray_u8_n<3>(s, d, w, w0, w1, w2);
-  else gray_u8_n<4>(s, d, w, w0, w1, w2);
+                                                               int w1, int w2) {
+  if (scn == 3)
+    gray_u8_n<3>(s, d, w, w0, w1, w2);
+  else
+    gray_u8_n<4>(s, d, w, w0, w1, w2);
 }
 
 // 16-bit data needs finer weights than 14 bits: float, exact to well below half a level.
 __attribute__((target_clones("avx2", "default"))) void gray_u16(const uint16_t* s, uint16_t* d, int w, int scn,
-                                                                 float w0, float w1, float w2) {
+                                                                float w0, float w1, float w2) {
   for (int x = 0; x < w; ++x) {
     const uint16_t* p = s + x * scn;
     const float v = w0 * static_cast<float>(p[0]) + w1 * static_cast<float>(p[1]) + w2 * static_cast<float>(p[2]);
@@ -189,9 +198,15 @@ void premultiply(const Mat& src, Mat& dst, bool inverse) {
 template <class F>
 void visit_colour_depth(int depth, F&& f) {
   switch (depth) {
-    case OV_8U: f(depth_tag<uint8_t>{}); break;
-    case OV_16U: f(depth_tag<uint16_t>{}); break;
-    default: f(depth_tag<float>{}); break;
+    case OV_8U:
+      f(depth_tag<uint8_t>{});
+      break;
+    case OV_16U:
+      f(depth_tag<uint16_t>{});
+      break;
+    default:
+      f(depth_tag<float>{});
+      break;
   }
 }
 
@@ -207,10 +222,18 @@ void convert_rgb(const Mat& src, Mat& dst, const Conversion& c, const Scalar& co
   visit_colour_depth(src.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     switch (c.family) {
-      case Family::kReorder: reorder<T>(src, dst, c.scn, c.dcn, c.blue == 2); break;
-      case Family::kToGray: to_gray<T>(src, dst, c.scn, c.blue, coeffs); break;
-      case Family::kFromGray: from_gray<T>(src, dst, c.dcn); break;
-      default: premultiply<T>(src, dst, c.family == Family::kUnpremultiply); break;
+      case Family::kReorder:
+        reorder<T>(src, dst, c.scn, c.dcn, c.blue == 2);
+        break;
+      case Family::kToGray:
+        to_gray<T>(src, dst, c.scn, c.blue, coeffs);
+        break;
+      case Family::kFromGray:
+        from_gray<T>(src, dst, c.dcn);
+        break;
+      default:
+        premultiply<T>(src, dst, c.family == Family::kUnpremultiply);
+        break;
     }
   });
 }

@@ -179,7 +179,8 @@ void convert_yuv_layout(const Mat& src, Mat& dst, const Conversion& c) {
   const int height = src.rows / 3 * 2;
   if (c.family == Family::kYUV420Gray) {
     dst.create(height, src.cols, OV_8UC1);
-    for (int y = 0; y < height; ++y) std::memcpy(row_of<uint8_t>(dst, y), row_of<uint8_t>(src, y), static_cast<size_t>(src.cols));
+    for (int y = 0; y < height; ++y)
+      std::memcpy(row_of<uint8_t>(dst, y), row_of<uint8_t>(src, y), static_cast<size_t>(src.cols));
     return;
   }
   dst.create(height, src.cols, OV_MAKETYPE(OV_8U, c.dcn));

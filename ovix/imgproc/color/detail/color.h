@@ -15,29 +15,29 @@ namespace color {
 
 enum class Family : uint8_t {
   kNone,
-  kReorder,       // channel order and alpha
+  kReorder,  // channel order and alpha
   kToGray,
   kFromGray,
-  kToPacked,      // colour to 565/555 (variant: green bits)
+  kToPacked,  // colour to 565/555 (variant: green bits)
   kFromPacked,
   kGrayToPacked,
   kPackedToGray,
   kXYZ,
   kYCrCb,
   kYUV,
-  kHSV,           // variant 1: full-range hue
+  kHSV,  // variant 1: full-range hue
   kHLS,
-  kLab,           // variant 1: linear (not sRGB-encoded) colour side
+  kLab,  // variant 1: linear (not sRGB-encoded) colour side
   kLuv,
   kPremultiply,
   kUnpremultiply,
-  kBayer,         // variant: BayerMethod
-  kYUV420sp,      // variant 1: V before U (NV21)
-  kYUV420p,       // variant 1: V plane first (YV12)
+  kBayer,     // variant: BayerMethod
+  kYUV420sp,  // variant 1: V before U (NV21)
+  kYUV420p,   // variant 1: V plane first (YV12)
   kYUV420Gray,
-  kYUV422,        // variant 0 UYVY, 1 YUY2, 2 YVYU
-  kYUV422Gray,    // variant: byte of Y in each pair
-  kToYUV420p,     // variant 1: V plane first (YV12)
+  kYUV422,      // variant 0 UYVY, 1 YUY2, 2 YVYU
+  kYUV422Gray,  // variant: byte of Y in each pair
+  kToYUV420p,   // variant 1: V plane first (YV12)
 };
 
 enum BayerMethod { kBayerBilinear = 0, kBayerVNG = 1, kBayerEA = 2, kBayerGray = 3 };
@@ -72,11 +72,11 @@ float range_top(int depth);
 
 struct KernelArgs {
   int scn = 3, dcn = 3;
-  int blue = 0;          // of the colour side
+  int blue = 0;  // of the colour side
   float hue_range = 360;
   bool round_hue = false;
   bool srgb = true;
-  float m[9] = {};       // 3x3, row-major
+  float m[9] = {};  // 3x3, row-major
 };
 
 // Converts n <= kPixelRun pixels of natural values (a.scn per pixel) into n pixels (a.dcn per pixel).
