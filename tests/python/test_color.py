@@ -619,8 +619,9 @@ DEMOSAIC_PROTOS = ["ovix::demosaicing(ovix::Mat const &,ovix::Mat &,ovix::ColorC
 
 def test_dispatch_texts_and_argument_kinds():
     src, dst = mat_from(noise((4, 6, 3), np.uint8)), P.Mat()
-    for args in [(), (src, dst), (src, dst, P.kColorBGR2Gray, 0, None), (src, dst, P.kColorBGR2Gray, 0, (0.1, 0.6, 0.3)),
-                 (src, dst, 2 ** 31), (src, dst, 6.0), (src, None, 6), ((1, 2), dst, 6)]:
+    for args in [(), (src, dst), (src, dst, P.kColorBGR2Gray, 0, None),
+                 (src, dst, P.kColorBGR2Gray, 0, (0.1, 0.6, 0.3)), (src, dst, 2 ** 31), (src, dst, 6.0),
+                 (src, None, 6), ((1, 2), dst, 6)]:
         with pytest.raises(TypeError) as err:
             P.cvt_color(*args)
         assert str(err.value) == overload_text("cvt_color", CVT_PROTOS)
