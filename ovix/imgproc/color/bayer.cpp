@@ -82,7 +82,7 @@ inline int vng_limit(const int* grad) {
 
 // VNG at a red or blue pixel: returns (own, green, other) colour.
 template <class T>
-void vng_chroma_site(const Window<T>& p, float& green, float& other) {
+__attribute__((always_inline)) inline void vng_chroma_site(const Window<T>& p, float& green, float& other) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
   // Gradients, doubled to stay integral.
   // clang-format off
@@ -124,7 +124,7 @@ void vng_chroma_site(const Window<T>& p, float& green, float& other) {
 
 // VNG at a green pixel: returns the colours of its horizontal and vertical neighbours.
 template <class T>
-void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
+__attribute__((always_inline)) inline void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
   // clang-format off
   const int grad[8] = {
@@ -164,25 +164,6 @@ void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
   vert = static_cast<float>(c) + (s_ver - s_grn) * scale;
 }
 
-template <class T>
-Rgb vng(const Window<T>& p, Site site) {
-  float a, b;
-  switch (site) {
-    case kRed:
-      vng_chroma_site(p, a, b);
-      return Rgb{static_cast<float>(p(0, 0)), a, b};
-    case kBlue:
-      vng_chroma_site(p, a, b);
-      return Rgb{b, a, static_cast<float>(p(0, 0))};
-    case kGreenInRedRow:
-      vng_green_site(p, a, b);
-      return Rgb{a, static_cast<float>(p(0, 0)), b};
-    default:
-      vng_green_site(p, a, b);
-      return Rgb{b, static_cast<float>(p(0, 0)), a};
-  }
-}
-
 // Green at a red or blue pixel along the flatter direction.
 template <class T>
 float directional_green(const Window<T>& p, float top) {
@@ -216,21 +197,59 @@ void store(T* d, const Rgb& c, int dcn) {
   if (dcn == 4) d[3] = std::numeric_limits<T>::max();
 }
 
-template <class T, class Method>
-void run_local(const Mat& padded, Mat& dst, const Pattern& pat, int dcn, Method method) {
+// The VNG estimates of the sites x = parity, parity + 2, ... of one row, all of one kind: loops that
+// vectorise with strided loads (left to the baseline instruction set: AVX2's gathers ran slower).
+template <class T>
+__attribute__((always_inline)) inline void vng_sites(const T* const* rows, int w, int parity, bool chroma, float* e1,
+                                                     float* e2) {
+  if (chroma) {
+    for (int x = parity; x < w; x += 2) vng_chroma_site(Window<T>{rows, x + kPad}, e1[x], e2[x]);
+  } else {
+    for (int x = parity; x < w; x += 2) vng_green_site(Window<T>{rows, x + kPad}, e1[x], e2[x]);
+  }
+}
+
+// VNG row by row: the two estimates of every pixel (green and the other colour at red and blue
+// sites, the horizontal and vertical neighbours' colours at green sites) in one pass per parity
+// of x, where every site is of one kind, then the pixels.
+template <class T>
+void vng_rows(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
+  const int w = dst.cols;
   auto band = [&](int y0, int y1) {
+    std::vector<float> first(static_cast<size_t>(w)), second(static_cast<size_t>(w));
+    float* e1 = first.data();
+    float* e2 = second.data();
     const T* rows[2 * kPad + 1];
     for (int y = y0; y < y1; ++y) {
       for (int k = 0; k <= 2 * kPad; ++k) rows[k] = row_of<T>(padded, y + k);
-      T* d = row_of<T>(dst, y);
-      // Each parity of x has one kind of site: two passes with the site fixed.
       for (int parity = 0; parity < 2; ++parity) {
         const Site site = pat.site(y, parity);
-        for (int x = parity; x < dst.cols; x += 2) store(d + x * dcn, method(Window<T>{rows, x + kPad}, site), dcn);
+        vng_sites(rows, w, parity, site == kRed || site == kBlue, e1, e2);
+      }
+      const T* own = rows[kPad] + kPad;
+      T* d = row_of<T>(dst, y);
+      for (int x = 0; x < w; ++x) {
+        const float c = static_cast<float>(own[x]);
+        Rgb out;
+        switch (pat.site(y, x)) {
+          case kRed:
+            out = Rgb{c, e1[x], e2[x]};
+            break;
+          case kBlue:
+            out = Rgb{e2[x], e1[x], c};
+            break;
+          case kGreenInRedRow:
+            out = Rgb{e1[x], c, e2[x]};
+            break;
+          default:
+            out = Rgb{e2[x], c, e1[x]};
+            break;
+        }
+        store(d + x * dcn, out, dcn);
       }
     }
   };
-  run_row_bands(dst.rows, static_cast<size_t>(dst.cols) * 64, RowBandFn(band));
+  run_row_bands(dst.rows, static_cast<size_t>(w) * 64, RowBandFn(band));
 }
 
 // Bilinear in integers: means rounded half up, grey from them in 16-bit fixed point.
@@ -341,7 +360,7 @@ void demosaic(const Mat& src, Mat& dst, const Conversion& c, const Pattern& pat)
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   switch (c.variant) {
     case kBayerVNG:
-      run_local<T>(padded, dst, pat, c.dcn, [](const Window<T>& p, Site s) { return vng(p, s); });
+      vng_rows<T>(padded, dst, pat, c.dcn);
       break;
     case kBayerEA:
       edge_aware<T>(padded, dst, pat, c.dcn);
