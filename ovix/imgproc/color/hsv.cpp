@@ -1,0 +1,121 @@
+// HSV and HLS (hexcone models).  The kernels work on 0..1 colours with the hue in units of
+// a.hue_range per turn: 360 for float images, 180 (or 256 for the full-range codes) for 8-bit ones,
+// where the hue is rounded in the kernel so that a hue that rounds up to a full turn wraps to 0.
+
+#include <cmath>
+
+#include "imgproc/color/detail/color.h"
+
+namespace ovix {
+namespace detail {
+namespace color {
+
+namespace {
+
+// Hue in units of hr per turn; every candidate is computed and one selected.  Rounded hues (to
+// nearest, ties to even, by the float magic number) that reach a full turn wrap to 0.
+template <bool ROUND>
+inline float hue_of(float r, float g, float b, float vmax, float diff, float hr) {
+  const float k = hr / (6.f * (diff > 0.f ? diff : 1.f));
+  const float from_r = (g - b) * k, from_g = (b - r) * k + hr * (1.f / 3.f), from_b = (r - g) * k + hr * (2.f / 3.f);
+  float h = vmax == r ? from_r : vmax == g ? from_g : from_b;
+  h = diff > 0.f ? h : 0.f;
+  h += h < 0.f ? hr : 0.f;
+  if (ROUND) {
+    h = (h + 12582912.f) - 12582912.f;  // 1.5 * 2^23: exact for 0 <= h < 2^22
+    h -= h >= hr ? hr : 0.f;
+  }
+  return h;
+}
+
+template <bool ROUND, bool HLS>
+__attribute__((always_inline)) inline void hue_planes(Planes& p, int n, float hr) {
+  for (int i = 0; i < n; ++i) {
+    const float r = p.r[i], g = p.g[i], b = p.b[i];
+    const float vmax = max2(r, max2(g, b)), vmin = min2(r, min2(g, b));
+    const float diff = vmax - vmin;
+    p.c0[i] = hue_of<ROUND>(r, g, b, vmax, diff, hr);
+    if (HLS) {
+      const float sum = vmax + vmin, l = sum * 0.5f;
+      const float den = l < 0.5f ? sum : 2.f - sum;
+      p.c1[i] = l;
+      p.c2[i] = diff > 0.f ? diff / (den > 0.f ? den : 1.f) : 0.f;
+    } else {
+      p.c1[i] = diff / (vmax > 0.f ? vmax : 1.f);
+      p.c2[i] = vmax;
+    }
+  }
+}
+
+template <bool HLS>
+__attribute__((target_clones("avx2", "default"))) void rgb_to_hue(const float* in, float* out, int n,
+                                                                  const KernelArgs& a) {
+  Planes p;
+  split(in, n, a, p);
+  if (a.round_hue)
+    hue_planes<true, HLS>(p, n, a.hue_range);
+  else
+    hue_planes<false, HLS>(p, n, a.hue_range);
+  join(p, n, out);
+}
+
+// The inverse: with top and bottom the largest and smallest channel and h6 the hue in sixths of a
+// turn, channel n (5 red, 3 green, 1 blue) is top - (top - bottom) clamp(min(k, 4 - k), 0, 1)
+// with k = (n + h6) mod 6: top, a falling edge, bottom, a rising edge as the hue turns.
+inline float hue_channel(float n, float h6, float top, float span) {
+  float k = n + h6;
+  k -= k >= 6.f ? 6.f : 0.f;
+  return top - span * max2(0.f, min2(1.f, min2(k, 4.f - k)));
+}
+
+template <bool HLS>
+__attribute__((always_inline)) inline void rgb_planes(Planes& p, int n, float hr) {
+  for (int i = 0; i < n; ++i) {
+    float h6 = p.c0[i] * (6.f / hr);
+    h6 -= 6.f * std::floor(h6 * (1.f / 6.f));  // any hue, wrapped into [0, 6)
+    h6 = h6 < 6.f ? h6 : 0.f;                  // rounding up to 6, or NaN
+    float top, span;
+    if (HLS) {
+      const float l = p.c1[i], half = p.c2[i] * min2(l, 1.f - l);
+      top = l + half, span = 2.f * half;
+    } else {
+      top = p.c2[i], span = top * p.c1[i];
+    }
+    p.r[i] = hue_channel(5.f, h6, top, span);
+    p.g[i] = hue_channel(3.f, h6, top, span);
+    p.b[i] = hue_channel(1.f, h6, top, span);
+  }
+}
+
+template <bool HLS>
+__attribute__((target_clones("avx2", "default"))) void hue_to_rgb(const float* in, float* out, int n,
+                                                                  const KernelArgs& a) {
+  Planes p;
+  split3(in, n, p);
+  rgb_planes<HLS>(p, n, a.hue_range);
+  join_rgb(p.r, p.g, p.b, n, a, out);
+}
+
+}  // namespace
+
+void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
+  KernelArgs a;
+  a.scn = c.scn, a.dcn = c.dcn, a.blue = c.blue;
+  const bool u8 = src.depth() == OV_8U;
+  a.hue_range = u8 ? (c.variant == 1 ? 256.f : 180.f) : 360.f;
+  a.round_hue = u8;
+  const ChannelMap rgb = colour_map(src.depth());
+  ChannelMap hue = rgb;
+  hue.scale[0] = 1.f;  // the hue is stored in kernel units
+  dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
+  const bool hsv = c.family == Family::kHSV;
+  if (c.inverse) {
+    run_pixel_kernel(src, dst, hue, rgb, hsv ? hue_to_rgb<false> : hue_to_rgb<true>, a);
+  } else {
+    run_pixel_kernel(src, dst, rgb, hue, hsv ? rgb_to_hue<false> : rgb_to_hue<true>, a);
+  }
+}
+
+}  // namespace color
+}  // namespace detail
+}  // namespace ovix
