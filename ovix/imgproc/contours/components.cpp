@@ -76,177 +76,190 @@ struct Stat {
   }
 };
 
-// The first pass over rows [r0, r1): provisional labels from base on, written into lab (0 for the
-// background); returns one past the last label used.
-int label_band(const Mat& img, Mat& lab, int* parent, int r0, int r1, int base, bool eight) {
-  const int w = img.cols;
-  int next = base;
-  for (int y = r0; y < r1; ++y) {
-    const unsigned char* s = img.ptr(y);
-    int* l = reinterpret_cast<int*>(lab.ptr(y));
-    const bool has_up = y > r0;
-    const unsigned char* su = has_up ? img.ptr(y - 1) : nullptr;
-    const int* lu = has_up ? reinterpret_cast<const int*>(lab.ptr(y - 1)) : nullptr;
-    for (int x = 0; x < w; ++x) {
-      if (!s[x]) {
-        l[x] = 0;
-        continue;
-      }
-      const bool d = x > 0 && s[x - 1];
-      if (!has_up) {
-        if (d) {
-          l[x] = l[x - 1];
-        } else {
-          parent[next] = next;
-          l[x] = next++;
-        }
-        continue;
-      }
-      const bool b = su[x] != 0;
-      if (eight) {
-        const bool a = x > 0 && su[x - 1];
-        const bool c = x + 1 < w && su[x + 1];
-        if (b) {
-          l[x] = lu[x];
-        } else if (c) {
-          if (a)
-            l[x] = unite(parent, lu[x + 1], lu[x - 1]);
-          else if (d)
-            l[x] = unite(parent, lu[x + 1], l[x - 1]);
-          else
-            l[x] = lu[x + 1];
-        } else if (a) {
-          l[x] = lu[x - 1];
-        } else if (d) {
-          l[x] = l[x - 1];
-        } else {
-          parent[next] = next;
-          l[x] = next++;
-        }
-      } else {
-        if (b && d)
-          l[x] = unite(parent, lu[x], l[x - 1]);
-        else if (b)
-          l[x] = lu[x];
-        else if (d)
-          l[x] = l[x - 1];
-        else {
-          parent[next] = next;
-          l[x] = next++;
-        }
-      }
-    }
+struct Run {
+  int xs, xe;  // pixels xs .. xe - 1
+  int label;   // provisional, local to the band
+};
+
+// One band of rows: its runs of object pixels row by row, the union-find of its provisional
+// labels and their statistics.
+struct Band {
+  int r0 = 0, r1 = 0;
+  std::vector<Run> runs;
+  std::vector<int> row_start;  // runs of row r0 + k: row_start[k] .. row_start[k + 1]
+  std::vector<int> parent;
+  std::vector<Stat> stats;
+  Stat background{0, 0, 0, 0, 0, 0, 0};
+};
+
+// The object runs of a row: transitions found without branches, then paired.
+void find_runs(const unsigned char* s, int w, std::vector<int>& edges) {
+  edges.resize(static_cast<size_t>(w) + 2);
+  int* e = edges.data();
+  int k = 0;
+  bool prev = false;
+  for (int x = 0; x < w; ++x) {
+    const bool cur = s[x] != 0;
+    e[k] = x;
+    k += cur != prev;
+    prev = cur;
   }
-  return next;
+  e[k] = w;
+  k += prev;
+  edges.resize(static_cast<size_t>(k));
 }
 
-int label_image(const Mat& src, Mat& labels, const _OutputArray* stats, const _OutputArray* centroids, int connectivity,
-                int ltype) {
+void label_band(const Mat& img, Band& band, bool eight, bool want_stats) {
+  const int w = img.cols;
+  std::vector<int> edges;
+  band.row_start.assign(1, 0);
+  for (int y = band.r0; y < band.r1; ++y) {
+    const int prev_begin = y > band.r0 ? band.row_start[band.row_start.size() - 2] : 0;
+    const int prev_end = y > band.r0 ? band.row_start.back() : 0;
+    find_runs(img.ptr(y), w, edges);
+    int j = prev_begin;
+    const int reach = eight ? 1 : 0;  // how far a run touches the row above beyond its ends
+    int covered = 0;
+    for (size_t k = 0; k < edges.size(); k += 2) {
+      const int a = edges[k], b = edges[k + 1];
+      covered += b - a;
+      while (j < prev_end && band.runs[static_cast<size_t>(j)].xe + reach <= a) ++j;
+      int label = -1;
+      for (int q = j; q < prev_end && band.runs[static_cast<size_t>(q)].xs < b + reach; ++q) {
+        const int other = band.runs[static_cast<size_t>(q)].label;
+        label = label < 0 ? find_root(band.parent.data(), other) : unite(band.parent.data(), label, other);
+      }
+      if (label < 0) {
+        label = static_cast<int>(band.parent.size());
+        band.parent.push_back(label);
+        if (want_stats) band.stats.push_back(Stat{0, 0, 0, 0, 0, 0, 0});
+      }
+      band.runs.push_back(Run{a, b, label});
+      if (want_stats) band.stats[static_cast<size_t>(label)].add_run(y, a, b);
+    }
+    band.row_start.push_back(static_cast<int>(band.runs.size()));
+    if (want_stats && covered < w) {
+      // The background of the row: its area and sums by difference, its extent from the runs.
+      Stat row{0, 0, 0, 0, 0, 0, 0};
+      row.add_run(y, 0, w);
+      const int first_bg = edges.empty() || edges[0] > 0 ? 0 : edges[1];
+      const int last_bg = edges.empty() || edges.back() < w ? w - 1 : edges[edges.size() - 2] - 1;
+      Stat bg{first_bg, y, last_bg, y, row.area - covered, row.sx, row.sy};
+      for (size_t k = 0; k < edges.size(); k += 2) {
+        Stat fg{0, 0, 0, 0, 0, 0, 0};
+        fg.add_run(y, edges[k], edges[k + 1]);
+        bg.sx -= fg.sx;
+        bg.sy -= fg.sy;
+      }
+      band.background.merge(bg);
+    }
+  }
+}
+
+template <class L>
+void write_labels(Mat& out, const Band& band, const std::vector<int>& final_label, int offset) {
+  const int w = out.cols;
+  for (int y = band.r0; y < band.r1; ++y) {
+    L* l = reinterpret_cast<L*>(out.ptr(y));
+    std::fill(l, l + w, L(0));
+    const size_t k0 = static_cast<size_t>(band.row_start[static_cast<size_t>(y - band.r0)]);
+    const size_t k1 = static_cast<size_t>(band.row_start[static_cast<size_t>(y - band.r0) + 1]);
+    for (size_t k = k0; k < k1; ++k) {
+      const Run& r = band.runs[k];
+      std::fill(l + r.xs, l + r.xe, static_cast<L>(final_label[static_cast<size_t>(offset + r.label)]));
+    }
+  }
+}
+
+int label_image(const Mat& src, Mat& labels, const _OutputArray* stats, const _OutputArray* centroids,
+                int connectivity, int ltype) {
   if (src.type() != OV_8UC1 || src.dims > 2) throw_arguments_error("the image must be 8UC1", kFunc);
   if (connectivity != 4 && connectivity != 8) throw_arguments_error("connectivity must be 4 or 8", kFunc);
   if (ltype != OV_32S && ltype != OV_16U) throw_arguments_error("ltype must be OV_32S or OV_16U", kFunc);
   const Mat img = src;  // keeps the source alive should labels be the same matrix
   const int h = img.rows, w = img.cols;
   const bool eight = connectivity == 8;
-  Mat lab;
-  if (ltype == OV_32S && labels.data != img.data) {
-    labels.create(h, w, OV_32SC1);
-    lab = labels;
-  } else {
-    lab.create(h, w, OV_32SC1);
-  }
+  const bool want_stats = stats != nullptr || centroids != nullptr;
 
-  // Bands of rows; each owns a range of provisional labels large enough for any pattern.
   const int threads = std::max(1, get_num_threads());
-  const int bands = std::max(1, std::min(h / 16, threads * 4));
-  std::vector<int> r0(static_cast<size_t>(bands) + 1);
-  for (int b = 0; b <= bands; ++b) r0[static_cast<size_t>(b)] = static_cast<int>(static_cast<int64_t>(h) * b / bands);
-  std::vector<int> base(static_cast<size_t>(bands) + 1);
-  base[0] = 1;
-  for (int b = 0; b < bands; ++b) {
-    const int64_t rows = r0[static_cast<size_t>(b) + 1] - r0[static_cast<size_t>(b)];
-    const int64_t cap = eight ? ((rows + 1) / 2) * ((w + 1) / 2) : (rows * w + 1) / 2;
-    const int64_t total = base[static_cast<size_t>(b)] + cap;
-    if (total > std::numeric_limits<int>::max() - 1) throw_arguments_error("the image is too large", kFunc);
-    base[static_cast<size_t>(b) + 1] = static_cast<int>(total);
+  const int nbands = std::max(1, std::min(h / 16, threads * 4));
+  std::vector<Band> bands(static_cast<size_t>(nbands));
+  for (int b = 0; b < nbands; ++b) {
+    bands[static_cast<size_t>(b)].r0 = static_cast<int>(static_cast<int64_t>(h) * b / nbands);
+    bands[static_cast<size_t>(b)].r1 = static_cast<int>(static_cast<int64_t>(h) * (b + 1) / nbands);
   }
-  std::vector<int> parent(static_cast<size_t>(base[static_cast<size_t>(bands)]));
-  std::vector<int> used(static_cast<size_t>(bands));
   {
     auto pass = [&](int b0, int b1) {
-      for (int b = b0; b < b1; ++b)
-        used[static_cast<size_t>(b)] = label_band(img, lab, parent.data(), r0[static_cast<size_t>(b)],
-                                                  r0[static_cast<size_t>(b) + 1], base[static_cast<size_t>(b)], eight);
+      for (int b = b0; b < b1; ++b) label_band(img, bands[static_cast<size_t>(b)], eight, want_stats);
     };
-    run_row_bands(bands, static_cast<size_t>(h / bands + 1) * static_cast<size_t>(w), pass);
+    run_row_bands(nbands, static_cast<size_t>(h / nbands + 1) * static_cast<size_t>(w), pass);
   }
-  // Join the bands across their first rows.
-  for (int b = 1; b < bands; ++b) {
-    const int y = r0[static_cast<size_t>(b)];
-    if (y == 0 || y >= h) continue;
-    const unsigned char* s = img.ptr(y);
-    const unsigned char* su = img.ptr(y - 1);
-    const int* l = reinterpret_cast<const int*>(lab.ptr(y));
-    const int* lu = reinterpret_cast<const int*>(lab.ptr(y - 1));
-    for (int x = 0; x < w; ++x) {
-      if (!s[x]) continue;
-      if (su[x]) unite(parent.data(), l[x], lu[x]);
-      if (eight) {
-        if (x > 0 && su[x - 1]) unite(parent.data(), l[x], lu[x - 1]);
-        if (x + 1 < w && su[x + 1]) unite(parent.data(), l[x], lu[x + 1]);
-      }
+  // One union-find over all bands (labels offset by band), joined across the bands' first rows.
+  std::vector<int> offset(static_cast<size_t>(nbands) + 1, 0);
+  for (int b = 0; b < nbands; ++b) {
+    const int64_t next = static_cast<int64_t>(offset[static_cast<size_t>(b)]) +
+                         static_cast<int64_t>(bands[static_cast<size_t>(b)].parent.size());
+    if (next >= std::numeric_limits<int>::max()) throw_arguments_error("the image is too large", kFunc);
+    offset[static_cast<size_t>(b) + 1] = static_cast<int>(next);
+  }
+  std::vector<int> parent(static_cast<size_t>(offset.back()));
+  for (int b = 0; b < nbands; ++b) {
+    const Band& band = bands[static_cast<size_t>(b)];
+    const int off = offset[static_cast<size_t>(b)];
+    for (size_t k = 0; k < band.parent.size(); ++k) parent[static_cast<size_t>(off) + k] = band.parent[k] + off;
+  }
+  const int reach = eight ? 1 : 0;
+  for (int b = 1; b < nbands; ++b) {
+    const Band& up = bands[static_cast<size_t>(b) - 1];
+    const Band& down = bands[static_cast<size_t>(b)];
+    if (up.r1 == up.r0 || down.r1 == down.r0) continue;
+    const int ub = up.row_start[up.row_start.size() - 2], ue = up.row_start.back();
+    const int db = down.row_start[0], de = down.row_start[1];
+    int j = ub;
+    for (int k = db; k < de; ++k) {
+      const Run& r = down.runs[static_cast<size_t>(k)];
+      while (j < ue && up.runs[static_cast<size_t>(j)].xe + reach <= r.xs) ++j;
+      for (int q = j; q < ue && up.runs[static_cast<size_t>(q)].xs < r.xe + reach; ++q)
+        unite(parent.data(), r.label + offset[static_cast<size_t>(b)],
+              up.runs[static_cast<size_t>(q)].label + offset[static_cast<size_t>(b) - 1]);
     }
   }
-  // Final labels in the order of the roots.
+  // Final labels in the order of the roots (which is the raster order of the components).
   std::vector<int> final_label(parent.size(), 0);
   int count = 1;
-  for (int b = 0; b < bands; ++b) {
-    for (int k = base[static_cast<size_t>(b)]; k < used[static_cast<size_t>(b)]; ++k) {
-      const int r = find_root(parent.data(), k);
-      final_label[static_cast<size_t>(k)] = r == k ? count++ : final_label[static_cast<size_t>(r)];
-    }
+  for (size_t k = 0; k < parent.size(); ++k) {
+    const int r = find_root(parent.data(), static_cast<int>(k));
+    final_label[k] = r == static_cast<int>(k) ? count++ : final_label[static_cast<size_t>(r)];
   }
   if (ltype == OV_16U && count > 65536) throw_arguments_error("more than 65535 labels do not fit OV_16U", kFunc);
 
-  // Statistics of the provisional labels (slot 0: the band's background), gathered over runs of
-  // one label before the row is relabelled, then merged under the final labels.
-  const bool want_stats = stats != nullptr || centroids != nullptr;
-  std::vector<std::vector<Stat> > band_stats(want_stats ? static_cast<size_t>(bands) : 0);
+  Mat out;
+  if (labels.data != img.data) {
+    labels.create(h, w, OV_MAKETYPE(ltype, 1));
+    out = labels;
+  } else {
+    out.create(h, w, OV_MAKETYPE(ltype, 1));
+  }
   {
     auto relabel = [&](int b0, int b1) {
       for (int b = b0; b < b1; ++b) {
-        std::vector<Stat>* st = nullptr;
-        const int first = base[static_cast<size_t>(b)];
-        if (want_stats) {
-          st = &band_stats[static_cast<size_t>(b)];
-          st->assign(static_cast<size_t>(used[static_cast<size_t>(b)] - first) + 1, Stat{0, 0, 0, 0, 0, 0, 0});
-        }
-        for (int y = r0[static_cast<size_t>(b)]; y < r0[static_cast<size_t>(b) + 1]; ++y) {
-          int* l = reinterpret_cast<int*>(lab.ptr(y));
-          if (want_stats) {
-            int x = 0;
-            while (x < w) {
-              const int v = l[x];
-              int e = x + 1;
-              while (e < w && l[e] == v) ++e;
-              (*st)[v == 0 ? 0 : static_cast<size_t>(v - first) + 1].add_run(y, x, e);
-              x = e;
-            }
-          }
-          for (int x = 0; x < w; ++x) l[x] = final_label[static_cast<size_t>(l[x])];
-        }
+        if (ltype == OV_32S)
+          write_labels<int>(out, bands[static_cast<size_t>(b)], final_label, offset[static_cast<size_t>(b)]);
+        else
+          write_labels<unsigned short>(out, bands[static_cast<size_t>(b)], final_label, offset[static_cast<size_t>(b)]);
       }
     };
-    run_row_bands(bands, static_cast<size_t>(h / bands + 1) * static_cast<size_t>(w) * 4, relabel);
+    run_row_bands(nbands, static_cast<size_t>(h / nbands + 1) * static_cast<size_t>(w) * 4, relabel);
   }
+  if (out.data != labels.data) labels = out;
+
   if (want_stats) {
     std::vector<Stat> all(static_cast<size_t>(count), Stat{0, 0, 0, 0, 0, 0, 0});
-    for (int b = 0; b < bands; ++b) {
-      const auto& st = band_stats[static_cast<size_t>(b)];
-      const int first = base[static_cast<size_t>(b)];
-      all[0].merge(st[0]);
-      for (size_t k = 1; k < st.size(); ++k)
-        all[static_cast<size_t>(final_label[static_cast<size_t>(first) + k - 1])].merge(st[k]);
+    for (int b = 0; b < nbands; ++b) {
+      const Band& band = bands[static_cast<size_t>(b)];
+      all[0].merge(band.background);
+      const size_t off = static_cast<size_t>(offset[static_cast<size_t>(b)]);
+      for (size_t k = 0; k < band.stats.size(); ++k) all[static_cast<size_t>(final_label[off + k])].merge(band.stats[k]);
     }
     if (stats != nullptr && stats->needed()) {
       Mat sm(count, 5, OV_32SC1);
@@ -267,17 +280,13 @@ int label_image(const Mat& src, Mat& labels, const _OutputArray* stats, const _O
       for (int i = 0; i < count; ++i) {
         const Stat& s = all[static_cast<size_t>(i)];
         double* r = reinterpret_cast<double*>(cm.ptr(i));
-        const double a = static_cast<double>(s.area);
-        r[0] = s.area ? static_cast<double>(s.sx) / a : std::numeric_limits<double>::quiet_NaN();
-        r[1] = s.area ? static_cast<double>(s.sy) / a : std::numeric_limits<double>::quiet_NaN();
+        const double area = static_cast<double>(s.area);
+        r[0] = s.area ? static_cast<double>(s.sx) / area : std::numeric_limits<double>::quiet_NaN();
+        r[1] = s.area ? static_cast<double>(s.sy) / area : std::numeric_limits<double>::quiet_NaN();
       }
       centroids->assign(cm);
     }
   }
-  if (ltype == OV_16U)
-    lab.convert_to(labels, OV_16U);
-  else if (lab.data != labels.data)
-    labels = lab;
   return count;
 }
 
