@@ -33,7 +33,10 @@ m_noise, m_blobs = mat_from(noise), mat_from(blobs)
 labels, stats, cents = P.Mat(), P.Mat(), P.Mat()
 P.connected_components(m_blobs, labels)
 contours, hierarchy = P.Point2iVecVec(), P.OvVec4iVec()
-seed = np.unravel_index(np.argmax(blobs), blobs.shape)
+# The seed lies in the largest blob (the fill covers about a third of the image).
+blob_labels, _ = ndimage.label(blobs)
+largest = np.argmax(np.bincount(blob_labels.ravel())[1:]) + 1
+seed = np.unravel_index(np.argmax(blob_labels == largest), blobs.shape)
 seed = (int(seed[0]), int(seed[1]))
 
 
@@ -43,11 +46,7 @@ def scipy_stats():
     ndimage.sum_labels(np.ones_like(lab), lab, np.arange(1, n + 1))
 
 
-def ours_fill():
-    P.flood_fill(mat_from(blobs), P.OvPoint(seed[1], seed[0]), P.OvScalar(7, 0, 0, 0))
-
-
-def ours_fill_only():
+def ours_fill_only():  # fills the blob and paints it back: two fills against skimage's one
     P.flood_fill(m_copy, P.OvPoint(seed[1], seed[0]), P.OvScalar(7, 0, 0, 0))
     P.flood_fill(m_copy, P.OvPoint(seed[1], seed[0]), P.OvScalar(1, 0, 0, 0))
 
@@ -65,10 +64,10 @@ cases = [
     ("find_contours ccomp, label image", lambda: P.find_contours(labels, contours, hierarchy,
                                                                  P.kRetrievalConnectedComponent, P.kChainApproxSimple),
      lambda: skimage.measure.find_contours(blobs, 0.5)),
-    ("flood_fill 4-conn (fill twice)", ours_fill_only,
+    ("flood_fill 4-conn (two fills)", ours_fill_only,
      lambda: skimage.segmentation.flood_fill(blobs, seed, 7, connectivity=1)),
 ]
 print(f"threads: {P.get_thread_num()}")
 for name, ours, peer in cases:
-    t_ours, t_peer = best(ours), best(peer, 3)
+    t_ours, t_peer = best(ours), best(peer, 1 if "find_contours" in name else 3)
     print(f"{name:34s} ovix {t_ours * 1e3:8.1f} ms   peer {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:5.1f}x")

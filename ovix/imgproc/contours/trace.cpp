@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/detail/errors.h"
@@ -248,7 +249,6 @@ void trace_borders(int* f, int width, int height, RetrievalModes mode, ContourAp
     index[static_cast<size_t>(c)] = kept++;
   }
   const int base = static_cast<int>(out.contours.size());
-  out.contours.reserve(out.contours.size() + static_cast<size_t>(kept));
   out.hierarchy.resize(out.hierarchy.size() + static_cast<size_t>(kept), Vec4i(-1, -1, -1, -1));
   // Siblings in the order found: remember the last child of every parent (and of the top level).
   std::vector<int> last_child(static_cast<size_t>(count) + 1, -1);
@@ -315,8 +315,9 @@ void trace_labels(const Mat& image, ContourApproximationModes method, Point offs
     int label, x0, y0, x1, y1;
   };
   std::vector<Box> boxes;
-  std::vector<std::pair<int, int> > where;  // (label, box index), sorted by label
+  std::unordered_map<int, int> where;  // label -> box index
   const int w = image.cols, h = image.rows;
+  int last_label = 0, last_box = -1;
   for (int y = 0; y < h; ++y) {
     const int* s = reinterpret_cast<const int*>(image.ptr(y));
     int x = 0;
@@ -325,16 +326,16 @@ void trace_labels(const Mat& image, ContourApproximationModes method, Point offs
       int e = x + 1;
       while (e < w && s[e] == label) ++e;
       if (label != 0) {
-        auto it = std::lower_bound(where.begin(), where.end(), std::make_pair(label, -1));
-        if (it == where.end() || it->first != label) {
-          where.insert(it, std::make_pair(label, static_cast<int>(boxes.size())));
-          boxes.push_back({label, x, y, e - 1, y});
-        } else {
-          Box& b = boxes[static_cast<size_t>(it->second)];
-          b.x0 = std::min(b.x0, x);
-          b.x1 = std::max(b.x1, e - 1);
-          b.y1 = y;
+        if (label != last_label || last_box < 0) {
+          auto it = where.emplace(label, static_cast<int>(boxes.size()));
+          if (it.second) boxes.push_back({label, x, y, e - 1, y});
+          last_label = label;
+          last_box = it.first->second;
         }
+        Box& b = boxes[static_cast<size_t>(last_box)];
+        b.x0 = std::min(b.x0, x);
+        b.x1 = std::max(b.x1, e - 1);
+        b.y1 = y;
       }
       x = e;
     }
