@@ -498,3 +498,31 @@ def test_region_morphology_against_ndimage():
         P.morphology(src, P.MultiPolygon2i(), P.kMorphologyGradient, P.OvSize(3, 3))
     with pytest.raises(Exception):
         P.morphology(src, P.MultiPolygon2i(), P.kMorphologyDilate, P.OvSize(4, 3))
+
+
+def test_binding_conversions_and_choices():
+    square = P._InputArray(points_mat([(0, 0), (4, 0), (4, 4), (0, 4)]))
+    raises_text(TypeError, "invalid null reference in method 'bounding_rect', argument 1 of type 'ovix::InputArray'",
+                P.bounding_rect, None)
+    raises_text(TypeError, "invalid null reference in method 'point_polygon_test', argument 2 of type 'ovix::Point2f'",
+                P.point_polygon_test, square, None, True)
+    for call, args in ((P.arc_length, (square, 1)), (P.corner_sub_pix, (P.Mat(), P.Point2fVec(), P.OvSize(), P.OvSize())),
+                       (P.approx_poly_dp, (P.Ring2i(), P.Point2iVec(), 1.0)),
+                       (P.min_enclosing_circle, (P.Point2fVec(), P.OvPoint2f(), P.OvMatx11f().val)),
+                       (P.magic_wand_select, (P.Mat(), P.Point2i(0, 0), 4294967296, P.Mat()))):
+        with pytest.raises(TypeError, match="Wrong number or type of arguments for overloaded function"):
+            call(*args)
+    assert isinstance(P.arc_length(square, True), float) and isinstance(P.contour_area(square), float)
+    r = P.bounding_rect(square)
+    assert (r.x, r.y, r.width, r.height) == (0, 0, 5, 5)
+    # Geometry point sequences serve as point lists, read and written in place.
+    ring = P.Ring2f([P.Point2f(0, 0), P.Point2f(3, 0), P.Point2f(0, 4)])
+    centre, radius = P.Point2f(), P.OvMatx11f()
+    assert P.min_enclosing_circle(ring, centre, radius.val) is True
+    assert (centre.x, centre.y, float_at(radius.val)) == (1.5, 2.0, 2.5)
+    result = P.LineString2i()
+    P.approx_poly_dp(P.Ring2i([P.Point2i(0, 0), P.Point2i(1, 0), P.Point2i(2, 0)]), result, 0.1, False)
+    assert [(p.x, p.y) for p in result] == [(0, 0), (2, 0)]
+    assert P.find_contours.__doc__.startswith("\n Finds contours in a binary image.")
+    assert P.flood_fill.__doc__.startswith("\n Fills a connected component with the given color.")
+    assert "*Overload 3:*\nselect regions with scribble points" in P.scribble_selection.__doc__
