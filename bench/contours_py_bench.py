@@ -46,12 +46,17 @@ def scipy_stats():
     ndimage.sum_labels(np.ones_like(lab), lab, np.arange(1, n + 1))
 
 
-def ours_fill_only():  # fills the blob and paints it back: two fills against skimage's one
-    P.flood_fill(m_copy, P.OvPoint(seed[1], seed[0]), P.OvScalar(7, 0, 0, 0))
-    P.flood_fill(m_copy, P.OvPoint(seed[1], seed[0]), P.OvScalar(1, 0, 0, 0))
+def fill_time(repeat=5):
+    """One fill on a fresh copy of the image each time (the copy is not timed)."""
+    times = []
+    for _ in range(repeat):
+        m = mat_from(blobs)
+        t0 = timeit.default_timer()
+        P.flood_fill(m, P.OvPoint(seed[1], seed[0]), P.OvScalar(7, 0, 0, 0))
+        times.append(timeit.default_timer() - t0)
+    return min(times)
 
 
-m_copy = mat_from(blobs)
 cases = [
     ("components+stats, 8-conn, random", lambda: P.connected_components_with_stats(
         m_noise, labels, P._OutputArray(stats), P._OutputArray(cents)), scipy_stats),
@@ -64,10 +69,11 @@ cases = [
     ("find_contours ccomp, label image", lambda: P.find_contours(labels, contours, hierarchy,
                                                                  P.kRetrievalConnectedComponent, P.kChainApproxSimple),
      lambda: skimage.measure.find_contours(blobs, 0.5)),
-    ("flood_fill 4-conn (two fills)", ours_fill_only,
+    ("flood_fill 4-conn", fill_time,
      lambda: skimage.segmentation.flood_fill(blobs, seed, 7, connectivity=1)),
 ]
 print(f"threads: {P.get_thread_num()}")
 for name, ours, peer in cases:
-    t_ours, t_peer = best(ours), best(peer, 1 if "find_contours" in name else 3)
+    t_ours = ours() if ours is fill_time else best(ours)
+    t_peer = best(peer, 1 if "find_contours" in name else 3)
     print(f"{name:34s} ovix {t_ours * 1e3:8.1f} ms   peer {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:5.1f}x")

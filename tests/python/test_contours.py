@@ -432,6 +432,14 @@ def test_fill_mask_rules():
     assert P.flood_fill(img, m, P.OvPoint(1, 1), P.OvScalar(9, 0, 0, 0)) == 0
     assert P.flood_fill(img, m, P.OvPoint(8, 1), P.OvScalar(9, 0, 0, 0)) == 4 * 8
     assert (array_of(img)[:, 6:] == 9).all() and (array_of(img)[:, :6] == 0).all()
+    # Fills without a mask leave nothing behind for the next one.
+    stripes = mat_from(np.tile(np.array([0, 0, 5], np.uint8), (8, 4))[:, :10])
+    for value in (1, 2, 3):
+        assert P.flood_fill(stripes, P.OvPoint(0, 0), P.OvScalar(value, 0, 0, 0)) == 2 * 8
+        assert (array_of(stripes)[:, :2] == value).all() and (array_of(stripes)[:, 2] == 5).all()
+    with pytest.raises(Exception):
+        P.flood_fill(stripes, P.OvPoint(0, 9), P.OvScalar(1, 0, 0, 0))
+    assert P.flood_fill(stripes, P.OvPoint(3, 0), P.OvScalar(9, 0, 0, 0), None, P.OvScalar(), P.OvScalar(), 8) == 2 * 8
     for bad in ((mat_from(a), P.Mat(), P.OvPoint(10, 0), P.OvScalar(1, 0, 0, 0)),
                 (mat_from(a), mat_from(np.zeros((8, 10), np.uint8)), P.OvPoint(0, 0), P.OvScalar(1, 0, 0, 0))):
         with pytest.raises(Exception):

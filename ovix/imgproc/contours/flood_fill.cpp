@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <queue>
+#include <type_traits>
 #include <vector>
 
 #include "core/detail/depth.h"
@@ -24,6 +25,8 @@ namespace mg = meridex::geometry;
 
 struct Span {
   int y, l, r;  // pixels l .. r of row y
+  int from;     // the row it grew from (y - 1 or y + 1; y for the seed's span)
+  int pl, pr;   // the span it grew from: its pixels of that row are filled already
 };
 
 struct FillResult {
@@ -33,32 +36,55 @@ struct FillResult {
 
 template <class T, int CN>
 struct Filler {
-  const Mat& img;
-  Mat& mask;  // (rows + 2) x (cols + 2); image pixel (x, y) is mask pixel (x + 1, y + 1)
-  double lo[4], up[4], seed[4];
+  const unsigned char* data;  // the image's first row
+  size_t step;
+  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1)
+  size_t mstep;
+  int rows, cols;
+  double lo[CN], up[CN], seed_lo[CN], seed_hi[CN];
+  // Integer images compare integer differences: the bounds rounded inwards.
+  int64_t ilo[CN], iup[CN], iseed_lo[CN], iseed_hi[CN];
   bool fixed, eight;
   unsigned char value;
 
-  const T* px(int x, int y) const { return reinterpret_cast<const T*>(img.ptr(y)) + static_cast<size_t>(x) * CN; }
-  unsigned char* mrow(int y) const { return mask.ptr(y + 1) + 1; }
+  const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
+  unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
 
+  // Whether v joins next to the filled pixel ref (or next to the seed with a fixed range).
   bool near(const T* ref, const T* v) const {
+    if (std::is_integral<T>::value) {
+      for (int c = 0; c < CN; ++c) {
+        const int64_t x = static_cast<int64_t>(v[c]);
+        if (fixed) {
+          if (x < iseed_lo[c] || x > iseed_hi[c]) return false;
+        } else {
+          const int64_t d = x - static_cast<int64_t>(ref[c]);
+          if (d < -ilo[c] || d > iup[c]) return false;
+        }
+      }
+      return true;
+    }
     for (int c = 0; c < CN; ++c) {
-      const double r = fixed ? seed[c] : static_cast<double>(ref[c]);
       const double x = static_cast<double>(v[c]);
-      if (!(x >= r - lo[c] && x <= r + up[c])) return false;
+      if (fixed) {
+        if (!(x >= seed_lo[c] && x <= seed_hi[c])) return false;
+      } else {
+        const double r = static_cast<double>(ref[c]);
+        if (!(x >= r - lo[c] && x <= r + up[c])) return false;
+      }
     }
     return true;
   }
 
   // Grows a span on row y from x (which joins), marks it and records it.
-  void grow(int x, int y, FillResult& res) const {
+  void grow(int x, int y, const Span& parent, FillResult& res) const {
     unsigned char* m = mrow(y);
+    const T* p = row(y);
     int l = x, r = x;
-    while (l > 0 && !m[l - 1] && near(px(l, y), px(l - 1, y))) --l;
-    while (r + 1 < img.cols && !m[r + 1] && near(px(r, y), px(r + 1, y))) ++r;
-    std::fill(m + l, m + r + 1, value);
-    res.spans.push_back({y, l, r});
+    while (l > 0 && !m[l - 1] && near(p + l * CN, p + (l - 1) * CN)) --l;
+    while (r + 1 < cols && !m[r + 1] && near(p + r * CN, p + (r + 1) * CN)) ++r;
+    std::memset(m + l, value, static_cast<size_t>(r - l + 1));
+    res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
     res.x0 = std::min(res.x0, l);
     res.x1 = std::max(res.x1, r);
     res.y0 = std::min(res.y0, y);
@@ -72,27 +98,33 @@ struct Filler {
       res.x1 = res.x0 - 1;
       return;
     }
-    grow(s.x, s.y, res);
+    grow(s.x, s.y, Span{s.y, 0, -1, s.y, 0, -1}, res);
     for (size_t k = 0; k < res.spans.size(); ++k) {
       const Span sp = res.spans[k];
+      const T* here = row(sp.y);
       for (int dy = -1; dy <= 1; dy += 2) {
         const int ny = sp.y + dy;
-        if (ny < 0 || ny >= img.rows) continue;
+        if (ny < 0 || ny >= rows) continue;
         const unsigned char* m = mrow(ny);
+        const T* there = row(ny);
         const int a = std::max(0, sp.l - (eight ? 1 : 0));
-        const int b = std::min(img.cols - 1, sp.r + (eight ? 1 : 0));
+        const int b = std::min(cols - 1, sp.r + (eight ? 1 : 0));
+        // Back towards the parent row only the pixels beyond the parent span are new.
+        const bool back = ny == sp.from && sp.from != sp.y;
         for (int x = a; x <= b; ++x) {
+          if (back && x >= sp.pl && x <= sp.pr) x = sp.pr + 1;
+          if (x > b) break;
           if (m[x]) continue;
-          const T* v = px(x, ny);
+          const T* v = there + x * CN;
           bool joins = false;
           if (fixed) {
             joins = near(v, v);
           } else {
-            for (int rx = std::max(sp.l, eight ? x - 1 : x); rx <= std::min(sp.r, eight ? x + 1 : x) && !joins; ++rx)
-              joins = near(px(rx, sp.y), v);
+            const int r0 = std::max(sp.l, eight ? x - 1 : x), r1 = std::min(sp.r, eight ? x + 1 : x);
+            for (int rx = r0; rx <= r1 && !joins; ++rx) joins = near(here + rx * CN, v);
           }
           if (joins) {
-            grow(x, ny, res);
+            grow(x, ny, sp, res);
             x = res.spans.back().r;
           }
         }
@@ -104,12 +136,27 @@ struct Filler {
 template <class T, int CN>
 FillResult fill_typed(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, bool fixed,
                       bool eight, unsigned char value) {
-  Filler<T, CN> f{img, mask, {}, {}, {}, fixed, eight, value};
-  const T* s = f.px(seed.x, seed.y);
-  for (int c = 0; c < 4; ++c) {
+  Filler<T, CN> f;
+  f.data = img.ptr(0);
+  f.step = img.step.p[0];
+  f.mdata = mask.ptr(1) + 1;
+  f.mstep = mask.step.p[0];
+  f.rows = img.rows;
+  f.cols = img.cols;
+  f.fixed = fixed;
+  f.eight = eight;
+  f.value = value;
+  const T* s = f.row(seed.y) + seed.x * CN;
+  for (int c = 0; c < CN; ++c) {
     f.lo[c] = lo[c];
     f.up[c] = up[c];
-    f.seed[c] = c < CN ? static_cast<double>(s[c]) : 0.0;
+    f.seed_lo[c] = static_cast<double>(s[c]) - lo[c];
+    f.seed_hi[c] = static_cast<double>(s[c]) + up[c];
+    const double big = 9.0e18;
+    f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(lo[c])));
+    f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(up[c])));
+    f.iseed_lo[c] = static_cast<int64_t>(std::max(-big, std::ceil(f.seed_lo[c])));
+    f.iseed_hi[c] = static_cast<int64_t>(std::min(big, std::floor(f.seed_hi[c])));
   }
   FillResult res;
   f.run(seed, res);
@@ -175,18 +222,24 @@ FillResult fill(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const S
   }
 }
 
-void paint(Mat& img, const FillResult& res, const Scalar& value) {
-  const size_t esz = img.elem_size();
-  unsigned char pattern[32];
+template <class T>
+void paint_typed(Mat& img, const FillResult& res, const Scalar& value) {
   const int cn = img.channels();
-  visit_depth(img.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    for (int c = 0; c < cn; ++c) reinterpret_cast<T*>(pattern)[c] = saturate_cast<T>(value[c]);
-  });
+  T v[4];
+  for (int c = 0; c < cn; ++c) v[c] = saturate_cast<T>(value[c]);
   for (const Span& s : res.spans) {
-    unsigned char* row = img.ptr(s.y);
-    for (int x = s.l; x <= s.r; ++x) std::memcpy(row + static_cast<size_t>(x) * esz, pattern, esz);
+    T* row = reinterpret_cast<T*>(img.ptr(s.y));
+    if (cn == 1) {
+      std::fill(row + s.l, row + s.r + 1, v[0]);
+    } else {
+      for (int x = s.l; x <= s.r; ++x)
+        for (int c = 0; c < cn; ++c) row[x * cn + c] = v[c];
+    }
   }
+}
+
+void paint(Mat& img, const FillResult& res, const Scalar& value) {
+  visit_depth(img.depth(), [&](auto tag) { paint_typed<typename decltype(tag)::type>(img, res, value); });
 }
 
 int finish(const FillResult& res, Rect* rect) {
@@ -337,9 +390,30 @@ int flood_fill(Mat& image, Mat& mask, Point seed_point, Scalar new_val, Rect* re
 }
 
 int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff, int flags) {
-  Mat mask;
-  const detail::FillResult res =
-      detail::fill(image, mask, seed_point, lo_diff, up_diff, flags & ~static_cast<int>(kFloodfillMaskOnly));
+  // The working mask of this thread is kept zeroed between calls: a fill clears what it marked,
+  // so a call costs what it fills rather than a fresh image-size allocation.
+  thread_local std::vector<unsigned char> store;
+  if (image.empty() || image.dims > 2) {
+    Mat refused;
+    detail::fill(image, refused, seed_point, lo_diff, up_diff, flags);  // throws
+  }
+  const size_t need = static_cast<size_t>(image.rows + 2) * static_cast<size_t>(image.cols + 2);
+  if (store.size() != need) {
+    std::vector<unsigned char>().swap(store);
+    store.assign(need, 0);
+  }
+  Mat mask(image.rows + 2, image.cols + 2, OV_8UC1, store.data());
+  detail::FillResult res;
+  try {
+    res = detail::fill(image, mask, seed_point, lo_diff, up_diff, flags & ~static_cast<int>(kFloodfillMaskOnly));
+  } catch (...) {
+    std::fill(store.begin(), store.end(), 0);
+    throw;
+  }
+  for (const detail::Span& sp : res.spans) std::memset(mask.ptr(sp.y + 1) + 1 + sp.l, 0, static_cast<size_t>(sp.r - sp.l + 1));
+  std::memset(mask.ptr(0), 0, static_cast<size_t>(mask.cols));
+  std::memset(mask.ptr(mask.rows - 1), 0, static_cast<size_t>(mask.cols));
+  for (int y = 1; y + 1 < mask.rows; ++y) mask.ptr(y)[0] = mask.ptr(y)[mask.cols - 1] = 0;
   detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
