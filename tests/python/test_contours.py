@@ -275,6 +275,9 @@ def test_convex_hull_against_scipy():
             np.testing.assert_array_equal(pts[array_of(idx).ravel()], h)
             area = shoelace([tuple(map(float, p)) for p in h])
             assert (area < 0) == clockwise and abs(abs(area) - ref.volume) < 1e-3 * ref.volume
+    with pytest.raises(Exception):
+        P.points_convex_hull(P._InputArray(points_mat([(0, 0), (np.nan, 1), (3, 3)], np.float32)),
+                             P._OutputArray(P.Mat()))
     m = points_mat([(0, 0), (5, 0), (5, 5), (0, 5), (2, 2)])
     P.points_convex_hull(P._InputArray(m), P._OutputArray(m))  # in place
     assert array_of(m).reshape(-1, 2).tolist() == [[0, 0], [5, 0], [5, 5], [0, 5]]

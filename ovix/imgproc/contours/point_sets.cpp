@@ -181,6 +181,9 @@ void points_convex_hull(InputArray points, OutputArray hull, bool clockwise, boo
   const detail::PointSet set = detail::read_point_set(points, "ovix::points_convex_hull");
   const std::vector<Point2d>& p = set.pts;
   const size_t n = p.size();
+  for (const Point2d& q : p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y))
+      detail::throw_arguments_error("the points must be finite", "ovix::points_convex_hull");
   std::vector<int> order(n);
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) {
