@@ -25,7 +25,6 @@
 %include "imgproc/filter.i"
 %include "imgproc/morphology.i"
 %include "imgproc/warp.i"
-%include "imgproc/contours.i"
 %include "core/matvec.i"
 %include "core/linalg.i"
 %include "core/numerics.i"
@@ -41,3 +40,4 @@
 %include "region/label.i"
 %include "draw/draw.i"
 %include "serialize/archive.i"
+%include "imgproc/contours.i"
