@@ -343,11 +343,17 @@ void trace_labels(const Mat& image, ContourApproximationModes method, Point offs
   std::vector<int> f;
   for (const Box& b : boxes) {
     const int bw = b.x1 - b.x0 + 1, bh = b.y1 - b.y0 + 1;
-    f.assign(static_cast<size_t>(bw + 2) * static_cast<size_t>(bh + 2), 0);
+    // Every element of the padded crop is written: the frame with 0, the inside from the labels.
+    const size_t stride = static_cast<size_t>(bw + 2);
+    if (f.size() < stride * static_cast<size_t>(bh + 2)) f.resize(stride * static_cast<size_t>(bh + 2));
+    std::fill(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(stride), 0);
+    std::fill(f.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<size_t>(bh + 1)),
+              f.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<size_t>(bh + 2)), 0);
     for (int y = 0; y < bh; ++y) {
       const int* s = reinterpret_cast<const int*>(image.ptr(b.y0 + y)) + b.x0;
-      int* d = f.data() + static_cast<size_t>(y + 1) * static_cast<size_t>(bw + 2) + 1;
-      for (int x = 0; x < bw; ++x) d[x] = s[x] == b.label;
+      int* d = f.data() + static_cast<size_t>(y + 1) * stride;
+      d[0] = d[bw + 1] = 0;
+      for (int x = 0; x < bw; ++x) d[x + 1] = s[x] == b.label;
     }
     trace_borders(f.data(), bw, bh, kRetrievalConnectedComponent, method, Point(offset.x + b.x0, offset.y + b.y0), out);
   }
