@@ -47,3 +47,4 @@
 %include "arithm/layout.i"
 %include "arithm/integral.i"
 %include "arithm/memory.i"
+%include "imgproc/contours.i"

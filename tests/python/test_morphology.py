@@ -69,8 +69,10 @@ def test_skeleton_and_region_form():
     assert P.skeleton(mat_from(bar.astype(np.uint16)), dst) is False
     with pytest.raises(TypeError, match="invalid null reference in method 'skeleton', argument 1 of type 'ovix::Mat const &'"):
         P.skeleton(None, dst)
-    with pytest.raises(Exception, match="not implemented"):
-        P.morphology(P.MultiPolygon2i(), P.MultiPolygon2i(), P.kMorphologyErode, P.OvSize(3, 3))
+    res = P.MultiPolygon2i()
+    res.push_back(P.Polygon2i())
+    P.morphology(P.MultiPolygon2i(), res, P.kMorphologyErode, P.OvSize(3, 3))  # built: an empty set stays empty
+    assert len(res) == 0
 
 
 def test_overload_choice_texts():

@@ -299,10 +299,8 @@ void morphology(const Mat& src, Mat& dst, MorphologyTypes op, const Mat& kernel,
   detail::throw_arguments_error("unknown morphology operation", func);
 }
 
-void morphology(const meridex::geometry::MultiPolygon2i&, meridex::geometry::MultiPolygon2i&, MorphologyTypes,
-                const Size&, MorphShapes) {
-  detail::throw_unimplemented("ovix::morphology", "imgproc/morphology/morphology.cpp", __LINE__);
-}
+// The region form lives with the region tracer (imgproc/contours/regions.cpp).
+
 
 Mat get_structuring_element(MorphShapes shape, Size ksize, Point anchor) {
   static const char* const func = "ovix::get_structuring_element";

@@ -7,3 +7,4 @@
 #include "ovix/imgproc/morphology.h"
 #include "ovix/imgproc/warp.h"
 #include "ovix/imgproc/color.h"
+#include "ovix/imgproc/contours.h"

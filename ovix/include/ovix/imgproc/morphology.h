@@ -38,7 +38,10 @@ void dilate(const Mat& src, Mat& dst, const Mat& kernel, Point anchor = Point(-1
 void morphology(const Mat& src, Mat& dst, MorphologyTypes op, const Mat& kernel, Point anchor = Point(-1, -1),
                 int iterations = 1, BorderTypes border_type = kBorderConstant,
                 const Scalar& border_value = morphology_default_border_value());
-// The region form is not built yet: it throws UnimplementedERROR.
+// The region form: op kMorphologyErode, kMorphologyDilate, kMorphologyOpen or kMorphologyClose, shape
+// kMorphologyRect or kMorphologyCircle, ksize positive and odd.  The regions are filled into
+// pixels by the pixel-edge rule of ovix/imgproc/contours.h, the pixels transformed (outside the
+// regions is background) and traced back into polygons with holes; res is replaced.
 void morphology(const meridex::geometry::MultiPolygon2i& src, meridex::geometry::MultiPolygon2i& res,
                 MorphologyTypes op, const Size& ksize, MorphShapes shape = kMorphologyRect);
 

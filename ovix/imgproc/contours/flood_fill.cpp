@@ -1,0 +1,450 @@
+// Region growing: scan-line flood fill, the magic wand built on it, and scribble selection by a
+// seeded competition of paths.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <queue>
+#include <type_traits>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "imgproc/contours/detail/regions.h"
+#include "meridex/geometry/point.h"
+#include "meridex/geometry/sequences.h"
+#include "ovix/imgproc/contours.h"
+
+namespace ovix {
+namespace detail {
+namespace {
+
+namespace mg = meridex::geometry;
+
+struct Span {
+  int y, l, r;  // pixels l .. r of row y
+  int from;     // the row it grew from (y - 1 or y + 1; y for the seed's span)
+  int pl, pr;   // the span it grew from: its pixels of that row are filled already
+};
+
+struct FillResult {
+  std::vector<Span> spans;
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
+template <class T, int CN>
+struct Filler {
+  const unsigned char* data;  // the image's first row
+  size_t step;
+  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1)
+  size_t mstep;
+  int rows, cols;
+  double lo[CN], up[CN], seed_lo[CN], seed_hi[CN];
+  // Integer images compare integer differences: the bounds rounded inwards.
+  int64_t ilo[CN], iup[CN], iseed_lo[CN], iseed_hi[CN];
+  bool fixed, eight;
+  unsigned char value;
+
+  const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
+  unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
+
+  // Whether v joins next to the filled pixel ref (or next to the seed with a fixed range).
+  bool near(const T* ref, const T* v) const {
+    if (std::is_integral<T>::value) {
+      for (int c = 0; c < CN; ++c) {
+        const int64_t x = static_cast<int64_t>(v[c]);
+        if (fixed) {
+          if (x < iseed_lo[c] || x > iseed_hi[c]) return false;
+        } else {
+          const int64_t d = x - static_cast<int64_t>(ref[c]);
+          if (d < -ilo[c] || d > iup[c]) return false;
+        }
+      }
+      return true;
+    }
+    for (int c = 0; c < CN; ++c) {
+      const double x = static_cast<double>(v[c]);
+      if (fixed) {
+        if (!(x >= seed_lo[c] && x <= seed_hi[c])) return false;
+      } else {
+        const double r = static_cast<double>(ref[c]);
+        if (!(x >= r - lo[c] && x <= r + up[c])) return false;
+      }
+    }
+    return true;
+  }
+
+  // Grows a span on row y from x (which joins), marks it and records it.
+  void grow(int x, int y, const Span& parent, FillResult& res) const {
+    unsigned char* m = mrow(y);
+    const T* p = row(y);
+    int l = x, r = x;
+    while (l > 0 && !m[l - 1] && near(p + l * CN, p + (l - 1) * CN)) --l;
+    while (r + 1 < cols && !m[r + 1] && near(p + r * CN, p + (r + 1) * CN)) ++r;
+    std::memset(m + l, value, static_cast<size_t>(r - l + 1));
+    res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
+    res.x0 = std::min(res.x0, l);
+    res.x1 = std::max(res.x1, r);
+    res.y0 = std::min(res.y0, y);
+    res.y1 = std::max(res.y1, y);
+  }
+
+  void run(Point s, FillResult& res) const {
+    res.x0 = res.x1 = s.x;
+    res.y0 = res.y1 = s.y;
+    if (mrow(s.y)[s.x]) {
+      res.x1 = res.x0 - 1;
+      return;
+    }
+    grow(s.x, s.y, Span{s.y, 0, -1, s.y, 0, -1}, res);
+    for (size_t k = 0; k < res.spans.size(); ++k) {
+      const Span sp = res.spans[k];
+      const T* here = row(sp.y);
+      for (int dy = -1; dy <= 1; dy += 2) {
+        const int ny = sp.y + dy;
+        if (ny < 0 || ny >= rows) continue;
+        const unsigned char* m = mrow(ny);
+        const T* there = row(ny);
+        const int a = std::max(0, sp.l - (eight ? 1 : 0));
+        const int b = std::min(cols - 1, sp.r + (eight ? 1 : 0));
+        // Back towards the parent row only the pixels beyond the parent span are new.
+        const bool back = ny == sp.from && sp.from != sp.y;
+        for (int x = a; x <= b; ++x) {
+          if (back && x >= sp.pl && x <= sp.pr) x = sp.pr + 1;
+          if (x > b) break;
+          if (m[x]) continue;
+          const T* v = there + x * CN;
+          bool joins = false;
+          if (fixed) {
+            joins = near(v, v);
+          } else {
+            const int r0 = std::max(sp.l, eight ? x - 1 : x), r1 = std::min(sp.r, eight ? x + 1 : x);
+            for (int rx = r0; rx <= r1 && !joins; ++rx) joins = near(here + rx * CN, v);
+          }
+          if (joins) {
+            grow(x, ny, sp, res);
+            x = res.spans.back().r;
+          }
+        }
+      }
+    }
+  }
+};
+
+template <class T, int CN>
+FillResult fill_typed(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, bool fixed,
+                      bool eight, unsigned char value) {
+  Filler<T, CN> f;
+  f.data = img.ptr(0);
+  f.step = img.step.p[0];
+  f.mdata = mask.ptr(1) + 1;
+  f.mstep = mask.step.p[0];
+  f.rows = img.rows;
+  f.cols = img.cols;
+  f.fixed = fixed;
+  f.eight = eight;
+  f.value = value;
+  const T* s = f.row(seed.y) + seed.x * CN;
+  for (int c = 0; c < CN; ++c) {
+    f.lo[c] = lo[c];
+    f.up[c] = up[c];
+    f.seed_lo[c] = static_cast<double>(s[c]) - lo[c];
+    f.seed_hi[c] = static_cast<double>(s[c]) + up[c];
+    const double big = 9.0e18;
+    f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(lo[c])));
+    f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(up[c])));
+    f.iseed_lo[c] = static_cast<int64_t>(std::max(-big, std::ceil(f.seed_lo[c])));
+    f.iseed_hi[c] = static_cast<int64_t>(std::min(big, std::floor(f.seed_hi[c])));
+  }
+  FillResult res;
+  f.run(seed, res);
+  return res;
+}
+
+template <class T>
+FillResult fill_depth(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, bool fixed,
+                      bool eight, unsigned char value) {
+  switch (img.channels()) {
+    case 1:
+      return fill_typed<T, 1>(img, mask, seed, lo, up, fixed, eight, value);
+    case 2:
+      return fill_typed<T, 2>(img, mask, seed, lo, up, fixed, eight, value);
+    case 3:
+      return fill_typed<T, 3>(img, mask, seed, lo, up, fixed, eight, value);
+    default:
+      return fill_typed<T, 4>(img, mask, seed, lo, up, fixed, eight, value);
+  }
+}
+
+// Checks the arguments, prepares the padded mask (border 1) and fills it.
+FillResult fill(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, int flags) {
+  const char* func = "ovix::flood_fill";
+  if (img.empty() || img.dims > 2) throw_arguments_error("the image must be a non-empty two-dimensional matrix", func);
+  const int depth = img.depth();
+  if (img.channels() > 4 || (depth != OV_8U && depth != OV_16U && depth != OV_32S && depth != OV_32F && depth != OV_64F))
+    throw_arguments_error("the image must have 1 to 4 channels of 8U, 16U, 32S, 32F or 64F", func);
+  const int connectivity = flags & 255;
+  if (connectivity != 4 && connectivity != 8) throw_arguments_error("connectivity must be 4 or 8", func);
+  if (seed.x < 0 || seed.y < 0 || seed.x >= img.cols || seed.y >= img.rows)
+    throw_arguments_error("the seed point lies outside the image", func);
+  for (int c = 0; c < 4; ++c)
+    if (!(lo[c] >= 0) || !(up[c] >= 0)) throw_arguments_error("lo_diff and up_diff must be non-negative", func);
+  if (mask.empty()) {
+    mask.create(img.rows + 2, img.cols + 2, OV_8UC1);
+    mask.set_to(Scalar(0, 0, 0, 0));
+  } else if (mask.type() != OV_8UC1 || mask.dims > 2 || mask.rows != img.rows + 2 || mask.cols != img.cols + 2) {
+    throw_arguments_error("the mask must be 8UC1 and two pixels wider and taller than the image", func);
+  }
+  // The border of ones keeps the fill inside the image.
+  std::fill(mask.ptr(0), mask.ptr(0) + mask.cols, 1);
+  std::fill(mask.ptr(mask.rows - 1), mask.ptr(mask.rows - 1) + mask.cols, 1);
+  for (int y = 1; y + 1 < mask.rows; ++y) {
+    mask.ptr(y)[0] = 1;
+    mask.ptr(y)[mask.cols - 1] = 1;
+  }
+  int value = (flags >> 8) & 255;
+  if (value == 0) value = 1;
+  const bool fixed = (flags & kFloodfillFixedRange) != 0, eight = connectivity == 8;
+  const unsigned char v = static_cast<unsigned char>(value);
+  switch (depth) {
+    case OV_8U:
+      return fill_depth<unsigned char>(img, mask, seed, lo, up, fixed, eight, v);
+    case OV_16U:
+      return fill_depth<unsigned short>(img, mask, seed, lo, up, fixed, eight, v);
+    case OV_32S:
+      return fill_depth<int>(img, mask, seed, lo, up, fixed, eight, v);
+    case OV_32F:
+      return fill_depth<float>(img, mask, seed, lo, up, fixed, eight, v);
+    default:
+      return fill_depth<double>(img, mask, seed, lo, up, fixed, eight, v);
+  }
+}
+
+template <class T>
+void paint_typed(Mat& img, const FillResult& res, const Scalar& value) {
+  const int cn = img.channels();
+  T v[4];
+  for (int c = 0; c < cn; ++c) v[c] = saturate_cast<T>(value[c]);
+  for (const Span& s : res.spans) {
+    T* row = reinterpret_cast<T*>(img.ptr(s.y));
+    if (cn == 1) {
+      std::fill(row + s.l, row + s.r + 1, v[0]);
+    } else {
+      for (int x = s.l; x <= s.r; ++x)
+        for (int c = 0; c < cn; ++c) row[x * cn + c] = v[c];
+    }
+  }
+}
+
+void paint(Mat& img, const FillResult& res, const Scalar& value) {
+  visit_depth(img.depth(), [&](auto tag) { paint_typed<typename decltype(tag)::type>(img, res, value); });
+}
+
+int finish(const FillResult& res, Rect* rect) {
+  const Rect r = res.x1 < res.x0 ? Rect(0, 0, 0, 0) : Rect(res.x0, res.y0, res.x1 - res.x0 + 1, res.y1 - res.y0 + 1);
+  if (rect != nullptr) *rect = r;
+  return r.width * r.height;
+}
+
+// The padded mask of a selection: 1 (blocked) outside the roi.
+Mat selection_mask(const Mat& image, const mg::MultiPolygon2i* roi) {
+  Mat mask(image.rows + 2, image.cols + 2, OV_8UC1, Scalar(0, 0, 0, 0));
+  if (roi != nullptr) {
+    const Mat inside = rasterise_region(*roi, image.rows, image.cols);
+    for (int y = 0; y < image.rows; ++y) {
+      const unsigned char* s = inside.ptr(y);
+      unsigned char* d = mask.ptr(y + 1) + 1;
+      for (int x = 0; x < image.cols; ++x) d[x] = s[x] ? 0 : 1;
+    }
+  }
+  return mask;
+}
+
+// The image-size 8UC1 view of the pixels of a padded mask equal to value, as 255.
+Mat unpad(const Mat& mask, unsigned char value) {
+  Mat out(mask.rows - 2, mask.cols - 2, OV_8UC1);
+  for (int y = 0; y < out.rows; ++y) {
+    const unsigned char* s = mask.ptr(y + 1) + 1;
+    unsigned char* d = out.ptr(y);
+    for (int x = 0; x < out.cols; ++x) d[x] = s[x] == value ? 255 : 0;
+  }
+  return out;
+}
+
+bool wand(const Mat& image, const mg::Point2i& seed, unsigned int tolerance, const mg::MultiPolygon2i* roi,
+          Mat& result) {
+  if (image.empty() || image.dims > 2) return false;
+  if (seed.x < 0 || seed.y < 0 || seed.x >= image.cols || seed.y >= image.rows) return false;
+  Mat mask = selection_mask(image, roi);
+  if (mask.ptr(seed.y + 1)[seed.x + 1]) return false;
+  const double t = tolerance;
+  fill(image, mask, Point(seed.x, seed.y), Scalar(t, t, t, t), Scalar(t, t, t, t),
+       4 | (255 << 8) | kFloodfillFixedRange | kFloodfillMaskOnly);
+  result = unpad(mask, 255);
+  return true;
+}
+
+// ---- scribbles ----------------------------------------------------------------------------
+
+template <class T>
+bool compete(const Mat& image, const std::vector<mg::Point2i>& fg, const std::vector<mg::Point2i>& bg,
+             const mg::MultiPolygon2i* roi, Mat& result) {
+  const int w = image.cols, h = image.rows, cn = image.channels();
+  const Mat inside = roi != nullptr ? rasterise_region(*roi, h, w) : Mat();
+  auto allowed = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (roi == nullptr || inside.ptr(y)[x]); };
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::vector<double> cost(n, std::numeric_limits<double>::infinity());
+  std::vector<unsigned char> label(n, 0), done(n, 0);
+  struct Item {
+    double cost;
+    uint64_t seq;
+    uint32_t at;
+    bool operator<(const Item& o) const { return cost > o.cost || (cost == o.cost && seq > o.seq); }
+  };
+  std::priority_queue<Item> queue;
+  uint64_t seq = 0;
+  bool has_fg = false, has_bg = false;
+  auto seed = [&](const std::vector<mg::Point2i>& pts, unsigned char lab, bool& has) {
+    for (const mg::Point2i& p : pts) {
+      if (!allowed(p.x, p.y)) continue;
+      has = true;
+      const size_t at = static_cast<size_t>(p.y) * static_cast<size_t>(w) + static_cast<size_t>(p.x);
+      if (cost[at] == 0) continue;  // the first set to claim a seed keeps it
+      cost[at] = 0;
+      label[at] = lab;
+      queue.push({0.0, seq++, static_cast<uint32_t>(at)});
+    }
+  };
+  seed(fg, 1, has_fg);
+  seed(bg, 2, has_bg);
+  if (!has_fg || !has_bg) return false;
+  auto pixel = [&](size_t at) {
+    return reinterpret_cast<const T*>(image.ptr(static_cast<int>(at / static_cast<size_t>(w)))) +
+           (at % static_cast<size_t>(w)) * static_cast<size_t>(cn);
+  };
+  static const int kDx[4] = {1, -1, 0, 0};
+  static const int kDy[4] = {0, 0, 1, -1};
+  while (!queue.empty()) {
+    const Item it = queue.top();
+    queue.pop();
+    if (done[it.at]) continue;
+    done[it.at] = 1;
+    const int x = static_cast<int>(it.at % static_cast<uint32_t>(w)), y = static_cast<int>(it.at / static_cast<uint32_t>(w));
+    const T* pv = pixel(it.at);
+    for (int k = 0; k < 4; ++k) {
+      const int nx = x + kDx[k], ny = y + kDy[k];
+      if (!allowed(nx, ny)) continue;
+      const size_t q = static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx);
+      if (done[q]) continue;
+      const T* qv = pixel(q);
+      double step = 0;
+      for (int c = 0; c < cn; ++c)
+        step = std::max(step, std::abs(static_cast<double>(qv[c]) - static_cast<double>(pv[c])));
+      const double c = std::max(it.cost, step);
+      if (c < cost[q]) {
+        cost[q] = c;
+        label[q] = label[it.at];
+        queue.push({c, seq++, static_cast<uint32_t>(q)});
+      }
+    }
+  }
+  result.create(h, w, OV_8UC1);
+  for (int y = 0; y < h; ++y) {
+    unsigned char* d = result.ptr(y);
+    const unsigned char* l = label.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w; ++x) d[x] = l[x] == 1 ? 255 : 0;
+  }
+  return true;
+}
+
+bool scribble(const Mat& image, const std::vector<mg::Point2i>& fg, const std::vector<mg::Point2i>& bg,
+              const mg::MultiPolygon2i* roi, Mat& result) {
+  if (image.empty() || image.dims > 2) return false;
+  if (image.channels() > 4) throw_arguments_error("the image must have 1 to 4 channels", "ovix::scribble_selection");
+  if (static_cast<uint64_t>(image.rows) * static_cast<uint64_t>(image.cols) > 0xFFFFFFFFull)
+    throw_arguments_error("the image is too large", "ovix::scribble_selection");
+  switch (image.depth()) {
+    case OV_8U:
+      return compete<unsigned char>(image, fg, bg, roi, result);
+    case OV_16U:
+      return compete<unsigned short>(image, fg, bg, roi, result);
+    case OV_32F:
+      return compete<float>(image, fg, bg, roi, result);
+    case OV_64F:
+      return compete<double>(image, fg, bg, roi, result);
+    default:
+      throw_arguments_error("the image must be 8U, 16U, 32F or 64F", "ovix::scribble_selection");
+  }
+}
+
+}  // namespace
+}  // namespace detail
+
+int flood_fill(Mat& image, Mat& mask, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff,
+               int flags) {
+  const detail::FillResult res = detail::fill(image, mask, seed_point, lo_diff, up_diff, flags);
+  if (!(flags & kFloodfillMaskOnly)) detail::paint(image, res, new_val);
+  return detail::finish(res, rect);
+}
+
+int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff, int flags) {
+  // The working mask of this thread is kept zeroed between calls: a fill clears what it marked,
+  // so a call costs what it fills rather than a fresh image-size allocation.
+  thread_local std::vector<unsigned char> store;
+  if (image.empty() || image.dims > 2) {
+    Mat refused;
+    detail::fill(image, refused, seed_point, lo_diff, up_diff, flags);  // throws
+  }
+  const size_t need = static_cast<size_t>(image.rows + 2) * static_cast<size_t>(image.cols + 2);
+  if (store.size() != need) {
+    std::vector<unsigned char>().swap(store);
+    store.assign(need, 0);
+  }
+  Mat mask(image.rows + 2, image.cols + 2, OV_8UC1, store.data());
+  detail::FillResult res;
+  try {
+    res = detail::fill(image, mask, seed_point, lo_diff, up_diff, flags & ~static_cast<int>(kFloodfillMaskOnly));
+  } catch (...) {
+    std::fill(store.begin(), store.end(), 0);
+    throw;
+  }
+  for (const detail::Span& sp : res.spans) std::memset(mask.ptr(sp.y + 1) + 1 + sp.l, 0, static_cast<size_t>(sp.r - sp.l + 1));
+  std::memset(mask.ptr(0), 0, static_cast<size_t>(mask.cols));
+  std::memset(mask.ptr(mask.rows - 1), 0, static_cast<size_t>(mask.cols));
+  for (int y = 1; y + 1 < mask.rows; ++y) mask.ptr(y)[0] = mask.ptr(y)[mask.cols - 1] = 0;
+  detail::paint(image, res, new_val);
+  return detail::finish(res, rect);
+}
+
+bool magic_wand_select(const Mat& image, const meridex::geometry::Point2i& seed_point, unsigned int torlerance,
+                       Mat& res_mask) {
+  return detail::wand(image, seed_point, torlerance, nullptr, res_mask);
+}
+
+bool magic_wand_select(const Mat& image, const meridex::geometry::Point2i& seed_point, unsigned int torlerance,
+                       meridex::geometry::MultiPolygon2i& selected_region,
+                       const meridex::geometry::MultiPolygon2i* roi) {
+  Mat selection;
+  if (!detail::wand(image, seed_point, torlerance, roi, selection)) return false;
+  detail::trace_region(selection, selected_region);
+  return true;
+}
+
+bool scribble_selection(const Mat& image, const std::vector<meridex::geometry::Point2i>& fg_pts,
+                        const std::vector<meridex::geometry::Point2i>& bg_pts, Mat& res) {
+  return detail::scribble(image, fg_pts, bg_pts, nullptr, res);
+}
+
+bool scribble_selection(const Mat& image, const std::vector<meridex::geometry::Point2i>& fg_pts,
+                        const std::vector<meridex::geometry::Point2i>& bg_pts,
+                        meridex::geometry::MultiPolygon2i& selected_region,
+                        const meridex::geometry::MultiPolygon2i* roi) {
+  Mat selection;
+  if (!detail::scribble(image, fg_pts, bg_pts, roi, selection)) return false;
+  detail::trace_region(selection, selected_region);
+  return true;
+}
+
+}  // namespace ovix

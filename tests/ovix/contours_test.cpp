@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "imgproc/contours/detail/regions.h"
+#include "meridex/geometry/sequences.h"
+#include "meridex/geometry/shapes.h"
+#include "ovix/core/exceptions.h"
+#include "ovix/core/parallel.h"
+#include "ovix/imgproc.h"
+
+namespace mg = meridex::geometry;
+using ovix::Mat;
+using ovix::Point;
+
+namespace {
+
+Mat random_mask(int rows, int cols, unsigned seed, int percent) {
+  Mat m(rows, cols, OV_8UC1);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) m.ptr(y)[x] = static_cast<int>(rng() % 100) < percent ? 255 : 0;
+  return m;
+}
+
+bool same_pixels(const Mat& a, const Mat& b) {
+  if (a.rows != b.rows || a.cols != b.cols) return false;
+  for (int y = 0; y < a.rows; ++y)
+    for (int x = 0; x < a.cols; ++x)
+      if ((a.ptr(y)[x] != 0) != (b.ptr(y)[x] != 0)) return false;
+  return true;
+}
+
+// Labels by breadth-first search in raster order: the numbering the library promises.
+std::vector<int> bfs_labels(const Mat& m, bool eight, int& count) {
+  const int h = m.rows, w = m.cols;
+  std::vector<int> lab(static_cast<size_t>(h * w), 0);
+  count = 1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!m.ptr(y)[x] || lab[static_cast<size_t>(y * w + x)]) continue;
+      std::deque<std::pair<int, int> > q{{x, y}};
+      lab[static_cast<size_t>(y * w + x)] = count;
+      while (!q.empty()) {
+        const auto p = q.front();
+        q.pop_front();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
+            const int nx = p.first + dx, ny = p.second + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || !m.ptr(ny)[nx] || lab[static_cast<size_t>(ny * w + nx)]) continue;
+            lab[static_cast<size_t>(ny * w + nx)] = count;
+            q.push_back({nx, ny});
+          }
+      }
+      ++count;
+    }
+  }
+  return lab;
+}
+
+TEST(Regions, TracedRegionsFillBackToTheirPixels) {
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    const Mat mask = random_mask(7 + static_cast<int>(seed % 13), 5 + static_cast<int>(seed % 17), seed,
+                                 20 + static_cast<int>(seed * 7 % 70));
+    mg::MultiPolygon2i region;
+    ovix::find_contours(mask, region);
+    EXPECT_TRUE(same_pixels(ovix::detail::rasterise_region(region, mask.rows, mask.cols), mask)) << "seed " << seed;
+    // Shifted regions land shifted.
+    mg::MultiPolygon2i shifted;
+    ovix::detail::trace_region(mask, shifted, Point(-3, 5));
+    EXPECT_TRUE(same_pixels(ovix::detail::rasterise_region(shifted, mask.rows, mask.cols, Point(-3, 5)), mask));
+  }
+}
+
+TEST(Regions, MorphologyOfRegionsMatchesImageMorphology) {
+  const Mat mask = random_mask(30, 40, 3, 55);
+  mg::MultiPolygon2i region;
+  ovix::find_contours(mask, region);
+  const ovix::MorphologyTypes ops[] = {ovix::kMorphologyErode, ovix::kMorphologyDilate, ovix::kMorphologyOpen,
+                                       ovix::kMorphologyClose};
+  for (ovix::MorphologyTypes op : ops) {
+    mg::MultiPolygon2i out;
+    ovix::morphology(region, out, op, ovix::Size(3, 5), ovix::kMorphologyRect);
+    // The image form on a canvas with room around the mask, outside counted as background.
+    Mat canvas(mask.rows + 20, mask.cols + 20, OV_8UC1, ovix::Scalar(0, 0, 0, 0));
+    for (int y = 0; y < mask.rows; ++y)
+      for (int x = 0; x < mask.cols; ++x) canvas.ptr(y + 10)[x + 10] = mask.ptr(y)[x];
+    Mat expected;
+    ovix::morphology(canvas, expected, op, ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(3, 5)),
+                     Point(-1, -1), 1, ovix::kBorderConstant, ovix::Scalar(0, 0, 0, 0));
+    EXPECT_TRUE(same_pixels(ovix::detail::rasterise_region(out, canvas.rows, canvas.cols, Point(-10, -10)), expected))
+        << "op " << op;
+  }
+  mg::MultiPolygon2i out;
+  ovix::morphology(region, region, ovix::kMorphologyDilate, ovix::Size(1, 1));  // in place, identity
+  EXPECT_TRUE(same_pixels(ovix::detail::rasterise_region(region, mask.rows, mask.cols), mask));
+  EXPECT_THROW(ovix::morphology(region, out, ovix::kMorphologyTopHat, ovix::Size(3, 3)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::morphology(region, out, ovix::kMorphologyErode, ovix::Size(2, 3)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::morphology(region, out, ovix::kMorphologyErode, ovix::Size(3, 3), ovix::kMorphologyCross),
+               ovix::exceptions::ArgumentsError);
+}
+
+TEST(Components, MatchBreadthFirstLabelsAtAnyThreadCount) {
+  const int saved = ovix::get_num_threads();
+  for (unsigned seed = 0; seed < 12; ++seed) {
+    const Mat mask = random_mask(40 + static_cast<int>(seed) * 9, 33 + static_cast<int>(seed) * 5, seed, 35 + static_cast<int>(seed) * 3);
+    for (int connectivity : {4, 8}) {
+      int expected_count = 0;
+      const std::vector<int> expected = bfs_labels(mask, connectivity == 8, expected_count);
+      for (int threads : {1, 3, 8}) {
+        ovix::set_num_threads(threads);
+        Mat labels, stats, centroids;
+        ASSERT_EQ(ovix::connected_components_with_stats(mask, labels, stats, centroids, connectivity, OV_32S),
+                  expected_count);
+        for (int y = 0; y < mask.rows; ++y)
+          for (int x = 0; x < mask.cols; ++x)
+            ASSERT_EQ(reinterpret_cast<const int*>(labels.ptr(y))[x], expected[static_cast<size_t>(y * mask.cols + x)])
+                << "seed " << seed << " threads " << threads;
+        long long area = 0;
+        for (int i = 0; i < expected_count; ++i) area += reinterpret_cast<const int*>(stats.ptr(i))[ovix::kCCStatAera];
+        EXPECT_EQ(area, static_cast<long long>(mask.rows) * mask.cols);
+      }
+    }
+  }
+  ovix::set_num_threads(saved);
+  Mat labels;
+  EXPECT_THROW(ovix::connected_components(Mat(4, 4, OV_16UC1), labels), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::connected_components(random_mask(4, 4, 1, 50), labels, 6), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::connected_components(random_mask(4, 4, 1, 50), labels, 8, OV_8U), ovix::exceptions::ArgumentsError);
+}
+
+TEST(Contours, VectorsOffsetsAndLabelImages) {
+  Mat img(8, 9, OV_8UC1, ovix::Scalar(0, 0, 0, 0));
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 8; ++x) img.ptr(y)[x] = (y == 3 && x >= 3 && x <= 5) ? 0 : 1;
+  std::vector<std::vector<mg::Point2i> > contours;
+  std::vector<ovix::Vec4i> hierarchy;
+  ovix::find_contours(img, contours, hierarchy, ovix::kRetrievalTree, ovix::kChainApproxSimple, Point(100, 200));
+  ASSERT_EQ(contours.size(), 2u);
+  const std::vector<std::pair<int, int> > outer = {{101, 201}, {101, 206}, {107, 206}, {107, 201}};
+  ASSERT_EQ(contours[0].size(), outer.size());
+  for (size_t k = 0; k < outer.size(); ++k) {
+    EXPECT_EQ(contours[0][k].x, outer[k].first);
+    EXPECT_EQ(contours[0][k].y, outer[k].second);
+  }
+  const int want[2][4] = {{-1, -1, 1, -1}, {-1, -1, -1, 0}};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(hierarchy[static_cast<size_t>(i)][j], want[i][j]);
+  // Every method keeps points of the full chain.
+  for (auto method : {ovix::kChainApproxSimple, ovix::kChainApproxTC89L1, ovix::kChainApproxTC89Kcos}) {
+    std::vector<std::vector<mg::Point2i> > full, approx;
+    ovix::find_contours(img, full, ovix::kRetrievalList, ovix::kChainApproxNone);
+    ovix::find_contours(img, approx, ovix::kRetrievalList, method);
+    ASSERT_EQ(full.size(), approx.size());
+    for (size_t c = 0; c < full.size(); ++c)
+      for (const auto& p : approx[c])
+        EXPECT_TRUE(std::any_of(full[c].begin(), full[c].end(), [&](const mg::Point2i& q) { return q.x == p.x && q.y == p.y; }));
+  }
+  EXPECT_THROW(ovix::find_contours(Mat(3, 3, OV_32SC1), contours, ovix::kRetrievalTree, ovix::kChainApproxNone),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::find_contours(img, contours, static_cast<ovix::RetrievalModes>(9), ovix::kChainApproxNone),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::find_contours(img, contours, ovix::kRetrievalList, static_cast<ovix::ContourApproximationModes>(0)),
+               ovix::exceptions::ArgumentsError);
+  ovix::find_contours(Mat(), contours, ovix::kRetrievalList, ovix::kChainApproxNone);
+  EXPECT_TRUE(contours.empty());
+}
+
+TEST(FloodFill, FloatingRangeMatchesReachability) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 20; ++round) {
+    Mat img(23, 31, OV_8UC1);
+    for (int y = 0; y < img.rows; ++y)
+      for (int x = 0; x < img.cols; ++x) img.ptr(y)[x] = static_cast<unsigned char>(100 + static_cast<int>(rng() % 9) - 4);
+    const bool eight = round % 2 == 1;
+    const Point seed(static_cast<int>(rng() % 31), static_cast<int>(rng() % 23));
+    // Reachable by steps v_next in [v - 2, v + 1].
+    std::vector<char> want(static_cast<size_t>(img.total()), 0);
+    std::deque<Point> q{seed};
+    want[static_cast<size_t>(seed.y * img.cols + seed.x)] = 1;
+    while (!q.empty()) {
+      const Point p = q.front();
+      q.pop_front();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
+          const int nx = p.x + dx, ny = p.y + dy;
+          if (nx < 0 || ny < 0 || nx >= img.cols || ny >= img.rows || want[static_cast<size_t>(ny * img.cols + nx)]) continue;
+          const int v = img.ptr(p.y)[p.x], u = img.ptr(ny)[nx];
+          if (u < v - 2 || u > v + 1) continue;
+          want[static_cast<size_t>(ny * img.cols + nx)] = 1;
+          q.push_back(Point(nx, ny));
+        }
+    }
+    Mat mask;
+    ovix::Rect rect;
+    const int area = ovix::flood_fill(img, mask, seed, ovix::Scalar(0, 0, 0, 0), &rect, ovix::Scalar(2, 0, 0, 0),
+                                      ovix::Scalar(1, 0, 0, 0), (eight ? 8 : 4) | (77 << 8) | ovix::kFloodfillMaskOnly);
+    int x0 = img.cols, y0 = img.rows, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.rows; ++y)
+      for (int x = 0; x < img.cols; ++x) {
+        const bool w = want[static_cast<size_t>(y * img.cols + x)] != 0;
+        ASSERT_EQ(mask.ptr(y + 1)[x + 1] == 77, w) << "round " << round;
+        ASSERT_NE(img.ptr(y)[x], 0);  // mask only: the image stays
+        if (w) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+      }
+    EXPECT_EQ(rect.x, x0);
+    EXPECT_EQ(rect.y, y0);
+    EXPECT_EQ(rect.width, x1 - x0 + 1);
+    EXPECT_EQ(rect.height, y1 - y0 + 1);
+    EXPECT_EQ(area, rect.width * rect.height);
+  }
+  Mat img(4, 4, OV_8UC1, ovix::Scalar(0, 0, 0, 0)), bad(4, 4, OV_8UC1);
+  EXPECT_THROW(ovix::flood_fill(img, Point(4, 0), ovix::Scalar(1, 0, 0, 0)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::flood_fill(img, bad, Point(0, 0), ovix::Scalar(1, 0, 0, 0)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::flood_fill(img, Point(0, 0), ovix::Scalar(1, 0, 0, 0), nullptr, ovix::Scalar(-1, 0, 0, 0)),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::flood_fill(img, Point(0, 0), ovix::Scalar(1, 0, 0, 0), nullptr, ovix::Scalar(), ovix::Scalar(), 5),
+               ovix::exceptions::ArgumentsError);
+}
+
+TEST(PointSets, CirclesOfGeometries) {
+  struct Case {
+    const mg::IGeometry* geometry;
+    bool ok;
+    float x, y, r;
+  };
+  const mg::Circle2f circle(mg::Point2f(3, 4), 5);
+  const mg::Ellipse2f ellipse(mg::Point2f(1, 1), 4, 2);
+  const mg::Arc2f quarter(mg::Point2f(0, 0), 10, mg::Radian(0), mg::Radian(static_cast<float>(M_PI / 2)));
+  const mg::Arc2f wide(mg::Point2f(0, 0), 10, mg::Radian(0), mg::Radian(static_cast<float>(M_PI * 1.5)));
+  const mg::Segment2f segment(mg::Point2f(0, 0), mg::Point2f(6, 8));
+  const mg::Radian angle(1.0f);
+  mg::MultiPoint2i points;
+  points.emplace_back(0, 0);
+  points.emplace_back(4, 0);
+  points.emplace_back(0, 3);
+  points.emplace_back(1, 1);
+  const Case cases[] = {{&circle, true, 3, 4, 5},      {&ellipse, true, 1, 1, 4},  {&quarter, true, 5, 5, 7.0710678f},
+                        {&wide, true, 0, 0, 10},        {&segment, true, 3, 4, 5}, {&points, true, 2, 1.5f, 2.5f},
+                        {&angle, false, 0, 0, 0}};
+  for (const Case& c : cases) {
+    mg::Circle2f out;
+    ASSERT_EQ(ovix::min_enclosing_circle(*c.geometry, out), c.ok);
+    if (!c.ok) continue;
+    EXPECT_NEAR(out.center.x, c.x, 1e-3);
+    EXPECT_NEAR(out.center.y, c.y, 1e-3);
+    EXPECT_NEAR(out.radius, c.r, 1e-3);
+  }
+  // Random sets: every point inside, and the circle rests on two or three of them.
+  std::mt19937 rng(4);
+  for (int round = 0; round < 30; ++round) {
+    std::vector<mg::Point2f> pts;
+    for (int k = 0; k < 5 + round; ++k)
+      pts.emplace_back(static_cast<float>(rng() % 1000) / 10.f, static_cast<float>(rng() % 1000) / 10.f);
+    mg::Point2f c;
+    float r = 0;
+    ASSERT_TRUE(ovix::min_enclosing_circle(pts, c, r));
+    int on = 0;
+    for (const auto& p : pts) {
+      const double d = std::hypot(static_cast<double>(p.x) - c.x, static_cast<double>(p.y) - c.y);
+      EXPECT_LE(d, r);
+      on += d > r - 1e-3 * r;
+    }
+    EXPECT_GE(on, 2);
+  }
+  std::vector<mg::Point2f> none;
+  mg::Point2f c;
+  float r = 0;
+  EXPECT_FALSE(ovix::min_enclosing_circle(none, c, r));
+  EXPECT_FALSE(ovix::max_inscribed_circle(none, c, r));
+}
+
+}  // namespace
