@@ -25,6 +25,7 @@
 %include "imgproc/filter.i"
 %include "imgproc/morphology.i"
 %include "imgproc/warp.i"
+%include "imgproc/histogram.i"
 %include "core/matvec.i"
 %include "core/linalg.i"
 %include "core/numerics.i"
