@@ -36,6 +36,7 @@
 %include "match/values.i"
 %include "imgutil/values.i"
 %include "imgutil/stopwatch.i"
+%include "imgproc/histogram.i"
 %include "calib/values.i"
 %include "code/values.i"
 %include "region/label.i"

@@ -8,3 +8,4 @@
 #include "ovix/imgproc/warp.h"
 #include "ovix/imgproc/color.h"
 #include "ovix/imgproc/contours.h"
+#include "ovix/imgproc/histogram.h"

@@ -1,0 +1,108 @@
+// Histograms and intensity transforms: bin layout, exact counts against a direct count, results
+// independent of the thread count, the value mappings at their edges.
+
+#include "ovix/imgproc/histogram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "ovix/core/utility.h"
+
+namespace ovix {
+namespace {
+
+Mat random_image(int rows, int cols, int type, unsigned seed) {
+  Mat m(rows, cols, type);
+  std::mt19937 gen(seed);
+  const bool eight = OV_MAT_DEPTH(type) == OV_8U;
+  for (int y = 0; y < rows; ++y) {
+    unsigned char* p = m.ptr(y);
+    const size_t n = static_cast<size_t>(cols) * m.channels();
+    for (size_t i = 0; i < n; ++i) {
+      if (eight)
+        p[i] = static_cast<uint8_t>(gen());
+      else
+        reinterpret_cast<uint16_t*>(p)[i] = static_cast<uint16_t>(gen() % 5000);
+    }
+  }
+  return m;
+}
+
+TEST(Histogram, BinsPartitionTheRange) {
+  struct Case {
+    int bins, lo, hi;
+  };
+  for (const Case c : {Case{1, 0, 1}, Case{3, -5, 5}, Case{7, 0, 256}, Case{256, 0, 256}, Case{10, 1000, 65536}}) {
+    Histogram h;
+    h.init(c.bins, c.lo, c.hi);
+    ASSERT_EQ(h.bin_num, c.bins);
+    EXPECT_EQ(h.bin_min.front(), c.lo);
+    EXPECT_EQ(h.bin_max.back(), c.hi - 1);
+    for (int i = 0; i < c.bins; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      if (i > 0) {
+        EXPECT_EQ(h.bin_min[k], h.bin_max[k - 1] + 1);
+      }
+      EXPECT_LE(h.bin_min[k], h.bin_mid[k]);
+      EXPECT_LE(h.bin_mid[k], h.bin_max[k]);
+      // Every value of the bin maps to it by the counting rule.
+      for (int v : {h.bin_min[k], h.bin_max[k]})
+        EXPECT_EQ((static_cast<int64_t>(v) - c.lo) * c.bins / (static_cast<int64_t>(c.hi) - c.lo), i);
+    }
+  }
+}
+
+TEST(Histogram, CountsMatchADirectCountForAnyThreadCount) {
+  for (int type : {OV_8UC1, OV_8UC3, OV_16UC1}) {
+    const Mat img = random_image(301, 257, type, 7u + static_cast<unsigned>(type));
+    Mat mask(301, 257, OV_8UC1);
+    std::mt19937 gen(3);
+    for (int y = 0; y < mask.rows; ++y)
+      for (int x = 0; x < mask.cols; ++x) mask.ptr(y)[x] = static_cast<uint8_t>(gen() % 3 == 0 ? 0 : 9);
+    const int bins = 13, lo = 5, hi = type == OV_16UC1 ? 4800 : 250;
+    std::vector<int64_t> want(static_cast<size_t>(bins), 0);
+    for (int y = 0; y < img.rows; ++y)
+      for (int x = 0; x < img.cols; ++x) {
+        if (!mask.ptr(y)[x]) continue;
+        for (int c = 0; c < img.channels(); ++c) {
+          const int v = type == OV_16UC1 ? reinterpret_cast<const uint16_t*>(img.ptr(y))[x]
+                                         : img.ptr(y)[x * img.channels() + c];
+          if (v >= lo && v < hi) ++want[static_cast<size_t>((v - lo) * bins / (hi - lo))];
+        }
+      }
+    const int threads = get_thread_num();
+    for (int n : {1, 8}) {
+      set_thread_num(n);
+      Histogram h;
+      histogram({img}, h, bins, lo, hi, mask, true);
+      for (int i = 0; i < bins; ++i) EXPECT_EQ(h.bin_count[static_cast<size_t>(i)], want[static_cast<size_t>(i)]);
+    }
+    set_thread_num(threads);
+  }
+}
+
+TEST(Histogram, EqualizationSpreadsTwoValuesToTheEnds) {
+  Mat m(2, 2, OV_8UC1);
+  const uint8_t values[4] = {10, 10, 10, 200};
+  for (int i = 0; i < 4; ++i) m.ptr(i / 2)[i % 2] = values[i];
+  Mat dst;
+  ASSERT_TRUE(histogram_equalization(m, dst));
+  EXPECT_EQ(dst.ptr(0)[0], 0);
+  EXPECT_EQ(dst.ptr(1)[1], 255);
+}
+
+TEST(Histogram, TransformsRefuseWhatTheyCannotTake) {
+  Mat dst;
+  const Mat f32(4, 4, OV_32FC1, Scalar(1));
+  EXPECT_FALSE(histogram_equalization(f32, dst));
+  EXPECT_FALSE(contrast_enhance(f32, dst, 1, 1));
+  EXPECT_FALSE(gamma_transform(Mat(), dst, 1, 1, 0));
+  EXPECT_FALSE(illumination_correction(Mat(4, 4, OV_8UC2, Scalar(3)), dst, 10));
+  EXPECT_TRUE(dst.empty());
+}
+
+}  // namespace
+}  // namespace ovix
