@@ -40,3 +40,6 @@
 %include "region/label.i"
 %include "draw/draw.i"
 %include "serialize/archive.i"
+%include "arithm/arithmetic.i"
+%include "arithm/mathfuncs.i"
+%include "arithm/reductions.i"

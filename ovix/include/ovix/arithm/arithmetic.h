@@ -49,7 +49,7 @@ void bitwise_not(InputArray src, OutputArray dst, InputArray mask = no_array());
 
 // src into dst (reallocated when its size or type differ, zero-filled first when a mask is given);
 // with a mask (8-bit, one channel or src's channel count) only the selected elements.
-void copy_to(InputArray src, OutputArray dst, const Mat& mask);
+void copy_to(InputArray src, OutputArray dst, const Mat& mask = Mat());
 
 // Per-element minimum and maximum of two arrays of one type, or of an array and a number.  The
 // expression forms answer their value already computed.
