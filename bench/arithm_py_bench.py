@@ -59,7 +59,7 @@ cases = [
      lambda: (c1.reshape(-1, 3).mean(axis=0), c1.reshape(-1, 3).std(axis=0)), 3 * N * N),
 ]
 copy_src, copy_dst = mat_from(c1), P.Mat()
-t_copy = best(lambda: copy_src.copy_to(copy_dst))
+t_copy = best(lambda: P.copy_to(IA(copy_src), OA(copy_dst)))
 t_np_copy = best(lambda: np.copyto(nc, c1))
 bandwidth = 2 * 3 * N * N / t_copy / 1e9
 print(f"threads: {P.get_thread_num()}, cores: {os.cpu_count()}")

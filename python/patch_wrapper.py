@@ -41,18 +41,8 @@ ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
 EXTENDED_STATIC = re.compile(r'^(    "    ((?:\w+::)*\w+)::)(\w+)__SWIG_\d+\(', re.M)
 
 
-# Overload sets whose prototype list opens with a line naming the function alone: the library
-# declares one more form there that the module does not offer.  Modules without these functions
-# (the frame probe) are left as they are.
-NAME_ONLY_LINES = ("ovix::min", "ovix::max")
-
-
-def add_name_only_lines(code):
-    for qualified in NAME_ONLY_LINES:
-        name = qualified.rsplit("::", 1)[1]
-        head = ("overloaded function '%s'.\\n\"\n    \"  Possible C/C++ prototypes are:\\n\"\n" % name)
-        code = code.replace(head, head + '    "    %s\\n"\n' % qualified)
-    return code
+# A library form the module does not offer is listed by its bare name (python/arithm/unoffered.i).
+UNOFFERED_FORM = re.compile(r'^(    "    (?:\w+::)*\w+)\(ovix::UnofferedForm const &\)', re.M)
 
 
 def member_name(match):
@@ -72,7 +62,7 @@ def main(source, target):
     for old, new in FALLBACKS:
         code = code.replace(old, new)
     code = EXTENDED_STATIC.sub(member_name, code)
-    code = add_name_only_lines(code)
+    code = UNOFFERED_FORM.sub(r"\1", code)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")

@@ -4,6 +4,9 @@
 // integer elements in double).
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "core/detail/errors.h"
 #include "detail/elementwise.h"
@@ -29,10 +32,42 @@ struct Sqrt {
   }
 };
 
+// e^x for floats without a library call, so that the loop vectorises: x = n ln2 + r with
+// |r| <= ln2 / 2 (ln2 split in two parts so that n ln2 is exact enough), e^r by a degree-6
+// polynomial (relative error about 1e-7), and 2^n built from its bits in two halves so that every
+// n of the range gives normal floats.  Results below the smallest normal float are 0; above the
+// largest, inf; NaN stays NaN.
+inline float exp_float(float x) {
+  constexpr float kHi = 88.7228394f, kLo = -87.3365479f;
+  const float xc = x < kLo ? kLo : (x > kHi ? kHi : x);
+  const float n = std::nearbyint(xc * 1.44269504088896341f);
+  float r = xc - n * 0.693359375f;
+  r = r - n * -2.12194440e-4f;
+  float p = 1.9875691500e-4f;
+  p = p * r + 1.3981999507e-3f;
+  p = p * r + 8.3334519073e-3f;
+  p = p * r + 4.1665795894e-2f;
+  p = p * r + 1.6666665459e-1f;
+  p = p * r + 5.0000001201e-1f;
+  p = p * r * r + r + 1.0f;
+  const int32_t k = static_cast<int32_t>(n);
+  const int32_t k1 = k / 2, k2 = k - k1;
+  const float s1 = __builtin_bit_cast(float, (k1 + 127) << 23);
+  const float s2 = __builtin_bit_cast(float, (k2 + 127) << 23);
+  float e = p * s1 * s2;
+  e = x < kLo ? 0.0f : e;
+  e = x > kHi ? std::numeric_limits<float>::infinity() : e;
+  return x != x ? x : e;
+}
+
 struct Exp {
   template <class T>
   static T apply(T a, T, const OpParams&) {
-    return std::exp(a);
+    if constexpr (std::is_same_v<T, float>) {
+      return exp_float(a);
+    } else {
+      return std::exp(a);
+    }
   }
 };
 

@@ -15,6 +15,7 @@
 %include "frame.i"
 %include "core/mat.i"
 %include "core/array.i"
+%include "arithm/unoffered.i"
 %include "arithm/arithmetic_help.i"
 
 %{
@@ -44,11 +45,13 @@ void bitwise_xor(InputArray src1, InputArray src2, OutputArray dst, InputArray m
 void bitwise_not(InputArray src, OutputArray dst, InputArray mask = no_array());
 void copy_to(InputArray src, OutputArray dst, Mat const &mask = Mat());
 
+void min(UnofferedForm const &);
 MatExpr min(Mat const &a, Mat const &b);
 MatExpr min(Mat const &a, double s);
 MatExpr min(double s, Mat const &a);
 void min(InputArray src1, InputArray src2, OutputArray dst);
 void min(Mat const &src1, Mat const &src2, Mat &dst);
+void max(UnofferedForm const &);
 MatExpr max(Mat const &a, Mat const &b);
 MatExpr max(Mat const &a, double s);
 MatExpr max(double s, Mat const &a);

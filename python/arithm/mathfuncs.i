@@ -9,6 +9,7 @@
 
 %include "frame.i"
 %include "core/mat.i"
+%include "arithm/unoffered.i"
 %include "arithm/mathfuncs_help.i"
 
 %{
@@ -30,9 +31,13 @@
 
 namespace ovix {
 
+void sqrt(UnofferedForm const &);
 void sqrt(Mat const &src, Mat &dst);
+void exp(UnofferedForm const &);
 void exp(Mat const &src, Mat &dst);
+void log(UnofferedForm const &);
 void log(Mat const &src, Mat &dst);
+void pow(UnofferedForm const &);
 void pow(Mat const &src, double power, Mat &dst);
 void magnitude(Mat const &x, Mat const &y, Mat &magnitude);
 void phase(Mat const &x, Mat const &y, Mat &angle, bool angle_in_degrees = false);

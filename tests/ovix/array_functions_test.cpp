@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <meridex/geometry.h>
 
@@ -237,6 +238,32 @@ TEST(ArrayMaths, UnaryFunctionsOnFloatDepths) {
   }
   Mat d;
   EXPECT_THROW(ovix::sqrt(random_mat(2, 2, OV_8UC1, 1), d), ArgumentsError);
+}
+
+TEST(ArrayMaths, FloatExponentOverItsWholeRange) {
+  // Every 4099th float bit pattern of the finite range, and the ends: within 1.5e-7 of the exact
+  // value, 0 below the smallest normal result, inf above the largest, NaN kept.
+  std::vector<float> xs;
+  for (uint64_t bits = 0; bits < 0x100000000ull; bits += 4099) {
+    float x;
+    const uint32_t b = static_cast<uint32_t>(bits);
+    std::memcpy(&x, &b, 4);
+    if (x > -87.3f && x < 88.7f) xs.push_back(x);
+  }
+  xs.insert(xs.end(), {-100.f, 100.f, std::numeric_limits<float>::quiet_NaN(), 0.f, -0.f});
+  Mat src(1, static_cast<int>(xs.size()), OV_32FC1, xs.data());
+  Mat dst;
+  ovix::exp(src, dst);
+  const size_t n = xs.size();
+  for (size_t i = 0; i + 5 < n; ++i) {
+    const double want = std::exp(static_cast<double>(xs[i]));
+    ASSERT_LE(std::abs(dst.at<float>(0, static_cast<int>(i)) - want), 1.5e-7 * want) << xs[i];
+  }
+  EXPECT_EQ(dst.at<float>(0, static_cast<int>(n - 5)), 0.f);
+  EXPECT_EQ(dst.at<float>(0, static_cast<int>(n - 4)), std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(dst.at<float>(0, static_cast<int>(n - 3))));
+  EXPECT_EQ(dst.at<float>(0, static_cast<int>(n - 2)), 1.f);
+  EXPECT_EQ(dst.at<float>(0, static_cast<int>(n - 1)), 1.f);
 }
 
 TEST(ArrayMaths, IntegerPowersSaturate) {

@@ -375,6 +375,14 @@ def test_forms_are_chosen_by_count_and_kind():
     raises_text(TypeError, overload_text("sum", SUM), P.sum, a, P.Polygon2i())
     raises_text(TypeError, overload_text("sum", SUM), P.sum, IA(a))
     raises_text(TypeError, count_text("sum", 2, 3, SUM), P.sum, a, m, m)
+    for name, proto in [("sqrt", "ovix::sqrt(ovix::Mat const &,ovix::Mat &)"), ("exp", "ovix::exp(ovix::Mat const &,ovix::Mat &)"),
+                        ("log", "ovix::log(ovix::Mat const &,ovix::Mat &)"), ("pow", "ovix::pow(ovix::Mat const &,double,ovix::Mat &)")]:
+        protos = ["ovix::" + name, proto]
+        raises_text(TypeError, overload_text(name, protos), getattr(P, name), a)
+        raises_text(TypeError, count_text(name, len(proto.split(",")), 4, protos), getattr(P, name), a, a, a, a)
+    raises_text(TypeError, overload_text("pow", ["ovix::pow", "ovix::pow(ovix::Mat const &,double,ovix::Mat &)"]),
+                P.pow, a, "t", d)
+    raises_text(TypeError, overload_text("min", MIN), P.min, a)
     phase = ["ovix::phase(ovix::Mat const &,ovix::Mat const &,ovix::Mat &,bool)",
              "ovix::phase(ovix::Mat const &,ovix::Mat const &,ovix::Mat &)"]
     raises_text(TypeError, overload_text("phase", phase), P.phase, a, b, d, 1)

@@ -12,6 +12,8 @@
 namespace ovix {
 
 void sqrt(const Mat& src, Mat& dst);
+// 32-bit floats within 1.5e-7 relative of e^x, 0 where that is below the smallest normal float;
+// 64-bit floats by the platform's exp.
 void exp(const Mat& src, Mat& dst);
 void log(const Mat& src, Mat& dst);
 // src ^ power for an integer power, |src| ^ power otherwise; every depth (integers computed in
