@@ -40,7 +40,8 @@ struct Sqrt {
 inline float exp_float(float x) {
   constexpr float kHi = 88.7228394f, kLo = -87.3365479f;
   const float xc = x < kLo ? kLo : (x > kHi ? kHi : x);
-  const float n = std::nearbyint(xc * 1.44269504088896341f);
+  // Round to nearest by the 1.5 * 2^23 shift (|xc log2 e| < 2^22).
+  const float n = (xc * 1.44269504088896341f + 12582912.0f) - 12582912.0f;
   float r = xc - n * 0.693359375f;
   r = r - n * -2.12194440e-4f;
   float p = 1.9875691500e-4f;
@@ -51,7 +52,7 @@ inline float exp_float(float x) {
   p = p * r + 5.0000001201e-1f;
   p = p * r * r + r + 1.0f;
   const int32_t k = static_cast<int32_t>(n);
-  const int32_t k1 = k / 2, k2 = k - k1;
+  const int32_t k1 = k >> 1, k2 = k - k1;
   const float s1 = __builtin_bit_cast(float, (k1 + 127) << 23);
   const float s2 = __builtin_bit_cast(float, (k2 + 127) << 23);
   float e = p * s1 * s2;
