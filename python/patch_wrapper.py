@@ -41,7 +41,8 @@ ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
 EXTENDED_STATIC = re.compile(r'^(    "    ((?:\w+::)*\w+)::)(\w+)__SWIG_\d+\(', re.M)
 
 
-# A library form the module does not offer is listed by its bare name (python/arithm/unoffered.i).
+# A library form the module does not offer is listed by its bare name
+# (python/arithm/arithmetic.i and mathfuncs.i).
 UNOFFERED_FORM = re.compile(r'^(    "    (?:\w+::)*\w+)\(ovix::UnofferedForm const &\)', re.M)
 
 

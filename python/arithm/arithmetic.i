@@ -15,12 +15,28 @@
 %include "frame.i"
 %include "core/mat.i"
 %include "core/array.i"
-%include "arithm/unoffered.i"
 %include "arithm/arithmetic_help.i"
 
 %{
 #include "ovix/arithm/arithmetic.h"
 %}
+
+
+/* The prototype lists of min and max open with a line naming the function alone: the
+ * library declares one more form there that the module does not offer.  A form over
+ * UnofferedForm, a type no Python object converts to, holds that place in each overload set (so
+ * the set is a dispatcher whose count and no-match texts list it first), and the wrapper's
+ * fix-up (patch_wrapper.py) writes its line as the bare name.  Its wrapper is never called. */
+%{
+namespace ovix {
+struct UnofferedForm;
+inline void min(const UnofferedForm&) {}
+inline void max(const UnofferedForm&) {}
+}  // namespace ovix
+%}
+namespace ovix {
+struct UnofferedForm;
+}  // namespace ovix
 
 %typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
   if (!frame_elements_live($1)) SWIG_fail;

@@ -9,7 +9,6 @@
 
 %include "frame.i"
 %include "core/mat.i"
-%include "arithm/unoffered.i"
 %include "arithm/mathfuncs_help.i"
 
 %{
@@ -25,6 +24,25 @@
   }
   $1 = $input == Py_True;
 }
+
+/* The prototype lists of sqrt, exp, log and pow open with a line naming the function alone: the
+ * library declares one more form there that the module does not offer.  A form over
+ * UnofferedForm, a type no Python object converts to, holds that place in each overload set (so
+ * the set is a dispatcher whose count and no-match texts list it first), and the wrapper's
+ * fix-up (patch_wrapper.py) writes its line as the bare name.  Its wrapper is never called. */
+%{
+namespace ovix {
+struct UnofferedForm;
+inline void sqrt(const UnofferedForm&) {}
+inline void exp(const UnofferedForm&) {}
+inline void log(const UnofferedForm&) {}
+inline void pow(const UnofferedForm&) {}
+}  // namespace ovix
+%}
+namespace ovix {
+struct UnofferedForm;
+}  // namespace ovix
+
 %typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
   if (!frame_elements_live($1)) SWIG_fail;
 }
