@@ -306,6 +306,16 @@ TEST(ArrayMaths, VectorAnglesMagnitudesAndCoordinates) {
       EXPECT_NEAR(px.at<double>(r, c), ox.at<double>(r, c), 1e-9);
       EXPECT_NEAR(py.at<double>(r, c), oy.at<double>(r, c), 1e-9);
     }
+  // Outputs that are regions of a larger matrix are written in place.
+  Mat parent(4, 8, OV_64FC1, Scalar(-1));
+  Mat left = parent(ovix::Rect(0, 0, 4, 4)), right = parent(ovix::Rect(4, 0, 4, 4));
+  ovix::cart_to_polar(ox, oy, left, right);
+  ovix::polar_to_cart(left, right, left, right);  // and over their own inputs
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR(parent.at<double>(r, c), ox.at<double>(r, c), 1e-9);
+      EXPECT_NEAR(parent.at<double>(r, c + 4), oy.at<double>(r, c), 1e-9);
+    }
   // An empty magnitude is all ones.
   Mat ux, uy;
   ovix::polar_to_cart(Mat(), Mat(1, 1, OV_64FC1, Scalar(M_PI / 2)), ux, uy);
