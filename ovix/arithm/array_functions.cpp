@@ -19,13 +19,17 @@ namespace {
 
 bool same_shape(const Mat& x, const Mat& y) { return x.dims == y.dims && x.size == y.size; }
 
-// A matrix of at most four numbers in one row, one column or one pixel, whose shape differs
-// from the other operand's, stands for a scalar: its numbers are the channel values.
-bool reads_as_scalar(const Mat& m, const Mat& other) {
-  if (m.empty() || other.empty() || same_shape(m, other) || m.dims > 2 || m.data == nullptr) return false;
+// At most four numbers in one row, one column or one pixel stand for a scalar (the numbers are the
+// channel values) when they come as numbers (an adaptor over a value, not over a matrix), or when
+// their shape differs from the other operand's.
+bool reads_as_scalar(const Mat& m, bool given_as_numbers, const Mat& other) {
+  if (m.empty() || other.empty() || m.dims > 2 || m.data == nullptr) return false;
+  if (same_shape(m, other) && !given_as_numbers) return false;
   const size_t numbers = m.total() * static_cast<size_t>(m.channels());
   return numbers <= 4 && (m.rows == 1 || m.cols == 1);
 }
+
+bool given_as_numbers(InputArray arr) { return arr.kind() == _InputArray::kMatx; }
 
 Scalar scalar_of(const Mat& m, int channels, const char* func) {
   const size_t numbers = m.total() * static_cast<size_t>(m.channels());
@@ -51,10 +55,12 @@ struct Operands {
   bool a_scalar = false, b_scalar = false;
 
   Operands(InputArray src1, InputArray src2, const char* func) : a(src1.get_mat()), b(src2.get_mat()) {
-    if (reads_as_scalar(b, a)) {
+    const bool numbers1 = given_as_numbers(src1), numbers2 = given_as_numbers(src2);
+    if (numbers1 && numbers2) return;  // two values: matrices of one shape, or a size mismatch
+    if (reads_as_scalar(b, numbers2, a)) {
       scalar = scalar_of(b, a.channels(), func);
       b_scalar = true;
-    } else if (reads_as_scalar(a, b)) {
+    } else if (reads_as_scalar(a, numbers1, b)) {
       scalar = scalar_of(a, b.channels(), func);
       a_scalar = true;
     }

@@ -93,6 +93,11 @@ TEST(ArrayArithmetic, ScalarOperandsBroadcastPerChannel) {
       EXPECT_EQ(elem(halves, r, c), std::nearbyint(v * 0.5));
       EXPECT_EQ(elem(quotient, r, c), v == 0 ? 0 : std::nearbyint(2.5 / v));
     }
+  // A number is a scalar even against a one-element matrix.
+  Mat one(1, 1, OV_8UC1, Scalar(7)), sum1;
+  ovix::add(one, _InputArray(2.0), _OutputArray(sum1));
+  EXPECT_EQ(sum1.type(), OV_8UC1);
+  EXPECT_EQ(sum1.at<uint8_t>(0, 0), 9);
   // Five numbers fit no channel layout.
   EXPECT_THROW(ovix::add(a, Mat(1, 5, OV_64FC1, Scalar(1)), _OutputArray(dst)), ArgumentsError);
 }
