@@ -404,3 +404,15 @@ def test_forms_are_chosen_by_count_and_kind():
 ])
 def test_docstrings_open_with_their_summary(name, summary):
     assert getattr(_pyovix, name).__doc__.startswith("\n " + summary)
+
+
+@pytest.mark.parametrize("name,sections,summary", [
+    ("norm", 4, "Calculates the absolute norm of an array."),
+    ("sum", 2, "Calculates the sum of array elements."),
+    ("mean_std_dev", 2, "Calculates a mean and standard deviation of array elements."),
+])
+def test_overloaded_docstrings_have_their_sections(name, sections, summary):
+    doc = getattr(_pyovix, name).__doc__
+    assert doc.startswith("\n*Overload 1:*\n " + summary)
+    assert doc.count("*Overload ") == sections
+    assert doc.count("\n\n|\n\n*Overload ") == sections - 1
