@@ -87,8 +87,9 @@ class PieceWalk {
 
 constexpr size_t kLanesPerChannel = 8;
 
+// Compiled for several instruction sets; the best one for the running CPU is picked at load.
 template <class T, class Op>
-void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
+__attribute__((target_clones("avx2", "default"))) void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
               typename Op::Acc* lanes, uint64_t& counted) {
   if (mask == nullptr) {
     const size_t n = pixels * static_cast<size_t>(cn);
