@@ -12,7 +12,9 @@
 // keeps its data when it already has that size and type, so that a masked call changes only the
 // elements its mask selects.  Integer results are rounded to nearest (ties to even) and
 // saturated, except 32-bit integer sums and differences, which wrap; integer division by zero
-// gives 0; 16-bit floats compute in 32-bit floats.  dst may be one of the operands.
+// gives 0; 16-bit floats compute in 32-bit floats.  A scalar the elements cannot hold (300 or -2
+// against 8-bit elements, 0.5 against integers) applies exactly: saturate(a + s), computed in
+// double.  dst may be one of the operands.
 //
 // A mask is an 8-bit one-channel matrix of the operands' size; where it is 0 dst is left as it
 // was (zeros when the call allocated it).  Bad arguments throw ArgumentsError.  Row bands run on
