@@ -45,6 +45,11 @@ EXTENDED_STATIC = re.compile(r'^(    "    ((?:\w+::)*\w+)::)(\w+)__SWIG_\d+\(', 
 USING_DECLARATIONS = ("ovix::swap",)
 
 
+# A library form the module does not offer is listed by its bare name
+# (python/arithm/arithmetic.i and mathfuncs.i).
+UNOFFERED_FORM = re.compile(r'^(    "    (?:\w+::)*\w+)\(ovix::UnofferedForm const &\)', re.M)
+
+
 def member_name(match):
     prefix = match.group(2).replace("::", "_") + "_"
     helper = match.group(3)
@@ -64,6 +69,7 @@ def main(source, target):
     code = EXTENDED_STATIC.sub(member_name, code)
     for name in USING_DECLARATIONS:
         code = code.replace('"    %s()\\n"' % name, '"    %s\\n"' % name)
+    code = UNOFFERED_FORM.sub(r"\1", code)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")

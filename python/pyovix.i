@@ -49,3 +49,6 @@
 %include "arithm/integral.i"
 %include "arithm/memory.i"
 %include "imgproc/contours.i"
+%include "arithm/arithmetic.i"
+%include "arithm/mathfuncs.i"
+%include "arithm/reductions.i"

@@ -126,6 +126,23 @@ struct Weighted {
   }
 };
 
+// The quotients in double of an integer-valued division: 0 for a zero divisor.
+struct IntegerDivide {
+  template <class T>
+  static T apply(T a, T b, const OpParams& p) {
+    return b == 0 ? T(0) : static_cast<T>(a * p.scale / b);
+  }
+};
+
+struct IntegerScaleDivide {
+  template <class T>
+  static T apply(T, T b, const OpParams& p) {
+    return b == 0 ? T(0) : static_cast<T>(p.scale / b);
+  }
+};
+
+OVIX_DEFINE_FLOAT_KERNELS(IntegerDivide)
+OVIX_DEFINE_FLOAT_KERNELS(IntegerScaleDivide)
 OVIX_DEFINE_KERNELS(Add, same_t)
 OVIX_DEFINE_KERNELS(Subtract, same_t)
 OVIX_DEFINE_KERNELS(Multiply, same_t)
@@ -138,6 +155,10 @@ OVIX_DEFINE_KERNELS(Max, same_t)
 OVIX_DEFINE_KERNELS(Weighted, same_t)
 
 }  // namespace
+
+const KernelRow& integer_quotient_kernels(ElementOp op) {
+  return op == ElementOp::kScaleDivide ? IntegerScaleDivide_kernels : IntegerDivide_kernels;
+}
 
 const KernelRow& arithmetic_kernels(ElementOp op, const OpParams& params) {
   switch (op) {

@@ -16,12 +16,19 @@ namespace ovix {
 namespace detail {
 namespace {
 
-enum class Family { kArithmetic, kCompare, kBitwise };
+enum class Family { kArithmetic, kCompare, kBitwise, kMath };
 
 Family family_of(ElementOp op) {
+  if (op >= ElementOp::kScaleAbs) return Family::kMath;
   if (op >= ElementOp::kCmpEQ) return Family::kCompare;
   if (op >= ElementOp::kAnd) return Family::kBitwise;
   return Family::kArithmetic;
+}
+
+// The operations that read one matrix (the other slot repeats it).
+bool reads_one_operand(ElementOp op) {
+  return op == ElementOp::kNot || op == ElementOp::kScaleAbs || op == ElementOp::kSqrt || op == ElementOp::kExp ||
+         op == ElementOp::kLog || op == ElementOp::kPow;
 }
 
 // n elements from one depth to another, saturating and rounding as saturate_cast does.
@@ -156,7 +163,7 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
   const Mat M = mask;
   bool a_scalar = a.is_scalar(), b_scalar = b.is_scalar();
   // The one-operand operations read a single matrix; the other slot repeats it.
-  if (op == ElementOp::kNot) {
+  if (reads_one_operand(op)) {
     if (a_scalar) throw_arguments_error("the operand must be a matrix", func);
     B = A;
     b_scalar = false;
@@ -196,7 +203,16 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
       }
       result_depth = dtype < 0 ? ref.depth() : OV_MAT_DEPTH(dtype);
       compute_depth = kernel_depth = result_depth == OV_16F ? OV_32F : result_depth;
-      kernels = &arithmetic_kernels(op, params);
+      // A scalar the working depth cannot hold exactly (300 or -2 or 0.5 against 8-bit elements)
+      // is applied in double and only the result saturated: saturate(a + s), not a + saturate(s).
+      if (has_scalar && compute_depth != OV_64F && !exact_in(scalar, compute_depth, cn)) {
+        compute_depth = kernel_depth = OV_64F;
+      }
+      // Integer quotients computed in double still give 0 for a zero divisor.
+      kernels = compute_depth == OV_64F && result_depth < OV_32F &&
+                        (op == ElementOp::kDivide || op == ElementOp::kScaleDivide)
+                    ? &integer_quotient_kernels(op)
+                    : &arithmetic_kernels(op, params);
       break;
     case Family::kCompare:
       if (depths_differ) throw_arguments_error("compared matrices must have one depth", func);
@@ -215,6 +231,24 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
       kernels = &bitwise_kernels(op);
       kernel_width = depth_size(result_depth);
       break;
+    case Family::kMath: {
+      if (depths_differ) throw_arguments_error("the operands must have one depth", func);
+      const int depth = ref.depth();
+      const bool is_float = depth == OV_32F || depth == OV_64F || depth == OV_16F;
+      if (op == ElementOp::kScaleAbs) {
+        result_depth = OV_8U;
+        compute_depth = kernel_depth = OV_64F;
+      } else if (op == ElementOp::kPow) {
+        result_depth = depth;
+        compute_depth = kernel_depth = is_float ? (depth == OV_16F ? OV_32F : depth) : OV_64F;
+      } else {
+        if (!is_float) throw_arguments_error("the operands must have a floating-point depth", func);
+        result_depth = depth;
+        compute_depth = kernel_depth = depth == OV_16F ? OV_32F : depth;
+      }
+      kernels = &math_kernels(op, params);
+      break;
+    }
   }
   const RowKernel kernel = family == Family::kBitwise ? kernels->by_depth[0] : kernels->by_depth[compute_depth];
 

@@ -45,6 +45,17 @@ enum class ElementOp {
   kCmpLT,
   kCmpLE,
   kCmpNE,
+  // Floating-point functions of one or two operands (a float working depth; pow and the scaled
+  // absolute value take every depth and compute in double where the depth is an integer one):
+  kScaleAbs,       // |a * alpha + beta|, always computed in double; the result depth is 8U
+  kSqrt,
+  kExp,
+  kLog,
+  kPow,            // a ^ scale; |a| ^ scale when scale is not an integer
+  kMagnitude,      // sqrt(a^2 + b^2)
+  kPhase,          // atan2(b, a) in [0, 2 pi), times scale (1 or 180 / pi); 0 at the origin
+  kPolarX,         // a * cos(b * scale)
+  kPolarY,         // a * sin(b * scale)
   kCount
 };
 
@@ -84,8 +95,11 @@ struct KernelRow {
 
 // Defined by the operation files.
 const KernelRow& arithmetic_kernels(ElementOp op, const OpParams& params);
+// Division in double for an integer result: a zero divisor gives 0 as in integer division.
+const KernelRow& integer_quotient_kernels(ElementOp op);
 const KernelRow& compare_kernels(ElementOp op);
 const KernelRow& bitwise_kernels(ElementOp op);
+const KernelRow& math_kernels(ElementOp op, const OpParams& params);
 
 }  // namespace detail
 }  // namespace ovix

@@ -81,5 +81,12 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
   const KernelRow Op##_kernels{                                                                   \
       {Op##_u8, Op##_s8, Op##_u16, Op##_s16, Op##_s32, Op##_f32, Op##_f64, nullptr}};
 
+// The same for operations defined on floating-point elements only: the table has the 32F and 64F
+// loops and no others.
+#define OVIX_DEFINE_FLOAT_KERNELS(Op)                                                              \
+  OVIX_ROW_FN(Op, same_t, float, f32)                                                             \
+  OVIX_ROW_FN(Op, same_t, double, f64)                                                            \
+  const KernelRow Op##_kernels{{nullptr, nullptr, nullptr, nullptr, nullptr, Op##_f32, Op##_f64, nullptr}};
+
 }  // namespace detail
 }  // namespace ovix

@@ -25,3 +25,4 @@
 #include "ovix/calib/calib.h"
 #include "ovix/code/code.h"
 #include "ovix/serialize.h"
+#include "ovix/arithm.h"

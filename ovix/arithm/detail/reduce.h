@@ -1,0 +1,168 @@
+#pragma once
+// The reduction engine: folds the elements of one or two matrices of one shape (optionally under
+// an 8-bit one-channel mask) into per-channel partial results.
+//
+// The elements are cut into fixed pieces (a number of pixels that depends only on the shape, never
+// on the thread count); the pieces run on the thread pool, each into its own partial result, and
+// the partials are merged in piece order.  So a floating-point reduction gives the same bits for
+// any number of threads.
+//
+// An operation is a functor with
+//   using Acc = ...;                       // the accumulator of one lane
+//   Acc identity() const;                   // the empty fold
+//   Acc step(Acc lane, T a, T b, size_t j) const;  // folds one element into lane j (b repeats a
+//                                                  // for one operand)
+//   Acc merge(Acc x, Acc y) const;          // combines two lanes or two partials
+// Within a piece the elements are folded into kLanesPerChannel * cn lanes (lane j holds channel
+// j % cn) so that the loop vectorises; the lanes of a channel are merged in lane order.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "core/detail/parallel.h"
+#include "ovix/core/mat.h"
+
+namespace ovix {
+namespace detail {
+
+// Per-channel results of a reduction and the number of pixels it counted.
+template <class Acc = double>
+struct Partial {
+  std::array<Acc, 4> channel{};
+  uint64_t pixels = 0;
+};
+
+// The pieces of a matrix walk: fixed runs of pixels when every matrix is continuous, whole rows of
+// the last dimension otherwise (several rows to a piece).
+class PieceWalk {
+ public:
+  PieceWalk(const Mat& ref, std::initializer_list<const Mat*> mats) : total_(ref.total()) {
+    for (const Mat* m : mats) {
+      if (m != nullptr && !m->empty() && !m->is_continuous()) flat_ = false;
+    }
+    run_pixels_ = flat_ ? total_ : static_cast<size_t>(ref.size.p[ref.dims - 1]);
+    runs_ = run_pixels_ == 0 ? 0 : total_ / run_pixels_;
+    const size_t per_piece = flat_ ? kPiecePixels : std::max<size_t>(1, kPiecePixels / std::max<size_t>(1, run_pixels_));
+    pieces_ = flat_ ? (total_ + kPiecePixels - 1) / kPiecePixels : (runs_ + per_piece - 1) / per_piece;
+    per_piece_ = per_piece;
+  }
+
+  size_t pieces() const { return pieces_; }
+
+  // Calls f(run index within the walk, first pixel offset, pixel count) for the runs of piece i.
+  template <class F>
+  void for_runs(size_t i, F&& f) const {
+    if (flat_) {
+      const size_t first = i * kPiecePixels;
+      f(size_t{0}, first, std::min(kPiecePixels, total_ - first));
+      return;
+    }
+    const size_t end = std::min(runs_, (i + 1) * per_piece_);
+    for (size_t r = i * per_piece_; r < end; ++r) f(r, size_t{0}, run_pixels_);
+  }
+
+  // The address of pixel `offset` of run r of m.
+  const unsigned char* at(const Mat& m, size_t r, size_t offset) const {
+    if (flat_) return m.data + offset * m.elem_size();
+    size_t byte = 0;
+    for (int k = m.dims - 2; k >= 0; --k) {
+      const size_t extent = static_cast<size_t>(m.size.p[k]);
+      byte += (r % extent) * m.step.p[k];
+      r /= extent;
+    }
+    return m.data + byte + offset * m.elem_size();
+  }
+
+ private:
+  static constexpr size_t kPiecePixels = 1 << 16;
+  size_t total_ = 0, run_pixels_ = 0, runs_ = 0, pieces_ = 0, per_piece_ = 1;
+  bool flat_ = true;
+};
+
+constexpr size_t kLanesPerChannel = 8;
+
+// Compiled for several instruction sets; the best one for the running CPU is picked at load.
+template <class T, class Op>
+__attribute__((target_clones("avx2", "default"))) void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
+              typename Op::Acc* lanes, uint64_t& counted) {
+  if (mask == nullptr) {
+    const size_t n = pixels * static_cast<size_t>(cn);
+    const size_t width = static_cast<size_t>(cn) * kLanesPerChannel;
+    size_t i = 0;
+    for (; i + width <= n; i += width) {
+      for (size_t j = 0; j < width; ++j) lanes[j] = op.step(lanes[j], a[i + j], b[i + j], j);
+    }
+    for (size_t j = 0; i + j < n; ++j) lanes[j] = op.step(lanes[j], a[i + j], b[i + j], j);
+    counted += pixels;
+    return;
+  }
+  for (size_t p = 0; p < pixels; ++p) {
+    if (mask[p] == 0) continue;
+    ++counted;
+    for (int c = 0; c < cn; ++c) {
+      const size_t e = p * static_cast<size_t>(cn) + static_cast<size_t>(c);
+      lanes[c] = op.step(lanes[c], a[e], b[e], static_cast<size_t>(c));
+    }
+  }
+}
+
+// Reduces a (and b, of a's shape and type, when given) under mask with op, whose functor is
+// built for the element type by make_op(depth_tag<T>).  Answers the per-channel results, merged
+// in the operation's accumulator and converted to double at the end.
+template <class MakeOp>
+Partial<double> reduce(const Mat& a, const Mat* b, const Mat& mask, MakeOp&& make_op, const char* func) {
+  Partial<double> result;
+  const int cn = a.channels();
+  if (cn > 4) throw_arguments_error("at most 4 channels", func);
+  if (b != nullptr && (b->dims != a.dims || b->size != a.size || b->type() != a.type()))
+    throw_arguments_error("the arrays differ in size or type", func);
+  if (!mask.empty() && (mask.type() != OV_8UC1 || mask.dims != a.dims || mask.size != a.size))
+    throw_arguments_error("the mask must be an 8-bit one-channel matrix of the array's size", func);
+  if (a.empty() || a.data == nullptr) return result;
+  const PieceWalk walk(a, {&a, b, &mask});
+  const size_t pieces = walk.pieces();
+  if (pieces > static_cast<size_t>(INT32_MAX)) throw_arguments_error("too many elements", func);
+  visit_depth(a.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    const auto op = make_op(tag);
+    using Acc = typename decltype(op)::Acc;
+    std::vector<Partial<Acc>> partials(pieces);
+    auto band = [&](int begin, int end) {
+      std::vector<Acc> lanes(static_cast<size_t>(cn) * kLanesPerChannel);
+      for (int i = begin; i < end; ++i) {
+        std::fill(lanes.begin(), lanes.end(), op.identity());
+        Partial<Acc>& part = partials[static_cast<size_t>(i)];
+        walk.for_runs(static_cast<size_t>(i), [&](size_t r, size_t offset, size_t pixels) {
+          const T* pa = reinterpret_cast<const T*>(walk.at(a, r, offset));
+          const T* pb = b != nullptr ? reinterpret_cast<const T*>(walk.at(*b, r, offset)) : pa;
+          const uint8_t* pm = mask.empty() ? nullptr : walk.at(mask, r, offset);
+          fold_run<T>(op, pa, pb, pm, pixels, cn, lanes.data(), part.pixels);
+        });
+        for (int c = 0; c < cn; ++c) {
+          Acc v = lanes[static_cast<size_t>(c)];
+          for (size_t j = static_cast<size_t>(c + cn); j < lanes.size(); j += static_cast<size_t>(cn))
+            v = op.merge(v, lanes[j]);
+          part.channel[static_cast<size_t>(c)] = v;
+        }
+      }
+    };
+    run_row_bands(static_cast<int>(pieces), (size_t{1} << 16) * a.elem_size(), RowBandFn(band));
+    std::array<Acc, 4> total;
+    total.fill(op.identity());
+    for (const Partial<Acc>& part : partials) {
+      for (size_t c = 0; c < static_cast<size_t>(cn); ++c) total[c] = op.merge(total[c], part.channel[c]);
+      result.pixels += part.pixels;
+    }
+    for (size_t c = 0; c < static_cast<size_t>(cn); ++c) result.channel[c] = static_cast<double>(total[c]);
+  });
+  return result;
+}
+
+}  // namespace detail
+}  // namespace ovix
