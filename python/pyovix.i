@@ -40,3 +40,4 @@
 %include "region/label.i"
 %include "draw/draw.i"
 %include "serialize/archive.i"
+%include "arithm/dxt.i"
