@@ -41,3 +41,4 @@
 %include "draw/draw.i"
 %include "serialize/archive.i"
 %include "arithm/dxt.i"
+%include "imgproc/match_template.i"

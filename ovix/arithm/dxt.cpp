@@ -63,12 +63,12 @@ template <class T>
 void row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int active) {
   const int n = dst.cols;
   const bool real_plan = kind != RowKind::kComplex;
-  std::unique_ptr<detail::RealFft<T>> rfft;
-  std::unique_ptr<detail::ComplexFft<T>> cfft;
+  std::shared_ptr<const detail::RealFft<T>> rfft;
+  std::shared_ptr<const detail::ComplexFft<T>> cfft;
   if (real_plan) {
-    rfft = std::make_unique<detail::RealFft<T>>(n);
+    rfft = detail::real_fft<T>(n);
   } else {
-    cfft = std::make_unique<detail::ComplexFft<T>>(n, inverse);
+    cfft = detail::complex_fft<T>(n, inverse);
   }
   const size_t out_width = static_cast<size_t>(n) * dst.channels();
   auto band = [&](int r0, int r1) {
@@ -127,10 +127,10 @@ void column_pass(Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   const int rows = m.rows;
   const bool any_real = std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return j.real; });
   const bool any_complex = std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; });
-  std::unique_ptr<detail::RealFft<T>> rfft;
-  std::unique_ptr<detail::ComplexFft<T>> cfft;
-  if (any_real) rfft = std::make_unique<detail::RealFft<T>>(rows);
-  if (any_complex) cfft = std::make_unique<detail::ComplexFft<T>>(rows, inverse);
+  std::shared_ptr<const detail::RealFft<T>> rfft;
+  std::shared_ptr<const detail::ComplexFft<T>> cfft;
+  if (any_real) rfft = detail::real_fft<T>(rows);
+  if (any_complex) cfft = detail::complex_fft<T>(rows, inverse);
   const size_t step = m.step.p[0] / sizeof(T);
   T* const base = reinterpret_cast<T*>(m.data);
   auto band = [&](int j0, int j1) {
@@ -289,7 +289,8 @@ void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
   const int rows = src.rows, cols = src.cols;
   const Mat s = input_for(src, dst, src.type());
   dst.create(rows, cols, src.type());
-  const detail::CosineTransform<T> row_transform(cols);
+  const auto row_plan = detail::cosine_transform<T>(cols);
+  const detail::CosineTransform<T>& row_transform = *row_plan;
   auto row_band = [&](int r0, int r1) {
     std::vector<T> buffer(static_cast<size_t>(cols));
     for (int r = r0; r < r1; ++r) {
@@ -300,7 +301,8 @@ void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
   };
   detail::run_row_bands(rows, work_per_row(cols, sizeof(T)), row_band);
   if (rows_only) return;
-  const detail::CosineTransform<T> column_transform(rows);
+  const auto column_plan = detail::cosine_transform<T>(rows);
+  const detail::CosineTransform<T>& column_transform = *column_plan;
   const size_t step = dst.step.p[0] / sizeof(T);
   T* const base = reinterpret_cast<T*>(dst.data);
   auto column_band = [&](int c0, int c1) {

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 namespace ovix {
@@ -247,13 +248,13 @@ void ComplexFft<T>::run(const cpx* in, cpx* out) const {
 template <class T>
 RealFft<T>::RealFft(int n) : n_(n) {
   if (n % 2 == 0) {
-    half_fwd_ = std::make_unique<ComplexFft<T>>(n / 2, false);
-    half_inv_ = std::make_unique<ComplexFft<T>>(n / 2, true);
+    half_fwd_ = complex_fft<T>(n / 2, false);
+    half_inv_ = complex_fft<T>(n / 2, true);
     twiddle_.resize(static_cast<size_t>(n / 2));
     for (int k = 0; k < n / 2; ++k) twiddle_[static_cast<size_t>(k)] = unit<T>(-static_cast<double>(k) / n);
   } else {
-    full_fwd_ = std::make_unique<ComplexFft<T>>(n, false);
-    full_inv_ = std::make_unique<ComplexFft<T>>(n, true);
+    full_fwd_ = complex_fft<T>(n, false);
+    full_inv_ = complex_fft<T>(n, true);
   }
 }
 
@@ -361,6 +362,63 @@ void CosineTransform<T>::inverse(const T* in, T* out) const {
     out[2 * k + 1] = v[n - 1 - k] * scale;
   }
 }
+
+namespace {
+
+// Keeps the last kCachedPlans plans of one kind, keyed by length and direction.
+template <class Plan>
+class PlanCache {
+ public:
+  template <class Make>
+  std::shared_ptr<const Plan> get(int n, bool inverse, Make make) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& e : entries_) {
+        if (e.n == n && e.inverse == inverse) return e.plan;
+      }
+    }
+    std::shared_ptr<const Plan> plan = make();  // built outside the lock: it may take a while
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (entries_.size() >= kCachedPlans) entries_.erase(entries_.begin());
+    entries_.push_back({n, inverse, plan});
+    return plan;
+  }
+
+ private:
+  static constexpr size_t kCachedPlans = 16;
+  struct Entry {
+    int n;
+    bool inverse;
+    std::shared_ptr<const Plan> plan;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+template <class T>
+std::shared_ptr<const ComplexFft<T>> complex_fft(int n, bool inverse) {
+  static PlanCache<ComplexFft<T>> cache;
+  return cache.get(n, inverse, [&] { return std::make_shared<const ComplexFft<T>>(n, inverse); });
+}
+template <class T>
+std::shared_ptr<const RealFft<T>> real_fft(int n) {
+  static PlanCache<RealFft<T>> cache;
+  return cache.get(n, false, [&] { return std::make_shared<const RealFft<T>>(n); });
+}
+template <class T>
+std::shared_ptr<const CosineTransform<T>> cosine_transform(int n) {
+  static PlanCache<CosineTransform<T>> cache;
+  return cache.get(n, false, [&] { return std::make_shared<const CosineTransform<T>>(n); });
+}
+
+template std::shared_ptr<const ComplexFft<float>> complex_fft<float>(int, bool);
+template std::shared_ptr<const ComplexFft<double>> complex_fft<double>(int, bool);
+template std::shared_ptr<const RealFft<float>> real_fft<float>(int);
+template std::shared_ptr<const RealFft<double>> real_fft<double>(int);
+template std::shared_ptr<const CosineTransform<float>> cosine_transform<float>(int);
+template std::shared_ptr<const CosineTransform<double>> cosine_transform<double>(int);
 
 template class ComplexFft<float>;
 template class ComplexFft<double>;

@@ -52,7 +52,7 @@ class RealFft {
 
  private:
   int n_;
-  std::unique_ptr<ComplexFft<T>> half_fwd_, half_inv_, full_fwd_, full_inv_;
+  std::shared_ptr<const ComplexFft<T>> half_fwd_, half_inv_, full_fwd_, full_inv_;
   std::vector<cpx> twiddle_;  // exp(-2 pi i k / n), k < n/2
 };
 
@@ -69,6 +69,15 @@ class CosineTransform {
   RealFft<T> fft_;
   std::vector<std::complex<T>> shift_;  // exp(-i pi k / (2 n)) times the norm of output k, k <= n/2
 };
+
+// Plans from a small process-wide cache (building one costs about as much as a few transforms:
+// twiddles, and for Bluestein the spectrum of the chirp).
+template <class T>
+std::shared_ptr<const ComplexFft<T>> complex_fft(int n, bool inverse);
+template <class T>
+std::shared_ptr<const RealFft<T>> real_fft(int n);
+template <class T>
+std::shared_ptr<const CosineTransform<T>> cosine_transform(int n);
 
 extern template class ComplexFft<float>;
 extern template class ComplexFft<double>;

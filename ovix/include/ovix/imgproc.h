@@ -6,3 +6,4 @@
 #include "ovix/imgproc/threshold.h"
 #include "ovix/imgproc/morphology.h"
 #include "ovix/imgproc/warp.h"
+#include "ovix/imgproc/match_template.h"

@@ -1,0 +1,412 @@
+// Template matching.  Every method is assembled from a few sliding correlations of image planes
+// with kernels built from the template and the mask:
+//   num = sum_c I~_c * K_c        (K: m T, m (T - shift) or m (T - mean T), by method)
+//   S1_c = I~_c * m_c,  S2 = sum_c I~_c^2 * m_c   (window sums; box sums without a mask)
+// where I~ is the image minus a per-channel constant (its mean; 0 for the plain correlations),
+// which the squared difference and the correlation coefficient do not depend on but which keeps
+// their large terms small before they cancel.  The correlations run directly (float products
+// summed per template row, double across rows) or through double-precision Fourier transforms
+// (correlation theorem), whichever is estimated cheaper.
+
+#include "ovix/imgproc/match_template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "core/detail/parallel.h"
+#include "ovix/arithm/dxt.h"
+
+namespace ovix {
+namespace {
+
+constexpr const char* kFunc = "match_template";
+
+// Direct cost per multiply-add against Fourier cost per n log2 n of one 2-D transform, measured
+// on this library's kernels.
+constexpr double kFftCostPerElementLog = 1.0;
+
+struct Shape {
+  int W, H, w, h, Wr, Hr, cn;
+};
+
+using Plane = std::vector<float>;
+
+__attribute__((target_clones("avx2", "default"))) void add_scaled(float* acc, float k, const float* src, int n) {
+  for (int i = 0; i < n; ++i) acc[i] += k * src[i];
+}
+__attribute__((target_clones("avx2", "default"))) void add_scaled(double* acc, double k, const float* src, int n) {
+  for (int i = 0; i < n; ++i) acc[i] += k * static_cast<double>(src[i]);
+}
+
+// Sliding correlations computed pixel by pixel.  Kernels queue up in add() and run in one pass
+// over the output rows in take().
+class DirectCorrelator {
+ public:
+  DirectCorrelator(const std::vector<Plane>& planes, const Shape& s) : planes_(planes), s_(s) {}
+  // exact: sum in double (window sums, whose difference S2 - S1^2 / n must not cancel in float)
+  void add(int plane, const std::vector<double>& kernel, bool exact) { pending_.push_back({plane, &kernel, exact}); }
+  void take(std::vector<double>& out) {
+    const Shape& s = s_;
+    out.assign(static_cast<size_t>(s.Hr) * s.Wr, 0.0);
+    auto band = [&](int y0, int y1) {
+      std::vector<float> row_f(static_cast<size_t>(s.Wr));
+      std::vector<double> row_d(static_cast<size_t>(s.Wr));
+      for (int y = y0; y < y1; ++y) {
+        double* o = out.data() + static_cast<size_t>(y) * s.Wr;
+        for (const Job& job : pending_) {
+          const Plane& p = planes_[static_cast<size_t>(job.plane)];
+          for (int ty = 0; ty < s.h; ++ty) {
+            const float* src = p.data() + static_cast<size_t>(y + ty) * s.W;
+            const double* k = job.kernel->data() + static_cast<size_t>(ty) * s.w;
+            if (job.exact) {
+              for (int tx = 0; tx < s.w; ++tx) {
+                if (k[tx] != 0) add_scaled(o, k[tx], src + tx, s.Wr);
+              }
+              continue;
+            }
+            std::fill(row_f.begin(), row_f.end(), 0.0f);
+            bool any = false;
+            for (int tx = 0; tx < s.w; ++tx) {
+              if (k[tx] == 0) continue;
+              add_scaled(row_f.data(), static_cast<float>(k[tx]), src + tx, s.Wr);
+              any = true;
+            }
+            if (any) {
+              for (int x = 0; x < s.Wr; ++x) o[x] += row_f[static_cast<size_t>(x)];
+            }
+          }
+        }
+      }
+    };
+    detail::run_row_bands(s.Hr, static_cast<size_t>(s.Wr) * s.w * s.h * pending_.size(), band);
+    pending_.clear();
+  }
+
+ private:
+  struct Job {
+    int plane;
+    const std::vector<double>* kernel;
+    bool exact;
+  };
+  const std::vector<Plane>& planes_;
+  Shape s_;
+  std::vector<Job> pending_;
+};
+
+// Sliding correlations as inverse transforms of (plane spectrum x conjugate kernel spectrum),
+// summed in the frequency domain.  The transform size only has to hold the image: the valid
+// positions never wrap around.
+class FourierCorrelator {
+ public:
+  FourierCorrelator(const std::vector<Plane>& planes, const Shape& s)
+      : planes_(planes), s_(s), Hp_(get_optimal_dft_size(s.H)), Wp_(get_optimal_dft_size(s.W)),
+        spectra_(planes.size()) {}
+  void add(int plane, const std::vector<double>& kernel, bool /*exact*/) {
+    Mat k(Hp_, Wp_, OV_64FC1, Scalar(0));
+    for (int y = 0; y < s_.h; ++y) {
+      std::copy(kernel.data() + static_cast<size_t>(y) * s_.w, kernel.data() + static_cast<size_t>(y + 1) * s_.w,
+                reinterpret_cast<double*>(k.ptr(y)));
+    }
+    dft(k, k, kDftDefault, s_.h);
+    mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
+    if (acc_.empty()) {
+      acc_ = k;
+      return;
+    }
+    auto band = [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        double* a = reinterpret_cast<double*>(acc_.ptr(r));
+        const double* b = reinterpret_cast<const double*>(k.ptr(r));
+        for (int x = 0; x < Wp_; ++x) a[x] += b[x];
+      }
+    };
+    detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(double), band);
+  }
+  void take(std::vector<double>& out) {
+    Mat r;
+    idft(acc_, r, kDftScale, s_.Hr);
+    acc_ = Mat();
+    out.resize(static_cast<size_t>(s_.Hr) * s_.Wr);
+    for (int y = 0; y < s_.Hr; ++y) {
+      std::memcpy(out.data() + static_cast<size_t>(y) * s_.Wr, r.ptr(y), static_cast<size_t>(s_.Wr) * sizeof(double));
+    }
+  }
+  static double cost(const Shape& s) {
+    const double n = static_cast<double>(get_optimal_dft_size(s.H)) * get_optimal_dft_size(s.W);
+    return n * std::log2(n) * kFftCostPerElementLog;
+  }
+
+ private:
+  const Mat& spectrum(int plane) {
+    Mat& spec = spectra_[static_cast<size_t>(plane)];
+    if (spec.empty()) {
+      spec.create(Hp_, Wp_, OV_64FC1);
+      const Plane& p = planes_[static_cast<size_t>(plane)];
+      auto band = [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y) {
+          double* d = reinterpret_cast<double*>(spec.ptr(y));
+          if (y < s_.H) {
+            const float* src = p.data() + static_cast<size_t>(y) * s_.W;
+            for (int x = 0; x < s_.W; ++x) d[x] = src[x];
+          }
+          std::fill(d + (y < s_.H ? s_.W : 0), d + Wp_, 0.0);
+        }
+      };
+      detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(double), band);
+      dft(spec, spec, kDftDefault, s_.H);
+    }
+    return spec;
+  }
+
+  const std::vector<Plane>& planes_;
+  Shape s_;
+  int Hp_, Wp_;
+  std::vector<Mat> spectra_;
+  Mat acc_;
+};
+
+// Box sums of a plane over every template-sized window, through a double integral image.
+void window_sums(const Plane& p, const Shape& s, bool squares, std::vector<double>& out) {
+  const size_t iw = static_cast<size_t>(s.W) + 1;
+  std::vector<double> integral(iw * (static_cast<size_t>(s.H) + 1), 0.0);
+  for (int y = 0; y < s.H; ++y) {
+    double run = 0;
+    const float* src = p.data() + static_cast<size_t>(y) * s.W;
+    double* above = integral.data() + static_cast<size_t>(y) * iw;
+    double* row = above + iw;
+    for (int x = 0; x < s.W; ++x) {
+      const double v = src[x];
+      run += squares ? v * v : v;
+      row[x + 1] = above[x + 1] + run;
+    }
+  }
+  out.resize(static_cast<size_t>(s.Hr) * s.Wr);
+  for (int y = 0; y < s.Hr; ++y) {
+    const double* top = integral.data() + static_cast<size_t>(y) * iw;
+    const double* bottom = top + static_cast<size_t>(s.h) * iw;
+    double* o = out.data() + static_cast<size_t>(y) * s.Wr;
+    for (int x = 0; x < s.Wr; ++x) o[x] = bottom[x + s.w] - bottom[x] - top[x + s.w] + top[x];
+  }
+}
+
+// Reads the channels of m (OV_8U or OV_32F) as doubles, element (y, x, c) at [c][y * cols + x].
+std::vector<std::vector<double>> channels_of(const Mat& m) {
+  const int cn = m.channels();
+  std::vector<std::vector<double>> out(static_cast<size_t>(cn), std::vector<double>(m.total()));
+  detail::visit_depth(m.depth(), [&](auto tag) {
+    using S = typename decltype(tag)::type;
+    for (int y = 0; y < m.rows; ++y) {
+      const S* row = reinterpret_cast<const S*>(m.ptr(y));
+      for (int x = 0; x < m.cols; ++x) {
+        for (int c = 0; c < cn; ++c) {
+          out[static_cast<size_t>(c)][static_cast<size_t>(y) * m.cols + x] = detail::to_double(row[x * cn + c]);
+        }
+      }
+    }
+  });
+  return out;
+}
+
+void check_arguments(const Mat& image, const Mat& templ, int method, const Mat& mask) {
+  if (image.empty() || image.dims > 2) detail::throw_arguments_error("the image must be a non-empty 2-D matrix", kFunc);
+  if (image.depth() != OV_8U && image.depth() != OV_32F) {
+    detail::throw_arguments_error("the image must be 8-bit or 32-bit floating-point", kFunc);
+  }
+  if (image.channels() > 4) detail::throw_arguments_error("the image must have 1 to 4 channels", kFunc);
+  if (templ.empty() || templ.dims > 2 || templ.type() != image.type()) {
+    detail::throw_arguments_error("the template must be a non-empty matrix of the image's type", kFunc);
+  }
+  if (templ.rows > image.rows || templ.cols > image.cols) {
+    detail::throw_arguments_error("the template must not be larger than the image", kFunc);
+  }
+  if (method < kTMSqDiff || method > kTMCCoeffNormed) detail::throw_arguments_error("unknown method", kFunc);
+  if (mask.empty()) return;
+  if (mask.dims > 2 || mask.rows != templ.rows || mask.cols != templ.cols ||
+      (mask.depth() != OV_8U && mask.depth() != OV_32F) ||
+      (mask.channels() != 1 && mask.channels() != templ.channels())) {
+    detail::throw_arguments_error(
+        "the mask must have the template's size, depth OV_8U or OV_32F and one channel or the template's channels",
+        kFunc);
+  }
+}
+
+}  // namespace
+
+void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMatchModes method, const Mat& mask) {
+  const int mode = static_cast<int>(method);
+  check_arguments(image, templ, mode, mask);
+  const Mat img = image, tpl = templ, msk = mask;  // result may be one of them
+  const int cn = img.channels();
+  const Shape s{img.cols, img.rows, tpl.cols, tpl.rows, img.cols - tpl.cols + 1, img.rows - tpl.rows + 1, cn};
+  const size_t tsize = static_cast<size_t>(s.w) * s.h, isize = static_cast<size_t>(s.W) * s.H;
+  const bool sqdiff = mode == kTMSqDiff || mode == kTMSqDiffNormed;
+  const bool ccorr = mode == kTMCCorr || mode == kTMCCorrNormed;
+  const bool normed = (mode & 1) != 0;
+  const bool masked = !msk.empty();
+
+  // Template, weights and their statistics, per channel.
+  const std::vector<std::vector<double>> t = channels_of(tpl);
+  std::vector<std::vector<double>> weight(static_cast<size_t>(cn), std::vector<double>(tsize, 1.0));
+  if (masked) {
+    const std::vector<std::vector<double>> m = channels_of(msk);
+    for (int c = 0; c < cn; ++c) {
+      const std::vector<double>& mc = m[msk.channels() == 1 ? 0 : static_cast<size_t>(c)];
+      for (size_t i = 0; i < tsize; ++i) {
+        weight[static_cast<size_t>(c)][i] = msk.depth() == OV_8U ? (mc[i] != 0 ? 1.0 : 0.0) : mc[i];
+      }
+    }
+  }
+
+  // The image as float planes less the per-channel shift (and their squares when masked window
+  // sums are needed); the largest magnitude sets the level below which a sum counts as zero.
+  std::vector<double> shift(static_cast<size_t>(cn), 0.0);
+  if (!ccorr) {
+    const std::vector<std::vector<double>> all = channels_of(img);
+    for (int c = 0; c < cn; ++c) {
+      double sum = 0;
+      for (double v : all[static_cast<size_t>(c)]) sum += v;
+      shift[static_cast<size_t>(c)] = sum / static_cast<double>(isize);
+    }
+  }
+  const bool need_s2 = sqdiff || normed;
+  const bool need_s1 = mode == kTMSqDiffNormed || mode == kTMCCoeffNormed;
+  const bool square_planes = masked && need_s2;
+  std::vector<Plane> planes(static_cast<size_t>(square_planes ? 2 * cn : cn), Plane(isize));
+  double largest = 0, largest_shifted = 0;
+  detail::visit_depth(img.depth(), [&](auto tag) {
+    using S = typename decltype(tag)::type;
+    for (int y = 0; y < s.H; ++y) {
+      const S* row = reinterpret_cast<const S*>(img.ptr(y));
+      for (int x = 0; x < s.W; ++x) {
+        for (int c = 0; c < cn; ++c) {
+          const double v = detail::to_double(row[x * cn + c]);
+          const float d = static_cast<float>(v - shift[static_cast<size_t>(c)]);
+          const size_t i = static_cast<size_t>(y) * s.W + x;
+          planes[static_cast<size_t>(c)][i] = d;
+          if (square_planes) planes[static_cast<size_t>(cn + c)][i] = d * d;
+          largest = std::max(largest, std::abs(v));
+          largest_shifted = std::max(largest_shifted, static_cast<double>(std::abs(d)));
+        }
+      }
+    }
+  });
+
+  std::vector<double> total_weight(static_cast<size_t>(cn), 0.0), mean_t(static_cast<size_t>(cn), 0.0);
+  double t_energy = 0, t_shifted_energy = 0, t_variance = 0, all_weight = 0;
+  std::vector<std::vector<double>> kernel(static_cast<size_t>(cn), std::vector<double>(tsize));
+  for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+    double sw = 0, swt = 0;
+    for (size_t i = 0; i < tsize; ++i) {
+      sw += weight[c][i];
+      swt += weight[c][i] * t[c][i];
+    }
+    total_weight[c] = sw;
+    all_weight += std::abs(sw);
+    mean_t[c] = sw != 0 ? swt / sw : 0.0;
+    for (size_t i = 0; i < tsize; ++i) {
+      const double wv = weight[c][i], tv = t[c][i];
+      t_energy += wv * tv * tv;
+      t_shifted_energy += wv * (tv - shift[c]) * (tv - shift[c]);
+      t_variance += wv * (tv - mean_t[c]) * (tv - mean_t[c]);
+      kernel[c][i] = wv * (ccorr ? tv : sqdiff ? tv - shift[c] : tv - mean_t[c]);
+    }
+  }
+
+  // Pick the engine: direct multiply-adds against transforms of the planes, kernels and results.
+  const int kernels = cn + (masked ? (need_s2 ? cn : 0) + (need_s1 ? cn : 0) : 0);
+  const int transforms = kernels + static_cast<int>(planes.size()) + 1 + (masked && need_s2 ? 1 : 0) +
+                         (masked && need_s1 ? cn : 0);
+  const double direct_cost = static_cast<double>(s.Hr) * s.Wr * static_cast<double>(tsize) * kernels;
+  const bool use_fft = direct_cost > FourierCorrelator::cost(s) * transforms;
+
+  std::vector<double> num, s2;
+  std::vector<std::vector<double>> s1(static_cast<size_t>(cn));
+  auto correlate_all = [&](auto& engine) {
+    for (int c = 0; c < cn; ++c) engine.add(c, kernel[static_cast<size_t>(c)], false);
+    engine.take(num);
+    if (!masked) return;
+    if (need_s2) {
+      for (int c = 0; c < cn; ++c) engine.add(cn + c, weight[static_cast<size_t>(c)], true);
+      engine.take(s2);
+    }
+    if (need_s1) {
+      for (int c = 0; c < cn; ++c) {
+        engine.add(c, weight[static_cast<size_t>(c)], true);
+        engine.take(s1[static_cast<size_t>(c)]);
+      }
+    }
+  };
+  if (use_fft) {
+    FourierCorrelator engine(planes, s);
+    correlate_all(engine);
+  } else {
+    DirectCorrelator engine(planes, s);
+    correlate_all(engine);
+  }
+  if (!masked) {
+    std::vector<double> sums;
+    if (need_s2) {
+      s2.assign(static_cast<size_t>(s.Hr) * s.Wr, 0.0);
+      for (int c = 0; c < cn; ++c) {
+        window_sums(planes[static_cast<size_t>(c)], s, true, sums);
+        for (size_t i = 0; i < sums.size(); ++i) s2[i] += sums[i];
+      }
+    }
+    if (need_s1) {
+      for (int c = 0; c < cn; ++c) window_sums(planes[static_cast<size_t>(c)], s, false, s1[static_cast<size_t>(c)]);
+    }
+  }
+
+  // Sums of squares below this level are rounding noise of a blank or flat window.
+  const double zero_level = 1e-12 * all_weight * std::max(largest, largest_shifted) * std::max(largest, largest_shifted);
+  result.create(s.Hr, s.Wr, OV_32FC1);
+  auto band = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      float* out = reinterpret_cast<float*>(result.ptr(y));
+      for (int x = 0; x < s.Wr; ++x) {
+        const size_t i = static_cast<size_t>(y) * s.Wr + x;
+        double v = 0;
+        switch (mode) {
+          case kTMSqDiff: v = std::max(0.0, t_shifted_energy - 2 * num[i] + s2[i]); break;
+          case kTMSqDiffNormed: {
+            double energy = s2[i];  // the window's own energy: undo the shift
+            for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+              energy += 2 * shift[c] * s1[c][i] + shift[c] * shift[c] * total_weight[c];
+            }
+            const bool blank_t = t_energy <= zero_level, blank_i = energy <= zero_level;
+            if (blank_t || blank_i) {
+              v = blank_t && blank_i ? 0.0 : 1.0;
+            } else {
+              v = std::max(0.0, t_shifted_energy - 2 * num[i] + s2[i]) / std::sqrt(t_energy * energy);
+            }
+            break;
+          }
+          case kTMCCorr: v = num[i]; break;
+          case kTMCCorrNormed:
+            v = (t_energy <= zero_level || s2[i] <= zero_level)
+                    ? 0.0
+                    : std::clamp(num[i] / std::sqrt(t_energy * s2[i]), -1.0, 1.0);
+            break;
+          case kTMCCoeff: v = num[i]; break;
+          default: {
+            double variance = s2[i];
+            for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+              if (total_weight[c] != 0) variance -= s1[c][i] * s1[c][i] / total_weight[c];
+            }
+            v = (t_variance <= zero_level || variance <= zero_level)
+                    ? 0.0
+                    : std::clamp(num[i] / std::sqrt(t_variance * variance), -1.0, 1.0);
+          }
+        }
+        out[x] = static_cast<float>(v);
+      }
+    }
+  };
+  detail::run_row_bands(s.Hr, static_cast<size_t>(s.Wr) * 16, band);
+}
+
+}  // namespace ovix
