@@ -133,26 +133,52 @@ void column_pass(Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   if (any_complex) cfft = detail::complex_fft<T>(rows, inverse);
   const size_t step = m.step.p[0] / sizeof(T);
   T* const base = reinterpret_cast<T*>(m.data);
+  // Columns are copied out and back a block at a time, so that each row is read and written as
+  // one short contiguous run instead of once per column.
+  constexpr int kBlock = 8;
+  const size_t column_size = 2 * static_cast<size_t>(rows);  // room for a complex column
   auto band = [&](int j0, int j1) {
-    std::vector<cpx<T>> a(static_cast<size_t>(rows) + 1), b(static_cast<size_t>(rows) + 1);
-    std::vector<T> r(static_cast<size_t>(rows));
-    for (int j = j0; j < j1; ++j) {
-      T* col = base + jobs[static_cast<size_t>(j)].offset;
-      if (!jobs[static_cast<size_t>(j)].real) {
-        for (int i = 0; i < rows; ++i) a[static_cast<size_t>(i)] = cpx<T>(col[i * step], col[i * step + 1]);
-        cfft->run(a.data(), b.data());
-        for (int i = 0; i < rows; ++i) {
-          col[i * step] = b[static_cast<size_t>(i)].real();
-          col[i * step + 1] = b[static_cast<size_t>(i)].imag();
+    std::vector<T> block(kBlock * column_size);
+    std::vector<cpx<T>> spectrum(static_cast<size_t>(rows) + 1);
+    for (int jb = j0; jb < j1; jb += kBlock) {
+      const int count = std::min(kBlock, j1 - jb);
+      const ColumnJob* job = jobs.data() + jb;
+      for (int i = 0; i < rows; ++i) {
+        const T* row = base + i * step;
+        for (int b = 0; b < count; ++b) {
+          T* g = block.data() + b * column_size;
+          if (job[b].real) {
+            g[i] = row[job[b].offset];
+          } else {
+            g[2 * i] = row[job[b].offset];
+            g[2 * i + 1] = row[job[b].offset + 1];
+          }
         }
-      } else if (!inverse) {
-        for (int i = 0; i < rows; ++i) r[static_cast<size_t>(i)] = col[i * step];
-        rfft->forward(r.data(), a.data());
-        pack(a.data(), rows, col, step);
-      } else {
-        unpack(col, step, rows, a.data());
-        rfft->inverse(a.data(), r.data());
-        for (int i = 0; i < rows; ++i) col[i * step] = r[static_cast<size_t>(i)];
+      }
+      for (int b = 0; b < count; ++b) {
+        T* g = block.data() + b * column_size;
+        if (!job[b].real) {
+          cfft->run(reinterpret_cast<const cpx<T>*>(g), spectrum.data());
+          std::copy(spectrum.data(), spectrum.data() + rows, reinterpret_cast<cpx<T>*>(g));
+        } else if (!inverse) {
+          rfft->forward(g, spectrum.data());
+          pack(spectrum.data(), rows, g, 1);
+        } else {
+          unpack(g, 1, rows, spectrum.data());
+          rfft->inverse(spectrum.data(), g);
+        }
+      }
+      for (int i = 0; i < rows; ++i) {
+        T* row = base + i * step;
+        for (int b = 0; b < count; ++b) {
+          const T* g = block.data() + b * column_size;
+          if (job[b].real) {
+            row[job[b].offset] = g[i];
+          } else {
+            row[job[b].offset] = g[2 * i];
+            row[job[b].offset + 1] = g[2 * i + 1];
+          }
+        }
       }
     }
   };

@@ -25,15 +25,20 @@ namespace {
 
 constexpr const char* kFunc = "match_template";
 
-// Direct cost per multiply-add against Fourier cost per n log2 n of one 2-D transform, measured
-// on this library's kernels.
-constexpr double kFftCostPerElementLog = 1.0;
+// Cost of one 2-D transform per n log2 n of its size, in direct multiply-adds (measured on
+// 1024 x 1024 images: the two engines break even near a 17 x 17 template).
+constexpr double kFftCostPerElementLog = 5.0;
 
 struct Shape {
   int W, H, w, h, Wr, Hr, cn;
 };
 
-using Plane = std::vector<float>;
+// One channel of the image as floats, W x H, rows without gaps.
+struct Plane {
+  Mat mat;
+  float* data() { return reinterpret_cast<float*>(mat.data); }
+  const float* data() const { return reinterpret_cast<const float*>(mat.data); }
+};
 
 __attribute__((target_clones("avx2", "default"))) void add_scaled(float* acc, float k, const float* src, int n) {
   for (int i = 0; i < n; ++i) acc[i] += k * src[i];
@@ -99,17 +104,18 @@ class DirectCorrelator {
 
 // Sliding correlations as inverse transforms of (plane spectrum x conjugate kernel spectrum),
 // summed in the frequency domain.  The transform size only has to hold the image: the valid
-// positions never wrap around.
+// positions never wrap around.  T: the precision of the transforms.
+template <class T>
 class FourierCorrelator {
  public:
   FourierCorrelator(const std::vector<Plane>& planes, const Shape& s)
       : planes_(planes), s_(s), Hp_(get_optimal_dft_size(s.H)), Wp_(get_optimal_dft_size(s.W)),
         spectra_(planes.size()) {}
-  void add(int plane, const std::vector<double>& kernel, bool /*exact*/) {
-    Mat k(Hp_, Wp_, OV_64FC1, Scalar(0));
+  void add(int plane, const std::vector<double>& kernel) {
+    Mat k(Hp_, Wp_, kType, Scalar(0));
     for (int y = 0; y < s_.h; ++y) {
       std::copy(kernel.data() + static_cast<size_t>(y) * s_.w, kernel.data() + static_cast<size_t>(y + 1) * s_.w,
-                reinterpret_cast<double*>(k.ptr(y)));
+                reinterpret_cast<T*>(k.ptr(y)));
     }
     dft(k, k, kDftDefault, s_.h);
     mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
@@ -119,12 +125,12 @@ class FourierCorrelator {
     }
     auto band = [&](int r0, int r1) {
       for (int r = r0; r < r1; ++r) {
-        double* a = reinterpret_cast<double*>(acc_.ptr(r));
-        const double* b = reinterpret_cast<const double*>(k.ptr(r));
+        T* a = reinterpret_cast<T*>(acc_.ptr(r));
+        const T* b = reinterpret_cast<const T*>(k.ptr(r));
         for (int x = 0; x < Wp_; ++x) a[x] += b[x];
       }
     };
-    detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(double), band);
+    detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
   }
   void take(std::vector<double>& out) {
     Mat r;
@@ -132,7 +138,8 @@ class FourierCorrelator {
     acc_ = Mat();
     out.resize(static_cast<size_t>(s_.Hr) * s_.Wr);
     for (int y = 0; y < s_.Hr; ++y) {
-      std::memcpy(out.data() + static_cast<size_t>(y) * s_.Wr, r.ptr(y), static_cast<size_t>(s_.Wr) * sizeof(double));
+      const T* src = reinterpret_cast<const T*>(r.ptr(y));
+      std::copy(src, src + s_.Wr, out.data() + static_cast<size_t>(y) * s_.Wr);
     }
   }
   static double cost(const Shape& s) {
@@ -144,24 +151,25 @@ class FourierCorrelator {
   const Mat& spectrum(int plane) {
     Mat& spec = spectra_[static_cast<size_t>(plane)];
     if (spec.empty()) {
-      spec.create(Hp_, Wp_, OV_64FC1);
+      spec.create(Hp_, Wp_, kType);
       const Plane& p = planes_[static_cast<size_t>(plane)];
       auto band = [&](int r0, int r1) {
         for (int y = r0; y < r1; ++y) {
-          double* d = reinterpret_cast<double*>(spec.ptr(y));
+          T* d = reinterpret_cast<T*>(spec.ptr(y));
           if (y < s_.H) {
             const float* src = p.data() + static_cast<size_t>(y) * s_.W;
             for (int x = 0; x < s_.W; ++x) d[x] = src[x];
           }
-          std::fill(d + (y < s_.H ? s_.W : 0), d + Wp_, 0.0);
+          std::fill(d + (y < s_.H ? s_.W : 0), d + Wp_, T(0));
         }
       };
-      detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(double), band);
+      detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
       dft(spec, spec, kDftDefault, s_.H);
     }
     return spec;
   }
 
+  static constexpr int kType = sizeof(T) == sizeof(float) ? OV_32FC1 : OV_64FC1;
   const std::vector<Plane>& planes_;
   Shape s_;
   int Hp_, Wp_;
@@ -169,28 +177,77 @@ class FourierCorrelator {
   Mat acc_;
 };
 
-// Box sums of a plane over every template-sized window, through a double integral image.
-void window_sums(const Plane& p, const Shape& s, bool squares, std::vector<double>& out) {
-  const size_t iw = static_cast<size_t>(s.W) + 1;
-  std::vector<double> integral(iw * (static_cast<size_t>(s.H) + 1), 0.0);
-  for (int y = 0; y < s.H; ++y) {
-    double run = 0;
-    const float* src = p.data() + static_cast<size_t>(y) * s.W;
-    double* above = integral.data() + static_cast<size_t>(y) * iw;
-    double* row = above + iw;
-    for (int x = 0; x < s.W; ++x) {
-      const double v = src[x];
-      run += squares ? v * v : v;
-      row[x + 1] = above[x + 1] + run;
+// Products with the template in single precision (their rounding error stays far below the
+// float result's), window sums in double (their difference S2 - S1^2 / n must not cancel).
+class FourierEngine {
+ public:
+  FourierEngine(const std::vector<Plane>& planes, const Shape& s) : fast_(planes, s), exact_(planes, s) {}
+  void add(int plane, const std::vector<double>& kernel, bool exact) {
+    exact_pending_ = exact;
+    exact ? exact_.add(plane, kernel) : fast_.add(plane, kernel);
+  }
+  void take(std::vector<double>& out) { exact_pending_ ? exact_.take(out) : fast_.take(out); }
+  static double cost(const Shape& s) { return FourierCorrelator<float>::cost(s); }
+
+ private:
+  FourierCorrelator<float> fast_;
+  FourierCorrelator<double> exact_;
+  bool exact_pending_ = false;
+};
+
+// Sums of the planes' values (per channel, when s1 is wanted) and of their squares (over all
+// channels) in every template-sized window: running sums down the columns and along the rows,
+// restarted every kChunkRows output rows, so that the bands of the thread pool never change a
+// result.
+void window_sums(const std::vector<Plane>& planes, const Shape& s, bool want_s1, std::vector<std::vector<double>>& s1,
+                 std::vector<double>& s2) {
+  constexpr int kChunkRows = 64;
+  const size_t out_size = static_cast<size_t>(s.Hr) * s.Wr;
+  s2.assign(out_size, 0.0);
+  for (int c = 0; c < s.cn && want_s1; ++c) s1[static_cast<size_t>(c)].resize(out_size);
+  const int chunks = (s.Hr + kChunkRows - 1) / kChunkRows;
+  auto band = [&](int k0, int k1) {
+    std::vector<double> col1(static_cast<size_t>(s.W)), col2(static_cast<size_t>(s.W));
+    for (int k = k0; k < k1; ++k) {
+      const int y0 = k * kChunkRows, y1 = std::min(s.Hr, y0 + kChunkRows);
+      for (int c = 0; c < s.cn; ++c) {
+        const float* p = planes[static_cast<size_t>(c)].data();
+        auto add_row = [&](int y, double sign) {
+          const float* r = p + static_cast<size_t>(y) * s.W;
+          for (int x = 0; x < s.W; ++x) {
+            const double v = r[x];
+            col1[static_cast<size_t>(x)] += sign * v;
+            col2[static_cast<size_t>(x)] += sign * v * v;
+          }
+        };
+        std::fill(col1.begin(), col1.end(), 0.0);
+        std::fill(col2.begin(), col2.end(), 0.0);
+        for (int ty = 0; ty < s.h; ++ty) add_row(y0 + ty, 1.0);
+        for (int y = y0; y < y1; ++y) {
+          if (y > y0) {
+            add_row(y + s.h - 1, 1.0);
+            add_row(y - 1, -1.0);
+          }
+          double run1 = 0, run2 = 0;
+          for (int x = 0; x < s.w; ++x) {
+            run1 += col1[static_cast<size_t>(x)];
+            run2 += col2[static_cast<size_t>(x)];
+          }
+          double* o1 = want_s1 ? s1[static_cast<size_t>(c)].data() + static_cast<size_t>(y) * s.Wr : nullptr;
+          double* o2 = s2.data() + static_cast<size_t>(y) * s.Wr;
+          for (int x = 0; x < s.Wr; ++x) {
+            if (o1) o1[x] = run1;
+            o2[x] += run2;
+            if (x + 1 < s.Wr) {
+              run1 += col1[static_cast<size_t>(x + s.w)] - col1[static_cast<size_t>(x)];
+              run2 += col2[static_cast<size_t>(x + s.w)] - col2[static_cast<size_t>(x)];
+            }
+          }
+        }
+      }
     }
-  }
-  out.resize(static_cast<size_t>(s.Hr) * s.Wr);
-  for (int y = 0; y < s.Hr; ++y) {
-    const double* top = integral.data() + static_cast<size_t>(y) * iw;
-    const double* bottom = top + static_cast<size_t>(s.h) * iw;
-    double* o = out.data() + static_cast<size_t>(y) * s.Wr;
-    for (int x = 0; x < s.Wr; ++x) o[x] = bottom[x + s.w] - bottom[x] - top[x + s.w] + top[x];
-  }
+  };
+  detail::run_row_bands(chunks, static_cast<size_t>(s.W) * (kChunkRows + s.h) * s.cn * 16, band);
 }
 
 // Reads the channels of m (OV_8U or OV_32F) as doubles, element (y, x, c) at [c][y * cols + x].
@@ -264,36 +321,60 @@ void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMat
   // The image as float planes less the per-channel shift (and their squares when masked window
   // sums are needed); the largest magnitude sets the level below which a sum counts as zero.
   std::vector<double> shift(static_cast<size_t>(cn), 0.0);
-  if (!ccorr) {
-    const std::vector<std::vector<double>> all = channels_of(img);
-    for (int c = 0; c < cn; ++c) {
-      double sum = 0;
-      for (double v : all[static_cast<size_t>(c)]) sum += v;
-      shift[static_cast<size_t>(c)] = sum / static_cast<double>(isize);
-    }
-  }
   const bool need_s2 = sqdiff || normed;
   const bool need_s1 = mode == kTMSqDiffNormed || mode == kTMCCoeffNormed;
   const bool square_planes = masked && need_s2;
-  std::vector<Plane> planes(static_cast<size_t>(square_planes ? 2 * cn : cn), Plane(isize));
-  double largest = 0, largest_shifted = 0;
+  std::vector<Plane> planes(static_cast<size_t>(square_planes ? 2 * cn : cn));
+  for (Plane& p : planes) p.mat.create(s.H, s.W, OV_32FC1);
+  // Per-row partial sums and maxima, combined in row order whatever the bands.
+  std::vector<double> row_sums(static_cast<size_t>(s.H) * cn), row_largest(static_cast<size_t>(s.H));
   detail::visit_depth(img.depth(), [&](auto tag) {
     using S = typename decltype(tag)::type;
-    for (int y = 0; y < s.H; ++y) {
-      const S* row = reinterpret_cast<const S*>(img.ptr(y));
-      for (int x = 0; x < s.W; ++x) {
+    auto sums = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const S* row = reinterpret_cast<const S*>(img.ptr(y));
+        double largest = 0;
         for (int c = 0; c < cn; ++c) {
-          const double v = detail::to_double(row[x * cn + c]);
-          const float d = static_cast<float>(v - shift[static_cast<size_t>(c)]);
-          const size_t i = static_cast<size_t>(y) * s.W + x;
-          planes[static_cast<size_t>(c)][i] = d;
-          if (square_planes) planes[static_cast<size_t>(cn + c)][i] = d * d;
-          largest = std::max(largest, std::abs(v));
-          largest_shifted = std::max(largest_shifted, static_cast<double>(std::abs(d)));
+          double sum = 0;
+          for (int x = 0; x < s.W; ++x) {
+            const double v = detail::to_double(row[x * cn + c]);
+            sum += v;
+            largest = std::max(largest, std::abs(v));
+          }
+          row_sums[static_cast<size_t>(y) * cn + c] = sum;
         }
+        row_largest[static_cast<size_t>(y)] = largest;
+      }
+    };
+    detail::run_row_bands(s.H, static_cast<size_t>(s.W) * cn * sizeof(double), sums);
+    if (!ccorr) {
+      for (int c = 0; c < cn; ++c) {
+        double sum = 0;
+        for (int y = 0; y < s.H; ++y) sum += row_sums[static_cast<size_t>(y) * cn + c];
+        shift[static_cast<size_t>(c)] = sum / static_cast<double>(isize);
       }
     }
+    auto split = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const S* row = reinterpret_cast<const S*>(img.ptr(y));
+        for (int c = 0; c < cn; ++c) {
+          float* d = planes[static_cast<size_t>(c)].data() + static_cast<size_t>(y) * s.W;
+          float* d2 = square_planes ? planes[static_cast<size_t>(cn + c)].data() + static_cast<size_t>(y) * s.W : nullptr;
+          const double sh = shift[static_cast<size_t>(c)];
+          for (int x = 0; x < s.W; ++x) {
+            const float v = static_cast<float>(detail::to_double(row[x * cn + c]) - sh);
+            d[x] = v;
+            if (d2) d2[x] = v * v;
+          }
+        }
+      }
+    };
+    detail::run_row_bands(s.H, static_cast<size_t>(s.W) * cn * sizeof(float), split);
   });
+  // The largest magnitude of the image, shifted or not, sets the level below which a sum of
+  // squares counts as zero.
+  double largest = *std::max_element(row_largest.begin(), row_largest.end());
+  for (double sh : shift) largest += std::abs(sh);
 
   std::vector<double> total_weight(static_cast<size_t>(cn), 0.0), mean_t(static_cast<size_t>(cn), 0.0);
   double t_energy = 0, t_shifted_energy = 0, t_variance = 0, all_weight = 0;
@@ -321,7 +402,7 @@ void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMat
   const int transforms = kernels + static_cast<int>(planes.size()) + 1 + (masked && need_s2 ? 1 : 0) +
                          (masked && need_s1 ? cn : 0);
   const double direct_cost = static_cast<double>(s.Hr) * s.Wr * static_cast<double>(tsize) * kernels;
-  const bool use_fft = direct_cost > FourierCorrelator::cost(s) * transforms;
+  const bool use_fft = direct_cost > FourierEngine::cost(s) * transforms;
 
   std::vector<double> num, s2;
   std::vector<std::vector<double>> s1(static_cast<size_t>(cn));
@@ -341,28 +422,16 @@ void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMat
     }
   };
   if (use_fft) {
-    FourierCorrelator engine(planes, s);
+    FourierEngine engine(planes, s);
     correlate_all(engine);
   } else {
     DirectCorrelator engine(planes, s);
     correlate_all(engine);
   }
-  if (!masked) {
-    std::vector<double> sums;
-    if (need_s2) {
-      s2.assign(static_cast<size_t>(s.Hr) * s.Wr, 0.0);
-      for (int c = 0; c < cn; ++c) {
-        window_sums(planes[static_cast<size_t>(c)], s, true, sums);
-        for (size_t i = 0; i < sums.size(); ++i) s2[i] += sums[i];
-      }
-    }
-    if (need_s1) {
-      for (int c = 0; c < cn; ++c) window_sums(planes[static_cast<size_t>(c)], s, false, s1[static_cast<size_t>(c)]);
-    }
-  }
+  if (!masked && need_s2) window_sums(planes, s, need_s1, s1, s2);
 
   // Sums of squares below this level are rounding noise of a blank or flat window.
-  const double zero_level = 1e-12 * all_weight * std::max(largest, largest_shifted) * std::max(largest, largest_shifted);
+  const double zero_level = 1e-12 * all_weight * largest * largest;
   result.create(s.Hr, s.Wr, OV_32FC1);
   auto band = [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
