@@ -54,14 +54,15 @@ class DirectCorrelator {
   DirectCorrelator(const std::vector<Plane>& planes, const Shape& s) : planes_(planes), s_(s) {}
   // exact: sum in double (window sums, whose difference S2 - S1^2 / n must not cancel in float)
   void add(int plane, const std::vector<double>& kernel, bool exact) { pending_.push_back({plane, &kernel, exact}); }
-  void take(std::vector<double>& out) {
+  // out: Hr x Wr, OV_64FC1.
+  void take(Mat& out) {
     const Shape& s = s_;
-    out.assign(static_cast<size_t>(s.Hr) * s.Wr, 0.0);
+    out.create(s.Hr, s.Wr, OV_64FC1);
     auto band = [&](int y0, int y1) {
       std::vector<float> row_f(static_cast<size_t>(s.Wr));
-      std::vector<double> row_d(static_cast<size_t>(s.Wr));
       for (int y = y0; y < y1; ++y) {
-        double* o = out.data() + static_cast<size_t>(y) * s.Wr;
+        double* o = reinterpret_cast<double*>(out.ptr(y));
+        std::fill(o, o + s.Wr, 0.0);
         for (const Job& job : pending_) {
           const Plane& p = planes_[static_cast<size_t>(job.plane)];
           for (int ty = 0; ty < s.h; ++ty) {
@@ -112,10 +113,12 @@ class FourierCorrelator {
       : planes_(planes), s_(s), Hp_(get_optimal_dft_size(s.H)), Wp_(get_optimal_dft_size(s.W)),
         spectra_(planes.size()) {}
   void add(int plane, const std::vector<double>& kernel) {
-    Mat k(Hp_, Wp_, kType, Scalar(0));
+    // Only the kernel's rows are filled: the transform takes the rows below them as zeros.
+    Mat k(Hp_, Wp_, kType);
     for (int y = 0; y < s_.h; ++y) {
-      std::copy(kernel.data() + static_cast<size_t>(y) * s_.w, kernel.data() + static_cast<size_t>(y + 1) * s_.w,
-                reinterpret_cast<T*>(k.ptr(y)));
+      T* row = reinterpret_cast<T*>(k.ptr(y));
+      std::copy(kernel.data() + static_cast<size_t>(y) * s_.w, kernel.data() + static_cast<size_t>(y + 1) * s_.w, row);
+      std::fill(row + s_.w, row + Wp_, T(0));
     }
     dft(k, k, kDftDefault, s_.h);
     mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
@@ -132,15 +135,10 @@ class FourierCorrelator {
     };
     detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
   }
-  void take(std::vector<double>& out) {
-    Mat r;
-    idft(acc_, r, kDftScale, s_.Hr);
+  // out: the correlation in its top-left Hr x Wr corner, of T's depth.
+  void take(Mat& out) {
+    idft(acc_, out, kDftScale, s_.Hr);
     acc_ = Mat();
-    out.resize(static_cast<size_t>(s_.Hr) * s_.Wr);
-    for (int y = 0; y < s_.Hr; ++y) {
-      const T* src = reinterpret_cast<const T*>(r.ptr(y));
-      std::copy(src, src + s_.Wr, out.data() + static_cast<size_t>(y) * s_.Wr);
-    }
   }
   static double cost(const Shape& s) {
     const double n = static_cast<double>(get_optimal_dft_size(s.H)) * get_optimal_dft_size(s.W);
@@ -186,7 +184,7 @@ class FourierEngine {
     exact_pending_ = exact;
     exact ? exact_.add(plane, kernel) : fast_.add(plane, kernel);
   }
-  void take(std::vector<double>& out) { exact_pending_ ? exact_.take(out) : fast_.take(out); }
+  void take(Mat& out) { exact_pending_ ? exact_.take(out) : fast_.take(out); }
   static double cost(const Shape& s) { return FourierCorrelator<float>::cost(s); }
 
  private:
@@ -195,59 +193,63 @@ class FourierEngine {
   bool exact_pending_ = false;
 };
 
-// Sums of the planes' values (per channel, when s1 is wanted) and of their squares (over all
-// channels) in every template-sized window: running sums down the columns and along the rows,
-// restarted every kChunkRows output rows, so that the bands of the thread pool never change a
-// result.
-void window_sums(const std::vector<Plane>& planes, const Shape& s, bool want_s1, std::vector<std::vector<double>>& s1,
+// Output rows are finished in chunks of this many rows, whatever the number of threads.
+constexpr int kChunkRows = 64;
+
+// Sums of the planes' values (per channel) and of their squares (over all channels) in the
+// template-sized windows of output rows y0 .. y1-1, by running sums down the columns and along
+// the rows started afresh for each chunk: s1 holds cn blocks of (y1 - y0) x Wr, s2 one.
+void window_sums(const std::vector<Plane>& planes, const Shape& s, int y0, int y1, std::vector<double>& s1,
                  std::vector<double>& s2) {
-  constexpr int kChunkRows = 64;
-  const size_t out_size = static_cast<size_t>(s.Hr) * s.Wr;
-  s2.assign(out_size, 0.0);
-  for (int c = 0; c < s.cn && want_s1; ++c) s1[static_cast<size_t>(c)].resize(out_size);
-  const int chunks = (s.Hr + kChunkRows - 1) / kChunkRows;
-  auto band = [&](int k0, int k1) {
-    std::vector<double> col1(static_cast<size_t>(s.W)), col2(static_cast<size_t>(s.W));
-    for (int k = k0; k < k1; ++k) {
-      const int y0 = k * kChunkRows, y1 = std::min(s.Hr, y0 + kChunkRows);
-      for (int c = 0; c < s.cn; ++c) {
-        const float* p = planes[static_cast<size_t>(c)].data();
-        auto add_row = [&](int y, double sign) {
-          const float* r = p + static_cast<size_t>(y) * s.W;
-          for (int x = 0; x < s.W; ++x) {
-            const double v = r[x];
-            col1[static_cast<size_t>(x)] += sign * v;
-            col2[static_cast<size_t>(x)] += sign * v * v;
-          }
-        };
-        std::fill(col1.begin(), col1.end(), 0.0);
-        std::fill(col2.begin(), col2.end(), 0.0);
-        for (int ty = 0; ty < s.h; ++ty) add_row(y0 + ty, 1.0);
-        for (int y = y0; y < y1; ++y) {
-          if (y > y0) {
-            add_row(y + s.h - 1, 1.0);
-            add_row(y - 1, -1.0);
-          }
-          double run1 = 0, run2 = 0;
-          for (int x = 0; x < s.w; ++x) {
-            run1 += col1[static_cast<size_t>(x)];
-            run2 += col2[static_cast<size_t>(x)];
-          }
-          double* o1 = want_s1 ? s1[static_cast<size_t>(c)].data() + static_cast<size_t>(y) * s.Wr : nullptr;
-          double* o2 = s2.data() + static_cast<size_t>(y) * s.Wr;
-          for (int x = 0; x < s.Wr; ++x) {
-            if (o1) o1[x] = run1;
-            o2[x] += run2;
-            if (x + 1 < s.Wr) {
-              run1 += col1[static_cast<size_t>(x + s.w)] - col1[static_cast<size_t>(x)];
-              run2 += col2[static_cast<size_t>(x + s.w)] - col2[static_cast<size_t>(x)];
-            }
-          }
+  const size_t block = static_cast<size_t>(y1 - y0) * s.Wr;
+  s1.resize(block * s.cn);
+  s2.assign(block, 0.0);
+  std::vector<double> col1(static_cast<size_t>(s.W)), col2(static_cast<size_t>(s.W));
+  for (int c = 0; c < s.cn; ++c) {
+    const float* p = planes[static_cast<size_t>(c)].data();
+    auto add_row = [&](int y, double sign) {
+      const float* r = p + static_cast<size_t>(y) * s.W;
+      for (int x = 0; x < s.W; ++x) {
+        const double v = r[x];
+        col1[static_cast<size_t>(x)] += sign * v;
+        col2[static_cast<size_t>(x)] += sign * v * v;
+      }
+    };
+    std::fill(col1.begin(), col1.end(), 0.0);
+    std::fill(col2.begin(), col2.end(), 0.0);
+    for (int ty = 0; ty < s.h; ++ty) add_row(y0 + ty, 1.0);
+    for (int y = y0; y < y1; ++y) {
+      if (y > y0) {
+        add_row(y + s.h - 1, 1.0);
+        add_row(y - 1, -1.0);
+      }
+      double run1 = 0, run2 = 0;
+      for (int x = 0; x < s.w; ++x) {
+        run1 += col1[static_cast<size_t>(x)];
+        run2 += col2[static_cast<size_t>(x)];
+      }
+      double* o1 = s1.data() + block * c + static_cast<size_t>(y - y0) * s.Wr;
+      double* o2 = s2.data() + static_cast<size_t>(y - y0) * s.Wr;
+      for (int x = 0; x < s.Wr; ++x) {
+        o1[x] = run1;
+        o2[x] += run2;
+        if (x + 1 < s.Wr) {
+          run1 += col1[static_cast<size_t>(x + s.w)] - col1[static_cast<size_t>(x)];
+          run2 += col2[static_cast<size_t>(x + s.w)] - col2[static_cast<size_t>(x)];
         }
       }
     }
-  };
-  detail::run_row_bands(chunks, static_cast<size_t>(s.W) * (kChunkRows + s.h) * s.cn * 16, band);
+  }
+}
+
+// Row y of a correlation result (OV_32F or OV_64F), the first n values, as doubles.
+void read_row(const Mat& m, int y, int n, double* out) {
+  if (m.depth() == OV_64F) {
+    std::memcpy(out, m.ptr(y), static_cast<size_t>(n) * sizeof(double));
+  } else {
+    const float* r = reinterpret_cast<const float*>(m.ptr(y));
+    std::copy(r, r + n, out);
+  }
 }
 
 // Reads the channels of m (OV_8U or OV_32F) as doubles, element (y, x, c) at [c][y * cols + x].
@@ -404,8 +406,8 @@ void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMat
   const double direct_cost = static_cast<double>(s.Hr) * s.Wr * static_cast<double>(tsize) * kernels;
   const bool use_fft = direct_cost > FourierEngine::cost(s) * transforms;
 
-  std::vector<double> num, s2;
-  std::vector<std::vector<double>> s1(static_cast<size_t>(cn));
+  Mat num, s2;
+  std::vector<Mat> s1(static_cast<size_t>(cn));
   auto correlate_all = [&](auto& engine) {
     for (int c = 0; c < cn; ++c) engine.add(c, kernel[static_cast<size_t>(c)], false);
     engine.take(num);
@@ -428,54 +430,75 @@ void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMat
     DirectCorrelator engine(planes, s);
     correlate_all(engine);
   }
-  if (!masked && need_s2) window_sums(planes, s, need_s1, s1, s2);
 
   // Sums of squares below this level are rounding noise of a blank or flat window.
   const double zero_level = 1e-12 * all_weight * largest * largest;
   result.create(s.Hr, s.Wr, OV_32FC1);
-  auto band = [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      float* out = reinterpret_cast<float*>(result.ptr(y));
-      for (int x = 0; x < s.Wr; ++x) {
-        const size_t i = static_cast<size_t>(y) * s.Wr + x;
-        double v = 0;
-        switch (mode) {
-          case kTMSqDiff: v = std::max(0.0, t_shifted_energy - 2 * num[i] + s2[i]); break;
-          case kTMSqDiffNormed: {
-            double energy = s2[i];  // the window's own energy: undo the shift
-            for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
-              energy += 2 * shift[c] * s1[c][i] + shift[c] * shift[c] * total_weight[c];
-            }
-            const bool blank_t = t_energy <= zero_level, blank_i = energy <= zero_level;
-            if (blank_t || blank_i) {
-              v = blank_t && blank_i ? 0.0 : 1.0;
-            } else {
-              v = std::max(0.0, t_shifted_energy - 2 * num[i] + s2[i]) / std::sqrt(t_energy * energy);
-            }
-            break;
-          }
-          case kTMCCorr: v = num[i]; break;
-          case kTMCCorrNormed:
-            v = (t_energy <= zero_level || s2[i] <= zero_level)
-                    ? 0.0
-                    : std::clamp(num[i] / std::sqrt(t_energy * s2[i]), -1.0, 1.0);
-            break;
-          case kTMCCoeff: v = num[i]; break;
-          default: {
-            double variance = s2[i];
-            for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
-              if (total_weight[c] != 0) variance -= s1[c][i] * s1[c][i] / total_weight[c];
-            }
-            v = (t_variance <= zero_level || variance <= zero_level)
-                    ? 0.0
-                    : std::clamp(num[i] / std::sqrt(t_variance * variance), -1.0, 1.0);
+  const int chunks = (s.Hr + kChunkRows - 1) / kChunkRows;
+  const size_t wr = static_cast<size_t>(s.Wr);
+  auto band = [&](int k0, int k1) {
+    std::vector<double> n_row(wr), s2_rows, s1_rows;
+    for (int k = k0; k < k1; ++k) {
+      const int y0 = k * kChunkRows, y1 = std::min(s.Hr, y0 + kChunkRows);
+      const size_t block = static_cast<size_t>(y1 - y0) * wr;
+      if (need_s2 && !masked) {
+        window_sums(planes, s, y0, y1, s1_rows, s2_rows);
+      } else if (need_s2) {
+        s2_rows.resize(block);
+        s1_rows.resize(need_s1 ? block * cn : 0);
+        for (int y = y0; y < y1; ++y) {
+          read_row(s2, y, s.Wr, s2_rows.data() + (y - y0) * wr);
+          for (int c = 0; c < cn && need_s1; ++c) {
+            read_row(s1[static_cast<size_t>(c)], y, s.Wr, s1_rows.data() + block * c + (y - y0) * wr);
           }
         }
-        out[x] = static_cast<float>(v);
+      }
+      for (int y = y0; y < y1; ++y) {
+        read_row(num, y, s.Wr, n_row.data());
+        const double* s2r = need_s2 ? s2_rows.data() + (y - y0) * wr : nullptr;
+        auto s1_at = [&](size_t c, int x) { return s1_rows[block * c + (y - y0) * wr + static_cast<size_t>(x)]; };
+        float* out = reinterpret_cast<float*>(result.ptr(y));
+        for (int x = 0; x < s.Wr; ++x) {
+          const double n = n_row[static_cast<size_t>(x)];
+          double v = 0;
+          switch (mode) {
+            case kTMSqDiff: v = std::max(0.0, t_shifted_energy - 2 * n + s2r[x]); break;
+            case kTMSqDiffNormed: {
+              double energy = s2r[x];  // the window's own energy: undo the shift
+              for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+                energy += 2 * shift[c] * s1_at(c, x) + shift[c] * shift[c] * total_weight[c];
+              }
+              const bool blank_t = t_energy <= zero_level, blank_i = energy <= zero_level;
+              if (blank_t || blank_i) {
+                v = blank_t && blank_i ? 0.0 : 1.0;
+              } else {
+                v = std::max(0.0, t_shifted_energy - 2 * n + s2r[x]) / std::sqrt(t_energy * energy);
+              }
+              break;
+            }
+            case kTMCCorrNormed:
+              v = (t_energy <= zero_level || s2r[x] <= zero_level)
+                      ? 0.0
+                      : std::clamp(n / std::sqrt(t_energy * s2r[x]), -1.0, 1.0);
+              break;
+            case kTMCCoeffNormed: {
+              double variance = s2r[x];
+              for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+                if (total_weight[c] != 0) variance -= s1_at(c, x) * s1_at(c, x) / total_weight[c];
+              }
+              v = (t_variance <= zero_level || variance <= zero_level)
+                      ? 0.0
+                      : std::clamp(n / std::sqrt(t_variance * variance), -1.0, 1.0);
+              break;
+            }
+            default: v = n;  // kTMCCorr, kTMCCoeff
+          }
+          out[x] = static_cast<float>(v);
+        }
       }
     }
   };
-  detail::run_row_bands(s.Hr, static_cast<size_t>(s.Wr) * 16, band);
+  detail::run_row_bands(chunks, wr * kChunkRows * (s.w + 16), band);
 }
 
 }  // namespace ovix
