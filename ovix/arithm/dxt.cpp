@@ -121,9 +121,9 @@ struct ColumnJob {
   bool real;
 };
 
-// Transforms the columns `jobs` of m in place along the rows.
+// Transforms the columns `jobs` of src along the rows into the same columns of m (src may be m).
 template <class T>
-void column_pass(Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
+void column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   const int rows = m.rows;
   const bool any_real = std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return j.real; });
   const bool any_complex = std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; });
@@ -131,8 +131,9 @@ void column_pass(Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   std::shared_ptr<const detail::ComplexFft<T>> cfft;
   if (any_real) rfft = detail::real_fft<T>(rows);
   if (any_complex) cfft = detail::complex_fft<T>(rows, inverse);
-  const size_t step = m.step.p[0] / sizeof(T);
+  const size_t step = m.step.p[0] / sizeof(T), src_step = src.step.p[0] / sizeof(T);
   T* const base = reinterpret_cast<T*>(m.data);
+  const T* const src_base = reinterpret_cast<const T*>(src.data);
   // Columns are copied out and back a block at a time, so that each row is read and written as
   // one short contiguous run instead of once per column.
   constexpr int kBlock = 8;
@@ -144,7 +145,7 @@ void column_pass(Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
       const int count = std::min(kBlock, j1 - jb);
       const ColumnJob* job = jobs.data() + jb;
       for (int i = 0; i < rows; ++i) {
-        const T* row = base + i * step;
+        const T* row = src_base + i * src_step;
         for (int b = 0; b < count; ++b) {
           T* g = block.data() + b * column_size;
           if (job[b].real) {
@@ -196,11 +197,6 @@ std::vector<ColumnJob> complex_columns(int count) {
   std::vector<ColumnJob> jobs;
   for (int c = 0; c < count; ++c) jobs.push_back({2 * c, false});
   return jobs;
-}
-
-void copy_rows(const Mat& src, Mat& dst, size_t row_bytes) {
-  if (src.data == dst.data) return;
-  for (int r = 0; r < src.rows; ++r) std::memcpy(dst.ptr(r), src.ptr(r), row_bytes);
 }
 
 template <class T>
@@ -278,10 +274,10 @@ void dft_matrix(const Mat& src, Mat& dst, int flags, int non_zero_rows) {
     row_pass<T>(s, dst, kind, inverse, active);
     if (!one_d) {
       switch (kind) {
-        case RowKind::kRealToPacked: column_pass<T>(dst, packed_columns(cols), false); break;
-        case RowKind::kComplex: column_pass<T>(dst, complex_columns(cols), false); break;
+        case RowKind::kRealToPacked: column_pass<T>(dst, dst, packed_columns(cols), false); break;
+        case RowKind::kComplex: column_pass<T>(dst, dst, complex_columns(cols), false); break;
         default: {  // kRealToComplex: the columns of the first half, the rest by symmetry
-          column_pass<T>(dst, complex_columns(cols / 2 + 1), false);
+          column_pass<T>(dst, dst, complex_columns(cols / 2 + 1), false);
           auto band = [&](int r0, int r1) {
             for (int r = r0; r < r1; ++r) {
               cpx<T>* o = reinterpret_cast<cpx<T>*>(row_of<T>(dst, r));
@@ -297,14 +293,12 @@ void dft_matrix(const Mat& src, Mat& dst, int flags, int non_zero_rows) {
     // Only the first half of the columns is needed for a real result.
     const int half = cols / 2 + 1;
     Mat work(rows, half, OV_MAKETYPE(depth, 2));
-    for (int r = 0; r < rows; ++r) std::memcpy(work.ptr(r), s.ptr(r), half * sizeof(T) * 2);
-    column_pass<T>(work, complex_columns(half), true);
+    column_pass<T>(s, work, complex_columns(half), true);
     dst.create(rows, cols, out_type);
     row_pass<T>(work, dst, kind, true, active);
   } else {
     dst.create(rows, cols, out_type);
-    copy_rows(s, dst, static_cast<size_t>(cols) * s.elem_size());
-    column_pass<T>(dst, kind == RowKind::kComplex ? complex_columns(cols) : packed_columns(cols), true);
+    column_pass<T>(s, dst, kind == RowKind::kComplex ? complex_columns(cols) : packed_columns(cols), true);
     row_pass<T>(dst, dst, kind, true, active);
   }
   if (scale != 1.0) scale_rows<T>(dst, scale);
