@@ -452,9 +452,6 @@ void mul_spectrums(const Mat& a, const Mat& b, Mat& c, DftFlags flags, bool conj
   if (b.type() != a.type() || b.rows != a.rows || b.cols != a.cols || b.dims > 2) {
     throw_arguments_error("b must have the size and type of a", "mul_spectrums");
   }
-  if ((static_cast<int>(flags) & ~kDftRows) != 0) {
-    throw_arguments_error("the only supported flag is kDftRows", "mul_spectrums");
-  }
   // A column vector is packed along its column: the same element pattern as a row.
   if (a.cols == 1 && a.rows > 1 && a.channels() == 1 && !(flags & kDftRows)) {
     Mat rc;

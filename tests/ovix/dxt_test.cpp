@@ -190,7 +190,8 @@ TEST(Dft, RefusesWhatItCannotTransform) {
   const Mat a = random_mat(4, 4, OV_32FC1, 1);
   EXPECT_THROW(ovix::mul_spectrums(a, random_mat(4, 5, OV_32FC1, 1), out, ovix::kDftDefault),
                ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::mul_spectrums(a, a, out, ovix::kDftInverse), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::mul_spectrums(a, random_mat(4, 4, OV_64FC1, 1), out, ovix::kDftDefault),
+               ovix::exceptions::ArgumentsError);
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ void dct(const Mat& src, Mat& dst, DftFlags flags = kDftDefault);
 void idct(const Mat& src, Mat& dst, DftFlags flags = kDftDefault);
 
 // Per-element product of two spectrums of the same size and type: complex (two channels), or
-// packed real spectrums laid out as dft writes them (2-D, or per row with kDftRows).  conj_b
-// conjugates b first (correlation instead of convolution).  c may be a or b.
+// packed real spectrums laid out as dft writes them (2-D, or per row with kDftRows; the other
+// flags are ignored, so the flags of the transforms may be passed on).  conj_b conjugates b
+// first (correlation instead of convolution).  c may be a or b.
 void mul_spectrums(const Mat& a, const Mat& b, Mat& c, DftFlags flags, bool conj_b = false);
 
 // The least N >= vecsize of the form 2^p 3^q 5^r (1 for vecsize <= 1), or -1 when N would not
