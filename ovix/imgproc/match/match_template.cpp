@@ -5,8 +5,9 @@
 // where I~ is the image minus a per-channel constant (its mean; 0 for the plain correlations),
 // which the squared difference and the correlation coefficient do not depend on but which keeps
 // their large terms small before they cancel.  The correlations run directly (float products
-// summed per template row, double across rows) or through double-precision Fourier transforms
-// (correlation theorem), whichever is estimated cheaper.
+// summed per template row, double across rows) or through Fourier transforms (correlation
+// theorem; single precision for the products with the template, double for the window sums),
+// whichever is estimated cheaper.
 
 #include "ovix/imgproc/match_template.h"
 
