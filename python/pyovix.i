@@ -52,3 +52,5 @@
 %include "arithm/arithmetic.i"
 %include "arithm/mathfuncs.i"
 %include "arithm/reductions.i"
+%include "arithm/dxt.i"
+%include "imgproc/match_template.i"

@@ -9,3 +9,4 @@
 #include "ovix/imgproc/color.h"
 #include "ovix/imgproc/contours.h"
 #include "ovix/imgproc/histogram.h"
+#include "ovix/imgproc/match_template.h"

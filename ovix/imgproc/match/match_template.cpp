@@ -1,0 +1,505 @@
+// Template matching.  Every method is assembled from a few sliding correlations of image planes
+// with kernels built from the template and the mask:
+//   num = sum_c I~_c * K_c        (K: m T, m (T - shift) or m (T - mean T), by method)
+//   S1_c = I~_c * m_c,  S2 = sum_c I~_c^2 * m_c   (window sums; box sums without a mask)
+// where I~ is the image minus a per-channel constant (its mean; 0 for the plain correlations),
+// which the squared difference and the correlation coefficient do not depend on but which keeps
+// their large terms small before they cancel.  The correlations run directly (float products
+// summed per template row, double across rows) or through Fourier transforms (correlation
+// theorem; single precision for the products with the template, double for the window sums),
+// whichever is estimated cheaper.
+
+#include "ovix/imgproc/match_template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "core/detail/parallel.h"
+#include "ovix/arithm/dxt.h"
+
+namespace ovix {
+namespace {
+
+constexpr const char* kFunc = "match_template";
+
+// Cost of one 2-D transform per n log2 n of its size, in direct multiply-adds (measured on
+// 1024 x 1024 images: the two engines break even near a 17 x 17 template).
+constexpr double kFftCostPerElementLog = 5.0;
+
+struct Shape {
+  int W, H, w, h, Wr, Hr, cn;
+};
+
+// One channel of the image as floats, W x H, rows without gaps.
+struct Plane {
+  Mat mat;
+  float* data() { return reinterpret_cast<float*>(mat.data); }
+  const float* data() const { return reinterpret_cast<const float*>(mat.data); }
+};
+
+__attribute__((target_clones("avx2", "default"))) void add_scaled(float* acc, float k, const float* src, int n) {
+  for (int i = 0; i < n; ++i) acc[i] += k * src[i];
+}
+__attribute__((target_clones("avx2", "default"))) void add_scaled(double* acc, double k, const float* src, int n) {
+  for (int i = 0; i < n; ++i) acc[i] += k * static_cast<double>(src[i]);
+}
+
+// Sliding correlations computed pixel by pixel.  Kernels queue up in add() and run in one pass
+// over the output rows in take().
+class DirectCorrelator {
+ public:
+  DirectCorrelator(const std::vector<Plane>& planes, const Shape& s) : planes_(planes), s_(s) {}
+  // exact: sum in double (window sums, whose difference S2 - S1^2 / n must not cancel in float)
+  void add(int plane, const std::vector<double>& kernel, bool exact) { pending_.push_back({plane, &kernel, exact}); }
+  // out: Hr x Wr, OV_64FC1.
+  void take(Mat& out) {
+    const Shape& s = s_;
+    out.create(s.Hr, s.Wr, OV_64FC1);
+    auto band = [&](int y0, int y1) {
+      std::vector<float> row_f(static_cast<size_t>(s.Wr));
+      for (int y = y0; y < y1; ++y) {
+        double* o = reinterpret_cast<double*>(out.ptr(y));
+        std::fill(o, o + s.Wr, 0.0);
+        for (const Job& job : pending_) {
+          const Plane& p = planes_[static_cast<size_t>(job.plane)];
+          for (int ty = 0; ty < s.h; ++ty) {
+            const float* src = p.data() + static_cast<size_t>(y + ty) * s.W;
+            const double* k = job.kernel->data() + static_cast<size_t>(ty) * s.w;
+            if (job.exact) {
+              for (int tx = 0; tx < s.w; ++tx) {
+                if (k[tx] != 0) add_scaled(o, k[tx], src + tx, s.Wr);
+              }
+              continue;
+            }
+            std::fill(row_f.begin(), row_f.end(), 0.0f);
+            bool any = false;
+            for (int tx = 0; tx < s.w; ++tx) {
+              if (k[tx] == 0) continue;
+              add_scaled(row_f.data(), static_cast<float>(k[tx]), src + tx, s.Wr);
+              any = true;
+            }
+            if (any) {
+              for (int x = 0; x < s.Wr; ++x) o[x] += row_f[static_cast<size_t>(x)];
+            }
+          }
+        }
+      }
+    };
+    detail::run_row_bands(s.Hr, static_cast<size_t>(s.Wr) * s.w * s.h * pending_.size(), band);
+    pending_.clear();
+  }
+
+ private:
+  struct Job {
+    int plane;
+    const std::vector<double>* kernel;
+    bool exact;
+  };
+  const std::vector<Plane>& planes_;
+  Shape s_;
+  std::vector<Job> pending_;
+};
+
+// Sliding correlations as inverse transforms of (plane spectrum x conjugate kernel spectrum),
+// summed in the frequency domain.  The transform size only has to hold the image: the valid
+// positions never wrap around.  T: the precision of the transforms.
+template <class T>
+class FourierCorrelator {
+ public:
+  FourierCorrelator(const std::vector<Plane>& planes, const Shape& s)
+      : planes_(planes), s_(s), Hp_(get_optimal_dft_size(s.H)), Wp_(get_optimal_dft_size(s.W)),
+        spectra_(planes.size()) {}
+  void add(int plane, const std::vector<double>& kernel) {
+    // Only the kernel's rows are filled: the transform takes the rows below them as zeros.
+    Mat k(Hp_, Wp_, kType);
+    for (int y = 0; y < s_.h; ++y) {
+      T* row = reinterpret_cast<T*>(k.ptr(y));
+      std::copy(kernel.data() + static_cast<size_t>(y) * s_.w, kernel.data() + static_cast<size_t>(y + 1) * s_.w, row);
+      std::fill(row + s_.w, row + Wp_, T(0));
+    }
+    dft(k, k, kDftDefault, s_.h);
+    mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
+    if (acc_.empty()) {
+      acc_ = k;
+      return;
+    }
+    auto band = [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        T* a = reinterpret_cast<T*>(acc_.ptr(r));
+        const T* b = reinterpret_cast<const T*>(k.ptr(r));
+        for (int x = 0; x < Wp_; ++x) a[x] += b[x];
+      }
+    };
+    detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
+  }
+  // out: the correlation in its top-left Hr x Wr corner, of T's depth.
+  void take(Mat& out) {
+    idft(acc_, out, kDftScale, s_.Hr);
+    acc_ = Mat();
+  }
+  static double cost(const Shape& s) {
+    const double n = static_cast<double>(get_optimal_dft_size(s.H)) * get_optimal_dft_size(s.W);
+    return n * std::log2(n) * kFftCostPerElementLog;
+  }
+
+ private:
+  const Mat& spectrum(int plane) {
+    Mat& spec = spectra_[static_cast<size_t>(plane)];
+    if (spec.empty()) {
+      spec.create(Hp_, Wp_, kType);
+      const Plane& p = planes_[static_cast<size_t>(plane)];
+      auto band = [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y) {
+          T* d = reinterpret_cast<T*>(spec.ptr(y));
+          if (y < s_.H) {
+            const float* src = p.data() + static_cast<size_t>(y) * s_.W;
+            for (int x = 0; x < s_.W; ++x) d[x] = src[x];
+          }
+          std::fill(d + (y < s_.H ? s_.W : 0), d + Wp_, T(0));
+        }
+      };
+      detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
+      dft(spec, spec, kDftDefault, s_.H);
+    }
+    return spec;
+  }
+
+  static constexpr int kType = sizeof(T) == sizeof(float) ? OV_32FC1 : OV_64FC1;
+  const std::vector<Plane>& planes_;
+  Shape s_;
+  int Hp_, Wp_;
+  std::vector<Mat> spectra_;
+  Mat acc_;
+};
+
+// Products with the template in single precision (their rounding error stays far below the
+// float result's), window sums in double (their difference S2 - S1^2 / n must not cancel).
+class FourierEngine {
+ public:
+  FourierEngine(const std::vector<Plane>& planes, const Shape& s) : fast_(planes, s), exact_(planes, s) {}
+  void add(int plane, const std::vector<double>& kernel, bool exact) {
+    exact_pending_ = exact;
+    exact ? exact_.add(plane, kernel) : fast_.add(plane, kernel);
+  }
+  void take(Mat& out) { exact_pending_ ? exact_.take(out) : fast_.take(out); }
+  static double cost(const Shape& s) { return FourierCorrelator<float>::cost(s); }
+
+ private:
+  FourierCorrelator<float> fast_;
+  FourierCorrelator<double> exact_;
+  bool exact_pending_ = false;
+};
+
+// Output rows are finished in chunks of this many rows, whatever the number of threads.
+constexpr int kChunkRows = 64;
+
+// Sums of the planes' values (per channel) and of their squares (over all channels) in the
+// template-sized windows of output rows y0 .. y1-1, by running sums down the columns and along
+// the rows started afresh for each chunk: s1 holds cn blocks of (y1 - y0) x Wr, s2 one.
+void window_sums(const std::vector<Plane>& planes, const Shape& s, int y0, int y1, std::vector<double>& s1,
+                 std::vector<double>& s2) {
+  const size_t block = static_cast<size_t>(y1 - y0) * s.Wr;
+  s1.resize(block * s.cn);
+  s2.assign(block, 0.0);
+  std::vector<double> col1(static_cast<size_t>(s.W)), col2(static_cast<size_t>(s.W));
+  for (int c = 0; c < s.cn; ++c) {
+    const float* p = planes[static_cast<size_t>(c)].data();
+    auto add_row = [&](int y, double sign) {
+      const float* r = p + static_cast<size_t>(y) * s.W;
+      for (int x = 0; x < s.W; ++x) {
+        const double v = r[x];
+        col1[static_cast<size_t>(x)] += sign * v;
+        col2[static_cast<size_t>(x)] += sign * v * v;
+      }
+    };
+    std::fill(col1.begin(), col1.end(), 0.0);
+    std::fill(col2.begin(), col2.end(), 0.0);
+    for (int ty = 0; ty < s.h; ++ty) add_row(y0 + ty, 1.0);
+    for (int y = y0; y < y1; ++y) {
+      if (y > y0) {
+        add_row(y + s.h - 1, 1.0);
+        add_row(y - 1, -1.0);
+      }
+      double run1 = 0, run2 = 0;
+      for (int x = 0; x < s.w; ++x) {
+        run1 += col1[static_cast<size_t>(x)];
+        run2 += col2[static_cast<size_t>(x)];
+      }
+      double* o1 = s1.data() + block * c + static_cast<size_t>(y - y0) * s.Wr;
+      double* o2 = s2.data() + static_cast<size_t>(y - y0) * s.Wr;
+      for (int x = 0; x < s.Wr; ++x) {
+        o1[x] = run1;
+        o2[x] += run2;
+        if (x + 1 < s.Wr) {
+          run1 += col1[static_cast<size_t>(x + s.w)] - col1[static_cast<size_t>(x)];
+          run2 += col2[static_cast<size_t>(x + s.w)] - col2[static_cast<size_t>(x)];
+        }
+      }
+    }
+  }
+}
+
+// Row y of a correlation result (OV_32F or OV_64F), the first n values, as doubles.
+void read_row(const Mat& m, int y, int n, double* out) {
+  if (m.depth() == OV_64F) {
+    std::memcpy(out, m.ptr(y), static_cast<size_t>(n) * sizeof(double));
+  } else {
+    const float* r = reinterpret_cast<const float*>(m.ptr(y));
+    std::copy(r, r + n, out);
+  }
+}
+
+// Reads the channels of m (OV_8U or OV_32F) as doubles, element (y, x, c) at [c][y * cols + x].
+std::vector<std::vector<double>> channels_of(const Mat& m) {
+  const int cn = m.channels();
+  std::vector<std::vector<double>> out(static_cast<size_t>(cn), std::vector<double>(m.total()));
+  detail::visit_depth(m.depth(), [&](auto tag) {
+    using S = typename decltype(tag)::type;
+    for (int y = 0; y < m.rows; ++y) {
+      const S* row = reinterpret_cast<const S*>(m.ptr(y));
+      for (int x = 0; x < m.cols; ++x) {
+        for (int c = 0; c < cn; ++c) {
+          out[static_cast<size_t>(c)][static_cast<size_t>(y) * m.cols + x] = detail::to_double(row[x * cn + c]);
+        }
+      }
+    }
+  });
+  return out;
+}
+
+void check_arguments(const Mat& image, const Mat& templ, int method, const Mat& mask) {
+  if (image.empty() || image.dims > 2) detail::throw_arguments_error("the image must be a non-empty 2-D matrix", kFunc);
+  if (image.depth() != OV_8U && image.depth() != OV_32F) {
+    detail::throw_arguments_error("the image must be 8-bit or 32-bit floating-point", kFunc);
+  }
+  if (image.channels() > 4) detail::throw_arguments_error("the image must have 1 to 4 channels", kFunc);
+  if (templ.empty() || templ.dims > 2 || templ.type() != image.type()) {
+    detail::throw_arguments_error("the template must be a non-empty matrix of the image's type", kFunc);
+  }
+  if (templ.rows > image.rows || templ.cols > image.cols) {
+    detail::throw_arguments_error("the template must not be larger than the image", kFunc);
+  }
+  if (method < kTMSqDiff || method > kTMCCoeffNormed) detail::throw_arguments_error("unknown method", kFunc);
+  if (mask.empty()) return;
+  if (mask.dims > 2 || mask.rows != templ.rows || mask.cols != templ.cols ||
+      (mask.depth() != OV_8U && mask.depth() != OV_32F) ||
+      (mask.channels() != 1 && mask.channels() != templ.channels())) {
+    detail::throw_arguments_error(
+        "the mask must have the template's size, depth OV_8U or OV_32F and one channel or the template's channels",
+        kFunc);
+  }
+}
+
+}  // namespace
+
+void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMatchModes method, const Mat& mask) {
+  const int mode = static_cast<int>(method);
+  check_arguments(image, templ, mode, mask);
+  const Mat img = image, tpl = templ, msk = mask;  // result may be one of them
+  const int cn = img.channels();
+  const Shape s{img.cols, img.rows, tpl.cols, tpl.rows, img.cols - tpl.cols + 1, img.rows - tpl.rows + 1, cn};
+  const size_t tsize = static_cast<size_t>(s.w) * s.h, isize = static_cast<size_t>(s.W) * s.H;
+  const bool sqdiff = mode == kTMSqDiff || mode == kTMSqDiffNormed;
+  const bool ccorr = mode == kTMCCorr || mode == kTMCCorrNormed;
+  const bool normed = (mode & 1) != 0;
+  const bool masked = !msk.empty();
+
+  // Template, weights and their statistics, per channel.
+  const std::vector<std::vector<double>> t = channels_of(tpl);
+  std::vector<std::vector<double>> weight(static_cast<size_t>(cn), std::vector<double>(tsize, 1.0));
+  if (masked) {
+    const std::vector<std::vector<double>> m = channels_of(msk);
+    for (int c = 0; c < cn; ++c) {
+      const std::vector<double>& mc = m[msk.channels() == 1 ? 0 : static_cast<size_t>(c)];
+      for (size_t i = 0; i < tsize; ++i) {
+        weight[static_cast<size_t>(c)][i] = msk.depth() == OV_8U ? (mc[i] != 0 ? 1.0 : 0.0) : mc[i];
+      }
+    }
+  }
+
+  // The image as float planes less the per-channel shift (and their squares when masked window
+  // sums are needed); the largest magnitude sets the level below which a sum counts as zero.
+  std::vector<double> shift(static_cast<size_t>(cn), 0.0);
+  const bool need_s2 = sqdiff || normed;
+  const bool need_s1 = mode == kTMSqDiffNormed || mode == kTMCCoeffNormed;
+  const bool square_planes = masked && need_s2;
+  std::vector<Plane> planes(static_cast<size_t>(square_planes ? 2 * cn : cn));
+  for (Plane& p : planes) p.mat.create(s.H, s.W, OV_32FC1);
+  // Per-row partial sums and maxima, combined in row order whatever the bands.
+  std::vector<double> row_sums(static_cast<size_t>(s.H) * cn), row_largest(static_cast<size_t>(s.H));
+  detail::visit_depth(img.depth(), [&](auto tag) {
+    using S = typename decltype(tag)::type;
+    auto sums = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const S* row = reinterpret_cast<const S*>(img.ptr(y));
+        double largest = 0;
+        for (int c = 0; c < cn; ++c) {
+          double sum = 0;
+          for (int x = 0; x < s.W; ++x) {
+            const double v = detail::to_double(row[x * cn + c]);
+            sum += v;
+            largest = std::max(largest, std::abs(v));
+          }
+          row_sums[static_cast<size_t>(y) * cn + c] = sum;
+        }
+        row_largest[static_cast<size_t>(y)] = largest;
+      }
+    };
+    detail::run_row_bands(s.H, static_cast<size_t>(s.W) * cn * sizeof(double), sums);
+    if (!ccorr) {
+      for (int c = 0; c < cn; ++c) {
+        double sum = 0;
+        for (int y = 0; y < s.H; ++y) sum += row_sums[static_cast<size_t>(y) * cn + c];
+        shift[static_cast<size_t>(c)] = sum / static_cast<double>(isize);
+      }
+    }
+    auto split = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const S* row = reinterpret_cast<const S*>(img.ptr(y));
+        for (int c = 0; c < cn; ++c) {
+          float* d = planes[static_cast<size_t>(c)].data() + static_cast<size_t>(y) * s.W;
+          float* d2 = square_planes ? planes[static_cast<size_t>(cn + c)].data() + static_cast<size_t>(y) * s.W : nullptr;
+          const double sh = shift[static_cast<size_t>(c)];
+          for (int x = 0; x < s.W; ++x) {
+            const float v = static_cast<float>(detail::to_double(row[x * cn + c]) - sh);
+            d[x] = v;
+            if (d2) d2[x] = v * v;
+          }
+        }
+      }
+    };
+    detail::run_row_bands(s.H, static_cast<size_t>(s.W) * cn * sizeof(float), split);
+  });
+  // The largest magnitude of the image, shifted or not, sets the level below which a sum of
+  // squares counts as zero.
+  double largest = *std::max_element(row_largest.begin(), row_largest.end());
+  for (double sh : shift) largest += std::abs(sh);
+
+  std::vector<double> total_weight(static_cast<size_t>(cn), 0.0), mean_t(static_cast<size_t>(cn), 0.0);
+  double t_energy = 0, t_shifted_energy = 0, t_variance = 0, all_weight = 0;
+  std::vector<std::vector<double>> kernel(static_cast<size_t>(cn), std::vector<double>(tsize));
+  for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+    double sw = 0, swt = 0;
+    for (size_t i = 0; i < tsize; ++i) {
+      sw += weight[c][i];
+      swt += weight[c][i] * t[c][i];
+    }
+    total_weight[c] = sw;
+    all_weight += std::abs(sw);
+    mean_t[c] = sw != 0 ? swt / sw : 0.0;
+    for (size_t i = 0; i < tsize; ++i) {
+      const double wv = weight[c][i], tv = t[c][i];
+      t_energy += wv * tv * tv;
+      t_shifted_energy += wv * (tv - shift[c]) * (tv - shift[c]);
+      t_variance += wv * (tv - mean_t[c]) * (tv - mean_t[c]);
+      kernel[c][i] = wv * (ccorr ? tv : sqdiff ? tv - shift[c] : tv - mean_t[c]);
+    }
+  }
+
+  // Pick the engine: direct multiply-adds against transforms of the planes, kernels and results.
+  const int kernels = cn + (masked ? (need_s2 ? cn : 0) + (need_s1 ? cn : 0) : 0);
+  const int transforms = kernels + static_cast<int>(planes.size()) + 1 + (masked && need_s2 ? 1 : 0) +
+                         (masked && need_s1 ? cn : 0);
+  const double direct_cost = static_cast<double>(s.Hr) * s.Wr * static_cast<double>(tsize) * kernels;
+  const bool use_fft = direct_cost > FourierEngine::cost(s) * transforms;
+
+  Mat num, s2;
+  std::vector<Mat> s1(static_cast<size_t>(cn));
+  auto correlate_all = [&](auto& engine) {
+    for (int c = 0; c < cn; ++c) engine.add(c, kernel[static_cast<size_t>(c)], false);
+    engine.take(num);
+    if (!masked) return;
+    if (need_s2) {
+      for (int c = 0; c < cn; ++c) engine.add(cn + c, weight[static_cast<size_t>(c)], true);
+      engine.take(s2);
+    }
+    if (need_s1) {
+      for (int c = 0; c < cn; ++c) {
+        engine.add(c, weight[static_cast<size_t>(c)], true);
+        engine.take(s1[static_cast<size_t>(c)]);
+      }
+    }
+  };
+  if (use_fft) {
+    FourierEngine engine(planes, s);
+    correlate_all(engine);
+  } else {
+    DirectCorrelator engine(planes, s);
+    correlate_all(engine);
+  }
+
+  // Sums of squares below this level are rounding noise of a blank or flat window.
+  const double zero_level = 1e-12 * all_weight * largest * largest;
+  result.create(s.Hr, s.Wr, OV_32FC1);
+  const int chunks = (s.Hr + kChunkRows - 1) / kChunkRows;
+  const size_t wr = static_cast<size_t>(s.Wr);
+  auto band = [&](int k0, int k1) {
+    std::vector<double> n_row(wr), s2_rows, s1_rows;
+    for (int k = k0; k < k1; ++k) {
+      const int y0 = k * kChunkRows, y1 = std::min(s.Hr, y0 + kChunkRows);
+      const size_t block = static_cast<size_t>(y1 - y0) * wr;
+      if (need_s2 && !masked) {
+        window_sums(planes, s, y0, y1, s1_rows, s2_rows);
+      } else if (need_s2) {
+        s2_rows.resize(block);
+        s1_rows.resize(need_s1 ? block * cn : 0);
+        for (int y = y0; y < y1; ++y) {
+          read_row(s2, y, s.Wr, s2_rows.data() + (y - y0) * wr);
+          for (int c = 0; c < cn && need_s1; ++c) {
+            read_row(s1[static_cast<size_t>(c)], y, s.Wr, s1_rows.data() + block * c + (y - y0) * wr);
+          }
+        }
+      }
+      for (int y = y0; y < y1; ++y) {
+        read_row(num, y, s.Wr, n_row.data());
+        const double* s2r = need_s2 ? s2_rows.data() + (y - y0) * wr : nullptr;
+        auto s1_at = [&](size_t c, int x) { return s1_rows[block * c + (y - y0) * wr + static_cast<size_t>(x)]; };
+        float* out = reinterpret_cast<float*>(result.ptr(y));
+        for (int x = 0; x < s.Wr; ++x) {
+          const double n = n_row[static_cast<size_t>(x)];
+          double v = 0;
+          switch (mode) {
+            case kTMSqDiff: v = std::max(0.0, t_shifted_energy - 2 * n + s2r[x]); break;
+            case kTMSqDiffNormed: {
+              double energy = s2r[x];  // the window's own energy: undo the shift
+              for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+                energy += 2 * shift[c] * s1_at(c, x) + shift[c] * shift[c] * total_weight[c];
+              }
+              const bool blank_t = t_energy <= zero_level, blank_i = energy <= zero_level;
+              if (blank_t || blank_i) {
+                v = blank_t && blank_i ? 0.0 : 1.0;
+              } else {
+                v = std::max(0.0, t_shifted_energy - 2 * n + s2r[x]) / std::sqrt(t_energy * energy);
+              }
+              break;
+            }
+            case kTMCCorrNormed:
+              v = (t_energy <= zero_level || s2r[x] <= zero_level)
+                      ? 0.0
+                      : std::clamp(n / std::sqrt(t_energy * s2r[x]), -1.0, 1.0);
+              break;
+            case kTMCCoeffNormed: {
+              double variance = s2r[x];
+              for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
+                if (total_weight[c] != 0) variance -= s1_at(c, x) * s1_at(c, x) / total_weight[c];
+              }
+              v = (t_variance <= zero_level || variance <= zero_level)
+                      ? 0.0
+                      : std::clamp(n / std::sqrt(t_variance * variance), -1.0, 1.0);
+              break;
+            }
+            default: v = n;  // kTMCCorr, kTMCCoeff
+          }
+          out[x] = static_cast<float>(v);
+        }
+      }
+    }
+  };
+  detail::run_row_bands(chunks, wr * kChunkRows * (s.w + 16), band);
+}
+
+}  // namespace ovix
