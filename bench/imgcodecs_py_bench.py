@@ -50,7 +50,7 @@ def pil_decode(data):
 def main():
     bgr = make_image()
     rgb = np.ascontiguousarray(bgr[:, :, ::-1])
-    mat = pyovix.from_numpy(bgr)
+    image = pyovix._InputArray(pyovix.from_numpy(bgr))
     cases = [
         ("PNG level 1", ".png", [pyovix.kImwritePngCompression, 1], "PNG", {"compress_level": 1}),
         ("PNG level 6", ".png", [pyovix.kImwritePngCompression, 6], "PNG", {"compress_level": 6}),
@@ -62,7 +62,7 @@ def main():
         buf = pyovix.ByteVec()
 
         def ours_encode():
-            pyovix.imencode(ext, mat, buf, params)
+            pyovix.imencode(ext, image, buf, params)
 
         t_ours = best(ours_encode)
         t_pil = best(lambda: pil_encode(rgb, fmt, **options))
