@@ -40,3 +40,7 @@
 %include "region/label.i"
 %include "draw/draw.i"
 %include "serialize/archive.i"
+%include "imgutil/viewer.i"
+%include "imgutil/ovimage.i"
+%include "imgutil/sharpness.i"
+%include "imgutil/enhancement.i"

@@ -31,7 +31,7 @@ class HeadlessBackend final : public ViewerBackend {
   size_t window_count() const override { return windows_.size(); }
   int wait_key(int delay_ms) override {
     // An unbounded wait would never end: no key can come.
-    if (delay_ms > 0 && !windows_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     return -1;
   }
 

@@ -74,9 +74,10 @@ class ImageViewer {
 
   // Shows img in the window win_name, created with mode unless it exists (it keeps its own mode).
   static void imshow(const std::string& win_name, const Mat& img, WindowMode mode = kWindowAutoSize);
-  // Waits for a key for delay milliseconds (without limit when delay <= 0; at once when no window
-  // is open, as no key can come) and answers its code (its character code where it has one, such
-  // as 27 for ESC, else its X keysym), or -1 when none was pressed.
+  // Waits for a key for delay milliseconds, or without limit when delay <= 0 (such a wait returns
+  // at once when no window is open, or without a display, as no key can come), and answers its
+  // code (its character code where it has one, such as 27 for ESC, else its X keysym), or -1 when
+  // none was pressed.
   static int wait_key(int delay = 0);
   static void destory_all_windows();
 
