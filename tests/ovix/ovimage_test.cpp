@@ -1,6 +1,7 @@
 // The multi-image container: round trips through strings and files for every depth, the checks
 // on the images it keeps, and the reader's refusal of malformed forms (which leave it unchanged).
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -142,6 +143,37 @@ TEST(OvImage, MalformedFormsAreRefusedAndLeaveTheContainerAsItWas) {
     EXPECT_FALSE(c.parse_from_string(b.text)) << b.what;
     EXPECT_EQ(c.serialize_to_string(), good) << b.what;
   }
+}
+
+// The fuzzer's kept inputs (tests/fuzz/corpus/ovimg) and the inputs that once failed it
+// (tests/fuzz/regressions/ovimg-*), checked as the fuzz target checks them: an accepted input is
+// exactly the form written back, a refused one leaves the container as it was.
+TEST(OvImage, FuzzInputsReplay) {
+  int accepted = 0, refused = 0;
+  for (const std::string dir : {"/corpus/ovimg", "/regressions"}) {
+    const std::string path = std::string(MERIDEX_FUZZ_DIR) + dir;
+    DIR* d = opendir(path.c_str());
+    ASSERT_NE(d, nullptr) << path;
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name[0] == '.' || (dir == "/regressions" && name.rfind("ovimg-", 0) != 0)) continue;
+      std::ifstream f(path + "/" + name, std::ios::binary);
+      const std::string input((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      OvImage c;
+      ASSERT_TRUE(c.set_images({pattern(1, 2, OV_8UC1, 1)}));
+      const std::string before = c.serialize_to_string();
+      if (c.parse_from_string(input)) {
+        EXPECT_EQ(c.serialize_to_string(), input) << name;
+        ++accepted;
+      } else {
+        EXPECT_EQ(c.serialize_to_string(), before) << name;
+        ++refused;
+      }
+    }
+    closedir(d);
+  }
+  EXPECT_GT(accepted, 4);
+  EXPECT_GT(refused, 0);
 }
 
 TEST(OvImage, FilesRoundTripAndFailuresLeaveNoFile) {
