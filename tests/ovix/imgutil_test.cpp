@@ -229,7 +229,7 @@ TEST(Enhancement, KeepsTypeAndSizeForEachSupportedType) {
       for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 50; ++x)
           for (int c = 0; c < cn; ++c) {
-            const double v = base.ptr(y)[x] + 10 * c;
+            const double v = base.ptr(y)[x] * 0.9 + 10 * c;
             const size_t k = size_t(x) * cn + c;
             if (depth == OV_8U) src.ptr(y)[k] = uint8_t(v);
             if (depth == OV_16U) reinterpret_cast<uint16_t*>(src.ptr(y))[k] = uint16_t(v * 200);

@@ -79,13 +79,15 @@ def test_scores_match_numpy_and_rank_sharp_above_blurred():
         (lambda t: t.set_sharpness_method(pyovix.EvaluateImageSharpness_kGradientEnergy), None, None),
     ]
     images = [sharp, blur(sharp, 0.8), blur(sharp, 1.6), blur(sharp, 3.2)]
-    for configure, oracle, rtol in methods:
-        tool = S()
-        assert configure(tool) is True
-        scores = [score(tool, img, roi) for img in images]
-        assert scores == sorted(scores, reverse=True) and scores[-1] > 0
-        if oracle:
-            np.testing.assert_allclose(scores, [oracle(img[cut]) for img in images], rtol=rtol)
+    # The whole image too: an even width takes the band score's real-input transform.
+    for roi, cut in ((roi, cut), (rect(0, 0, 96, 80), (slice(None), slice(None)))):
+        for configure, oracle, rtol in methods:
+            tool = S()
+            assert configure(tool) is True
+            scores = [score(tool, img, roi) for img in images]
+            assert scores == sorted(scores, reverse=True) and scores[-1] > 0
+            if oracle:
+                np.testing.assert_allclose(scores, [oracle(img[cut]) for img in images], rtol=rtol)
 
 
 def test_gradient_energy_follows_the_smoothing():

@@ -2,7 +2,8 @@
 // Image utilities: the histogram, the viewer, sharpness evaluation, enhancement, tiling and the
 // stop watch.  All are plain values except EvaluateImageSharpness, a handle whose copies share
 // one implementation object.  The viewer's frames share pixel data with the matrices they were
-// copied from.
+// copied from.  The enumerations that callers may pass any int for (and that the setters then
+// check) have int as their underlying type, so that every int is a value of theirs.
 
 #include <cstdint>
 #include <memory>
@@ -47,10 +48,11 @@ class Histogram {
 // values multiplied by 255 (0 to 1 is black to white), other depths saturated; one channel is
 // grey, three or four are B G R (alpha ignored), two channels show their first.  A window of
 // kWindowAutoSize takes the image's size (scaled down to fit the screen when larger) and cannot
-// be resized; a kWindowNormal window can be resized and scales the image to its size.
+// be resized; a kWindowNormal window can be resized and scales the image to its size.  Showing
+// an empty (or not 2-D) image throws ArgumentsError.
 class ImageViewer {
  public:
-  enum WindowMode {
+  enum WindowMode : int {
     kWindowNormal = 0,
     kWindowAutoSize = 1,
   };
@@ -90,7 +92,7 @@ class ImageViewer {
 // value outside its range.
 class ImgEnhancementLEPParam {
  public:
-  enum ClipType {
+  enum ClipType : int {
     kClipByCDFRate = 0,
     kClipByFullScaleRate = 1,
   };
@@ -162,7 +164,7 @@ enum TileOrder {
 // Defaults: kStepDiffer, steps (1, 1), sigmas (1, 1), band (0.1, 0.5).
 class EvaluateImageSharpness {
  public:
-  enum SharpnessMethod {
+  enum SharpnessMethod : int {
     kStepDiffer = 0,
     kSelfCorrelation = 1,
     kGradientEnergy = 2,
