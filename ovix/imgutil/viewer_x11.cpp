@@ -78,13 +78,13 @@ class X11Backend final : public ViewerBackend {
     if (it == windows_.end()) return;
     XDestroyWindow(dpy_, it->second.id);
     windows_.erase(it);
-    XFlush(dpy_);
+    XSync(dpy_, False);  // gone from the screen when this returns
   }
 
   void destroy_all() override {
     for (auto& w : windows_) XDestroyWindow(dpy_, w.second.id);
     windows_.clear();
-    XFlush(dpy_);
+    XSync(dpy_, False);
   }
 
   bool has_window(const std::string& name) const override { return windows_.count(name) != 0; }
@@ -182,7 +182,7 @@ class X11Backend final : public ViewerBackend {
       std::free(data);
       return false;
     }
-    if (img->bytes_per_line * H > W * H * 4) {  // a format wider than 32 bits per pixel
+    if (size_t(img->bytes_per_line) * size_t(H) > size_t(W) * size_t(H) * 4) {  // wider than 32 bits per pixel
       XDestroyImage(img);
       return false;
     }

@@ -178,6 +178,17 @@ void expected_bgr(const Mat& m, int y, int x, uint8_t out[3]) {
   }
 }
 
+// Lets the viewer handle its events until done() holds (the server and the viewer's connection
+// run on their own); false after three seconds.
+template <class F>
+bool eventually(F done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    ImageViewer::wait_key(30);
+  }
+  return done();
+}
+
 int mismatches(const Mat& shown, const Mat& image) {
   int bad = 0;
   for (int y = 0; y < image.rows; ++y)
@@ -200,13 +211,14 @@ TEST(X11Viewer, AutoSizeWindowsShowTheImageExactly) {
   for (const Mat& img : images) {
     const std::string name = "shot " + std::to_string(i++);
     ImageViewer::imshow(name, img);
-    EXPECT_EQ(ImageViewer::wait_key(150), -1);
-    const Window w = screen.find(name);
-    ASSERT_NE(w, 0u) << name;
-    const Mat shown = screen.shot(w);
-    ASSERT_EQ(shown.rows, img.rows) << name;
-    ASSERT_EQ(shown.cols, img.cols) << name;
-    EXPECT_EQ(mismatches(shown, img), 0) << name;
+    EXPECT_EQ(ImageViewer::wait_key(50), -1);
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = screen.find(name)) != 0; })) << name;
+    Mat shown;
+    EXPECT_TRUE(eventually([&] {
+      shown = screen.shot(w);
+      return shown.rows == img.rows && shown.cols == img.cols && mismatches(shown, img) == 0;
+    })) << name << ": " << shown.cols << " x " << shown.rows << ", " << mismatches(shown, img) << " pixels differ";
   }
   // A new image in an existing window replaces the old and resizes the window.  The window lies
   // under the later ones: raised, it is exposed and redrawn.
@@ -214,10 +226,10 @@ TEST(X11Viewer, AutoSizeWindowsShowTheImageExactly) {
   ImageViewer::imshow("shot 0", next);
   XRaiseWindow(screen.dpy(), screen.find("shot 0"));
   XSync(screen.dpy(), False);
-  ImageViewer::wait_key(150);
-  const Mat shown = screen.shot(screen.find("shot 0"));
-  ASSERT_EQ(shown.rows, 11);
-  EXPECT_EQ(mismatches(shown, next), 0);
+  EXPECT_TRUE(eventually([&] {
+    const Mat shown = screen.shot(screen.find("shot 0"));
+    return shown.rows == 11 && shown.cols == 13 && mismatches(shown, next) == 0;
+  }));
   ImageViewer::destory_all_windows();
   XSync(screen.dpy(), False);
   EXPECT_EQ(screen.find("shot 0"), 0u);
@@ -230,18 +242,19 @@ TEST(X11Viewer, NormalWindowsScaleTheImageToTheirSize) {
   ImageViewer viewer;
   viewer.set_win_mode(ImageViewer::kWindowNormal);
   viewer.show_single_image("scaled", img, 100);
-  const Window w = screen.find("scaled");
-  ASSERT_NE(w, 0u);
+  Window w = 0;
+  ASSERT_TRUE(eventually([&] { return (w = screen.find("scaled")) != 0; }));
   XResizeWindow(screen.dpy(), w, 24, 30);
   XSync(screen.dpy(), False);
-  ImageViewer::wait_key(150);
-  const Mat shown = screen.shot(w);
-  ASSERT_EQ(shown.rows, 30);
-  ASSERT_EQ(shown.cols, 24);
-  int bad = 0;
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 24; ++x) bad += std::memcmp(shown.ptr(y) + 3 * x, img.ptr(y / 3) + 3 * (x / 2), 3) != 0;
-  EXPECT_EQ(bad, 0);
+  int bad = -1;
+  EXPECT_TRUE(eventually([&] {
+    const Mat shown = screen.shot(w);
+    if (shown.rows != 30 || shown.cols != 24) return false;
+    bad = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 24; ++x) bad += std::memcmp(shown.ptr(y) + 3 * x, img.ptr(y / 3) + 3 * (x / 2), 3) != 0;
+    return bad == 0;
+  })) << bad << " pixels differ";
   ImageViewer::destory_all_windows();
 }
 
@@ -249,9 +262,8 @@ TEST(X11Viewer, KeysAndClosingReachTheViewer) {
   REQUIRE_XVFB();
   Screen screen;
   ImageViewer::imshow("keys", noise(8, 8, OV_8UC1, 7));
-  ImageViewer::wait_key(100);
-  const Window w = screen.find("keys");
-  ASSERT_NE(w, 0u);
+  Window w = 0;
+  ASSERT_TRUE(eventually([&] { return (w = screen.find("keys")) != 0; }));
   screen.send_key(w, XK_q);
   EXPECT_EQ(ImageViewer::wait_key(2000), 'q');
   screen.send_key(w, XK_Escape);
@@ -267,8 +279,7 @@ TEST(X11Viewer, KeysAndClosingReachTheViewer) {
 
   // The window manager's close request closes the window.
   screen.send_close(w);
-  EXPECT_EQ(ImageViewer::wait_key(100), -1);
-  EXPECT_FALSE(ovix::detail::viewer_backend().has_window("keys"));
+  EXPECT_TRUE(eventually([] { return !ovix::detail::viewer_backend().has_window("keys"); }));
   XSync(screen.dpy(), False);
   EXPECT_EQ(screen.find("keys"), 0u);
   // With no window left an unbounded wait returns at once.
