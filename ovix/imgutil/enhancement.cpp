@@ -142,9 +142,12 @@ bool img_enhancement_LEP(const Mat& src, Mat& dst, const ImgEnhancementLEPParam&
       for (int c = 0; c < cn; ++c) {
         const size_t k = size_t(x) * cn + c;
         float v;
-        if (depth == OV_8U) v = s[k];
-        else if (depth == OV_16U) v = reinterpret_cast<const uint16_t*>(s)[k];
-        else v = reinterpret_cast<const float*>(s)[k];
+        if (depth == OV_8U)
+          v = s[k];
+        else if (depth == OV_16U)
+          v = reinterpret_cast<const uint16_t*>(s)[k];
+        else
+          v = reinterpret_cast<const float*>(s)[k];
         frow(planes[size_t(c)], y)[x] = v;
         finite = finite && std::isfinite(v);
         lo_in = std::min(lo_in, v), hi_in = std::max(hi_in, v);
@@ -195,7 +198,9 @@ bool img_enhancement_LEP(const Mat& src, Mat& dst, const ImgEnhancementLEPParam&
   }
 
   // Stretch [lo, hi] onto the output range (a flat result keeps its one value).
-  const float out_lo = depth == OV_32F ? lo_in : 0.f, out_hi = depth == OV_32F ? hi_in : depth == OV_8U ? 255.f : 65535.f;
+  const float out_lo = depth == OV_32F ? lo_in : 0.f, out_hi = depth == OV_32F  ? hi_in
+                                                               : depth == OV_8U ? 255.f
+                                                                                : 65535.f;
   const float gain = hi > lo ? (out_hi - out_lo) / (hi - lo) : 0.f;
   const float base = hi > lo ? out_lo : std::min(std::max(lo, out_lo), out_hi);
   Mat out(rows, cols, src.type());
@@ -206,9 +211,12 @@ bool img_enhancement_LEP(const Mat& src, Mat& dst, const ImgEnhancementLEPParam&
       for (int x = 0; x < cols; ++x) {
         const float v = base + (std::min(std::max(p[x], lo), hi) - lo) * gain;
         const size_t k = size_t(x) * cn + c;
-        if (depth == OV_8U) d[k] = static_cast<unsigned char>(std::lround(v));
-        else if (depth == OV_16U) reinterpret_cast<uint16_t*>(d)[k] = static_cast<uint16_t>(std::lround(v));
-        else reinterpret_cast<float*>(d)[k] = v;
+        if (depth == OV_8U)
+          d[k] = static_cast<unsigned char>(std::lround(v));
+        else if (depth == OV_16U)
+          reinterpret_cast<uint16_t*>(d)[k] = static_cast<uint16_t>(std::lround(v));
+        else
+          reinterpret_cast<float*>(d)[k] = v;
       }
     }
   });

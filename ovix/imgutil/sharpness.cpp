@@ -150,8 +150,8 @@ double band_pass(const Mat& p, double low, double high) {
       double sum = 0.0;
       for (int v = 0; v < rows; ++v) {
         const double fy = frequency(v, rows), r2 = fx * fx + fy * fy;
-        if (r2 > 0.0 && r2 >= low2 && r2 <= high2) sum += double(out[size_t(v)].r) * out[size_t(v)].r +
-                                                          double(out[size_t(v)].i) * out[size_t(v)].i;
+        if (r2 > 0.0 && r2 >= low2 && r2 <= high2)
+          sum += double(out[size_t(v)].r) * out[size_t(v)].r + double(out[size_t(v)].i) * out[size_t(v)].i;
       }
       // The mirrored half of a real row's spectrum holds the same power.
       const bool mirrored = real && u != 0 && 2 * u != cols;

@@ -22,8 +22,10 @@ class HeadlessBackend final : public ViewerBackend {
  public:
   void show(const std::string& name, const Mat& bgr, int mode) override {
     auto it = windows_.find(name);
-    if (it == windows_.end()) windows_.emplace(name, Window{bgr, mode});
-    else it->second.image = bgr;
+    if (it == windows_.end())
+      windows_.emplace(name, Window{bgr, mode});
+    else
+      it->second.image = bgr;
   }
   void destroy(const std::string& name) override { windows_.erase(name); }
   void destroy_all() override { windows_.clear(); }
@@ -67,8 +69,10 @@ Mat display_image(const Mat& img) {
   if (img.empty() || img.dims != 2) return Mat();
   const int depth = img.depth(), cn = img.channels();
   double scale = 1.0;
-  if (depth == OV_16U) scale = 1.0 / 256.0;
-  else if (depth == OV_32F || depth == OV_64F || depth == OV_16F) scale = 255.0;
+  if (depth == OV_16U)
+    scale = 1.0 / 256.0;
+  else if (depth == OV_32F || depth == OV_64F || depth == OV_16F)
+    scale = 255.0;
   Mat eight;
   img.convert_to(eight, OV_MAKETYPE(OV_8U, cn), scale);
   Mat bgr(img.rows, img.cols, OV_8UC3);
@@ -76,8 +80,10 @@ Mat display_image(const Mat& img) {
     const unsigned char* s = eight.ptr(y);
     unsigned char* d = bgr.ptr(y);
     for (int x = 0; x < img.cols; ++x, s += cn, d += 3) {
-      if (cn >= 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
-      else d[0] = d[1] = d[2] = s[0];
+      if (cn >= 3)
+        d[0] = s[0], d[1] = s[1], d[2] = s[2];
+      else
+        d[0] = d[1] = d[2] = s[0];
     }
   }
   return bgr;
@@ -136,8 +142,10 @@ constexpr int kEsc = 27;
 void ImageViewer::show_single_image(const std::string& win_name, const Mat& img, size_t during_time, bool destory) {
   show_in(win_name, img, win_mode, "ovix::ImageViewer::show_single_image");
   if (!window_open(win_name)) return;
-  if (during_time == 0) wait_locked(0);
-  else wait_for(during_time);
+  if (during_time == 0)
+    wait_locked(0);
+  else
+    wait_for(during_time);
   if (destory) destroy(win_name);
 }
 

@@ -192,8 +192,10 @@ class X11Backend final : public ViewerBackend {
       uint32_t* row = reinterpret_cast<uint32_t*>(img->data + size_t(y) * size_t(img->bytes_per_line));
       for (int x = 0; x < W; ++x) {
         const unsigned char* p = src + 3 * size_t(int64_t(x) * w.image.cols / W);
-        if (direct) row[x] = uint32_t(pixel(p));
-        else XPutPixel(img, x, y, pixel(p));
+        if (direct)
+          row[x] = uint32_t(pixel(p));
+        else
+          XPutPixel(img, x, y, pixel(p));
       }
     }
     w.frame.reset(img);

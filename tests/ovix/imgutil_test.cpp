@@ -148,7 +148,8 @@ TEST(Sharpness, SettersCheckTheirRangesAndKeepTheFormerValues) {
     double a, b;
     bool ok;
   } sigmas[] = {{0.51, 100, true}, {0.5, 1, false}, {1, 0.5, false}, {1, 101, false}, {nan, 1, false}},
-    bands[] = {{0, 0.5, true}, {0.2, 0.2, true}, {0.3, 0.2, false}, {-0.1, 0.2, false}, {0.1, 0.6, false}, {nan, 0.2, false}};
+    bands[] = {{0, 0.5, true},     {0.2, 0.2, true},  {0.3, 0.2, false},
+               {-0.1, 0.2, false}, {0.1, 0.6, false}, {nan, 0.2, false}};
   for (const auto& s : sigmas) {
     EvaluateImageSharpness t;
     EXPECT_EQ(t.set_gradient_smooth_sigma(s.a, s.b), s.ok) << s.a << " " << s.b;
@@ -245,7 +246,8 @@ TEST(Enhancement, KeepsTypeAndSizeForEachSupportedType) {
         float lo = 1e9f, hi = -1e9f, dlo = 1e9f, dhi = -1e9f;
         for (int y = 0; y < 40; ++y)
           for (int x = 0; x < 50 * cn; ++x) {
-            const float s = reinterpret_cast<const float*>(src.ptr(y))[x], d = reinterpret_cast<const float*>(dst.ptr(y))[x];
+            const float s = reinterpret_cast<const float*>(src.ptr(y))[x],
+                        d = reinterpret_cast<const float*>(dst.ptr(y))[x];
             lo = std::min(lo, s), hi = std::max(hi, s), dlo = std::min(dlo, d), dhi = std::max(dhi, d);
           }
         EXPECT_FLOAT_EQ(dlo, lo);
@@ -317,8 +319,10 @@ TEST(Enhancement, AStepEdgeStaysCleanAndAFlatImageKeepsItsValue) {
   ASSERT_TRUE(ovix::img_enhancement_LEP(step, dst, ImgEnhancementLEPParam()));
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) {
-      if (x < 32) ASSERT_LE(dst.ptr(y)[x], 12) << x;  // no bright halo on the dark side
-      else ASSERT_GE(dst.ptr(y)[x], 243) << x;        // nor a dark one on the bright side
+      if (x < 32)
+        ASSERT_LE(dst.ptr(y)[x], 12) << x;  // no bright halo on the dark side
+      else
+        ASSERT_GE(dst.ptr(y)[x], 243) << x;  // nor a dark one on the bright side
     }
   const Mat flat(16, 16, OV_16UC1, ovix::Scalar(1234));
   ASSERT_TRUE(ovix::img_enhancement_LEP(flat, dst, ImgEnhancementLEPParam()));

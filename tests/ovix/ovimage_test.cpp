@@ -24,7 +24,8 @@ using ovix::extend::OvImage;
 Mat pattern(int rows, int cols, int type, unsigned seed) {
   Mat m(rows, cols, type);
   for (int y = 0; y < rows; ++y)
-    for (size_t i = 0; i < size_t(cols) * m.elem_size(); ++i) m.ptr(y)[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+    for (size_t i = 0; i < size_t(cols) * m.elem_size(); ++i)
+      m.ptr(y)[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
   return m;
 }
 

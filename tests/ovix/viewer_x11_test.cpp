@@ -147,10 +147,10 @@ class Screen {
   Display* dpy_;
 };
 
-#define REQUIRE_XVFB()                                                       \
-  do {                                                                       \
-    if (!Xvfb::running()) GTEST_SKIP() << "Xvfb is not available";           \
-    ASSERT_FALSE(ovix::detail::viewer_is_headless());                        \
+#define REQUIRE_XVFB()                                             \
+  do {                                                             \
+    if (!Xvfb::running()) GTEST_SKIP() << "Xvfb is not available"; \
+    ASSERT_FALSE(ovix::detail::viewer_is_headless());              \
   } while (0)
 
 Mat noise(int rows, int cols, int type, unsigned seed) {
@@ -218,7 +218,8 @@ TEST(X11Viewer, AutoSizeWindowsShowTheImageExactly) {
     EXPECT_TRUE(eventually([&] {
       shown = screen.shot(w);
       return shown.rows == img.rows && shown.cols == img.cols && mismatches(shown, img) == 0;
-    })) << name << ": " << shown.cols << " x " << shown.rows << ", " << mismatches(shown, img) << " pixels differ";
+    })) << name
+        << ": " << shown.cols << " x " << shown.rows << ", " << mismatches(shown, img) << " pixels differ";
   }
   // A new image in an existing window replaces the old and resizes the window.  The window lies
   // under the later ones: raised, it is exposed and redrawn.
@@ -254,7 +255,8 @@ TEST(X11Viewer, NormalWindowsScaleTheImageToTheirSize) {
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 24; ++x) bad += std::memcmp(shown.ptr(y) + 3 * x, img.ptr(y / 3) + 3 * (x / 2), 3) != 0;
     return bad == 0;
-  })) << bad << " pixels differ";
+  })) << bad
+      << " pixels differ";
   ImageViewer::destory_all_windows();
 }
 
