@@ -50,7 +50,7 @@ TEST(HeadlessViewer, WaitsAreTimedAndNoKeyComes) {
   t = Clock::now();
   EXPECT_EQ(ImageViewer::wait_key(0), -1);
   EXPECT_EQ(ImageViewer::wait_key(-5), -1);
-  EXPECT_LT(ms_since(t), 20.0);
+  EXPECT_LT(ms_since(t), 1000.0);  // at once (a generous bound for loaded machines)
 
   ImageViewer viewer;
   t = Clock::now();

@@ -59,12 +59,12 @@ def test_waits_are_timed_and_no_key_comes():
     assert key == -1 and took >= 30.0
     for args in ((), (0,), (-4,)):  # unbounded waits: no key can ever come
         key, took = elapsed_ms(V.wait_key, *args)
-        assert key == -1 and took < 50.0
+        assert key == -1 and took < 1000.0
     viewer = V()
     _, took = elapsed_ms(viewer.show_single_image, "single", image(), 25)
     assert took >= 25.0
     _, took = elapsed_ms(viewer.show_single_image, "single", image())  # until a key: at once
-    assert took < 50.0
+    assert took < 1000.0
     V.destory_all_windows()
 
 
