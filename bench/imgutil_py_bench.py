@@ -98,5 +98,6 @@ cases = [
 ]
 print(f"{SIDE}x{SIDE} 8-bit; library threads: OMP_NUM_THREADS={os.environ.get('OMP_NUM_THREADS', 'all cores')}")
 for name, ours, peer in cases:
+    ours(), peer()  # warm-up: first allocations and the thread pool's start
     t_ours, t_peer = best(ours), best(peer)
     print(f"{name:24s} ovix {t_ours * 1e3:8.1f} ms   numpy/scipy {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:5.1f}x")

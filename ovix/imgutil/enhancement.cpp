@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/detail/parallel.h"
@@ -123,6 +125,47 @@ float quantile(std::vector<float>& values, double q) {
   return values[k];
 }
 
+// Calls f with a zero of the element type of depth (8U, 16U or 32F).
+template <class F>
+void with_element_type(int depth, F f) {
+  if (depth == OV_8U)
+    f(uint8_t());
+  else if (depth == OV_16U)
+    f(uint16_t());
+  else
+    f(float());
+}
+
+// The channels of src (elements of type T) into float planes.
+template <class T>
+void split(const Mat& src, T, std::vector<Mat>& planes) {
+  const int cn = src.channels(), cols = src.cols;
+  for_rows(src.rows, cols, [&](int y) {
+    const T* s = reinterpret_cast<const T*>(src.ptr(y));
+    for (int c = 0; c < cn; ++c) {
+      float* d = frow(planes[size_t(c)], y);
+      for (int x = 0; x < cols; ++x) d[x] = float(s[size_t(x) * cn + c]);
+    }
+  });
+}
+
+// The planes clipped to [lo, hi] and mapped to base + (v - lo) * gain, into out (elements of type
+// T; integer results are non-negative and rounded half up).
+template <class T>
+void merge(const std::vector<Mat>& planes, float base, float lo, float hi, float gain, T, Mat& out) {
+  const int cn = out.channels(), cols = out.cols;
+  for_rows(out.rows, cols, [&](int y) {
+    T* d = reinterpret_cast<T*>(out.ptr(y));
+    for (int c = 0; c < cn; ++c) {
+      const float* p = frow(planes[size_t(c)], y);
+      for (int x = 0; x < cols; ++x) {
+        const float v = base + (std::min(std::max(p[x], lo), hi) - lo) * gain;
+        d[size_t(x) * cn + c] = std::is_integral<T>::value ? T(v + 0.5f) : T(v);
+      }
+    }
+  });
+}
+
 }  // namespace
 
 bool img_enhancement_LEP(const Mat& src, Mat& dst, const ImgEnhancementLEPParam& param) {
@@ -133,26 +176,18 @@ bool img_enhancement_LEP(const Mat& src, Mat& dst, const ImgEnhancementLEPParam&
 
   // The channels as float planes, and the value range of the source.
   std::vector<Mat> planes(static_cast<size_t>(cn));
-  for (int c = 0; c < cn; ++c) planes[size_t(c)].create(rows, cols, OV_32F);
+  for (Mat& plane : planes) plane.create(rows, cols, OV_32F);
+  with_element_type(depth, [&](auto zero) { split(src, zero, planes); });
   float lo_in = INFINITY, hi_in = -INFINITY;
   bool finite = true;
-  for (int y = 0; y < rows; ++y) {
-    const unsigned char* s = src.ptr(y);
-    for (int x = 0; x < cols; ++x)
-      for (int c = 0; c < cn; ++c) {
-        const size_t k = size_t(x) * cn + c;
-        float v;
-        if (depth == OV_8U)
-          v = s[k];
-        else if (depth == OV_16U)
-          v = reinterpret_cast<const uint16_t*>(s)[k];
-        else
-          v = reinterpret_cast<const float*>(s)[k];
-        frow(planes[size_t(c)], y)[x] = v;
-        finite = finite && std::isfinite(v);
-        lo_in = std::min(lo_in, v), hi_in = std::max(hi_in, v);
+  for (const Mat& plane : planes)
+    for (int y = 0; y < rows; ++y) {
+      const float* p = frow(plane, y);
+      for (int x = 0; x < cols; ++x) {
+        finite = finite && std::isfinite(p[x]);
+        lo_in = std::min(lo_in, p[x]), hi_in = std::max(hi_in, p[x]);
       }
-  }
+    }
   if (!finite) return false;
   const float span_in = hi_in > lo_in ? hi_in - lo_in : 1.f;
   const float eps = (0.02f * span_in) * (0.02f * span_in);
@@ -204,22 +239,7 @@ bool img_enhancement_LEP(const Mat& src, Mat& dst, const ImgEnhancementLEPParam&
   const float gain = hi > lo ? (out_hi - out_lo) / (hi - lo) : 0.f;
   const float base = hi > lo ? out_lo : std::min(std::max(lo, out_lo), out_hi);
   Mat out(rows, cols, src.type());
-  for_rows(rows, cols, [&](int y) {
-    unsigned char* d = out.ptr(y);
-    for (int c = 0; c < cn; ++c) {
-      const float* p = frow(planes[size_t(c)], y);
-      for (int x = 0; x < cols; ++x) {
-        const float v = base + (std::min(std::max(p[x], lo), hi) - lo) * gain;
-        const size_t k = size_t(x) * cn + c;
-        if (depth == OV_8U)
-          d[k] = static_cast<unsigned char>(std::lround(v));
-        else if (depth == OV_16U)
-          reinterpret_cast<uint16_t*>(d)[k] = static_cast<uint16_t>(std::lround(v));
-        else
-          reinterpret_cast<float*>(d)[k] = v;
-      }
-    }
-  });
+  with_element_type(depth, [&](auto zero) { merge(planes, base, lo, hi, gain, zero, out); });
   dst = out;
   return true;
 }
