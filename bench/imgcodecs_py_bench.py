@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""PNG and JPEG encoding and decoding of a 4096 x 4096 colour image against Pillow.
+"""PNG and JPEG encoding and decoding of a square colour image (4096 x 4096 unless a side is given)
+against Pillow.
 
 Both sides use the same Debian codec libraries (libpng/zlib, libjpeg-turbo) on one thread, in the
 same process, on the same image (a smooth pattern with mild noise, as a photograph is).  The
@@ -9,10 +10,11 @@ timed too), JPEG at quality 95 with 4:2:0 chroma.  Encoding starts from the imag
 from a bytes object and ends with the pixels (Pillow: a loaded image turned into a numpy array,
 the library: a Mat).  Each figure is the best of several rounds.
 
-Usage: PYTHONPATH=build/python /usr/bin/python3 bench/imgcodecs_py_bench.py
+Usage: PYTHONPATH=build/python /usr/bin/python3 bench/imgcodecs_py_bench.py [SIDE]
 """
 
 import io
+import sys
 import timeit
 
 import numpy as np
@@ -20,7 +22,7 @@ from PIL import Image
 
 import pyovix
 
-SIZE = 4096
+SIZE = int(sys.argv[1]) if len(sys.argv) > 1 else 4096
 REPEAT = 5
 
 
@@ -50,7 +52,7 @@ def pil_decode(data):
 def main():
     bgr = make_image()
     rgb = np.ascontiguousarray(bgr[:, :, ::-1])
-    mat = pyovix.from_numpy(bgr)
+    image = pyovix._InputArray(pyovix.from_numpy(bgr))
     cases = [
         ("PNG level 1", ".png", [pyovix.kImwritePngCompression, 1], "PNG", {"compress_level": 1}),
         ("PNG level 6", ".png", [pyovix.kImwritePngCompression, 6], "PNG", {"compress_level": 6}),
@@ -62,7 +64,7 @@ def main():
         buf = pyovix.ByteVec()
 
         def ours_encode():
-            pyovix.imencode(ext, mat, buf, params)
+            pyovix.imencode(ext, image, buf, params)
 
         t_ours = best(ours_encode)
         t_pil = best(lambda: pil_encode(rgb, fmt, **options))

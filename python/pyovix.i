@@ -54,3 +54,7 @@
 %include "arithm/reductions.i"
 %include "arithm/dxt.i"
 %include "imgproc/match_template.i"
+%include "imgutil/viewer.i"
+%include "imgutil/ovimage.i"
+%include "imgutil/sharpness.i"
+%include "imgutil/enhancement.i"

@@ -183,6 +183,54 @@ Mat decode(const unsigned char* data, size_t size, int flags, const Limits& limi
   }
 }
 
+bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+
+// The whole content of a regular file; false when it cannot be read.
+bool read_file(const std::string& path, std::vector<unsigned char>& out) {
+  if (!usable_path(path)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  if (ok) {
+    try {
+      out.resize(size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  size_t done = 0;
+  while (ok && done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool write_file(const std::string& path, const void* data, size_t size) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  static std::atomic<unsigned> serial{0};
+  const std::string tmp =
+      path + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
 }  // namespace codecs
 
 namespace {
@@ -216,54 +264,6 @@ bool narrow_path(const std::wstring& w, std::string& out) {
   return true;
 }
 
-bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
-
-// The whole content of a regular file; false when it cannot be read.
-bool read_file(const std::string& path, std::vector<unsigned char>& out) {
-  if (!usable_path(path)) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-  if (ok) {
-    try {
-      out.resize(size_t(st.st_size));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  }
-  size_t done = 0;
-  while (ok && done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
-  ::close(fd);
-  return ok;
-}
-
-// Writes bytes to path through a temporary next to it, so that a failed write leaves no partial file.
-bool write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
-  static std::atomic<unsigned> serial{0};
-  const std::string tmp =
-      path + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
 bool encode(codecs::Format format, const std::vector<Mat>& imgs, const std::vector<int>& params,
             std::vector<unsigned char>& buf) {
   buf.clear();
@@ -292,14 +292,23 @@ bool encode(codecs::Format format, const std::vector<Mat>& imgs, const std::vect
 
 bool write_images(const std::string& path, const std::vector<Mat>& imgs, const std::vector<int>& params) {
   std::vector<unsigned char> buf;
-  return usable_path(path) && encode(codecs::format_of_extension(path), imgs, params, buf) && write_file(path, buf);
+  return codecs::usable_path(path) && encode(codecs::format_of_extension(path), imgs, params, buf) &&
+         codecs::write_file(path, buf.data(), buf.size());
+}
+
+// The images an adaptor names: the matrices of a vector, or its one matrix.
+std::vector<Mat> images_of(InputArray img) {
+  std::vector<Mat> imgs;
+  if (img.kind() == _InputArray::kStdVectorMat) img.get_mat_vector(imgs);
+  else imgs.push_back(img.get_mat());
+  return imgs;
 }
 
 }  // namespace
 
 Mat imread(const String& filename, ImreadModes flags) {
   std::vector<unsigned char> bytes;
-  if (!read_file(filename, bytes)) return Mat();
+  if (!codecs::read_file(filename, bytes)) return Mat();
   return codecs::decode(bytes.data(), bytes.size(), flags, codecs::Limits());
 }
 
@@ -308,22 +317,13 @@ Mat imread(const std::wstring& filename, ImreadModes flags) {
   return narrow_path(filename, path) ? imread(path, flags) : Mat();
 }
 
-bool imwrite(const String& filename, const Mat& img, const std::vector<int>& params) {
-  return write_images(filename, std::vector<Mat>{img}, params);
+bool imwrite(const String& filename, InputArray img, const std::vector<int>& params) {
+  return write_images(filename, images_of(img), params);
 }
 
-bool imwrite(const std::wstring& filename, const Mat& img, const std::vector<int>& params) {
+bool imwrite(const std::wstring& filename, InputArray img, const std::vector<int>& params) {
   std::string path;
   return narrow_path(filename, path) && imwrite(path, img, params);
-}
-
-bool imwrite(const String& filename, const std::vector<Mat>& imgs, const std::vector<int>& params) {
-  return write_images(filename, imgs, params);
-}
-
-bool imwrite(const std::wstring& filename, const std::vector<Mat>& imgs, const std::vector<int>& params) {
-  std::string path;
-  return narrow_path(filename, path) && imwrite(path, imgs, params);
 }
 
 Mat imdecode(const unsigned char* data, size_t size, ImreadModes flags) {
@@ -340,13 +340,30 @@ Mat imdecode(const std::vector<unsigned char>& buf, ImreadModes flags, Mat* dst)
   return img;
 }
 
-bool imencode(const String& ext, const Mat& img, std::vector<unsigned char>& buf, const std::vector<int>& params) {
+Mat imdecode(InputArray buf, ImreadModes flags) {
+  const Mat m = buf.get_mat();
+  if (m.empty() || m.depth() != OV_8U || m.dims != 2) return Mat();
+  if (m.is_continuous()) return imdecode(m.data, m.total() * m.elem_size(), flags);
+  std::vector<unsigned char> bytes;
+  const size_t row = size_t(m.cols) * m.elem_size();
+  bytes.reserve(row * size_t(m.rows));
+  for (int y = 0; y < m.rows; ++y) bytes.insert(bytes.end(), m.ptr(y), m.ptr(y) + row);
+  return imdecode(bytes, flags);
+}
+
+Mat imdecode(InputArray buf, ImreadModes flags, Mat* dst) {
+  Mat img = imdecode(buf, flags);
+  if (dst) *dst = img;
+  return img;
+}
+
+bool imencode(const String& ext, InputArray img, std::vector<unsigned char>& buf, const std::vector<int>& params) {
   const codecs::Format format = codecs::format_of_extension(ext.find('.') == String::npos ? "." + ext : ext);
-  return encode(format, std::vector<Mat>{img}, params, buf);
+  return encode(format, images_of(img), params, buf);
 }
 
 bool have_image_reader(const String& filename) {
-  if (!usable_path(filename)) return false;
+  if (!codecs::usable_path(filename)) return false;
   std::FILE* f = std::fopen(filename.c_str(), "rb");
   if (!f) return false;
   unsigned char head[8] = {};
@@ -361,7 +378,7 @@ bool have_image_reader(const std::wstring& filename) {
 }
 
 bool have_image_writer(const String& filename) {
-  return usable_path(filename) && codecs::format_of_extension(filename) != codecs::Format::kNone;
+  return codecs::usable_path(filename) && codecs::format_of_extension(filename) != codecs::Format::kNone;
 }
 
 bool have_image_writer(const std::wstring& filename) {

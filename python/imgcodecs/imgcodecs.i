@@ -9,15 +9,18 @@
  *   passes the overload test of both and is then a null reference;
  * - an encoded input buffer is a ByteVec proxy read in place, or a bytes, bytearray or any other
  *   iterable of ints 0 to 255 copied for the call; None is a null reference;
- * - the encoded output buffer is a ByteVec proxy and nothing else.
- * Until the array adaptors exist, the image argument is the matrix itself and imwrite takes one
- * image.  The help texts come from imgcodecs/imgcodecs_help.tsv. */
+ * - the encoded output buffer is a ByteVec proxy and nothing else;
+ * - an image argument is an array adaptor (_InputArray, _OutputArray, _InputOutputArray) naming a
+ *   matrix or, for imwrite, a list of matrices (the pages of a TIFF file); a bare Mat is refused.
+ *   imdecode tries the adaptor forms first, so only a non-proxy reaches its byte forms.
+ * The help texts come from imgcodecs/imgcodecs_help.tsv. */
 
 #ifndef PYOVIX_IMGCODECS_IMGCODECS_I
 #define PYOVIX_IMGCODECS_IMGCODECS_I
 
 %include "frame.i"
 %include "core/mat.i"
+%include "core/array.i"
 %include "imgcodecs/imgcodecs_help.i"
 
 %{
@@ -158,25 +161,10 @@ bool codecs_read_bytes(PyObject *obj, std::vector<unsigned char> *out) {
 }
 %typemap(freearg) std::vector<uchar> const &buf "";
 
-/* The image is read only once its elements are known to lie in a live data block. */
-%define %codecs_image_live(DECL)
-%exception DECL {
-  if (!frame_elements_live(arg2)) SWIG_fail;
-  try {
-    $action
-  } catch (...) {
-    pyovix::frame::raise_current_exception();
-    SWIG_fail;
-  }
-}
-%enddef
-%codecs_image_live(ovix::imwrite)
-%codecs_image_live(ovix::imencode)
-
 %rename(imread_ascii) ovix::imread(String const &, ImreadModes);
 %rename(imread_ascii) ovix::imread(String const &);
-%rename(imwrite_ascii) ovix::imwrite(String const &, Mat const &, std::vector<int> const &);
-%rename(imwrite_ascii) ovix::imwrite(String const &, Mat const &);
+%rename(imwrite_ascii) ovix::imwrite(String const &, InputArray, std::vector<int> const &);
+%rename(imwrite_ascii) ovix::imwrite(String const &, InputArray);
 
 namespace ovix {
 
@@ -187,11 +175,13 @@ enum ImreadModes {};
 
 Mat imread(std::wstring const &filename, ImreadModes flags = kImreadColor);
 Mat imread(String const &filename, ImreadModes flags = kImreadColor);
-bool imwrite(std::wstring const &filename, Mat const &img, std::vector<int> const &params = std::vector<int>());
-bool imwrite(String const &filename, Mat const &img, std::vector<int> const &params = std::vector<int>());
+bool imwrite(std::wstring const &filename, InputArray img, std::vector<int> const &params = std::vector<int>());
+bool imwrite(String const &filename, InputArray img, std::vector<int> const &params = std::vector<int>());
+Mat imdecode(InputArray buf, ImreadModes flags);
 Mat imdecode(std::vector<uchar> const &buf, ImreadModes flags);
+Mat imdecode(InputArray buf, ImreadModes flags, Mat *dst);
 Mat imdecode(std::vector<uchar> const &buf, ImreadModes flags, Mat *dst);
-bool imencode(String const &ext, Mat const &img, std::vector<uchar> &buf,
+bool imencode(String const &ext, InputArray img, std::vector<uchar> &buf,
               std::vector<int> const &params = std::vector<int>());
 bool have_image_reader(String const &filename);
 bool have_image_reader(std::wstring const &filename);

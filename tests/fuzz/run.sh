@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of the image decoders and runs each for a while.
 #   tests/fuzz/run.sh [seconds per format] [format ...]      (default: 120 s; png jpeg tiff bmp)
+# The format ovimg fuzzes the reader of the multi-image container's stored form.
 # Needs clang with libFuzzer (libclang-rt-*-dev).  Targets and working corpora go to build-fuzz/;
 # the seed corpus (tiny files) is tests/fuzz/corpus/<format>/.  Crashes are written to
 # build-fuzz/crash-<format>-*; each found one becomes a file under tests/fuzz/regressions/, which
@@ -14,11 +15,15 @@ formats=("${@:-png jpeg tiff bmp}")
 read -r -a formats <<<"${formats[*]}"
 mkdir -p "$out"
 
+# The codec sources are compiled here with the fuzzer's coverage and the sanitizers; the rest of
+# the library comes from the main build's libovix.so (the objects here take precedence).
+build=${MERIDEX_BUILD_DIR:-$root/build}
+[[ -e $build/lib/libovix.so ]] || { echo "no $build/lib/libovix.so: build the library first"; exit 1; }
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/ovix/include" -I"$root/ovix" -I"$root/geometry/include" -I/usr/include/eigen3 -fopenmp)
+       -I"$root/ovix/include" -I"$root/ovix" -I"$root/geometry/include")
+libs=(-L"$build/lib" -Wl,-rpath,"$build/lib" -lovix -lgeometry -lpng -ljpeg -ltiff -lz)
 objs=()
-for src in "$root"/ovix/core/{allocator,exceptions,mat,mat_bytes,mat_expr,mat_fill,mat_growth,mat_lock,mat_region,parallel,types}.cpp \
-           "$root"/ovix/imgcodecs/*.cpp; do
+for src in "$root"/ovix/imgcodecs/*.cpp; do
   obj=$out/$(basename "$src" .cpp).o
   if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
   objs+=("$obj")
@@ -26,9 +31,15 @@ done
 
 declare -A code=([png]=1 [jpeg]=2 [tiff]=3 [bmp]=4)
 for f in "${formats[@]}"; do
-  bin=$out/imdecode_${f}_fuzz
-  clang++ "${flags[@]/fuzzer-no-link/fuzzer}" -DFUZZ_FORMAT="${code[$f]}" "$root/tests/fuzz/imdecode_fuzz.cpp" \
-    "${objs[@]}" -lpng -ljpeg -ltiff -lz -o "$bin"
+  if [[ $f == ovimg ]]; then
+    bin=$out/ovimage_fuzz
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/ovimage_fuzz.cpp" \
+      "${objs[@]}" "${libs[@]}" -o "$bin"
+  else
+    bin=$out/imdecode_${f}_fuzz
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" -DFUZZ_FORMAT="${code[$f]}" "$root/tests/fuzz/imdecode_fuzz.cpp" \
+      "${objs[@]}" "${libs[@]}" -o "$bin"
+  fi
   mkdir -p "$out/corpus-$f"
   regressions=("$root"/tests/fuzz/regressions/*)
   if [[ -e ${regressions[0]} ]]; then "$bin" "${regressions[@]}" >/dev/null 2>&1 || { echo "$f: a regression fails"; exit 1; }; fi

@@ -23,6 +23,11 @@ def to_mat(array):
     return m
 
 
+def to_input(array):
+    """The image argument of imwrite and imencode: an adaptor naming the matrix (it keeps it alive)."""
+    return pyovix._InputArray(to_mat(array))
+
+
 def to_array(m):
     assert not m.empty()
     out = bytearray(m.total() * m.elem_size())
@@ -55,7 +60,7 @@ def smooth(shape, seed=4):
 
 def encode(ext, array, params=()):
     buf = pyovix.ByteVec()
-    assert pyovix.imencode(ext, to_mat(array), buf, list(params)) is True
+    assert pyovix.imencode(ext, to_input(array), buf, list(params)) is True
     return bytes(buf)
 
 
@@ -207,18 +212,18 @@ def test_truncated_and_corrupted_buffers_give_an_empty_matrix(ext):
 def test_files_with_non_ascii_paths(tmp_path):
     array = sample((4, 5, 3), np.uint8)
     wide = str(tmp_path / "\u00e9t\U0001F600.png")
-    assert pyovix.imwrite(wide, to_mat(array)) is True
+    assert pyovix.imwrite(wide, to_input(array)) is True
     assert os.path.exists(wide)
     np.testing.assert_array_equal(to_array(pyovix.imread(wide, pyovix.kImreadUnchanged)), array)
     np.testing.assert_array_equal(to_array(pyovix.imread_ascii(wide)), array)
     assert pyovix.have_image_reader(wide) is True
     narrow = str(tmp_path / "n\u00e4rrow.tif")
-    assert pyovix.imwrite_ascii(narrow, to_mat(array), [pyovix.kImwriteTiffCompression, 8]) is True
+    assert pyovix.imwrite_ascii(narrow, to_input(array), [pyovix.kImwriteTiffCompression, 8]) is True
     np.testing.assert_array_equal(to_array(pyovix.imread_ascii(narrow, -1)), array)
     missing = pyovix.imread(str(tmp_path / "missing.png"))
     assert isinstance(missing, pyovix.Mat) and missing.empty()
-    assert pyovix.imwrite(str(tmp_path / "x.gif"), to_mat(array)) is False
-    assert pyovix.imwrite(str(tmp_path / "bad\0.png"), to_mat(array)) is False
+    assert pyovix.imwrite(str(tmp_path / "x.gif"), to_input(array)) is False
+    assert pyovix.imwrite(str(tmp_path / "bad\0.png"), to_input(array)) is False
     assert sorted(os.listdir(tmp_path)) == sorted(["\u00e9t\U0001F600.png", "n\u00e4rrow.tif"])
     assert [pyovix.have_image_writer(n) for n in ("a.jpg", "a.tiff", "a.dib", "a.gif")] == [True, True, True, False]
     assert pyovix.have_image_reader(str(tmp_path)) is False
@@ -233,21 +238,25 @@ def test_imdecode_destination_and_inputs():
     for source in (bytearray(data), list(data), iter(list(data))):
         np.testing.assert_array_equal(to_array(pyovix.imdecode(source, -1)), GRAY)
     vec = pyovix.ByteVec()
-    assert pyovix.imencode("png", to_mat(GRAY), vec) is True
+    assert pyovix.imencode("png", to_input(GRAY), vec) is True
     np.testing.assert_array_equal(to_array(pyovix.imdecode(vec, -1)), GRAY)
 
 
 IMREAD = ["ovix::imread(std::wstring const &,ovix::ImreadModes)", "ovix::imread(std::wstring const &)"]
-IMENCODE = ["ovix::imencode(ovix::String const &,ovix::Mat const &,std::vector< uchar,std::allocator< uchar > > &,"
+IMENCODE = ["ovix::imencode(ovix::String const &,ovix::InputArray,std::vector< uchar,std::allocator< uchar > > &,"
             "std::vector< int,std::allocator< int > > const &)",
-            "ovix::imencode(ovix::String const &,ovix::Mat const &,std::vector< uchar,std::allocator< uchar > > &)"]
-IMDECODE = ["ovix::imdecode(std::vector< uchar,std::allocator< uchar > > const &,ovix::ImreadModes)",
+            "ovix::imencode(ovix::String const &,ovix::InputArray,std::vector< uchar,std::allocator< uchar > > &)"]
+IMWRITE = ["ovix::imwrite(std::wstring const &,ovix::InputArray,std::vector< int,std::allocator< int > > const &)",
+           "ovix::imwrite(std::wstring const &,ovix::InputArray)"]
+IMDECODE = ["ovix::imdecode(ovix::InputArray,ovix::ImreadModes)",
+            "ovix::imdecode(std::vector< uchar,std::allocator< uchar > > const &,ovix::ImreadModes)",
+            "ovix::imdecode(ovix::InputArray,ovix::ImreadModes,ovix::Mat *)",
             "ovix::imdecode(std::vector< uchar,std::allocator< uchar > > const &,ovix::ImreadModes,ovix::Mat *)"]
 READER = ["ovix::have_image_reader(ovix::String const &)", "ovix::have_image_reader(std::wstring const &)"]
 
 
 def test_argument_errors():
-    m = to_mat(GRAY)
+    m = to_input(GRAY)
     cases = [
         (pyovix.imread, (None,), "invalid null reference in method 'imread', argument 1 of type 'std::wstring const &'"),
         (pyovix.imread, ("x.png", 2 ** 31), overload_text("imread", IMREAD)),
@@ -261,6 +270,11 @@ def test_argument_errors():
         (pyovix.imencode, (".png", m, pyovix.ByteVec(), [1.5]), overload_text("imencode", IMENCODE)),
         (pyovix.imencode, (".png", m, pyovix.ByteVec(), None), "invalid null reference in method 'imencode', "
          "argument 4 of type 'std::vector< int,std::allocator< int > > const &'"),
+        (pyovix.imencode, (".png", to_mat(GRAY), pyovix.ByteVec()), overload_text("imencode", IMENCODE)),
+        (pyovix.imencode, (".png", None, pyovix.ByteVec()), overload_text("imencode", IMENCODE)),
+        (pyovix.imwrite, ("x.png", to_mat(GRAY)), overload_text("imwrite", IMWRITE)),
+        (pyovix.imwrite, ("x.png", m, None), "invalid null reference in method 'imwrite', "
+         "argument 3 of type 'std::vector< int,std::allocator< int > > const &'"),
         (pyovix.imdecode, (None, 1), "invalid null reference in method 'imdecode', argument 1 of type "
          "'std::vector< uchar,std::allocator< uchar > > const &'"),
         (pyovix.imdecode, ([256], 1), overload_text("imdecode", IMDECODE)),
@@ -286,3 +300,32 @@ def test_docstrings():
     assert pyovix.imdecode.__doc__.startswith(" Reads an image from a buffer in memory.")
     assert pyovix.imencode.__doc__.startswith(" Encodes an image into a memory buffer.")
     assert "*Overload 2:*" in pyovix.have_image_writer.__doc__
+
+
+def test_images_through_every_adaptor(tmp_path):
+    """imwrite and imencode take any of the three adaptors; a list of matrices makes the pages
+    of one TIFF file; imdecode reads the bytes an adaptor names."""
+    gray = to_mat(GRAY)
+    for adaptor in (pyovix._InputArray(gray), pyovix._OutputArray(gray), pyovix._InputOutputArray(gray)):
+        buf = pyovix.ByteVec()
+        assert pyovix.imencode(".png", adaptor, buf) is True
+        np.testing.assert_array_equal(to_array(pyovix.imdecode(bytes(buf), -1)), GRAY)
+    pages = [sample((6, 7, 3), np.uint8, seed) for seed in (1, 2, 3)]
+    stack = pyovix.OvMatVec()
+    for page in pages:
+        stack.append(to_mat(page))
+    path = str(tmp_path / "pages.tif")
+    assert pyovix.imwrite(path, pyovix._InputArray(stack)) is True
+    with Image.open(path) as tif:
+        assert tif.n_frames == 3
+        for i, page in enumerate(pages):
+            tif.seek(i)
+            np.testing.assert_array_equal(np.asarray(tif.convert("RGB"))[:, :, ::-1], page)
+    assert pyovix.imwrite(str(tmp_path / "pages.png"), pyovix._InputArray(stack)) is False
+    # imdecode's adaptor form: the bytes of an 8-bit matrix, row by row.
+    data = encode(".png", GRAY)
+    row = np.frombuffer(data, np.uint8)[None, :]
+    got = pyovix.imdecode(pyovix._InputArray(to_mat(row)), -1)
+    np.testing.assert_array_equal(to_array(got), GRAY)
+    wide = to_mat(np.zeros((1, 8), np.uint16))
+    assert pyovix.imdecode(pyovix._InputArray(wide), -1).empty()

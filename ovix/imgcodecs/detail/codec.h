@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ovix/core/mat.h"
@@ -52,6 +53,13 @@ bool encode_png(const Mat& img, const Params& params, std::vector<unsigned char>
 bool encode_jpeg(const Mat& img, const Params& params, std::vector<unsigned char>& out);
 bool encode_tiff(const std::vector<Mat>& pages, const Params& params, std::vector<unsigned char>& out);
 bool encode_bmp(const Mat& img, std::vector<unsigned char>& out);
+
+// Files: a usable path is non-empty and holds no NUL (a C path would stop there and name another
+// file).  read_file reads a whole regular file; write_file writes through a temporary next to
+// the path, renamed into place, so that a failed write leaves no partial file.
+bool usable_path(const std::string& path);
+bool read_file(const std::string& path, std::vector<unsigned char>& out);
+bool write_file(const std::string& path, const void* data, size_t size);
 
 // The whole read path: sniff, decode, apply the read mode and the orientation.  Empty on failure.
 Mat decode(const unsigned char* data, size_t size, int flags, const Limits& limits);
