@@ -16,9 +16,10 @@ FALLBACKS = (
     ("fail:\n  PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n",
      "fail:\n  if (!pyovix_frame_operator_mismatch()) return NULL;\n"
      "  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n"),
-    # dispatchers of overloaded operators
+    # dispatchers of overloaded operators: their tests leave no error pending, so one found here
+    # is the argument-count error of too many operands, which is raised
     ("\nfail:\n  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n",
-     "\nfail:\n  if (!pyovix_frame_operator_mismatch()) return NULL;\n"
+     "\nfail:\n  if (PyErr_Occurred()) return NULL;\n"
      "  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n"),
 )
 
@@ -34,6 +35,11 @@ SWIGINTERN int pyovix_frame_operator_mismatch(void) {
 """
 
 ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
+
+# The prototype list of abs names the library's generic abs (a name without parameters, which no
+# overload carries) between the integer and the matrix forms.
+ABS_PROTOTYPES = ('    "    ovix::abs(uint64)\\n"\n    "    ovix::abs(ovix::Mat const &)\\n"',
+                  '    "    ovix::abs(uint64)\\n"\n    "    ovix::abs\\n"\n    "    ovix::abs(ovix::Mat const &)\\n"')
 
 # SWIG 4.1 names the last overload of a static member added with %extend after its helper
 # function in the overload failure text ("ovix::Mat::ovix_Mat_zeros__SWIG_3(int,...)"): the
@@ -58,6 +64,7 @@ def main(source, target):
     for old, new in FALLBACKS:
         code = code.replace(old, new)
     code = EXTENDED_STATIC.sub(member_name, code)
+    code = code.replace(*ABS_PROTOTYPES)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")
