@@ -16,10 +16,9 @@ FALLBACKS = (
     ("fail:\n  PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n",
      "fail:\n  if (!pyovix_frame_operator_mismatch()) return NULL;\n"
      "  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n"),
-    # dispatchers of overloaded operators: their tests leave no error pending, so one found here
-    # is the argument-count error of too many operands, which is raised
+    # dispatchers of overloaded operators
     ("\nfail:\n  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n",
-     "\nfail:\n  if (PyErr_Occurred()) return NULL;\n"
+     "\nfail:\n  if (!pyovix_frame_operator_mismatch()) return NULL;\n"
      "  Py_INCREF(Py_NotImplemented);\n  return Py_NotImplemented;\n"),
 )
 
@@ -35,6 +34,14 @@ SWIGINTERN int pyovix_frame_operator_mismatch(void) {
 """
 
 ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
+
+# The module-level two-operand operators raise the count error of more than two operands instead
+# of answering NotImplemented: their dispatchers' tests leave no error pending, so an error found
+# at the fallback is that count error.
+MODULE_OPERATOR_DISPATCHER = re.compile(
+    r"(SWIGINTERN PyObject \*_wrap___(?:add|sub|mul|truediv|eq|ne|lt|le|gt|ge|and|or|xor)__"
+    r"\(PyObject \*self, PyObject \*args\) \{.*?\nfail:\n  )if \(!pyovix_frame_operator_mismatch\(\)\) return NULL;",
+    re.S)
 
 # The prototype list of abs names the library's generic abs (a name without parameters, which no
 # overload carries) between the integer and the matrix forms.
@@ -64,6 +71,7 @@ def main(source, target):
     for old, new in FALLBACKS:
         code = code.replace(old, new)
     code = EXTENDED_STATIC.sub(member_name, code)
+    code = MODULE_OPERATOR_DISPATCHER.sub(r"\1if (PyErr_Occurred()) return NULL;", code)
     code = code.replace(*ABS_PROTOTYPES)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:

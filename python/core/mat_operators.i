@@ -270,4 +270,41 @@ Mat const &operator^=(Mat const &a, Scalar const &s);
 
 }  // namespace ovix
 
+/* Python's operators on the classes call the module-level functions; the reflected forms pass
+ * the operands in the library's order. */
+%pythoncode %{
+def _bind_operators():
+    def binary(function):
+        return lambda self, other: function(self, other)
+
+    def reflected(function):
+        return lambda self, other: function(other, self)
+
+    for cls in (Mat, MatExpr):
+        cls.__add__, cls.__radd__ = binary(_pyovix.__add__), reflected(_pyovix.__add__)
+        cls.__sub__, cls.__rsub__ = binary(_pyovix.__sub__), reflected(_pyovix.__sub__)
+        cls.__mul__, cls.__rmul__ = binary(_pyovix.__mul__), reflected(_pyovix.__mul__)
+        cls.__truediv__, cls.__rtruediv__ = binary(_pyovix.__truediv__), reflected(_pyovix.__truediv__)
+        cls.__neg__ = lambda self: _pyovix.__sub__(self)
+        cls.__abs__ = lambda self: _pyovix.abs(self)
+    for name in ("__eq__", "__ne__", "__lt__", "__le__", "__gt__", "__ge__"):
+        setattr(Mat, name, binary(getattr(_pyovix, name)))
+        setattr(MatConstIterator, name, binary(getattr(_pyovix, name)))
+    for name in ("and", "or", "xor"):
+        function = getattr(_pyovix, "__%s__" % name)
+        setattr(Mat, "__%s__" % name, binary(function))
+        setattr(Mat, "__r%s__" % name, reflected(function))
+    Mat.__invert__ = lambda self: _pyovix.__invert__(self)
+    for name in ("add", "sub", "mul", "truediv", "and", "or", "xor"):
+        setattr(Mat, "__i%s__" % name, binary(getattr(_pyovix, "__i%s__" % name)))
+    Mat.__hash__ = object.__hash__
+    MatConstIterator.__hash__ = object.__hash__
+    MatConstIterator.__add__, MatConstIterator.__radd__ = binary(_pyovix.__add__), reflected(_pyovix.__add__)
+    MatConstIterator.__sub__ = binary(_pyovix.__sub__)
+
+
+_bind_operators()
+del _bind_operators
+%}
+
 #endif
