@@ -34,6 +34,12 @@
   $1 = %reinterpret_cast(argp, $ltype);
 }
 
+/* A matrix or scalar field takes a proxy of its class; None is as wrong a type as any other. */
+%typemap(memberin, noblock=1) ovix::Mat a, ovix::Mat b, ovix::Mat c, ovix::Scalar s {
+  if (!frame_assign_member($1, $input)) {
+    SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument 2 of type '" "$1_ltype *" "'");
+  }
+}
 /* Stores the address, nothing else. */
 %typemap(memberin, noblock=1) ovix::MatOp const *op {
   $1 = $input;
@@ -109,5 +115,6 @@ class MatOp {
 }  // namespace ovix
 
 %clear ovix::MatOp const *op;
+%clear ovix::Mat a, ovix::Mat b, ovix::Mat c, ovix::Scalar s;
 
 #endif

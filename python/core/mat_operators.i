@@ -100,8 +100,7 @@ inline uint64 abs(uint64 x) { return x; }
 %rename(__ior__) ovix::operator|=;
 %rename(__ixor__) ovix::operator^=;
 
-%feature("docstring") ovix::abs "
- Calculates an absolute value of each matrix element.
+%feature("docstring") ovix::abs " Calculates an absolute value of each matrix element.
 
 abs is a meta-function that is expanded to one of absdiff or convert_scale_abs forms:
 - C = abs(A-B) is equivalent to `absdiff(A, B, C)`
@@ -111,8 +110,7 @@ The output matrix has the same size and the same type as the input one except fo
 where C is depth=OV_8U .
 :type m: :py:class:`Mat`
 :param m: matrix.
-See also: 'MatrixExpressions', absdiff, convert_scale_abs
-";
+See also: 'MatrixExpressions', absdiff, convert_scale_abs";
 
 typedef signed char schar;
 typedef unsigned char uchar;

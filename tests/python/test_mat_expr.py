@@ -322,6 +322,28 @@ def test_expression_fields_constructors_and_members():
     np.testing.assert_array_equal(evaluated(m * 2.0), a * 2)
 
 
+def test_field_setters_and_the_abs_help_text():
+    e = pyovix.MatExpr()
+    raises_text(TypeError, "in method 'MatExpr_a_set', argument 2 of type 'ovix::Mat *'", _pyovix.MatExpr_a_set, e, None)
+    raises_text(TypeError, "in method 'MatExpr_s_set', argument 2 of type 'ovix::Scalar *'", _pyovix.MatExpr_s_set, e, None)
+    raises_text(TypeError, "in method 'MatExpr_alpha_set', argument 2 of type 'double'", _pyovix.MatExpr_alpha_set,
+                e, 10 ** 400)
+    assert _pyovix.MatExpr_flags_set(None, 3) is None
+    s = pyovix.OvScalar(1, 2, 3, 4)
+    e.s = s
+    s[0] = 9
+    assert e.s[0] == 1  # the setter copies
+    view = e.s
+    view[1] = 7
+    assert e.s[1] == 7  # the view writes the expression
+    assert _pyovix.abs.__doc__ == (
+        "\n Calculates an absolute value of each matrix element.\n\nabs is a meta-function that is expanded to one of "
+        "absdiff or convert_scale_abs forms:\n- C = abs(A-B) is equivalent to `absdiff(A, B, C)`\n- C = abs(A) is "
+        "equivalent to `absdiff(A, Scalar::all(0), C)`\n\nThe output matrix has the same size and the same type as the "
+        "input one except for the last case,\nwhere C is depth=OV_8U .\n:type m: :py:class:`Mat`\n:param m: matrix.\n"
+        "See also: 'MatrixExpressions', absdiff, convert_scale_abs\n")
+
+
 def test_an_expression_without_an_operation_is_refused():
     m = mat_from(sample(np.uint8, 16))
     empty = pyovix.MatExpr()
