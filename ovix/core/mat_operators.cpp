@@ -164,12 +164,22 @@ OVIX_IN_PLACE(/=, aug_assign_divide, detail::ElementOp::kDivide, "ovix::operator
     return a;                                                                                        \
   }                                                                                                  \
   Mat& operator OP(Mat& a, const Scalar& s) { return const_cast<Mat&>(static_cast<const Mat&>(a) OP s); }
-OVIX_IN_PLACE_SCALAR(+=, detail::ElementOp::kAdd, "ovix::operator+=")
-OVIX_IN_PLACE_SCALAR(-=, detail::ElementOp::kSubtract, "ovix::operator-=")
 OVIX_IN_PLACE_SCALAR(&=, detail::ElementOp::kAnd, "ovix::operator&=")
 OVIX_IN_PLACE_SCALAR(|=, detail::ElementOp::kOr, "ovix::operator|=")
 OVIX_IN_PLACE_SCALAR(^=, detail::ElementOp::kXor, "ovix::operator^=")
 #undef OVIX_IN_PLACE_SCALAR
+
+// m += s is m = m + s: the scalar is rounded to the depth as in the expression.
+const Mat& operator+=(const Mat& a, const Scalar& s) {
+  const_cast<Mat&>(a) = a + s;
+  return a;
+}
+Mat& operator+=(Mat& a, const Scalar& s) { return const_cast<Mat&>(static_cast<const Mat&>(a) += s); }
+const Mat& operator-=(const Mat& a, const Scalar& s) {
+  const_cast<Mat&>(a) = a - s;
+  return a;
+}
+Mat& operator-=(Mat& a, const Scalar& s) { return const_cast<Mat&>(static_cast<const Mat&>(a) -= s); }
 
 #define OVIX_IN_PLACE_BITWISE(OP, ELEMENT_OP, NAME)                                                  \
   const Mat& operator OP(const Mat& a, const Mat& b) {                                               \

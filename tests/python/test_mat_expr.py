@@ -215,6 +215,8 @@ def test_in_place_operators_change_the_target_and_answer_it():
         (_pyovix.__iadd__, mat_from(b), add(a, b, np.int16)),
         (_pyovix.__isub__, mat_from(b), sub(a, b, np.int16)),
         (_pyovix.__isub__, pyovix.OvScalar(3), sub(a, 3, np.int16)),
+        (_pyovix.__isub__, pyovix.OvScalar(-7.5), add(a, 8, np.int16)),  # as m - s: the magnitude is rounded
+        (_pyovix.__iadd__, pyovix.OvScalar(-2.5), sub(a, 2, np.int16)),
         (_pyovix.__itruediv__, mat_from(b), div(a, b, np.int16)),
         (_pyovix.__imul__, 2, saturated(wide(a) * 2, np.int16)),
         (_pyovix.__itruediv__, 4, saturated(wide(a) * 0.25, np.int16)),
