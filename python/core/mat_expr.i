@@ -34,6 +34,10 @@
   $1 = %reinterpret_cast(argp, $ltype);
 }
 
+/* The overloaded members' dispatchers refuse None as the expression (their overload message). */
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::MatExpr const *self {
+  $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
+}
 /* A matrix or scalar field takes a proxy of its class; None is as wrong a type as any other. */
 %typemap(memberin, noblock=1) ovix::Mat a, ovix::Mat b, ovix::Mat c, ovix::Scalar s {
   if (!frame_assign_member($1, $input)) {
@@ -115,6 +119,7 @@ class MatOp {
 }  // namespace ovix
 
 %clear ovix::MatOp const *op;
+%typemap(typecheck) ovix::MatExpr const *self;
 %clear ovix::Mat a, ovix::Mat b, ovix::Mat c, ovix::Scalar s;
 
 #endif

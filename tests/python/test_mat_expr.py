@@ -346,6 +346,15 @@ def test_field_setters_and_the_abs_help_text():
         "See also: 'MatrixExpressions', absdiff, convert_scale_abs\n")
 
 
+def test_overloaded_members_refuse_none_as_the_expression():
+    raises_text(TypeError, overload_text("MatExpr_diag", ["ovix::MatExpr::diag(int) const", "ovix::MatExpr::diag() const"]),
+                _pyovix.MatExpr_diag, None)
+    raises_text(TypeError, overload_text("MatExpr_mul", [
+        "ovix::MatExpr::mul(ovix::MatExpr const &,double) const", "ovix::MatExpr::mul(ovix::MatExpr const &) const",
+        "ovix::MatExpr::mul(ovix::Mat const &,double) const", "ovix::MatExpr::mul(ovix::Mat const &) const"]),
+        _pyovix.MatExpr_mul, pyovix.MatExpr(pyovix.Mat()), 2.0)
+
+
 def test_an_expression_without_an_operation_is_refused():
     m = mat_from(sample(np.uint8, 16))
     empty = pyovix.MatExpr()
