@@ -31,7 +31,7 @@ def numpy_raw_moments(img, x_powers, y_powers):
 
 def main():
     img = np.random.default_rng(1).integers(0, 256, (SIZE, SIZE), dtype=np.uint8)
-    mat = pyovix.from_numpy(img)
+    mat = pyovix._InputArray(pyovix.from_numpy(img))
     x = np.arange(SIZE, dtype=np.float64)
     x_powers = np.stack([np.ones_like(x), x, x * x, x * x * x], axis=1)
     y_powers = (np.ones_like(x), x, x * x, x * x * x)

@@ -31,6 +31,7 @@ def mat(a):
 rng = np.random.default_rng(0)
 A, B = rng.standard_normal((512, 512)), rng.standard_normal((512, 512))
 mA, mB, dst = mat(A), mat(B), pyovix.Mat()
+iA, iB, oDst = pyovix._InputArray(mA), pyovix._InputArray(mB), pyovix._OutputArray(dst)
 S = rng.standard_normal((256, 256))
 mS = mat(S)
 X = rng.standard_normal((10000, 64)) * np.linspace(5, 0.1, 64)
@@ -58,11 +59,11 @@ def numpy_lloyd():
 def ovix_kmeans():
     labels, centers = pyovix.Mat(), pyovix.Mat()
     pyovix.set_rng_seed(1)
-    return pyovix.kmeans(mP, 8, labels, pyovix.TermCriteria(pyovix.TermCriteria_kCount, ITERS, 0.0), 1, pyovix.kKmeansRandomCenters, centers)
+    return pyovix.kmeans(pyovix._InputArray(mP), 8, pyovix._InputOutputArray(labels), pyovix.TermCriteria(pyovix.TermCriteria_kCount, ITERS, 0.0), 1, pyovix.kKmeansRandomCenters, pyovix._OutputArray(centers))
 
 
 PAIRS = [
-    ("gemm 512x512 f64 / numpy matmul", lambda: pyovix.gemm(mA, mB, 1.0, pyovix.Mat(), 0.0, dst), lambda: A @ B),
+    ("gemm 512x512 f64 / numpy matmul", lambda: pyovix.gemm(iA, iB, 1.0, pyovix.no_array(), 0.0, oDst), lambda: A @ B),
     ("SVD 256x256 f64 / numpy.linalg.svd", lambda: pyovix.SVD(mS), lambda: np.linalg.svd(S, full_matrices=False)),
     ("PCA 10000x64 f64 / numpy cov + eigh", lambda: pyovix.PCA(mX, pyovix.Mat(), 0), numpy_pca),
     ("kmeans 100000x2 k=8, 20 iterations / numpy Lloyd loop", ovix_kmeans, numpy_lloyd),

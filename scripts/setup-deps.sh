@@ -9,6 +9,7 @@ packages=(
   swig python3-dev python3-numpy python3-pytest
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
+  libkissfft-dev libx11-dev xvfb xauth
 )
 
 missing=()

@@ -213,12 +213,17 @@ double cluster(const Mat& data, int K, Mat& best_labels, const TermCriteria& cri
 
 }  // namespace
 
-double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags, Mat& centers) {
-  return cluster(data, K, best_labels, criteria, attempts, flags, &centers);
+double kmeans(InputArray data, int K, InputOutputArray best_labels, TermCriteria criteria, int attempts, int flags,
+              OutputArray centers) {
+  if (centers.kind() == _InputArray::kNone) return kmeans(data, K, best_labels, criteria, attempts, flags);
+  Mat result;
+  const double compactness = cluster(data.get_mat(), K, best_labels.get_mat_ref(), criteria, attempts, flags, &result);
+  centers.assign(result);
+  return compactness;
 }
 
-double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags) {
-  return cluster(data, K, best_labels, criteria, attempts, flags, nullptr);
+double kmeans(InputArray data, int K, InputOutputArray best_labels, TermCriteria criteria, int attempts, int flags) {
+  return cluster(data.get_mat(), K, best_labels.get_mat_ref(), criteria, attempts, flags, nullptr);
 }
 
 }  // namespace ovix

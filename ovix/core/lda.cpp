@@ -55,6 +55,9 @@ LDA::LDA(int num_components_) : num_components(num_components_) {}
 LDA::LDA(const std::vector<Mat>& src, const Mat& labels, int num_components_) : num_components(num_components_) {
   compute(src, labels);
 }
+LDA::LDA(InputArrayOfArrays src, InputArray labels, int num_components_) : num_components(num_components_) {
+  compute(src, labels);
+}
 LDA::LDA(const LDA& other)
     : num_components(other.num_components), eigenvectors_mat(other.eigenvectors_mat), eigenvalues_mat(other.eigenvalues_mat) {}
 LDA& LDA::operator=(const LDA& other) {
@@ -121,6 +124,27 @@ void LDA::compute(const std::vector<Mat>& src, const Mat& labels) {
   detail::fix_row_signs(w);
   eigenvectors_mat = to_mat(w.transpose());
   eigenvalues_mat = to_mat(lambda);
+}
+
+void LDA::compute(InputArrayOfArrays src, InputArray labels) {
+  std::vector<Mat> samples;
+  if (src.kind() == _InputArray::kStdVectorMat) {
+    src.get_mat_vector(samples);
+  } else {
+    const Mat data = src.get_mat();
+    samples.reserve(static_cast<size_t>(std::max(data.rows, 0)));
+    for (int r = 0; r < data.rows; ++r) samples.push_back(data.row(r));
+  }
+  compute(samples, labels.get_mat());
+}
+
+Mat LDA::project(InputArray src) { return project(src.get_mat()); }
+Mat LDA::reconstruct(InputArray src) { return reconstruct(src.get_mat()); }
+Mat LDA::subspace_project(InputArray W, InputArray mean, InputArray src) {
+  return subspace_project(W.get_mat(), mean.get_mat(), src.get_mat());
+}
+Mat LDA::subspace_reconstruct(InputArray W, InputArray mean, InputArray src) {
+  return subspace_reconstruct(W.get_mat(), mean.get_mat(), src.get_mat());
 }
 
 Mat LDA::project(const Mat& src) { return subspace_project(eigenvectors_mat, Mat(), src); }

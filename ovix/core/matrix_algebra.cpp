@@ -113,7 +113,9 @@ void sort_decomposition(Eigen::VectorXd& values, Dense& vectors_as_rows) {
 
 }  // namespace
 
-void gemm(const Mat& src1, const Mat& src2, double alpha, const Mat& src3, double beta, Mat& dst, int flags) {
+namespace {
+
+void gemm_mats(const Mat& src1, const Mat& src2, double alpha, const Mat& src3, double beta, Mat& dst, int flags) {
   const char* func = "ovix::gemm";
   if (src1.empty() || src2.empty() || !is_float_type(src1, 2) || src2.type() != src1.type())
     detail::throw_arguments_error("src1 and src2 must be non-empty matrices of one type: 32F or 64F, one or two channels", func);
@@ -133,6 +135,15 @@ void gemm(const Mat& src1, const Mat& src2, double alpha, const Mat& src3, doubl
     gemm_with(a, b, alpha, add ? &c : nullptr, beta, d, flags, func);
     from_complex(d, dst, depth);
   }
+}
+
+}  // namespace
+
+void gemm(InputArray src1, InputArray src2, double alpha, InputArray src3, double beta, OutputArray dst, int flags) {
+  // Computed into a matrix of its own: the output may name one of the inputs.
+  Mat result;
+  gemm_mats(src1.get_mat(), src2.get_mat(), alpha, src3.get_mat(), beta, result, flags);
+  dst.assign(result);
 }
 
 void mul_transposed(const Mat& src, Mat& dst, bool aTa, const Mat& delta, double scale, int dtype) {
@@ -314,7 +325,9 @@ int solve_cubic(const Mat& coeffs, Mat& roots) {
   return n;
 }
 
-double solve_poly(const Mat& coeffs, Mat& roots, int max_iters) {
+namespace {
+
+double solve_poly_mats(const Mat& coeffs, Mat& roots, int max_iters) {
   const char* func = "ovix::solve_poly";
   require_float(coeffs, func, "coeffs");
   const Eigen::VectorXd c = values_of(coeffs, func);
@@ -354,6 +367,15 @@ double solve_poly(const Mat& coeffs, Mat& roots, int max_iters) {
   return change;
 }
 
+}  // namespace
+
+double solve_poly(InputArray coeffs, OutputArray roots, int max_iters) {
+  Mat result;
+  const double change = solve_poly_mats(coeffs.get_mat(), result, max_iters);
+  roots.assign(result);
+  return change;
+}
+
 namespace {
 
 bool symmetric_eigen(const Mat& src, Mat& eigenvalues, Mat* eigenvectors) {
@@ -374,7 +396,13 @@ bool symmetric_eigen(const Mat& src, Mat& eigenvalues, Mat* eigenvectors) {
 
 }  // namespace
 
-bool eigen(const Mat& src, Mat& eigenvalues, Mat& eigenvectors) { return symmetric_eigen(src, eigenvalues, &eigenvectors); }
+bool eigen(const Mat& src, Mat& eigenvalues, OutputArray eigenvectors) {
+  if (eigenvectors.kind() == _InputArray::kNone) return symmetric_eigen(src, eigenvalues, nullptr);
+  Mat vectors;
+  if (!symmetric_eigen(src, eigenvalues, &vectors)) return false;
+  eigenvectors.assign(vectors);
+  return true;
+}
 bool eigen(const Mat& src, Mat& eigenvalues) { return symmetric_eigen(src, eigenvalues, nullptr); }
 
 void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors) {

@@ -23,6 +23,12 @@ void matx_check_failed(const char* expr, const char* element, int rows, int cols
   check_failed(expr, matx_member_name(element, rows, cols, member).c_str(), kTypesHeader, line);
 }
 
+void mat_to_matx_check_failed(const char* element, int n) {
+  const std::string func =
+      std::string("ovix::Mat::operator class ovix::Matx<") + element + ",1," + std::to_string(n) + ">";
+  check_failed("data && dims <= 2 && rows == m && cols == n && channels() == 1", func.c_str(), "core/mat.inl", 891);
+}
+
 void vec_check_failed(const char* expr, const char* element, int cn, const char* member, int line) {
   check_failed(expr, vec_member_name(element, cn, member).c_str(), kTypesHeader, line);
 }

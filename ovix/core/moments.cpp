@@ -268,7 +268,8 @@ Moments point_list_moments(const Mat& m) {
 
 }  // namespace
 
-Moments moments(const Mat& array, bool binary_image) {
+Moments moments(InputArray source, bool binary_image) {
+  const Mat array = source.get_mat();
   if (array.data == nullptr || array.total() == 0) return Moments();
   if (is_point_list(array)) return point_list_moments(array);
   if (array.dims != 2 || array.channels() != 1)

@@ -97,11 +97,16 @@ void RNG::fill(Mat& mat, int dist_type, const Mat& a, const Mat& b, bool saturat
 
 void set_rng_seed(int seed) { the_rng() = RNG(static_cast<uint64_t>(static_cast<int64_t>(seed))); }
 
-void randu(Mat& dst, const Mat& low, const Mat& high) { the_rng().fill(dst, RNG::kUniform, low, high); }
-void randn(Mat& dst, const Mat& mean, const Mat& stddev) { the_rng().fill(dst, RNG::kNormal, mean, stddev); }
+void RNG::fill(InputOutputArray mat, int dist_type, InputArray a, InputArray b, bool saturate_range) {
+  fill(mat.get_mat_ref(), dist_type, a.get_mat(), b.get_mat(), saturate_range);
+}
 
-void rand_shuffle(Mat& dst, double iter_factor, RNG* rng) {
+void randu(InputOutputArray dst, InputArray low, InputArray high) { the_rng().fill(dst, RNG::kUniform, low, high); }
+void randn(InputOutputArray dst, InputArray mean, InputArray stddev) { the_rng().fill(dst, RNG::kNormal, mean, stddev); }
+
+void rand_shuffle(InputOutputArray array, double iter_factor, RNG* rng) {
   const char* func = "ovix::rand_shuffle";
+  Mat& dst = array.get_mat_ref();
   if (dst.empty()) return;
   if (dst.dims > 2) detail::throw_arguments_error("the matrix must be two-dimensional", func);
   RNG& r = rng ? *rng : the_rng();

@@ -340,6 +340,7 @@ class _InputOutputArray : public _OutputArray {
 typedef _InputArray const &InputArray;
 typedef _OutputArray const &OutputArray;
 typedef _InputOutputArray const &InputOutputArray;
+typedef _InputArray const &InputArrayOfArrays;
 
 InputOutputArray no_array();
 

@@ -1,8 +1,8 @@
 /* Linear algebra on image matrices: the decompositions SVD, PCA and LDA, the matrix algebra
  * functions (gemm ... mahalanobis), k-means, and the raw-array solvers and norms.
  *
- * Matrices are Mat proxies.  The library's array adaptors are not offered yet, so the positions
- * that take them elsewhere take a Mat here. */
+ * Matrices are Mat proxies where the library takes a Mat, array adaptors (_InputArray,
+ * _OutputArray, _InputOutputArray) where it takes an adaptor; LDA takes either. */
 
 #ifndef PYOVIX_CORE_LINALG_I
 #define PYOVIX_CORE_LINALG_I
@@ -11,6 +11,7 @@
 %include "core/types.i"
 %include "core/mat.i"
 %include "core/matvec.i"
+%include "core/array.i"
 
 %{
 #include "ovix/core/algebra.h"
@@ -186,18 +187,24 @@ void pca_back_project(Mat const &data, Mat const &mean, Mat const &eigenvectors,
 class LDA {
  public:
   LDA(int num_components = 0);
+  LDA(InputArrayOfArrays src, InputArray labels, int num_components = 0);
   LDA(std::vector<Mat> const &src, Mat const &labels, int num_components = 0);
   virtual ~LDA();
+  void compute(InputArrayOfArrays src, InputArray labels);
   void compute(std::vector<Mat> const &src, Mat const &labels);
+  Mat project(InputArray src);
   Mat project(Mat const &src);
+  Mat reconstruct(InputArray src);
   Mat reconstruct(Mat const &src);
   Mat eigenvectors() const;
   Mat eigenvalues() const;
+  static Mat subspace_project(InputArray W, InputArray mean, InputArray src);
   static Mat subspace_project(Mat const &W, Mat const &mean, Mat const &src);
+  static Mat subspace_reconstruct(InputArray W, InputArray mean, InputArray src);
   static Mat subspace_reconstruct(Mat const &W, Mat const &mean, Mat const &src);
 };
 
-void gemm(Mat const &src1, Mat const &src2, double alpha, Mat const &src3, double beta, Mat &dst, GemmFlags flags = kGemmDefault);
+void gemm(InputArray src1, InputArray src2, double alpha, InputArray src3, double beta, OutputArray dst, GemmFlags flags = kGemmDefault);
 void mul_transposed(Mat const &src, Mat &dst, bool aTa, Mat const &delta = Mat(), double scale = 1, int dtype = -1);
 void complete_symm(Mat &m, bool lower_to_upper = false);
 void set_identity(Mat &mtx, Scalar const &s = Scalar(1, 0, 0, 0));
@@ -206,15 +213,15 @@ Scalar trace(Mat const &m);
 double invert(Mat const &src, Mat &dst, DecompTypes flags = kDecompLU);
 bool solve(Mat const &src1, Mat const &src2, Mat &dst, DecompTypes flags = kDecompLU);
 int solve_cubic(Mat const &coeffs, Mat &roots);
-double solve_poly(Mat const &coeffs, Mat &roots, int max_iters = 300);
-bool eigen(Mat const &src, Mat &eigenvalues, Mat &eigenvectors);
+double solve_poly(InputArray coeffs, OutputArray roots, int max_iters = 300);
+bool eigen(Mat const &src, Mat &eigenvalues, OutputArray eigenvectors);
 bool eigen(Mat const &src, Mat &eigenvalues);
 void eigen_non_symmetric(Mat const &src, Mat &eigenvalues, Mat &eigenvectors);
 void calc_covar_matrix(Mat const &samples, Mat &covar, Mat &mean, CovarFlags flags, int ctype = OV_64F);
 double mahalanobis(Mat const &v1, Mat const &v2, Mat const &icovar);
 
-double kmeans(Mat const &data, int K, Mat &bestLabels, ovix::TermCriteria criteria, int attempts, KmeansFlags flags, Mat &centers);
-double kmeans(Mat const &data, int K, Mat &bestLabels, ovix::TermCriteria criteria, int attempts, KmeansFlags flags);
+double kmeans(InputArray data, int K, InputOutputArray bestLabels, ovix::TermCriteria criteria, int attempts, KmeansFlags flags, OutputArray centers);
+double kmeans(InputArray data, int K, InputOutputArray bestLabels, ovix::TermCriteria criteria, int attempts, KmeansFlags flags);
 
 int LU(float *A, size_t astep, int m, float *b, size_t bstep, int n);
 int LU(double *A, size_t astep, int m, double *b, size_t bstep, int n);

@@ -12,6 +12,7 @@
 
 %include "frame.i"
 %include "core/mat.i"
+%include "core/array.i"
 %include "geometry/values.i"
 %include "geometry/sequences.i"
 %include "core/moments_help.i"
@@ -51,21 +52,6 @@
   $1 = $input == Py_True;
 }
 
-/* The matrix's header fields are writable from Python: its elements are read only once they are
-   known to lie in a live data block. */
-%define %moments_of_live_elements(DECL)
-%exception DECL {
-  if (!frame_elements_live(arg1)) SWIG_fail;
-  try {
-    $action
-  } catch (...) {
-    pyovix::frame::raise_current_exception();
-    SWIG_fail;
-  }
-}
-%enddef
-%moments_of_live_elements(ovix::moments(Mat const &, bool))
-%moments_of_live_elements(ovix::moments(Mat const &))
 
 namespace ovix {
 
@@ -80,7 +66,7 @@ class Moments {
   double nu20, nu11, nu02, nu30, nu21, nu12, nu03;
 };
 
-Moments moments(const Mat &array, bool binary_image = false);
+Moments moments(InputArray array, bool binary_image = false);
 Moments moments(const std::vector<meridex::geometry::Point2i> &points);
 Moments moments(const std::vector<meridex::geometry::Point2f> &points);
 

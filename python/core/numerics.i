@@ -3,13 +3,14 @@
  * the half-precision value float16_t, the bit views ov16suf / ov32suf / ov64suf, is_nan and
  * is_inf.
  *
- * The random fills take Mat proxies: the library's array adaptors are not offered yet. */
+ * The random fills take array adaptors (RNG.fill also Mat proxies). */
 
 #ifndef PYOVIX_CORE_NUMERICS_I
 #define PYOVIX_CORE_NUMERICS_I
 
 %include "frame.i"
 %include "core/mat.i"
+%include "core/array.i"
 
 %{
 #include "ovix/core/random.h"
@@ -52,6 +53,7 @@ class RNG {
   float uniform(float a, float b);
   double uniform(double a, double b);
   double gaussian(double sigma);
+  void fill(InputOutputArray mat, int dist_type, InputArray a, InputArray b, bool saturate_range = false);
   void fill(Mat &mat, int dist_type, Mat const &a, Mat const &b, bool saturate_range = false);
   bool operator==(RNG const &other) const;
   uint64 state;
@@ -59,9 +61,9 @@ class RNG {
 
 RNG &the_rng();
 void set_rng_seed(int seed);
-void randu(Mat &dst, Mat const &low, Mat const &high);
-void randn(Mat &dst, Mat const &mean, Mat const &stddev);
-void rand_shuffle(Mat &dst, double iterFactor = 1., RNG *rng = 0);
+void randu(InputOutputArray dst, InputArray low, InputArray high);
+void randn(InputOutputArray dst, InputArray mean, InputArray stddev);
+void rand_shuffle(InputOutputArray dst, double iterFactor = 1., RNG *rng = 0);
 
 std::string get_version_string();
 int get_version_major();

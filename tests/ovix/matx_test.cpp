@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "ovix/core/exceptions.h"
+#include "ovix/core/mat.h"
 #include "ovix/core/random.h"
 #include "ovix/core/types.h"
 
@@ -55,6 +57,48 @@ TEST(Matx, TooManyValuesFailTheCountCheck) {
   EXPECT_EQ(info.line, 472);
   info = failed_check([] { Vec<int, 4>(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14); });
   EXPECT_EQ(info.line, 545);
+}
+
+TEST(Matx, OneRowMatricesConvertToFixedRows) {
+  // Same type and continuous: copied as it is.
+  Mat f(1, 3, 5);
+  f.at<float>(0) = 1.5f;
+  f.at<float>(1) = -0.0f;
+  f.at<float>(2) = std::numeric_limits<float>::quiet_NaN();
+  const Matx<float, 1, 3> a = f;
+  EXPECT_EQ(a.val[0], 1.5f);
+  EXPECT_TRUE(std::signbit(a.val[1]));
+  EXPECT_TRUE(std::isnan(a.val[2]));
+  // Other element types and non-continuous rows are converted.
+  Mat d(1, 1, 6);
+  d.at<double>(0) = 1e300;
+  EXPECT_EQ((static_cast<Matx<float, 1, 1>>(d).val[0]), std::numeric_limits<float>::infinity());
+  Mat ints(1, 3, 4);
+  for (int i = 0; i < 3; ++i) ints.at<int>(i) = -7 * (i + 1);
+  const Matx<double, 1, 3> b = ints;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b.val[i], -7.0 * (i + 1));
+  Mat wide(2, 4, 6);
+  for (int i = 0; i < 8; ++i) wide.at<double>(i) = i;
+  const Matx<double, 1, 2> c = wide(Rect(1, 1, 2, 1));
+  EXPECT_EQ(c.val[0], 5.0);
+  EXPECT_EQ(c.val[1], 6.0);
+}
+
+TEST(Matx, OnlyOneRowOneChannelMatricesOfTheWidthConvert) {
+  const auto expect_refused = [](const Mat& m, const char* func) {
+    const auto info = failed_check([&] { static_cast<void>(static_cast<Matx<float, 1, 2>>(m)); });
+    EXPECT_EQ(info.msg, "CHECK data && dims <= 2 && rows == m && cols == n && channels() == 1 FAIL");
+    EXPECT_EQ(info.func, func);
+    EXPECT_EQ(info.line, 891);
+  };
+  const char* name = "ovix::Mat::operator class ovix::Matx<float,1,2>";
+  expect_refused(Mat(2, 1, 5), name);   // a column is not transposed
+  expect_refused(Mat(1, 2, 13), name);  // two channels
+  expect_refused(Mat(1, 3, 5), name);
+  expect_refused(Mat(), name);
+  expect_refused(Mat(std::vector<int>{1, 2, 1}, 5), name);
+  const auto info = failed_check([] { static_cast<void>(static_cast<Matx<double, 1, 3>>(Mat())); });
+  EXPECT_EQ(info.func, "ovix::Mat::operator class ovix::Matx<double,1,3>");
 }
 
 TEST(Matx, ElementAccessChecksBothIndicesUnsigned) {

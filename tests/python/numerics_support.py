@@ -34,3 +34,16 @@ def arr(m):
 
 def shape(m):
     return (m.rows, m.cols)
+
+
+def ia(m):
+    """m as a read adaptor (the functions that take array adaptors take no bare Mat)."""
+    return pyovix._InputArray(m)
+
+
+def oa(m):
+    return pyovix._OutputArray(m)
+
+
+def ioa(m):
+    return pyovix._InputOutputArray(m)

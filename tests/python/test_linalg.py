@@ -6,7 +6,7 @@ import pytest
 
 import pyovix
 from conftest import _pyovix, count_text, overload_text
-from numerics_support import arr, mat, shape
+from numerics_support import arr, ia, ioa, mat, oa, shape
 
 RNG = np.random.default_rng(7)
 FLOATS = [np.float32, np.float64]
@@ -334,9 +334,26 @@ def test_lda_forms_and_refusals():
         lda.compute(as_matvec(x), mat(np.zeros(20), np.int32))  # one class
     with pytest.raises(pyovix.ArgumentsError):
         lda.compute(as_matvec(x), mat(labels[:5], np.int32))
-    # Only the Mat form exists until the array adaptors do: None is a null reference.
-    with pytest.raises(TypeError, match=r"^invalid null reference in method 'LDA_project', argument 2 of type 'ovix::Mat const &'$"):
-        lda.project(None)
+    # The adaptor forms: a matrix of row samples or a list of samples, the same analysis.
+    by_rows = pyovix.LDA(ia(mat(x)), ia(mat(labels, np.int32)))
+    by_list = pyovix.LDA()
+    by_list.compute(ia(as_matvec(x)), ia(mat(labels, np.int32)))
+    np.testing.assert_array_equal(arr(by_rows.eigenvectors()), arr(lda.eigenvectors()))
+    np.testing.assert_array_equal(arr(by_list.eigenvectors()), arr(lda.eigenvectors()))
+    np.testing.assert_array_equal(arr(by_rows.project(ia(mat(x)))), arr(lda.project(mat(x))))
+    np.testing.assert_array_equal(arr(by_rows.reconstruct(ia(mat(x[:, :1])))), arr(lda.reconstruct(mat(x[:, :1]))))
+    w, mean = mat(arr(lda.eigenvectors())), mat(x.mean(axis=0))
+    np.testing.assert_array_equal(arr(pyovix.LDA.subspace_project(ia(w), ia(mean), ia(mat(x)))),
+                                  arr(pyovix.LDA.subspace_project(w, mean, mat(x))))
+    np.testing.assert_array_equal(arr(pyovix.LDA.subspace_reconstruct(ia(w), ia(mean), ia(mat(x[:, :1])))),
+                                  arr(pyovix.LDA.subspace_reconstruct(w, mean, mat(x[:, :1]))))
+    protos = ["ovix::LDA::project(ovix::InputArray)", "ovix::LDA::project(ovix::Mat const &)"]
+    for bad in [None, list(as_matvec(x))]:
+        with pytest.raises(TypeError) as err:
+            lda.project(bad)
+        assert str(err.value) == overload_text("LDA_project", protos)
+    with pytest.raises(TypeError, match="Wrong number or type of arguments for overloaded function 'LDA_subspace_project'"):
+        pyovix.LDA.subspace_project(ia(w), mean, ia(mat(x)))  # mixed forms
 
 
 # ---------------------------------------------------------------------------------------------
@@ -353,7 +370,7 @@ def test_gemm_matches_numpy_for_every_transposition(dtype, flags):
     op = lambda x, t: x.T if t else x
     expected = 1.5 * op(a, flags & 1) @ op(b, flags & 2) - 0.5 * op(c, flags & 4)
     dst = pyovix.Mat()
-    assert pyovix.gemm(mat(a, dtype), mat(b, dtype), 1.5, mat(c, dtype), -0.5, dst, flags) is None
+    assert pyovix.gemm(ia(mat(a, dtype)), ia(mat(b, dtype)), 1.5, ia(mat(c, dtype)), -0.5, oa(dst), flags) is None
     assert arr(dst).dtype == dtype
     close(arr(dst), expected, dtype, 10)
 
@@ -363,27 +380,31 @@ def test_gemm_complex_empty_third_operand_and_aliasing():
     b = RNG.standard_normal((4, 2)) + 1j * RNG.standard_normal((4, 2))
     pair = lambda z: np.stack([z.real, z.imag], axis=2)
     dst = pyovix.Mat()
-    pyovix.gemm(mat(pair(a)), mat(pair(b)), 2.0, pyovix.Mat(), 0.0, dst)
+    pyovix.gemm(ia(mat(pair(a))), ia(mat(pair(b))), 2.0, pyovix.no_array(), 0.0, oa(dst))
     got = arr(dst)
     close(got[:, :, 0] + 1j * got[:, :, 1], 2 * a @ b, np.float64, 10)
     x = RNG.standard_normal((4, 4))
     mx = mat(x)
-    pyovix.gemm(mx, mx, 1.0, mx, 1.0, mx)
+    pyovix.gemm(ia(mx), ia(mx), 1.0, ia(mx), 1.0, oa(mx))
     close(arr(mx), x @ x + x, np.float64, 10)
     with pytest.raises(pyovix.ArgumentsError):
-        pyovix.gemm(mat(np.ones((2, 3))), mat(np.ones((2, 3))), 1.0, pyovix.Mat(), 0.0, dst)
+        pyovix.gemm(ia(mat(np.ones((2, 3)))), ia(mat(np.ones((2, 3)))), 1.0, pyovix.no_array(), 0.0, oa(dst))
 
 
 def test_gemm_messages():
-    protos = ["ovix::gemm(ovix::Mat const &,ovix::Mat const &,double,ovix::Mat const &,double,ovix::Mat &,ovix::GemmFlags)",
-              "ovix::gemm(ovix::Mat const &,ovix::Mat const &,double,ovix::Mat const &,double,ovix::Mat &)"]
-    m = pyovix.Mat()
+    protos = ["ovix::gemm(ovix::InputArray,ovix::InputArray,double,ovix::InputArray,double,ovix::OutputArray,ovix::GemmFlags)",
+              "ovix::gemm(ovix::InputArray,ovix::InputArray,double,ovix::InputArray,double,ovix::OutputArray)"]
+    m = oa(pyovix.Mat())
     with pytest.raises(TypeError) as err:
         pyovix.gemm(m, m, 1.0, m, 1.0)
     assert str(err.value) == overload_text("gemm", protos)
     with pytest.raises(TypeError) as err:
         pyovix.gemm(m, m, 1.0, m, 1.0, m, 0, 0)
     assert str(err.value) == count_text("gemm", 7, 8, protos)
+    bare = pyovix.Mat()  # a bare Mat is no adaptor
+    with pytest.raises(TypeError) as err:
+        pyovix.gemm(bare, bare, 1.0, bare, 1.0, bare)
+    assert str(err.value) == overload_text("gemm", protos)
 
 
 @pytest.mark.parametrize("aTa", [True, False])
@@ -494,16 +515,16 @@ def test_solve_poly_finds_all_roots():
     want = np.array([1 + 2j, 1 - 2j, -3, 0.5, 4])
     coeffs = np.poly(want)[::-1].real  # coeffs[k] is the x^k coefficient
     roots = pyovix.Mat()
-    change = pyovix.solve_poly(mat(coeffs), roots)
+    change = pyovix.solve_poly(ia(mat(coeffs)), oa(roots))
     assert isinstance(change, float) and change < 1e-8
     r = arr(roots)
     got = r[:, 0, 0] + 1j * r[:, 0, 1]
     assert shape(roots) == (5, 1)
     for w in want:
         assert np.min(np.abs(got - w)) < 1e-8
-    protos = ["ovix::solve_poly(ovix::Mat const &,ovix::Mat &,int)", "ovix::solve_poly(ovix::Mat const &,ovix::Mat &)"]
+    protos = ["ovix::solve_poly(ovix::InputArray,ovix::OutputArray,int)", "ovix::solve_poly(ovix::InputArray,ovix::OutputArray)"]
     with pytest.raises(TypeError) as err:
-        pyovix.solve_poly(mat(coeffs))
+        pyovix.solve_poly(ia(mat(coeffs)))
     assert str(err.value) == overload_text("solve_poly", protos)
 
 
@@ -512,7 +533,7 @@ def test_symmetric_and_non_symmetric_eigen(dtype):
     a = RNG.standard_normal((5, 5))
     s = (a + a.T).astype(dtype)
     values, vectors = pyovix.Mat(), pyovix.Mat()
-    assert pyovix.eigen(mat(s, dtype), values, vectors) is True
+    assert pyovix.eigen(mat(s, dtype), values, oa(vectors)) is True
     expected = np.linalg.eigvalsh(s.astype(np.float64))[::-1]
     close(arr(values)[:, 0], expected, dtype, 10)
     v = arr(vectors).astype(np.float64)
@@ -581,7 +602,7 @@ def test_kmeans_separates_blobs_and_reports_compactness(flags):
     x = blobs(50, centres)
     labels, found = pyovix.Mat(), pyovix.Mat()
     pyovix.set_rng_seed(1)
-    compactness = pyovix.kmeans(mat(x, np.float32), 4, labels, pyovix.TermCriteria(pyovix.TermCriteria_kEps + pyovix.TermCriteria_kCount, 100, 1e-4), 5, flags, found)
+    compactness = pyovix.kmeans(ia(mat(x, np.float32)), 4, ioa(labels), pyovix.TermCriteria(pyovix.TermCriteria_kEps + pyovix.TermCriteria_kCount, 100, 1e-4), 5, flags, oa(found))
     l = arr(labels)[:, 0]
     c = arr(found)
     assert shape(labels) == (200, 1) and arr(labels).dtype == np.int32 and shape(found) == (4, 2)
@@ -599,12 +620,12 @@ def test_kmeans_is_reproducible_from_the_seed_and_uses_initial_labels():
     for _ in range(2):
         pyovix.set_rng_seed(42)
         labels = pyovix.Mat()
-        runs.append((pyovix.kmeans(mat(x, np.float32), 3, labels, pyovix.TermCriteria(pyovix.TermCriteria_kCount, 30, 0), 3, 0), arr(labels).copy()))
+        runs.append((pyovix.kmeans(ia(mat(x, np.float32)), 3, ioa(labels), pyovix.TermCriteria(pyovix.TermCriteria_kCount, 30, 0), 3, 0), arr(labels).copy()))
     assert runs[0][0] == runs[1][0]
     np.testing.assert_array_equal(runs[0][1], runs[1][1])
     init = mat((np.arange(300) // 100).reshape(-1, 1), np.int32)
     c = pyovix.Mat()
-    pyovix.kmeans(mat(x, np.float32), 3, init, pyovix.TermCriteria(pyovix.TermCriteria_kCount, 1, 0), 1, pyovix.kKmeansUseInitialLabels, c)
+    pyovix.kmeans(ia(mat(x, np.float32)), 3, ioa(init), pyovix.TermCriteria(pyovix.TermCriteria_kCount, 1, 0), 1, pyovix.kKmeansUseInitialLabels, oa(c))
     expected = np.array([x[k * 100:(k + 1) * 100].mean(axis=0) for k in range(3)])
     # One step from the given labels: the centres of those labels, then a new assignment.
     np.testing.assert_allclose(arr(c)[np.argsort(arr(c)[:, 0] + 10 * arr(c)[:, 1])],
@@ -612,11 +633,11 @@ def test_kmeans_is_reproducible_from_the_seed_and_uses_initial_labels():
 
 
 def test_kmeans_arguments():
-    x = mat(blobs(5, [(0, 0)]), np.float32)
-    protos = ["ovix::kmeans(ovix::Mat const &,int,ovix::Mat &,ovix::TermCriteria,int,ovix::KmeansFlags,ovix::Mat &)",
-              "ovix::kmeans(ovix::Mat const &,int,ovix::Mat &,ovix::TermCriteria,int,ovix::KmeansFlags)"]
-    labels = pyovix.Mat()
-    for bad in [(x, 2**31, labels, pyovix.TermCriteria(1, 2, 0.0), 1, 0), (x, 2, labels, (1, 2, 0.0), 1, 0), (x, 2, None, pyovix.TermCriteria(1, 2, 0.0), 1, 0)]:
+    x = ia(mat(blobs(5, [(0, 0)]), np.float32))
+    protos = ["ovix::kmeans(ovix::InputArray,int,ovix::InputOutputArray,ovix::TermCriteria,int,ovix::KmeansFlags,ovix::OutputArray)",
+              "ovix::kmeans(ovix::InputArray,int,ovix::InputOutputArray,ovix::TermCriteria,int,ovix::KmeansFlags)"]
+    labels = ioa(pyovix.Mat())
+    for bad in [(x, 2, oa(pyovix.Mat()), pyovix.TermCriteria(1, 2, 0.0), 1, 0), (x, 2**31, labels, pyovix.TermCriteria(1, 2, 0.0), 1, 0), (x, 2, labels, (1, 2, 0.0), 1, 0), (x, 2, None, pyovix.TermCriteria(1, 2, 0.0), 1, 0)]:
         with pytest.raises(TypeError) as err:
             pyovix.kmeans(*bad)
         assert str(err.value) == overload_text("kmeans", protos)
@@ -696,21 +717,21 @@ def test_decomposition_help_texts():
 
 
 @pytest.mark.parametrize("call", [
-    lambda e: pyovix.gemm(e, e, 1.0, e, 1.0, pyovix.Mat()),
+    lambda e: pyovix.gemm(ia(e), ia(e), 1.0, ia(e), 1.0, oa(pyovix.Mat())),
     lambda e: pyovix.mul_transposed(e, pyovix.Mat(), True),
     lambda e: pyovix.determinant(e),
     lambda e: pyovix.invert(e, pyovix.Mat()),
     lambda e: pyovix.solve(e, e, pyovix.Mat()),
     lambda e: pyovix.solve_cubic(e, pyovix.Mat()),
-    lambda e: pyovix.solve_poly(e, pyovix.Mat()),
+    lambda e: pyovix.solve_poly(ia(e), oa(pyovix.Mat())),
     lambda e: pyovix.eigen(e, pyovix.Mat()),
     lambda e: pyovix.calc_covar_matrix(e, pyovix.Mat(), pyovix.Mat(), pyovix.kCovarRows),
     lambda e: pyovix.mahalanobis(e, e, e),
-    lambda e: pyovix.kmeans(e, 1, pyovix.Mat(), pyovix.TermCriteria(1, 1, 0.0), 1, 0),
+    lambda e: pyovix.kmeans(ia(e), 1, ioa(pyovix.Mat()), pyovix.TermCriteria(1, 1, 0.0), 1, 0),
     lambda e: pyovix.PCA(e, e, 0),
     lambda e: pyovix.SVD.back_subst(e, e, e, e, pyovix.Mat()),
     lambda e: pyovix.LDA().project(e),
-    lambda e: pyovix.gemm(pyovix.Mat([2, 2, 2], pyovix.OV_64FC1), mat(np.eye(2)), 1.0, e, 0.0, pyovix.Mat()),
+    lambda e: pyovix.gemm(ia(pyovix.Mat([2, 2, 2], pyovix.OV_64FC1)), ia(mat(np.eye(2))), 1.0, ia(e), 0.0, oa(pyovix.Mat())),
 ])
 def test_empty_and_unfit_matrices_are_argument_errors(call):
     with pytest.raises(pyovix.ArgumentsError):
@@ -773,7 +794,7 @@ def test_matrix_algebra_counts_and_plain_numbers():
         pyovix.eigen_non_symmetric(m, m)
     x = RNG.standard_normal((3, 3))
     dst = pyovix.Mat()
-    pyovix.gemm(mat(x), mat(x), 1, mat(x), 0, dst)  # ints for alpha and beta
+    pyovix.gemm(ia(mat(x)), ia(mat(x)), 1, ia(mat(x)), 0, oa(dst))  # ints for alpha and beta
     close(arr(dst), x @ x, np.float64, 10)
     switch = pyovix.exception_enabled()
     try:

@@ -61,20 +61,20 @@ IMAGES = [
 @pytest.mark.parametrize("a", IMAGES, ids=lambda a: "%s-%dx%d" % (a.dtype, *a.shape))
 @pytest.mark.parametrize("binary", [False, True])
 def test_image_moments_against_numpy(a, binary):
-    mo = P.moments(mat_of(a), binary) if binary else P.moments(mat_of(a))
+    mo = P.moments(P._InputArray(mat_of(a)), binary) if binary else P.moments(P._InputArray(mat_of(a)))
     assert type(mo) is P.Moments
     assert_moments(mo, numpy_moments((a != 0) if binary else a))
 
 
 def test_large_image_in_bands():
     a = rng.integers(0, 256, (1031, 517)).astype(np.uint8)
-    assert_moments(P.moments(mat_of(a)), numpy_moments(a), rtol=1e-12)
+    assert_moments(P.moments(P._InputArray(mat_of(a))), numpy_moments(a), rtol=1e-12)
 
 
 def test_region_of_an_image():
     a = rng.integers(0, 256, (40, 50)).astype(np.uint8)
     region = P.Mat(mat_of(a), P.Range(5, 30), P.Range(7, 43))
-    assert_moments(P.moments(region), numpy_moments(a[5:30, 7:43]))
+    assert_moments(P.moments(P._InputArray(region)), numpy_moments(a[5:30, 7:43]))
 
 
 def rect_moments(x0, y0, x1, y1):
@@ -111,8 +111,8 @@ def central_about_centroid(vertices, raw):
     lambda v: P.MultiPoint2i([P.Point2i(x, y) for x, y in v]),
     lambda v: P.Point2fVec([P.Point2f(x, y) for x, y in v]),
     lambda v: P.Ring2f([P.Point2f(x, y) for x, y in v]),
-    lambda v: mat_of(np.array(v, np.int32).reshape(1, -1), 2),
-    lambda v: mat_of(np.array(v, np.float32).reshape(-1, 2), 2),
+    lambda v: P._InputArray(mat_of(np.array(v, np.int32).reshape(1, -1), 2)),
+    lambda v: P._InputArray(mat_of(np.array(v, np.float32).reshape(-1, 2), 2)),
 ], ids=["Point2iVec", "Ring2i", "LineString2i", "MultiPoint2i", "Point2fVec", "Ring2f", "Mat32S", "Mat32F"])
 @pytest.mark.parametrize("clockwise", [False, True])
 def test_polygon_moments_are_area_integrals(make, clockwise):
@@ -134,11 +134,12 @@ def test_rectangle_polygon():
 
 
 def test_moments_dispatch_and_refusals():
-    proto = ["ovix::moments(ovix::Mat const &,bool)", "ovix::moments(ovix::Mat const &)",
+    proto = ["ovix::moments(ovix::InputArray,bool)", "ovix::moments(ovix::InputArray)",
              "ovix::moments(std::vector< meridex::geometry::Point2i,std::allocator< meridex::geometry::Point2i > > const &)",
              "ovix::moments(std::vector< meridex::geometry::Point2f,std::allocator< meridex::geometry::Point2f > > const &)"]
-    m = mat_of(np.ones((2, 2), np.uint8))
-    for args in [(m, 1), (None,), ([P.Point2i(0, 0)] * 3,), ((P.Point2i(0, 0),) * 3,), (), (P.OvRect(),)]:
+    bare = mat_of(np.ones((2, 2), np.uint8))
+    m = P._InputArray(bare)
+    for args in [(m, 1), (bare,), (bare, True), (None,), ([P.Point2i(0, 0)] * 3,), ((P.Point2i(0, 0),) * 3,), (), (P.OvRect(),)]:
         with pytest.raises(TypeError) as err:
             P.moments(*args)
         assert str(err.value) == ("Wrong number or type of arguments for overloaded function 'moments'.\n"
@@ -146,7 +147,7 @@ def test_moments_dispatch_and_refusals():
     with pytest.raises(TypeError, match=r"^moments expected at most 2 arguments, got 3\nAdditional information:\n"):
         P.moments(m, True, True)
     with pytest.raises(P.ArgumentsError if hasattr(P, "ArgumentsError") else Exception):
-        P.moments(mat_of(np.ones((2, 6), np.uint8), 3))
+        P.moments(P._InputArray(mat_of(np.ones((2, 6), np.uint8), 3)))
 
 
 def test_moments_class():
@@ -164,8 +165,8 @@ def test_moments_class():
                 _pyovix.Moments_nu03_get, P.OvRect())
     assert _pyovix.Moments_m00_set(None, 1.0) is None
     assert _pyovix.delete_Moments(None) is None
-    a = P.moments(mat_of(np.ones((2, 2), np.uint8)))
-    b = P.moments(mat_of(np.ones((2, 2), np.uint8)))
+    a = P.moments(P._InputArray(mat_of(np.ones((2, 2), np.uint8))))
+    b = P.moments(P._InputArray(mat_of(np.ones((2, 2), np.uint8))))
     a.m00 = 99
     assert b.m00 == 4.0
 
@@ -173,6 +174,6 @@ def test_moments_class():
 def test_a_header_bent_past_its_data_is_refused():
     m = mat_of(np.ones((4, 4), np.uint8))
     m.rows = 100000
-    for args in [(m,), (m, True)]:
+    for args in [(P._InputArray(m),), (P._InputArray(m), True)]:
         with pytest.raises(ValueError, match="outside its live data block"):
             P.moments(*args)

@@ -8,7 +8,7 @@ import pytest
 
 import pyovix
 from conftest import _pyovix, overload_text
-from numerics_support import arr, mat, shape
+from numerics_support import arr, ia, ioa, mat, shape
 
 CHECK = pyovix.GeneralOvixAssertException
 
@@ -113,19 +113,32 @@ def test_fill_normal_saturation_and_argument_checks():
         pyovix.RNG().fill(m8, 0, mat([[0.0, 1.0]]), mat([[1.0]]))
     with pytest.raises(pyovix.ArgumentsError):
         pyovix.RNG().fill(mat(np.zeros((2, 2, 5)), np.uint8), 0, mat([[0.0]]), mat([[1.0]]))
+    # The adaptor family draws the same values as the Mat family.
+    a, b = mat(np.zeros((20, 20)), np.uint8), mat(np.zeros((20, 20)), np.uint8)
+    pyovix.RNG(4).fill(a, pyovix.RNG_kUniform, mat([[-10.0]]), mat([[300.0]]), True)
+    pyovix.RNG(4).fill(ioa(b), pyovix.RNG_kUniform, ia(mat([[-10.0]])), ia(mat([[300.0]])), True)
+    np.testing.assert_array_equal(arr(a), arr(b))
+    protos = ["ovix::RNG::fill(ovix::InputOutputArray,int,ovix::InputArray,ovix::InputArray,bool)",
+              "ovix::RNG::fill(ovix::InputOutputArray,int,ovix::InputArray,ovix::InputArray)",
+              "ovix::RNG::fill(ovix::Mat &,int,ovix::Mat const &,ovix::Mat const &,bool)",
+              "ovix::RNG::fill(ovix::Mat &,int,ovix::Mat const &,ovix::Mat const &)"]
+    for mixed in [(ioa(b), 0, mat([[0.0]]), mat([[1.0]])), (b, 0, ia(mat([[0.0]])), ia(mat([[1.0]]))), (ia(b), 0, ia(a), ia(a))]:
+        with pytest.raises(TypeError) as err:
+            pyovix.RNG().fill(*mixed)
+        assert str(err.value) == overload_text("RNG_fill", protos)
 
 
 def test_default_generator_seeding_randu_randn():
     pyovix.set_rng_seed(11)
     assert pyovix.the_rng().state == 11
     first = mat(np.zeros((4, 4)))
-    pyovix.randu(first, mat([[0.0]]), mat([[1.0]]))
+    pyovix.randu(ioa(first), ia(mat([[0.0]])), ia(mat([[1.0]])))
     pyovix.set_rng_seed(11)
     second = mat(np.zeros((4, 4)))
-    pyovix.randu(second, mat([[0.0]]), mat([[1.0]]))
+    pyovix.randu(ioa(second), ia(mat([[0.0]])), ia(mat([[1.0]])))
     np.testing.assert_array_equal(arr(first), arr(second))
     n = mat(np.zeros((200, 200)), np.float32)
-    pyovix.randn(n, mat([[-3.0]]), mat([[0.5]]))
+    pyovix.randn(ioa(n), ia(mat([[-3.0]])), ia(mat([[0.5]])))
     assert abs(arr(n).mean() + 3) < 0.01 and abs(arr(n).std() - 0.5) < 0.01
     pyovix.set_rng_seed(0)
     assert pyovix.the_rng().state == 4294967295
@@ -136,8 +149,9 @@ def test_default_generator_seeding_randu_randn():
 def test_rand_shuffle_permutes_with_the_given_or_default_generator():
     values = np.arange(100, dtype=np.int32).reshape(10, 10)
     m = mat(values, np.int32)
+    shuffle = ioa(m)
     r = pyovix.RNG(5)
-    pyovix.rand_shuffle(m, 2.0, r)
+    pyovix.rand_shuffle(shuffle, 2.0, r)
     shuffled = arr(m)
     assert sorted(shuffled.ravel()) == list(range(100)) and not np.array_equal(shuffled, values)
     # the documented swap count: rows * cols * iterFactor swaps of two draws each
@@ -145,11 +159,13 @@ def test_rand_shuffle_permutes_with_the_given_or_default_generator():
     for _ in range(200 * 2):
         expected.next()
     assert r == expected
-    pyovix.rand_shuffle(m)
-    pyovix.rand_shuffle(m, 0.5)
+    pyovix.rand_shuffle(shuffle)
+    pyovix.rand_shuffle(shuffle, 0.5, None)
     assert sorted(arr(m).ravel()) == list(range(100))
     with pytest.raises(TypeError, match="Wrong number or type of arguments for overloaded function 'rand_shuffle'"):
-        pyovix.rand_shuffle(m, 1.0, 5)
+        pyovix.rand_shuffle(shuffle, 1.0, 5)
+    with pytest.raises(TypeError, match="Wrong number or type of arguments for overloaded function 'rand_shuffle'"):
+        pyovix.rand_shuffle(m)  # a bare Mat is no adaptor
 
 
 # ---------------------------------------------------------------------------------------------
@@ -323,7 +339,7 @@ def test_cpu_affinity_pins_the_pool_workers_only():
         pyovix.set_cpu_affinity([0])
         assert pyovix.get_cpu_affinity() == (0,)
         x = mat(np.ones((300, 300)))
-        pyovix.gemm(x, x, 1.0, pyovix.Mat(), 0.0, pyovix.Mat())  # runs on the pinned pool
+        pyovix.gemm(ia(x), ia(x), 1.0, pyovix.no_array(), 0.0, pyovix._OutputArray(pyovix.Mat()))  # runs on the pinned pool
         assert os.sched_getaffinity(0) == everything
         if pyovix.get_thread_num() > 1:
             assert {0} in thread_cpus().values()

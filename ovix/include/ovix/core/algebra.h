@@ -14,7 +14,8 @@ namespace ovix {
 
 // dst = alpha * op(src1) * op(src2) + beta * op(src3); op transposes by kGemm1T / 2T / 3T.  An
 // empty src3 (or beta 0) adds nothing.
-void gemm(const Mat& src1, const Mat& src2, double alpha, const Mat& src3, double beta, Mat& dst, int flags = kGemmDefault);
+void gemm(InputArray src1, InputArray src2, double alpha, InputArray src3, double beta, OutputArray dst,
+          int flags = kGemmDefault);
 // dst = scale * (src - delta)^T (src - delta) when aTa, else scale * (src - delta)(src - delta)^T.
 // delta is empty, of src's size, or one row (aTa false: one column) repeated; dtype < 0 means
 // src's depth (at least 32F).
@@ -33,9 +34,9 @@ bool solve(const Mat& src1, const Mat& src2, Mat& dst, int flags = kDecompLU);
 int solve_cubic(const Mat& coeffs, Mat& roots);
 // All n roots of coeffs[n] x^n + ... + coeffs[0] as a n x 1 two-channel (real, imaginary) matrix;
 // answers the largest remaining change of a root at the last iteration.
-double solve_poly(const Mat& coeffs, Mat& roots, int max_iters = 300);
+double solve_poly(InputArray coeffs, OutputArray roots, int max_iters = 300);
 // Symmetric matrices (the lower triangle is read): false when the iteration fails.
-bool eigen(const Mat& src, Mat& eigenvalues, Mat& eigenvectors);
+bool eigen(const Mat& src, Mat& eigenvalues, OutputArray eigenvectors);
 bool eigen(const Mat& src, Mat& eigenvalues);
 // Real eigenvalues only: ArgumentsError when the spectrum is complex.
 void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors);
@@ -57,7 +58,8 @@ int norm_l1(const unsigned char* a, const unsigned char* b, int n);
 // otherwise) or once no centre moves by more than epsilon (kEps; FLT_EPSILON otherwise).  The
 // generator is the_rng(): seed it for a reproducible result.  Answers the compactness, the sum of the squared distances of the
 // samples to their centres, of the best of `attempts` runs.
-double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags, Mat& centers);
-double kmeans(const Mat& data, int K, Mat& best_labels, TermCriteria criteria, int attempts, int flags);
+double kmeans(InputArray data, int K, InputOutputArray best_labels, TermCriteria criteria, int attempts, int flags,
+              OutputArray centers);
+double kmeans(InputArray data, int K, InputOutputArray best_labels, TermCriteria criteria, int attempts, int flags);
 
 }  // namespace ovix

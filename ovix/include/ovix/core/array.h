@@ -207,4 +207,27 @@ class _InputOutputArray : public _OutputArray {
 // The shared empty in-out adaptor that stands for an omitted optional array.
 InputOutputArray no_array();
 
+// Defined here, where the output adaptor is complete.
+namespace detail {
+[[noreturn]] void mat_to_matx_check_failed(const char* element, int n);
+}  // namespace detail
+
+template <typename T, int n>
+Mat::operator Matx<T, 1, n>() const {
+  static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value,
+                "fixed-size rows convert to float or double");
+  if (!(data && dims <= 2 && rows == 1 && cols == n && (flags & 0xFF8) == 0))
+    detail::mat_to_matx_check_failed(detail::element_type_name<T>(), n);
+  constexpr int code = std::is_same<T, float>::value ? 5 : 6;
+  Matx<T, 1, n> result;
+  if ((flags & 0x4000) != 0 && (flags & 0xFFF) == code) {
+    for (int i = 0; i < n; ++i) result.val[i] = reinterpret_cast<const T*>(data)[i];
+    return result;
+  }
+  // Convert into a header over the result's own storage.
+  Mat header(1, n, code, result.val, 0);
+  convert_to(header, code, 1.0, 0.0);
+  return result;
+}
+
 }  // namespace ovix

@@ -105,21 +105,28 @@ class LDA {
   explicit LDA(int num_components = 0);
   // One sample per matrix (read row by row as one vector); labels hold one integer per sample.
   LDA(const std::vector<Mat>& src, const Mat& labels, int num_components = 0);
+  // The same from adaptors: src names a list of samples or a matrix of row samples.
+  LDA(InputArrayOfArrays src, InputArray labels, int num_components = 0);
   LDA(const LDA& other);
   LDA& operator=(const LDA& other);
   virtual ~LDA();
 
   void compute(const std::vector<Mat>& src, const Mat& labels);
+  void compute(InputArrayOfArrays src, InputArray labels);
   // Row samples into the discriminant space and back (no mean is involved).
   Mat project(const Mat& src);
+  Mat project(InputArray src);
   Mat reconstruct(const Mat& src);
+  Mat reconstruct(InputArray src);
 
   Mat eigenvectors() const { return eigenvectors_mat; }
   Mat eigenvalues() const { return eigenvalues_mat; }
 
   // (src - mean) * W and src * W^T + mean, the mean a row (empty: none).
   static Mat subspace_project(const Mat& W, const Mat& mean, const Mat& src);
+  static Mat subspace_project(InputArray W, InputArray mean, InputArray src);
   static Mat subspace_reconstruct(const Mat& W, const Mat& mean, const Mat& src);
+  static Mat subspace_reconstruct(InputArray W, InputArray mean, InputArray src);
 
   int num_components;
   Mat eigenvectors_mat;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "ovix/core/base.h"
@@ -377,6 +378,10 @@ class Mat {
   // rtype (negative: this matrix's type); the channel count stays.  NaN becomes 0 in integer
   // targets, infinities their bounds.
   void convert_to(OutputArray m, int rtype, double alpha = 1, double beta = 0) const;
+  // A one-row, one-channel matrix of n elements as a fixed-size row vector, converted to T
+  // (saturating) when its element type differs; any other shape fails the check.
+  template <typename T, int n>
+  operator Matx<T, 1, n>() const;
   // m takes this matrix (type < 0 or the same type: sharing its data) or its conversion.
   void assign_to(Mat& m, int type = -1) const;
   // Sets every element (where the mask is non-zero) to the value, saturated to the depth: a

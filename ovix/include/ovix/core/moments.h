@@ -22,7 +22,7 @@ namespace ovix {
 
 // ArgumentsError for an empty-data matrix of more than one channel that is no point list, or a
 // matrix whose elements do not lie in live storage.
-Moments moments(const Mat& array, bool binary_image = false);
+Moments moments(InputArray array, bool binary_image = false);
 Moments moments(const std::vector<meridex::geometry::Point2i>& points);
 Moments moments(const std::vector<meridex::geometry::Point2f>& points);
 

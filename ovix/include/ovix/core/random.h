@@ -8,6 +8,8 @@ namespace ovix {
 class RNG;  // ovix/core/types.h
 
 class Mat;
+class _InputArray;
+class _InputOutputArray;
 
 // The calling thread's generator, in its default state until first used: each thread has its own.
 RNG& the_rng();
@@ -15,10 +17,10 @@ RNG& the_rng();
 void set_rng_seed(int seed);
 
 // Whole matrices from the_rng(): low/high and mean/stddev hold one value or one per channel.
-void randu(Mat& dst, const Mat& low, const Mat& high);
-void randn(Mat& dst, const Mat& mean, const Mat& stddev);
+void randu(const _InputOutputArray& dst, const _InputArray& low, const _InputArray& high);
+void randn(const _InputOutputArray& dst, const _InputArray& mean, const _InputArray& stddev);
 // Swaps random pairs of elements, total() * iter_factor times, drawing from rng (null: the_rng()).
-void rand_shuffle(Mat& dst, double iter_factor = 1., RNG* rng = nullptr);
+void rand_shuffle(const _InputOutputArray& dst, double iter_factor = 1., RNG* rng = nullptr);
 
 // Uniform values in [min(a, b), max(a, b)): the bounds may come in either order, the lower one is
 // inclusive, the upper one exclusive (also after rounding to the element type).  Equal bounds give

@@ -24,6 +24,8 @@
 namespace ovix {
 
 class Mat;
+class _InputArray;
+class _InputOutputArray;
 
 template <typename T>
 class Point_;
@@ -405,6 +407,8 @@ class RNG {
   // mean a and standard deviation b; a and b hold one value, or one per channel.  Integer
   // depths draw integers.  With saturate_range the uniform bounds are first clamped to the
   // depth's range; otherwise the drawn values are saturated into it.
+  void fill(const _InputOutputArray& mat, int dist_type, const _InputArray& a, const _InputArray& b,
+            bool saturate_range = false);
   void fill(Mat& mat, int dist_type, const Mat& a, const Mat& b, bool saturate_range = false);
 
   uint64_t state;
