@@ -362,7 +362,7 @@ class Mat {
   // Moves the borders of a region outwards by the given counts (negative: inwards), clipped to
   // the matrix the data belongs to; answers this matrix.
   Mat& adjust_roi(int dtop, int dbottom, int dleft, int dright);
-  // The transposition, evaluated into a new matrix held by the expression.
+  // The transposition, as an expression (computed when it is evaluated).
   MatExpr t() const;
 
   // --- copies, conversion and fill (ovix/core/convert.cpp) ------------------------------------
@@ -395,7 +395,7 @@ class Mat {
   Mat& set_to(const Scalar& s);
 
   // --- algebra and initialisers (ovix/core/mat_algebra.cpp) -----------------------------------
-  // Results are evaluated at once and held by the expression.  inv: a one-channel 32F or 64F
+  // Results are expressions, computed when they are evaluated.  inv: a one-channel 32F or 64F
   // matrix; LU, Cholesky and EIG need a square one, SVD gives the pseudo-inverse and QR the
   // least-squares inverse; a singular matrix gives zeros.
   MatExpr inv(DecompTypes method = kDecompLU) const;
