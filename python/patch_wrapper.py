@@ -35,6 +35,19 @@ SWIGINTERN int pyovix_frame_operator_mismatch(void) {
 
 ANCHOR = "/* -------- TYPES TABLE (BEGIN) -------- */"
 
+# The module-level two-operand operators raise the count error of more than two operands instead
+# of answering NotImplemented: their dispatchers' tests leave no error pending, so an error found
+# at the fallback is that count error.
+MODULE_OPERATOR_DISPATCHER = re.compile(
+    r"(SWIGINTERN PyObject \*_wrap___(?:add|sub|mul|truediv|eq|ne|lt|le|gt|ge|and|or|xor)__"
+    r"\(PyObject \*self, PyObject \*args\) \{.*?\nfail:\n  )if \(!pyovix_frame_operator_mismatch\(\)\) return NULL;",
+    re.S)
+
+# The prototype list of abs names the library's generic abs (a name without parameters, which no
+# overload carries) between the integer and the matrix forms.
+ABS_PROTOTYPES = ('    "    ovix::abs(uint64)\\n"\n    "    ovix::abs(ovix::Mat const &)\\n"',
+                  '    "    ovix::abs(uint64)\\n"\n    "    ovix::abs\\n"\n    "    ovix::abs(ovix::Mat const &)\\n"')
+
 # SWIG 4.1 names the last overload of a static member added with %extend after its helper
 # function in the overload failure text ("ovix::Mat::ovix_Mat_zeros__SWIG_3(int,...)"): the
 # prototype line gets the member's own name back.
@@ -70,6 +83,8 @@ def main(source, target):
     for name in USING_DECLARATIONS:
         code = code.replace('"    %s()\\n"' % name, '"    %s\\n"' % name)
     code = UNOFFERED_FORM.sub(r"\1", code)
+    code = MODULE_OPERATOR_DISPATCHER.sub(r"\1if (PyErr_Occurred()) return NULL;", code)
+    code = code.replace(*ABS_PROTOTYPES)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")

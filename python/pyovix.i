@@ -21,6 +21,7 @@
 %include "core/array.i"
 %include "core/mat_access.i"
 %include "core/mat_iterator.i"
+%include "core/mat_operators.i"
 %include "core/moments.i"
 %include "imgproc/filter.i"
 %include "imgproc/morphology.i"

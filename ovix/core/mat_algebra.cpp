@@ -1,6 +1,6 @@
-// Matrix algebra and initialisers whose results are expressions: transposition, inversion,
-// element-wise product, zeros, ones and identities, all computed at once into the expression's
-// first operand; and the cross and dot products.
+// Matrix algebra and initialisers whose results are expressions (transposition, inversion,
+// element-wise product, zeros, ones and identities, evaluated when the expression is), and the
+// cross and dot products.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "detail/depth.h"
 #include "detail/errors.h"
+#include "detail/matop.h"
 #include "ovix/core/array.h"
 #include "ovix/core/linalg.h"
 
@@ -16,22 +17,6 @@ namespace ovix {
 using detail::throw_arguments_error;
 
 namespace {
-
-// The operation of an expression whose value is already computed into a: evaluating it copies
-// (or converts) a, so that every evaluation gives a matrix of its own.
-class EvaluatedOp : public MatOp {
- public:
-  void assign(const MatExpr& expr, Mat& m, int type) const override {
-    if (type < 0 || OV_MAT_DEPTH(type) == expr.a.depth())
-      expr.a.copy_to(m);
-    else
-      expr.a.convert_to(m, type);
-  }
-};
-
-const EvaluatedOp kEvaluated;
-
-MatExpr evaluated(const Mat& m) { return MatExpr(&kEvaluated, 0, m); }
 
 int checked_type(int depth, int channels, const char* func) {
   if (depth < OV_8U || depth > OV_16F) throw_arguments_error("depth out of range", func);
@@ -63,18 +48,6 @@ Mat initialised(int rows, int cols, int type, bool first_one, const char* func) 
   return initialised(2, sizes, type, first_one, func);
 }
 
-Mat identity(int rows, int cols, int type) {
-  Mat m = initialised(rows, cols, type, false, "ovix::Mat::eye");
-  if (m.data == nullptr) return m;
-  const int n = std::min(rows, cols);
-  detail::visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    const T one = detail::saturate_cast<T>(1.0);
-    for (int i = 0; i < n; ++i) std::memcpy(m.ptr(i) + static_cast<size_t>(i) * m.elem_size(), &one, sizeof(T));
-  });
-  return m;
-}
-
 // A continuous header over m's elements (m itself, or a packed copy).
 Mat packed(const Mat& m) { return m.is_continuous() ? m : m.clone(); }
 
@@ -88,52 +61,18 @@ void require_same(const Mat& a, const Mat& b, const char* func) {
 
 MatExpr Mat::t() const {
   if (dims > 2) throw_arguments_error("a transposition needs a two-dimensional matrix", "ovix::Mat::t");
-  Mat out;
-  if (empty() || data == nullptr) return evaluated(out);
-  out.create(cols, rows, type());
-  const size_t esz = elem_size();
-  // Blocks of 32 x 32 elements keep both sides in cache.
-  constexpr int kBlock = 32;
-  for (int y0 = 0; y0 < rows; y0 += kBlock)
-    for (int x0 = 0; x0 < cols; x0 += kBlock)
-      for (int y = y0; y < std::min(rows, y0 + kBlock); ++y) {
-        const unsigned char* src = ptr(y);
-        for (int x = x0; x < std::min(cols, x0 + kBlock); ++x)
-          std::memcpy(out.ptr(x) + static_cast<size_t>(y) * esz, src + static_cast<size_t>(x) * esz, esz);
-      }
-  return evaluated(out);
+  return detail::transpose_expr(*this, 1);
 }
 
 MatExpr Mat::inv(DecompTypes method) const {
-  const char* func = "ovix::Mat::inv";
   if (dims != 2 || channels() != 1 || (depth() != OV_32F && depth() != OV_64F))
-    throw_arguments_error("inversion needs a two-dimensional one-channel 32F or 64F matrix", func);
-  if (empty()) return evaluated(Mat());
-  const Mat src = packed(*this);
-  Mat out(cols, rows, type());
-  if (depth() == OV_32F)
-    invert(reinterpret_cast<const float*>(src.data), rows, cols, reinterpret_cast<float*>(out.data), method);
-  else
-    invert(reinterpret_cast<const double*>(src.data), rows, cols, reinterpret_cast<double*>(out.data), method);
-  return evaluated(out);
+    throw_arguments_error("inversion needs a two-dimensional one-channel 32F or 64F matrix", "ovix::Mat::inv");
+  return detail::invert_expr(*this, method, 1);
 }
 
 MatExpr Mat::mul(const Mat& m, double scale) const {
   require_same(*this, m, "ovix::Mat::mul");
-  Mat out;
-  if (empty() || data == nullptr) return evaluated(out);
-  out.create(dims, size.p, type());
-  const Mat a = packed(*this), b = packed(m);
-  const size_t n = total() * static_cast<size_t>(channels());
-  detail::visit_depth(depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    const T* pa = reinterpret_cast<const T*>(a.data);
-    const T* pb = reinterpret_cast<const T*>(b.data);
-    T* po = reinterpret_cast<T*>(out.data);
-    for (size_t i = 0; i < n; ++i)
-      po[i] = detail::saturate_cast<T>(detail::to_double(pa[i]) * detail::to_double(pb[i]) * scale);
-  });
-  return evaluated(out);
+  return detail::product_expr('*', *this, m, scale);
 }
 
 Mat Mat::cross(const Mat& m) const {
@@ -187,29 +126,28 @@ Mat Mat::diag(const Mat& d) {
   return out;
 }
 
-MatExpr Mat::zeros(int rows_, int cols_, int type_) {
-  return evaluated(initialised(rows_, cols_, type_, false, "ovix::Mat::zeros"));
+namespace {
+MatExpr initializer(char kind, int rows, int cols, int type) {
+  const int sizes[2] = {rows, cols};
+  return detail::initializer_expr(kind, 2, sizes, type);
 }
+}  // namespace
+
+MatExpr Mat::zeros(int rows_, int cols_, int type_) { return initializer('z', rows_, cols_, type_); }
 MatExpr Mat::zeros(int rows_, int cols_, DepthTypes depth_, int channels_) {
   return zeros(rows_, cols_, checked_type(depth_, channels_, "ovix::Mat::zeros"));
 }
 MatExpr Mat::zeros(Size size_, int type_) { return zeros(size_.height, size_.width, type_); }
-MatExpr Mat::zeros(int ndims, const int* sz, int type_) {
-  return evaluated(initialised(ndims, sz, type_, false, "ovix::Mat::zeros"));
-}
+MatExpr Mat::zeros(int ndims, const int* sz, int type_) { return detail::initializer_expr('z', ndims, sz, type_); }
 
-MatExpr Mat::ones(int rows_, int cols_, int type_) {
-  return evaluated(initialised(rows_, cols_, type_, true, "ovix::Mat::ones"));
-}
+MatExpr Mat::ones(int rows_, int cols_, int type_) { return initializer('1', rows_, cols_, type_); }
 MatExpr Mat::ones(int rows_, int cols_, DepthTypes depth_, int channels_) {
   return ones(rows_, cols_, checked_type(depth_, channels_, "ovix::Mat::ones"));
 }
 MatExpr Mat::ones(Size size_, int type_) { return ones(size_.height, size_.width, type_); }
-MatExpr Mat::ones(int ndims, const int* sz, int type_) {
-  return evaluated(initialised(ndims, sz, type_, true, "ovix::Mat::ones"));
-}
+MatExpr Mat::ones(int ndims, const int* sz, int type_) { return detail::initializer_expr('1', ndims, sz, type_); }
 
-MatExpr Mat::eye(int rows_, int cols_, int type_) { return evaluated(identity(rows_, cols_, type_)); }
+MatExpr Mat::eye(int rows_, int cols_, int type_) { return initializer('I', rows_, cols_, type_); }
 MatExpr Mat::eye(int rows_, int cols_, DepthTypes depth_, int channels_) {
   return eye(rows_, cols_, checked_type(depth_, channels_, "ovix::Mat::eye"));
 }

@@ -1,5 +1,5 @@
 /* The array adaptors _InputArray, _OutputArray and _InputOutputArray, the shared empty adaptor
- * no_array, the lists they name (OvMatVec, BoolVec) and the expression holder MatExpr.
+ * no_array and the lists they name (OvMatVec, BoolVec); MatExpr comes from core/mat_expr.i.
  *
  * Rules of this file beyond the frame's:
  * - an adaptor made here keeps the Python object it names alive (the matrix, vector or
@@ -22,24 +22,8 @@
 #include "ovix/core/array.h"
 %}
 
-/* -------------------------------------------------------------------------------------------
- * The expression holder: the result of the matrix's expression members, computed at once into
- * its first operand a.
- * ------------------------------------------------------------------------------------------- */
-namespace ovix {
-class MatExpr {
- public:
-  MatExpr();
-  virtual ~MatExpr();
-  int flags;
-  Mat a;
-  Mat b;
-  Mat c;
-  double alpha;
-  double beta;
-  Scalar s;
-};
-}  // namespace ovix
+/* The expression holder (MatExpr, MatOp). */
+%include "core/mat_expr.i"
 
 /* -------------------------------------------------------------------------------------------
  * Lists: only their own proxies are accepted where a list is declared.
@@ -272,6 +256,8 @@ class _OutputArray;
 
 class _InputArray {
  public:
+  /* Its enumerators are registered with the module's other constants. */
+  enum KindFlag {};
   _InputArray();
   _InputArray(int flags, void *obj);
   _InputArray(Mat const &named);

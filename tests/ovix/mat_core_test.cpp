@@ -470,7 +470,11 @@ TEST(MatHolders, ExpressionsLocksAndOperations) {
   target = full;
   EXPECT_EQ(target.data, a.data);
   EXPECT_THROW(target = e, ovix::exceptions::LogicError);
-  EXPECT_THROW(identity.transpose(full, copy), ovix::exceptions::UnimplementedERROR);
+  // The defaults of an operation evaluate it and go on with the result.
+  identity.transpose(full, copy);
+  const Mat transposed = copy, expected = a.t();
+  EXPECT_EQ(packed_bytes(transposed), packed_bytes(expected));
+  EXPECT_NE(packed_bytes(transposed), packed_bytes(a));
 
   ovix::MatData d1, d2;
   {

@@ -100,6 +100,13 @@ def rect(x, y, w, h):
     return r
 
 
+def evaluated(e):
+    """The matrix the expression e evaluates to."""
+    m = pyovix.Mat()
+    e.op.assign(e, m)
+    return m
+
+
 def test_reshape_transpose_and_regions():
     a = sample(4, 6, 1, np.float32)
     m = mat_of(a)
@@ -115,7 +122,7 @@ def test_reshape_transpose_and_regions():
         m.reshape(1, 3, three(0))  # the pointer reaches 2 ints, 3 are read
     t = m.t()
     assert isinstance(t, pyovix.MatExpr)
-    np.testing.assert_array_equal(array_of(t.a), a[:, :, 0].T[:, :, None])
+    np.testing.assert_array_equal(array_of(evaluated(t)), a[:, :, 0].T[:, :, None])
     # locate_roi and adjust_roi
     roi = m.roi(2, 1, 3, 2)
     whole, ofs = pyovix.OvSize(), pyovix.OvPoint()
@@ -297,15 +304,15 @@ def test_algebra_against_numpy():
     a = np.array([[4.0, 7.0, 1.0], [2.0, 6.0, 0.5], [1.0, 1.0, 3.0]])
     m = mat_of(a)
     for method in (pyovix.kDecompLU, pyovix.kDecompSVD, pyovix.kDecompQR):
-        np.testing.assert_allclose(array_of(m.inv(method).a)[..., 0], np.linalg.inv(a), rtol=1e-12, atol=1e-15)
+        np.testing.assert_allclose(array_of(evaluated(m.inv(method)))[..., 0], np.linalg.inv(a), rtol=1e-12, atol=1e-15)
     spd = a @ a.T
     for method in (pyovix.kDecompCholeshy, pyovix.kDecompEIG):
-        np.testing.assert_allclose(array_of(mat_of(spd).inv(method).a)[..., 0], np.linalg.inv(spd), rtol=1e-9, atol=1e-12)
+        np.testing.assert_allclose(array_of(evaluated(mat_of(spd).inv(method)))[..., 0], np.linalg.inv(spd), rtol=1e-9, atol=1e-12)
     wide = np.array([[1.0, 2.0, 3.0], [0.0, 1.0, 4.0]], np.float32)
-    np.testing.assert_allclose(array_of(mat_of(wide).inv(pyovix.kDecompSVD).a)[..., 0], np.linalg.pinv(wide), rtol=1e-5)
+    np.testing.assert_allclose(array_of(evaluated(mat_of(wide).inv(pyovix.kDecompSVD)))[..., 0], np.linalg.pinv(wide), rtol=1e-5)
     b = sample(3, 4, 2, np.uint8)
     c = sample(3, 4, 2, np.uint8, seed=5)
-    np.testing.assert_array_equal(array_of(mat_of(b).mul(mat_of(c), 0.01).a),
+    np.testing.assert_array_equal(array_of(evaluated(mat_of(b).mul(mat_of(c), 0.01))),
                                   expected_conversion(b.astype(np.float64) * c, np.uint8, 0.01, 0))
     assert mat_of(b).dot(mat_of(c)) == float(np.sum(b.astype(np.float64) * c))
     assert isinstance(mat_of(b).dot(mat_of(c)), float)
@@ -321,20 +328,20 @@ def test_algebra_against_numpy():
 
 def test_initialisers():
     z = _pyovix.Mat_zeros(3, 3, 5)
-    np.testing.assert_array_equal(array_of(z.a), np.zeros((3, 3, 1), np.float32))
+    np.testing.assert_array_equal(array_of(evaluated(z)), np.zeros((3, 3, 1), np.float32))
     o = pyovix.Mat.ones(2, 3, 0, 3)  # depth form: 8U, 3 channels; ones sets the first channel
-    np.testing.assert_array_equal(array_of(o.a), np.broadcast_to([1, 0, 0], (2, 3, 3)))
+    np.testing.assert_array_equal(array_of(evaluated(o)), np.broadcast_to([1, 0, 0], (2, 3, 3)))
     size = pyovix.OvSize()
     size.width, size.height = 4, 2
     e = pyovix.Mat.eye(size, 6)
-    np.testing.assert_array_equal(array_of(e.a)[..., 0], np.eye(2, 4))
+    np.testing.assert_array_equal(array_of(evaluated(e))[..., 0], np.eye(2, 4))
     extents = pyovix.OvVec3i()
     extents[0], extents[1], extents[2] = 2, 3, 4
     n = _pyovix.Mat_zeros(3, extents(0), 4)
-    assert n.a.dims == 3 and n.a.total() == 24
+    assert evaluated(n).dims == 3 and evaluated(n).total() == 24
     with pytest.raises(ValueError):
         _pyovix.Mat_zeros(3, extents(1), 4)  # reaches 2 ints of the 3 read
-    assert _pyovix.Mat_zeros(3, 3, 5).a.data != z.a.data  # independent expressions
+    assert evaluated(_pyovix.Mat_zeros(3, 3, 5)).data != evaluated(z).data  # independent evaluations
     raises_text(TypeError, count_text("Mat_zeros", 4, 5, [
         "ovix::Mat::zeros(int,int,int)", "ovix::Mat::zeros(int,int,ovix::DepthTypes,int)",
         "ovix::Mat::zeros(ovix::Size,int)", "ovix::Mat::zeros(int,int const *,int)"]), _pyovix.Mat_zeros, 1, 2, 3, 4, 5)

@@ -362,7 +362,7 @@ class Mat {
   // Moves the borders of a region outwards by the given counts (negative: inwards), clipped to
   // the matrix the data belongs to; answers this matrix.
   Mat& adjust_roi(int dtop, int dbottom, int dleft, int dright);
-  // The transposition, evaluated into a new matrix held by the expression.
+  // The transposition, as an expression (computed when it is evaluated).
   MatExpr t() const;
 
   // --- copies, conversion and fill (ovix/core/convert.cpp) ------------------------------------
@@ -395,7 +395,7 @@ class Mat {
   Mat& set_to(const Scalar& s);
 
   // --- algebra and initialisers (ovix/core/mat_algebra.cpp) -----------------------------------
-  // Results are evaluated at once and held by the expression.  inv: a one-channel 32F or 64F
+  // Results are expressions, computed when they are evaluated.  inv: a one-channel 32F or 64F
   // matrix; LU, Cholesky and EIG need a square one, SVD gives the pseudo-inverse and QR the
   // least-squares inverse; a singular matrix gives zeros.
   MatExpr inv(DecompTypes method = kDecompLU) const;
@@ -481,17 +481,40 @@ class Mat {
   void set_rows(int new_rows);
 };
 
-// Expression holder: op evaluates it; a, b, c share their operands' data.
+// A matrix expression: an operation (op) and its operands, evaluated when it is assigned to a
+// matrix or read through an input array.  The operands a, b, c share their matrices' data; what
+// flags, alpha, beta and s mean belongs to the operation (ovix/core/mat_expr.h lists the kinds).
+// Every member below goes through op: an expression without an operation raises LogicError.
 class MatExpr {
  public:
   MatExpr();
+  // The expression that stands for m itself (evaluating it shares m's data).
+  explicit MatExpr(const Mat& m);
   MatExpr(const MatOp* op, int flags, const Mat& a = Mat(), const Mat& b = Mat(), const Mat& c = Mat(),
           double alpha = 1, double beta = 1, const Scalar& s = Scalar());
   MatExpr(const MatExpr& e);
   MatExpr& operator=(const MatExpr& e);
   virtual ~MatExpr();
-  // Evaluates through op; an expression without an operation raises LogicError.
   operator Mat() const;
+
+  // Width and height, and the element type, of the evaluated matrix.
+  Size size() const;
+  int type() const;
+  // Parts of the evaluated matrix, as expressions (element-wise operations take the part of
+  // their operands instead of evaluating everything).
+  MatExpr row(int y) const;
+  MatExpr col(int x) const;
+  MatExpr diag(int d = 0) const;
+  MatExpr operator()(const Range& row_range, const Range& col_range) const;
+  MatExpr operator()(const Rect& roi) const;
+  MatExpr t() const;
+  MatExpr inv(int method = kDecompLU) const;
+  // Element-wise products times scale.
+  MatExpr mul(const MatExpr& e, double scale = 1) const;
+  MatExpr mul(const Mat& m, double scale = 1) const;
+  Mat cross(const Mat& m) const;
+  double dot(const Mat& m) const;
+  void swap(MatExpr& b);
 
   const MatOp* op;
   int flags;
@@ -500,8 +523,11 @@ class MatExpr {
   Scalar s;
 };
 
-// An operation over expressions of one kind.  Only assign is required of a concrete operation;
-// the others belong to the expression engine and raise UnimplementedERROR until it exists.
+// An operation over expressions of one kind.  assign evaluates; the other members build the
+// expression of a further operation on the result (the defaults combine linear forms, products
+// and transpositions without evaluating where they can, and evaluate otherwise) or update a
+// matrix in place.  Operations are objects of the library, shared by every expression of their
+// kind; expressions never own them.
 class MatOp {
  public:
   MatOp() {}
@@ -513,6 +539,7 @@ class MatOp {
   virtual void diag(const MatExpr& expr, int d, MatExpr& res) const;
   virtual void aug_assign_add(const MatExpr& expr, Mat& m) const;
   virtual void aug_assign_subtract(const MatExpr& expr, Mat& m) const;
+  // m becomes the matrix product m * expr.
   virtual void aug_assign_multiply(const MatExpr& expr, Mat& m) const;
   virtual void aug_assign_divide(const MatExpr& expr, Mat& m) const;
   virtual void aug_assign_and(const MatExpr& expr, Mat& m) const;
@@ -523,11 +550,13 @@ class MatOp {
   virtual void subtract(const Scalar& s, const MatExpr& expr, MatExpr& res) const;
   virtual void subtract(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res) const;
   virtual void multiply(const MatExpr& expr1, double s, MatExpr& res) const;
+  // Element-wise.
   virtual void multiply(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res, double scale = 1) const;
   virtual void divide(double s, const MatExpr& expr, MatExpr& res) const;
   virtual void divide(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res, double scale = 1) const;
   virtual void abs(const MatExpr& expr, MatExpr& res) const;
   virtual void transpose(const MatExpr& expr, MatExpr& res) const;
+  // The matrix product.
   virtual void matmul(const MatExpr& expr1, const MatExpr& expr2, MatExpr& res) const;
   virtual void invert(const MatExpr& expr, int method, MatExpr& res) const;
   virtual Size size(const MatExpr& expr) const;
@@ -570,3 +599,4 @@ bool parallel_for_(const Range& range, const ParallelLoopBody& body, double nstr
 
 #include "ovix/core/array.h"
 #include "ovix/core/mat_access.h"
+#include "ovix/core/mat_expr.h"
