@@ -169,7 +169,7 @@ OVIX_IN_PLACE_SCALAR(|=, detail::ElementOp::kOr, "ovix::operator|=")
 OVIX_IN_PLACE_SCALAR(^=, detail::ElementOp::kXor, "ovix::operator^=")
 #undef OVIX_IN_PLACE_SCALAR
 
-// m += s is m = m + s: the scalar is rounded to the depth as in the expression.
+// m += s is m = m + s, the sum rounded once.
 const Mat& operator+=(const Mat& a, const Scalar& s) {
   const_cast<Mat&>(a) = a + s;
   return a;

@@ -76,23 +76,7 @@ class LinearOp : public ElementWiseOp {
     if (alpha == 1 && is_zero(s)) {
       a.copy_to(dst);
     } else if (alpha == 1) {
-      // The scalar is converted to the depth as the operand of a sum or of a difference, so that
-      // m - 7.5 subtracts 8 from unsigned elements as m + (-7.5) does from signed ones.
-      bool all_negative = true, all_positive = true;
-      for (int c = 0; c < cn; ++c) {
-        all_negative = all_negative && s[c] <= 0;
-        all_positive = all_positive && s[c] >= 0;
-      }
-      if (all_positive) {
-        run(ElementOp::kAdd, a, s, dst);
-      } else if (all_negative) {
-        run(ElementOp::kSubtract, a, Scalar(-s[0], -s[1], -s[2], -s[3]), dst);
-      } else {
-        Mat wide;
-        a.convert_to(wide, OV_64F);
-        run(ElementOp::kAdd, wide, s, wide);
-        wide.convert_to(dst, a.depth() == OV_16F ? OV_16F : a.depth());
-      }
+      run(ElementOp::kAdd, a, s, dst);  // the engine adds the scalar exactly, rounding the sum once
     } else if (alpha == -1) {
       run(ElementOp::kSubtract, s, a, dst);
     } else if (is_uniform(s, cn)) {

@@ -131,16 +131,15 @@ def test_scalar_operands_of_add_subtract_and_bitwise(side, dtype):
     a = sample(dtype, 5)
     s = pyovix.OvScalar(-7.5 if dtype != np.uint8 else 7.5)
     v = scalar_in(s[0], dtype)
-    # the scalar's magnitude is rounded to the depth, its sign picks the sum or the difference
-    magnitude = scalar_in(abs(s[0]), dtype)
-    plus = add(a, magnitude, dtype) if s[0] > 0 else sub(a, magnitude, dtype)
-    minus = sub(a, magnitude, dtype) if s[0] > 0 else add(a, magnitude, dtype)
+    # the scalar is added exactly and the sum rounded once
+    plus = saturated(wide(a) + s[0], dtype)
+    minus = saturated(wide(a) - s[0], dtype)
 
     def call(function):
         return function(mat_from(a), s) if side == "right" else function(s, mat_from(a))
 
     np.testing.assert_array_equal(evaluated(call(_pyovix.__add__)), plus)
-    expected_sub = minus if side == "right" else sub(np.full_like(a, v), a, dtype)
+    expected_sub = minus if side == "right" else saturated(s[0] - wide(a), dtype)
     np.testing.assert_array_equal(evaluated(call(_pyovix.__sub__)), expected_sub)
     for name, fn in (("and", np.bitwise_and), ("or", np.bitwise_or), ("xor", np.bitwise_xor)):
         np.testing.assert_array_equal(evaluated(call(getattr(_pyovix, "__%s__" % name))), bitwise(fn, a, v))
@@ -215,8 +214,8 @@ def test_in_place_operators_change_the_target_and_answer_it():
         (_pyovix.__iadd__, mat_from(b), add(a, b, np.int16)),
         (_pyovix.__isub__, mat_from(b), sub(a, b, np.int16)),
         (_pyovix.__isub__, pyovix.OvScalar(3), sub(a, 3, np.int16)),
-        (_pyovix.__isub__, pyovix.OvScalar(-7.5), add(a, 8, np.int16)),  # as m - s: the magnitude is rounded
-        (_pyovix.__iadd__, pyovix.OvScalar(-2.5), sub(a, 2, np.int16)),
+        (_pyovix.__isub__, pyovix.OvScalar(-7.5), saturated(wide(a) + 7.5, np.int16)),  # the sum rounded once
+        (_pyovix.__iadd__, pyovix.OvScalar(-2.5), saturated(wide(a) - 2.5, np.int16)),
         (_pyovix.__itruediv__, mat_from(b), div(a, b, np.int16)),
         (_pyovix.__imul__, 2, saturated(wide(a) * 2, np.int16)),
         (_pyovix.__itruediv__, 4, saturated(wide(a) * 0.25, np.int16)),
