@@ -14,6 +14,9 @@ namespace {
 namespace mg = meridex::geometry;
 
 constexpr size_t kMaxOutlinePoints = size_t{1} << 24;
+// Edge lengths computed from float corners carry rounding: a length a hair above a whole number
+// of steps does not take one more.
+constexpr double kSlack = 1.0 - 1e-6;
 
 int to_pixel(float v) { return static_cast<int>(std::floor(static_cast<double>(v) + 0.5)); }
 int to_pixel(int v) { return v; }
@@ -88,14 +91,14 @@ void outline_of_corners(const std::vector<mg::Point2f>& corners, float max_dist,
   double total = 0;
   for (size_t i = 0; i < corners.size(); ++i) {
     const mg::Point2f a = corners[i], b = corners[(i + 1) % corners.size()];
-    total += std::ceil(std::hypot(b.x - a.x, b.y - a.y) / max_dist);
+    total += std::ceil(std::hypot(b.x - a.x, b.y - a.y) / max_dist * kSlack);
   }
   checked_count(total, func);
   mg::Polygon2f poly;
   for (size_t i = 0; i < corners.size(); ++i) {
     const mg::Point2f a = corners[i], b = corners[(i + 1) % corners.size()];
     const double len = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-    const size_t n = std::max<size_t>(1, static_cast<size_t>(std::ceil(len / max_dist)));
+    const size_t n = std::max<size_t>(1, static_cast<size_t>(std::ceil(len / max_dist * kSlack)));
     for (size_t k = 0; k < n; ++k) {
       const double t = static_cast<double>(k) / static_cast<double>(n);
       poly.outer.emplace_back(static_cast<float>(a.x + t * (b.x - a.x)), static_cast<float>(a.y + t * (b.y - a.y)));
