@@ -18,7 +18,12 @@ constexpr size_t kMaxOutlinePoints = size_t{1} << 24;
 // of steps does not take one more.
 constexpr double kSlack = 1.0 - 1e-6;
 
-int to_pixel(float v) { return static_cast<int>(std::floor(static_cast<double>(v) + 0.5)); }
+int to_pixel(float v) {
+  const double r = std::floor(static_cast<double>(v) + 0.5);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0))
+    detail::throw_arguments_error("contour coordinates must be finite and fit an int", "ovix::convert_to_connected");
+  return static_cast<int>(r);
+}
 int to_pixel(int v) { return v; }
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }

@@ -24,6 +24,8 @@ bool sort_order(const std::vector<Key>& keys, int axis, bool reverse, bool grid_
                 std::vector<size_t>& order) {
   if (axis != 0 && axis != 1) return false;
   if (grid_sort && !(grid_size > 0 && std::isfinite(grid_size))) return false;
+  for (const Key& k : keys)
+    if (!std::isfinite(k.x) || !std::isfinite(k.y)) return false;  // no order among NaNs
   // primary: the coordinate across rows (y for axis 0), secondary: the one along a row.
   auto prim = [&](size_t i) { return axis == 0 ? keys[i].y : keys[i].x; };
   auto sec = [&](size_t i) { return axis == 0 ? keys[i].x : keys[i].y; };

@@ -280,6 +280,7 @@ TEST(SortGeometry, AxisGridAndReverse) {
   EXPECT_FALSE(ovix::sort_geometry(pts, same, 2));
   EXPECT_FALSE(ovix::sort_geometry(pts, same, 0, false, true, NAN));
   EXPECT_FALSE(ovix::sort_geometry(pts, same, 0, false, true, -1.0));
+  EXPECT_FALSE(ovix::sort_geometry(mg::MultiPoint2f{{1, 2}, {NAN, 0}, {3, 1}}, same, 0));
   EXPECT_EQ(same.front().y, 0);
 }
 
@@ -355,6 +356,8 @@ TEST(ConvertToConnected, StepsOfTheChosenConnectivity) {
   EXPECT_EQ(open.size(), 4u);
   mg::Ring2i none;
   EXPECT_THROW(ovix::convert_to_connected(ring_i({{0, 0}}), none, true, 6), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::convert_to_connected(ring({{0, 0}, {NAN, 1}}), none), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::convert_to_connected(ring({{0, 0}, {3e9f, 1}}), none), ovix::exceptions::ArgumentsError);
 }
 
 TEST(ConvertToMultipolygon, OutlinesKeepWithinMaxDist) {

@@ -312,7 +312,7 @@ def test_convert_to_connected_defaults_and_refusals():
         c.convert_to_connected(src, out, 1)
     with pytest.raises(TypeError, match="overloaded function 'convert_to_connected'"):
         c.convert_to_connected(m.Polygon2f(), m.Polygon2f())
-    with pytest.raises(m.ArgumentsError if hasattr(m, "ArgumentsError") else Exception):
+    with pytest.raises(m.ArgumentsError):
         c.convert_to_connected(src, out, True, 6)
 
 
@@ -380,3 +380,12 @@ def test_max_area_inner_rect_forms():
         c.max_area_inner_rect(mp, [])
     with pytest.raises(TypeError, match="overloaded function 'max_area_inner_rect'"):
         c.max_area_inner_rect(ring_f([(0, 0), (1, 0), (1, 1)]), r)
+
+
+def test_help_texts_of_the_ring_and_rectangle_functions():
+    assert c.max_area_inner_rect.__doc__.startswith(
+        "\n*Overload 1:*\n\nfind the largest area of the inscribed rectangle inside the ring.\n\n")
+    assert c.max_area_inner_rect.__doc__.endswith("if there are holes, the rectangle should avoid them.\n")
+    assert c.complement_ring.__doc__.count("*Overload") == 3
+    assert c.convert_to_connected.__doc__.count("*Overload") == 16
+    assert c.clip_line_to_segment.__doc__.startswith("\n@ brief clip line to segment.")

@@ -86,7 +86,8 @@ double rectangularity(const meridex::geometry::IGeometry& region);
 // axis 0 sorts by y (then x), axis 1 by x (then y); the sort is stable and reverse turns the
 // final order round.  grid_sort splits the feature points into rows (axis 0) or columns (axis 1)
 // of extent grid_size, each row sorted along the other axis.  False, res untouched, for an axis
-// other than 0 and 1, an unknown feature, or grid mode with grid_size not above 0 or not finite.
+// other than 0 and 1, an unknown feature, a feature point that is not finite, or grid mode with
+// grid_size not above 0 or not finite.
 // src and res may be one object.
 bool sort_geometry(const meridex::geometry::MultiPolygon2f& src, meridex::geometry::MultiPolygon2f& res,
                    MultipolygonSortFeat feat_type, int axis, bool reverse = false, bool grid_sort = false,
@@ -116,7 +117,8 @@ bool region_distortion(const meridex::geometry::MultiPolygon2f& input, meridex::
 // Each ring's vertices rounded to pixels and joined by digital straight lines, 8-connected, or
 // 4-connected with the x step taken first at a diagonal; repeated pixels dropped.  is_boundray:
 // the ring is closed back to its first pixel (otherwise the open path of its vertices).  A ring
-// without a vertex gives an empty ring; connectivity other than 4 or 8 raises ArgumentsError.
+// without a vertex gives an empty ring.  Connectivity other than 4 or 8, or a float vertex that
+// is not finite or rounds beyond the int range, raises ArgumentsError.
 void convert_to_connected(const meridex::geometry::MultiPolygon2i& input, meridex::geometry::MultiPolygon2i& res,
                           bool is_boundray = true, int connectivity = 4);
 void convert_to_connected(const meridex::geometry::MultiPolygon2f& input, meridex::geometry::MultiPolygon2i& res,
