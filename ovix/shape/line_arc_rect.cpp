@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/detail/errors.h"
@@ -166,7 +167,10 @@ bool clip_line_to_segment(const mg::Line2f& line, const std::vector<mg::Point2f>
 }
 
 bool inter_between_arcs(const mg::IGeometry& arc1, const mg::IGeometry& arc2, mg::MultiPoint2f& intersect_pts) {
-  const ArcShape a = arc_of(arc1), b = arc_of(arc2);
+  ArcShape a = arc_of(arc1), b = arc_of(arc2);
+  // On one circle the shared stretches are measured along a: let a be an arc where there is one,
+  // so that a whole circle's arbitrary start does not cut a shared stretch in two.
+  if (a.span >= kTwoPi && b.span < kTwoPi) std::swap(a, b);
   mg::MultiPoint2f out;
   const double scale = 1.0 + std::max({std::abs(a.cx), std::abs(a.cy), std::abs(b.cx), std::abs(b.cy), a.r, b.r});
   const double eps = 1e-6 * scale;
@@ -176,6 +180,10 @@ bool inter_between_arcs(const mg::IGeometry& arc1, const mg::IGeometry& arc2, mg
     // One circle: the shared stretches, in a's angle from a.start.
     if (a.span >= kTwoPi && b.span >= kTwoPi) {
       overlap = a.r > 0;
+    } else if (b.span >= kTwoPi) {  // the whole of arc a is shared
+      overlap = a.span > 1e-9;
+      out.push_back(point_at(a, a.start));
+      if (overlap) out.push_back(point_at(a, a.start + a.span));
     } else {
       const double off = wrap(b.start - a.start);
       const double bs[2] = {off, off - kTwoPi};

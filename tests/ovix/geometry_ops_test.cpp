@@ -448,6 +448,15 @@ TEST(InterBetweenArcs, CrossingsAndOverlaps) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_NEAR(out[0].x, 5, 1e-5);
   EXPECT_NEAR(out[1].y, 5, 1e-5);
+  // A whole circle and an arc across the angle 0: the arc's two ends, in either order.
+  const mg::Arc2f across(mg::Point2f(0, 0), 5, mg::Radian(static_cast<float>(1.5 * M_PI)), mg::Radian(static_cast<float>(M_PI / 2)));
+  for (bool swapped : {false, true}) {
+    const mg::Circle2f whole(mg::Point2f(0, 0), 5);
+    EXPECT_TRUE(swapped ? ovix::inter_between_arcs(across, whole, out) : ovix::inter_between_arcs(whole, across, out));
+    ASSERT_EQ(out.size(), 2u) << swapped;
+    EXPECT_NEAR(out[0].y, -5, 1e-5);
+    EXPECT_NEAR(out[1].y, 5, 1e-5);
+  }
   EXPECT_TRUE(ovix::inter_between_arcs(mg::Circle2f(mg::Point2f(1, 1), 2), mg::Circle2f(mg::Point2f(1, 1), 2), out));
   EXPECT_TRUE(out.empty());
   EXPECT_THROW(ovix::inter_between_arcs(mg::Point2f(0, 0), upper, out), ovix::exceptions::ArgumentsError);
