@@ -147,10 +147,17 @@ def test_fit_circle_third_argument_int_is_mode_float_is_radius():
 
 
 def test_fit_ellipse_bool_picks_the_angle_form():
+    t = np.linspace(0, 2 * np.pi, 40, endpoint=False)
+    tilted = mpoints(np.column_stack([10 * np.cos(t) * math.cos(0.3) - 3 * np.sin(t) * math.sin(0.3),
+                                      10 * np.cos(t) * math.sin(0.3) + 3 * np.sin(t) * math.cos(0.3)]))
     e = m.Ellipse2f()
-    assert c.fit_ellipse(CIRCLE, e, True) is True
-    assert e.radian.radian == pytest.approx(0.0, abs=1e-6) or e.radian.radian == pytest.approx(math.pi / 2)
-    assert c.fit_ellipse(CIRCLE, e, True, m.Radian(0.3)) is True
+    assert c.fit_ellipse(tilted, e, 1) is True  # the int is the mode kHuber: a free fit
+    assert e.radian.radian == pytest.approx(0.3, abs=1e-4)
+    assert c.fit_ellipse(tilted, e, True) is True  # the bool holds the angle at 0
+    assert math.remainder(e.radian.radian, math.pi / 2) == pytest.approx(0, abs=1e-6)
+    assert c.fit_ellipse(tilted, e, True, m.Radian(0.3)) is True
+    assert (e.radian.radian, e.axis.w, e.axis.h) == pytest.approx((0.3, 10, 3), abs=1e-4)
+    assert c.fit_ellipse(tilted, e, True, 2.0) is True  # no Radian: the mode form with clipping 2.0
     rr = m.RotateRect2f()
     assert c.fit_ellipse(CIRCLE, rr, True) is True  # True is the mode kHuber here
     assert rr.size.w == pytest.approx(10, abs=1e-2)
