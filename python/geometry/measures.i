@@ -1,6 +1,9 @@
 /* The geometry library's measures as module functions: distance, area, perimeter, length,
  * centre and centroid, envelopes, validity and shape tests, azimuth and vector products,
- * minimum-area rectangles, interpolation along a line string and the Frechet distance.
+ * minimum-area rectangles, interpolation along a line string and the Frechet distance; then the
+ * vision library's geometry operations: fitting, region shape features, sorting, distortion,
+ * connected contours, outlines, densified rings, clipped lines, arc intersections and inner
+ * rectangles.
  *
  * As in the class interfaces, SWIG sees a declaration list here, not the library headers: the
  * order of each overload family is the order the dispatcher tries it and the order of the
@@ -16,9 +19,12 @@
 %include "frame.i"
 %include "geometry/sequences.i"
 %include "geometry/measures_help.i"
+%include "core/types.i"
+%include "imgproc/warp.i"
 
 %{
 #include "meridex/geometry.h"
+#include "ovix/shape/geometry_ops.h"
 %}
 
 /* -------------------------------------------------------------------------------------------
@@ -285,5 +291,135 @@ float discrete_frechet_distance(LineString2i const &, LineString2i const &);
 
 }  // namespace geometry
 }  // namespace meridex
+
+/* -------------------------------------------------------------------------------------------
+ * The vision library's geometry operations.  Its enumerations pass as plain ints, unchecked
+ * against the enumerators (DistortionTypes comes with the warps).
+ * ------------------------------------------------------------------------------------------- */
+%frame_sequence_guards(std::vector<meridex::geometry::Rect2i>)
+%template(Rect2iVec) std::vector<meridex::geometry::Rect2i>;
+
+namespace ovix {
+
+enum FitMode {};
+enum MultipolygonSortFeat {};
+
+/* Fitting: one overload per argument count, longest first. */
+bool fit_line(meridex::geometry::MultiPoint2f const &, meridex::geometry::Line2f &, ovix::FitMode, double);
+bool fit_line(meridex::geometry::MultiPoint2f const &, meridex::geometry::Line2f &, ovix::FitMode);
+bool fit_line(meridex::geometry::MultiPoint2f const &, meridex::geometry::Line2f &);
+bool fit_line(meridex::geometry::MultiPoint2f const &, meridex::geometry::Point2f &, meridex::geometry::Vector2f &, ovix::FitMode, double);
+bool fit_line(meridex::geometry::MultiPoint2f const &, meridex::geometry::Point2f &, meridex::geometry::Vector2f &, ovix::FitMode);
+bool fit_line(meridex::geometry::MultiPoint2f const &, meridex::geometry::Point2f &, meridex::geometry::Vector2f &);
+
+bool fit_circle(meridex::geometry::MultiPoint2f const &, meridex::geometry::Circle2f &, ovix::FitMode, double);
+bool fit_circle(meridex::geometry::MultiPoint2f const &, meridex::geometry::Circle2f &, ovix::FitMode);
+bool fit_circle(meridex::geometry::MultiPoint2f const &, meridex::geometry::Circle2f &);
+bool fit_circle(meridex::geometry::MultiPoint2f const &, meridex::geometry::Circle2f &, double, ovix::FitMode, double);
+bool fit_circle(meridex::geometry::MultiPoint2f const &, meridex::geometry::Circle2f &, double, ovix::FitMode);
+bool fit_circle(meridex::geometry::MultiPoint2f const &, meridex::geometry::Circle2f &, double);
+
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Ellipse2f &, ovix::FitMode, double);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Ellipse2f &, ovix::FitMode);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Ellipse2f &);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::RotateRect2f &, ovix::FitMode, double);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::RotateRect2f &, ovix::FitMode);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::RotateRect2f &);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Ellipse2f &, bool, meridex::geometry::Radian const &);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Ellipse2f &, bool);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Point2f &, ovix::Size2f &, meridex::geometry::Radian &, ovix::FitMode, double);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Point2f &, ovix::Size2f &, meridex::geometry::Radian &, ovix::FitMode);
+bool fit_ellipse(meridex::geometry::MultiPoint2f const &, meridex::geometry::Point2f &, ovix::Size2f &, meridex::geometry::Radian &);
+
+/* Region shape features: any geometry reaches the library, which answers -1 or false for the
+ * types it does not measure. */
+double circularity(meridex::geometry::IGeometry const &);
+double circularity_geom(meridex::geometry::IGeometry const &);
+bool roundness(meridex::geometry::IGeometry const &, double &, double &, double &, double &);
+double convexity(meridex::geometry::IGeometry const &);
+double compactness(meridex::geometry::IGeometry const &);
+bool orientation(meridex::geometry::IGeometry const &, meridex::geometry::Radian &);
+double rectangularity(meridex::geometry::IGeometry const &);
+
+/* Sorting and distortion. */
+bool sort_geometry(meridex::geometry::MultiPolygon2f const &, meridex::geometry::MultiPolygon2f &, ovix::MultipolygonSortFeat, int, bool, bool, double);
+bool sort_geometry(meridex::geometry::MultiPolygon2f const &, meridex::geometry::MultiPolygon2f &, ovix::MultipolygonSortFeat, int, bool, bool);
+bool sort_geometry(meridex::geometry::MultiPolygon2f const &, meridex::geometry::MultiPolygon2f &, ovix::MultipolygonSortFeat, int, bool);
+bool sort_geometry(meridex::geometry::MultiPolygon2f const &, meridex::geometry::MultiPolygon2f &, ovix::MultipolygonSortFeat, int);
+bool sort_geometry(meridex::geometry::MultiPolygon2i const &, meridex::geometry::MultiPolygon2i &, ovix::MultipolygonSortFeat, int, bool, bool, double);
+bool sort_geometry(meridex::geometry::MultiPolygon2i const &, meridex::geometry::MultiPolygon2i &, ovix::MultipolygonSortFeat, int, bool, bool);
+bool sort_geometry(meridex::geometry::MultiPolygon2i const &, meridex::geometry::MultiPolygon2i &, ovix::MultipolygonSortFeat, int, bool);
+bool sort_geometry(meridex::geometry::MultiPolygon2i const &, meridex::geometry::MultiPolygon2i &, ovix::MultipolygonSortFeat, int);
+bool sort_geometry(meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f &, int, bool, bool, double);
+bool sort_geometry(meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f &, int, bool, bool);
+bool sort_geometry(meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f &, int, bool);
+bool sort_geometry(meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f &, int);
+bool sort_geometry(meridex::geometry::MultiPoint2i const &, meridex::geometry::MultiPoint2i &, int, bool, bool, double);
+bool sort_geometry(meridex::geometry::MultiPoint2i const &, meridex::geometry::MultiPoint2i &, int, bool, bool);
+bool sort_geometry(meridex::geometry::MultiPoint2i const &, meridex::geometry::MultiPoint2i &, int, bool);
+bool sort_geometry(meridex::geometry::MultiPoint2i const &, meridex::geometry::MultiPoint2i &, int);
+
+bool point_distortion(meridex::geometry::Point2f const &, meridex::geometry::Point2f &, meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f const &, ovix::DistortionTypes);
+bool point_distortion(meridex::geometry::Point2f const &, meridex::geometry::Point2f &, meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f const &);
+bool polygon_distortion(meridex::geometry::Polygon2f const &, meridex::geometry::Polygon2f &, meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f const &, ovix::DistortionTypes);
+bool polygon_distortion(meridex::geometry::Polygon2f const &, meridex::geometry::Polygon2f &, meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f const &);
+bool region_distortion(meridex::geometry::MultiPolygon2f const &, meridex::geometry::MultiPolygon2f &, meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f const &, ovix::DistortionTypes);
+bool region_distortion(meridex::geometry::MultiPolygon2f const &, meridex::geometry::MultiPolygon2f &, meridex::geometry::MultiPoint2f const &, meridex::geometry::MultiPoint2f const &);
+
+/* Connected contours: each input and output pair with its 4-, 3- and 2-argument forms. */
+%define %measure_connected(IN, OUT)
+void convert_to_connected(meridex::geometry::IN const &, meridex::geometry::OUT &, bool, int);
+void convert_to_connected(meridex::geometry::IN const &, meridex::geometry::OUT &, bool);
+void convert_to_connected(meridex::geometry::IN const &, meridex::geometry::OUT &);
+%enddef
+%measure_connected(MultiPolygon2i, MultiPolygon2i)
+%measure_connected(MultiPolygon2f, MultiPolygon2i)
+%measure_connected(Polygon2i, Polygon2i)
+%measure_connected(Polygon2f, Polygon2i)
+%measure_connected(Ring2f, Ring2i)
+%measure_connected(Ring2i, Ring2i)
+
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2i &, meridex::geometry::Rect2f const &);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2i &, meridex::geometry::RotateRect2f const &);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2i &, meridex::geometry::Circle2f const &);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2i &, meridex::geometry::Ellipse2f const &);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2f &, meridex::geometry::Rect2f const &, float);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2f &, meridex::geometry::Rect2f const &);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2f &, meridex::geometry::RotateRect2f const &, float);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2f &, meridex::geometry::RotateRect2f const &);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2f &, meridex::geometry::Circle2f const &, float);
+void convert_to_multipolygon(meridex::geometry::MultiPolygon2f &, meridex::geometry::Ellipse2f const &, float);
+
+/* Rings, lines, arcs, inner rectangles. */
+meridex::geometry::Ring2f complement_ring(meridex::geometry::Ring2f const &, float);
+meridex::geometry::Ring2f complement_ring(meridex::geometry::Ring2f const &);
+meridex::geometry::Ring2i complement_ring(meridex::geometry::Ring2i const &, float);
+meridex::geometry::Ring2i complement_ring(meridex::geometry::Ring2i const &);
+
+bool clip_line_to_segment(meridex::geometry::Line2f const &, meridex::geometry::MultiPoint2f const &, meridex::geometry::Segment2f &);
+/* The point sequence comes from a wrapped sequence object (Point2fVec or a class deriving from
+ * it); a Python list of points is not converted. */
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) std::vector< meridex::geometry::Point2f,std::allocator< meridex::geometry::Point2f > > const & wrapped_points {
+  $1 = SWIG_IsOK(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL)) ? 1 : 0;
+}
+%typemap(in, noblock=1) std::vector< meridex::geometry::Point2f,std::allocator< meridex::geometry::Point2f > > const & wrapped_points (void *argp = 0, int res = 0) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, 0);
+  if (!SWIG_IsOK(res)) {
+    SWIG_exception_fail(SWIG_ArgError(res), "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "'");
+  }
+  if (!argp) {
+    SWIG_exception_fail(SWIG_NullReferenceError, "invalid null reference " "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "'");
+  }
+  $1 = reinterpret_cast< $ltype >(argp);
+}
+bool clip_line_to_segment(meridex::geometry::Line2f const &, std::vector< meridex::geometry::Point2f,std::allocator< meridex::geometry::Point2f > > const & wrapped_points, meridex::geometry::Segment2f &);
+
+bool inter_between_arcs(meridex::geometry::IGeometry const &, meridex::geometry::IGeometry const &, meridex::geometry::MultiPoint2f &);
+
+void max_area_inner_rect(meridex::geometry::Ring2i const &, meridex::geometry::Rect2i &);
+void max_area_inner_rect(meridex::geometry::Polygon2i const &, meridex::geometry::Rect2i &);
+void max_area_inner_rect(meridex::geometry::MultiPolygon2i const &, std::vector< meridex::geometry::Rect2i,std::allocator< meridex::geometry::Rect2i > > &);
+
+}  // namespace ovix
 
 #endif
