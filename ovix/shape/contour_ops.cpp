@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/detail/errors.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/mat.h"
+#include "ovix/imgproc/contours.h"
 #include "ovix/shape/geometry_ops.h"
 
 namespace ovix {
@@ -131,8 +134,53 @@ void outline_of_ellipse(const mg::Point2f& c, double a, double b, double angle, 
   geom.push_back(std::move(poly));
 }
 
-[[noreturn]] void region_not_built() {
-  ovix::detail::throw_unimplemented("ovix::convert_to_multipolygon", "shape/contour_ops.cpp", __LINE__);
+// The pixels (x, y) whose centres (x + 0.5, y + 0.5) the shape contains, within the pixel columns
+// and rows whose centres lie in [x0, x1] x [y0, y1], as a pixel-edge region (the convention of the
+// regions traced by find_contours, which makes them).
+template <class Inside>
+void pixel_region(mg::MultiPolygon2i& poly, double x0, double y0, double x1, double y1, Inside inside) {
+  poly.clear();
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  const double cx0 = std::ceil(x0 - 0.5), cy0 = std::ceil(y0 - 0.5);
+  const double cx1 = std::floor(x1 - 0.5), cy1 = std::floor(y1 - 0.5);
+  if (cx1 < cx0 || cy1 < cy0) return;
+  const double limit = static_cast<double>(std::numeric_limits<int>::max()) - 1;
+  if (cx0 < -limit || cy0 < -limit || cx1 > limit || cy1 > limit)
+    detail::throw_arguments_error("the region's pixels lie beyond the int range", "ovix::convert_to_multipolygon");
+  const double w = cx1 - cx0 + 1, h = cy1 - cy0 + 1;
+  if (w * h > static_cast<double>(size_t{1} << 26))
+    detail::throw_arguments_error("the region would hold more than 2^26 pixels", "ovix::convert_to_multipolygon");
+  Mat mask(static_cast<int>(h), static_cast<int>(w), OV_8UC1, Scalar(0));
+  for (int r = 0; r < mask.rows; ++r) {
+    unsigned char* row = mask.ptr(r);
+    const double cy = cy0 + r + 0.5;
+    for (int c = 0; c < mask.cols; ++c) row[c] = inside(cx0 + c + 0.5, cy) ? 255 : 0;
+  }
+  find_contours(mask, poly, false);
+  const int dx = static_cast<int>(cx0), dy = static_cast<int>(cy0);
+  const auto shift = [&](mg::Ring2i& ring) {
+    for (mg::Point2i& p : ring) {
+      p.x += dx;
+      p.y += dy;
+    }
+  };
+  for (mg::Polygon2i& polygon : poly) {
+    shift(polygon.outer);
+    for (mg::Ring2i& inner : polygon.inners) shift(inner);
+  }
+}
+
+// A region of the ellipse centre + R(angle) (a cos t, b sin t), closed.
+void ellipse_region(mg::MultiPolygon2i& poly, const mg::Point2f& centre, double a, double b, double angle) {
+  poly.clear();
+  if (!(a > 0) || !(b > 0)) return;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double ex = std::sqrt(a * a * c * c + b * b * s * s), ey = std::sqrt(a * a * s * s + b * b * c * c);
+  pixel_region(poly, centre.x - ex, centre.y - ey, centre.x + ex, centre.y + ey, [&](double x, double y) {
+    const double dx = x - centre.x, dy = y - centre.y;
+    const double u = (c * dx + s * dy) / a, v = (-s * dx + c * dy) / b;
+    return u * u + v * v <= 1.0;
+  });
 }
 
 template <class R, class Round>
@@ -189,10 +237,33 @@ void convert_to_connected(const mg::Ring2i& input, mg::Ring2i& res, bool is_boun
   res = connect_ring(input, is_boundray, connectivity);
 }
 
-void convert_to_multipolygon(mg::MultiPolygon2i&, const mg::Rect2f&) { region_not_built(); }
-void convert_to_multipolygon(mg::MultiPolygon2i&, const mg::RotateRect2f&) { region_not_built(); }
-void convert_to_multipolygon(mg::MultiPolygon2i&, const mg::Circle2f&) { region_not_built(); }
-void convert_to_multipolygon(mg::MultiPolygon2i&, const mg::Ellipse2f&) { region_not_built(); }
+// Rectangles are half-open, [x, x + w) x [y, y + h), so that a rectangle on whole pixels gives
+// itself; the other shapes are closed.
+void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::Rect2f& rect) {
+  const double x0 = rect.min_corner.x, y0 = rect.min_corner.y, x1 = x0 + rect.size.w, y1 = y0 + rect.size.h;
+  pixel_region(poly, x0, y0, x1, y1, [&](double x, double y) { return x0 <= x && x < x1 && y0 <= y && y < y1; });
+}
+
+void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::RotateRect2f& rrect) {
+  poly.clear();
+  const double hw = rrect.size.w / 2.0, hh = rrect.size.h / 2.0;
+  if (!(hw > 0) || !(hh > 0)) return;
+  const double c = std::cos(rrect.radian.radian), s = std::sin(rrect.radian.radian);
+  const double ex = std::abs(c) * hw + std::abs(s) * hh, ey = std::abs(s) * hw + std::abs(c) * hh;
+  const double cx = rrect.center.x, cy = rrect.center.y;
+  pixel_region(poly, cx - ex, cy - ey, cx + ex, cy + ey, [&](double x, double y) {
+    const double dx = x - cx, dy = y - cy;
+    return std::abs(c * dx + s * dy) <= hw && std::abs(-s * dx + c * dy) <= hh;
+  });
+}
+
+void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::Circle2f& circle) {
+  ellipse_region(poly, circle.center, circle.radius, circle.radius, 0.0);
+}
+
+void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::Ellipse2f& ellipse) {
+  ellipse_region(poly, ellipse.center, ellipse.axis.w, ellipse.axis.h, ellipse.radian.radian);
+}
 
 void convert_to_multipolygon(mg::MultiPolygon2f& geom, const mg::Rect2f& rect, float max_dist) {
   check_max_dist(max_dist, "ovix::convert_to_multipolygon");

@@ -382,9 +382,15 @@ TEST(ConvertToMultipolygon, OutlinesKeepWithinMaxDist) {
   mg::MultiPolygon2f m;
   EXPECT_THROW(ovix::convert_to_multipolygon(m, mg::Circle2f(mg::Point2f(), 3), 0.0f), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::convert_to_multipolygon(m, mg::Circle2f(mg::Point2f(), 1e9f), 1e-3f), ovix::exceptions::ArgumentsError);
+  // Pixel regions: a rectangle on whole pixels gives itself, a shape between pixel centres nothing.
   mg::MultiPolygon2i region;
-  EXPECT_THROW(ovix::convert_to_multipolygon(region, mg::Rect2f(mg::Point2f(0, 0), mg::Point2f(2, 2))),
-               ovix::exceptions::UnimplementedERROR);
+  ovix::convert_to_multipolygon(region, mg::Rect2f(mg::Point2f(-2, 1), mg::Point2f(3, 4)));
+  ASSERT_EQ(region.size(), 1u);
+  EXPECT_EQ(region[0].area(), 15.0f);
+  EXPECT_TRUE(region[0].inners.empty());
+  ovix::convert_to_multipolygon(region, mg::Circle2f(mg::Point2f(0.2f, 0.2f), 0.2f));
+  EXPECT_TRUE(region.empty());
+  EXPECT_THROW(ovix::convert_to_multipolygon(region, mg::Circle2f(mg::Point2f(), 1e6f)), ovix::exceptions::ArgumentsError);
 }
 
 TEST(ComplementRing, NeighboursWithinMaxDistOriginalsKept) {

@@ -333,8 +333,39 @@ def test_convert_to_multipolygon_outlines():
     assert np.hypot(*(a - np.roll(a, 1, axis=0)).T).max() <= 2
     with pytest.raises(TypeError, match="overloaded function 'convert_to_multipolygon'"):
         c.convert_to_multipolygon(out, m.Circle2f(m.Point2f(1, 1), 4))
-    with pytest.raises(m.UnimplementedERROR):
-        c.convert_to_multipolygon(m.MultiPolygon2i(), m.Circle2f(m.Point2f(1, 1), 4))
+
+
+@pytest.mark.parametrize("shape, inside", [
+    (lambda: m.Rect2f(m.Point2f(1.25, 2.5), m.Point2f(7.5, 6.0)), lambda x, y: (1.25 <= x) & (x < 7.5) & (2.5 <= y) & (y < 6.0)),
+    (lambda: m.Circle2f(m.Point2f(10.3, 8.9), 6.2), lambda x, y: (x - 10.3) ** 2 + (y - 8.9) ** 2 <= 6.2 ** 2),
+    (lambda: m.Ellipse2f(m.Point2f(9, 7), 8.0, 3.0, m.Radian(0.6)),
+     lambda x, y: ((np.cos(0.6) * (x - 9) + np.sin(0.6) * (y - 7)) / 8) ** 2
+     + ((-np.sin(0.6) * (x - 9) + np.cos(0.6) * (y - 7)) / 3) ** 2 <= 1),
+    (lambda: m.RotateRect2f(m.Point2f(9, 9), m.Size2f(10, 4), m.Radian(-0.4)),
+     lambda x, y: (np.abs(np.cos(-0.4) * (x - 9) + np.sin(-0.4) * (y - 9)) <= 5)
+     & (np.abs(-np.sin(-0.4) * (x - 9) + np.cos(-0.4) * (y - 9)) <= 2)),
+], ids=["Rect2f", "Circle2f", "Ellipse2f", "RotateRect2f"])
+def test_convert_to_multipolygon_pixel_regions(shape, inside):
+    region = m.MultiPolygon2i()
+    region.push_back(m.Polygon2i())  # replaced, not added to
+    assert c.convert_to_multipolygon(region, shape()) is None
+    y, x = np.mgrid[-5:30, -5:30] + 0.5
+    want = inside(x.astype(np.float32).astype(np.float64), y.astype(np.float32).astype(np.float64))
+    assert len(region) == 1 and m.area(region) == pytest.approx(np.count_nonzero(want))
+    # every selected pixel centre lies in the region (even-odd over its rings), every other one outside
+    got = np.zeros(want.shape, bool)
+    for polygon in region:
+        for ring in [polygon.outer] + list(polygon.inners):
+            v = np.array([xy(p) for p in ring], np.float64)
+            a, b = v, np.roll(v, -1, axis=0)
+            for (ax, ay), (bx, by) in zip(a, b):
+                crosses = (ay > y) != (by > y)
+                with np.errstate(divide="ignore", invalid="ignore"):
+                    at = ax + (y - ay) * (bx - ax) / (by - ay)
+                got ^= crosses & (x < at)
+    np.testing.assert_array_equal(got, want)
+    c.convert_to_multipolygon(region, m.Circle2f(m.Point2f(3.9, 3.9), 0.3))
+    assert len(region) == 0
 
 
 def test_complement_ring_answers_new_ring():
