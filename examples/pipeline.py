@@ -2,8 +2,8 @@
 it back, smooth it, threshold it (Otsu), mark what was found in colour and write the result as a
 PNG file next to the build.
 
-The objects are located cell by cell with image moments; when the module has `find_contours`, their
-outlines are traced and drawn as well (see `outline_objects`).
+The objects are located cell by cell with image moments, and their outlines traced with
+`find_contours` and drawn in red.
 
 Usage: PYTHONPATH=build/python /usr/bin/python3 examples/pipeline.py [OUTPUT_DIR]
        (OUTPUT_DIR defaults to the build folder that holds the module)
@@ -48,7 +48,7 @@ def locate_objects(binary, canvas):
     for i in range(6):
         x, y = (i % 3) * CELL, (i // 3) * CELL
         cell = pyovix.Mat(binary, pyovix.OvRect(x, y, CELL, CELL))
-        m = pyovix.moments(cell, True)
+        m = pyovix.moments(pyovix._InputArray(cell), True)
         if m.m00 == 0:
             continue
         cx, cy = x + m.m10 / m.m00, y + m.m01 / m.m00
@@ -58,17 +58,12 @@ def locate_objects(binary, canvas):
     return found
 
 
-# ---- contours: switched on by the presence of find_contours in the module -----------------------
 def outline_objects(binary, canvas):
-    """Traces the outer contours of the binary image and draws them in red.  Answers the number of
-    contours, or None when this build of the module has no find_contours yet."""
-    if not hasattr(pyovix._pyovix, "find_contours"):
-        return None
+    """Traces the outer contours of the binary image, draws them in red and answers their count."""
     contours = pyovix.Point2iVecVec()
     pyovix.find_contours(binary, contours, pyovix.kRetrievalExternal, pyovix.kChainApproxSimple)
     pyovix.draw(canvas, contours, pyovix.OvScalar(0, 0, 255), 2)
     return len(contours)
-# -----------------------------------------------------------------------------------------------------
 
 
 def main(out_dir):
@@ -102,7 +97,7 @@ def main(out_dir):
     print("Otsu threshold: %g; %d object(s):" % (level, len(objects)))
     for cx, cy, area in objects:
         print("  centre (%.1f, %.1f), area %d px" % (cx, cy, area))
-    print("contours:", "not built in this module" if contours is None else contours)
+    print("outer contours drawn:", contours)
     print("wrote", result)
 
 
