@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+
+#include <sys/mman.h>
 #include <unordered_set>
 
 #include "detail/errors.h"
@@ -28,6 +30,27 @@ namespace detail {
 namespace {
 
 constexpr std::align_val_t kDataAlign{OV_MALLOC_ALIGN};
+// Blocks of at least 4 MiB start on a 2 MiB boundary and ask the kernel for huge pages: a new
+// image is then written through a few hundred page faults instead of thousands.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugeBlock = size_t{4} << 20;
+constexpr std::align_val_t kHugeAlign{kHugePage};
+
+unsigned char* new_block(size_t bytes) {
+  if (bytes < kHugeBlock) return static_cast<unsigned char*>(::operator new(bytes, kDataAlign));
+  auto* p = static_cast<unsigned char*>(::operator new(bytes, kHugeAlign));
+#ifdef MADV_HUGEPAGE
+  madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);  // advice only: failure changes nothing
+#endif
+  return p;
+}
+
+void delete_block(unsigned char* p, size_t bytes) {
+  if (bytes < kHugeBlock)
+    ::operator delete(p, kDataAlign);
+  else
+    ::operator delete(p, kHugeAlign);
+}
 
 // Live records by the address of their first byte.
 class BlockRegistry {
@@ -96,7 +119,7 @@ class StdMatAllocator final : public MatAllocator {
     }
     std::unique_ptr<MatData> record(new MatData);
     if (data0 == nullptr && total > 0) {
-      record->bytes_b = static_cast<unsigned char*>(::operator new(total, kDataAlign));
+      record->bytes_b = new_block(total);
       record->bytes_a = record->bytes_b;
     } else {
       record->bytes_a = static_cast<unsigned char*>(data0);
@@ -111,7 +134,7 @@ class StdMatAllocator final : public MatAllocator {
   void deallocate(MatData* u) const override {
     if (u == nullptr) return;
     registry().remove(u);
-    if (u->bytes_b != nullptr) ::operator delete(u->bytes_b, kDataAlign);
+    if (u->bytes_b != nullptr) delete_block(u->bytes_b, u->unsigned_a);
     delete u;
   }
 };
