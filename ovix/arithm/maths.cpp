@@ -39,7 +39,7 @@ struct Sqrt {
 // largest, inf; NaN stays NaN.
 inline float exp_float(float x) {
   constexpr float kHi = 88.7228394f, kLo = -87.3365479f;
-  const float xc = x < kLo ? kLo : (x > kHi ? kHi : x);
+  const float xc = x < kLo ? kLo : (x > kHi ? kHi : (x == x ? x : 0.0f));  // NaN: any finite value
   // Round to nearest by the 1.5 * 2^23 shift (|xc log2 e| < 2^22).
   const float n = (xc * 1.44269504088896341f + 12582912.0f) - 12582912.0f;
   float r = xc - n * 0.693359375f;
@@ -53,8 +53,8 @@ inline float exp_float(float x) {
   p = p * r * r + r + 1.0f;
   const int32_t k = static_cast<int32_t>(n);
   const int32_t k1 = k >> 1, k2 = k - k1;
-  const float s1 = __builtin_bit_cast(float, (k1 + 127) << 23);
-  const float s2 = __builtin_bit_cast(float, (k2 + 127) << 23);
+  const float s1 = __builtin_bit_cast(float, static_cast<uint32_t>(k1 + 127) << 23);
+  const float s2 = __builtin_bit_cast(float, static_cast<uint32_t>(k2 + 127) << 23);
   float e = p * s1 * s2;
   e = x < kLo ? 0.0f : e;
   e = x > kHi ? std::numeric_limits<float>::infinity() : e;

@@ -25,12 +25,12 @@ class Blob {
 
 class BlobHierarchies {
  public:
-  enum ConnectivityType {
+  enum ConnectivityType : int {
     kWholeImageBlob = 0,
     kGrayScale = 1,
   };
 
-  enum FilterType {
+  enum FilterType : int {
     kLabel = 0,
     kArea = 1,
     kChildrenCount = 2,
@@ -57,7 +57,7 @@ class BlobHierarchies {
 
 class ExtractBlobs {
  public:
-  enum MorphOpType {
+  enum MorphOpType : int {
     kDilate3x1 = 0,
     kDilate1x3 = 1,
     kDilate3x3 = 2,
@@ -90,7 +90,7 @@ class ExtractBlobs {
   bool labels_valid = false;
 };
 
-enum BlobConnectivityType {
+enum BlobConnectivityType : int {
   kSingleWholeImageBlob = -1,
   kForegroundOnly = 0,
   kAllBlobs = 1,
@@ -99,7 +99,7 @@ enum BlobConnectivityType {
 
 class ExtractBlobsExc {
  public:
-  enum FilterType {
+  enum FilterType : int {
     kLabel = 0,
     kArea = 1,
     kAngle = 2,
@@ -122,7 +122,7 @@ class ExtractBlobsExc {
     kRectangularity = 19,
   };
 
-  enum FilterLogic {
+  enum FilterLogic : int {
     kAnd = 0,
     kOr = 1,
   };

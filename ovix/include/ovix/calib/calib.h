@@ -19,7 +19,7 @@
 
 namespace ovix {
 
-enum HandEyeType {
+enum HandEyeType : int {
   kNoHandEyeType = -1,
   kIsEyeToHandSixAxisRobot = 0,
   kIsEyeToHandFourAxisRobot = 1,
@@ -27,7 +27,7 @@ enum HandEyeType {
   kIsEyeInHandFourAxisRobot = 3,
 };
 
-enum CameraCalibType {
+enum CameraCalibType : int {
   kTranslationRotationScale = 0,
   kAffine = 1,
   kPerspective = 2,
@@ -76,7 +76,7 @@ class CameraModel {
 // A planar camera model computed from point pairs.
 class PointPairCameraModel {
  public:
-  enum PointPairCalibType {
+  enum PointPairCalibType : int {
     kTranslation = 0,
     kTranslationRotationScale = 1,
     kAffine = 2,
@@ -114,7 +114,7 @@ class CameraModelPack {
 // state.
 class CalibBoardModel {
  public:
-  enum BoardType {
+  enum BoardType : int {
     kOVBoardRect = 0,
     kOVBoardThreeWhite = 1,
     kOVBoardThreeBig = 2,
@@ -122,7 +122,7 @@ class CalibBoardModel {
     kChessBoardWithOrigin = 4,
   };
 
-  enum BoardBackGround {
+  enum BoardBackGround : int {
     kWhite = 0,
     kBlack = 1,
   };
@@ -238,7 +238,7 @@ class MultiCamerasCalib {
 // The calibration tool that produces a CameraModelPack.
 class CameraCalib {
  public:
-  enum BoardType {
+  enum BoardType : int {
     kOVBoarRect = 0,
     kChessBoard = 1,
   };
@@ -263,7 +263,7 @@ class CameraCalib {
 // Rates a vision set-up from an image of a board.
 class VisionSystemCalib {
  public:
-  enum CalibBoardType {
+  enum CalibBoardType : int {
     kOV_7373K5 = 0,
   };
 

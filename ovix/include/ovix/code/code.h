@@ -12,7 +12,7 @@
 
 namespace ovix {
 
-enum BarType {
+enum BarType : int {
   kBarTypeNone = 0,
   kBarTypeCode128 = 1,
   kBarTypeCode39 = 2,
@@ -23,13 +23,13 @@ enum BarType {
   kBarTypeUPCE = 7,
 };
 
-enum BarDecodeModelType {
+enum BarDecodeModelType : int {
   kBarDecodeModelTypeAdvance = 0,
   kBarDecodeModelTypeFast = 1,
   kBarDecodeModelTypeStandard = 2,
 };
 
-enum BarCheckSumType {
+enum BarCheckSumType : int {
   kBarCheckSumTypeCheckNone = 0,
   kBarCheckSumTypeVerify = 1,
   kBarCheckSumTypeVerifyAndTransmit = 2,

@@ -24,7 +24,7 @@ namespace ovix {
 
 class _InputArray {
  public:
-  enum KindFlag {
+  enum KindFlag : int {
     kKindShift = 16,
     kFixedType = -2147483647 - 1,
     kFixedSize = 1073741824,
@@ -125,7 +125,7 @@ class _InputArray {
 
 class _OutputArray : public _InputArray {
  public:
-  enum DepthMask {
+  enum DepthMask : int {
     kDepthMask8U = 1,
     kDepthMask8S = 2,
     kDepthMask16U = 4,

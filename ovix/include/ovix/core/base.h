@@ -130,11 +130,11 @@
 
 namespace ovix {
 
-enum UsageFlags {
+enum UsageFlags : int {
   kUsageDefault = 0,
 };
 
-enum DecompTypes {
+enum DecompTypes : int {
   kDecompLU = 0,
   kDecompSVD = 1,
   kDecompEIG = 2,
@@ -143,7 +143,7 @@ enum DecompTypes {
   kDecompNormal = 16,
 };
 
-enum NormTypes {
+enum NormTypes : int {
   kNormInf = 1,
   kNormL1 = 2,
   kNormL2 = 4,
@@ -155,7 +155,7 @@ enum NormTypes {
   kNormMinMax = 32,
 };
 
-enum BorderTypes {
+enum BorderTypes : int {
   kBorderConstant = 0,
   kBorderReplicate = 1,
   kBorderReflect = 2,
@@ -167,14 +167,14 @@ enum BorderTypes {
   kBorderIsolated = 16,
 };
 
-enum ReduceTypes {
+enum ReduceTypes : int {
   kReduceSum = 0,
   kReduceAvg = 1,
   kReduceMax = 2,
   kReduceMin = 3,
 };
 
-enum FlipFlags {
+enum FlipFlags : int {
   kVertical = 0,
   kHorizontal = 1,
   kBoth = 2,
@@ -182,7 +182,7 @@ enum FlipFlags {
   kFlip135 = 4,
 };
 
-enum CmpTypes {
+enum CmpTypes : int {
   kCmpEQ = 0,
   kCmpGT = 1,
   kCmpGE = 2,
@@ -191,21 +191,21 @@ enum CmpTypes {
   kCmpNE = 5,
 };
 
-enum GemmFlags {
+enum GemmFlags : int {
   kGemmDefault = 0,
   kGemm1T = 1,
   kGemm2T = 2,
   kGemm3T = 4,
 };
 
-enum SortFlags {
+enum SortFlags : int {
   kSortEveryRow = 0,
   kSortEveryColumn = 1,
   kSortAscending = 0,
   kSortDescending = 16,
 };
 
-enum CovarFlags {
+enum CovarFlags : int {
   kCovarScrambled = 0,
   kCovarNormal = 1,
   kCovarUseAvg = 2,
@@ -214,7 +214,7 @@ enum CovarFlags {
   kCovarCols = 16,
 };
 
-enum DftFlags {
+enum DftFlags : int {
   kDftDefault = 0,
   kDftInverse = 1,
   kDftScale = 2,
@@ -226,7 +226,7 @@ enum DftFlags {
   kDctRows = 4,
 };
 
-enum KmeansFlags {
+enum KmeansFlags : int {
   kKmeansRandomCenters = 0,
   kKmeansPPCenters = 2,
   kKmeansUseInitialLabels = 1,

@@ -18,7 +18,7 @@ namespace ovix {
 
 class SVD {
  public:
-  enum Flags {
+  enum Flags : int {
     kDefault = 0,
     kModifyA = 1,  // the source may be overwritten (this library never does)
     kNoUV = 2,     // only the singular values
@@ -55,7 +55,7 @@ void svd_back_subst(const Mat& u, const Mat& w, const Mat& vt, const Mat& rhs, M
 
 class PCA {
  public:
-  enum Flags {
+  enum Flags : int {
     kDataAsRow = 0,
     kDataAsCol = 1,
     kUseAge = 2,  // use the given mean (a non-empty mean is always used)

@@ -90,7 +90,7 @@ class SHA256 : public detail::Digest {
 // Hashes as two hex characters per byte of the chosen digest size.
 class SHA3 : public detail::Digest {
  public:
-  enum Bits { kBits224 = 224, kBits256 = 256, kBits384 = 384, kBits512 = 512 };
+  enum Bits : int { kBits224 = 224, kBits256 = 256, kBits384 = 384, kBits512 = 512 };
 
   // Any other size throws ArgumentsError.
   explicit SHA3(Bits bits = kBits256);

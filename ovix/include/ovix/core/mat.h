@@ -39,7 +39,7 @@ namespace ovix {
 
 // Depth of the elements as passed to constructors and filling functions (also reachable as
 // DepthTypes::kDepth_U8 and so on).  16-bit floats have the code 7 but no enumerator.
-enum DepthTypes {
+enum DepthTypes : int {
   kDepth_Original = -1,
   kDepth_U8 = 0,
   kDepth_S8 = 1,
@@ -50,7 +50,7 @@ enum DepthTypes {
   kDepth_F64 = 6,
 };
 
-enum AccessFlag {
+enum AccessFlag : int {
   kAccessRead = 16777216,
   kAccessWrite = 33554432,
   kAccessRW = 50331648,

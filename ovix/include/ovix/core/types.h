@@ -288,7 +288,7 @@ class Range {
 
 class TermCriteria {
  public:
-  enum Type {
+  enum Type : int {
     kCount = 1,
     kMaxIter = 1,
     kEps = 2,

@@ -10,7 +10,7 @@ namespace ovix {
 
 using String = std::string;
 
-enum ImreadModes {
+enum ImreadModes : int {
   kImreadUnchanged = -1,
   kImreadGrayscale = 0,
   kImreadColor = 1,
@@ -20,7 +20,7 @@ enum ImreadModes {
   kImreadIgnoreOrientation = 128,
 };
 
-enum ImwriteFlags {
+enum ImwriteFlags : int {
   kImwriteJpegQuality = 1,
   kImwriteJpegProgressive = 2,
   kImwriteJpegOptimize = 3,
@@ -36,7 +36,7 @@ enum ImwriteFlags {
   kImwriteTiffCompression = 259,
 };
 
-enum ImwritePngStrategy {
+enum ImwritePngStrategy : int {
   kImwritePngStrategyDefault = 0,
   kImwritePngStrategyFiltered = 1,
   kImwritePngStrategyHuffmanOnly = 2,

@@ -4,15 +4,15 @@
 
 namespace ovix {
 
-enum SpecialFilter {
+enum SpecialFilter : int {
   kFilterscharr = -1,
 };
 
-enum CannyFlags {
+enum CannyFlags : int {
   kCannyL2Gradient = -2147483647 - 1,
 };
 
-enum MorphologyTypes {
+enum MorphologyTypes : int {
   kMorphologyErode = 0,
   kMorphologyDilate = 1,
   kMorphologyOpen = 2,
@@ -23,25 +23,25 @@ enum MorphologyTypes {
   kMorphologyHitMiss = 7,
 };
 
-enum MorphShapes {
+enum MorphShapes : int {
   kMorphologyRect = 0,
   kMorphologyCross = 1,
   kMorphologyCircle = 2,
   kMorphologyEllipse = 3,
 };
 
-enum VerticalRotateFlags {
+enum VerticalRotateFlags : int {
   kRotate90Clockwise = 0,
   kRotate180 = 1,
   kRotate90CounterClockwise = 2,
 };
 
-enum ShearMode {
+enum ShearMode : int {
   kShearHorizontal = 0,
   kShearVertical = 1,
 };
 
-enum InterMethod {
+enum InterMethod : int {
   kInterNearest = 0,
   kInterLinear = 1,
   kInterCubic = 2,
@@ -49,7 +49,7 @@ enum InterMethod {
   kInterMax = 7,
 };
 
-enum ThresholdTypes {
+enum ThresholdTypes : int {
   kThresholdBinary = 0,
   kThresholdBinaryInverse = 1,
   kThresholdTruncate = 2,
@@ -60,19 +60,19 @@ enum ThresholdTypes {
   kThresholdTriangle = 16,
 };
 
-enum AdaptiveThresholdTypes {
+enum AdaptiveThresholdTypes : int {
   kAdaptiveThresholdMeanC = 0,
   kAdaptiveThresholdGaussianC = 1,
 };
 
-enum AdaptiveThresholdForegroundTypes {
+enum AdaptiveThresholdForegroundTypes : int {
   kAdaptiveThresholdForegroundLight = 0,
   kAdaptiveThresholdForegroundDark = 1,
   kAdaptiveThresholdForegroundEqual = 2,
   kAdaptiveThresholdForegroundNotEqual = 3,
 };
 
-enum ColorConversionCodes {
+enum ColorConversionCodes : int {
   kColorBGR2BGRA = 0,
   kColorRGB2RGBA = 0,
   kColorBGRA2BGR = 1,
@@ -281,12 +281,12 @@ enum ColorConversionCodes {
   kColorColorCvtMax = 143,
 };
 
-enum FloodFillFlags {
+enum FloodFillFlags : int {
   kFloodfillFixedRange = 65536,
   kFloodfillMaskOnly = 131072,
 };
 
-enum TemplateMatchModes {
+enum TemplateMatchModes : int {
   kTMSqDiff = 0,
   kTMSqDiffNormed = 1,
   kTMCCorr = 2,
@@ -295,7 +295,7 @@ enum TemplateMatchModes {
   kTMCCoeffNormed = 5,
 };
 
-enum ConnectedComponentsTypes {
+enum ConnectedComponentsTypes : int {
   kCCStatLeft = 0,
   kCCStatTop = 1,
   kCCStatWidth = 2,
@@ -304,7 +304,7 @@ enum ConnectedComponentsTypes {
   kCCStatMax = 5,
 };
 
-enum ConnectedComponentsAlgorithmsTypes {
+enum ConnectedComponentsAlgorithmsTypes : int {
   kCCLDefault = -1,
   kCCLWu = 0,
   kCCLGrana = 1,
@@ -314,7 +314,7 @@ enum ConnectedComponentsAlgorithmsTypes {
   kCCLSpaghetti = 5,
 };
 
-enum RetrievalModes {
+enum RetrievalModes : int {
   kRetrievalExternal = 0,
   kRetrievalList = 1,
   kRetrievalConnectedComponent = 2,
@@ -322,7 +322,7 @@ enum RetrievalModes {
   kRetrievalFloodfill = 4,
 };
 
-enum ContourApproximationModes {
+enum ContourApproximationModes : int {
   kChainApproxNone = 1,
   kChainApproxSimple = 2,
   kChainApproxTC89L1 = 3,

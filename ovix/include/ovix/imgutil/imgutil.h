@@ -153,7 +153,7 @@ class ImgEnhancementLEPParam {
 // for another type, an empty image or non-finite float values.
 bool img_enhancement_LEP(const Mat& src, Mat& dst, const ImgEnhancementLEPParam& param);
 
-enum TileOrder {
+enum TileOrder : int {
   kTileOrderVertical = 0,
   kTileOrderHorizontal = 1,
 };

@@ -77,7 +77,7 @@ class TemplateMatchModel {
 
 class TemplateMatchRuntime {
  public:
-  enum SearchMode {
+  enum SearchMode : int {
     kQuick = 0,
     kFine = 1,
     kRobustFine = 2,
@@ -110,13 +110,13 @@ class TemplateMatchResult {
 
 class RegionSearch {
  public:
-  enum Accuracy {
+  enum Accuracy : int {
     AccuracyVeryFine = 1,
     AccuracyFine = 2,
     AccuracyCoarse = 4,
   };
 
-  enum Algorithm {
+  enum Algorithm : int {
     AlgorithmLinearSearch = 1,
     AlgorithmLinearCNLPAS = 2,
   };

@@ -32,14 +32,14 @@ enum class EdgeOrderType {
   kLastEdge = 2,
 };
 
-enum FindDirectionType {
+enum FindDirectionType : int {
   kFindDirectionLeftToRight = 0,
   kFindDirectionRightToLeft = 1,
   kFindDirectionCenterOutward = 2,
   kFindDirectionOutsideIn = 3,
 };
 
-enum EdgeFlawSortType {
+enum EdgeFlawSortType : int {
   kEdgeFlawSortBySize = 0,
   kEdgeFlawSortByArea = 1,
   kEdgeFlawSortByPos = 2,
@@ -50,14 +50,14 @@ enum {
   kEdgeInspectSingleCircle = 1,
 };
 
-enum EdgeFlawType {
+enum EdgeFlawType : int {
   kEdgeFlawNormal = 0,
   kEdgeFlawLeftDefect = 1,
   kEdgeFlawRightDefect = 2,
   kEdgeFlawGap = 7,
 };
 
-enum DualEdgeType {
+enum DualEdgeType : int {
   kDualEdgeMaxScore = 0,
   kDualEdgeOuter = 1,
   kDualEdgeInner = 2,
@@ -65,7 +65,7 @@ enum DualEdgeType {
   kDualEdgeInnerDiameter = 4,
 };
 
-enum CaliperEdgeSortType {
+enum CaliperEdgeSortType : int {
   kCaliperEdgeSortByScore = 0,
   kCaliperEdgeSortByDirection = 1,
 };
@@ -174,7 +174,7 @@ struct AnnularEdgeWidthMeasureResult {
 
 class ProfileCaliperSet {
  public:
-  enum ProfileType {
+  enum ProfileType : int {
     kLineSeg = 0,
     kCircleArc = 1,
   };
@@ -242,7 +242,7 @@ class CaliperMeasurePairs {
 
 class FindEllipse {
  public:
-  enum FitConstraint {
+  enum FitConstraint : int {
     kLeastSquare = 0,
     kHuber = 1,
     kTukey = 2,

@@ -29,7 +29,7 @@ class RangeImage {
 
 class RangeImageProcessor {
  public:
-  enum OuterFillType {
+  enum OuterFillType : int {
     kFillZero = 0,
     kFillStaturatedTrunc = 1,
     kFillPlaneValues = 2,
@@ -44,7 +44,7 @@ class RangeImageProcessor {
 // Height statistics of a region of a depth map above a base plane.
 class HeightCalculator {
  public:
-  enum HeightFilterType {
+  enum HeightFilterType : int {
     kDisableHeightFilter = 0,
     kIncludeValuesInRange = 1,
     kExcludeValuesInRange = 2,
@@ -92,7 +92,7 @@ class VolumeCalculator {
 // Fits a plane to a depth map.
 class Plane3DEstimator {
  public:
-  enum PointSampleType {
+  enum PointSampleType : int {
     kSinglePoint = 0,
     kNeighborhood = 1,
     kNeighborhoodMedian = 2,
@@ -116,7 +116,7 @@ class Plane3DEstimator {
 // Photometric stereo: surface properties from images taken under several lights.
 class PhotometricStero {
  public:
-  enum ResultType {
+  enum ResultType : int {
     all_type = 0,
     albedo_type = 1,
     normal_type = 2,

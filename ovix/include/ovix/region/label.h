@@ -52,7 +52,7 @@ struct LabelRegion {
 // The annotation document of one image.
 class Label {
  public:
-  enum DataSetType {
+  enum DataSetType : int {
     kUnknown = 0,
     kSegment = 1,
     kDetection = 2,

@@ -8,19 +8,19 @@ namespace ovix {
 
 class Region {
  public:
-  enum RegionMorphType {
+  enum RegionMorphType : int {
     kRegionMorphErode = 0,
     kRegionMorphDilate = 1,
     kRegionMorphOpen = 2,
     kRegionMorphClose = 3,
   };
 
-  enum RegionMorphShape {
+  enum RegionMorphShape : int {
     kMorphRect = 0,
     kMorphCircle = 2,
   };
 
-  enum FeatureType {
+  enum FeatureType : int {
     kMaxArea = 0,
     kLabel = 1,
     kArea = 2,
@@ -53,12 +53,12 @@ class Region {
     kMomentY2nd = 29,
   };
 
-  enum SelectLogic {
+  enum SelectLogic : int {
     kAnd = 0,
     kOr = 1,
   };
 
-  enum ShapeTransType {
+  enum ShapeTransType : int {
     kConvex = 0,
     kEllipse = 1,
     kOuterCircle = 2,
@@ -68,7 +68,7 @@ class Region {
     kInnerRectangle = 6,
   };
 
-  enum SortMode {
+  enum SortMode : int {
     kFirstPoint = 0,
     kLastPoint = 1,
     kLowerLeft = 2,
@@ -81,7 +81,7 @@ class Region {
 
 class RegionLogicOperation {
  public:
-  enum OperatorType {
+  enum OperatorType : int {
     kUnion = 0,
     kIntersection = 1,
     kDifference = 2,

@@ -14,18 +14,18 @@
 
 namespace ovix {
 
-enum FitMode {
+enum FitMode : int {
   kLeastSquare = 0,
   kHuber = 1,
   kTukey = 2,
 };
 
-enum DistortionTypes {
+enum DistortionTypes : int {
   kDistortionGrid = 0,
   kDistortionStretch = 1,
 };
 
-enum MultipolygonSortFeat {
+enum MultipolygonSortFeat : int {
   kSortGeomMassCenter = 0,
   kSortGeomYminXmin = 1,
   kSortGeomYmaxXmax = 2,

@@ -51,7 +51,7 @@ class Pose3DRT : public Pose3DBase {
 
 class Geometry3DBase {
  public:
-  enum GeometryType {
+  enum GeometryType : int {
     kUnkown = 0,
     kPlane3D = 1,
     kSphere3D = 2,
