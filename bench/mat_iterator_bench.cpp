@@ -1,6 +1,6 @@
 // A full-image walk with MatConstIterator against a plain pointer loop over the same pixels: the
 // sum of the three channels of a 1920 x 1080 8-bit image, continuous and as a region (one run
-// per row, so the iterator seeks at every row end).
+// per row, so the iterator leaves its run at every row end).
 
 #include <cstdint>
 

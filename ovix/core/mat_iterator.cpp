@@ -24,6 +24,26 @@ int64_t clamp_add(int64_t a, int64_t b, int64_t limit) {
 // Extent k of m (dims 1 matrices keep their extent in rows).
 int64_t extent(const Mat& m, int k) { return m.size.p[k]; }
 
+// The row-major index of the element at ptr in the run starting at slice_start; elem_size > 0.
+int64_t linear_index(const Mat& a, size_t elem_size, const unsigned char* ptr, const unsigned char* slice_start) {
+  if (a.is_continuous() || a.dims <= 0) {
+    return (reinterpret_cast<intptr_t>(ptr) - reinterpret_cast<intptr_t>(a.data)) / static_cast<intptr_t>(elem_size);
+  }
+  // The run is one row of the last dimension: its outer index comes from its start.
+  const int d = a.dims;
+  int64_t rem = reinterpret_cast<intptr_t>(slice_start) - reinterpret_cast<intptr_t>(a.data);
+  int64_t outer = 0;
+  for (int k = 0; k < d - 1; ++k) {
+    const int64_t s = static_cast<int64_t>(a.step.p[k]);
+    const int64_t i = s ? rem / s : 0;
+    rem -= i * s;
+    outer = outer * extent(a, k) + i;
+  }
+  const int64_t inner = (reinterpret_cast<intptr_t>(ptr) - reinterpret_cast<intptr_t>(slice_start)) /
+                        static_cast<intptr_t>(elem_size);
+  return outer * extent(a, d - 1) + inner;
+}
+
 }  // namespace
 
 // --- MatConstIterator --------------------------------------------------------------------------
@@ -121,32 +141,14 @@ const unsigned char* MatConstIterator::operator[](ptrdiff_t i) const {
   if (candidate >= reinterpret_cast<uintptr_t>(slice_start) && candidate < reinterpret_cast<uintptr_t>(slice_end)) {
     return reinterpret_cast<const unsigned char*>(candidate);
   }
-  MatConstIterator moved(*this);
-  moved.seek(i, true);
-  return moved.ptr;
+  if (elem_size == 0) refuse_zero_element("ovix::MatConstIterator::seek");
+  return locate(*m, elem_size, ptr, slice_start, i, true).ptr;
 }
 
 ptrdiff_t MatConstIterator::lpos() const {
   if (!m) return 0;
-  if (elem_size == 0) throw exceptions::MathError("the iterator's element size is 0", "ovix::MatConstIterator::lpos", "core/mat_iterator.cpp", 0);
-  const Mat& a = *m;
-  if (a.is_continuous() || a.dims <= 0) {
-    return static_cast<ptrdiff_t>((reinterpret_cast<intptr_t>(ptr) - reinterpret_cast<intptr_t>(a.data)) /
-                                  static_cast<intptr_t>(elem_size));
-  }
-  // The run is one row of the last dimension: its outer index comes from its start.
-  const int d = a.dims;
-  int64_t rem = reinterpret_cast<intptr_t>(slice_start) - reinterpret_cast<intptr_t>(a.data);
-  int64_t outer = 0;
-  for (int k = 0; k < d - 1; ++k) {
-    const int64_t s = static_cast<int64_t>(a.step.p[k]);
-    const int64_t i = s ? rem / s : 0;
-    rem -= i * s;
-    outer = outer * extent(a, k) + i;
-  }
-  const int64_t inner = (reinterpret_cast<intptr_t>(ptr) - reinterpret_cast<intptr_t>(slice_start)) /
-                        static_cast<intptr_t>(elem_size);
-  return static_cast<ptrdiff_t>(outer * extent(a, d - 1) + inner);
+  if (elem_size == 0) refuse_zero_element("ovix::MatConstIterator::lpos");
+  return linear_index(*m, elem_size, ptr, slice_start);
 }
 
 void MatConstIterator::pos(int* idx) const {
@@ -176,24 +178,22 @@ Point MatConstIterator::pos() const {
   return m->dims == 2 ? Point(idx[1], idx[0]) : Point(0, idx[0]);
 }
 
-void MatConstIterator::seek(ptrdiff_t ofs, bool relative) {
-  if (!m) return;
-  if (elem_size == 0) throw exceptions::MathError("the iterator's element size is 0", "ovix::MatConstIterator::seek", "core/mat_iterator.cpp", 0);
-  const Mat& a = *m;
+void MatConstIterator::refuse_zero_element(const char* function) {
+  throw exceptions::MathError("the iterator's element size is 0", function, "core/mat_iterator.cpp", 0);
+}
+
+MatConstIterator::Place MatConstIterator::locate(const Mat& a, size_t elem_size, const unsigned char* ptr,
+                                                 const unsigned char* slice_start, ptrdiff_t ofs,
+                                                 bool relative) noexcept {
   const int64_t total = a.dims > 0 ? static_cast<int64_t>(a.total()) : 0;
-  const int64_t target = clamp_add(relative ? lpos() : 0, ofs, total);
+  const int64_t target = clamp_add(relative ? linear_index(a, elem_size, ptr, slice_start) : 0, ofs, total);
   if (a.is_continuous()) {
-    slice_start = a.data;
-    slice_end = a.data + total * elem_size;
-    ptr = slice_start + target * elem_size;
-    return;
+    const unsigned char* start = a.data;
+    return {start + target * elem_size, start, start + total * elem_size};
   }
   const int d = a.dims;
   const int64_t run = d > 0 ? extent(a, d - 1) : 0;
-  if (total <= 0 || run <= 0) {
-    ptr = slice_start = slice_end = a.data;
-    return;
-  }
+  if (total <= 0 || run <= 0) return {a.data, a.data, a.data};
   int64_t outer = target / run, inner = target % run;
   if (target == total) {  // the end: one past the last element of the last run
     outer -= 1;
@@ -205,9 +205,16 @@ void MatConstIterator::seek(ptrdiff_t ofs, bool relative) {
     base += (outer % n) * static_cast<int64_t>(a.step.p[k]);
     outer /= n;
   }
-  slice_start = base;
-  slice_end = base + run * static_cast<int64_t>(elem_size);
-  ptr = base + inner * static_cast<int64_t>(elem_size);
+  return {base + inner * static_cast<int64_t>(elem_size), base, base + run * static_cast<int64_t>(elem_size)};
+}
+
+void MatConstIterator::seek(ptrdiff_t ofs, bool relative) {
+  if (!m) return;
+  if (elem_size == 0) refuse_zero_element("ovix::MatConstIterator::seek");
+  const Place p = locate(*m, elem_size, ptr, slice_start, ofs, relative);
+  ptr = p.ptr;
+  slice_start = p.slice_start;
+  slice_end = p.slice_end;
 }
 
 void MatConstIterator::seek(const int* idx, bool relative) {

@@ -209,6 +209,38 @@ TEST(MatConstIterator, WalksRegionsRowByRow) {
   EXPECT_EQ(*c, cube.ptr(1, 1, 1));
 }
 
+
+// Steps across run ends of a three-dimensional block with gaps on every dimension: each step
+// lands where the element's indices say, forwards and backwards, and the end absorbs further steps.
+TEST(MatConstIterator, StepsAcrossRunsOfABlock) {
+  Mat cube(std::vector<int>{4, 5, 6}, OV_16UC1);
+  const Mat block(cube, std::vector<Range>{Range(1, 3), Range(1, 4), Range(2, 5)});
+  ASSERT_FALSE(block.is_continuous());
+  std::vector<const unsigned char*> expected;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) expected.push_back(block.ptr(i, j, k));
+  MatConstIterator it(&block);
+  for (size_t n = 0; n < expected.size(); ++n, ++it) {
+    ASSERT_EQ(*it, expected[n]) << n;
+    EXPECT_EQ(it.lpos(), static_cast<ptrdiff_t>(n));
+  }
+  const unsigned char* end = *it;
+  EXPECT_EQ(end, expected.back() + block.elem_size());
+  ++it;
+  EXPECT_EQ(*it, end);
+  EXPECT_EQ(it.lpos(), 18);
+  for (size_t n = expected.size(); n-- > 0;) {
+    --it;
+    ASSERT_EQ(*it, expected[n]) << n;
+  }
+  --it;  // before the first element: the first
+  EXPECT_EQ(*it, expected[0]);
+  EXPECT_EQ(it[10], expected[10]);
+  EXPECT_EQ(it[-1], expected[0]);
+  EXPECT_EQ(it[100], end);
+  EXPECT_EQ(*it, expected[0]);  // [] does not move the iterator
+}
 TEST(MatConstIterator, OutlivesTheMatrixItWalks) {
   Mat* m = new Mat(2, 3, OV_8UC1, ovix::Scalar(7, 0, 0, 0));
   MatConstIterator it(m);

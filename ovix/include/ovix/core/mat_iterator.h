@@ -3,7 +3,8 @@
 //
 // MatConstIterator walks the elements of one matrix in row-major order.  The current element lies
 // in a run of elements stored back to back ([slice_start, slice_end)); a step that stays inside the
-// run is pointer arithmetic done inline, a step that leaves it calls seek.  A continuous matrix is
+// run is pointer arithmetic done inline, a step that leaves it finds the next place with a function
+// that writes nothing, so a walk keeps the iterator in registers.  A continuous matrix is
 // a single run, any other matrix one run per row of its last dimension.
 //
 // The iterator keeps its own header of the matrix it walks (sharing the data's reference count),
@@ -46,18 +47,18 @@ class MatConstIterator {
     if (candidate >= reinterpret_cast<uintptr_t>(slice_start) && candidate < reinterpret_cast<uintptr_t>(slice_end)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
-      seek(ofs, true);
+      leave_run(ofs);
     }
     return *this;
   }
   MatConstIterator& operator-=(ptrdiff_t ofs) { return *this += -ofs; }
-  // Without a matrix every step goes to seek, which leaves such an iterator alone.
+  // Without a matrix every step goes to leave_run, which leaves such an iterator alone.
   MatConstIterator& operator++() {
     const uintptr_t candidate = reinterpret_cast<uintptr_t>(ptr) + elem_size;
     if (__builtin_expect(candidate < reinterpret_cast<uintptr_t>(slice_end) && m, 1)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
-      seek(1, true);
+      leave_run(1);
     }
     return *this;
   }
@@ -66,7 +67,7 @@ class MatConstIterator {
     if (__builtin_expect(candidate >= reinterpret_cast<uintptr_t>(slice_start) && m, 1)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
-      seek(-1, true);
+      leave_run(-1);
     }
     return *this;
   }
@@ -112,6 +113,29 @@ class MatConstIterator {
   Mat held_;
   // The matrix object the iterator was given: compared, never read.
   const Mat* origin_;
+
+  // A position: the element and the run holding it.
+  struct Place {
+    const unsigned char* ptr;
+    const unsigned char* slice_start;
+    const unsigned char* slice_end;
+  };
+  // The place ofs elements from (ptr, slice_start) in a, or from the first element when not
+  // relative, clamped to [first element, end].  It writes nothing: a loop of steps that calls it
+  // when a run ends keeps the iterator's fields in registers.
+  static Place locate(const Mat& a, size_t elem_size, const unsigned char* ptr, const unsigned char* slice_start,
+                      ptrdiff_t ofs, bool relative) noexcept __attribute__((pure));
+  [[noreturn]] static void refuse_zero_element(const char* function);
+
+  // seek(ofs, true) for the steps: inline, so that the only call left in a walk is pure.
+  void leave_run(ptrdiff_t ofs) {
+    if (!m) return;
+    if (elem_size == 0) refuse_zero_element("ovix::MatConstIterator::seek");
+    const Place p = locate(*m, elem_size, ptr, slice_start, ofs, true);
+    ptr = p.ptr;
+    slice_start = p.slice_start;
+    slice_end = p.slice_end;
+  }
 
   void attach(const Mat* m);
 };
