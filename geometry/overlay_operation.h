@@ -4,7 +4,7 @@
 // header, with one of MERIDEX_OVERLAY_INTERSECTION, MERIDEX_OVERLAY_UNION,
 // MERIDEX_OVERLAY_DIFFERENCE or MERIDEX_OVERLAY_SYM_DIFFERENCE, and gets that operation's Boost
 // algorithm alone and MERIDEX_OVERLAY_FUNCTOR, the functor that hands it to the overlay protocol
-// of set_operations_support.h.
+// of set_operations_support.h. The symmetric difference is built from two differences.
 //
 // Each operation has a functor type of its own: the protocol's templates are instantiated per
 // functor, and inline instantiations that shared one name across the sources would be merged by
@@ -26,8 +26,7 @@
 #define MERIDEX_OVERLAY_ALGORITHM difference
 #define MERIDEX_OVERLAY_FUNCTOR DifferenceOverlay
 #elif defined(MERIDEX_OVERLAY_SYM_DIFFERENCE)
-#include <boost/geometry/algorithms/sym_difference.hpp>
-#define MERIDEX_OVERLAY_ALGORITHM sym_difference
+#include <boost/geometry/algorithms/difference.hpp>
 #define MERIDEX_OVERLAY_FUNCTOR SymDifferenceOverlay
 #else
 #error "name the overlay operation before including overlay_operation.h"
@@ -46,18 +45,34 @@ namespace meridex {
 namespace geometry {
 namespace support {
 
+#if defined(MERIDEX_OVERLAY_SYM_DIFFERENCE)
+// Boost's areal sym_difference unites A - B and B - A, and that union of pieces meeting only at
+// the crossing points of the two boundaries drops whole pieces in a few percent of cases (1.74
+// and 1.81 alike, also in double). The two differences never share interior points, so they are
+// handed out side by side: the first difference's polygons, then the second's. Pieces that meet
+// along an edge (inputs touching along an edge) stay separate polygons.
+struct MERIDEX_OVERLAY_FUNCTOR {
+  template <class A, class B, class Out>
+  void operator()(const A& a, const B& b, Out& out) const {
+    boost::geometry::difference(a, b, out);
+    Out second;
+    boost::geometry::difference(b, a, second);
+    append_result(out, second);
+  }
+};
+#else
 struct MERIDEX_OVERLAY_FUNCTOR {
   template <class A, class B, class Out>
   void operator()(const A& a, const B& b, Out& out) const {
     boost::geometry::MERIDEX_OVERLAY_ALGORITHM(a, b, out);
   }
 };
+#undef MERIDEX_OVERLAY_ALGORITHM
+#endif
 
 }  // namespace support
 }  // namespace geometry
 }  // namespace meridex
-
-#undef MERIDEX_OVERLAY_ALGORITHM
 
 // The two public forms of an overlay on one pair of argument types: NAME appends the result to
 // `out`, return_NAME gives it by value.
