@@ -26,6 +26,19 @@ void corner_offsets(float w, float h, float theta, Vector2f (&offsets)[4]) {
   offsets[3] = rotate(Vector2f(hw, -hh), theta);
 }
 
+// The box from the smallest to the largest coordinates of a rotated rectangle's corners.
+template <class Rect, class Ring>
+Rect corner_box(const Ring& corners) {
+  auto lo = corners[0], hi = corners[0];
+  for (const auto& p : corners) {
+    lo.x = std::min(lo.x, p.x);
+    hi.x = std::max(hi.x, p.x);
+    lo.y = std::min(lo.y, p.y);
+    hi.y = std::max(hi.y, p.y);
+  }
+  return Rect(lo, hi);
+}
+
 // An angle reduced into [0, 2*pi) for comparison; no wrap at the seam.
 float reduced_angle(float angle) {
   float r = std::fmod(angle, kTwoPi);
@@ -91,17 +104,7 @@ Ring2f RotateRect2f::to_ring() const {
   return ring;
 }
 
-Rect2f RotateRect2f::bounding_box() const {
-  const Ring2f ring = to_ring();
-  float min_x = ring[0].x, max_x = ring[0].x, min_y = ring[0].y, max_y = ring[0].y;
-  for (const Point2f& p : ring) {
-    min_x = std::min(min_x, p.x);
-    max_x = std::max(max_x, p.x);
-    min_y = std::min(min_y, p.y);
-    max_y = std::max(max_y, p.y);
-  }
-  return Rect2f(Point2f(min_x, min_y), Size2f(max_x - min_x, max_y - min_y));
-}
+Rect2f RotateRect2f::bounding_box() const { return corner_box<Rect2f>(to_ring()); }
 
 RotateRect2f RotateRect2f::norm() const {
   float a = std::fmod(radian.radian, kPi);
@@ -149,17 +152,7 @@ Ring2i RotateRect2i::to_ring() const {
   return ring;
 }
 
-Rect2i RotateRect2i::bounding_box() const {
-  const Ring2i ring = to_ring();
-  int min_x = ring[0].x, max_x = ring[0].x, min_y = ring[0].y, max_y = ring[0].y;
-  for (const Point2i& p : ring) {
-    min_x = std::min(min_x, p.x);
-    max_x = std::max(max_x, p.x);
-    min_y = std::min(min_y, p.y);
-    max_y = std::max(max_y, p.y);
-  }
-  return Rect2i(Point2i(min_x, min_y), Point2i(max_x, max_y));
-}
+Rect2i RotateRect2i::bounding_box() const { return corner_box<Rect2i>(to_ring()); }
 
 bool RotateRect2i::operator==(const RotateRect2i& other) const {
   return center == other.center && size == other.size && same_angle(radian, other.radian);
