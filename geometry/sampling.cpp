@@ -240,33 +240,32 @@ MultiSegment2f scan(const Geometry& geometry) {
   return scan_sparse(geometry, extent);
 }
 
-}  // namespace
-
-Ring2f sampling(const Circle2f& circle, size_t count) {
+// The ring of point(cos t, sin t) at the sample_count(count) angles t = 0, step, 2 step, ... of
+// a full turn.
+template <class PointAt>
+Ring2f around(size_t count, PointAt point) {
   const std::size_t n = sample_count(count);
   const double step = kFullTurn / static_cast<double>(n);
   Ring2f ring;
   ring.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) * step;
-    const Vector2f direction(static_cast<float>(std::cos(t)), static_cast<float>(std::sin(t)));
-    ring.push_back(circle.center + direction * circle.radius);
+    ring.push_back(point(static_cast<float>(std::cos(t)), static_cast<float>(std::sin(t))));
   }
   return ring;
 }
 
+}  // namespace
+
+Ring2f sampling(const Circle2f& circle, size_t count) {
+  return around(count, [&](float cs, float sn) { return circle.center + Vector2f(cs, sn) * circle.radius; });
+}
+
 // Points of the axis-aligned ellipse, then turned about the centre to the ellipse's direction.
 Ring2f sampling(const Ellipse2f& ellipse, size_t count) {
-  const std::size_t n = sample_count(count);
-  const double step = kFullTurn / static_cast<double>(n);
-  Ring2f ring;
-  ring.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) * step;
-    const float cs = static_cast<float>(std::cos(t));
-    const float sn = static_cast<float>(std::sin(t));
-    ring.push_back(Point2f(ellipse.center.x + cs * ellipse.axis.w, ellipse.center.y + sn * ellipse.axis.h));
-  }
+  const Ring2f ring = around(count, [&](float cs, float sn) {
+    return Point2f(ellipse.center.x + cs * ellipse.axis.w, ellipse.center.y + sn * ellipse.axis.h);
+  });
   return transform(ring, get_rotate_transform(ellipse.center, ellipse.radian));
 }
 
