@@ -80,22 +80,50 @@ inline int vng_limit(const int* grad) {
   return 3 * lo + (hi - lo);
 }
 
+// The doubled gradients towards N, E, S and W, the same at every site; the diagonal ones
+// differ between green and the other colours.
+template <class T>
+__attribute__((always_inline)) inline void vng_axis_gradients(const Window<T>& p, int* grad) {
+  auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
+  // clang-format off
+  grad[0] = 2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1);
+  grad[1] = 2 * d(0, 1, 0, -1) + 2 * d(0, 2, 0, 0) + d(-1, 1, -1, -1) + d(1, 1, 1, -1) + d(-1, 2, -1, 0) + d(1, 2, 1, 0);
+  grad[2] = 2 * d(1, 0, -1, 0) + 2 * d(2, 0, 0, 0) + d(1, 1, -1, 1) + d(1, -1, -1, -1) + d(2, 1, 0, 1) + d(2, -1, 0, -1);
+  grad[3] = 2 * d(0, -1, 0, 1) + 2 * d(0, -2, 0, 0) + d(1, -1, 1, 1) + d(-1, -1, -1, 1) + d(1, -2, 1, 0) + d(-1, -2, -1, 0);
+  // clang-format on
+}
+
+// The two VNG estimates of a pixel of value c from the directions whose gradient lies within the
+// threshold: c plus the mean difference of the colours a and b to the pixel's own colour `own`,
+// all given as doubled sums per direction.
+template <class Own, class A, class B>
+__attribute__((always_inline)) inline void vng_estimates(const int* grad, int c, const Own* own, const A* a,
+                                                         const B* b, float& est_a, float& est_b) {
+  const int limit = vng_limit(grad);
+  float s_own = 0, s_a = 0, s_b = 0, n = 0;
+  for (int k = 0; k < 8; ++k) {  // selects, not branches, so that rows of sites vectorise
+    const float take = 2 * grad[k] <= limit ? 1.f : 0.f;
+    s_own += take * static_cast<float>(own[k]), s_a += take * static_cast<float>(a[k]);
+    s_b += take * static_cast<float>(b[k]);
+    n += take;
+  }
+  const float scale = 0.5f / n;
+  est_a = static_cast<float>(c) + (s_a - s_own) * scale;
+  est_b = static_cast<float>(c) + (s_b - s_own) * scale;
+}
+
 // VNG at a red or blue pixel: returns (own, green, other) colour.
 template <class T>
 __attribute__((always_inline)) inline void vng_chroma_site(const Window<T>& p, float& green, float& other) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
-  // Gradients, doubled to stay integral.
+  // Gradients, doubled to stay integral: N, E, S, W, then the diagonals.
+  int grad[8];
+  vng_axis_gradients(p, grad);
   // clang-format off
-  const int grad[8] = {
-      2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1),  // N
-      2 * d(0, 1, 0, -1) + 2 * d(0, 2, 0, 0) + d(-1, 1, -1, -1) + d(1, 1, 1, -1) + d(-1, 2, -1, 0) + d(1, 2, 1, 0),    // E
-      2 * d(1, 0, -1, 0) + 2 * d(2, 0, 0, 0) + d(1, 1, -1, 1) + d(1, -1, -1, -1) + d(2, 1, 0, 1) + d(2, -1, 0, -1),    // S
-      2 * d(0, -1, 0, 1) + 2 * d(0, -2, 0, 0) + d(1, -1, 1, 1) + d(-1, -1, -1, 1) + d(1, -2, 1, 0) + d(-1, -2, -1, 0), // W
-      2 * d(-1, 1, 1, -1) + 2 * d(-2, 2, 0, 0) + d(-1, 0, 0, -1) + d(0, 1, 1, 0) + d(-2, 1, -1, 0) + d(-1, 2, 0, 1),   // NE
-      2 * d(1, 1, -1, -1) + 2 * d(2, 2, 0, 0) + d(0, 1, -1, 0) + d(1, 0, 0, -1) + d(1, 2, 0, 1) + d(2, 1, 1, 0),       // SE
-      2 * d(-1, -1, 1, 1) + 2 * d(-2, -2, 0, 0) + d(0, -1, 1, 0) + d(-1, 0, 0, 1) + d(-1, -2, 0, -1) + d(-2, -1, -1, 0),  // NW
-      2 * d(1, -1, -1, 1) + 2 * d(2, -2, 0, 0) + d(1, 0, 0, 1) + d(0, -1, -1, 0) + d(2, -1, 1, 0) + d(1, -2, 0, -1),   // SW
-  };
+  grad[4] = 2 * d(-1, 1, 1, -1) + 2 * d(-2, 2, 0, 0) + d(-1, 0, 0, -1) + d(0, 1, 1, 0) + d(-2, 1, -1, 0) + d(-1, 2, 0, 1);  // NE
+  grad[5] = 2 * d(1, 1, -1, -1) + 2 * d(2, 2, 0, 0) + d(0, 1, -1, 0) + d(1, 0, 0, -1) + d(1, 2, 0, 1) + d(2, 1, 1, 0);  // SE
+  grad[6] = 2 * d(-1, -1, 1, 1) + 2 * d(-2, -2, 0, 0) + d(0, -1, 1, 0) + d(-1, 0, 0, 1) + d(-1, -2, 0, -1) + d(-2, -1, -1, 0);  // NW
+  grad[7] = 2 * d(1, -1, -1, 1) + 2 * d(2, -2, 0, 0) + d(1, 0, 0, 1) + d(0, -1, -1, 0) + d(2, -1, 1, 0) + d(1, -2, 0, -1);  // SW
   // clang-format on
   // Doubled sums of (own, green, other) in each direction.
   const int c = p(0, 0);
@@ -110,33 +138,20 @@ __attribute__((always_inline)) inline void vng_chroma_site(const Window<T>& p, f
   const int oth[8] = {p(-1, -1) + p(-1, 1), p(-1, 1) + p(1, 1), p(1, -1) + p(1, 1), p(-1, -1) + p(1, -1),
                       2 * p(-1, 1),         2 * p(1, 1),        2 * p(-1, -1),      2 * p(1, -1)};
   // clang-format on
-  const int limit = vng_limit(grad);
-  float s_own = 0, s_grn = 0, s_oth = 0, n = 0;
-  for (int k = 0; k < 8; ++k) {  // selects, not branches, so that rows of sites vectorise
-    const float take = 2 * grad[k] <= limit ? 1.f : 0.f;
-    s_own += take * static_cast<float>(own[k]), s_grn += take * grn[k], s_oth += take * static_cast<float>(oth[k]);
-    n += take;
-  }
-  const float scale = 0.5f / n;
-  green = static_cast<float>(c) + (s_grn - s_own) * scale;
-  other = static_cast<float>(c) + (s_oth - s_own) * scale;
+  vng_estimates(grad, c, own, grn, oth, green, other);
 }
 
 // VNG at a green pixel: returns the colours of its horizontal and vertical neighbours.
 template <class T>
 __attribute__((always_inline)) inline void vng_green_site(const Window<T>& p, float& horiz, float& vert) {
   auto d = [&](int y0, int x0, int y1, int x1) { return std::abs(p(y0, x0) - p(y1, x1)); };
+  int grad[8];
+  vng_axis_gradients(p, grad);
   // clang-format off
-  const int grad[8] = {
-      2 * d(-1, 0, 1, 0) + 2 * d(-2, 0, 0, 0) + d(-1, -1, 1, -1) + d(-1, 1, 1, 1) + d(-2, -1, 0, -1) + d(-2, 1, 0, 1),  // N
-      2 * d(0, 1, 0, -1) + 2 * d(0, 2, 0, 0) + d(-1, 1, -1, -1) + d(1, 1, 1, -1) + d(-1, 2, -1, 0) + d(1, 2, 1, 0),    // E
-      2 * d(1, 0, -1, 0) + 2 * d(2, 0, 0, 0) + d(1, 1, -1, 1) + d(1, -1, -1, -1) + d(2, 1, 0, 1) + d(2, -1, 0, -1),    // S
-      2 * d(0, -1, 0, 1) + 2 * d(0, -2, 0, 0) + d(1, -1, 1, 1) + d(-1, -1, -1, 1) + d(1, -2, 1, 0) + d(-1, -2, -1, 0), // W
-      2 * (d(-1, 1, 1, -1) + d(-2, 2, 0, 0) + d(-2, 1, 0, -1) + d(-1, 2, 1, 0)),                                        // NE
-      2 * (d(1, 1, -1, -1) + d(2, 2, 0, 0) + d(1, 2, -1, 0) + d(2, 1, 0, 1)),                                            // SE
-      2 * (d(-1, -1, 1, 1) + d(-2, -2, 0, 0) + d(-1, -2, 1, 0) + d(-2, -1, 0, 1)),                                      // NW
-      2 * (d(1, -1, -1, 1) + d(2, -2, 0, 0) + d(2, -1, 0, 1) + d(1, -2, -1, 0)),                                        // SW
-  };
+  grad[4] = 2 * (d(-1, 1, 1, -1) + d(-2, 2, 0, 0) + d(-2, 1, 0, -1) + d(-1, 2, 1, 0));  // NE
+  grad[5] = 2 * (d(1, 1, -1, -1) + d(2, 2, 0, 0) + d(1, 2, -1, 0) + d(2, 1, 0, 1));  // SE
+  grad[6] = 2 * (d(-1, -1, 1, 1) + d(-2, -2, 0, 0) + d(-1, -2, 1, 0) + d(-2, -1, 0, 1));  // NW
+  grad[7] = 2 * (d(1, -1, -1, 1) + d(2, -2, 0, 0) + d(2, -1, 0, 1) + d(1, -2, -1, 0));  // SW
   // clang-format on
   const int c = p(0, 0);
   // Doubled sums of (horizontal colour, green, vertical colour) in each direction.
@@ -152,16 +167,7 @@ __attribute__((always_inline)) inline void vng_green_site(const Window<T>& p, fl
                         static_cast<float>(p(-1, 0) + p(-1, 2)), static_cast<float>(p(1, 0) + p(1, 2)),
                         static_cast<float>(p(-1, -2) + p(-1, 0)), static_cast<float>(p(1, -2) + p(1, 0))};
   // clang-format on
-  const int limit = vng_limit(grad);
-  float s_hor = 0, s_grn = 0, s_ver = 0, n = 0;
-  for (int k = 0; k < 8; ++k) {
-    const float take = 2 * grad[k] <= limit ? 1.f : 0.f;
-    s_hor += take * hor[k], s_grn += take * static_cast<float>(grn[k]), s_ver += take * ver[k];
-    n += take;
-  }
-  const float scale = 0.5f / n;
-  horiz = static_cast<float>(c) + (s_hor - s_grn) * scale;
-  vert = static_cast<float>(c) + (s_ver - s_grn) * scale;
+  vng_estimates(grad, c, grn, hor, ver, horiz, vert);
 }
 
 // Green at a red or blue pixel along the flatter direction.
