@@ -92,12 +92,11 @@ bool feature_point(const Poly& poly, MultipolygonSortFeat feat, Key& k) {
   return false;
 }
 
+// src's elements in the order of their keys (one per element) into res; res stays as it was where
+// the keys have no order.
 template <class MP>
-bool sort_polygons(const MP& src, MP& res, MultipolygonSortFeat feat, int axis, bool reverse, bool grid_sort,
-                   double grid_size) {
-  std::vector<Key> keys(src.size());
-  for (size_t i = 0; i < src.size(); ++i)
-    if (!feature_point(src[i], feat, keys[i])) return false;
+bool sort_by_keys(const MP& src, const std::vector<Key>& keys, MP& res, int axis, bool reverse, bool grid_sort,
+                  double grid_size) {
   std::vector<size_t> order;
   if (!sort_order(keys, axis, reverse, grid_sort, grid_size, order)) return false;
   MP out;
@@ -108,16 +107,19 @@ bool sort_polygons(const MP& src, MP& res, MultipolygonSortFeat feat, int axis, 
 }
 
 template <class MP>
+bool sort_polygons(const MP& src, MP& res, MultipolygonSortFeat feat, int axis, bool reverse, bool grid_sort,
+                   double grid_size) {
+  std::vector<Key> keys(src.size());
+  for (size_t i = 0; i < src.size(); ++i)
+    if (!feature_point(src[i], feat, keys[i])) return false;
+  return sort_by_keys(src, keys, res, axis, reverse, grid_sort, grid_size);
+}
+
+template <class MP>
 bool sort_points(const MP& src, MP& res, int axis, bool reverse, bool grid_sort, double grid_size) {
   std::vector<Key> keys(src.size());
   for (size_t i = 0; i < src.size(); ++i) keys[i] = {static_cast<double>(src[i].x), static_cast<double>(src[i].y)};
-  std::vector<size_t> order;
-  if (!sort_order(keys, axis, reverse, grid_sort, grid_size, order)) return false;
-  MP out;
-  out.reserve(src.size());
-  for (size_t i : order) out.push_back(src[i]);
-  res = std::move(out);
-  return true;
+  return sort_by_keys(src, keys, res, axis, reverse, grid_sort, grid_size);
 }
 
 bool distort_ring(const mg::Ring2f& in, mg::Ring2f& out, const mg::MultiPoint2f& src_pts,
