@@ -14,155 +14,103 @@ using detail::Writer;
 using Input = cereal::BinaryInputArchive;
 
 // ---- plain values ----
+//
+// Each layout is one field list for both directions: field() writes a field to a Writer and reads
+// it from an Input, and save_layout and load_layout of a type run the same list.
 
-void save_layout(Writer& ar, const g::Radian& v) { put(ar, v.radian); }
-void load_layout(Input& ar, g::Radian& v) { get(ar, v.radian); }
-
-template <class P>
-void save_xy(Writer& ar, const P& p) {
-  put(ar, p.x);
-  put(ar, p.y);
+template <class T>
+void field(Writer& ar, const T& v) {
+  put(ar, v);
 }
-template <class P>
-void load_xy(Input& ar, P& p) {
-  get(ar, p.x);
-  get(ar, p.y);
-}
-template <class S>
-void save_wh(Writer& ar, const S& s) {
-  put(ar, s.w);
-  put(ar, s.h);
-}
-template <class S>
-void load_wh(Input& ar, S& s) {
-  get(ar, s.w);
-  get(ar, s.h);
+template <class T>
+void field(Input& ar, T& v) {
+  get(ar, v);
 }
 
-void save_layout(Writer& ar, const g::Point2f& v) { save_xy(ar, v); }
-void load_layout(Input& ar, g::Point2f& v) { load_xy(ar, v); }
-void save_layout(Writer& ar, const g::Point2i& v) { save_xy(ar, v); }
-void load_layout(Input& ar, g::Point2i& v) { load_xy(ar, v); }
-void save_layout(Writer& ar, const g::Vector2f& v) { save_xy(ar, v); }
-void load_layout(Input& ar, g::Vector2f& v) { load_xy(ar, v); }
-void save_layout(Writer& ar, const g::Vector2i& v) { save_xy(ar, v); }
-void load_layout(Input& ar, g::Vector2i& v) { load_xy(ar, v); }
-void save_layout(Writer& ar, const g::Size2f& v) { save_wh(ar, v); }
-void load_layout(Input& ar, g::Size2f& v) { load_wh(ar, v); }
-void save_layout(Writer& ar, const g::Size2i& v) { save_wh(ar, v); }
-void load_layout(Input& ar, g::Size2i& v) { load_wh(ar, v); }
-
-template <class S>
-void save_segment(Writer& ar, const S& s) {
-  save_xy(ar, s.first);
-  save_xy(ar, s.second);
+template <class Ar, class P>
+void xy(Ar& ar, P& p) {
+  field(ar, p.x);
+  field(ar, p.y);
 }
-template <class S>
-void load_segment(Input& ar, S& s) {
-  load_xy(ar, s.first);
-  load_xy(ar, s.second);
+template <class Ar, class S>
+void wh(Ar& ar, S& s) {
+  field(ar, s.w);
+  field(ar, s.h);
 }
-void save_layout(Writer& ar, const g::Segment2f& v) { save_segment(ar, v); }
-void load_layout(Input& ar, g::Segment2f& v) { load_segment(ar, v); }
-void save_layout(Writer& ar, const g::Segment2i& v) { save_segment(ar, v); }
-void load_layout(Input& ar, g::Segment2i& v) { load_segment(ar, v); }
-
-void save_layout(Writer& ar, const g::Line2f& v) {
-  put(ar, v.a);
-  put(ar, v.b);
-  put(ar, v.c);
+template <class Ar, class R>
+void radian_fields(Ar& ar, R& r) {
+  field(ar, r.radian);
 }
-void load_layout(Input& ar, g::Line2f& v) {
-  get(ar, v.a);
-  get(ar, v.b);
-  get(ar, v.c);
+template <class Ar, class S>
+void segment_fields(Ar& ar, S& s) {
+  xy(ar, s.first);
+  xy(ar, s.second);
 }
-
-template <class R>
-void save_ray(Writer& ar, const R& r) {
-  save_xy(ar, r.start);
-  save_xy(ar, r.direction);
+template <class Ar, class L>
+void line_fields(Ar& ar, L& l) {
+  field(ar, l.a);
+  field(ar, l.b);
+  field(ar, l.c);
 }
-template <class R>
-void load_ray(Input& ar, R& r) {
-  load_xy(ar, r.start);
-  load_xy(ar, r.direction);
+template <class Ar, class R>
+void ray_fields(Ar& ar, R& r) {
+  xy(ar, r.start);
+  xy(ar, r.direction);
 }
-void save_layout(Writer& ar, const g::Ray2f& v) { save_ray(ar, v); }
-void load_layout(Input& ar, g::Ray2f& v) { load_ray(ar, v); }
-void save_layout(Writer& ar, const g::Ray2i& v) { save_ray(ar, v); }
-void load_layout(Input& ar, g::Ray2i& v) { load_ray(ar, v); }
-
-template <class R>
-void save_rect(Writer& ar, const R& r) {
-  save_xy(ar, r.min_corner);
-  save_wh(ar, r.size);
+template <class Ar, class R>
+void rect_fields(Ar& ar, R& r) {
+  xy(ar, r.min_corner);
+  wh(ar, r.size);
 }
-template <class R>
-void load_rect(Input& ar, R& r) {
-  load_xy(ar, r.min_corner);
-  load_wh(ar, r.size);
+template <class Ar, class R>
+void rotated_fields(Ar& ar, R& r) {
+  xy(ar, r.center);
+  wh(ar, r.size);
+  field(ar, r.radian.radian);
 }
-void save_layout(Writer& ar, const g::Rect2f& v) { save_rect(ar, v); }
-void load_layout(Input& ar, g::Rect2f& v) { load_rect(ar, v); }
-void save_layout(Writer& ar, const g::Rect2i& v) { save_rect(ar, v); }
-void load_layout(Input& ar, g::Rect2i& v) { load_rect(ar, v); }
-
-template <class R>
-void save_rotated(Writer& ar, const R& r) {
-  save_xy(ar, r.center);
-  save_wh(ar, r.size);
-  put(ar, r.radian.radian);
+template <class Ar, class A>
+void arc_fields(Ar& ar, A& a) {
+  xy(ar, a.center);
+  field(ar, a.radius);
+  field(ar, a.start_angle.radian);
+  field(ar, a.end_angle.radian);
 }
-template <class R>
-void load_rotated(Input& ar, R& r) {
-  load_xy(ar, r.center);
-  load_wh(ar, r.size);
-  get(ar, r.radian.radian);
+template <class Ar, class C>
+void circle_fields(Ar& ar, C& c) {
+  xy(ar, c.center);
+  field(ar, c.radius);
 }
-void save_layout(Writer& ar, const g::RotateRect2f& v) { save_rotated(ar, v); }
-void load_layout(Input& ar, g::RotateRect2f& v) { load_rotated(ar, v); }
-void save_layout(Writer& ar, const g::RotateRect2i& v) { save_rotated(ar, v); }
-void load_layout(Input& ar, g::RotateRect2i& v) { load_rotated(ar, v); }
-
-void save_layout(Writer& ar, const g::Arc2f& v) {
-  save_xy(ar, v.center);
-  put(ar, v.radius);
-  put(ar, v.start_angle.radian);
-  put(ar, v.end_angle.radian);
-}
-void load_layout(Input& ar, g::Arc2f& v) {
-  load_xy(ar, v.center);
-  get(ar, v.radius);
-  get(ar, v.start_angle.radian);
-  get(ar, v.end_angle.radian);
+template <class Ar, class E>
+void ellipse_fields(Ar& ar, E& e) {
+  xy(ar, e.center);
+  wh(ar, e.axis);
+  field(ar, e.radian.radian);
 }
 
-template <class C>
-void save_circle(Writer& ar, const C& c) {
-  save_xy(ar, c.center);
-  put(ar, c.radius);
-}
-template <class C>
-void load_circle(Input& ar, C& c) {
-  load_xy(ar, c.center);
-  get(ar, c.radius);
-}
-void save_layout(Writer& ar, const g::Circle2f& v) { save_circle(ar, v); }
-void load_layout(Input& ar, g::Circle2f& v) { load_circle(ar, v); }
-void save_layout(Writer& ar, const g::Circle2i& v) { save_circle(ar, v); }
-void load_layout(Input& ar, g::Circle2i& v) { load_circle(ar, v); }
-
-void save_layout(Writer& ar, const g::Ellipse2f& v) {
-  save_xy(ar, v.center);
-  save_wh(ar, v.axis);
-  put(ar, v.radian.radian);
-}
-void load_layout(Input& ar, g::Ellipse2f& v) {
-  load_xy(ar, v.center);
-  load_wh(ar, v.axis);
-  get(ar, v.radian.radian);
-}
+#define OVIX_PLAIN_LAYOUT(T, FIELDS)                          \
+  void save_layout(Writer& ar, const T& v) { FIELDS(ar, v); } \
+  void load_layout(Input& ar, T& v) { FIELDS(ar, v); }
+OVIX_PLAIN_LAYOUT(g::Radian, radian_fields)
+OVIX_PLAIN_LAYOUT(g::Point2f, xy)
+OVIX_PLAIN_LAYOUT(g::Point2i, xy)
+OVIX_PLAIN_LAYOUT(g::Vector2f, xy)
+OVIX_PLAIN_LAYOUT(g::Vector2i, xy)
+OVIX_PLAIN_LAYOUT(g::Size2f, wh)
+OVIX_PLAIN_LAYOUT(g::Size2i, wh)
+OVIX_PLAIN_LAYOUT(g::Segment2f, segment_fields)
+OVIX_PLAIN_LAYOUT(g::Segment2i, segment_fields)
+OVIX_PLAIN_LAYOUT(g::Line2f, line_fields)
+OVIX_PLAIN_LAYOUT(g::Ray2f, ray_fields)
+OVIX_PLAIN_LAYOUT(g::Ray2i, ray_fields)
+OVIX_PLAIN_LAYOUT(g::Rect2f, rect_fields)
+OVIX_PLAIN_LAYOUT(g::Rect2i, rect_fields)
+OVIX_PLAIN_LAYOUT(g::RotateRect2f, rotated_fields)
+OVIX_PLAIN_LAYOUT(g::RotateRect2i, rotated_fields)
+OVIX_PLAIN_LAYOUT(g::Arc2f, arc_fields)
+OVIX_PLAIN_LAYOUT(g::Circle2f, circle_fields)
+OVIX_PLAIN_LAYOUT(g::Circle2i, circle_fields)
+OVIX_PLAIN_LAYOUT(g::Ellipse2f, ellipse_fields)
+#undef OVIX_PLAIN_LAYOUT
 
 // ---- point and segment sequences ----
 //
@@ -201,7 +149,7 @@ void load_points(Input& ar, Seq& points) {
     source.advance(static_cast<size_t>(n) * 8);
     return;
   }
-  for (auto& p : points) load_xy(ar, p);
+  for (auto& p : points) xy(ar, p);
 }
 
 void save_layout(Writer& ar, const Point2fVector& v) { save_points(ar, v); }
@@ -223,13 +171,13 @@ void load_layout(Input& ar, g::MultiPoint2i& v) { load_points(ar, static_cast<Po
 
 void save_layout(Writer& ar, const g::MultiSegment2f& v) {
   ar(cereal::make_size_tag(static_cast<uint64_t>(v.size())));
-  for (const auto& s : v) save_segment(ar, s);
+  for (const auto& s : v) segment_fields(ar, s);
 }
 void load_layout(Input& ar, g::MultiSegment2f& v) {
   using Segments = std::vector<g::Segment2f>;
   Segments& segments = v;
   segments.resize(static_cast<size_t>(detail::read_count(ar, 16, sizeof(g::Segment2f))));
-  for (auto& s : segments) load_segment(ar, s);
+  for (auto& s : segments) segment_fields(ar, s);
 }
 
 // ---- rings, polygons, multi-polygons ----
