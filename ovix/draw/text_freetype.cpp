@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "detail/render.h"
+#include "detail/text_box.h"
 #include "detail/utf.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/draw/text.h"
@@ -102,16 +103,7 @@ mg::Rect2i measure_unicode(const Size& img_size, const std::vector<char32_t>& te
     x0 = std::min(x0, left), y0 = std::min(y0, top);
     x1 = std::max(x1, left + bm.width - 1.0), y1 = std::max(y1, top + bm.rows - 1.0);
   });
-  if (img_size.width > 0 && img_size.height > 0) {
-    x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
-    x1 = std::min(x1, img_size.width - 1.0), y1 = std::min(y1, img_size.height - 1.0);
-  }
-  if (!(x0 <= x1 && y0 <= y1)) return mg::Rect2i(point, 0u, 0u);
-  const double limit = 2147483647.0;
-  x0 = std::clamp(x0, -limit, limit), y0 = std::clamp(y0, -limit, limit);
-  x1 = std::clamp(x1, x0, x0 + 4294967294.0), y1 = std::clamp(y1, y0, y0 + 4294967294.0);
-  return mg::Rect2i(mg::Point2i(static_cast<int>(x0), static_cast<int>(y0)), static_cast<unsigned>(x1 - x0 + 1.0),
-                    static_cast<unsigned>(y1 - y0 + 1.0));
+  return pixel_box(img_size, x0, y0, x1, y1, point);
 }
 
 }  // namespace

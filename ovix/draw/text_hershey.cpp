@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "detail/render.h"
+#include "detail/text_box.h"
 #include "detail/utf.h"
 #include "ovix/draw/text.h"
 
@@ -107,16 +108,7 @@ mg::Rect2i text_box(const Size& img_size, const std::string& text, const P& poin
     const double r = thickness / 2.0;
     lx = std::ceil(x0 - r), ly = std::ceil(y0 - r), hx = std::floor(x1 + r), hy = std::floor(y1 + r);
   }
-  if (img_size.width > 0 && img_size.height > 0) {
-    lx = std::max(lx, 0.0), ly = std::max(ly, 0.0);
-    hx = std::min(hx, img_size.width - 1.0), hy = std::min(hy, img_size.height - 1.0);
-  }
-  if (lx > hx || ly > hy) return mg::Rect2i(at, 0u, 0u);
-  const double limit = 2147483647.0;
-  lx = std::clamp(lx, -limit, limit), ly = std::clamp(ly, -limit, limit);
-  hx = std::clamp(hx, lx, lx + 4294967294.0), hy = std::clamp(hy, ly, ly + 4294967294.0);
-  return mg::Rect2i(mg::Point2i(static_cast<int>(lx), static_cast<int>(ly)), static_cast<unsigned>(hx - lx + 1.0),
-                    static_cast<unsigned>(hy - ly + 1.0));
+  return pixel_box(img_size, lx, ly, hx, hy, at);
 }
 
 }  // namespace
