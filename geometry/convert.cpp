@@ -48,6 +48,13 @@ void copy_points(const Source& source, Target& target) {
   target.assign(source.begin(), source.end());
 }
 
+// A polygon of the source's points without holes.
+template <typename Polygon, typename Source>
+void outer_only(const Source& source, Polygon& target) {
+  copy_points(source, target.outer);
+  target.inners.clear();
+}
+
 template <typename Target, typename Source>
 void float_points(const Source& source, Target& target) {
   target.clear();
@@ -123,22 +130,10 @@ void convert(const LineString2i& source, LineString2i& target) { copy_points(sou
 void convert(const Ring2f& source, LineString2f& target) { closed_line(source, target); }
 void convert(const Ring2i& source, LineString2i& target) { closed_line(source, target); }
 
-void convert(const Ring2f& source, Polygon2f& target) {
-  copy_points(source, target.outer);
-  target.inners.clear();
-}
-void convert(const LineString2f& source, Polygon2f& target) {
-  copy_points(source, target.outer);
-  target.inners.clear();
-}
-void convert(const Ring2i& source, Polygon2i& target) {
-  copy_points(source, target.outer);
-  target.inners.clear();
-}
-void convert(const LineString2i& source, Polygon2i& target) {
-  copy_points(source, target.outer);
-  target.inners.clear();
-}
+void convert(const Ring2f& source, Polygon2f& target) { outer_only(source, target); }
+void convert(const LineString2f& source, Polygon2f& target) { outer_only(source, target); }
+void convert(const Ring2i& source, Polygon2i& target) { outer_only(source, target); }
+void convert(const LineString2i& source, Polygon2i& target) { outer_only(source, target); }
 
 void convert(const Ring2i& source, Ring2f& target) { float_points(source, target); }
 void convert(const LineString2i& source, LineString2f& target) { float_points(source, target); }
