@@ -8,24 +8,13 @@ namespace serialize {
 namespace {
 
 namespace g = meridex::geometry;
-using detail::get;
-using detail::put;
+using detail::field;
 using detail::Writer;
 using Input = cereal::BinaryInputArchive;
 
 // ---- plain values ----
 //
-// Each layout is one field list for both directions: field() writes a field to a Writer and reads
-// it from an Input, and save_layout and load_layout of a type run the same list.
-
-template <class T>
-void field(Writer& ar, const T& v) {
-  put(ar, v);
-}
-template <class T>
-void field(Input& ar, T& v) {
-  get(ar, v);
-}
+// Each layout is one field list (detail::field) that save_layout and load_layout of a type run.
 
 template <class Ar, class P>
 void xy(Ar& ar, P& p) {

@@ -98,6 +98,16 @@ inline void get(cereal::BinaryInputArchive& ar, T& v) {
   static_assert(std::is_arithmetic<T>::value && !std::is_same<T, bool>::value, "fields are fixed-width numbers");
   ar.loadBinary(&v, sizeof(T));
 }
+// One field list serves both directions: field() writes a field to a Writer and reads it from an
+// input archive.
+template <class T>
+inline void field(Writer& ar, const T& v) {
+  put(ar, v);
+}
+template <class T>
+inline void field(cereal::BinaryInputArchive& ar, T& v) {
+  get(ar, v);
+}
 // A one-byte flag: any non-zero byte is true (never loaded raw into a bool).
 inline void get_flag(cereal::BinaryInputArchive& ar, bool& flag) {
   uint8_t byte = 0;
