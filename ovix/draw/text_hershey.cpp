@@ -89,8 +89,11 @@ bool draw_text(Mat& img, const std::string& text, const P& point, const Scalar& 
 template <class P>
 mg::Rect2i text_box(const Size& img_size, const std::string& text, const P& point, double font_scale, int font_face,
                     int thickness, TextAnchor anchor) {
-  const mg::Point2i at(static_cast<int>(std::clamp(std::floor(static_cast<double>(point.x) + 0.5), -2147483648.0, 2147483647.0)),
-                       static_cast<int>(std::clamp(std::floor(static_cast<double>(point.y) + 0.5), -2147483648.0, 2147483647.0)));
+  // The nearest pixel of the anchor, which an empty box keeps (a coordinate that is not a number: 0).
+  const auto nearest = [](double v) {
+    return v == v ? static_cast<int>(std::clamp(std::floor(v + 0.5), -2147483648.0, 2147483647.0)) : 0;
+  };
+  const mg::Point2i at(nearest(point.x), nearest(point.y));
   std::vector<Ring> strokes;
   if (!layout(text, pt(point), font_scale, font_face, anchor, strokes) || strokes.empty()) {
     return mg::Rect2i(at, 0u, 0u);

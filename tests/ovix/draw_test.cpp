@@ -279,6 +279,11 @@ TEST(DrawText, MeasuredBoxIsTheDrawnBox) {
   EXPECT_FALSE(ovix::draw(img, "x", mg::Point2i(1, 8), Scalar(1, 0), 1.0, 8));
   EXPECT_FALSE(ovix::draw(img, "x", mg::Point2i(1, 8), Scalar(1, 0), -1.0));
   EXPECT_EQ(get_text_size(ovix::Size(), "", mg::Point2i(4, 5)).size.w, 0u);
+  // An anchor that is not a number measures nothing and keeps a defined corner.
+  const mg::Rect2i nan_box = get_text_size(ovix::Size(), "x", mg::Point2f(NAN, 3.4f));
+  EXPECT_EQ(nan_box.size.w, 0u);
+  EXPECT_EQ(nan_box.min_corner.x, 0);
+  EXPECT_EQ(nan_box.min_corner.y, 3);
 }
 
 TEST(DrawText, UnicodeTextThroughFreeType) {
