@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "elementwise.h"
 
@@ -87,6 +88,10 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
   OVIX_ROW_FN(Op, same_t, float, f32)                                                             \
   OVIX_ROW_FN(Op, same_t, double, f64)                                                            \
   const KernelRow Op##_kernels{{nullptr, nullptr, nullptr, nullptr, nullptr, Op##_f32, Op##_f64, nullptr}};
+
+// The hand-vectorised 8-bit weighted sums (weighted_simd.cpp) the running CPU can execute, best
+// first; none where it lacks the instructions.
+std::vector<RowKernel> weighted_u8_simd_kernels();
 
 }  // namespace detail
 }  // namespace ovix
