@@ -50,21 +50,64 @@ inline sum_t<T> value(T a, T b) {
   }
 }
 
+// Sums and squares of 8- and 16-bit elements fold into 32-bit lanes between merges where they fit
+// (kLaneSteps elements of at most 2^16 each, or squares of bytes).
+template <class T, class = void>
+struct SumLanes {};
 template <class T>
-struct SumOp {
-  using Acc = sum_t<T>;
-  Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T, size_t) const { return lane + as_sum(a); }
-  Acc merge(Acc x, Acc y) const { return x + y; }
+struct SumLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 2>> {
+  using Lane = std::conditional_t<std::is_signed_v<T>, int32_t, uint32_t>;
+  static constexpr size_t kLaneSteps = size_t{1} << 14;
 };
 
 template <class T>
-struct SquareSumOp {
+struct SumOp : SumLanes<T> {
+  using Acc = sum_t<T>;
+  Acc identity() const { return 0; }
+  template <class L>
+  L step(L lane, T a, T, size_t) const {
+    return lane + static_cast<L>(as_sum(a));
+  }
+  Acc merge(Acc x, Acc y) const { return x + y; }
+};
+
+// The square of an 8- or 16-bit element, exact in 32 bits.
+template <class T>
+inline uint32_t square32(T v) {
+  if constexpr (std::is_signed_v<T>) {
+    const int32_t w = v;
+    return static_cast<uint32_t>(w * w);
+  } else {
+    const uint32_t w = v;
+    return w * w;
+  }
+}
+
+template <class T, class = void>
+struct SquareLanes {};
+template <class T>
+struct SquareLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 1>> {
+  using Lane = uint32_t;
+  static constexpr size_t kLaneSteps = size_t{1} << 14;
+};
+template <class T>
+struct SquareLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 2>> {
+  using Lane = uint64_t;
+  static constexpr size_t kLaneSteps = size_t{1} << 30;
+};
+
+template <class T>
+struct SquareSumOp : SquareLanes<T> {
   using Acc = square_sum_t<T>;
   Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T, size_t) const {
-    const Acc v = static_cast<Acc>(as_sum(a));
-    return lane + v * v;
+  template <class L>
+  L step(L lane, T a, T, size_t) const {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return lane + static_cast<L>(square32(a));
+    } else {
+      const Acc v = static_cast<Acc>(as_sum(a));
+      return lane + v * v;
+    }
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };

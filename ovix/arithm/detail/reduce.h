@@ -15,6 +15,14 @@
 //   Acc merge(Acc x, Acc y) const;          // combines two lanes or two partials
 // Within a piece the elements are folded into kLanesPerChannel * cn lanes (lane j holds channel
 // j % cn) so that the loop vectorises; the lanes of a channel are merged in lane order.
+//
+// An exact integer fold may also name a narrower lane type:
+//   using Lane = ...;                      // e.g. uint32_t for sums of bytes
+//   static constexpr size_t kLaneSteps;    // elements a Lane takes without overflow
+//   template <class L> L step(L lane, T a, T b, size_t j) const;  // for Lane and Acc lanes
+// The unmasked elements then fold into Lane lanes, started at zero and merged into the Acc lanes every
+// kLaneSteps elements per lane: narrower lanes fit more to a vector, and exact integer sums do
+// not depend on where they are split.
 
 #include <algorithm>
 #include <array>
@@ -87,18 +95,58 @@ class PieceWalk {
 
 constexpr size_t kLanesPerChannel = 8;
 
+template <class Op, class = void>
+struct NarrowLanes {
+  static constexpr bool kUsed = false;
+};
+template <class Op>
+struct NarrowLanes<Op, std::void_t<typename Op::Lane>> {
+  static constexpr bool kUsed = true;
+};
+
+// Folds n elements into W lanes (a compile-time count, so that the lanes stay in registers and
+// the loop vectorises); element i goes to lane i % W.
+template <size_t W, class T, class Op, class L>
+__attribute__((always_inline)) inline void fold_lanes(const Op& op, const T* a, const T* b, size_t n, L* lanes) {
+  L acc[W];
+  for (size_t j = 0; j < W; ++j) acc[j] = lanes[j];
+  size_t i = 0;
+  for (; i + W <= n; i += W) {
+    for (size_t j = 0; j < W; ++j) acc[j] = op.step(acc[j], a[i + j], b[i + j], j);
+  }
+  for (size_t j = 0; i + j < n; ++j) acc[j] = op.step(acc[j], a[i + j], b[i + j], j);
+  for (size_t j = 0; j < W; ++j) lanes[j] = acc[j];
+}
+
+template <size_t W, class T, class Op>
+__attribute__((always_inline)) inline void fold_unmasked(const Op& op, const T* a, const T* b, size_t n,
+                                                         typename Op::Acc* lanes) {
+  if constexpr (NarrowLanes<Op>::kUsed) {
+    using Lane = typename Op::Lane;
+    for (size_t done = 0; done < n;) {
+      const size_t m = std::min(n - done, Op::kLaneSteps * W);
+      Lane narrow[W] = {};
+      fold_lanes<W>(op, a + done, b + done, m, narrow);
+      for (size_t j = 0; j < W; ++j) lanes[j] = op.merge(lanes[j], static_cast<typename Op::Acc>(narrow[j]));
+      done += m;
+    }
+  } else {
+    fold_lanes<W>(op, a, b, n, lanes);
+  }
+}
+
 // Compiled for several instruction sets; the best one for the running CPU is picked at load.
 template <class T, class Op>
 __attribute__((target_clones("avx2", "default"))) void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
               typename Op::Acc* lanes, uint64_t& counted) {
   if (mask == nullptr) {
     const size_t n = pixels * static_cast<size_t>(cn);
-    const size_t width = static_cast<size_t>(cn) * kLanesPerChannel;
-    size_t i = 0;
-    for (; i + width <= n; i += width) {
-      for (size_t j = 0; j < width; ++j) lanes[j] = op.step(lanes[j], a[i + j], b[i + j], j);
+    switch (cn) {
+      case 1: fold_unmasked<kLanesPerChannel>(op, a, b, n, lanes); break;
+      case 2: fold_unmasked<2 * kLanesPerChannel>(op, a, b, n, lanes); break;
+      case 3: fold_unmasked<3 * kLanesPerChannel>(op, a, b, n, lanes); break;
+      default: fold_unmasked<4 * kLanesPerChannel>(op, a, b, n, lanes); break;
     }
-    for (size_t j = 0; i + j < n; ++j) lanes[j] = op.step(lanes[j], a[i + j], b[i + j], j);
     counted += pixels;
     return;
   }
