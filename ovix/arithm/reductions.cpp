@@ -50,12 +50,17 @@ inline sum_t<T> value(T a, T b) {
   }
 }
 
-// Sums and squares of 8- and 16-bit elements fold into 32-bit lanes between merges where they fit
-// (kLaneSteps elements of at most 2^16 each, or squares of bytes).
+// Sums and squares of 8- and 16-bit elements fold into the narrowest lanes that hold kLaneSteps
+// of them: 16 bits for 128 bytes, 32 bits for 2^14 elements below 2^16 each.
 template <class T, class = void>
 struct SumLanes {};
 template <class T>
-struct SumLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 2>> {
+struct SumLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 1>> {
+  using Lane = std::conditional_t<std::is_signed_v<T>, int16_t, uint16_t>;
+  static constexpr size_t kLaneSteps = 128;
+};
+template <class T>
+struct SumLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 2>> {
   using Lane = std::conditional_t<std::is_signed_v<T>, int32_t, uint32_t>;
   static constexpr size_t kLaneSteps = size_t{1} << 14;
 };
@@ -66,15 +71,19 @@ struct SumOp : SumLanes<T> {
   Acc identity() const { return 0; }
   template <class L>
   L step(L lane, T a, T, size_t) const {
-    return lane + static_cast<L>(as_sum(a));
+    return static_cast<L>(lane + static_cast<L>(as_sum(a)));
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
 
-// The square of an 8- or 16-bit element, exact in 32 bits.
+// The square of an 8- or 16-bit element, exact in 32 bits (squares of bytes in 16 bits, which
+// lets them be computed 16 to a vector).
 template <class T>
 inline uint32_t square32(T v) {
-  if constexpr (std::is_signed_v<T>) {
+  if constexpr (sizeof(T) == 1) {
+    const int16_t w = v;
+    return static_cast<uint16_t>(w * w);
+  } else if constexpr (std::is_signed_v<T>) {
     const int32_t w = v;
     return static_cast<uint32_t>(w * w);
   } else {
