@@ -17,17 +17,18 @@
 // j % cn) so that the loop vectorises; the lanes of a channel are merged in lane order.
 //
 // An exact integer fold may also name a narrower lane type:
-//   using Lane = ...;                      // e.g. uint32_t for sums of bytes
+//   using Lane = ...;                      // e.g. uint16_t for sums of bytes
 //   static constexpr size_t kLaneSteps;    // elements a Lane takes without overflow
 //   template <class L> L step(L lane, T a, T b, size_t j) const;  // for Lane and Acc lanes
-// The unmasked elements then fold into Lane lanes, started at zero and merged into the Acc lanes every
-// kLaneSteps elements per lane: narrower lanes fit more to a vector, and exact integer sums do
-// not depend on where they are split.
+// Its unmasked elements then fold into Lane lanes started at zero, as many as fill whole vectors
+// (lane j still holds channel j % cn), merged into the Acc lanes every kLaneSteps elements per
+// lane: narrow lanes fit more to a vector, and exact sums do not depend on where they are split.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
@@ -122,12 +123,17 @@ template <size_t W, class T, class Op>
 __attribute__((always_inline)) inline void fold_unmasked(const Op& op, const T* a, const T* b, size_t n,
                                                          typename Op::Acc* lanes) {
   if constexpr (NarrowLanes<Op>::kUsed) {
+    // Exact sums may take any number of lanes: a multiple of W that fills whole vectors of
+    // elements (narrow lane j still holds channel j % cn), unless the lanes are too wide for the
+    // registers.
     using Lane = typename Op::Lane;
+    constexpr size_t kNarrow = sizeof(Lane) <= 4 ? std::lcm(W, size_t{32}) : W;
     for (size_t done = 0; done < n;) {
-      const size_t m = std::min(n - done, Op::kLaneSteps * W);
-      Lane narrow[W] = {};
-      fold_lanes<W>(op, a + done, b + done, m, narrow);
-      for (size_t j = 0; j < W; ++j) lanes[j] = op.merge(lanes[j], static_cast<typename Op::Acc>(narrow[j]));
+      const size_t m = std::min(n - done, Op::kLaneSteps * kNarrow);
+      Lane narrow[kNarrow] = {};
+      fold_lanes<kNarrow>(op, a + done, b + done, m, narrow);
+      for (size_t j = 0; j < kNarrow; ++j)
+        lanes[j % W] = op.merge(lanes[j % W], static_cast<typename Op::Acc>(narrow[j]));
       done += m;
     }
   } else {

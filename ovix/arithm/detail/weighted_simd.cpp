@@ -12,7 +12,9 @@
 //     min(v, 255) then clamps; the truncating conversions see integers in [0, 255] only.
 // The plain functor stays the fallback for other CPUs and the oracle of the tests.
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <cstring>
 #include <vector>
