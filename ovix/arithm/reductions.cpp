@@ -174,14 +174,9 @@ struct HammingOp {
   using Acc = int64_t;
   Acc identity() const { return 0; }
   Acc step(Acc lane, T a, T b, size_t) const {
-    if constexpr (std::is_same_v<T, uint8_t>) {
-      unsigned v = Diff ? static_cast<unsigned>(a ^ b) : a;
-      if (Pairs) v = (v | (v >> 1)) & 0x55u;
-      return lane + __builtin_popcount(v);
-    } else {
-      (void)a, (void)b;
-      return lane;  // never reached: Hamming norms are refused for other depths
-    }
+    unsigned v = Diff ? static_cast<unsigned>(a ^ b) : a;
+    if (Pairs) v = (v | (v >> 1)) & 0x55u;
+    return lane + __builtin_popcount(v);
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
@@ -229,7 +224,25 @@ template <bool Diff, bool Pairs>
 struct MakeHamming {
   template <class Tag>
   auto operator()(Tag) const {
-    return HammingOp<Diff, Pairs, typename Tag::type>();
+    if constexpr (std::is_same_v<typename Tag::type, uint8_t>) {
+      return HammingOp<Diff, Pairs, uint8_t>();
+    } else {
+      return detail::NoFold();  // Hamming norms take bytes only
+    }
+  }
+};
+
+// Makers of folds that take 8- and 16-bit integers only.
+template <template <class> class Op>
+struct MakeNarrow {
+  template <class Tag>
+  auto operator()(Tag) const {
+    using T = typename Tag::type;
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return Op<T>();
+    } else {
+      return detail::NoFold();
+    }
   }
 };
 
@@ -248,15 +261,14 @@ void moments(const Mat& src, const Mat& mask, Scalar& mean, Scalar& stddev, cons
   require_channels(src, func);
   const int cn = src.channels();
   mean = stddev = Scalar(0, 0, 0, 0);
-  const Partial<> sums = detail::reduce(src, nullptr, mask, Make<SumOp>(), func);
-  if (sums.pixels == 0) return;
-  const double n = static_cast<double>(sums.pixels);
-  mean = to_scalar(sums, cn, n);
   const int depth = src.depth();
   if (depth == OV_8U || depth == OV_8S || depth == OV_16U || depth == OV_16S) {
-    // Exact integer sums: the variance is E[x^2] - E[x]^2 with a rounding error far below the
-    // elements' resolution.
-    const Partial<> squares = detail::reduce(src, nullptr, mask, Make<SquareSumOp>(), func);
+    // Exact integer sums, of the elements and of their squares in one walk: the variance is
+    // E[x^2] - E[x]^2 with a rounding error far below the elements' resolution.
+    const auto [sums, squares] = detail::reduce_both(src, mask, MakeNarrow<SumOp>(), MakeNarrow<SquareSumOp>(), func);
+    if (sums.pixels == 0) return;
+    const double n = static_cast<double>(sums.pixels);
+    mean = to_scalar(sums, cn, n);
     for (int c = 0; c < cn; ++c) {
       const double var = squares.channel[static_cast<size_t>(c)] / n - mean[c] * mean[c];
       stddev[c] = std::sqrt(std::max(0.0, var));
@@ -264,6 +276,10 @@ void moments(const Mat& src, const Mat& mask, Scalar& mean, Scalar& stddev, cons
     return;
   }
   // Floating-point and 32-bit elements: a second pass around the means, free of cancellation.
+  const Partial<> sums = detail::reduce(src, nullptr, mask, Make<SumOp>(), func);
+  if (sums.pixels == 0) return;
+  const double n = static_cast<double>(sums.pixels);
+  mean = to_scalar(sums, cn, n);
   const Partial<> centred = detail::reduce(
       src, nullptr, mask,
       [&](auto tag) {
