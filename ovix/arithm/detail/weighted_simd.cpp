@@ -42,7 +42,7 @@ __attribute__((target("avx512f"))) inline __m512d widen8(const uint8_t* p) {
 }
 
 __attribute__((target("avx512f"))) void weighted_u8_avx512(const void* a, const void* b, void* d, size_t n,
-                                                          const OpParams& p) {
+                                                           const OpParams& p) {
   const uint8_t* x = static_cast<const uint8_t*>(a);
   const uint8_t* y = static_cast<const uint8_t*>(b);
   uint8_t* z = static_cast<uint8_t*>(d);
