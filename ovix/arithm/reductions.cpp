@@ -76,8 +76,8 @@ struct SumOp : SumLanes<T> {
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
 
-// The square of an 8- or 16-bit element, exact in 32 bits (squares of bytes in 16 bits, which
-// lets them be computed 16 to a vector).
+// The square of an 8- or 16-bit value, exact in 32 bits (squares below 2^8 in 16 bits, which lets
+// them be computed 16 to a vector).
 template <class T>
 inline uint32_t square32(T v) {
   if constexpr (sizeof(T) == 1) {
@@ -91,6 +91,24 @@ inline uint32_t square32(T v) {
     return w * w;
   }
 }
+
+// |a|, or |a - b|, of 8- or 16-bit elements in the unsigned type of their width (a byte's
+// magnitude is below 2^8, a 16-bit one's below 2^16).
+template <bool Diff, class T>
+inline std::make_unsigned_t<T> magnitude(T a, T b) {
+  using Wide = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+  const Wide v = static_cast<Wide>(Diff ? Wide{a} - Wide{b} : Wide{a});
+  return static_cast<std::make_unsigned_t<T>>(v < 0 ? -v : v);
+}
+
+// Sums of magnitudes fold as sums do, in unsigned lanes.
+template <class T, class = void>
+struct MagnitudeLanes {};
+template <class T>
+struct MagnitudeLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 2>> {
+  using Lane = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+  static constexpr size_t kLaneSteps = sizeof(T) == 1 ? 128 : size_t{1} << 14;
+};
 
 template <class T, class = void>
 struct SquareLanes {};
@@ -147,23 +165,33 @@ struct NormInfOp {
 };
 
 template <bool Diff, class T>
-struct NormL1Op {
+struct NormL1Op : MagnitudeLanes<T> {
   using Acc = sum_t<T>;
   Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T b, size_t) const {
-    const Acc v = value<Diff>(a, b);
-    return lane + (v < 0 ? -v : v);
+  template <class L>
+  L step(L lane, T a, T b, size_t) const {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return static_cast<L>(lane + static_cast<L>(magnitude<Diff>(a, b)));
+    } else {
+      const Acc v = value<Diff>(a, b);
+      return lane + (v < 0 ? -v : v);
+    }
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
 
 template <bool Diff, class T>
-struct NormL2SqrOp {
+struct NormL2SqrOp : SquareLanes<T> {
   using Acc = square_sum_t<T>;
   Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T b, size_t) const {
-    const Acc v = static_cast<Acc>(value<Diff>(a, b));
-    return lane + v * v;
+  template <class L>
+  L step(L lane, T a, T b, size_t) const {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return lane + static_cast<L>(square32(magnitude<Diff>(a, b)));
+    } else {
+      const Acc v = static_cast<Acc>(value<Diff>(a, b));
+      return lane + v * v;
+    }
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
