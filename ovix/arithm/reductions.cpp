@@ -311,9 +311,14 @@ void moments(const Mat& src, const Mat& mask, Scalar& mean, Scalar& stddev, cons
   const Partial<> centred = detail::reduce(
       src, nullptr, mask,
       [&](auto tag) {
-        CentredSquareSumOp<typename decltype(tag)::type> op;
-        for (size_t j = 0; j < op.centre.size(); ++j) op.centre[j] = mean[static_cast<int>(j % static_cast<size_t>(cn))];
-        return op;
+        using T = typename decltype(tag)::type;
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+          return detail::NoFold();  // summed exactly above
+        } else {
+          CentredSquareSumOp<T> op;
+          for (size_t j = 0; j < op.centre.size(); ++j) op.centre[j] = mean[static_cast<int>(j % static_cast<size_t>(cn))];
+          return op;
+        }
       },
       func);
   for (int c = 0; c < cn; ++c) stddev[c] = std::sqrt(centred.channel[static_cast<size_t>(c)] / n);
