@@ -154,6 +154,17 @@ OVIX_DEFINE_KERNELS(Min, same_t)
 OVIX_DEFINE_KERNELS(Max, same_t)
 OVIX_DEFINE_KERNELS(Weighted, same_t)
 
+// 8-bit weighted sums run on a hand-vectorised kernel of the same results where the CPU allows.
+const KernelRow& weighted_kernels() {
+  static const KernelRow table = [] {
+    KernelRow t = Weighted_kernels;
+    const std::vector<RowKernel> simd = weighted_u8_simd_kernels();
+    if (!simd.empty()) t.by_depth[OV_8U] = simd.front();
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 const KernelRow& integer_quotient_kernels(ElementOp op) {
@@ -170,7 +181,7 @@ const KernelRow& arithmetic_kernels(ElementOp op, const OpParams& params) {
     case ElementOp::kAbsdiff: return Absdiff_kernels;
     case ElementOp::kMin: return Min_kernels;
     case ElementOp::kMax: return Max_kernels;
-    case ElementOp::kWeighted: return Weighted_kernels;
+    case ElementOp::kWeighted: return weighted_kernels();
     default: break;
   }
   throw_arguments_error("not an arithmetic operation", "ovix::arithmetic_kernels");

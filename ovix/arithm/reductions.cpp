@@ -50,21 +50,91 @@ inline sum_t<T> value(T a, T b) {
   }
 }
 
+// Sums and squares of 8- and 16-bit elements fold into the narrowest lanes that hold kLaneSteps
+// of them: 16 bits for 128 bytes, 32 bits for 2^14 elements below 2^16 each.
+template <class T, class = void>
+struct SumLanes {};
 template <class T>
-struct SumOp {
-  using Acc = sum_t<T>;
-  Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T, size_t) const { return lane + as_sum(a); }
-  Acc merge(Acc x, Acc y) const { return x + y; }
+struct SumLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 1>> {
+  using Lane = std::conditional_t<std::is_signed_v<T>, int16_t, uint16_t>;
+  static constexpr size_t kLaneSteps = 128;
+};
+template <class T>
+struct SumLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 2>> {
+  using Lane = std::conditional_t<std::is_signed_v<T>, int32_t, uint32_t>;
+  static constexpr size_t kLaneSteps = size_t{1} << 14;
 };
 
 template <class T>
-struct SquareSumOp {
+struct SumOp : SumLanes<T> {
+  using Acc = sum_t<T>;
+  Acc identity() const { return 0; }
+  template <class L>
+  L step(L lane, T a, T, size_t) const {
+    return static_cast<L>(lane + static_cast<L>(as_sum(a)));
+  }
+  Acc merge(Acc x, Acc y) const { return x + y; }
+};
+
+// The square of an 8- or 16-bit value, exact in 32 bits (squares below 2^8 in 16 bits, which lets
+// them be computed 16 to a vector).
+template <class T>
+inline uint32_t square32(T v) {
+  if constexpr (sizeof(T) == 1) {
+    const int16_t w = v;
+    return static_cast<uint16_t>(w * w);
+  } else if constexpr (std::is_signed_v<T>) {
+    const int32_t w = v;
+    return static_cast<uint32_t>(w * w);
+  } else {
+    const uint32_t w = v;
+    return w * w;
+  }
+}
+
+// |a|, or |a - b|, of 8- or 16-bit elements in the unsigned type of their width (a byte's
+// magnitude is below 2^8, a 16-bit one's below 2^16).
+template <bool Diff, class T>
+inline std::make_unsigned_t<T> magnitude(T a, T b) {
+  using Wide = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+  const Wide v = static_cast<Wide>(Diff ? Wide{a} - Wide{b} : Wide{a});
+  return static_cast<std::make_unsigned_t<T>>(v < 0 ? -v : v);
+}
+
+// Sums of magnitudes fold as sums do, in unsigned lanes.
+template <class T, class = void>
+struct MagnitudeLanes {};
+template <class T>
+struct MagnitudeLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 2>> {
+  using Lane = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+  static constexpr size_t kLaneSteps = sizeof(T) == 1 ? 128 : size_t{1} << 14;
+};
+
+template <class T, class = void>
+struct SquareLanes {};
+template <class T>
+struct SquareLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 1>> {
+  using Lane = uint32_t;
+  static constexpr size_t kLaneSteps = size_t{1} << 14;
+};
+template <class T>
+struct SquareLanes<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 2>> {
+  using Lane = uint64_t;
+  static constexpr size_t kLaneSteps = size_t{1} << 30;
+};
+
+template <class T>
+struct SquareSumOp : SquareLanes<T> {
   using Acc = square_sum_t<T>;
   Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T, size_t) const {
-    const Acc v = static_cast<Acc>(as_sum(a));
-    return lane + v * v;
+  template <class L>
+  L step(L lane, T a, T, size_t) const {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return lane + static_cast<L>(square32(a));
+    } else {
+      const Acc v = static_cast<Acc>(as_sum(a));
+      return lane + v * v;
+    }
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
@@ -95,23 +165,33 @@ struct NormInfOp {
 };
 
 template <bool Diff, class T>
-struct NormL1Op {
+struct NormL1Op : MagnitudeLanes<T> {
   using Acc = sum_t<T>;
   Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T b, size_t) const {
-    const Acc v = value<Diff>(a, b);
-    return lane + (v < 0 ? -v : v);
+  template <class L>
+  L step(L lane, T a, T b, size_t) const {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return static_cast<L>(lane + static_cast<L>(magnitude<Diff>(a, b)));
+    } else {
+      const Acc v = value<Diff>(a, b);
+      return lane + (v < 0 ? -v : v);
+    }
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
 
 template <bool Diff, class T>
-struct NormL2SqrOp {
+struct NormL2SqrOp : SquareLanes<T> {
   using Acc = square_sum_t<T>;
   Acc identity() const { return 0; }
-  Acc step(Acc lane, T a, T b, size_t) const {
-    const Acc v = static_cast<Acc>(value<Diff>(a, b));
-    return lane + v * v;
+  template <class L>
+  L step(L lane, T a, T b, size_t) const {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return lane + static_cast<L>(square32(magnitude<Diff>(a, b)));
+    } else {
+      const Acc v = static_cast<Acc>(value<Diff>(a, b));
+      return lane + v * v;
+    }
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
@@ -122,14 +202,9 @@ struct HammingOp {
   using Acc = int64_t;
   Acc identity() const { return 0; }
   Acc step(Acc lane, T a, T b, size_t) const {
-    if constexpr (std::is_same_v<T, uint8_t>) {
-      unsigned v = Diff ? static_cast<unsigned>(a ^ b) : a;
-      if (Pairs) v = (v | (v >> 1)) & 0x55u;
-      return lane + __builtin_popcount(v);
-    } else {
-      (void)a, (void)b;
-      return lane;  // never reached: Hamming norms are refused for other depths
-    }
+    unsigned v = Diff ? static_cast<unsigned>(a ^ b) : a;
+    if (Pairs) v = (v | (v >> 1)) & 0x55u;
+    return lane + __builtin_popcount(v);
   }
   Acc merge(Acc x, Acc y) const { return x + y; }
 };
@@ -177,7 +252,25 @@ template <bool Diff, bool Pairs>
 struct MakeHamming {
   template <class Tag>
   auto operator()(Tag) const {
-    return HammingOp<Diff, Pairs, typename Tag::type>();
+    if constexpr (std::is_same_v<typename Tag::type, uint8_t>) {
+      return HammingOp<Diff, Pairs, uint8_t>();
+    } else {
+      return detail::NoFold();  // Hamming norms take bytes only
+    }
+  }
+};
+
+// Makers of folds that take 8- and 16-bit integers only.
+template <template <class> class Op>
+struct MakeNarrow {
+  template <class Tag>
+  auto operator()(Tag) const {
+    using T = typename Tag::type;
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      return Op<T>();
+    } else {
+      return detail::NoFold();
+    }
   }
 };
 
@@ -196,15 +289,14 @@ void moments(const Mat& src, const Mat& mask, Scalar& mean, Scalar& stddev, cons
   require_channels(src, func);
   const int cn = src.channels();
   mean = stddev = Scalar(0, 0, 0, 0);
-  const Partial<> sums = detail::reduce(src, nullptr, mask, Make<SumOp>(), func);
-  if (sums.pixels == 0) return;
-  const double n = static_cast<double>(sums.pixels);
-  mean = to_scalar(sums, cn, n);
   const int depth = src.depth();
   if (depth == OV_8U || depth == OV_8S || depth == OV_16U || depth == OV_16S) {
-    // Exact integer sums: the variance is E[x^2] - E[x]^2 with a rounding error far below the
-    // elements' resolution.
-    const Partial<> squares = detail::reduce(src, nullptr, mask, Make<SquareSumOp>(), func);
+    // Exact integer sums, of the elements and of their squares in one walk: the variance is
+    // E[x^2] - E[x]^2 with a rounding error far below the elements' resolution.
+    const auto [sums, squares] = detail::reduce_both(src, mask, MakeNarrow<SumOp>(), MakeNarrow<SquareSumOp>(), func);
+    if (sums.pixels == 0) return;
+    const double n = static_cast<double>(sums.pixels);
+    mean = to_scalar(sums, cn, n);
     for (int c = 0; c < cn; ++c) {
       const double var = squares.channel[static_cast<size_t>(c)] / n - mean[c] * mean[c];
       stddev[c] = std::sqrt(std::max(0.0, var));
@@ -212,12 +304,21 @@ void moments(const Mat& src, const Mat& mask, Scalar& mean, Scalar& stddev, cons
     return;
   }
   // Floating-point and 32-bit elements: a second pass around the means, free of cancellation.
+  const Partial<> sums = detail::reduce(src, nullptr, mask, Make<SumOp>(), func);
+  if (sums.pixels == 0) return;
+  const double n = static_cast<double>(sums.pixels);
+  mean = to_scalar(sums, cn, n);
   const Partial<> centred = detail::reduce(
       src, nullptr, mask,
       [&](auto tag) {
-        CentredSquareSumOp<typename decltype(tag)::type> op;
-        for (size_t j = 0; j < op.centre.size(); ++j) op.centre[j] = mean[static_cast<int>(j % static_cast<size_t>(cn))];
-        return op;
+        using T = typename decltype(tag)::type;
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+          return detail::NoFold();  // summed exactly above
+        } else {
+          CentredSquareSumOp<T> op;
+          for (size_t j = 0; j < op.centre.size(); ++j) op.centre[j] = mean[static_cast<int>(j % static_cast<size_t>(cn))];
+          return op;
+        }
       },
       func);
   for (int c = 0; c < cn; ++c) stddev[c] = std::sqrt(centred.channel[static_cast<size_t>(c)] / n);

@@ -419,6 +419,41 @@ TEST(ArrayReductions, ResultsDoNotDependOnTheThreadCount) {
   for (size_t i = 0; i < one.size(); ++i) EXPECT_EQ(one[i], eight[i]) << i;  // the same bits
 }
 
+// 8- and 16-bit sums fold into narrow lanes between merges: the extreme elements (and the
+// largest differences) over a large image, continuous or a region with rows apart, still sum
+// exactly.
+TEST(ArrayReductions, SumsOfExtremeNarrowElementsStayExact) {
+  struct Case {
+    int depth;
+    double v, w;  // the elements of the image and of the one it is compared with
+  };
+  const Case cases[] = {{OV_8U, 255, 0}, {OV_8S, -128, 127}, {OV_16U, 65535, 0}, {OV_16S, -32768, 32767}};
+  for (const Case& k : cases)
+    for (int cn : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "depth " << k.depth << " cn " << cn);
+      const Mat big(1001, 1003, OV_MAKETYPE(k.depth, cn), Scalar::all(k.v));
+      const Mat big_other(1001, 1003, OV_MAKETYPE(k.depth, cn), Scalar::all(k.w));
+      const ovix::Rect region(1, 0, 1000, 1001);
+      const Mat srcs[] = {big, big(region)}, others[] = {big_other, big_other(region)};
+      for (int i = 0; i < 2; ++i) {
+        const Mat& src = srcs[i];
+        const double n = static_cast<double>(src.total());
+        Scalar mu, sd;
+        ovix::mean_std_dev(src, mu, sd);
+        for (int c = 0; c < cn; ++c) {
+          EXPECT_EQ(ovix::sum(src)[c], k.v * n);
+          EXPECT_EQ(mu[c], k.v);
+          EXPECT_EQ(sd[c], 0);
+        }
+        EXPECT_EQ(ovix::norm(src, ovix::kNormL1), std::abs(k.v) * n * cn);
+        EXPECT_EQ(ovix::norm(src, ovix::kNormL2Sqr), k.v * k.v * n * cn);
+        const double d = k.v - k.w;
+        EXPECT_EQ(ovix::norm(src, others[i], ovix::kNormL1), std::abs(d) * n * cn);
+        EXPECT_EQ(ovix::norm(src, others[i], ovix::kNormL2Sqr), d * d * n * cn);
+      }
+    }
+}
+
 TEST(ArrayReductions, NormsOfEveryKind) {
   // The documented samples: (-1, 2) has L1 3 and Inf 2; (0.5, 0.5) L1 1 and Inf 0.5.
   Mat v(1, 2, OV_64FC1);

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "arithm/detail/elementwise.h"
+#include "arithm/detail/row_kernels.h"
 #include "core/detail/depth.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/mat.h"
@@ -184,6 +186,48 @@ TEST(Elementwise, SaturationRoundingAndSpecialValues) {
     Mat d;
     elementwise(c.op, a, b, d, Mat(), -1, c.p, "test");
     EXPECT_EQ(element(d, 0, 0), c.want) << static_cast<int>(c.op) << " on depth " << c.depth;
+  }
+}
+
+// 8-bit weighted sums have vector kernels of their own (the engine runs the best one): every
+// pair of elements, with weights that make ties, negative and saturating sums and non-finite
+// results, and a row length that leaves a tail, through the engine and through each kernel the
+// CPU can run.
+TEST(Elementwise, EightBitWeightedSumsOverEveryPairOfElements) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const OpParams params[] = {
+      {1, 0.3, 0.7, 5},     {1, 0.5, 0.5, 0},  {1, 0.5, -0.5, 0.5}, {1, -1.25, 2.5, -0.5},
+      {1, 1e300, 1, 0},     {1, 0.1, 0.2, 0.3}, {1, 1, 1, nan},      {1, inf, 0, 0},
+      {1, 1, -inf, 0},      {1, 2.5e-324, 1, -0.5},
+  };
+  const int cols = 65536 + 7;
+  Mat a(1, cols, OV_8UC1), b(1, cols, OV_8UC1);
+  for (int i = 0; i < cols; ++i) {
+    a.data[i] = static_cast<uint8_t>(i & 255);
+    b.data[i] = static_cast<uint8_t>((i >> 8) & 255);
+  }
+  std::vector<ovix::detail::RowKernel> kernels = ovix::detail::weighted_u8_simd_kernels();
+  kernels.push_back(nullptr);  // the engine
+  for (const OpParams& p : params) {
+    for (size_t k = 0; k < kernels.size(); ++k) {
+      Mat d(1, cols, OV_8UC1);
+      if (kernels[k] != nullptr) {
+        kernels[k](a.data, b.data, d.data, static_cast<size_t>(cols), p);
+      } else {
+        elementwise(ElementOp::kWeighted, a, b, d, Mat(), -1, p, "test");
+      }
+      int wrong = 0;
+      for (int i = 0; i < cols; ++i) {
+        const double want = expected(ElementOp::kWeighted, OV_8U, a.data[i], b.data[i], p);
+        if (want != d.data[i] && ++wrong <= 3) {
+          ADD_FAILURE() << "kernel " << k << ": " << int{a.data[i]} << " * " << p.alpha << " + " << int{b.data[i]}
+                        << " * " << p.beta << " + " << p.gamma << ": " << want << " expected, " << int{d.data[i]}
+                        << " given";
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "kernel " << k;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "elementwise.h"
 
@@ -87,6 +88,21 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
   OVIX_ROW_FN(Op, same_t, float, f32)                                                             \
   OVIX_ROW_FN(Op, same_t, double, f64)                                                            \
   const KernelRow Op##_kernels{{nullptr, nullptr, nullptr, nullptr, nullptr, Op##_f32, Op##_f64, nullptr}};
+
+// The same for float operations whose arithmetic is long (exp's polynomial): their loops are
+// compiled for AVX-512 as well, whose wider vectors give the out-of-order core twice the
+// elements in flight.
+#define OVIX_DEFINE_LONG_FLOAT_KERNELS(Op)                                                         \
+  __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void Op##_f32(                \
+      const void* a, const void* b, void* d, size_t n, const OpParams& p) {                         \
+    binary_row<Op, float, float>(a, b, d, n, p);                                                    \
+  }                                                                                                 \
+  OVIX_ROW_FN(Op, same_t, double, f64)                                                              \
+  const KernelRow Op##_kernels{{nullptr, nullptr, nullptr, nullptr, nullptr, Op##_f32, Op##_f64, nullptr}};
+
+// The hand-vectorised 8-bit weighted sums (weighted_simd.cpp) the running CPU can execute, best
+// first; none where it lacks the instructions.
+std::vector<RowKernel> weighted_u8_simd_kernels();
 
 }  // namespace detail
 }  // namespace ovix
