@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "imgproc/contours/detail/regions.h"
@@ -34,6 +36,57 @@ struct FillResult {
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
 
+// ---- fills whose joining test reads only the candidate pixel ------------------------------------
+// A fixed range compares with the seed; a floating range of zero width joins equal neighbours only,
+// so every filled pixel equals the seed and the test is the same.  Such fills find their spans by
+// classifying 64 pixels at a time into a bit word: "unmasked and every channel within bounds".
+
+template <class T, int CN>
+struct Bounds {
+  using W = typename std::conditional<std::is_integral<T>::value, T, double>::type;
+  W lo[CN], hi[CN];
+};
+
+template <class T, int CN>
+inline bool within(const Bounds<T, CN>& b, const T* v) {
+  bool ok = true;
+  for (int c = 0; c < CN; ++c) {
+    const typename Bounds<T, CN>::W x = v[c];
+    ok &= (x >= b.lo[c]) & (x <= b.hi[c]);
+  }
+  return ok;
+}
+
+// Bit i: pixel i of p joins (its mask byte m[i] is zero and it lies within the bounds), i < 64.
+template <class T, int CN>
+inline uint64_t classify(const T* p, const unsigned char* m, const Bounds<T, CN>& b) {
+  alignas(16) unsigned char ok[64];
+  for (int i = 0; i < 64; ++i) ok[i] = (m[i] == 0) & within(b, p + i * CN) ? 0xFF : 0;
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ok + 16 * k));
+    bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * k);
+  }
+  return bits;
+}
+
+#define OVIX_FILL_CLASSIFY(T, CN)                                                                  \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining(const T* p, const unsigned char* m, \
+                                                                     const Bounds<T, CN>& b) {         \
+    return classify<T, CN>(p, m, b);                                                               \
+  }
+#define OVIX_FILL_CLASSIFY_CN(T) \
+  OVIX_FILL_CLASSIFY(T, 1) OVIX_FILL_CLASSIFY(T, 2) OVIX_FILL_CLASSIFY(T, 3) OVIX_FILL_CLASSIFY(T, 4)
+OVIX_FILL_CLASSIFY_CN(unsigned char)
+OVIX_FILL_CLASSIFY_CN(unsigned short)
+OVIX_FILL_CLASSIFY_CN(int)
+OVIX_FILL_CLASSIFY_CN(float)
+OVIX_FILL_CLASSIFY_CN(double)
+#undef OVIX_FILL_CLASSIFY_CN
+#undef OVIX_FILL_CLASSIFY
+
+inline uint64_t low_bits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
 template <class T, int CN>
 struct Filler {
   const unsigned char* data;  // the image's first row
@@ -46,6 +99,8 @@ struct Filler {
   int64_t ilo[CN], iup[CN], iseed_lo[CN], iseed_hi[CN];
   bool fixed, eight;
   unsigned char value;
+  bool independent;  // the joining test reads only the candidate: bounds hold it
+  Bounds<T, CN> bounds;
 
   const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
   unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
@@ -91,11 +146,114 @@ struct Filler {
     res.y1 = std::max(res.y1, y);
   }
 
+  // Bits of the pixels x .. x + 63 of row y that join; none beyond the row's end.
+  uint64_t joining_at(int y, int x) const {
+    const T* p = row(y) + x * CN;
+    const unsigned char* m = mrow(y) + x;
+    if (x + 64 <= cols) return joining(p, m, bounds);
+    uint64_t bits = 0;
+    for (int i = 0; i < cols - x; ++i) bits |= static_cast<uint64_t>(!m[i] && within(bounds, p + i * CN)) << i;
+    return bits;
+  }
+
+  // The first pixel of the joining run of row y that ends at x - 1 (x when x - 1 does not join).
+  int run_start(int y, int x) const {
+    for (int e = x; e > 0;) {
+      const int s = std::max(0, e - 64);
+      const uint64_t gaps = ~joining_at(y, s) & low_bits(e - s);
+      if (gaps) return s + 64 - __builtin_clzll(gaps);
+      e = s;
+    }
+    return 0;
+  }
+
+  // The last pixel of the joining run of row y that starts at x + 1 (x when x + 1 does not join).
+  int run_end(int y, int x) const {
+    for (int s = x + 1; s < cols; s += 64) {
+      const uint64_t gaps = ~joining_at(y, s);
+      if (gaps) return s + __builtin_ctzll(gaps) - 1;
+    }
+    return cols - 1;
+  }
+
+  // Marks and records the span l .. r of row y.
+  void add(int y, int l, int r, const Span& parent, FillResult& res) const {
+    std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
+    res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
+    res.x0 = std::min(res.x0, l);
+    res.x1 = std::max(res.x1, r);
+    res.y0 = std::min(res.y0, y);
+    res.y1 = std::max(res.y1, y);
+  }
+
+  // Adds the runs of row y that join and meet the pixels a .. b.
+  void scan(int y, int a, int b, const Span& parent, FillResult& res) const {
+    for (int x = a; x <= b;) {
+      const uint64_t hits = joining_at(y, x);
+      uint64_t want = hits & low_bits(b - x + 1);
+      int next = x + 64;
+      while (want) {
+        // The run of hits from bit t; one reaching the window's end goes on beyond it.
+        const int t = __builtin_ctzll(want);
+        const uint64_t rest = ~(hits >> t);
+        const int n = rest ? __builtin_ctzll(rest) : 64;
+        const int l = x + t == a ? run_start(y, a) : x + t;
+        if (t + n == 64) {
+          const int r = run_end(y, x + 63);
+          add(y, l, r, parent, res);
+          next = r + 2;  // r + 1 does not join
+          break;
+        }
+        add(y, l, x + t + n - 1, parent, res);
+        want &= ~low_bits(t + n);
+      }
+      x = next;
+    }
+  }
+
+  // Asks for the neighbour rows of a span queued for later: the queue jumps about the image, and
+  // waiting for each row to arrive from memory would otherwise dominate the fill.
+  void prefetch(const Span& sp) const {
+    for (int ny = sp.y - 1; ny <= sp.y + 1; ny += 2) {
+      if (ny < 0 || ny >= rows) continue;
+      __builtin_prefetch(row(ny) + sp.l * CN);
+      __builtin_prefetch(row(ny) + sp.r * CN);
+      __builtin_prefetch(mrow(ny) + sp.l);
+      __builtin_prefetch(mrow(ny) + sp.r);
+    }
+  }
+
+  void run_independent(FillResult& res) const {
+    const size_t ahead = 16;
+    for (size_t k = 0; k < res.spans.size(); ++k) {
+      if (k + ahead < res.spans.size()) prefetch(res.spans[k + ahead]);
+      const Span sp = res.spans[k];
+      const int a = std::max(0, sp.l - (eight ? 1 : 0)), b = std::min(cols - 1, sp.r + (eight ? 1 : 0));
+      for (int dy = -1; dy <= 1; dy += 2) {
+        const int ny = sp.y + dy;
+        if (ny < 0 || ny >= rows) continue;
+        if (ny == sp.from && sp.from != sp.y) {
+          // Back towards the parent row only the pixels beyond the parent span are new.
+          scan(ny, a, std::min(b, sp.pl - 1), sp, res);
+          scan(ny, std::max(a, sp.pr + 1), b, sp, res);
+        } else {
+          scan(ny, a, b, sp, res);
+        }
+      }
+    }
+  }
+
   void run(Point s, FillResult& res) const {
     res.x0 = res.x1 = s.x;
     res.y0 = res.y1 = s.y;
     if (mrow(s.y)[s.x]) {
       res.x1 = res.x0 - 1;
+      return;
+    }
+    if (independent) {
+      // The seed joins whatever its value; the pixels next to it join by the bounds.
+      add(s.y, run_start(s.y, s.x), run_end(s.y, s.x), Span{s.y, 0, -1, s.y, 0, -1}, res);
+      run_independent(res);
       return;
     }
     grow(s.x, s.y, Span{s.y, 0, -1, s.y, 0, -1}, res);
@@ -157,6 +315,24 @@ FillResult fill_typed(const Mat& img, Mat& mask, Point seed, const Scalar& lo, c
     f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(up[c])));
     f.iseed_lo[c] = static_cast<int64_t>(std::max(-big, std::ceil(f.seed_lo[c])));
     f.iseed_hi[c] = static_cast<int64_t>(std::min(big, std::floor(f.seed_hi[c])));
+  }
+  // Integer images compare with the bounds rounded inwards, so a floating range below 1 joins only
+  // equal neighbours; floating-point ones need an exactly zero range for that.
+  bool zero = !fixed;
+  for (int c = 0; c < CN; ++c)
+    zero = zero && (std::is_integral<T>::value ? f.ilo[c] == 0 && f.iup[c] == 0 : lo[c] == 0 && up[c] == 0);
+  f.independent = fixed || zero;
+  for (int c = 0; c < CN; ++c) {
+    if (std::is_integral<T>::value) {
+      const int64_t tlo = std::numeric_limits<T>::min(), thi = std::numeric_limits<T>::max();
+      const int64_t l = zero ? static_cast<int64_t>(s[c]) : std::max(tlo, f.iseed_lo[c]);
+      const int64_t h = zero ? static_cast<int64_t>(s[c]) : std::min(thi, f.iseed_hi[c]);
+      f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(l <= h ? l : 1);  // an empty range stays empty
+      f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(l <= h ? h : 0);
+    } else {
+      f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(zero ? s[c] : f.seed_lo[c]);
+      f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(zero ? s[c] : f.seed_hi[c]);
+    }
   }
   FillResult res;
   f.run(seed, res);
