@@ -40,6 +40,8 @@ struct FillResult {
 // A fixed range compares with the seed; a floating range of zero width joins equal neighbours only,
 // so every filled pixel equals the seed and the test is the same.  Such fills find their spans by
 // classifying 64 pixels at a time into a bit word: "unmasked and every channel within bounds".
+// Without a mask the fill paints as it goes, which needs a new value outside the bounds: painted
+// pixels then stop the fill as marked ones would.
 
 template <class T, int CN>
 struct Bounds {
@@ -57,11 +59,11 @@ inline bool within(const Bounds<T, CN>& b, const T* v) {
   return ok;
 }
 
-// Bit i: pixel i of p joins (its mask byte m[i] is zero and it lies within the bounds), i < 64.
-template <class T, int CN>
+// Bit i: pixel i of p joins (lies within the bounds, and its mask byte m[i] is zero), i < 64.
+template <class T, int CN, bool Masked>
 inline uint64_t classify(const T* p, const unsigned char* m, const Bounds<T, CN>& b) {
   alignas(16) unsigned char ok[64];
-  for (int i = 0; i < 64; ++i) ok[i] = (m[i] == 0) & within(b, p + i * CN) ? 0xFF : 0;
+  for (int i = 0; i < 64; ++i) ok[i] = (!Masked || m[i] == 0) & within(b, p + i * CN) ? 0xFF : 0;
   uint64_t bits = 0;
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ok + 16 * k));
@@ -73,7 +75,10 @@ inline uint64_t classify(const T* p, const unsigned char* m, const Bounds<T, CN>
 #define OVIX_FILL_CLASSIFY(T, CN)                                                                  \
   __attribute__((target_clones("avx2", "default"))) uint64_t joining(const T* p, const unsigned char* m, \
                                                                      const Bounds<T, CN>& b) {         \
-    return classify<T, CN>(p, m, b);                                                               \
+    return classify<T, CN, true>(p, m, b);                                                         \
+  }                                                                                                \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining(const T* p, const Bounds<T, CN>& b) { \
+    return classify<T, CN, false>(p, nullptr, b);                                                  \
   }
 #define OVIX_FILL_CLASSIFY_CN(T) \
   OVIX_FILL_CLASSIFY(T, 1) OVIX_FILL_CLASSIFY(T, 2) OVIX_FILL_CLASSIFY(T, 3) OVIX_FILL_CLASSIFY(T, 4)
@@ -89,9 +94,9 @@ inline uint64_t low_bits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} <
 
 template <class T, int CN>
 struct Filler {
-  const unsigned char* data;  // the image's first row
+  unsigned char* data;  // the image's first row
   size_t step;
-  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1)
+  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1); null when painting
   size_t mstep;
   int rows, cols;
   double lo[CN], up[CN], seed_lo[CN], seed_hi[CN];
@@ -101,6 +106,7 @@ struct Filler {
   unsigned char value;
   bool independent;  // the joining test reads only the candidate: bounds hold it
   Bounds<T, CN> bounds;
+  T paint[CN];  // the new value of the pixels filled without a mask
 
   const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
   unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
@@ -149,10 +155,10 @@ struct Filler {
   // Bits of the pixels x .. x + 63 of row y that join; none beyond the row's end.
   uint64_t joining_at(int y, int x) const {
     const T* p = row(y) + x * CN;
-    const unsigned char* m = mrow(y) + x;
-    if (x + 64 <= cols) return joining(p, m, bounds);
+    if (x + 64 <= cols) return mdata ? joining(p, mrow(y) + x, bounds) : joining(p, bounds);
     uint64_t bits = 0;
-    for (int i = 0; i < cols - x; ++i) bits |= static_cast<uint64_t>(!m[i] && within(bounds, p + i * CN)) << i;
+    for (int i = 0; i < cols - x; ++i)
+      bits |= static_cast<uint64_t>((!mdata || !mrow(y)[x + i]) && within(bounds, p + i * CN)) << i;
     return bits;
   }
 
@@ -176,9 +182,15 @@ struct Filler {
     return cols - 1;
   }
 
-  // Marks and records the span l .. r of row y.
+  // Marks (or paints) and records the span l .. r of row y.
   void add(int y, int l, int r, const Span& parent, FillResult& res) const {
-    std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
+    if (mdata) {
+      std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
+    } else {
+      T* p = reinterpret_cast<T*>(data + static_cast<size_t>(y) * step);
+      for (int x = l; x <= r; ++x)
+        for (int c = 0; c < CN; ++c) p[x * CN + c] = paint[c];
+    }
     res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
     res.x0 = std::min(res.x0, l);
     res.x1 = std::max(res.x1, r);
@@ -211,34 +223,28 @@ struct Filler {
     }
   }
 
-  // Asks for the neighbour rows of a span queued for later: the queue jumps about the image, and
-  // waiting for each row to arrive from memory would otherwise dominate the fill.
-  void prefetch(const Span& sp) const {
-    for (int ny = sp.y - 1; ny <= sp.y + 1; ny += 2) {
-      if (ny < 0 || ny >= rows) continue;
-      __builtin_prefetch(row(ny) + sp.l * CN);
-      __builtin_prefetch(row(ny) + sp.r * CN);
-      __builtin_prefetch(mrow(ny) + sp.l);
-      __builtin_prefetch(mrow(ny) + sp.r);
-    }
-  }
-
   void run_independent(FillResult& res) const {
-    const size_t ahead = 16;
     for (size_t k = 0; k < res.spans.size(); ++k) {
-      if (k + ahead < res.spans.size()) prefetch(res.spans[k + ahead]);
+      // Asks for the image rows next to a span queued a little later, around its start where its
+      // scans look: the queue wanders over the image, and without this most scans of a large
+      // fill would wait for memory.
+      if (k + 24 < res.spans.size()) {
+        const Span& q = res.spans[k + 24];
+        for (int ny = std::max(0, q.y - 1); ny <= std::min(rows - 1, q.y + 1); ny += 2) {
+          __builtin_prefetch(row(ny) + std::max(0, q.l - 64) * CN);
+          __builtin_prefetch(row(ny) + q.l * CN);
+          __builtin_prefetch(row(ny) + std::min(cols - 1, q.l + 63) * CN);
+        }
+      }
       const Span sp = res.spans[k];
       const int a = std::max(0, sp.l - (eight ? 1 : 0)), b = std::min(cols - 1, sp.r + (eight ? 1 : 0));
       for (int dy = -1; dy <= 1; dy += 2) {
         const int ny = sp.y + dy;
         if (ny < 0 || ny >= rows) continue;
-        if (ny == sp.from && sp.from != sp.y) {
-          // Back towards the parent row only the pixels beyond the parent span are new.
-          scan(ny, a, std::min(b, sp.pl - 1), sp, res);
-          scan(ny, std::max(a, sp.pr + 1), b, sp, res);
-        } else {
-          scan(ny, a, b, sp, res);
-        }
+        // Towards the parent row only pixels beyond the parent span can be new (those on it are
+        // filled, so they do not join when scanned along).
+        if (ny == sp.from && sp.from != sp.y && a >= sp.pl && b <= sp.pr) continue;
+        scan(ny, a, b, sp, res);
       }
     }
   }
@@ -246,7 +252,7 @@ struct Filler {
   void run(Point s, FillResult& res) const {
     res.x0 = res.x1 = s.x;
     res.y0 = res.y1 = s.y;
-    if (mrow(s.y)[s.x]) {
+    if (mdata && mrow(s.y)[s.x]) {
       res.x1 = res.x0 - 1;
       return;
     }
@@ -291,37 +297,46 @@ struct Filler {
   }
 };
 
+struct FillArgs {
+  Point seed;
+  Scalar lo, up;
+  bool fixed, eight;
+  unsigned char value;  // the mask's mark
+  Mat* mask;            // the padded mask, or null to paint new_val straight into the image
+  Scalar new_val;
+};
+
+// Fills from args.seed; false (and nothing done) when painting without a mask is impossible.
 template <class T, int CN>
-FillResult fill_typed(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, bool fixed,
-                      bool eight, unsigned char value) {
+bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
   Filler<T, CN> f;
   f.data = img.ptr(0);
   f.step = img.step.p[0];
-  f.mdata = mask.ptr(1) + 1;
-  f.mstep = mask.step.p[0];
+  f.mdata = args.mask ? args.mask->ptr(1) + 1 : nullptr;
+  f.mstep = args.mask ? args.mask->step.p[0] : 0;
   f.rows = img.rows;
   f.cols = img.cols;
-  f.fixed = fixed;
-  f.eight = eight;
-  f.value = value;
-  const T* s = f.row(seed.y) + seed.x * CN;
+  f.fixed = args.fixed;
+  f.eight = args.eight;
+  f.value = args.value;
+  const T* s = f.row(args.seed.y) + args.seed.x * CN;
   for (int c = 0; c < CN; ++c) {
-    f.lo[c] = lo[c];
-    f.up[c] = up[c];
-    f.seed_lo[c] = static_cast<double>(s[c]) - lo[c];
-    f.seed_hi[c] = static_cast<double>(s[c]) + up[c];
+    f.lo[c] = args.lo[c];
+    f.up[c] = args.up[c];
+    f.seed_lo[c] = static_cast<double>(s[c]) - args.lo[c];
+    f.seed_hi[c] = static_cast<double>(s[c]) + args.up[c];
     const double big = 9.0e18;
-    f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(lo[c])));
-    f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(up[c])));
+    f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(args.lo[c])));
+    f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(args.up[c])));
     f.iseed_lo[c] = static_cast<int64_t>(std::max(-big, std::ceil(f.seed_lo[c])));
     f.iseed_hi[c] = static_cast<int64_t>(std::min(big, std::floor(f.seed_hi[c])));
   }
   // Integer images compare with the bounds rounded inwards, so a floating range below 1 joins only
   // equal neighbours; floating-point ones need an exactly zero range for that.
-  bool zero = !fixed;
+  bool zero = !args.fixed;
   for (int c = 0; c < CN; ++c)
-    zero = zero && (std::is_integral<T>::value ? f.ilo[c] == 0 && f.iup[c] == 0 : lo[c] == 0 && up[c] == 0);
-  f.independent = fixed || zero;
+    zero = zero && (std::is_integral<T>::value ? f.ilo[c] == 0 && f.iup[c] == 0 : args.lo[c] == 0 && args.up[c] == 0);
+  f.independent = args.fixed || zero;
   for (int c = 0; c < CN; ++c) {
     if (std::is_integral<T>::value) {
       const int64_t tlo = std::numeric_limits<T>::min(), thi = std::numeric_limits<T>::max();
@@ -333,29 +348,31 @@ FillResult fill_typed(const Mat& img, Mat& mask, Point seed, const Scalar& lo, c
       f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(zero ? s[c] : f.seed_lo[c]);
       f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(zero ? s[c] : f.seed_hi[c]);
     }
+    f.paint[c] = saturate_cast<T>(args.new_val[c]);
   }
-  FillResult res;
-  f.run(seed, res);
-  return res;
+  if (!args.mask && (!f.independent || within(f.bounds, f.paint))) return false;
+  f.run(args.seed, res);
+  return true;
 }
 
 template <class T>
-FillResult fill_depth(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, bool fixed,
-                      bool eight, unsigned char value) {
+bool fill_depth(Mat& img, const FillArgs& args, FillResult& res) {
   switch (img.channels()) {
     case 1:
-      return fill_typed<T, 1>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 1>(img, args, res);
     case 2:
-      return fill_typed<T, 2>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 2>(img, args, res);
     case 3:
-      return fill_typed<T, 3>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 3>(img, args, res);
     default:
-      return fill_typed<T, 4>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 4>(img, args, res);
   }
 }
 
-// Checks the arguments, prepares the padded mask (border 1) and fills it.
-FillResult fill(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, int flags) {
+// Checks the arguments and fills: into the padded mask (given or created, its border set to 1), or
+// without one by painting new_val (false when new_val could join).
+bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& lo, const Scalar& up, int flags,
+          FillResult& res) {
   const char* func = "ovix::flood_fill";
   if (img.empty() || img.dims > 2) throw_arguments_error("the image must be a non-empty two-dimensional matrix", func);
   const int depth = img.depth();
@@ -367,34 +384,36 @@ FillResult fill(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const S
     throw_arguments_error("the seed point lies outside the image", func);
   for (int c = 0; c < 4; ++c)
     if (!(lo[c] >= 0) || !(up[c] >= 0)) throw_arguments_error("lo_diff and up_diff must be non-negative", func);
-  if (mask.empty()) {
-    mask.create(img.rows + 2, img.cols + 2, OV_8UC1);
-    mask.set_to(Scalar(0, 0, 0, 0));
-  } else if (mask.type() != OV_8UC1 || mask.dims > 2 || mask.rows != img.rows + 2 || mask.cols != img.cols + 2) {
-    throw_arguments_error("the mask must be 8UC1 and two pixels wider and taller than the image", func);
-  }
-  // The border of ones keeps the fill inside the image.
-  std::fill(mask.ptr(0), mask.ptr(0) + mask.cols, 1);
-  std::fill(mask.ptr(mask.rows - 1), mask.ptr(mask.rows - 1) + mask.cols, 1);
-  for (int y = 1; y + 1 < mask.rows; ++y) {
-    mask.ptr(y)[0] = 1;
-    mask.ptr(y)[mask.cols - 1] = 1;
+  if (mask) {
+    if (mask->empty()) {
+      mask->create(img.rows + 2, img.cols + 2, OV_8UC1);
+      mask->set_to(Scalar(0, 0, 0, 0));
+    } else if (mask->type() != OV_8UC1 || mask->dims > 2 || mask->rows != img.rows + 2 || mask->cols != img.cols + 2) {
+      throw_arguments_error("the mask must be 8UC1 and two pixels wider and taller than the image", func);
+    }
+    // The border of ones keeps the fill inside the image.
+    std::fill(mask->ptr(0), mask->ptr(0) + mask->cols, 1);
+    std::fill(mask->ptr(mask->rows - 1), mask->ptr(mask->rows - 1) + mask->cols, 1);
+    for (int y = 1; y + 1 < mask->rows; ++y) {
+      mask->ptr(y)[0] = 1;
+      mask->ptr(y)[mask->cols - 1] = 1;
+    }
   }
   int value = (flags >> 8) & 255;
   if (value == 0) value = 1;
-  const bool fixed = (flags & kFloodfillFixedRange) != 0, eight = connectivity == 8;
-  const unsigned char v = static_cast<unsigned char>(value);
+  const FillArgs args{seed, lo, up, (flags & kFloodfillFixedRange) != 0, connectivity == 8,
+                      static_cast<unsigned char>(value), mask, new_val};
   switch (depth) {
     case OV_8U:
-      return fill_depth<unsigned char>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<unsigned char>(img, args, res);
     case OV_16U:
-      return fill_depth<unsigned short>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<unsigned short>(img, args, res);
     case OV_32S:
-      return fill_depth<int>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<int>(img, args, res);
     case OV_32F:
-      return fill_depth<float>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<float>(img, args, res);
     default:
-      return fill_depth<double>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<double>(img, args, res);
   }
 }
 
@@ -456,8 +475,10 @@ bool wand(const Mat& image, const mg::Point2i& seed, unsigned int tolerance, con
   Mat mask = selection_mask(image, roi);
   if (mask.ptr(seed.y + 1)[seed.x + 1]) return false;
   const double t = tolerance;
-  fill(image, mask, Point(seed.x, seed.y), Scalar(t, t, t, t), Scalar(t, t, t, t),
-       4 | (255 << 8) | kFloodfillFixedRange | kFloodfillMaskOnly);
+  Mat unchanged = image;  // a fill into a mask leaves the image
+  FillResult res;
+  fill(unchanged, &mask, Point(seed.x, seed.y), Scalar(), Scalar(t, t, t, t), Scalar(t, t, t, t),
+       4 | (255 << 8) | kFloodfillFixedRange, res);
   result = unpad(mask, 255);
   return true;
 }
@@ -560,28 +581,28 @@ bool scribble(const Mat& image, const std::vector<mg::Point2i>& fg, const std::v
 
 int flood_fill(Mat& image, Mat& mask, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff,
                int flags) {
-  const detail::FillResult res = detail::fill(image, mask, seed_point, lo_diff, up_diff, flags);
+  detail::FillResult res;
+  detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, res);
   if (!(flags & kFloodfillMaskOnly)) detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
 
 int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff, int flags) {
-  // The working mask of this thread is kept zeroed between calls: a fill clears what it marked,
-  // so a call costs what it fills rather than a fresh image-size allocation.
+  flags &= ~static_cast<int>(kFloodfillMaskOnly);
+  detail::FillResult res;
+  if (detail::fill(image, nullptr, seed_point, new_val, lo_diff, up_diff, flags, res)) return detail::finish(res, rect);
+  // The new value could join: the fill needs a mask.  The working mask of this thread is kept
+  // zeroed between calls: a fill clears what it marked, so a call costs what it fills rather than
+  // a fresh image-size allocation.
   thread_local std::vector<unsigned char> store;
-  if (image.empty() || image.dims > 2) {
-    Mat refused;
-    detail::fill(image, refused, seed_point, lo_diff, up_diff, flags);  // throws
-  }
   const size_t need = static_cast<size_t>(image.rows + 2) * static_cast<size_t>(image.cols + 2);
   if (store.size() != need) {
     std::vector<unsigned char>().swap(store);
     store.assign(need, 0);
   }
   Mat mask(image.rows + 2, image.cols + 2, OV_8UC1, store.data());
-  detail::FillResult res;
   try {
-    res = detail::fill(image, mask, seed_point, lo_diff, up_diff, flags & ~static_cast<int>(kFloodfillMaskOnly));
+    detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, res);
   } catch (...) {
     std::fill(store.begin(), store.end(), 0);
     throw;
