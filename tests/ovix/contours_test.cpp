@@ -267,7 +267,8 @@ void set_channel(Mat& m, int y, int x, int c, double v) {
 
 // Every mode against a pixel-by-pixel search: plateaus of a few values (with NaN holes in
 // floating-point images), rows wider and narrower than the fill's 64-pixel windows, caller masks
-// holding any values (the fill's own value among them).
+// holding any values (the fill's own value among them), and now and then an image of some ten
+// thousand spans.
 TEST(FloodFill, EveryModeMatchesAPixelSearch) {
   std::mt19937 rng(21);
   const int depths[] = {OV_8U, OV_16U, OV_32S, OV_32F, OV_64F};
@@ -275,10 +276,11 @@ TEST(FloodFill, EveryModeMatchesAPixelSearch) {
   // lo, up (all channels), fixed; the floating ones below 1 join only equal integer neighbours.
   const double ranges[][3] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0.5, 2, 1}, {1000, 1000, 1}, {0.5, 0.5, 0}, {1, 1, 0}};
   for (int round = 0; round < 420; ++round) {
-    const int depth = depths[round % 5], cn = 1 + (round / 5) % 4, cols = widths[(round / 20) % 4];
+    const bool big = round % 50 == 7;
+    const int depth = depths[round % 5], cn = 1 + (round / 5) % 4, cols = big ? 280 : widths[(round / 20) % 4];
     const double* range = ranges[(round / 3) % 7];
     const bool eight = rng() % 2 == 1, fixed = range[2] != 0, with_mask = rng() % 3 == 0, mask_only = rng() % 2 == 0;
-    Mat img(17, cols, OV_MAKETYPE(depth, cn));
+    Mat img(big ? 300 : 17, cols, OV_MAKETYPE(depth, cn));
     for (int y = 0; y < img.rows; ++y)
       for (int x = 0; x < img.cols; ++x)
         for (int c = 0; c < cn; ++c) {
@@ -288,7 +290,8 @@ TEST(FloodFill, EveryModeMatchesAPixelSearch) {
           if (depth >= OV_32F && r == 98) v += 0.25;
           set_channel(img, y, x, c, v);
         }
-    const Point seed(static_cast<int>(rng() % static_cast<unsigned>(cols)), static_cast<int>(rng() % 17u));
+    const Point seed(static_cast<int>(rng() % static_cast<unsigned>(cols)),
+                     static_cast<int>(rng() % static_cast<unsigned>(img.rows)));
     Mat mask(img.rows + 2, img.cols + 2, OV_8UC1, ovix::Scalar(0, 0, 0, 0));
     if (with_mask)
       for (int y = 0; y < mask.rows; ++y)

@@ -32,8 +32,9 @@ struct Span {
 };
 
 struct FillResult {
-  std::vector<Span> spans;
+  std::vector<Span> spans;  // every span filled, unless the fill painted them and was not asked to keep them
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool painted = false;  // the new value is in the image already
 };
 
 // ---- fills whose joining test reads only the candidate pixel ------------------------------------
@@ -106,7 +107,9 @@ struct Filler {
   unsigned char value;
   bool independent;  // the joining test reads only the candidate: bounds hold it
   Bounds<T, CN> bounds;
-  T paint[CN];  // the new value of the pixels filled without a mask
+  bool painting;  // new value written as spans are found (a test reading only unfilled pixels allows it)
+  bool keep;      // every span kept in the result, not only those still queued
+  T paint[CN];
 
   const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
   unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
@@ -184,9 +187,8 @@ struct Filler {
 
   // Marks (or paints) and records the span l .. r of row y.
   void add(int y, int l, int r, const Span& parent, FillResult& res) const {
-    if (mdata) {
-      std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
-    } else {
+    if (mdata) std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
+    if (painting) {
       T* p = reinterpret_cast<T*>(data + static_cast<size_t>(y) * step);
       for (int x = l; x <= r; ++x)
         for (int c = 0; c < CN; ++c) p[x * CN + c] = paint[c];
@@ -225,6 +227,11 @@ struct Filler {
 
   void run_independent(FillResult& res) const {
     for (size_t k = 0; k < res.spans.size(); ++k) {
+      // Spans done are dropped when nobody needs them: the queue then holds about the front.
+      if (!keep && k >= 4096 && 2 * k >= res.spans.size()) {
+        res.spans.erase(res.spans.begin(), res.spans.begin() + static_cast<ptrdiff_t>(k));
+        k = 0;
+      }
       // Asks for the image rows next to a span queued a little later, around its start where its
       // scans look: the queue wanders over the image, and without this most scans of a large
       // fill would wait for memory.
@@ -304,9 +311,11 @@ struct FillArgs {
   unsigned char value;  // the mask's mark
   Mat* mask;            // the padded mask, or null to paint new_val straight into the image
   Scalar new_val;
+  bool paint;  // new_val goes into the image: during the fill when it can, else by the caller
+  bool keep;   // the caller needs every span
 };
 
-// Fills from args.seed; false (and nothing done) when painting without a mask is impossible.
+// Fills from args.seed; false (and nothing done) when a fill without a mask is impossible.
 template <class T, int CN>
 bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
   Filler<T, CN> f;
@@ -351,6 +360,8 @@ bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
     f.paint[c] = saturate_cast<T>(args.new_val[c]);
   }
   if (!args.mask && (!f.independent || within(f.bounds, f.paint))) return false;
+  f.painting = res.painted = args.paint && f.independent;
+  f.keep = args.keep;
   f.run(args.seed, res);
   return true;
 }
@@ -370,9 +381,10 @@ bool fill_depth(Mat& img, const FillArgs& args, FillResult& res) {
 }
 
 // Checks the arguments and fills: into the padded mask (given or created, its border set to 1), or
-// without one by painting new_val (false when new_val could join).
+// without one by painting new_val (false when new_val could join).  new_val is painted unless
+// flags holds kFloodfillMaskOnly: by the fill when it can (res.painted), else by the caller.
 bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& lo, const Scalar& up, int flags,
-          FillResult& res) {
+          bool keep_spans, FillResult& res) {
   const char* func = "ovix::flood_fill";
   if (img.empty() || img.dims > 2) throw_arguments_error("the image must be a non-empty two-dimensional matrix", func);
   const int depth = img.depth();
@@ -402,7 +414,7 @@ bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& 
   int value = (flags >> 8) & 255;
   if (value == 0) value = 1;
   const FillArgs args{seed, lo, up, (flags & kFloodfillFixedRange) != 0, connectivity == 8,
-                      static_cast<unsigned char>(value), mask, new_val};
+                      static_cast<unsigned char>(value), mask, new_val, !(flags & kFloodfillMaskOnly), keep_spans};
   switch (depth) {
     case OV_8U:
       return fill_depth<unsigned char>(img, args, res);
@@ -478,7 +490,7 @@ bool wand(const Mat& image, const mg::Point2i& seed, unsigned int tolerance, con
   Mat unchanged = image;  // a fill into a mask leaves the image
   FillResult res;
   fill(unchanged, &mask, Point(seed.x, seed.y), Scalar(), Scalar(t, t, t, t), Scalar(t, t, t, t),
-       4 | (255 << 8) | kFloodfillFixedRange, res);
+       4 | (255 << 8) | kFloodfillFixedRange | kFloodfillMaskOnly, false, res);
   result = unpad(mask, 255);
   return true;
 }
@@ -582,15 +594,16 @@ bool scribble(const Mat& image, const std::vector<mg::Point2i>& fg, const std::v
 int flood_fill(Mat& image, Mat& mask, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff,
                int flags) {
   detail::FillResult res;
-  detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, res);
-  if (!(flags & kFloodfillMaskOnly)) detail::paint(image, res, new_val);
+  detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, false, res);
+  if (!(flags & kFloodfillMaskOnly) && !res.painted) detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
 
 int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff, int flags) {
   flags &= ~static_cast<int>(kFloodfillMaskOnly);
   detail::FillResult res;
-  if (detail::fill(image, nullptr, seed_point, new_val, lo_diff, up_diff, flags, res)) return detail::finish(res, rect);
+  if (detail::fill(image, nullptr, seed_point, new_val, lo_diff, up_diff, flags, false, res))
+    return detail::finish(res, rect);
   // The new value could join: the fill needs a mask.  The working mask of this thread is kept
   // zeroed between calls: a fill clears what it marked, so a call costs what it fills rather than
   // a fresh image-size allocation.
@@ -602,7 +615,7 @@ int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar 
   }
   Mat mask(image.rows + 2, image.cols + 2, OV_8UC1, store.data());
   try {
-    detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, res);
+    detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, true, res);
   } catch (...) {
     std::fill(store.begin(), store.end(), 0);
     throw;
@@ -611,7 +624,7 @@ int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar 
   std::memset(mask.ptr(0), 0, static_cast<size_t>(mask.cols));
   std::memset(mask.ptr(mask.rows - 1), 0, static_cast<size_t>(mask.cols));
   for (int y = 1; y + 1 < mask.rows; ++y) mask.ptr(y)[0] = mask.ptr(y)[mask.cols - 1] = 0;
-  detail::paint(image, res, new_val);
+  if (!res.painted) detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
 
