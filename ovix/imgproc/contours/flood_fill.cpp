@@ -190,8 +190,14 @@ struct Filler {
     if (mdata) std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
     if (painting) {
       T* p = reinterpret_cast<T*>(data + static_cast<size_t>(y) * step);
-      for (int x = l; x <= r; ++x)
-        for (int c = 0; c < CN; ++c) p[x * CN + c] = paint[c];
+      T v[CN];  // a copy the stores cannot alias
+      std::copy(paint, paint + CN, v);
+      if (CN == 1) {
+        std::fill(p + l, p + r + 1, v[0]);
+      } else {
+        for (int x = l; x <= r; ++x)
+          for (int c = 0; c < CN; ++c) p[x * CN + c] = v[c];
+      }
     }
     res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
     res.x0 = std::min(res.x0, l);
