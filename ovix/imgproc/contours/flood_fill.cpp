@@ -41,8 +41,8 @@ struct FillResult {
 // A fixed range compares with the seed; a floating range of zero width joins equal neighbours only,
 // so every filled pixel equals the seed and the test is the same.  Such fills find their spans by
 // classifying 64 pixels at a time into a bit word: "unmasked and every channel within bounds".
-// Without a mask the fill paints as it goes, which needs a new value outside the bounds: painted
-// pixels then stop the fill as marked ones would.
+// As the test never reads a filled pixel they paint as they go; without a mask that needs a new
+// value outside the bounds, so that painted pixels stop the fill as marked ones would.
 
 template <class T, int CN>
 struct Bounds {
@@ -97,43 +97,31 @@ template <class T, int CN>
 struct Filler {
   unsigned char* data;  // the image's first row
   size_t step;
-  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1); null when painting
+  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1); null without a mask
   size_t mstep;
   int rows, cols;
-  double lo[CN], up[CN], seed_lo[CN], seed_hi[CN];
-  // Integer images compare integer differences: the bounds rounded inwards.
-  int64_t ilo[CN], iup[CN], iseed_lo[CN], iseed_hi[CN];
-  bool fixed, eight;
+  // A floating range; integer images compare integer differences: the bounds rounded inwards.
+  double lo[CN], up[CN];
+  int64_t ilo[CN], iup[CN];
+  bool eight;
   unsigned char value;
   bool independent;  // the joining test reads only the candidate: bounds hold it
   Bounds<T, CN> bounds;
-  bool painting;  // new value written as spans are found (a test reading only unfilled pixels allows it)
+  bool painting;  // the new value is written as spans are found (independent fills only)
   bool keep;      // every span kept in the result, not only those still queued
   T paint[CN];
 
   const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
   unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
 
-  // Whether v joins next to the filled pixel ref (or next to the seed with a fixed range).
+  // Whether v joins next to the filled pixel ref (floating range).
   bool near(const T* ref, const T* v) const {
-    if (std::is_integral<T>::value) {
-      for (int c = 0; c < CN; ++c) {
-        const int64_t x = static_cast<int64_t>(v[c]);
-        if (fixed) {
-          if (x < iseed_lo[c] || x > iseed_hi[c]) return false;
-        } else {
-          const int64_t d = x - static_cast<int64_t>(ref[c]);
-          if (d < -ilo[c] || d > iup[c]) return false;
-        }
-      }
-      return true;
-    }
     for (int c = 0; c < CN; ++c) {
-      const double x = static_cast<double>(v[c]);
-      if (fixed) {
-        if (!(x >= seed_lo[c] && x <= seed_hi[c])) return false;
+      if (std::is_integral<T>::value) {
+        const int64_t d = static_cast<int64_t>(v[c]) - static_cast<int64_t>(ref[c]);
+        if (d < -ilo[c] || d > iup[c]) return false;
       } else {
-        const double r = static_cast<double>(ref[c]);
+        const double x = static_cast<double>(v[c]), r = static_cast<double>(ref[c]);
         if (!(x >= r - lo[c] && x <= r + up[c])) return false;
       }
     }
@@ -185,7 +173,7 @@ struct Filler {
     return cols - 1;
   }
 
-  // Marks (or paints) and records the span l .. r of row y.
+  // Marks and/or paints the span l .. r of row y and queues it.
   void add(int y, int l, int r, const Span& parent, FillResult& res) const {
     if (mdata) std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
     if (painting) {
@@ -294,12 +282,8 @@ struct Filler {
           if (m[x]) continue;
           const T* v = there + x * CN;
           bool joins = false;
-          if (fixed) {
-            joins = near(v, v);
-          } else {
-            const int r0 = std::max(sp.l, eight ? x - 1 : x), r1 = std::min(sp.r, eight ? x + 1 : x);
-            for (int rx = r0; rx <= r1 && !joins; ++rx) joins = near(here + rx * CN, v);
-          }
+          const int r0 = std::max(sp.l, eight ? x - 1 : x), r1 = std::min(sp.r, eight ? x + 1 : x);
+          for (int rx = r0; rx <= r1 && !joins; ++rx) joins = near(here + rx * CN, v);
           if (joins) {
             grow(x, ny, sp, res);
             x = res.spans.back().r;
@@ -331,20 +315,15 @@ bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
   f.mstep = args.mask ? args.mask->step.p[0] : 0;
   f.rows = img.rows;
   f.cols = img.cols;
-  f.fixed = args.fixed;
   f.eight = args.eight;
   f.value = args.value;
   const T* s = f.row(args.seed.y) + args.seed.x * CN;
+  const double big = 9.0e18;
   for (int c = 0; c < CN; ++c) {
     f.lo[c] = args.lo[c];
     f.up[c] = args.up[c];
-    f.seed_lo[c] = static_cast<double>(s[c]) - args.lo[c];
-    f.seed_hi[c] = static_cast<double>(s[c]) + args.up[c];
-    const double big = 9.0e18;
     f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(args.lo[c])));
     f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(args.up[c])));
-    f.iseed_lo[c] = static_cast<int64_t>(std::max(-big, std::ceil(f.seed_lo[c])));
-    f.iseed_hi[c] = static_cast<int64_t>(std::min(big, std::floor(f.seed_hi[c])));
   }
   // Integer images compare with the bounds rounded inwards, so a floating range below 1 joins only
   // equal neighbours; floating-point ones need an exactly zero range for that.
@@ -353,15 +332,19 @@ bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
     zero = zero && (std::is_integral<T>::value ? f.ilo[c] == 0 && f.iup[c] == 0 : args.lo[c] == 0 && args.up[c] == 0);
   f.independent = args.fixed || zero;
   for (int c = 0; c < CN; ++c) {
+    // The fixed range about the seed, or the seed's value alone.
+    const double seed_lo = zero ? s[c] : static_cast<double>(s[c]) - args.lo[c];
+    const double seed_hi = zero ? s[c] : static_cast<double>(s[c]) + args.up[c];
     if (std::is_integral<T>::value) {
-      const int64_t tlo = std::numeric_limits<T>::min(), thi = std::numeric_limits<T>::max();
-      const int64_t l = zero ? static_cast<int64_t>(s[c]) : std::max(tlo, f.iseed_lo[c]);
-      const int64_t h = zero ? static_cast<int64_t>(s[c]) : std::min(thi, f.iseed_hi[c]);
+      const int64_t l = std::max(static_cast<int64_t>(std::numeric_limits<T>::min()),
+                                 static_cast<int64_t>(std::max(-big, std::ceil(seed_lo))));
+      const int64_t h = std::min(static_cast<int64_t>(std::numeric_limits<T>::max()),
+                                 static_cast<int64_t>(std::min(big, std::floor(seed_hi))));
       f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(l <= h ? l : 1);  // an empty range stays empty
       f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(l <= h ? h : 0);
     } else {
-      f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(zero ? s[c] : f.seed_lo[c]);
-      f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(zero ? s[c] : f.seed_hi[c]);
+      f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(seed_lo);
+      f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(seed_hi);
     }
     f.paint[c] = saturate_cast<T>(args.new_val[c]);
   }
