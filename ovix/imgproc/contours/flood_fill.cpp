@@ -226,15 +226,22 @@ struct Filler {
         res.spans.erase(res.spans.begin(), res.spans.begin() + static_cast<ptrdiff_t>(k));
         k = 0;
       }
-      // Asks for the image rows next to a span queued a little later, around its start where its
-      // scans look: the queue wanders over the image, and without this most scans of a large
-      // fill would wait for memory.
+      // Asks for the image (and mask) rows next to a span queued a little later, around its start
+      // where its scans look: the queue wanders over the image, and without this most scans of a
+      // large fill would wait for memory.
       if (k + 24 < res.spans.size()) {
         const Span& q = res.spans[k + 24];
         for (int ny = std::max(0, q.y - 1); ny <= std::min(rows - 1, q.y + 1); ny += 2) {
           __builtin_prefetch(row(ny) + std::max(0, q.l - 64) * CN);
           __builtin_prefetch(row(ny) + q.l * CN);
           __builtin_prefetch(row(ny) + std::min(cols - 1, q.l + 63) * CN);
+        }
+        if (mdata) {
+          for (int ny = std::max(0, q.y - 1); ny <= std::min(rows - 1, q.y + 1); ny += 2) {
+            __builtin_prefetch(mrow(ny) + std::max(0, q.l - 64));
+            __builtin_prefetch(mrow(ny) + q.l);
+            __builtin_prefetch(mrow(ny) + std::min(cols - 1, q.l + 63));
+          }
         }
       }
       const Span sp = res.spans[k];
