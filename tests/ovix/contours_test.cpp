@@ -267,8 +267,8 @@ void set_channel(Mat& m, int y, int x, int c, double v) {
 
 // Every mode against a pixel-by-pixel search: plateaus of a few values (with NaN holes in
 // floating-point images), rows wider and narrower than the fill's 64-pixel windows, caller masks
-// holding any values (the fill's own value among them), and now and then an image of some ten
-// thousand spans.
+// holding any values (the fill's own value among them), views into larger images whose outside
+// pixels would join, and now and then an image of some ten thousand spans.
 TEST(FloodFill, EveryModeMatchesAPixelSearch) {
   std::mt19937 rng(21);
   const int depths[] = {OV_8U, OV_16U, OV_32S, OV_32F, OV_64F};
@@ -280,7 +280,9 @@ TEST(FloodFill, EveryModeMatchesAPixelSearch) {
     const int depth = depths[round % 5], cn = 1 + (round / 5) % 4, cols = big ? 280 : widths[(round / 20) % 4];
     const double* range = ranges[(round / 3) % 7];
     const bool eight = rng() % 2 == 1, fixed = range[2] != 0, with_mask = rng() % 3 == 0, mask_only = rng() % 2 == 0;
-    Mat img(big ? 300 : 17, cols, OV_MAKETYPE(depth, cn));
+    // Every third image is a view with a margin of pixels equal to the most common value.
+    Mat host(big ? 302 : 19, cols + 70, OV_MAKETYPE(depth, cn), ovix::Scalar(2, 7, 7, 7));
+    Mat img = round % 3 == 1 ? host(ovix::Rect(3, 1, cols, host.rows - 2)) : Mat(host.rows - 2, cols, host.type());
     for (int y = 0; y < img.rows; ++y)
       for (int x = 0; x < img.cols; ++x)
         for (int c = 0; c < cn; ++c) {
@@ -327,7 +329,7 @@ TEST(FloodFill, EveryModeMatchesAPixelSearch) {
           q.push_back(Point(nx, ny));
         }
     }
-    const Mat before = img.clone(), mask_before = mask.clone();
+    const Mat before = img.clone(), mask_before = mask.clone(), host_before = host.clone();
     const int flags = (eight ? 8 : 4) | (value << 8) | (fixed ? ovix::kFloodfillFixedRange : 0) |
                       (mask_only ? ovix::kFloodfillMaskOnly : 0);
     const ovix::Scalar lo(range[0], range[0], range[0], range[0]), up(range[1], range[1], range[1], range[1]);
@@ -360,12 +362,38 @@ TEST(FloodFill, EveryModeMatchesAPixelSearch) {
           y1 = std::max(y1, y);
         }
       }
+    if (round % 3 == 1) {
+      for (int y = 0; y < host.rows; ++y)
+        for (int x = 0; x < host.cols; ++x)
+          if (y < 1 || y > img.rows || x < 3 || x >= 3 + cols) {
+            for (int c = 0; c < cn; ++c) ASSERT_EQ(channel_at(host, y, x, c), channel_at(host_before, y, x, c));
+          }
+    }
     const ovix::Rect expected = x1 < 0 ? ovix::Rect(0, 0, 0, 0) : ovix::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
     EXPECT_TRUE(rect.x == expected.x && rect.y == expected.y && rect.width == expected.width &&
                 rect.height == expected.height)
         << "round " << round;
     EXPECT_EQ(area, expected.width * expected.height) << "round " << round;
   }
+}
+
+// A view into a larger image of (mostly) the same value: the fill covers the view and stops at its
+// edges from any seed (runs meet the row's end at every offset from the fill's 64-pixel windows).
+TEST(FloodFill, FillsOfAViewStayInside) {
+  for (int depth : {OV_8U, OV_32F})
+    for (int x = 0; x < 150; ++x) {
+      Mat host(12, 230, OV_MAKETYPE(depth, 1), ovix::Scalar(2, 0, 0, 0));
+      host(ovix::Rect(193, 0, 37, 12)).set_to(ovix::Scalar(5, 0, 0, 0));  // a run past the end would stop here
+      Mat view = host(ovix::Rect(40, 3, 150, 6));
+      ovix::Rect rect;
+      EXPECT_EQ(ovix::flood_fill(view, Point(x, x % 6), ovix::Scalar(9, 0, 0, 0), &rect), 150 * 6);
+      EXPECT_TRUE(rect.x == 0 && rect.y == 0 && rect.width == 150 && rect.height == 6);
+      for (int y = 0; y < host.rows; ++y)
+        for (int hx = 0; hx < host.cols; ++hx) {
+          const bool inside = y >= 3 && y < 9 && hx >= 40 && hx < 190;
+          ASSERT_EQ(channel_at(host, y, hx, 0), inside ? 9 : hx >= 193 ? 5 : 2) << "seed " << x;
+        }
+    }
 }
 
 TEST(PointSets, CirclesOfGeometries) {
