@@ -229,6 +229,173 @@ TEST(FloodFill, FloatingRangeMatchesReachability) {
                ovix::exceptions::ArgumentsError);
 }
 
+double channel_at(const Mat& m, int y, int x, int c) {
+  const int i = x * m.channels() + c;
+  switch (m.depth()) {
+    case OV_8U:
+      return m.ptr(y)[i];
+    case OV_16U:
+      return reinterpret_cast<const unsigned short*>(m.ptr(y))[i];
+    case OV_32S:
+      return reinterpret_cast<const int*>(m.ptr(y))[i];
+    case OV_32F:
+      return reinterpret_cast<const float*>(m.ptr(y))[i];
+    default:
+      return reinterpret_cast<const double*>(m.ptr(y))[i];
+  }
+}
+
+void set_channel(Mat& m, int y, int x, int c, double v) {
+  const int i = x * m.channels() + c;
+  switch (m.depth()) {
+    case OV_8U:
+      m.ptr(y)[i] = static_cast<unsigned char>(v);
+      break;
+    case OV_16U:
+      reinterpret_cast<unsigned short*>(m.ptr(y))[i] = static_cast<unsigned short>(v);
+      break;
+    case OV_32S:
+      reinterpret_cast<int*>(m.ptr(y))[i] = static_cast<int>(v);
+      break;
+    case OV_32F:
+      reinterpret_cast<float*>(m.ptr(y))[i] = static_cast<float>(v);
+      break;
+    default:
+      reinterpret_cast<double*>(m.ptr(y))[i] = v;
+  }
+}
+
+// Every mode against a pixel-by-pixel search: plateaus of a few values (with NaN holes in
+// floating-point images), rows wider and narrower than the fill's 64-pixel windows, caller masks
+// holding any values (the fill's own value among them), views into larger images whose outside
+// pixels would join, and now and then an image of some ten thousand spans.
+TEST(FloodFill, EveryModeMatchesAPixelSearch) {
+  std::mt19937 rng(21);
+  const int depths[] = {OV_8U, OV_16U, OV_32S, OV_32F, OV_64F};
+  const int widths[] = {5, 64, 150, 200};
+  // lo, up (all channels), fixed; the floating ones below 1 join only equal integer neighbours.
+  const double ranges[][3] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0.5, 2, 1}, {1000, 1000, 1}, {0.5, 0.5, 0}, {1, 1, 0}};
+  for (int round = 0; round < 420; ++round) {
+    const bool big = round % 50 == 7;
+    const int depth = depths[round % 5], cn = 1 + (round / 5) % 4, cols = big ? 280 : widths[(round / 20) % 4];
+    const double* range = ranges[(round / 3) % 7];
+    const bool eight = rng() % 2 == 1, fixed = range[2] != 0, with_mask = rng() % 3 == 0, mask_only = rng() % 2 == 0;
+    // Every third image is a view with a margin of pixels equal to the most common value.
+    Mat host(big ? 302 : 19, cols + 70, OV_MAKETYPE(depth, cn), ovix::Scalar(2, 7, 7, 7));
+    Mat img = round % 3 == 1 ? host(ovix::Rect(3, 1, cols, host.rows - 2)) : Mat(host.rows - 2, cols, host.type());
+    for (int y = 0; y < img.rows; ++y)
+      for (int x = 0; x < img.cols; ++x)
+        for (int c = 0; c < cn; ++c) {
+          const unsigned r = rng() % 100;
+          double v = c == 0 ? (r < 65 ? 2 : r < 85 ? 3 : 1) : (r < 95 ? 7 : 8);
+          if (depth >= OV_32F && r == 99) v = NAN;
+          if (depth >= OV_32F && r == 98) v += 0.25;
+          set_channel(img, y, x, c, v);
+        }
+    const Point seed(static_cast<int>(rng() % static_cast<unsigned>(cols)),
+                     static_cast<int>(rng() % static_cast<unsigned>(img.rows)));
+    Mat mask(img.rows + 2, img.cols + 2, OV_8UC1, ovix::Scalar(0, 0, 0, 0));
+    if (with_mask)
+      for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+          if (rng() % 10 == 0) mask.ptr(y)[x] = static_cast<unsigned char>(1 + rng() % 255);
+    const int value = 1 + static_cast<int>(rng() % 255);
+    // Reference: breadth-first over pixels, the joining test written out in doubles.
+    std::vector<char> want(static_cast<size_t>(img.total()), 0);
+    auto blocked = [&](int x, int y) { return mask.ptr(y + 1)[x + 1] != 0; };
+    auto joins = [&](Point ref, int x, int y) {
+      for (int c = 0; c < cn; ++c) {
+        const double r = channel_at(img, fixed ? seed.y : ref.y, fixed ? seed.x : ref.x, c), v = channel_at(img, y, x, c);
+        if (!(v >= r - range[0] && v <= r + range[1])) return false;
+      }
+      return true;
+    };
+    std::deque<Point> q;
+    if (!blocked(seed.x, seed.y)) {
+      q.push_back(seed);
+      want[static_cast<size_t>(seed.y * cols + seed.x)] = 1;
+    }
+    while (!q.empty()) {
+      const Point p = q.front();
+      q.pop_front();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
+          const int nx = p.x + dx, ny = p.y + dy;
+          if (nx < 0 || ny < 0 || nx >= cols || ny >= img.rows) continue;
+          char& w = want[static_cast<size_t>(ny * cols + nx)];
+          if (w || blocked(nx, ny) || !joins(p, nx, ny)) continue;
+          w = 1;
+          q.push_back(Point(nx, ny));
+        }
+    }
+    const Mat before = img.clone(), mask_before = mask.clone(), host_before = host.clone();
+    const int flags = (eight ? 8 : 4) | (value << 8) | (fixed ? ovix::kFloodfillFixedRange : 0) |
+                      (mask_only ? ovix::kFloodfillMaskOnly : 0);
+    const ovix::Scalar lo(range[0], range[0], range[0], range[0]), up(range[1], range[1], range[1], range[1]);
+    ovix::Rect rect;
+    int area;
+    if (with_mask || mask_only) {
+      area = ovix::flood_fill(img, mask, seed, ovix::Scalar(5, 6, 4, 9), &rect, lo, up, flags);
+    } else {
+      area = ovix::flood_fill(img, seed, ovix::Scalar(5, 6, 4, 9), &rect, lo, up, flags);
+    }
+    int x0 = cols, y0 = img.rows, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.rows; ++y)
+      for (int x = 0; x < cols; ++x) {
+        const bool w = want[static_cast<size_t>(y * cols + x)] != 0;
+        if (with_mask || mask_only) {
+          ASSERT_EQ(mask.ptr(y + 1)[x + 1], w ? value : mask_before.ptr(y + 1)[x + 1]) << "round " << round;
+        }
+        for (int c = 0; c < cn; ++c) {
+          const double got = channel_at(img, y, x, c), was = channel_at(before, y, x, c);
+          if (w && !mask_only) {
+            ASSERT_EQ(got, ovix::Scalar(5, 6, 4, 9)[c]) << "round " << round;
+          } else {
+            ASSERT_TRUE(got == was || (std::isnan(got) && std::isnan(was))) << "round " << round;
+          }
+        }
+        if (w) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+      }
+    if (round % 3 == 1) {
+      for (int y = 0; y < host.rows; ++y)
+        for (int x = 0; x < host.cols; ++x)
+          if (y < 1 || y > img.rows || x < 3 || x >= 3 + cols) {
+            for (int c = 0; c < cn; ++c) ASSERT_EQ(channel_at(host, y, x, c), channel_at(host_before, y, x, c));
+          }
+    }
+    const ovix::Rect expected = x1 < 0 ? ovix::Rect(0, 0, 0, 0) : ovix::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    EXPECT_TRUE(rect.x == expected.x && rect.y == expected.y && rect.width == expected.width &&
+                rect.height == expected.height)
+        << "round " << round;
+    EXPECT_EQ(area, expected.width * expected.height) << "round " << round;
+  }
+}
+
+// A view into a larger image of (mostly) the same value: the fill covers the view and stops at its
+// edges from any seed (runs meet the row's end at every offset from the fill's 64-pixel windows).
+TEST(FloodFill, FillsOfAViewStayInside) {
+  for (int depth : {OV_8U, OV_32F})
+    for (int x = 0; x < 150; ++x) {
+      Mat host(12, 230, OV_MAKETYPE(depth, 1), ovix::Scalar(2, 0, 0, 0));
+      host(ovix::Rect(193, 0, 37, 12)).set_to(ovix::Scalar(5, 0, 0, 0));  // a run past the end would stop here
+      Mat view = host(ovix::Rect(40, 3, 150, 6));
+      ovix::Rect rect;
+      EXPECT_EQ(ovix::flood_fill(view, Point(x, x % 6), ovix::Scalar(9, 0, 0, 0), &rect), 150 * 6);
+      EXPECT_TRUE(rect.x == 0 && rect.y == 0 && rect.width == 150 && rect.height == 6);
+      for (int y = 0; y < host.rows; ++y)
+        for (int hx = 0; hx < host.cols; ++hx) {
+          const bool inside = y >= 3 && y < 9 && hx >= 40 && hx < 190;
+          ASSERT_EQ(channel_at(host, y, hx, 0), inside ? 9 : hx >= 193 ? 5 : 2) << "seed " << x;
+        }
+    }
+}
+
 TEST(PointSets, CirclesOfGeometries) {
   struct Case {
     const mg::IGeometry* geometry;

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "imgproc/contours/detail/regions.h"
@@ -30,46 +32,96 @@ struct Span {
 };
 
 struct FillResult {
-  std::vector<Span> spans;
+  std::vector<Span> spans;  // every span filled, unless the fill painted them and was not asked to keep them
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool painted = false;  // the new value is in the image already
+};
+
+// ---- fills whose joining test reads only the candidate pixel ------------------------------------
+// A fixed range compares with the seed; a floating range of zero width joins equal neighbours only,
+// so every filled pixel equals the seed and the test is the same.  Such fills find their spans by
+// classifying 64 pixels at a time into a bit word: "unmasked and every channel within bounds".
+// As the test never reads a filled pixel they paint as they go; without a mask that needs a new
+// value outside the bounds, so that painted pixels stop the fill as marked ones would.
+
+template <class T, int CN>
+struct Bounds {
+  using W = typename std::conditional<std::is_integral<T>::value, T, double>::type;
+  W lo[CN], hi[CN];
 };
 
 template <class T, int CN>
+inline bool within(const Bounds<T, CN>& b, const T* v) {
+  bool ok = true;
+  for (int c = 0; c < CN; ++c) {
+    const typename Bounds<T, CN>::W x = v[c];
+    ok &= (x >= b.lo[c]) & (x <= b.hi[c]);
+  }
+  return ok;
+}
+
+// Bit i: pixel i of p joins (lies within the bounds, and its mask byte m[i] is zero), i < 64.
+template <class T, int CN, bool Masked>
+inline uint64_t classify(const T* p, const unsigned char* m, const Bounds<T, CN>& b) {
+  alignas(16) unsigned char ok[64];
+  for (int i = 0; i < 64; ++i) ok[i] = (!Masked || m[i] == 0) & within(b, p + i * CN) ? 0xFF : 0;
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ok + 16 * k));
+    bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * k);
+  }
+  return bits;
+}
+
+#define OVIX_FILL_CLASSIFY(T, CN)                                                                  \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining(const T* p, const unsigned char* m, \
+                                                                     const Bounds<T, CN>& b) {         \
+    return classify<T, CN, true>(p, m, b);                                                         \
+  }                                                                                                \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining(const T* p, const Bounds<T, CN>& b) { \
+    return classify<T, CN, false>(p, nullptr, b);                                                  \
+  }
+#define OVIX_FILL_CLASSIFY_CN(T) \
+  OVIX_FILL_CLASSIFY(T, 1) OVIX_FILL_CLASSIFY(T, 2) OVIX_FILL_CLASSIFY(T, 3) OVIX_FILL_CLASSIFY(T, 4)
+OVIX_FILL_CLASSIFY_CN(unsigned char)
+OVIX_FILL_CLASSIFY_CN(unsigned short)
+OVIX_FILL_CLASSIFY_CN(int)
+OVIX_FILL_CLASSIFY_CN(float)
+OVIX_FILL_CLASSIFY_CN(double)
+#undef OVIX_FILL_CLASSIFY_CN
+#undef OVIX_FILL_CLASSIFY
+
+inline uint64_t low_bits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+template <class T, int CN>
 struct Filler {
-  const unsigned char* data;  // the image's first row
+  unsigned char* data;  // the image's first row
   size_t step;
-  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1)
+  unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1); null without a mask
   size_t mstep;
   int rows, cols;
-  double lo[CN], up[CN], seed_lo[CN], seed_hi[CN];
-  // Integer images compare integer differences: the bounds rounded inwards.
-  int64_t ilo[CN], iup[CN], iseed_lo[CN], iseed_hi[CN];
-  bool fixed, eight;
+  // A floating range; integer images compare integer differences: the bounds rounded inwards.
+  double lo[CN], up[CN];
+  int64_t ilo[CN], iup[CN];
+  bool eight;
   unsigned char value;
+  bool independent;  // the joining test reads only the candidate: bounds hold it
+  Bounds<T, CN> bounds;
+  bool painting;  // the new value is written as spans are found (independent fills only)
+  bool keep;      // every span kept in the result, not only those still queued
+  T paint[CN];
 
   const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
   unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
 
-  // Whether v joins next to the filled pixel ref (or next to the seed with a fixed range).
+  // Whether v joins next to the filled pixel ref (floating range).
   bool near(const T* ref, const T* v) const {
-    if (std::is_integral<T>::value) {
-      for (int c = 0; c < CN; ++c) {
-        const int64_t x = static_cast<int64_t>(v[c]);
-        if (fixed) {
-          if (x < iseed_lo[c] || x > iseed_hi[c]) return false;
-        } else {
-          const int64_t d = x - static_cast<int64_t>(ref[c]);
-          if (d < -ilo[c] || d > iup[c]) return false;
-        }
-      }
-      return true;
-    }
     for (int c = 0; c < CN; ++c) {
-      const double x = static_cast<double>(v[c]);
-      if (fixed) {
-        if (!(x >= seed_lo[c] && x <= seed_hi[c])) return false;
+      if (std::is_integral<T>::value) {
+        const int64_t d = static_cast<int64_t>(v[c]) - static_cast<int64_t>(ref[c]);
+        if (d < -ilo[c] || d > iup[c]) return false;
       } else {
-        const double r = static_cast<double>(ref[c]);
+        const double x = static_cast<double>(v[c]), r = static_cast<double>(ref[c]);
         if (!(x >= r - lo[c] && x <= r + up[c])) return false;
       }
     }
@@ -91,11 +143,131 @@ struct Filler {
     res.y1 = std::max(res.y1, y);
   }
 
+  // Bits of the pixels x .. x + 63 of row y that join; none beyond the row's end.
+  uint64_t joining_at(int y, int x) const {
+    const T* p = row(y) + x * CN;
+    if (x + 64 <= cols) return mdata ? joining(p, mrow(y) + x, bounds) : joining(p, bounds);
+    uint64_t bits = 0;
+    for (int i = 0; i < cols - x; ++i)
+      bits |= static_cast<uint64_t>((!mdata || !mrow(y)[x + i]) && within(bounds, p + i * CN)) << i;
+    return bits;
+  }
+
+  // The first pixel of the joining run of row y that ends at x - 1 (x when x - 1 does not join).
+  int run_start(int y, int x) const {
+    for (int e = x; e > 0;) {
+      const int s = std::max(0, e - 64);
+      const uint64_t gaps = ~joining_at(y, s) & low_bits(e - s);
+      if (gaps) return s + 64 - __builtin_clzll(gaps);
+      e = s;
+    }
+    return 0;
+  }
+
+  // The last pixel of the joining run of row y that starts at x + 1 (x when x + 1 does not join).
+  int run_end(int y, int x) const {
+    for (int s = x + 1; s < cols; s += 64) {
+      const uint64_t gaps = ~joining_at(y, s);
+      if (gaps) return s + __builtin_ctzll(gaps) - 1;
+    }
+    return cols - 1;
+  }
+
+  // Marks and/or paints the span l .. r of row y and queues it.
+  void add(int y, int l, int r, const Span& parent, FillResult& res) const {
+    if (mdata) std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
+    if (painting) {
+      T* p = reinterpret_cast<T*>(data + static_cast<size_t>(y) * step);
+      T v[CN];  // a copy the stores cannot alias
+      std::copy(paint, paint + CN, v);
+      if (CN == 1) {
+        std::fill(p + l, p + r + 1, v[0]);
+      } else {
+        for (int x = l; x <= r; ++x)
+          for (int c = 0; c < CN; ++c) p[x * CN + c] = v[c];
+      }
+    }
+    res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
+    res.x0 = std::min(res.x0, l);
+    res.x1 = std::max(res.x1, r);
+    res.y0 = std::min(res.y0, y);
+    res.y1 = std::max(res.y1, y);
+  }
+
+  // Adds the runs of row y that join and meet the pixels a .. b.
+  void scan(int y, int a, int b, const Span& parent, FillResult& res) const {
+    for (int x = a; x <= b;) {
+      const uint64_t hits = joining_at(y, x);
+      uint64_t want = hits & low_bits(b - x + 1);
+      int next = x + 64;
+      while (want) {
+        // The run of hits from bit t; one reaching the window's end goes on beyond it.
+        const int t = __builtin_ctzll(want);
+        const uint64_t rest = ~(hits >> t);
+        const int n = rest ? __builtin_ctzll(rest) : 64;
+        const int l = x + t == a ? run_start(y, a) : x + t;
+        if (t + n == 64) {
+          const int r = run_end(y, x + 63);
+          add(y, l, r, parent, res);
+          next = r + 2;  // r + 1 does not join
+          break;
+        }
+        add(y, l, x + t + n - 1, parent, res);
+        want &= ~low_bits(t + n);
+      }
+      x = next;
+    }
+  }
+
+  void run_independent(FillResult& res) const {
+    for (size_t k = 0; k < res.spans.size(); ++k) {
+      // Spans done are dropped when nobody needs them: the queue then holds about the front.
+      if (!keep && k >= 4096 && 2 * k >= res.spans.size()) {
+        res.spans.erase(res.spans.begin(), res.spans.begin() + static_cast<ptrdiff_t>(k));
+        k = 0;
+      }
+      // Asks for the image (and mask) rows next to a span queued a little later, around its start
+      // where its scans look: the queue wanders over the image, and without this most scans of a
+      // large fill would wait for memory.
+      if (k + 24 < res.spans.size()) {
+        const Span& q = res.spans[k + 24];
+        for (int ny = std::max(0, q.y - 1); ny <= std::min(rows - 1, q.y + 1); ny += 2) {
+          __builtin_prefetch(row(ny) + std::max(0, q.l - 64) * CN);
+          __builtin_prefetch(row(ny) + q.l * CN);
+          __builtin_prefetch(row(ny) + std::min(cols - 1, q.l + 63) * CN);
+        }
+        if (mdata) {
+          for (int ny = std::max(0, q.y - 1); ny <= std::min(rows - 1, q.y + 1); ny += 2) {
+            __builtin_prefetch(mrow(ny) + std::max(0, q.l - 64));
+            __builtin_prefetch(mrow(ny) + q.l);
+            __builtin_prefetch(mrow(ny) + std::min(cols - 1, q.l + 63));
+          }
+        }
+      }
+      const Span sp = res.spans[k];
+      const int a = std::max(0, sp.l - (eight ? 1 : 0)), b = std::min(cols - 1, sp.r + (eight ? 1 : 0));
+      for (int dy = -1; dy <= 1; dy += 2) {
+        const int ny = sp.y + dy;
+        if (ny < 0 || ny >= rows) continue;
+        // Towards the parent row only pixels beyond the parent span can be new (those on it are
+        // filled, so they do not join when scanned along).
+        if (ny == sp.from && sp.from != sp.y && a >= sp.pl && b <= sp.pr) continue;
+        scan(ny, a, b, sp, res);
+      }
+    }
+  }
+
   void run(Point s, FillResult& res) const {
     res.x0 = res.x1 = s.x;
     res.y0 = res.y1 = s.y;
-    if (mrow(s.y)[s.x]) {
+    if (mdata && mrow(s.y)[s.x]) {
       res.x1 = res.x0 - 1;
+      return;
+    }
+    if (independent) {
+      // The seed joins whatever its value; the pixels next to it join by the bounds.
+      add(s.y, run_start(s.y, s.x), run_end(s.y, s.x), Span{s.y, 0, -1, s.y, 0, -1}, res);
+      run_independent(res);
       return;
     }
     grow(s.x, s.y, Span{s.y, 0, -1, s.y, 0, -1}, res);
@@ -117,12 +289,8 @@ struct Filler {
           if (m[x]) continue;
           const T* v = there + x * CN;
           bool joins = false;
-          if (fixed) {
-            joins = near(v, v);
-          } else {
-            const int r0 = std::max(sp.l, eight ? x - 1 : x), r1 = std::min(sp.r, eight ? x + 1 : x);
-            for (int rx = r0; rx <= r1 && !joins; ++rx) joins = near(here + rx * CN, v);
-          }
+          const int r0 = std::max(sp.l, eight ? x - 1 : x), r1 = std::min(sp.r, eight ? x + 1 : x);
+          for (int rx = r0; rx <= r1 && !joins; ++rx) joins = near(here + rx * CN, v);
           if (joins) {
             grow(x, ny, sp, res);
             x = res.spans.back().r;
@@ -133,53 +301,86 @@ struct Filler {
   }
 };
 
+struct FillArgs {
+  Point seed;
+  Scalar lo, up;
+  bool fixed, eight;
+  unsigned char value;  // the mask's mark
+  Mat* mask;            // the padded mask, or null to paint new_val straight into the image
+  Scalar new_val;
+  bool paint;  // new_val goes into the image: during the fill when it can, else by the caller
+  bool keep;   // the caller needs every span
+};
+
+// Fills from args.seed; false (and nothing done) when a fill without a mask is impossible.
 template <class T, int CN>
-FillResult fill_typed(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, bool fixed,
-                      bool eight, unsigned char value) {
+bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
   Filler<T, CN> f;
   f.data = img.ptr(0);
   f.step = img.step.p[0];
-  f.mdata = mask.ptr(1) + 1;
-  f.mstep = mask.step.p[0];
+  f.mdata = args.mask ? args.mask->ptr(1) + 1 : nullptr;
+  f.mstep = args.mask ? args.mask->step.p[0] : 0;
   f.rows = img.rows;
   f.cols = img.cols;
-  f.fixed = fixed;
-  f.eight = eight;
-  f.value = value;
-  const T* s = f.row(seed.y) + seed.x * CN;
+  f.eight = args.eight;
+  f.value = args.value;
+  const T* s = f.row(args.seed.y) + args.seed.x * CN;
+  const double big = 9.0e18;
   for (int c = 0; c < CN; ++c) {
-    f.lo[c] = lo[c];
-    f.up[c] = up[c];
-    f.seed_lo[c] = static_cast<double>(s[c]) - lo[c];
-    f.seed_hi[c] = static_cast<double>(s[c]) + up[c];
-    const double big = 9.0e18;
-    f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(lo[c])));
-    f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(up[c])));
-    f.iseed_lo[c] = static_cast<int64_t>(std::max(-big, std::ceil(f.seed_lo[c])));
-    f.iseed_hi[c] = static_cast<int64_t>(std::min(big, std::floor(f.seed_hi[c])));
+    f.lo[c] = args.lo[c];
+    f.up[c] = args.up[c];
+    f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(args.lo[c])));
+    f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(args.up[c])));
   }
-  FillResult res;
-  f.run(seed, res);
-  return res;
+  // Integer images compare with the bounds rounded inwards, so a floating range below 1 joins only
+  // equal neighbours; floating-point ones need an exactly zero range for that.
+  bool zero = !args.fixed;
+  for (int c = 0; c < CN; ++c)
+    zero = zero && (std::is_integral<T>::value ? f.ilo[c] == 0 && f.iup[c] == 0 : args.lo[c] == 0 && args.up[c] == 0);
+  f.independent = args.fixed || zero;
+  for (int c = 0; c < CN; ++c) {
+    // The fixed range about the seed, or the seed's value alone.
+    const double seed_lo = zero ? s[c] : static_cast<double>(s[c]) - args.lo[c];
+    const double seed_hi = zero ? s[c] : static_cast<double>(s[c]) + args.up[c];
+    if (std::is_integral<T>::value) {
+      const int64_t l = std::max(static_cast<int64_t>(std::numeric_limits<T>::min()),
+                                 static_cast<int64_t>(std::max(-big, std::ceil(seed_lo))));
+      const int64_t h = std::min(static_cast<int64_t>(std::numeric_limits<T>::max()),
+                                 static_cast<int64_t>(std::min(big, std::floor(seed_hi))));
+      f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(l <= h ? l : 1);  // an empty range stays empty
+      f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(l <= h ? h : 0);
+    } else {
+      f.bounds.lo[c] = static_cast<typename Bounds<T, CN>::W>(seed_lo);
+      f.bounds.hi[c] = static_cast<typename Bounds<T, CN>::W>(seed_hi);
+    }
+    f.paint[c] = saturate_cast<T>(args.new_val[c]);
+  }
+  if (!args.mask && (!f.independent || within(f.bounds, f.paint))) return false;
+  f.painting = res.painted = args.paint && f.independent;
+  f.keep = args.keep;
+  f.run(args.seed, res);
+  return true;
 }
 
 template <class T>
-FillResult fill_depth(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, bool fixed,
-                      bool eight, unsigned char value) {
+bool fill_depth(Mat& img, const FillArgs& args, FillResult& res) {
   switch (img.channels()) {
     case 1:
-      return fill_typed<T, 1>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 1>(img, args, res);
     case 2:
-      return fill_typed<T, 2>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 2>(img, args, res);
     case 3:
-      return fill_typed<T, 3>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 3>(img, args, res);
     default:
-      return fill_typed<T, 4>(img, mask, seed, lo, up, fixed, eight, value);
+      return fill_typed<T, 4>(img, args, res);
   }
 }
 
-// Checks the arguments, prepares the padded mask (border 1) and fills it.
-FillResult fill(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const Scalar& up, int flags) {
+// Checks the arguments and fills: into the padded mask (given or created, its border set to 1), or
+// without one by painting new_val (false when new_val could join).  new_val is painted unless
+// flags holds kFloodfillMaskOnly: by the fill when it can (res.painted), else by the caller.
+bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& lo, const Scalar& up, int flags,
+          bool keep_spans, FillResult& res) {
   const char* func = "ovix::flood_fill";
   if (img.empty() || img.dims > 2) throw_arguments_error("the image must be a non-empty two-dimensional matrix", func);
   const int depth = img.depth();
@@ -191,34 +392,36 @@ FillResult fill(const Mat& img, Mat& mask, Point seed, const Scalar& lo, const S
     throw_arguments_error("the seed point lies outside the image", func);
   for (int c = 0; c < 4; ++c)
     if (!(lo[c] >= 0) || !(up[c] >= 0)) throw_arguments_error("lo_diff and up_diff must be non-negative", func);
-  if (mask.empty()) {
-    mask.create(img.rows + 2, img.cols + 2, OV_8UC1);
-    mask.set_to(Scalar(0, 0, 0, 0));
-  } else if (mask.type() != OV_8UC1 || mask.dims > 2 || mask.rows != img.rows + 2 || mask.cols != img.cols + 2) {
-    throw_arguments_error("the mask must be 8UC1 and two pixels wider and taller than the image", func);
-  }
-  // The border of ones keeps the fill inside the image.
-  std::fill(mask.ptr(0), mask.ptr(0) + mask.cols, 1);
-  std::fill(mask.ptr(mask.rows - 1), mask.ptr(mask.rows - 1) + mask.cols, 1);
-  for (int y = 1; y + 1 < mask.rows; ++y) {
-    mask.ptr(y)[0] = 1;
-    mask.ptr(y)[mask.cols - 1] = 1;
+  if (mask) {
+    if (mask->empty()) {
+      mask->create(img.rows + 2, img.cols + 2, OV_8UC1);
+      mask->set_to(Scalar(0, 0, 0, 0));
+    } else if (mask->type() != OV_8UC1 || mask->dims > 2 || mask->rows != img.rows + 2 || mask->cols != img.cols + 2) {
+      throw_arguments_error("the mask must be 8UC1 and two pixels wider and taller than the image", func);
+    }
+    // The border of ones keeps the fill inside the image.
+    std::fill(mask->ptr(0), mask->ptr(0) + mask->cols, 1);
+    std::fill(mask->ptr(mask->rows - 1), mask->ptr(mask->rows - 1) + mask->cols, 1);
+    for (int y = 1; y + 1 < mask->rows; ++y) {
+      mask->ptr(y)[0] = 1;
+      mask->ptr(y)[mask->cols - 1] = 1;
+    }
   }
   int value = (flags >> 8) & 255;
   if (value == 0) value = 1;
-  const bool fixed = (flags & kFloodfillFixedRange) != 0, eight = connectivity == 8;
-  const unsigned char v = static_cast<unsigned char>(value);
+  const FillArgs args{seed, lo, up, (flags & kFloodfillFixedRange) != 0, connectivity == 8,
+                      static_cast<unsigned char>(value), mask, new_val, !(flags & kFloodfillMaskOnly), keep_spans};
   switch (depth) {
     case OV_8U:
-      return fill_depth<unsigned char>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<unsigned char>(img, args, res);
     case OV_16U:
-      return fill_depth<unsigned short>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<unsigned short>(img, args, res);
     case OV_32S:
-      return fill_depth<int>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<int>(img, args, res);
     case OV_32F:
-      return fill_depth<float>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<float>(img, args, res);
     default:
-      return fill_depth<double>(img, mask, seed, lo, up, fixed, eight, v);
+      return fill_depth<double>(img, args, res);
   }
 }
 
@@ -280,8 +483,10 @@ bool wand(const Mat& image, const mg::Point2i& seed, unsigned int tolerance, con
   Mat mask = selection_mask(image, roi);
   if (mask.ptr(seed.y + 1)[seed.x + 1]) return false;
   const double t = tolerance;
-  fill(image, mask, Point(seed.x, seed.y), Scalar(t, t, t, t), Scalar(t, t, t, t),
-       4 | (255 << 8) | kFloodfillFixedRange | kFloodfillMaskOnly);
+  Mat unchanged = image;  // a fill into a mask leaves the image
+  FillResult res;
+  fill(unchanged, &mask, Point(seed.x, seed.y), Scalar(), Scalar(t, t, t, t), Scalar(t, t, t, t),
+       4 | (255 << 8) | kFloodfillFixedRange | kFloodfillMaskOnly, false, res);
   result = unpad(mask, 255);
   return true;
 }
@@ -384,28 +589,29 @@ bool scribble(const Mat& image, const std::vector<mg::Point2i>& fg, const std::v
 
 int flood_fill(Mat& image, Mat& mask, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff,
                int flags) {
-  const detail::FillResult res = detail::fill(image, mask, seed_point, lo_diff, up_diff, flags);
-  if (!(flags & kFloodfillMaskOnly)) detail::paint(image, res, new_val);
+  detail::FillResult res;
+  detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, false, res);
+  if (!(flags & kFloodfillMaskOnly) && !res.painted) detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
 
 int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar lo_diff, Scalar up_diff, int flags) {
-  // The working mask of this thread is kept zeroed between calls: a fill clears what it marked,
-  // so a call costs what it fills rather than a fresh image-size allocation.
+  flags &= ~static_cast<int>(kFloodfillMaskOnly);
+  detail::FillResult res;
+  if (detail::fill(image, nullptr, seed_point, new_val, lo_diff, up_diff, flags, false, res))
+    return detail::finish(res, rect);
+  // The new value could join: the fill needs a mask.  The working mask of this thread is kept
+  // zeroed between calls: a fill clears what it marked, so a call costs what it fills rather than
+  // a fresh image-size allocation.
   thread_local std::vector<unsigned char> store;
-  if (image.empty() || image.dims > 2) {
-    Mat refused;
-    detail::fill(image, refused, seed_point, lo_diff, up_diff, flags);  // throws
-  }
   const size_t need = static_cast<size_t>(image.rows + 2) * static_cast<size_t>(image.cols + 2);
   if (store.size() != need) {
     std::vector<unsigned char>().swap(store);
     store.assign(need, 0);
   }
   Mat mask(image.rows + 2, image.cols + 2, OV_8UC1, store.data());
-  detail::FillResult res;
   try {
-    res = detail::fill(image, mask, seed_point, lo_diff, up_diff, flags & ~static_cast<int>(kFloodfillMaskOnly));
+    detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, true, res);
   } catch (...) {
     std::fill(store.begin(), store.end(), 0);
     throw;
@@ -414,7 +620,7 @@ int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar 
   std::memset(mask.ptr(0), 0, static_cast<size_t>(mask.cols));
   std::memset(mask.ptr(mask.rows - 1), 0, static_cast<size_t>(mask.cols));
   for (int y = 1; y + 1 < mask.rows; ++y) mask.ptr(y)[0] = mask.ptr(y)[mask.cols - 1] = 0;
-  detail::paint(image, res, new_val);
+  if (!res.painted) detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
 
