@@ -46,15 +46,23 @@ def scipy_stats():
     ndimage.sum_labels(np.ones_like(lab), lab, np.arange(1, n + 1))
 
 
-def fill_time(repeat=5):
+def fill_time(image=blobs, at=seed, diff=0, repeat=5):
     """One fill on a fresh copy of the image each time (the copy is not timed)."""
     times = []
     for _ in range(repeat):
-        m = mat_from(blobs)
+        m = mat_from(image)
         t0 = timeit.default_timer()
-        P.flood_fill(m, P.OvPoint(seed[1], seed[0]), P.OvScalar(7, 0, 0, 0))
+        P.flood_fill(m, P.OvPoint(at[1], at[0]), P.OvScalar(7, 0, 0, 0), None, P.OvScalar(diff, 0, 0, 0),
+                     P.OvScalar(diff, 0, 0, 0))
         times.append(timeit.default_timer() - t0)
     return min(times)
+
+
+centre = (grey.shape[0] // 2, grey.shape[1] // 2)
+
+
+def floating_fill_time():
+    return fill_time(grey, centre, 2)
 
 
 cases = [
@@ -71,9 +79,12 @@ cases = [
      lambda: skimage.measure.find_contours(blobs, 0.5)),
     ("flood_fill 4-conn", fill_time,
      lambda: skimage.segmentation.flood_fill(blobs, seed, 7, connectivity=1)),
+    # The peer's tolerance is relative to the seed (a fixed range): its region differs from ours.
+    ("flood_fill floating 2, grey (peer: fixed)", floating_fill_time,
+     lambda: skimage.segmentation.flood_fill(grey, centre, 7, connectivity=1, tolerance=2)),
 ]
 print(f"threads: {P.get_thread_num()}")
 for name, ours, peer in cases:
-    t_ours = ours() if ours is fill_time else best(ours)
+    t_ours = ours() if ours in (fill_time, floating_fill_time) else best(ours)
     t_peer = best(peer, 1 if "find_contours" in name else 3)
-    print(f"{name:34s} ovix {t_ours * 1e3:8.1f} ms   peer {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:5.1f}x")
+    print(f"{name:42s} ovix {t_ours * 1e3:8.1f} ms   peer {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:5.1f}x")

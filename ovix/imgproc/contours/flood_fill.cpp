@@ -32,9 +32,10 @@ struct Span {
 };
 
 struct FillResult {
-  std::vector<Span> spans;  // every span filled, unless the fill painted them and was not asked to keep them
+  std::vector<Span> spans;  // the queue: spans filled whose neighbours are still to be looked at
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-  bool painted = false;  // the new value is in the image already
+  // When asked for: the columns filled in each row lie within row_l[y] .. row_r[y].
+  std::vector<int> row_l, row_r;
 };
 
 // ---- fills whose joining test reads only the candidate pixel ------------------------------------
@@ -91,7 +92,83 @@ OVIX_FILL_CLASSIFY_CN(double)
 #undef OVIX_FILL_CLASSIFY_CN
 #undef OVIX_FILL_CLASSIFY
 
-inline uint64_t low_bits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+// ---- fills whose joining test compares with a filled neighbour --------------------------------
+// A floating range of non-zero width: a pixel joins when it lies within [ref - lo, ref + up] of a
+// filled neighbour ref.  The tests of 64 pixels against their refs at one offset (the pixel before
+// or after in the row, or the pixel of the span grown from) give a bit word: "unmasked and every
+// channel within the range of its ref".  Integer images compare integer differences, wide enough
+// for any two pixels (the bounds rounded inwards and clipped to the largest difference).
+
+template <class T>
+struct DiffOf {
+  using type = double;
+};
+template <>
+struct DiffOf<unsigned char> {
+  using type = int16_t;
+};
+template <>
+struct DiffOf<unsigned short> {
+  using type = int32_t;
+};
+template <>
+struct DiffOf<int> {
+  using type = int64_t;
+};
+
+template <class T, int CN>
+struct Tolerance {
+  using D = typename DiffOf<T>::type;
+  D lo[CN], up[CN];  // integers: v - ref in [-lo, up]; floating point: v in [ref - lo, ref + up]
+};
+
+template <class T, int CN>
+inline bool near(const Tolerance<T, CN>& t, const T* ref, const T* v) {
+  using D = typename Tolerance<T, CN>::D;
+  bool ok = true;
+  for (int c = 0; c < CN; ++c) {
+    if (std::is_integral<T>::value) {
+      const D d = static_cast<D>(static_cast<D>(v[c]) - static_cast<D>(ref[c]));
+      ok &= (d >= static_cast<D>(-t.lo[c])) & (d <= t.up[c]);
+    } else {
+      const double x = static_cast<double>(v[c]), r = static_cast<double>(ref[c]);
+      ok &= (x >= r - static_cast<double>(t.lo[c])) & (x <= r + static_cast<double>(t.up[c]));
+    }
+  }
+  return ok;
+}
+
+// Bit i: pixel v + i joins next to ref + i (its mask byte m[i] is zero), i < 64.
+template <class T, int CN>
+inline uint64_t classify_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {
+  alignas(16) unsigned char ok[64];
+  for (int i = 0; i < 64; ++i) ok[i] = (m[i] == 0) & near(t, ref + i * CN, v + i * CN) ? 0xFF : 0;
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(ok + 16 * k));
+    bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(w))) << (16 * k);
+  }
+  return bits;
+}
+
+#define OVIX_FILL_NEAR(T, CN)                                                                           \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining_near(                               \
+      const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {                      \
+    return classify_near<T, CN>(ref, v, m, t);                                                            \
+  }
+#define OVIX_FILL_NEAR_CN(T) OVIX_FILL_NEAR(T, 1) OVIX_FILL_NEAR(T, 2) OVIX_FILL_NEAR(T, 3) OVIX_FILL_NEAR(T, 4)
+OVIX_FILL_NEAR_CN(unsigned char)
+OVIX_FILL_NEAR_CN(unsigned short)
+OVIX_FILL_NEAR_CN(int)
+OVIX_FILL_NEAR_CN(float)
+OVIX_FILL_NEAR_CN(double)
+#undef OVIX_FILL_NEAR_CN
+#undef OVIX_FILL_NEAR
+
+inline uint64_t low_bits(int n) { return n <= 0 ? 0 : n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+// Bit i: x0 + i lies in lo .. hi.
+inline uint64_t range_bits(int x0, int lo, int hi) { return low_bits(hi - x0 + 1) & ~low_bits(lo - x0); }
 
 template <class T, int CN>
 struct Filler {
@@ -100,48 +177,17 @@ struct Filler {
   unsigned char* mdata;  // mask pixel (0, 0) of the image: the padded mask's (1, 1); null without a mask
   size_t mstep;
   int rows, cols;
-  // A floating range; integer images compare integer differences: the bounds rounded inwards.
-  double lo[CN], up[CN];
-  int64_t ilo[CN], iup[CN];
   bool eight;
   unsigned char value;
   bool independent;  // the joining test reads only the candidate: bounds hold it
   Bounds<T, CN> bounds;
-  bool painting;  // the new value is written as spans are found (independent fills only)
-  bool keep;      // every span kept in the result, not only those still queued
+  Tolerance<T, CN> tol;  // otherwise the floating range
+  bool painting;  // the new value goes into the image during the fill
+  bool extents;   // the columns filled in each row are recorded
   T paint[CN];
 
   const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }
   unsigned char* mrow(int y) const { return mdata + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(mstep); }
-
-  // Whether v joins next to the filled pixel ref (floating range).
-  bool near(const T* ref, const T* v) const {
-    for (int c = 0; c < CN; ++c) {
-      if (std::is_integral<T>::value) {
-        const int64_t d = static_cast<int64_t>(v[c]) - static_cast<int64_t>(ref[c]);
-        if (d < -ilo[c] || d > iup[c]) return false;
-      } else {
-        const double x = static_cast<double>(v[c]), r = static_cast<double>(ref[c]);
-        if (!(x >= r - lo[c] && x <= r + up[c])) return false;
-      }
-    }
-    return true;
-  }
-
-  // Grows a span on row y from x (which joins), marks it and records it.
-  void grow(int x, int y, const Span& parent, FillResult& res) const {
-    unsigned char* m = mrow(y);
-    const T* p = row(y);
-    int l = x, r = x;
-    while (l > 0 && !m[l - 1] && near(p + l * CN, p + (l - 1) * CN)) --l;
-    while (r + 1 < cols && !m[r + 1] && near(p + r * CN, p + (r + 1) * CN)) ++r;
-    std::memset(m + l, value, static_cast<size_t>(r - l + 1));
-    res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
-    res.x0 = std::min(res.x0, l);
-    res.x1 = std::max(res.x1, r);
-    res.y0 = std::min(res.y0, y);
-    res.y1 = std::max(res.y1, y);
-  }
 
   // Bits of the pixels x .. x + 63 of row y that join; none beyond the row's end.
   uint64_t joining_at(int y, int x) const {
@@ -173,25 +219,31 @@ struct Filler {
     return cols - 1;
   }
 
-  // Marks and/or paints the span l .. r of row y and queues it.
+  void paint_span(int y, int l, int r) const {
+    T* p = reinterpret_cast<T*>(data + static_cast<size_t>(y) * step);
+    T v[CN];  // a copy the stores cannot alias
+    std::copy(paint, paint + CN, v);
+    if (CN == 1) {
+      std::fill(p + l, p + r + 1, v[0]);
+    } else {
+      for (int x = l; x <= r; ++x)
+        for (int c = 0; c < CN; ++c) p[x * CN + c] = v[c];
+    }
+  }
+
+  // Marks the span l .. r of row y and queues it; an independent fill paints it too.
   void add(int y, int l, int r, const Span& parent, FillResult& res) const {
     if (mdata) std::memset(mrow(y) + l, value, static_cast<size_t>(r - l + 1));
-    if (painting) {
-      T* p = reinterpret_cast<T*>(data + static_cast<size_t>(y) * step);
-      T v[CN];  // a copy the stores cannot alias
-      std::copy(paint, paint + CN, v);
-      if (CN == 1) {
-        std::fill(p + l, p + r + 1, v[0]);
-      } else {
-        for (int x = l; x <= r; ++x)
-          for (int c = 0; c < CN; ++c) p[x * CN + c] = v[c];
-      }
-    }
+    if (painting && independent) paint_span(y, l, r);
     res.spans.push_back({y, l, r, parent.y, parent.l, parent.r});
     res.x0 = std::min(res.x0, l);
     res.x1 = std::max(res.x1, r);
     res.y0 = std::min(res.y0, y);
     res.y1 = std::max(res.y1, y);
+    if (extents) {
+      res.row_l[static_cast<size_t>(y)] = std::min(res.row_l[static_cast<size_t>(y)], l);
+      res.row_r[static_cast<size_t>(y)] = std::max(res.row_r[static_cast<size_t>(y)], r);
+    }
   }
 
   // Adds the runs of row y that join and meet the pixels a .. b.
@@ -219,10 +271,68 @@ struct Filler {
     }
   }
 
-  void run_independent(FillResult& res) const {
+  // Floating range.  Bit i: pixel x0 + i of row y joins next to pixel x0 + i + d of row ry (none
+  // outside the row).
+  uint64_t near_at(int y, int ry, int x0, int d) const {
+    const T* v = row(y);
+    const T* ref = row(ry);
+    const unsigned char* m = mrow(y);
+    if (x0 + d >= 0 && x0 + 63 + d < cols && x0 >= 0 && x0 + 63 < cols)
+      return joining_near(ref + (x0 + d) * CN, v + x0 * CN, m + x0, tol);
+    uint64_t bits = 0;
+    for (int x = std::max({0, x0, -d}), e = std::min({x0 + 63, cols - 1, cols - 1 - d}); x <= e; ++x)
+      bits |= static_cast<uint64_t>(!m[x] && near(tol, ref + (x + d) * CN, v + x * CN)) << (x - x0);
+    return bits;
+  }
+
+  // The first pixel of row y joined step by step leftwards from x.
+  int chain_start(int y, int x) const {
+    for (int e = x; e > 0; e -= 64) {
+      const uint64_t gaps = ~near_at(y, y, e - 64, 1);  // pixels e - 64 .. e - 1, each next to its right
+      if (gaps) return e - 64 + 64 - __builtin_clzll(gaps);
+    }
+    return 0;
+  }
+
+  // The last pixel of row y joined step by step rightwards from x.
+  int chain_end(int y, int x) const {
+    for (int s = x + 1; s < cols; s += 64) {
+      const uint64_t gaps = ~near_at(y, y, s, -1);
+      if (gaps) return s + __builtin_ctzll(gaps) - 1;
+    }
+    return cols - 1;
+  }
+
+  // Adds the spans of row y that join next to the span sp (of a neighbouring row).
+  void scan_near(int y, const Span& sp, FillResult& res) const {
+    const int e = eight ? 1 : 0;
+    const int a = std::max(0, sp.l - e), b = std::min(cols - 1, sp.r + e);
+    for (int x0 = a; x0 <= b;) {
+      uint64_t hits = 0;
+      for (int d = -e; d <= e; ++d) {
+        const uint64_t where = range_bits(x0, sp.l - d, sp.r - d);
+        if (where) hits |= near_at(y, sp.y, x0, d) & where;
+      }
+      hits &= low_bits(b - x0 + 1);
+      int next = x0 + 64;
+      while (hits) {
+        const int x = x0 + __builtin_ctzll(hits);
+        const int r = chain_end(y, x);
+        add(y, chain_start(y, x), r, sp, res);
+        if (r >= x0 + 63) {
+          next = r + 1;
+          break;
+        }
+        hits &= ~low_bits(r - x0 + 1);
+      }
+      x0 = next;
+    }
+  }
+
+  void run_queue(FillResult& res) const {
     for (size_t k = 0; k < res.spans.size(); ++k) {
-      // Spans done are dropped when nobody needs them: the queue then holds about the front.
-      if (!keep && k >= 4096 && 2 * k >= res.spans.size()) {
+      // Spans done are dropped: the queue then holds about the front.
+      if (k >= 4096 && 2 * k >= res.spans.size()) {
         res.spans.erase(res.spans.begin(), res.spans.begin() + static_cast<ptrdiff_t>(k));
         k = 0;
       }
@@ -252,8 +362,15 @@ struct Filler {
         // Towards the parent row only pixels beyond the parent span can be new (those on it are
         // filled, so they do not join when scanned along).
         if (ny == sp.from && sp.from != sp.y && a >= sp.pl && b <= sp.pr) continue;
-        scan(ny, a, b, sp, res);
+        if (independent) {
+          scan(ny, a, b, sp, res);
+        } else {
+          scan_near(ny, sp, res);
+        }
       }
+      // A floating fill reads a filled pixel only while growing its span or looking next to it:
+      // done now, so the new value may go in.
+      if (painting && !independent) paint_span(sp.y, sp.l, sp.r);
     }
   }
 
@@ -264,40 +381,14 @@ struct Filler {
       res.x1 = res.x0 - 1;
       return;
     }
+    // The seed joins whatever its value; the pixels next to it join by the bounds or the range.
+    const Span none{s.y, 0, -1, s.y, 0, -1};
     if (independent) {
-      // The seed joins whatever its value; the pixels next to it join by the bounds.
-      add(s.y, run_start(s.y, s.x), run_end(s.y, s.x), Span{s.y, 0, -1, s.y, 0, -1}, res);
-      run_independent(res);
-      return;
+      add(s.y, run_start(s.y, s.x), run_end(s.y, s.x), none, res);
+    } else {
+      add(s.y, chain_start(s.y, s.x), chain_end(s.y, s.x), none, res);
     }
-    grow(s.x, s.y, Span{s.y, 0, -1, s.y, 0, -1}, res);
-    for (size_t k = 0; k < res.spans.size(); ++k) {
-      const Span sp = res.spans[k];
-      const T* here = row(sp.y);
-      for (int dy = -1; dy <= 1; dy += 2) {
-        const int ny = sp.y + dy;
-        if (ny < 0 || ny >= rows) continue;
-        const unsigned char* m = mrow(ny);
-        const T* there = row(ny);
-        const int a = std::max(0, sp.l - (eight ? 1 : 0));
-        const int b = std::min(cols - 1, sp.r + (eight ? 1 : 0));
-        // Back towards the parent row only the pixels beyond the parent span are new.
-        const bool back = ny == sp.from && sp.from != sp.y;
-        for (int x = a; x <= b; ++x) {
-          if (back && x >= sp.pl && x <= sp.pr) x = sp.pr + 1;
-          if (x > b) break;
-          if (m[x]) continue;
-          const T* v = there + x * CN;
-          bool joins = false;
-          const int r0 = std::max(sp.l, eight ? x - 1 : x), r1 = std::min(sp.r, eight ? x + 1 : x);
-          for (int rx = r0; rx <= r1 && !joins; ++rx) joins = near(here + rx * CN, v);
-          if (joins) {
-            grow(x, ny, sp, res);
-            x = res.spans.back().r;
-          }
-        }
-      }
-    }
+    run_queue(res);
   }
 };
 
@@ -308,8 +399,8 @@ struct FillArgs {
   unsigned char value;  // the mask's mark
   Mat* mask;            // the padded mask, or null to paint new_val straight into the image
   Scalar new_val;
-  bool paint;  // new_val goes into the image: during the fill when it can, else by the caller
-  bool keep;   // the caller needs every span
+  bool paint;    // new_val goes into the image
+  bool extents;  // the caller needs the columns filled in each row
 };
 
 // Fills from args.seed; false (and nothing done) when a fill without a mask is impossible.
@@ -326,17 +417,22 @@ bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
   f.value = args.value;
   const T* s = f.row(args.seed.y) + args.seed.x * CN;
   const double big = 9.0e18;
-  for (int c = 0; c < CN; ++c) {
-    f.lo[c] = args.lo[c];
-    f.up[c] = args.up[c];
-    f.ilo[c] = static_cast<int64_t>(std::min(big, std::floor(args.lo[c])));
-    f.iup[c] = static_cast<int64_t>(std::min(big, std::floor(args.up[c])));
-  }
   // Integer images compare with the bounds rounded inwards, so a floating range below 1 joins only
   // equal neighbours; floating-point ones need an exactly zero range for that.
   bool zero = !args.fixed;
-  for (int c = 0; c < CN; ++c)
-    zero = zero && (std::is_integral<T>::value ? f.ilo[c] == 0 && f.iup[c] == 0 : args.lo[c] == 0 && args.up[c] == 0);
+  for (int c = 0; c < CN; ++c) {
+    using D = typename Tolerance<T, CN>::D;
+    if (std::is_integral<T>::value) {
+      const double widest = static_cast<double>(std::numeric_limits<T>::max()) - std::numeric_limits<T>::min();
+      f.tol.lo[c] = static_cast<D>(std::min(widest, std::floor(args.lo[c])));
+      f.tol.up[c] = static_cast<D>(std::min(widest, std::floor(args.up[c])));
+      zero = zero && f.tol.lo[c] == 0 && f.tol.up[c] == 0;
+    } else {
+      f.tol.lo[c] = static_cast<D>(args.lo[c]);
+      f.tol.up[c] = static_cast<D>(args.up[c]);
+      zero = zero && args.lo[c] == 0 && args.up[c] == 0;
+    }
+  }
   f.independent = args.fixed || zero;
   for (int c = 0; c < CN; ++c) {
     // The fixed range about the seed, or the seed's value alone.
@@ -356,8 +452,12 @@ bool fill_typed(Mat& img, const FillArgs& args, FillResult& res) {
     f.paint[c] = saturate_cast<T>(args.new_val[c]);
   }
   if (!args.mask && (!f.independent || within(f.bounds, f.paint))) return false;
-  f.painting = res.painted = args.paint && f.independent;
-  f.keep = args.keep;
+  f.painting = args.paint;
+  f.extents = args.extents;
+  if (f.extents) {
+    res.row_l.assign(static_cast<size_t>(img.rows), img.cols);
+    res.row_r.assign(static_cast<size_t>(img.rows), -1);
+  }
   f.run(args.seed, res);
   return true;
 }
@@ -378,9 +478,9 @@ bool fill_depth(Mat& img, const FillArgs& args, FillResult& res) {
 
 // Checks the arguments and fills: into the padded mask (given or created, its border set to 1), or
 // without one by painting new_val (false when new_val could join).  new_val is painted unless
-// flags holds kFloodfillMaskOnly: by the fill when it can (res.painted), else by the caller.
+// flags holds kFloodfillMaskOnly.
 bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& lo, const Scalar& up, int flags,
-          bool keep_spans, FillResult& res) {
+          bool extents, FillResult& res) {
   const char* func = "ovix::flood_fill";
   if (img.empty() || img.dims > 2) throw_arguments_error("the image must be a non-empty two-dimensional matrix", func);
   const int depth = img.depth();
@@ -410,7 +510,7 @@ bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& 
   int value = (flags >> 8) & 255;
   if (value == 0) value = 1;
   const FillArgs args{seed, lo, up, (flags & kFloodfillFixedRange) != 0, connectivity == 8,
-                      static_cast<unsigned char>(value), mask, new_val, !(flags & kFloodfillMaskOnly), keep_spans};
+                      static_cast<unsigned char>(value), mask, new_val, !(flags & kFloodfillMaskOnly), extents};
   switch (depth) {
     case OV_8U:
       return fill_depth<unsigned char>(img, args, res);
@@ -423,26 +523,6 @@ bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& 
     default:
       return fill_depth<double>(img, args, res);
   }
-}
-
-template <class T>
-void paint_typed(Mat& img, const FillResult& res, const Scalar& value) {
-  const int cn = img.channels();
-  T v[4];
-  for (int c = 0; c < cn; ++c) v[c] = saturate_cast<T>(value[c]);
-  for (const Span& s : res.spans) {
-    T* row = reinterpret_cast<T*>(img.ptr(s.y));
-    if (cn == 1) {
-      std::fill(row + s.l, row + s.r + 1, v[0]);
-    } else {
-      for (int x = s.l; x <= s.r; ++x)
-        for (int c = 0; c < cn; ++c) row[x * cn + c] = v[c];
-    }
-  }
-}
-
-void paint(Mat& img, const FillResult& res, const Scalar& value) {
-  visit_depth(img.depth(), [&](auto tag) { paint_typed<typename decltype(tag)::type>(img, res, value); });
 }
 
 int finish(const FillResult& res, Rect* rect) {
@@ -591,7 +671,6 @@ int flood_fill(Mat& image, Mat& mask, Point seed_point, Scalar new_val, Rect* re
                int flags) {
   detail::FillResult res;
   detail::fill(image, &mask, seed_point, new_val, lo_diff, up_diff, flags, false, res);
-  if (!(flags & kFloodfillMaskOnly) && !res.painted) detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
 
@@ -616,11 +695,13 @@ int flood_fill(Mat& image, Point seed_point, Scalar new_val, Rect* rect, Scalar 
     std::fill(store.begin(), store.end(), 0);
     throw;
   }
-  for (const detail::Span& sp : res.spans) std::memset(mask.ptr(sp.y + 1) + 1 + sp.l, 0, static_cast<size_t>(sp.r - sp.l + 1));
+  for (int y = 0; y < image.rows; ++y) {
+    const int l = res.row_l[static_cast<size_t>(y)], r = res.row_r[static_cast<size_t>(y)];
+    if (l <= r) std::memset(mask.ptr(y + 1) + 1 + l, 0, static_cast<size_t>(r - l + 1));
+  }
   std::memset(mask.ptr(0), 0, static_cast<size_t>(mask.cols));
   std::memset(mask.ptr(mask.rows - 1), 0, static_cast<size_t>(mask.cols));
   for (int y = 1; y + 1 < mask.rows; ++y) mask.ptr(y)[0] = mask.ptr(y)[mask.cols - 1] = 0;
-  if (!res.painted) detail::paint(image, res, new_val);
   return detail::finish(res, rect);
 }
 
