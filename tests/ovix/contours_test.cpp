@@ -268,17 +268,20 @@ void set_channel(Mat& m, int y, int x, int c, double v) {
 // Every mode against a pixel-by-pixel search: plateaus of a few values (with NaN holes in
 // floating-point images), rows wider and narrower than the fill's 64-pixel windows, caller masks
 // holding any values (the fill's own value among them), views into larger images whose outside
-// pixels would join, and now and then an image of some ten thousand spans.
+// pixels would join, and now and then an image of some ten thousand spans.  The later rounds fill
+// noisy slopes, where a floating range reaches far from the seed step by step, at the ends of
+// each depth's range.
 TEST(FloodFill, EveryModeMatchesAPixelSearch) {
   std::mt19937 rng(21);
   const int depths[] = {OV_8U, OV_16U, OV_32S, OV_32F, OV_64F};
   const int widths[] = {5, 64, 150, 200};
   // lo, up (all channels), fixed; the floating ones below 1 join only equal integer neighbours.
   const double ranges[][3] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0.5, 2, 1}, {1000, 1000, 1}, {0.5, 0.5, 0}, {1, 1, 0}};
-  for (int round = 0; round < 420; ++round) {
-    const bool big = round % 50 == 7;
+  const double slope_ranges[][3] = {{1, 1, 0}, {2, 1, 0}, {0.5, 1.5, 0}, {1.25, 0.75, 0}, {5e9, 5e9, 0}, {3, 3, 1}};
+  for (int round = 0; round < 840; ++round) {
+    const bool big = round % 50 == 7, slope = round >= 420;
     const int depth = depths[round % 5], cn = 1 + (round / 5) % 4, cols = big ? 280 : widths[(round / 20) % 4];
-    const double* range = ranges[(round / 3) % 7];
+    const double* range = slope ? slope_ranges[(round / 3) % 6] : ranges[(round / 3) % 7];
     const bool eight = rng() % 2 == 1, fixed = range[2] != 0, with_mask = rng() % 3 == 0, mask_only = rng() % 2 == 0;
     // Every third image is a view with a margin of pixels equal to the most common value.
     Mat host(big ? 302 : 19, cols + 70, OV_MAKETYPE(depth, cn), ovix::Scalar(2, 7, 7, 7));
@@ -288,6 +291,12 @@ TEST(FloodFill, EveryModeMatchesAPixelSearch) {
         for (int c = 0; c < cn; ++c) {
           const unsigned r = rng() % 100;
           double v = c == 0 ? (r < 65 ? 2 : r < 85 ? 3 : 1) : (r < 95 ? 7 : 8);
+          if (slope) {
+            // Steps of 0 or 1 along rows and columns, some noise, offsets near each depth's ends.
+            const double base[] = {0, 65300, -2147483600.0, -20, -20};
+            v = base[depth] + std::floor((x + 2 * y) / (c + 4.0)) + (r < 10 ? 2 : r < 20 ? -1 : 0);
+            if (depth == OV_32S && r == 97) v = 2147483647.0;
+          }
           if (depth >= OV_32F && r == 99) v = NAN;
           if (depth >= OV_32F && r == 98) v += 0.25;
           set_channel(img, y, x, c, v);
