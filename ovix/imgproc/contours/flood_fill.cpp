@@ -138,13 +138,13 @@ inline bool near(const Tolerance<T, CN>& t, const T* ref, const T* v) {
   return ok;
 }
 
-// Bit i: pixel v + i joins next to ref + i (its mask byte m[i] is zero), i < 64.
-template <class T, int CN>
+// Bit i: pixel v + i joins next to ref + i (its mask byte m[i] is zero), i < N (16 or 64).
+template <int N, class T, int CN>
 inline uint64_t classify_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {
-  alignas(16) unsigned char ok[64];
-  for (int i = 0; i < 64; ++i) ok[i] = (m[i] == 0) & near(t, ref + i * CN, v + i * CN) ? 0xFF : 0;
+  alignas(16) unsigned char ok[N];
+  for (int i = 0; i < N; ++i) ok[i] = (m[i] == 0) & near(t, ref + i * CN, v + i * CN) ? 0xFF : 0;
   uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < N / 16; ++k) {
     const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(ok + 16 * k));
     bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(w))) << (16 * k);
   }
@@ -154,7 +154,11 @@ inline uint64_t classify_near(const T* ref, const T* v, const unsigned char* m, 
 #define OVIX_FILL_NEAR(T, CN)                                                                           \
   __attribute__((target_clones("avx2", "default"))) uint64_t joining_near(                               \
       const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {                      \
-    return classify_near<T, CN>(ref, v, m, t);                                                            \
+    return classify_near<64>(ref, v, m, t);                                                               \
+  }                                                                                                       \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining_near16(                             \
+      const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {                      \
+    return classify_near<16>(ref, v, m, t);                                                               \
   }
 #define OVIX_FILL_NEAR_CN(T) OVIX_FILL_NEAR(T, 1) OVIX_FILL_NEAR(T, 2) OVIX_FILL_NEAR(T, 3) OVIX_FILL_NEAR(T, 4)
 OVIX_FILL_NEAR_CN(unsigned char)
@@ -271,33 +275,36 @@ struct Filler {
     }
   }
 
-  // Floating range.  Bit i: pixel x0 + i of row y joins next to pixel x0 + i + d of row ry (none
-  // outside the row).
-  uint64_t near_at(int y, int ry, int x0, int d) const {
+  // Floating range.  Bit i < n (16 or 64): pixel x0 + i of row y joins next to pixel x0 + i + d of
+  // row ry (none outside the row).  Spans of such fills are often short: 16 pixels are tested first.
+  uint64_t near_at(int y, int ry, int x0, int d, int n) const {
     const T* v = row(y);
     const T* ref = row(ry);
     const unsigned char* m = mrow(y);
-    if (x0 + d >= 0 && x0 + 63 + d < cols && x0 >= 0 && x0 + 63 < cols)
-      return joining_near(ref + (x0 + d) * CN, v + x0 * CN, m + x0, tol);
+    if (x0 + d >= 0 && x0 + n - 1 + d < cols && x0 >= 0 && x0 + n - 1 < cols) {
+      return n == 16 ? joining_near16(ref + (x0 + d) * CN, v + x0 * CN, m + x0, tol)
+                     : joining_near(ref + (x0 + d) * CN, v + x0 * CN, m + x0, tol);
+    }
     uint64_t bits = 0;
-    for (int x = std::max({0, x0, -d}), e = std::min({x0 + 63, cols - 1, cols - 1 - d}); x <= e; ++x)
+    for (int x = std::max({0, x0, -d}), e = std::min({x0 + n - 1, cols - 1, cols - 1 - d}); x <= e; ++x)
       bits |= static_cast<uint64_t>(!m[x] && near(tol, ref + (x + d) * CN, v + x * CN)) << (x - x0);
     return bits;
   }
 
   // The first pixel of row y joined step by step leftwards from x.
   int chain_start(int y, int x) const {
-    for (int e = x; e > 0; e -= 64) {
-      const uint64_t gaps = ~near_at(y, y, e - 64, 1);  // pixels e - 64 .. e - 1, each next to its right
-      if (gaps) return e - 64 + 64 - __builtin_clzll(gaps);
+    for (int e = x, n = 16; e > 0; e -= n, n = 64) {
+      // Pixels e - n .. e - 1, each next to the one on its right.
+      const uint64_t gaps = ~near_at(y, y, e - n, 1, n) & low_bits(n);
+      if (gaps) return e - n + 64 - __builtin_clzll(gaps);
     }
     return 0;
   }
 
   // The last pixel of row y joined step by step rightwards from x.
   int chain_end(int y, int x) const {
-    for (int s = x + 1; s < cols; s += 64) {
-      const uint64_t gaps = ~near_at(y, y, s, -1);
+    for (int s = x + 1, n = 16; s < cols; s += n, n = 64) {
+      const uint64_t gaps = ~near_at(y, y, s, -1, n) & low_bits(n);
       if (gaps) return s + __builtin_ctzll(gaps) - 1;
     }
     return cols - 1;
@@ -308,18 +315,19 @@ struct Filler {
     const int e = eight ? 1 : 0;
     const int a = std::max(0, sp.l - e), b = std::min(cols - 1, sp.r + e);
     for (int x0 = a; x0 <= b;) {
+      const int n = b - x0 < 16 ? 16 : 64;
       uint64_t hits = 0;
       for (int d = -e; d <= e; ++d) {
         const uint64_t where = range_bits(x0, sp.l - d, sp.r - d);
-        if (where) hits |= near_at(y, sp.y, x0, d) & where;
+        if (where) hits |= near_at(y, sp.y, x0, d, n) & where;
       }
-      hits &= low_bits(b - x0 + 1);
-      int next = x0 + 64;
+      hits &= low_bits(std::min(n, b - x0 + 1));
+      int next = x0 + n;
       while (hits) {
         const int x = x0 + __builtin_ctzll(hits);
         const int r = chain_end(y, x);
         add(y, chain_start(y, x), r, sp, res);
-        if (r >= x0 + 63) {
+        if (r >= x0 + n - 1) {
           next = r + 1;
           break;
         }
