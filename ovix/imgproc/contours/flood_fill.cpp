@@ -310,6 +310,23 @@ struct Filler {
     return cols - 1;
   }
 
+  // Bit i < n (16 or 64): pixel x0 + i of row y is not marked (none beyond the row).
+  uint64_t unmarked_at(int y, int x0, int n) const {
+    const unsigned char* m = mrow(y) + x0;
+    if (x0 + n > cols) {
+      uint64_t bits = 0;
+      for (int i = 0; i < cols - x0; ++i) bits |= static_cast<uint64_t>(m[i] == 0) << i;
+      return bits;
+    }
+    uint64_t bits = 0;
+    for (int k = 0; k < n / 16; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 16 * k));
+      const __m128i z = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+      bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(z))) << (16 * k);
+    }
+    return bits;
+  }
+
   // Adds the spans of row y that join next to the span sp (of a neighbouring row).
   void scan_near(int y, const Span& sp, FillResult& res) const {
     const int e = eight ? 1 : 0;
@@ -317,6 +334,11 @@ struct Filler {
     for (int x0 = a; x0 <= b;) {
       const int n = b - x0 < 16 ? 16 : 64;
       uint64_t hits = 0;
+      // Rows met again are mostly filled: their pixels need no test then.
+      if (!(unmarked_at(y, x0, n) & low_bits(b - x0 + 1))) {
+        x0 += n;
+        continue;
+      }
       for (int d = -e; d <= e; ++d) {
         const uint64_t where = range_bits(x0, sp.l - d, sp.r - d);
         if (where) hits |= near_at(y, sp.y, x0, d, n) & where;
