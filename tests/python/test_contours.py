@@ -416,6 +416,19 @@ def test_floating_range_fill_of_colour_and_float_images(eight):
     P.flood_fill(img, P.OvPoint(20, 25), P.OvScalar(-1, 0, 0, 0), None, P.OvScalar(0.8, 0, 0, 0),
                  P.OvScalar(0.5, 0, 0, 0), 8 if eight else 4)
     np.testing.assert_array_equal(array_of(img) == -1, ref)
+    # Rows wider than the fill's windows, grey levels, a new value the range could join (the fill
+    # needs a working mask then); each fill leaves nothing behind for the next one.
+    wide = (ndimage.uniform_filter(rng.random((70, 300)), 15) * 255).astype(np.uint8)
+    changed = 0
+    for sp in ((35, 150), (0, 299), (35, 150)):
+        want = floating_reference(wide.astype(int), sp, 2, 1, eight)
+        value = int(wide[sp]) + 1
+        filled = mat_from(wide)
+        P.flood_fill(filled, P.OvPoint(sp[1], sp[0]), P.OvScalar(value, 0, 0, 0), None, P.OvScalar(2, 0, 0, 0),
+                     P.OvScalar(1, 0, 0, 0), 8 if eight else 4)
+        np.testing.assert_array_equal(array_of(filled), np.where(want, value, wide))
+        changed += (want & (wide != value)).sum()
+    assert changed > 500
     rgb = np.stack([np.where(ref, 10, 200), np.full(ref.shape, 5), np.where(ref, 7, 9)], 2).astype(np.uint8)
     img = mat_from(rgb)
     P.flood_fill(img, P.OvPoint(20, 25), P.OvScalar(1, 2, 3, 0))
