@@ -138,17 +138,36 @@ inline bool near(const Tolerance<T, CN>& t, const T* ref, const T* v) {
   return ok;
 }
 
-// Bit i: pixel v + i joins next to ref + i (its mask byte m[i] is zero), i < N (16 or 64).
-template <int N, class T, int CN>
-inline uint64_t classify_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {
-  alignas(16) unsigned char ok[N];
-  for (int i = 0; i < N; ++i) ok[i] = (m[i] == 0) & near(t, ref + i * CN, v + i * CN) ? 0xFF : 0;
+// Bits of N bytes (16 or 64) of 0 or 0xFF.
+template <int N>
+inline uint64_t bits_of(const unsigned char* ok) {
   uint64_t bits = 0;
   for (int k = 0; k < N / 16; ++k) {
     const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(ok + 16 * k));
     bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(w))) << (16 * k);
   }
   return bits;
+}
+
+// Bit i: pixel v + i joins next to ref + i (its mask byte m[i] is zero), i < N (16 or 64).
+template <int N, class T, int CN>
+inline uint64_t classify_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {
+  alignas(16) unsigned char ok[N];
+  for (int i = 0; i < N; ++i) ok[i] = (m[i] == 0) & near(t, ref + i * CN, v + i * CN) ? 0xFF : 0;
+  return bits_of<N>(ok);
+}
+
+// The same for the three refs ref + i, ref + i + 1 and ref + i + 2 of pixel v + i at once, each
+// result ANDed with its bits of where[].
+template <int N, class T, int CN>
+inline uint64_t classify_near3(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t,
+                               const uint64_t* where) {
+  alignas(16) unsigned char ok[3][N];
+  for (int i = 0; i < N; ++i) {
+    const unsigned char free = m[i] == 0 ? 0xFF : 0;
+    for (int d = 0; d < 3; ++d) ok[d][i] = near(t, ref + (i + d) * CN, v + i * CN) ? free : 0;
+  }
+  return (bits_of<N>(ok[0]) & where[0]) | (bits_of<N>(ok[1]) & where[1]) | (bits_of<N>(ok[2]) & where[2]);
 }
 
 #define OVIX_FILL_NEAR(T, CN)                                                                           \
@@ -159,6 +178,14 @@ inline uint64_t classify_near(const T* ref, const T* v, const unsigned char* m, 
   __attribute__((target_clones("avx2", "default"))) uint64_t joining_near16(                             \
       const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {                      \
     return classify_near<16>(ref, v, m, t);                                                               \
+  }                                                                                                       \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining_near3(                              \
+      const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t, const uint64_t* where) { \
+    return classify_near3<64>(ref, v, m, t, where);                                                       \
+  }                                                                                                       \
+  __attribute__((target_clones("avx2", "default"))) uint64_t joining_near3_16(                           \
+      const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t, const uint64_t* where) { \
+    return classify_near3<16>(ref, v, m, t, where);                                                       \
   }
 #define OVIX_FILL_NEAR_CN(T) OVIX_FILL_NEAR(T, 1) OVIX_FILL_NEAR(T, 2) OVIX_FILL_NEAR(T, 3) OVIX_FILL_NEAR(T, 4)
 OVIX_FILL_NEAR_CN(unsigned char)
@@ -339,9 +366,19 @@ struct Filler {
         x0 += n;
         continue;
       }
-      for (int d = -e; d <= e; ++d) {
-        const uint64_t where = range_bits(x0, sp.l - d, sp.r - d);
-        if (where) hits |= near_at(y, sp.y, x0, d, n) & where;
+      if (eight && x0 > 0 && x0 + n < cols) {
+        // The three refs of each pixel in one pass.
+        const uint64_t where[3] = {range_bits(x0, sp.l + 1, sp.r + 1), range_bits(x0, sp.l, sp.r),
+                                   range_bits(x0, sp.l - 1, sp.r - 1)};
+        const T* ref = row(sp.y) + (x0 - 1) * CN;
+        const T* v = row(y) + x0 * CN;
+        const unsigned char* m = mrow(y) + x0;
+        hits = n == 16 ? joining_near3_16(ref, v, m, tol, where) : joining_near3(ref, v, m, tol, where);
+      } else {
+        for (int d = -e; d <= e; ++d) {
+          const uint64_t where = range_bits(x0, sp.l - d, sp.r - d);
+          if (where) hits |= near_at(y, sp.y, x0, d, n) & where;
+        }
       }
       hits &= low_bits(std::min(n, b - x0 + 1));
       int next = x0 + n;
