@@ -79,12 +79,13 @@ cases = [
      lambda: skimage.measure.find_contours(blobs, 0.5)),
     ("flood_fill 4-conn", fill_time,
      lambda: skimage.segmentation.flood_fill(blobs, seed, 7, connectivity=1)),
-    # The peer's tolerance is relative to the seed (a fixed range): its region differs from ours.
-    ("flood_fill floating 2, grey (peer: fixed)", floating_fill_time,
-     lambda: skimage.segmentation.flood_fill(grey, centre, 7, connectivity=1, tolerance=2)),
+    # Ours joins a pixel within 2 grey levels of a filled neighbour and covers 98% of the image;
+    # the peer has no such rule: its tolerance is about the seed, 16 covering 97% of the image.
+    ("flood_fill floating 2, grey (peer: fixed 16)", floating_fill_time,
+     lambda: skimage.segmentation.flood_fill(grey, centre, 7, connectivity=1, tolerance=16)),
 ]
 print(f"threads: {P.get_thread_num()}")
 for name, ours, peer in cases:
     t_ours = ours() if ours in (fill_time, floating_fill_time) else best(ours)
     t_peer = best(peer, 1 if "find_contours" in name else 3)
-    print(f"{name:42s} ovix {t_ours * 1e3:8.1f} ms   peer {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:5.1f}x")
+    print(f"{name:45s} ovix {t_ours * 1e3:8.1f} ms   peer {t_peer * 1e3:8.1f} ms   ratio {t_peer / t_ours:5.1f}x")
