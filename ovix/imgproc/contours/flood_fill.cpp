@@ -110,8 +110,8 @@ struct Filler {
   bool independent;  // the joining test reads only the candidate: bounds hold it
   Bounds<T, CN> bounds;
   Tolerance<T, CN> tol;  // otherwise the floating range
-  bool painting;  // the new value goes into the image during the fill
-  bool extents;   // the columns filled in each row are recorded
+  bool painting;         // the new value goes into the image during the fill
+  bool extents;          // the columns filled in each row are recorded
   T paint[CN];
 
   const T* row(int y) const { return reinterpret_cast<const T*>(data + static_cast<size_t>(y) * step); }

@@ -56,15 +56,16 @@ inline bool near(const Tolerance<T, CN>& t, const T* ref, const T* v) {
 // Bit i < N (64, or 16 for the names ending in 16): pixel v + i is unmarked (m[i] == 0) and joins
 // next to ref + i; the near3 kernels OR the results for the refs ref + i + d (d = 0, 1, 2), each
 // ANDed with where[d].  Every pixel and ref read lies in the caller's row.
-#define OVIX_FLOOD_NEAR_DECLARE(T, CN)                                                                        \
-  uint64_t joining_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t);          \
-  uint64_t joining_near16(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t);        \
-  uint64_t joining_near3(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t,          \
-                         const uint64_t* where);                                                               \
-  uint64_t joining_near3_16(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t,       \
+#define OVIX_FLOOD_NEAR_DECLARE(T, CN)                                                                   \
+  uint64_t joining_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t);    \
+  uint64_t joining_near16(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t);  \
+  uint64_t joining_near3(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t,    \
+                         const uint64_t* where);                                                         \
+  uint64_t joining_near3_16(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t, \
                             const uint64_t* where);
 #define OVIX_FLOOD_NEAR_DECLARE_CN(T) \
-  OVIX_FLOOD_NEAR_DECLARE(T, 1) OVIX_FLOOD_NEAR_DECLARE(T, 2) OVIX_FLOOD_NEAR_DECLARE(T, 3) OVIX_FLOOD_NEAR_DECLARE(T, 4)
+  OVIX_FLOOD_NEAR_DECLARE(T, 1)       \
+  OVIX_FLOOD_NEAR_DECLARE(T, 2) OVIX_FLOOD_NEAR_DECLARE(T, 3) OVIX_FLOOD_NEAR_DECLARE(T, 4)
 OVIX_FLOOD_NEAR_DECLARE_CN(unsigned char)
 OVIX_FLOOD_NEAR_DECLARE_CN(unsigned short)
 OVIX_FLOOD_NEAR_DECLARE_CN(int)
