@@ -24,7 +24,11 @@ bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 // floor(v) as an int64 for any finite v, saturated far beyond every image.
 int64_t floor_to_int(double v) {
   constexpr double kLimit = 4.0e18;
-  return static_cast<int64_t>(std::floor(std::clamp(v, -kLimit, kLimit)));
+  // Truncation rounds towards zero; one less below zero when that rounded up (std::floor is a
+  // library call where the CPU's rounding instructions are not assumed).
+  const double c = std::clamp(v, -kLimit, kLimit);
+  const int64_t t = static_cast<int64_t>(c);
+  return static_cast<double>(t) > c ? t - 1 : t;
 }
 int64_t ceil_to_int(double v) { return -floor_to_int(-v); }
 int64_t round_to_int(double v) { return floor_to_int(v + 0.5); }
@@ -297,22 +301,39 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
   for (const Edge& e : edges) bottom = std::max(bottom, e.yb);
   const int64_t y0 = std::max<int64_t>(ceil_to_int(top), 0);
   const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, out.height() - 1);
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> xs;
+  // The edges crossing the row, ordered by (x, dir).  From one row to the next the order barely
+  // changes, so placing each crossing by insertion is linear.
+  struct Crossing {
+    double x;
+    int dir;
+    const Edge* edge;
+  };
+  auto before = [](const Crossing& l, const Crossing& r) { return l.x < r.x || (l.x == r.x && l.dir < r.dir); };
+  std::vector<Crossing> active;
   size_t next = 0;
   for (int64_t y = y0; y <= y1; ++y) {
     const double fy = static_cast<double>(y);
-    while (next < edges.size() && edges[next].ya <= fy) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->yb <= fy; }),
-                 active.end());
-    xs.clear();
-    for (const Edge* e : active) xs.emplace_back(e->xa + (fy - e->ya) * e->slope, e->dir);
-    std::sort(xs.begin(), xs.end());
+    while (next < edges.size() && edges[next].ya <= fy) {
+      active.push_back({0.0, edges[next].dir, &edges[next]});
+      ++next;
+    }
+    // Finished edges leave; the kept ones are moved down, never past one still to be read.
+    size_t n = 0;
+    for (size_t i = 0; i < active.size(); ++i) {
+      Crossing c = active[i];
+      const Edge& e = *c.edge;
+      if (e.yb <= fy) continue;
+      c.x = e.xa + (fy - e.ya) * e.slope;
+      size_t j = n++;
+      for (; j > 0 && before(c, active[j - 1]); --j) active[j] = active[j - 1];
+      active[j] = c;
+    }
+    active.resize(n);
     int winding = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      winding += rule == FillRule::kEvenOdd ? 1 : xs[i].second;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      winding += rule == FillRule::kEvenOdd ? 1 : active[i].dir;
       const bool inside = rule == FillRule::kEvenOdd ? (winding & 1) != 0 : winding != 0;
-      if (inside) out.span(y, ceil_to_int(xs[i].first), ceil_to_int(xs[i + 1].first) - 1);
+      if (inside) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
     }
   }
 }
