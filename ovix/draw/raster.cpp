@@ -59,12 +59,12 @@ bool clip_to_box(Pt p, Pt d, double x0, double y0, double x1, double y1, double&
 }
 
 // One-pixel line between integer pixels, walked along its major axis only where that axis lies in
-// the image; the minor coordinate of each step is computed exactly from the whole line.  plot(x, y)
-// gets the pixels inside the width x height image.
+// the image; the minor coordinate of each step is computed exactly from the whole line.
+// plot(major, minor) gets the pixels inside the width x height image on the axes of the walk (x, y
+// or, for a steep line, y, x); a 4-connected line may give a pixel twice.
 template <class Plot>
-void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity, int64_t width, int64_t height,
-               Plot&& plot_xy) {
-  const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
+void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity, bool steep, int64_t width,
+               int64_t height, Plot&& plot) {
   if (steep) {
     std::swap(ax, ay);
     std::swap(bx, by);
@@ -74,74 +74,75 @@ void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity,
     std::swap(ay, by);
   }
   const int64_t major_size = steep ? height : width;
-  const int64_t minor_size = steep ? width : height;
-  auto plot = [&](int64_t major, int64_t minor) {
-    if (minor < 0 || minor >= minor_size) return;
-    if (steep) {
-      plot_xy(minor, major);
-    } else {
-      plot_xy(major, minor);
-    }
-  };
+  const uint64_t minor_size = static_cast<uint64_t>(steep ? width : height);
   const int64_t dx = bx - ax;
   const int64_t dy = by - ay;
-  if (dx == 0) {
-    if (ax >= 0 && ax < major_size) plot(ax, ay);  // a single pixel
-    return;
-  }
   const int64_t first = std::max<int64_t>(ax, 0);
   const int64_t last = std::min<int64_t>(bx, major_size - 1);
   if (first > last) return;
-  // minor(m) = ay + floor((2 (m - ax) dy + dx) / (2 dx)), carried as quotient and remainder.
-  const i128 den = static_cast<i128>(2) * dx;
-  const i128 start = static_cast<i128>(first - ax) * (2 * static_cast<i128>(dy)) + dx;
-  const i128 q = floor_div(start, den);
-  int64_t rem = static_cast<int64_t>(start - q * den);
-  int64_t minor = ay + static_cast<int64_t>(q);
-  const int64_t step = 2 * dy;
-  const int64_t den64 = 2 * dx;
-  int64_t previous = minor;
-  if (connectivity == 4 && first > ax) {
-    const i128 before = start - 2 * static_cast<i128>(dy);
-    previous = ay + static_cast<int64_t>(floor_div(before, den));
+  // minor(m) = ay + floor((2 (m - ax) dy + dx) / (2 dx)), carried as quotient and remainder; the
+  // remainder is kept as the distance e (in [0, 2 dx)) to the next change of minor by dir, so that
+  // each step is a comparison without a branch.  A single pixel (dx = 0) takes no step.
+  int64_t minor = ay;
+  int64_t e = 0, rise = 0, den = 1;
+  const int64_t dir = dy < 0 ? -1 : 1;
+  if (dx != 0) {
+    den = 2 * dx;
+    rise = 2 * std::llabs(dy);
+    const i128 start = static_cast<i128>(first - ax) * (2 * static_cast<i128>(dy)) + dx;
+    const i128 q = floor_div(start, den);
+    const int64_t rem = static_cast<int64_t>(start - q * den);
+    minor = ay + static_cast<int64_t>(q);
+    e = dir > 0 ? rem : den - 1 - rem;
   }
+  auto inside = [&](int64_t v) { return static_cast<uint64_t>(v) < minor_size; };
+  // A 4-connected line also has, at each step where minor changes, the pixel of the old minor.
+  const bool four = connectivity == 4;
+  if (four && first > ax && e < rise && inside(minor - dir)) plot(first, minor - dir);
   for (int64_t m = first;; ++m) {
-    if (connectivity == 4 && minor != previous) plot(m, previous);
-    plot(m, minor);
+    if (inside(minor)) plot(m, minor);
     if (m == last) break;
-    previous = minor;
-    rem += step;
-    if (rem >= den64) {
-      rem -= den64;
-      ++minor;
-    } else if (rem < 0) {
-      rem += den64;
-      --minor;
-    }
+    e += rise;
+    const bool turn = e >= den;
+    if (four && inside(minor)) plot(m + 1, minor);
+    e -= turn ? den : 0;
+    minor += turn ? dir : 0;
   }
 }
 
 template <size_t E>
 void walk_direct(const SpanWriter& w, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity,
-                 int64_t width, int64_t height) {
-  walk_line(ax, ay, bx, by, connectivity, width, height, [&](int64_t x, int64_t y) {
-    std::memcpy(w.data + w.step * static_cast<size_t>(y) + E * static_cast<size_t>(x), w.pixel, E);
+                 bool steep, int64_t width, int64_t height) {
+  // Locals, so that the writes cannot alias them and they stay in registers.
+  unsigned char pixel[E];
+  std::memcpy(pixel, w.pixel, E);
+  unsigned char* const data = w.data;
+  const size_t major_stride = steep ? w.step : E, minor_stride = steep ? E : w.step;
+  walk_line(ax, ay, bx, by, connectivity, steep, width, height, [=](int64_t major, int64_t minor) {
+    std::memcpy(data + ((major_stride * static_cast<size_t>(major) + minor_stride * static_cast<size_t>(minor))), pixel, E);
   });
 }
 
 void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity) {
   const int64_t w = out.width(), h = out.height();
+  const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
   if (const SpanWriter* writer = out.writer()) {
     switch (writer->elem_size) {
-      case 1: return walk_direct<1>(*writer, ax, ay, bx, by, connectivity, w, h);
-      case 2: return walk_direct<2>(*writer, ax, ay, bx, by, connectivity, w, h);
-      case 3: return walk_direct<3>(*writer, ax, ay, bx, by, connectivity, w, h);
-      case 4: return walk_direct<4>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 1: return walk_direct<1>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
+      case 2: return walk_direct<2>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
+      case 3: return walk_direct<3>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
+      case 4: return walk_direct<4>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
       default: break;
     }
   }
   out.spans().reserve(out.spans().size() + static_cast<size_t>(std::min<int64_t>(std::max(w, h) * 2, std::llabs(bx - ax) + std::llabs(by - ay) + 1)));
-  walk_line(ax, ay, bx, by, connectivity, w, h, [&](int64_t x, int64_t y) { out.pixel(x, y); });
+  walk_line(ax, ay, bx, by, connectivity, steep, w, h, [&](int64_t major, int64_t minor) {
+    if (steep) {
+      out.pixel(minor, major);
+    } else {
+      out.pixel(major, minor);
+    }
+  });
 }
 
 // The closed interval [lo, hi] of x whose points (x, y) lie within r of the segment ab; false when
