@@ -500,7 +500,9 @@ SpanWriter make_span_writer(Mat& img, const Scalar& color) {
       std::memcpy(w.pixel + k * sizeof(T), &v, sizeof(T));
     }
   });
-  for (size_t i = 0; i + w.elem_size <= sizeof(w.run); i += w.elem_size) std::memcpy(w.run + i, w.pixel, w.elem_size);
+  // The pixel repeated, doubling the copied part (a partial pixel at the end is never written out).
+  std::memcpy(w.run, w.pixel, w.elem_size);
+  for (size_t n = w.elem_size; n < sizeof(w.run); n *= 2) std::memcpy(w.run + n, w.run, std::min(n, sizeof(w.run) - n));
   switch (w.elem_size) {
     case 1: w.write = write_span<1>; break;
     case 2: w.write = write_span<2>; break;
