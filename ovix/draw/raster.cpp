@@ -302,39 +302,37 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
   for (const Edge& e : edges) bottom = std::max(bottom, e.yb);
   const int64_t y0 = std::max<int64_t>(ceil_to_int(top), 0);
   const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, out.height() - 1);
-  // The edges crossing the row, ordered by (x, dir).  From one row to the next the order barely
-  // changes, so placing each crossing by insertion is linear.
+  // The edges crossing the row with their crossings, ordered by (x, dir).  From one row to the next
+  // the order barely changes, so placing each crossing by insertion is linear.
   struct Crossing {
     double x;
-    int dir;
-    const Edge* edge;
+    Edge e;
   };
-  auto before = [](const Crossing& l, const Crossing& r) { return l.x < r.x || (l.x == r.x && l.dir < r.dir); };
+  auto before = [](const Crossing& l, const Crossing& r) { return l.x < r.x || (l.x == r.x && l.e.dir < r.e.dir); };
   std::vector<Crossing> active;
   size_t next = 0;
   for (int64_t y = y0; y <= y1; ++y) {
     const double fy = static_cast<double>(y);
-    while (next < edges.size() && edges[next].ya <= fy) {
-      active.push_back({0.0, edges[next].dir, &edges[next]});
-      ++next;
-    }
+    while (next < edges.size() && edges[next].ya <= fy) active.push_back({0.0, edges[next++]});
     // Finished edges leave; the kept ones are moved down, never past one still to be read.
     size_t n = 0;
     for (size_t i = 0; i < active.size(); ++i) {
       Crossing c = active[i];
-      const Edge& e = *c.edge;
-      if (e.yb <= fy) continue;
-      c.x = e.xa + (fy - e.ya) * e.slope;
+      if (c.e.yb <= fy) continue;
+      c.x = c.e.xa + (fy - c.e.ya) * c.e.slope;
       size_t j = n++;
       for (; j > 0 && before(c, active[j - 1]); --j) active[j] = active[j - 1];
       active[j] = c;
     }
     active.resize(n);
+    if (rule == FillRule::kEvenOdd) {
+      for (size_t i = 0; i + 1 < n; i += 2) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
+      continue;
+    }
     int winding = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
-      winding += rule == FillRule::kEvenOdd ? 1 : active[i].dir;
-      const bool inside = rule == FillRule::kEvenOdd ? (winding & 1) != 0 : winding != 0;
-      if (inside) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
+      winding += active[i].e.dir;
+      if (winding != 0) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
     }
   }
 }
