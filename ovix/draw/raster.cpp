@@ -474,10 +474,19 @@ void write_span(const SpanWriter& w, int y, int x0, int x1) {
     std::memset(p, w.pixel[0], bytes);
     return;
   }
-  // Whole pixels of the repeated value, a run of them at a time.
-  constexpr size_t chunk = sizeof(w.run) / E * E;
-  for (; bytes >= chunk; bytes -= chunk, p += chunk) std::memcpy(p, w.run, chunk);
-  std::memcpy(p, w.run, bytes);
+  if (bytes < 16) {
+    for (size_t i = 0; i < bytes; i += E) std::memcpy(p + i, w.pixel, E);
+    return;
+  }
+  // 16 bytes at a time from the repeated pixel, whose pattern recurs every 96 bytes (a multiple of
+  // every pixel size); the last block overlaps the one before it.
+  constexpr size_t period = 96;
+  static_assert(period % E == 0 && period + 16 <= sizeof(w.run), "the run holds every 16-byte phase");
+  size_t i = 0;
+  for (size_t phase = 0; i + 16 <= bytes; i += 16, phase = phase + 16 == period ? 0 : phase + 16) {
+    std::memcpy(p + i, w.run + phase, 16);
+  }
+  if (i < bytes) std::memcpy(p + bytes - 16, w.run + (bytes - 16) % period, 16);
 }
 void write_span_any(const SpanWriter& w, int y, int x0, int x1) {
   unsigned char* p = w.data + w.step * static_cast<size_t>(y) + w.elem_size * static_cast<size_t>(x0);

@@ -153,3 +153,16 @@ TEST(DrawRaster, FilledRingsMatchCentreCountingAndBothPaintings) {
                           [&](dd::PixelSet& s) { dd::stroke(s, rings[0], true, 1 + iter % 5, iter % 2 ? 4 : 8); });
   }
 }
+
+TEST(DrawRaster, SolidRunsOfEveryLengthAndPixelSize) {
+  const int types[] = {OV_8UC1, OV_8UC2, OV_8UC3, OV_8UC4, OV_16UC3, OV_32FC3, OV_64FC3, OV_64FC4};
+  for (int type : types) {
+    for (int x0 = 0; x0 < 4; ++x0) {
+      for (int x1 = x0; x1 < x0 + 70; ++x1) {
+        SCOPED_TRACE(::testing::Message() << "type " << type << " pixels " << x0 << ".." << x1);
+        expect_same_both_ways(Mat(3, 80, type, Scalar(5, 6, 7, 8)), Scalar(101, 102, 103, 104),
+                              [&](dd::PixelSet& s) { s.span(1, x0, x1); });
+      }
+    }
+  }
+}
