@@ -493,13 +493,22 @@ void write_span_any(const SpanWriter& w, int y, int x0, int x1) {
   for (int x = x0; x <= x1; ++x, p += w.elem_size) std::memcpy(p, w.pixel, w.elem_size);
 }
 
+// The writer of pixels of E bytes, with the run it copies from.
+template <size_t E>
+void set_writer(SpanWriter& w) {
+  static_assert(sizeof(w.run) % E == 0, "the run holds whole pixels");
+  for (size_t i = 0; i < sizeof(w.run); i += E) std::memcpy(w.run + i, w.pixel, E);
+  w.write = write_span<E>;
+}
+
 }  // namespace
 
 SpanWriter make_span_writer(Mat& img, const Scalar& color) {
-  SpanWriter w{};
+  SpanWriter w;
   w.data = img.data;
   w.step = img.step.p[0];
   w.elem_size = img.elem_size();
+  std::memset(w.pixel, 0, sizeof(w.pixel));
   detail::visit_depth(img.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     for (int k = 0; k < img.channels(); ++k) {
@@ -507,16 +516,13 @@ SpanWriter make_span_writer(Mat& img, const Scalar& color) {
       std::memcpy(w.pixel + k * sizeof(T), &v, sizeof(T));
     }
   });
-  // The pixel repeated, doubling the copied part (a partial pixel at the end is never written out).
-  std::memcpy(w.run, w.pixel, w.elem_size);
-  for (size_t n = w.elem_size; n < sizeof(w.run); n *= 2) std::memcpy(w.run + n, w.run, std::min(n, sizeof(w.run) - n));
   switch (w.elem_size) {
-    case 1: w.write = write_span<1>; break;
-    case 2: w.write = write_span<2>; break;
-    case 3: w.write = write_span<3>; break;
-    case 4: w.write = write_span<4>; break;
-    case 8: w.write = write_span<8>; break;
-    default: w.write = write_span_any; break;
+    case 1: set_writer<1>(w); break;
+    case 2: set_writer<2>(w); break;
+    case 3: set_writer<3>(w); break;
+    case 4: set_writer<4>(w); break;
+    case 8: set_writer<8>(w); break;
+    default: w.write = write_span_any; break;  // without the run
   }
   return w;
 }
