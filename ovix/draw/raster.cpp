@@ -96,7 +96,8 @@ void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity,
     e = dir > 0 ? rem : den - 1 - rem;
   }
   auto inside = [&](int64_t v) { return static_cast<uint64_t>(v) < minor_size; };
-  // A 4-connected line also has, at each step where minor changes, the pixel of the old minor.
+  // A 4-connected line also has, at each step where minor changes, the pixel of the old minor; it
+  // is given at every step, being the step's own pixel where minor stays.
   const bool four = connectivity == 4;
   if (four && first > ax && e < rise && inside(minor - dir)) plot(first, minor - dir);
   for (int64_t m = first;; ++m) {
@@ -119,7 +120,7 @@ void walk_direct(const SpanWriter& w, int64_t ax, int64_t ay, int64_t bx, int64_
   unsigned char* const data = w.data;
   const size_t major_stride = steep ? w.step : E, minor_stride = steep ? E : w.step;
   walk_line(ax, ay, bx, by, connectivity, steep, width, height, [=](int64_t major, int64_t minor) {
-    std::memcpy(data + ((major_stride * static_cast<size_t>(major) + minor_stride * static_cast<size_t>(minor))), pixel, E);
+    std::memcpy(data + major_stride * static_cast<size_t>(major) + minor_stride * static_cast<size_t>(minor), pixel, E);
   });
 }
 

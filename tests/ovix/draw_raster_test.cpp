@@ -84,7 +84,8 @@ TEST(DrawRaster, LinesMatchTheirDefinitionAndBothPaintings) {
     const int conn = iter % 2 ? 4 : 8;
     SCOPED_TRACE(::testing::Message() << ax << "," << ay << " " << bx << "," << by << " conn " << conn << " image "
                                       << cols << "x" << rows);
-    const dd::Pt a{static_cast<double>(ax), static_cast<double>(ay)}, b{static_cast<double>(bx), static_cast<double>(by)};
+    const dd::Pt a{static_cast<double>(ax), static_cast<double>(ay)},
+        b{static_cast<double>(bx), static_cast<double>(by)};
     Mat drawn(rows, cols, OV_8UC1, Scalar(0));
     dd::PixelSet set(cols, rows);
     const dd::SpanWriter writer = dd::make_span_writer(drawn, Scalar(1));
@@ -98,8 +99,9 @@ TEST(DrawRaster, LinesMatchTheirDefinitionAndBothPaintings) {
   const double far = INT_MIN;
   for (const dd::Pt& p : {dd::Pt{far, far}, dd::Pt{far, 13.0}, dd::Pt{1e300, -7.0}, dd::Pt{-3.0, -far}}) {
     for (int conn : {4, 8}) {
-      expect_same_both_ways(Mat(30, 50, OV_8UC3, Scalar(1, 2, 3)), color,
-                            [&](dd::PixelSet& s) { dd::line(s, p, {20.0, 17.0}, conn); });
+      expect_same_both_ways(Mat(30, 50, OV_8UC3, Scalar(1, 2, 3)), color, [&](dd::PixelSet& s) {
+        dd::line(s, p, {20.0, 17.0}, conn);
+      });
     }
   }
 }
