@@ -3,6 +3,7 @@ run, with the same shapes.
 
 Run with the module on the path: PYTHONPATH=build/python /usr/bin/python3 bench/draw_py_bench.py
 
+- 10,000 zero-length lines (one pixel each: the cost of a call) on a 2048 x 2048 8UC3 image;
 - 10,000 random one-pixel lines on a 2048 x 2048 8UC3 image;
 - 1,000 random filled polygons (8 vertices) on a 2048 x 2048 8UC3 image;
 - one large filled polygon (64 vertices) and 200 thick (9-pixel) lines on a 4096 x 4096 8UC1
@@ -28,9 +29,11 @@ rng = np.random.default_rng(7)
 BLACK = pyovix.OvScalar()
 
 
-def best(f, repeat=3):
+def best(f, repeat=3, budget=0.25):
+    """The fastest of at least repeat runs, more (up to 50) while they take less than budget seconds
+    in all: short cases are otherwise timed while the caches are still cold."""
     times = []
-    for _ in range(repeat):
+    while len(times) < repeat or (sum(times) < budget and len(times) < 50):
         t = time.perf_counter()
         f()
         times.append(time.perf_counter() - t)
@@ -72,6 +75,30 @@ def case_lines(size=2048, n=10000):
     def sk():
         for a, b, c, d in segs.tolist():
             rr, cc = skd.line(b, a, d, c)
+            arr[rr, cc] = 0
+
+    return ours, pil, sk
+
+
+def case_calls(size=2048, n=10000):
+    """The cost of a call alone: zero-length segments, one pixel each."""
+    m = pyovix.from_numpy(np.full((size, size, 3), 255, np.uint8))
+    s = pyovix.Segment2i(pyovix.Point2i(5, 5), pyovix.Point2i(5, 5))
+    img = Image.new("RGB", (size, size), (255, 255, 255))
+    pd = ImageDraw.Draw(img)
+    arr = np.full((size, size, 3), 255, np.uint8)
+
+    def ours():
+        for _ in range(n):
+            pyovix.draw(m, s, BLACK)
+
+    def pil():
+        for _ in range(n):
+            pd.line((5, 5, 5, 5), fill=(0, 0, 0))
+
+    def sk():
+        for _ in range(n):
+            rr, cc = skd.line(5, 5, 5, 5)
             arr[rr, cc] = 0
 
     return ours, pil, sk
@@ -136,6 +163,7 @@ def case_thick_lines(size=4096, n=200, width=9):
 
 
 CASES = [
+    ("10,000 zero-length lines (call cost)", case_calls),
     ("10,000 lines, 2048x2048 8UC3", case_lines),
     ("1,000 filled polygons, 2048x2048 8UC3", case_polygons),
     ("one filled 64-gon, 4096x4096 8UC1", case_big_polygon),

@@ -24,7 +24,11 @@ bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 // floor(v) as an int64 for any finite v, saturated far beyond every image.
 int64_t floor_to_int(double v) {
   constexpr double kLimit = 4.0e18;
-  return static_cast<int64_t>(std::floor(std::clamp(v, -kLimit, kLimit)));
+  // Truncation rounds towards zero; one less below zero when that rounded up (std::floor is a
+  // library call where the CPU's rounding instructions are not assumed).
+  const double c = std::clamp(v, -kLimit, kLimit);
+  const int64_t t = static_cast<int64_t>(c);
+  return static_cast<double>(t) > c ? t - 1 : t;
 }
 int64_t ceil_to_int(double v) { return -floor_to_int(-v); }
 int64_t round_to_int(double v) { return floor_to_int(v + 0.5); }
@@ -55,12 +59,12 @@ bool clip_to_box(Pt p, Pt d, double x0, double y0, double x1, double y1, double&
 }
 
 // One-pixel line between integer pixels, walked along its major axis only where that axis lies in
-// the image; the minor coordinate of each step is computed exactly from the whole line.  plot(x, y)
-// gets the pixels inside the width x height image.
+// the image; the minor coordinate of each step is computed exactly from the whole line.
+// plot(major, minor) gets the pixels inside the width x height image on the axes of the walk (x, y
+// or, for a steep line, y, x); a 4-connected line may give a pixel twice.
 template <class Plot>
-void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity, int64_t width, int64_t height,
-               Plot&& plot_xy) {
-  const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
+void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity, bool steep, int64_t width,
+               int64_t height, Plot&& plot) {
   if (steep) {
     std::swap(ax, ay);
     std::swap(bx, by);
@@ -70,74 +74,76 @@ void walk_line(int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity,
     std::swap(ay, by);
   }
   const int64_t major_size = steep ? height : width;
-  const int64_t minor_size = steep ? width : height;
-  auto plot = [&](int64_t major, int64_t minor) {
-    if (minor < 0 || minor >= minor_size) return;
-    if (steep) {
-      plot_xy(minor, major);
-    } else {
-      plot_xy(major, minor);
-    }
-  };
+  const uint64_t minor_size = static_cast<uint64_t>(steep ? width : height);
   const int64_t dx = bx - ax;
   const int64_t dy = by - ay;
-  if (dx == 0) {
-    if (ax >= 0 && ax < major_size) plot(ax, ay);  // a single pixel
-    return;
-  }
   const int64_t first = std::max<int64_t>(ax, 0);
   const int64_t last = std::min<int64_t>(bx, major_size - 1);
   if (first > last) return;
-  // minor(m) = ay + floor((2 (m - ax) dy + dx) / (2 dx)), carried as quotient and remainder.
-  const i128 den = static_cast<i128>(2) * dx;
-  const i128 start = static_cast<i128>(first - ax) * (2 * static_cast<i128>(dy)) + dx;
-  const i128 q = floor_div(start, den);
-  int64_t rem = static_cast<int64_t>(start - q * den);
-  int64_t minor = ay + static_cast<int64_t>(q);
-  const int64_t step = 2 * dy;
-  const int64_t den64 = 2 * dx;
-  int64_t previous = minor;
-  if (connectivity == 4 && first > ax) {
-    const i128 before = start - 2 * static_cast<i128>(dy);
-    previous = ay + static_cast<int64_t>(floor_div(before, den));
+  // minor(m) = ay + floor((2 (m - ax) dy + dx) / (2 dx)), carried as quotient and remainder; the
+  // remainder is kept as the distance e (in [0, 2 dx)) to the next change of minor by dir, so that
+  // each step is a comparison without a branch.  A single pixel (dx = 0) takes no step.
+  int64_t minor = ay;
+  int64_t e = 0, rise = 0, den = 1;
+  const int64_t dir = dy < 0 ? -1 : 1;
+  if (dx != 0) {
+    den = 2 * dx;
+    rise = 2 * std::llabs(dy);
+    const i128 start = static_cast<i128>(first - ax) * (2 * static_cast<i128>(dy)) + dx;
+    const i128 q = floor_div(start, den);
+    const int64_t rem = static_cast<int64_t>(start - q * den);
+    minor = ay + static_cast<int64_t>(q);
+    e = dir > 0 ? rem : den - 1 - rem;
   }
+  auto inside = [&](int64_t v) { return static_cast<uint64_t>(v) < minor_size; };
+  // A 4-connected line also has, at each step where minor changes, the pixel of the old minor; it
+  // is given at every step, being the step's own pixel where minor stays.
+  const bool four = connectivity == 4;
+  if (four && first > ax && e < rise && inside(minor - dir)) plot(first, minor - dir);
   for (int64_t m = first;; ++m) {
-    if (connectivity == 4 && minor != previous) plot(m, previous);
-    plot(m, minor);
+    if (inside(minor)) plot(m, minor);
     if (m == last) break;
-    previous = minor;
-    rem += step;
-    if (rem >= den64) {
-      rem -= den64;
-      ++minor;
-    } else if (rem < 0) {
-      rem += den64;
-      --minor;
-    }
+    e += rise;
+    const bool turn = e >= den;
+    if (four && inside(minor)) plot(m + 1, minor);
+    e -= turn ? den : 0;
+    minor += turn ? dir : 0;
   }
 }
 
 template <size_t E>
 void walk_direct(const SpanWriter& w, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity,
-                 int64_t width, int64_t height) {
-  walk_line(ax, ay, bx, by, connectivity, width, height, [&](int64_t x, int64_t y) {
-    std::memcpy(w.data + w.step * static_cast<size_t>(y) + E * static_cast<size_t>(x), w.pixel, E);
+                 bool steep, int64_t width, int64_t height) {
+  // Locals, so that the writes cannot alias them and they stay in registers.
+  unsigned char pixel[E];
+  std::memcpy(pixel, w.pixel, E);
+  unsigned char* const data = w.data;
+  const size_t major_stride = steep ? w.step : E, minor_stride = steep ? E : w.step;
+  walk_line(ax, ay, bx, by, connectivity, steep, width, height, [=](int64_t major, int64_t minor) {
+    std::memcpy(data + major_stride * static_cast<size_t>(major) + minor_stride * static_cast<size_t>(minor), pixel, E);
   });
 }
 
 void line_int(PixelSet& out, int64_t ax, int64_t ay, int64_t bx, int64_t by, int connectivity) {
   const int64_t w = out.width(), h = out.height();
+  const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
   if (const SpanWriter* writer = out.writer()) {
     switch (writer->elem_size) {
-      case 1: return walk_direct<1>(*writer, ax, ay, bx, by, connectivity, w, h);
-      case 2: return walk_direct<2>(*writer, ax, ay, bx, by, connectivity, w, h);
-      case 3: return walk_direct<3>(*writer, ax, ay, bx, by, connectivity, w, h);
-      case 4: return walk_direct<4>(*writer, ax, ay, bx, by, connectivity, w, h);
+      case 1: return walk_direct<1>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
+      case 2: return walk_direct<2>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
+      case 3: return walk_direct<3>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
+      case 4: return walk_direct<4>(*writer, ax, ay, bx, by, connectivity, steep, w, h);
       default: break;
     }
   }
   out.spans().reserve(out.spans().size() + static_cast<size_t>(std::min<int64_t>(std::max(w, h) * 2, std::llabs(bx - ax) + std::llabs(by - ay) + 1)));
-  walk_line(ax, ay, bx, by, connectivity, w, h, [&](int64_t x, int64_t y) { out.pixel(x, y); });
+  walk_line(ax, ay, bx, by, connectivity, steep, w, h, [&](int64_t major, int64_t minor) {
+    if (steep) {
+      out.pixel(minor, major);
+    } else {
+      out.pixel(major, minor);
+    }
+  });
 }
 
 // The closed interval [lo, hi] of x whose points (x, y) lie within r of the segment ab; false when
@@ -297,22 +303,37 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
   for (const Edge& e : edges) bottom = std::max(bottom, e.yb);
   const int64_t y0 = std::max<int64_t>(ceil_to_int(top), 0);
   const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, out.height() - 1);
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> xs;
+  // The edges crossing the row with their crossings, ordered by (x, dir).  From one row to the next
+  // the order barely changes, so placing each crossing by insertion is linear.
+  struct Crossing {
+    double x;
+    Edge e;
+  };
+  auto before = [](const Crossing& l, const Crossing& r) { return l.x < r.x || (l.x == r.x && l.e.dir < r.e.dir); };
+  std::vector<Crossing> active;
   size_t next = 0;
   for (int64_t y = y0; y <= y1; ++y) {
     const double fy = static_cast<double>(y);
-    while (next < edges.size() && edges[next].ya <= fy) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->yb <= fy; }),
-                 active.end());
-    xs.clear();
-    for (const Edge* e : active) xs.emplace_back(e->xa + (fy - e->ya) * e->slope, e->dir);
-    std::sort(xs.begin(), xs.end());
+    while (next < edges.size() && edges[next].ya <= fy) active.push_back({0.0, edges[next++]});
+    // Finished edges leave; the kept ones are moved down, never past one still to be read.
+    size_t n = 0;
+    for (size_t i = 0; i < active.size(); ++i) {
+      Crossing c = active[i];
+      if (c.e.yb <= fy) continue;
+      c.x = c.e.xa + (fy - c.e.ya) * c.e.slope;
+      size_t j = n++;
+      for (; j > 0 && before(c, active[j - 1]); --j) active[j] = active[j - 1];
+      active[j] = c;
+    }
+    active.resize(n);
+    if (rule == FillRule::kEvenOdd) {
+      for (size_t i = 0; i + 1 < n; i += 2) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
+      continue;
+    }
     int winding = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      winding += rule == FillRule::kEvenOdd ? 1 : xs[i].second;
-      const bool inside = rule == FillRule::kEvenOdd ? (winding & 1) != 0 : winding != 0;
-      if (inside) out.span(y, ceil_to_int(xs[i].first), ceil_to_int(xs[i + 1].first) - 1);
+    for (size_t i = 0; i + 1 < n; ++i) {
+      winding += active[i].e.dir;
+      if (winding != 0) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
     }
   }
 }
@@ -454,23 +475,41 @@ void write_span(const SpanWriter& w, int y, int x0, int x1) {
     std::memset(p, w.pixel[0], bytes);
     return;
   }
-  // Whole pixels of the repeated value, a run of them at a time.
-  constexpr size_t chunk = sizeof(w.run) / E * E;
-  for (; bytes >= chunk; bytes -= chunk, p += chunk) std::memcpy(p, w.run, chunk);
-  std::memcpy(p, w.run, bytes);
+  if (bytes < 16) {
+    for (size_t i = 0; i < bytes; i += E) std::memcpy(p + i, w.pixel, E);
+    return;
+  }
+  // 16 bytes at a time from the repeated pixel, whose pattern recurs every 96 bytes (a multiple of
+  // every pixel size); the last block overlaps the one before it.
+  constexpr size_t period = 96;
+  static_assert(period % E == 0 && period + 16 <= sizeof(w.run), "the run holds every 16-byte phase");
+  size_t i = 0;
+  for (size_t phase = 0; i + 16 <= bytes; i += 16, phase = phase + 16 == period ? 0 : phase + 16) {
+    std::memcpy(p + i, w.run + phase, 16);
+  }
+  if (i < bytes) std::memcpy(p + bytes - 16, w.run + (bytes - 16) % period, 16);
 }
 void write_span_any(const SpanWriter& w, int y, int x0, int x1) {
   unsigned char* p = w.data + w.step * static_cast<size_t>(y) + w.elem_size * static_cast<size_t>(x0);
   for (int x = x0; x <= x1; ++x, p += w.elem_size) std::memcpy(p, w.pixel, w.elem_size);
 }
 
+// The writer of pixels of E bytes, with the run it copies from.
+template <size_t E>
+void set_writer(SpanWriter& w) {
+  static_assert(sizeof(w.run) % E == 0, "the run holds whole pixels");
+  for (size_t i = 0; i < sizeof(w.run); i += E) std::memcpy(w.run + i, w.pixel, E);
+  w.write = write_span<E>;
+}
+
 }  // namespace
 
 SpanWriter make_span_writer(Mat& img, const Scalar& color) {
-  SpanWriter w{};
+  SpanWriter w;
   w.data = img.data;
   w.step = img.step.p[0];
   w.elem_size = img.elem_size();
+  std::memset(w.pixel, 0, sizeof(w.pixel));
   detail::visit_depth(img.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     for (int k = 0; k < img.channels(); ++k) {
@@ -478,14 +517,13 @@ SpanWriter make_span_writer(Mat& img, const Scalar& color) {
       std::memcpy(w.pixel + k * sizeof(T), &v, sizeof(T));
     }
   });
-  for (size_t i = 0; i + w.elem_size <= sizeof(w.run); i += w.elem_size) std::memcpy(w.run + i, w.pixel, w.elem_size);
   switch (w.elem_size) {
-    case 1: w.write = write_span<1>; break;
-    case 2: w.write = write_span<2>; break;
-    case 3: w.write = write_span<3>; break;
-    case 4: w.write = write_span<4>; break;
-    case 8: w.write = write_span<8>; break;
-    default: w.write = write_span_any; break;
+    case 1: set_writer<1>(w); break;
+    case 2: set_writer<2>(w); break;
+    case 3: set_writer<3>(w); break;
+    case 4: set_writer<4>(w); break;
+    case 8: set_writer<8>(w); break;
+    default: w.write = write_span_any; break;  // without the run
   }
   return w;
 }

@@ -46,7 +46,7 @@ struct SpanWriter {
   size_t step;
   size_t elem_size;
   unsigned char pixel[32];
-  unsigned char run[384];  // the pixel repeated
+  unsigned char run[120];  // the pixel repeated (pixels of 1, 2, 3, 4 or 8 bytes)
 };
 
 // Pixels of one shape, clipped to a width x height image.
