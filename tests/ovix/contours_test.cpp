@@ -293,8 +293,8 @@ TEST(FloodFill, EveryModeMatchesAPixelSearch) {
           double v = c == 0 ? (r < 65 ? 2 : r < 85 ? 3 : 1) : (r < 95 ? 7 : 8);
           if (slope) {
             // Steps of 0 or 1 along rows and columns, some noise, offsets near each depth's ends.
-            const double base[] = {0, 65300, -2147483600.0, -20, -20};
-            v = base[depth] + std::floor((x + 2 * y) / (c + 4.0)) + (r < 10 ? 2 : r < 20 ? -1 : 0);
+            const double base[] = {0, 65300, -2147483600.0, -20, -20};  // in the order of depths
+            v = base[round % 5] + std::floor((x + 2 * y) / (c + 4.0)) + (r < 10 ? 2 : r < 20 ? -1 : 0);
             if (depth == OV_32S && r == 97) v = 2147483647.0;
           }
           if (depth >= OV_32F && r == 99) v = NAN;
