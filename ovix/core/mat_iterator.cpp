@@ -208,14 +208,7 @@ MatConstIterator::Place MatConstIterator::locate(const Mat& a, size_t elem_size,
   return {base + inner * static_cast<int64_t>(elem_size), base, base + run * static_cast<int64_t>(elem_size)};
 }
 
-void MatConstIterator::seek(ptrdiff_t ofs, bool relative) {
-  if (!m) return;
-  if (elem_size == 0) refuse_zero_element("ovix::MatConstIterator::seek");
-  const Place p = locate(*m, elem_size, ptr, slice_start, ofs, relative);
-  ptr = p.ptr;
-  slice_start = p.slice_start;
-  slice_end = p.slice_end;
-}
+void MatConstIterator::seek(ptrdiff_t ofs, bool relative) { relocate(ofs, relative); }
 
 void MatConstIterator::seek(const int* idx, bool relative) {
   if (!m) return;

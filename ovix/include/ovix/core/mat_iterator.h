@@ -47,18 +47,18 @@ class MatConstIterator {
     if (candidate >= reinterpret_cast<uintptr_t>(slice_start) && candidate < reinterpret_cast<uintptr_t>(slice_end)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
-      leave_run(ofs);
+      relocate(ofs, true);
     }
     return *this;
   }
   MatConstIterator& operator-=(ptrdiff_t ofs) { return *this += -ofs; }
-  // Without a matrix every step goes to leave_run, which leaves such an iterator alone.
+  // Without a matrix every step goes to relocate, which leaves such an iterator alone.
   MatConstIterator& operator++() {
     const uintptr_t candidate = reinterpret_cast<uintptr_t>(ptr) + elem_size;
     if (__builtin_expect(candidate < reinterpret_cast<uintptr_t>(slice_end) && m, 1)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
-      leave_run(1);
+      relocate(1, true);
     }
     return *this;
   }
@@ -67,7 +67,7 @@ class MatConstIterator {
     if (__builtin_expect(candidate >= reinterpret_cast<uintptr_t>(slice_start) && m, 1)) {
       ptr = reinterpret_cast<const unsigned char*>(candidate);
     } else {
-      leave_run(-1);
+      relocate(-1, true);
     }
     return *this;
   }
@@ -127,11 +127,11 @@ class MatConstIterator {
                       ptrdiff_t ofs, bool relative) noexcept __attribute__((pure));
   [[noreturn]] static void refuse_zero_element(const char* function);
 
-  // seek(ofs, true) for the steps: inline, so that the only call left in a walk is pure.
-  void leave_run(ptrdiff_t ofs) {
+  // seek(ofs, relative), inline so that the only call left in a walk of steps is pure.
+  void relocate(ptrdiff_t ofs, bool relative) {
     if (!m) return;
     if (elem_size == 0) refuse_zero_element("ovix::MatConstIterator::seek");
-    const Place p = locate(*m, elem_size, ptr, slice_start, ofs, true);
+    const Place p = locate(*m, elem_size, ptr, slice_start, ofs, relative);
     ptr = p.ptr;
     slice_start = p.slice_start;
     slice_end = p.slice_end;
