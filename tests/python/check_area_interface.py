@@ -6,10 +6,16 @@ whole module has (type-table indices aside): an area that leaned on a typemap, t
 declaration from a file it does not include would come out different.  This keeps a later split
 of the module into several SWIG units a build change.
 
-Usage: check_area_interface.py SWIG PYTHON_DIR GENERATED_DIR INCLUDE_DIR... -- AREA_FILE MODULE_RAW_WRAPPER
+The module's side is read once into an index (a digest per wrapper function, the help texts and
+the constants) that every area's check compares with.
+
+Usage: check_area_interface.py --index MODULE_RAW_WRAPPER INDEX
+       check_area_interface.py SWIG PYTHON_DIR GENERATED_DIR INCLUDE_DIR... -- AREA_FILE INDEX
 (run by ctest; MODULE_RAW_WRAPPER is the module's wrapper as SWIG wrote it, before the fix-ups)
 """
 
+import hashlib
+import json
 import os
 import re
 import subprocess
@@ -24,17 +30,28 @@ CONSTANT = re.compile(r'SWIG_Python_SetConstant\(d, "(\w+)"')
 def parts(path):
     with open(path, encoding="utf-8") as f:
         text = re.sub(r"\bswig_types\[\d+\]", "swig_types[]", f.read())
-    functions = {m.group(1): m.group(0) for m in WRAPPER.finditer(text)}
+    functions = {m.group(1): hashlib.sha1(m.group(0).encode()).hexdigest() for m in WRAPPER.finditer(text)}
     table = text[text.index("static PyMethodDef SwigMethods[]"):text.index("static PyMethodDef SwigMethods_proxydocs[]")]
     docs = {m.group(1): m.group(2) for m in METHOD.finditer(table)}
     return functions, docs, set(CONSTANT.findall(text))
 
 
+def write_index(module_wrapper, index):
+    functions, docs, constants = parts(module_wrapper)
+    tmp = index + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump({"functions": functions, "docs": docs, "constants": sorted(constants)}, f)
+    os.replace(tmp, index)
+
+
 def main(argv):
+    if len(argv) == 3 and argv[0] == "--index":
+        write_index(argv[1], argv[2])
+        return
     if "--" not in argv or len(argv) < 4:
         sys.exit(__doc__)
     split = argv.index("--")
-    swig, includes, (area, module_wrapper) = argv[0], argv[1:split], argv[split + 1:]
+    swig, includes, (area, module_index) = argv[0], argv[1:split], argv[split + 1:]
     with tempfile.TemporaryDirectory() as out:
         wrapper = os.path.join(out, "area_wrap.cxx")
         run = subprocess.run([swig, "-c++", "-python", "-doxygen", "-fastproxy", "-module", "pyovix"]
@@ -43,7 +60,9 @@ def main(argv):
         if run.returncode != 0:
             sys.exit(f"SWIG fails on {area} alone:\n{run.stderr}")
         functions, docs, constants = parts(wrapper)
-    module_functions, module_docs, module_constants = parts(module_wrapper)
+    with open(module_index, encoding="utf-8") as f:
+        module = json.load(f)
+    module_functions, module_docs, module_constants = module["functions"], module["docs"], set(module["constants"])
     problems = [f"{name}: not in the module" for name in functions if name not in module_functions]
     problems += [f"{name}: wrapped differently" for name in functions
                  if name in module_functions and functions[name] != module_functions[name]]
