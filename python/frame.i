@@ -1062,6 +1062,15 @@ void frame_install_fast_swiginit(PyMethodDef *methods) {
 }
 }  // namespace
 %}
+/* Long library calls and waits poll the interpreter's signals on the calling thread, so Ctrl-C
+   ends them with KeyboardInterrupt (frame_support.h). */
+%{
+#include "ovix/core/interrupt.h"
+%}
+%init %{
+  ovix::set_interrupt_hook(pyovix::frame::interrupt_requested);
+%}
+
 %init %{
   /* A builtin function reads its entry's C function at each call, so the swap takes effect at once. */
   frame_install_fast_swiginit(SwigMethods);

@@ -10,6 +10,7 @@
 #include "detail/dense.h"
 #include "detail/errors.h"
 #include "ovix/core/algebra.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/core/random.h"
 
 namespace ovix {
@@ -192,6 +193,7 @@ double cluster(const Mat& data, int K, Mat& best_labels, const TermCriteria& cri
       c = (flags & kKmeansPPCenters) ? pp_centers(p, rng) : random_centers(p, rng);
     }
     for (int it = 0; it < max_iter; ++it) {
+      detail::poll_interrupt();
       assign(p, c, labels, dist);
       const Dense moved = means(p, labels, dist);
       const double shift = (moved - c).rowwise().squaredNorm().maxCoeff();
@@ -204,6 +206,7 @@ double cluster(const Mat& data, int K, Mat& best_labels, const TermCriteria& cri
       best = labels;
       best_centers = c;
     }
+    if (best_compactness == 0) break;  // no further attempt can do better
   }
   best_labels.create(p.n, 1, OV_32SC1);
   for (int i = 0; i < p.n; ++i) *reinterpret_cast<int*>(best_labels.ptr(i)) = best[static_cast<size_t>(i)];

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "detail/errors.h"
-#include "detail/mat_rows.h"
 #include "ovix/core/mat.h"
 
 namespace ovix {
@@ -32,18 +31,6 @@ size_t capacity_rows(const Mat& m) {
 int checked_rows(size_t sz, const char* func) {
   if (sz > static_cast<size_t>(INT_MAX)) throw_arguments_error("row count " + std::to_string(sz) + " too large", func);
   return static_cast<int>(sz);
-}
-
-// Copies src into dst, two matrices of one type and one shape.
-void copy_elements(const Mat& src, const Mat& dst) {
-  if (src.is_continuous() && dst.is_continuous()) {
-    if (src.data != nullptr && src.total() > 0) std::memcpy(dst.data, src.data, src.total() * src.elem_size());
-    return;
-  }
-  std::vector<unsigned char*> runs;
-  detail::for_each_run(dst, [&](unsigned char* p, size_t) { runs.push_back(p); });
-  size_t i = 0;
-  detail::for_each_run(src, [&](const unsigned char* p, size_t bytes) { std::memcpy(runs[i++], p, bytes); });
 }
 
 }  // namespace
@@ -76,7 +63,7 @@ void Mat::reserve(size_t sz) {
       ranges[0] = Range(0, kept);
       head = Mat(grown, ranges);
     }
-    copy_elements(*this, head);
+    copy_to(head);  // walks both layouts: a region of a wider parent goes row by row
   }
   grown.set_rows(kept);
   *this = std::move(grown);
@@ -158,7 +145,8 @@ void Mat::push_back(const Mat& m) {
   resize(static_cast<size_t>(present) + src.size.p[0]);
   std::vector<Range> ranges(static_cast<size_t>(dims), Range::all());
   ranges[0] = Range(present, present + src.size.p[0]);
-  copy_elements(src, dims > 2 ? Mat(*this, ranges) : Mat(*this, ranges[0], Range::all()));
+  Mat tail = dims > 2 ? Mat(*this, ranges) : Mat(*this, ranges[0], Range::all());
+  src.copy_to(tail);
 }
 
 void Mat::push_back_(const void* elem) {

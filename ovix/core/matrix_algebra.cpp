@@ -13,6 +13,7 @@
 #include "detail/depth.h"
 #include "detail/errors.h"
 #include "ovix/core/algebra.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/core/linalg.h"
 
 namespace ovix {
@@ -344,8 +345,14 @@ double solve_poly_mats(const Mat& coeffs, Mat& roots, int max_iters) {
     for (Eigen::Index k = n - 1; k >= 0; --k) v = v * x + c[k] / c[n];
     return v;
   };
-  double change = 0;
+  // Polishing stops once the steps are at the rounding level of the roots, or once they have not
+  // shrunk for a while (multiple roots settle at a noise floor well above it): more sweeps change
+  // nothing that matters, whatever max_iters allows.
+  constexpr int kStallSweeps = 100;
+  double change = 0, smallest = std::numeric_limits<double>::infinity();
+  int stalled = 0;
   for (int it = 0; it < max_iters; ++it) {
+    detail::poll_interrupt();
     change = 0;
     for (Eigen::Index i = 0; i < n; ++i) {
       std::complex<double> denominator = 1.0;
@@ -356,7 +363,15 @@ double solve_poly_mats(const Mat& coeffs, Mat& roots, int max_iters) {
       z[static_cast<size_t>(i)] -= step;
       change = std::max(change, std::abs(step));
     }
-    if (change == 0) break;
+    double scale = 0;
+    for (const std::complex<double>& r : z) scale = std::max(scale, std::abs(r));
+    if (change <= std::numeric_limits<double>::epsilon() * scale) break;
+    if (change < smallest) {
+      smallest = change;
+      stalled = 0;
+    } else if (++stalled == kStallSweeps) {
+      break;
+    }
   }
   Dense x(n, 2);
   for (Eigen::Index i = 0; i < n; ++i) {

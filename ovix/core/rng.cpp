@@ -10,6 +10,7 @@
 #include "detail/depth.h"
 #include "detail/errors.h"
 #include "ovix/core/mat.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/core/random.h"
 
 namespace ovix {
@@ -109,14 +110,19 @@ void rand_shuffle(InputOutputArray array, double iter_factor, RNG* rng) {
   Mat& dst = array.get_mat_ref();
   if (dst.empty()) return;
   if (dst.dims > 2) detail::throw_arguments_error("the matrix must be two-dimensional", func);
+  if (!(iter_factor >= 0 && std::isfinite(iter_factor)))
+    detail::throw_arguments_error("the iteration factor must be finite and not negative", func);
   RNG& r = rng ? *rng : the_rng();
   const int64_t count = static_cast<int64_t>(dst.rows) * dst.cols;
   const double want = std::nearbyint(static_cast<double>(count) * iter_factor);
-  const int64_t iters = want > 0 ? static_cast<int64_t>(std::min(want, 9.0e18)) : 0;
+  if (want >= 0x1p63) detail::throw_arguments_error("the iteration factor asks for more than 2^63 swaps", func);
+  const int64_t iters = static_cast<int64_t>(want);
+  detail::InterruptPoll<16> poll;
   const size_t esz = dst.elem_size();
   unsigned char tmp[OV_CN_MAX * 8];
   auto at = [&](int64_t k) { return dst.ptr(static_cast<int>(k / dst.cols)) + static_cast<size_t>(k % dst.cols) * esz; };
   for (int64_t it = 0; it < iters; ++it) {
+    poll();
     const int64_t j = static_cast<int64_t>(r(static_cast<unsigned>(count)));
     const int64_t k = static_cast<int64_t>(r(static_cast<unsigned>(count)));
     unsigned char* pj = at(j);

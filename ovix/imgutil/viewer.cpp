@@ -11,6 +11,7 @@
 
 #include "core/detail/errors.h"
 #include "imgutil/detail/viewer_backend.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/imgutil/imgutil.h"
 
 namespace ovix {
@@ -33,7 +34,12 @@ class HeadlessBackend final : public ViewerBackend {
   size_t window_count() const override { return windows_.size(); }
   int wait_key(int delay_ms) override {
     // An unbounded wait would never end: no key can come.
-    if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(delay_ms > 0 ? delay_ms : 0);
+    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+      std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(kInterruptPollMs)));
+      poll_interrupt();
+    }
     return -1;
   }
 

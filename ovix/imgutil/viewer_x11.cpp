@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 
+#include "ovix/core/interrupt.h"
 #include "ovix/imgutil/imgutil.h"
 
 namespace ovix {
@@ -103,15 +104,18 @@ class X11Backend final : public ViewerBackend {
       }
       // Nothing can deliver a key without a window.
       if (windows_.empty() && delay_ms <= 0) return -1;
-      int timeout = -1;
+      int timeout = kInterruptPollMs;
       if (delay_ms > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return -1;
-        timeout = int(left);
+        timeout = int(std::min<long long>(left, timeout));
       }
       pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
       if (poll(&fd, 1, timeout) < 0 && errno != EINTR) return -1;
       if (fd.revents & (POLLERR | POLLHUP)) return -1;
+      // A signal (Ctrl-C) ends poll early, or lands just before it: either way it is seen here
+      // within one slice.
+      poll_interrupt();
     }
   }
 

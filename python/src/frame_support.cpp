@@ -10,6 +10,7 @@
 
 #include "meridex/geometry/exception.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/interrupt.h"
 
 namespace pyovix {
 namespace frame {
@@ -164,9 +165,14 @@ bool is_field_setter(const char* wrapper_name) {
 
 void install_proxy_hooks(WrapOwned wrap_owned) { g_wrap_owned = wrap_owned; }
 
+bool interrupt_requested() { return PyGILState_Check() && PyErr_CheckSignals() != 0; }
+
 void raise_current_exception() noexcept {
   try {
     throw;
+  } catch (const ovix::Interrupted&) {
+    // The signal handler's exception is already set; a hook of another host may have set none.
+    if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
   } catch (const ovix::exceptions::Exception& e) {
     raise_vision(e);
   } catch (const meridex::geometry::Exception& e) {

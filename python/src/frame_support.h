@@ -27,6 +27,11 @@ void install_proxy_hooks(WrapOwned wrap_owned);
 // built-in class; anything else raises RuntimeError.
 void raise_current_exception() noexcept;
 
+// The library's interrupt hook (ovix/core/interrupt.h): on the thread that holds the interpreter
+// lock, runs the pending signal handlers; true when one raised (Ctrl-C's KeyboardInterrupt), which
+// stays set for the wrapper to return.  False on every other thread.
+bool interrupt_requested();
+
 // Imports numpy's C array interface into the table the numpy conversion uses, checking its
 // version and byte order.  On failure prints the cause, sets ImportError and answers false.
 bool import_numpy();

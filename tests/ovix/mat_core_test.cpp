@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/detail/half.h"
@@ -433,6 +435,57 @@ TEST(MatGrowth, RowsGrowAndShrinkKeepingContent) {
   b.reserve_buffer(1000);
   EXPECT_GE(static_cast<size_t>(b.datalimit - b.data), 1000u);
   EXPECT_EQ(b.rows, 2);
+}
+
+// A region grows into a block of its own, its rows copied whatever its layout; the parent stays
+// as it was.
+TEST(MatGrowth, RegionsGrowIntoABlockOfTheirOwn) {
+  struct Case {
+    const char* name;
+    std::function<Mat(const Mat&)> view;
+  };
+  const Case views[] = {
+      {"rectangle", [](const Mat& p) { return Mat(p, Rect(2, 2, 4, 4)); }},
+      {"row range", [](const Mat& p) { return p.row_range(2, 6); }},
+      {"column", [](const Mat& p) { return p.col(3); }},
+      {"three dimensions",
+       [](const Mat& p) {
+         return Mat(p.reshape(1, std::vector<int>{4, 4, 4}), std::vector<Range>{Range(1, 3), Range(1, 3), Range(1, 3)});
+       }},
+  };
+  struct Growth {
+    const char* name;
+    std::function<void(Mat&)> grow;
+    int added;    // rows added
+    bool filled;  // with 7
+  };
+  const Growth growths[] = {
+      {"push_back", [](Mat& v) { v.push_back(Mat(v, Range(0, 1), Range::all()).clone().set_to(Scalar(7))); }, 1, true},
+      {"reserve", [](Mat& v) { v.reserve(static_cast<size_t>(v.size.p[0]) + 5); }, 0, false},
+      {"resize", [](Mat& v) { v.resize(static_cast<size_t>(v.size.p[0]) + 3); }, 3, false},
+      {"resize with a value", [](Mat& v) { v.resize(static_cast<size_t>(v.size.p[0]) + 3, Scalar(7)); }, 3, true},
+  };
+  for (const Case& c : views) {
+    for (const Growth& g : growths) {
+      SCOPED_TRACE(std::string(c.name) + ", " + g.name);
+      const Mat parent = ramp(8, 8);
+      const std::vector<unsigned char> before = packed_bytes(parent);
+      Mat view = c.view(parent);
+      const int rows = view.size.p[0];
+      const std::vector<unsigned char> kept = packed_bytes(view);
+      g.grow(view);
+      EXPECT_EQ(packed_bytes(parent), before);
+      EXPECT_EQ(view.size.p[0], rows + g.added);
+      EXPECT_FALSE(view.is_submatrix());
+      EXPECT_TRUE(view.data < parent.datastart || view.data >= parent.datalimit);
+      std::vector<unsigned char> now = packed_bytes(view);
+      ASSERT_GE(now.size(), kept.size());
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), now.begin()));
+      if (g.filled) {
+        EXPECT_TRUE(std::all_of(now.begin() + static_cast<long>(kept.size()), now.end(), [](unsigned char b) { return b == 7; }));
+      }
+    }
+  }
 }
 
 TEST(MatBytes, ToCharsWritesPackedRowsAndChecksTheRoom) {

@@ -8,6 +8,7 @@
 
 #include "imgutil/detail/viewer_backend.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/imgutil/imgutil.h"
 
 namespace {
@@ -59,6 +60,17 @@ TEST(HeadlessViewer, WaitsAreTimedAndNoKeyComes) {
   EXPECT_FALSE(backend().has_window("single"));
   viewer.show_single_image("kept", Mat(3, 3, OV_8UC1, ovix::Scalar(1)));  // until a key: at once
   EXPECT_TRUE(backend().has_window("kept"));
+  ImageViewer::destory_all_windows();
+}
+
+TEST(HeadlessViewer, WaitsEndOnAnInterrupt) {
+  ImageViewer::imshow("a", Mat(4, 5, OV_8UC1, ovix::Scalar(9)));
+  ovix::set_interrupt_hook([] { return true; });
+  EXPECT_THROW(ImageViewer::wait_key(600000), ovix::Interrupted);
+  ImageViewer viewer;
+  viewer.add_frame(Mat(2, 2, OV_8UC1));
+  EXPECT_THROW(viewer.show_frames("a", 0.001), ovix::Interrupted);
+  ovix::set_interrupt_hook(nullptr);
   ImageViewer::destory_all_windows();
 }
 

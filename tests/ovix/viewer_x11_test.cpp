@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "imgutil/detail/viewer_backend.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/imgutil/imgutil.h"
 
 #ifdef MERIDEX_HAVE_X11
@@ -286,6 +289,32 @@ TEST(X11Viewer, KeysAndClosingReachTheViewer) {
   EXPECT_EQ(screen.find("keys"), 0u);
   // With no window left an unbounded wait returns at once.
   EXPECT_EQ(ImageViewer::wait_key(0), -1);
+}
+
+// What an interpreter does with Ctrl-C: the signal handler only notes it, the hook reports it.
+volatile sig_atomic_t g_interrupted = 0;
+void note_interrupt(int) { g_interrupted = 1; }
+bool interrupt_noted() { return g_interrupted != 0; }
+
+TEST(X11Viewer, AnUnboundedWaitEndsOnAnInterrupt) {
+  REQUIRE_XVFB();
+  struct sigaction action {}, old {};
+  action.sa_handler = note_interrupt;  // no SA_RESTART, as an interpreter installs it
+  sigaction(SIGINT, &action, &old);
+  ovix::set_interrupt_hook(interrupt_noted);
+  ImageViewer::imshow("interrupted", noise(8, 8, OV_8UC1, 8));
+  alarm(30);  // a wait that never ends fails the program instead of hanging it
+  // From another thread, so that the signal may land on either: the wait must see it anyway.
+  std::thread ctrl_c([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(getpid(), SIGINT);
+  });
+  EXPECT_THROW(ImageViewer::wait_key(0), ovix::Interrupted);
+  ctrl_c.join();
+  alarm(0);
+  ovix::set_interrupt_hook(nullptr);
+  sigaction(SIGINT, &old, nullptr);
+  ImageViewer::destory_all_windows();
 }
 
 #else

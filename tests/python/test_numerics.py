@@ -289,6 +289,15 @@ def test_failed_checks_of_the_helpers():
         pyovix.align_size(5, 3)
 
 
+@pytest.mark.parametrize("call", [
+    lambda: pyovix.div_up(3, 0), lambda: pyovix.div_up(2**31, 0),
+    lambda: pyovix.round_up(3, 0), lambda: pyovix.round_up(2**40, 0),
+], ids=["div_up int", "div_up size_t", "round_up int", "round_up size_t"])
+def test_a_zero_divisor_is_refused(call):
+    with pytest.raises(pyovix.ArgumentsError, match="divisor is zero"):
+        call()
+
+
 def test_cube_root_and_fast_atan2():
     assert pyovix.cube_root(27.0) == 3.0
     assert pyovix.cube_root(1e300) == pytest.approx(1e100, rel=1e-15)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cfloat>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/detail/parallel.h"
 #include "imgproc/filter/detail/linear.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/interrupt.h"
 
 namespace ovix {
 namespace {
@@ -175,6 +177,14 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
   detail::run_row_bands(S.rows, pw * sizeof(T) * static_cast<size_t>(e.rows + 2), detail::RowBandFn(band));
 }
 
+// Whether two images of one size and type hold the same bytes.
+bool same_pixels(const Mat& a, const Mat& b) {
+  const size_t bytes = static_cast<size_t>(a.cols) * a.elem_size();
+  for (int y = 0; y < a.rows; ++y)
+    if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0) return false;
+  return true;
+}
+
 bool is_default_border(const Scalar& v) {
   return v[0] == DBL_MAX && v[1] == DBL_MAX && v[2] == DBL_MAX && v[3] == DBL_MAX;
 }
@@ -196,9 +206,13 @@ void extremum(const Mat& src, Mat& dst, const Mat& kernel, Point anchor, int ite
         const T border = is_default_border(border_value) ? Op::template neutral<T>()
                                                         : detail::saturate_cast<T>(border_value[0]);
         for (int i = 0; i < std::max(iterations, 1); ++i) {
+          if (i > 0) detail::poll_interrupt();
           Mat out(cur.rows, cur.cols, cur.type());
           extremum_pass<Op, T>(cur, out, e, border_type, border, func);
+          // A pass that changes nothing has reached the fixed point: the remaining ones would too.
+          const bool settled = i + 1 < iterations && same_pixels(cur, out);
           cur = out;
+          if (settled) break;
         }
       }
     });

@@ -22,9 +22,14 @@ class ViewerBackend {
   virtual bool has_window(const std::string& name) const = 0;
   virtual size_t window_count() const = 0;
   // Handles window events until a key is pressed (its code) or delay_ms have passed (-1); delay_ms
-  // <= 0 waits without limit while a window is open.
+  // <= 0 waits without limit while a window is open.  Throws Interrupted when the interrupt hook
+  // asks to stop.
   virtual int wait_key(int delay_ms) = 0;
 };
+
+// The longest a wait goes without asking the interrupt hook (ovix/core/interrupt.h) whether to
+// stop.
+constexpr int kInterruptPollMs = 50;
 
 // The process's backend, chosen at the first call: X11 when DISPLAY names a display that opens.
 ViewerBackend& viewer_backend();

@@ -15,3 +15,4 @@
 #include "ovix/core/linalg.h"
 #include "ovix/core/random.h"
 #include "ovix/core/utility.h"
+#include "ovix/core/interrupt.h"

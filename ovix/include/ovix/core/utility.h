@@ -53,16 +53,30 @@ inline size_t align_size(size_t sz, int n) {
   OVIX_CHECK((n & (n - 1)) == 0, "(n & (n - 1)) == 0", "ovix::align_size", "core/utility", 311);
   return (sz + static_cast<size_t>(static_cast<int64_t>(n)) - 1) & static_cast<size_t>(static_cast<int64_t>(-n));
 }
+namespace detail {
+// The core's refusal of bad arguments: an ArgumentsError whatever the exception switch says.
+[[noreturn]] void throw_arguments_error(const std::string& msg, const char* func);
+// A zero divisor has no rounded quotient: refused rather than left to the processor's trap.
+inline void check_divisor(unsigned int b, const char* func) {
+  if (b == 0) throw_arguments_error("the divisor is zero", func);
+}
+}  // namespace detail
 inline int div_up(int a, unsigned int b) {
   OVIX_CHECK(a >= 0, "a >= 0", "ovix::div_up", "core/utility", 323);
+  detail::check_divisor(b, "ovix::div_up");
   return static_cast<int>((static_cast<unsigned>(a) + b - 1) / b);
 }
-inline size_t div_up(size_t a, unsigned int b) { return (a + b - 1) / b; }
+inline size_t div_up(size_t a, unsigned int b) {
+  detail::check_divisor(b, "ovix::div_up");
+  return (a + b - 1) / b;
+}
 inline int round_up(int a, unsigned int b) {
+  detail::check_divisor(b, "ovix::round_up");
   const unsigned r = (static_cast<unsigned>(a) + b - 1) % b;
   return static_cast<int>(static_cast<unsigned>(a) + b - 1 - r);
 }
 inline size_t round_up(size_t a, unsigned int b) {
+  detail::check_divisor(b, "ovix::round_up");
   const size_t r = (a + b - 1) % b;
   return a + b - 1 - r;
 }
