@@ -288,10 +288,11 @@ static bool frame_install_ownership_methods() {
  *
  * The self proxy of a member is remembered (frame_view_owner) so that a view answered by the
  * member can keep it alive.  A None self, the proxy of an object already deleted, or a view into
- * a freed object never reaches the library: members refuse it, field setters still convert their
- * value and then do nothing, and delete functions do nothing.  A delete function frees only an
- * object its proxy owns (later, if views point into it), and leaves the proxy without an address
- * so that later calls see a deleted object.
+ * a freed object never reaches the library: members refuse it with the plain argument-1 text,
+ * field setters still convert their value and then do nothing, the element array of a Matx class
+ * reads as None (those classes' own rule), and delete functions do nothing.  A delete function
+ * frees only an object its proxy owns (later, if views point into it), and leaves the proxy
+ * without an address so that later calls see a deleted object.
  * ------------------------------------------------------------------------------------------- */
 %header %{
 /* Attribute names, made once at start-up: the owner a view keeps alive, the mark of an owner
@@ -307,6 +308,13 @@ static swig_type_info *const frame_self_type1 = NULL;
 static const size_t frame_self_size1 = 0;
 
 namespace {
+
+/* The getter of a Matx class's element array ("OvMatx21f_val_get"), which answers None for a
+   None matrix. */
+bool frame_null_self_reads_none(const char *symname) {
+  const size_t n = std::strlen(symname);
+  return std::strncmp(symname, "OvMatx", 6) == 0 && n > 8 && std::strcmp(symname + n - 8, "_val_get") == 0;
+}
 
 /* A delete function frees only the object of an owning proxy; None and views are left alone.
    Anything that is no proxy at all goes on to the conversion, which refuses it. */
@@ -433,10 +441,10 @@ void frame_keep_view_owner(PyObject *view, PyObject *owner, const char *symname 
     $1 = %reinterpret_cast(argp, $ltype);
     frame_self_ptr = argp;
     if (!$1) {
-      if (pyovix::frame::is_field_setter("$symname")) {
+      if (pyovix::frame::is_field_setter("$symname") || frame_null_self_reads_none("$symname")) {
         frame_skip_action = true;
       } else {
-        SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
+        %argument_fail(SWIG_TypeError, "$type", $symname, $argnum);
       }
     } else if ($disown) {
       frame_forget_address($input);

@@ -58,6 +58,12 @@ EXTENDED_STATIC = re.compile(r'^(    "    ((?:\w+::)*\w+)::)(\w+)__SWIG_\d+\(', 
 USING_DECLARATIONS = ("ovix::swap",)
 
 
+# Functions without parameters that take their arguments as a tuple, so that any argument is
+# refused with the module's own count message ("new_BinaryOutputArchive expected 0 arguments, got
+# 1") rather than the interpreter's; SWIG 4.1 registers every function without parameters as
+# taking none.
+TUPLE_ARGUMENT_FUNCTIONS = ("new_BinaryOutputArchive",)
+
 # A library form the module does not offer is listed by its bare name
 # (python/arithm/arithmetic.i and mathfuncs.i).
 UNOFFERED_FORM = re.compile(r'^(    "    (?:\w+::)*\w+)\(ovix::UnofferedForm const &\)', re.M)
@@ -85,6 +91,9 @@ def main(source, target):
     code = UNOFFERED_FORM.sub(r"\1", code)
     code = MODULE_OPERATOR_DISPATCHER.sub(r"\1if (PyErr_Occurred()) return NULL;", code)
     code = code.replace(*ABS_PROTOTYPES)
+    for name in TUPLE_ARGUMENT_FUNCTIONS:
+        entry = '{ "%s", _wrap_%s, METH_%%s, NULL}' % (name, name)
+        code = code.replace(entry % "NOARGS", entry % "VARARGS")
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")

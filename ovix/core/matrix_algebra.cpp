@@ -265,8 +265,9 @@ bool solve(const Mat& src1, const Mat& src2, Mat& dst, int flags) {
   return ok;
 }
 
-int solve_cubic(const Mat& coeffs, Mat& roots) {
+int solve_cubic(InputArray coeffs_array, OutputArray roots) {
   const char* func = "ovix::solve_cubic";
+  const Mat coeffs = coeffs_array.get_mat();
   require_float(coeffs, func, "coeffs");
   const Eigen::VectorXd c = values_of(coeffs, func);
   if (c.size() != 3 && c.size() != 4) detail::throw_arguments_error("a cubic has 3 or 4 coefficients", func);
@@ -321,7 +322,9 @@ int solve_cubic(const Mat& coeffs, Mat& roots) {
   if (x.empty()) {
     roots.release();
   } else {
-    detail::from_dense(Eigen::Map<const Dense>(x.data(), 1, static_cast<Eigen::Index>(x.size())), roots, coeffs.depth());
+    Mat result;
+    detail::from_dense(Eigen::Map<const Dense>(x.data(), 1, static_cast<Eigen::Index>(x.size())), result, coeffs.depth());
+    roots.assign(result);
   }
   return n;
 }
@@ -420,7 +423,7 @@ bool eigen(const Mat& src, Mat& eigenvalues, OutputArray eigenvectors) {
 }
 bool eigen(const Mat& src, Mat& eigenvalues) { return symmetric_eigen(src, eigenvalues, nullptr); }
 
-void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors) {
+void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, OutputArray eigenvectors) {
   const char* func = "ovix::eigen_non_symmetric";
   require_float(src, func, "src");
   if (src.rows != src.cols) detail::throw_arguments_error("src must be square", func);
@@ -438,8 +441,10 @@ void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors) {
     if (norm > 0) rows.row(r) /= norm;
   }
   sort_decomposition(values, rows);
+  Mat vectors;
+  detail::from_dense(rows, vectors, src.depth());
   detail::from_dense(Dense(values), eigenvalues, src.depth());
-  detail::from_dense(rows, eigenvectors, src.depth());
+  eigenvectors.assign(vectors);
 }
 
 void calc_covar_matrix(const Mat& samples, Mat& covar, Mat& mean, int flags, int ctype) {
@@ -476,10 +481,10 @@ void calc_covar_matrix(const Mat& samples, Mat& covar, Mat& mean, int flags, int
   detail::from_dense(c, covar, ctype);
 }
 
-double mahalanobis(const Mat& v1, const Mat& v2, const Mat& icovar) {
+double mahalanobis(InputArray v1, InputArray v2, InputArray icovar) {
   const char* func = "ovix::mahalanobis";
-  const Eigen::VectorXd a = values_of(v1, func), b = values_of(v2, func);
-  const Dense ic = detail::to_dense(icovar, func);
+  const Eigen::VectorXd a = values_of(v1.get_mat(), func), b = values_of(v2.get_mat(), func);
+  const Dense ic = detail::to_dense(icovar.get_mat(), func);
   if (a.size() != b.size() || ic.rows() != a.size() || ic.cols() != a.size() || a.size() == 0)
     detail::throw_arguments_error("v1 and v2 must have n elements and icovar be n x n", func);
   const Eigen::VectorXd diff = a - b;

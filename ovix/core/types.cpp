@@ -119,9 +119,12 @@ Rect_<int> RotatedRect::bounding_rect() const {
     return static_cast<int>(std::max(-2147483648.0, std::min(2147483647.0, v)));
   };
   const int left = to_int(std::floor(x0)), top = to_int(std::floor(y0));
-  const int right = to_int(std::ceil(x1)), bottom = to_int(std::ceil(y1));
-  return Rect_<int>(left, top, static_cast<int>(static_cast<int64_t>(right) - left + 1 > INT32_MAX ? INT32_MAX : right - static_cast<int64_t>(left) + 1),
-                    static_cast<int>(static_cast<int64_t>(bottom) - top + 1 > INT32_MAX ? INT32_MAX : bottom - static_cast<int64_t>(top) + 1));
+  // The rectangle holds x <= px < x + width, so the last column is the one of the largest corner.
+  const int right = to_int(std::floor(x1)), bottom = to_int(std::floor(y1));
+  auto extent = [](int first, int last) {
+    return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(last) - first + 1, INT32_MAX));
+  };
+  return Rect_<int>(left, top, extent(left, right), extent(top, bottom));
 }
 
 double RNG::gaussian(double sigma) {

@@ -115,7 +115,8 @@ mg::Rect2i inner_rect(const std::vector<const mg::Ring2i*>& rings) {
     for (const auto& p : *r) x0 = std::min<int64_t>(x0, p.x), x1 = std::max<int64_t>(x1, p.x), y0 = std::min<int64_t>(y0, p.y), y1 = std::max<int64_t>(y1, p.y);
   if (x0 >= x1 || y0 >= y1) return mg::Rect2i();
   const int64_t w = x1 - x0, h = y1 - y0;
-  if (w * h > (int64_t{1} << 26))
+  // w and h reach 2^32 - 1 each: compare without forming a product that may not fit 64 bits.
+  if (w > (int64_t{1} << 26) / h)
     detail::throw_arguments_error("the region is too large for the inner rectangle search", "ovix::max_area_inner_rect");
   std::vector<uint8_t> inside(static_cast<size_t>(w * h), 0);
   std::vector<double> xs;

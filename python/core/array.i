@@ -5,10 +5,10 @@
  * - an adaptor made here keeps the Python object it names alive (the matrix, vector or
  *   expression proxy, or the pointer object of the flags-and-address form), so no adaptor ever
  *   reads a freed object; the double and the bool-list forms own a copy of their value;
- * - the flags-and-address form takes None, the proxy of the class its kind names (Mat, OvMatVec,
- *   MatExpr, BoolVec), or a void * pointer object as get_obj answers it, which for those kinds
- *   must come from a live adaptor of the same kind; anything else is refused, since the library
- *   would read the address as the kind says;
+ * - the flags-and-address form takes None, a proxy (bare or not) of the class its kind names
+ *   (Mat, OvMatVec, MatExpr, BoolVec), or a void * pointer object as get_obj answers it, which
+ *   for those kinds must come from a live adaptor of the same kind; anything else is refused,
+ *   since the library would read the address as the kind says;
  * - a sizes pointer must reach as many ints as are read or written there. */
 
 #ifndef PYOVIX_CORE_ARRAY_I
@@ -135,7 +135,7 @@ bool array_elements_live(const ovix::_InputArray *a) {
   $1 = ($input == Py_None || SWIG_Python_GetSwigThis($input)) ? 1 : 0;
 }
 %typemap(in, noblock=1) void *obj {
-  if (SwigPyObject_Check($input) || $input == Py_None) {
+  if ($input == Py_None || (SwigPyObject_Check($input) && reinterpret_cast<SwigPyObject *>($input)->ty == SWIGTYPE_p_void)) {
     if (!array_bare_address($input, arg1, &$1)) {
       PyErr_SetString(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': the pointer is no object of the kind the flags name");
       SWIG_fail;

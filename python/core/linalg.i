@@ -212,13 +212,13 @@ double determinant(Mat const &mtx);
 Scalar trace(Mat const &m);
 double invert(Mat const &src, Mat &dst, DecompTypes flags = kDecompLU);
 bool solve(Mat const &src1, Mat const &src2, Mat &dst, DecompTypes flags = kDecompLU);
-int solve_cubic(Mat const &coeffs, Mat &roots);
+int solve_cubic(InputArray coeffs, OutputArray roots);
 double solve_poly(InputArray coeffs, OutputArray roots, int max_iters = 300);
 bool eigen(Mat const &src, Mat &eigenvalues, OutputArray eigenvectors);
 bool eigen(Mat const &src, Mat &eigenvalues);
-void eigen_non_symmetric(Mat const &src, Mat &eigenvalues, Mat &eigenvectors);
+void eigen_non_symmetric(Mat const &src, Mat &eigenvalues, OutputArray eigenvectors);
 void calc_covar_matrix(Mat const &samples, Mat &covar, Mat &mean, CovarFlags flags, int ctype = OV_64F);
-double mahalanobis(Mat const &v1, Mat const &v2, Mat const &icovar);
+double mahalanobis(InputArray v1, InputArray v2, InputArray icovar);
 
 double kmeans(InputArray data, int K, InputOutputArray bestLabels, ovix::TermCriteria criteria, int attempts, KmeansFlags flags, OutputArray centers);
 double kmeans(InputArray data, int K, InputOutputArray bestLabels, ovix::TermCriteria criteria, int attempts, KmeansFlags flags);

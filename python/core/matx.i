@@ -60,7 +60,7 @@ template <class T, size_t N> Py_ssize_t matx_elements_from(T (&array)[N], const 
 
 %define %matx_element_pointers(T)
 %typemap(ret, noblock=1) T &, T val[ANY] {
-  frame_pointer_view($result, frame_view_owner1, matx_elements_from(arg1->val, &*result));
+  if (result) frame_pointer_view($result, frame_view_owner1, matx_elements_from(arg1->val, &*result));
 }
 %typemap(in, noblock=1) T val[ANY] (void *argp = 0, int res = 0, const char *refusal = 0) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor(T *), 0);
@@ -242,8 +242,23 @@ typedef Matx<double, 1, 4> Matx14d;
 %ignore ovix::Matx::channels;
 %ignore ovix::Matx::shortdim;
 
+/* Overload dispatch on the matrix: None is no matrix for element access and inversion, while
+   diag takes its member form for None (its static form needs a value).  Run inside the
+   dispatcher, whose name tells which. */
+%header %{
+namespace {
+bool matx_dispatch_takes_none(const char *dispatcher) {
+  const size_t n = std::strlen(dispatcher);
+  return n > 5 && std::strcmp(dispatcher + n - 5, "_diag") == 0;
+}
+}  // namespace
+%}
+
 /* One class per element type and row count.  The pointer form reads M elements. */
 %define %matx_column_class(NAME, T, M)
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::Matx<T, M, 1> *self, ovix::Matx<T, M, 1> const *self {
+  $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, matx_dispatch_takes_none(__func__) ? 0 : SWIG_POINTER_NO_NULL)); /* dispatch: type-only check */
+}
 %typemap(in, noblock=1) T const *matx_values (void *argp = 0, int res = 0, const char *refusal = 0) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor(T *), 0);
   if (!SWIG_IsOK(res)) {

@@ -108,7 +108,8 @@ typedef Vec<double, 3> Vec3d;
 }
 
 /* ---- point and ring vectors: their own proxies (and those of the classes derived from them)
- * only; a Python list is never turned into a temporary vector to archive. ---- */
+ * only; a Python list is never turned into a temporary vector to archive, and None selects no
+ * variant. ---- */
 %define %serialize_proxy_only(TYPE...)
 %typemap(in, noblock=1) TYPE const &value (void *argp = 0, int res = 0) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);
@@ -122,7 +123,7 @@ typedef Vec<double, 3> Vec3d;
 }
 %typemap(freearg) TYPE const &value "";
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) TYPE const &value {
-  $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, 0));
+  $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
 }
 %enddef
 %serialize_proxy_only(std::vector< meridex::geometry::Point2f >)
@@ -161,8 +162,9 @@ class Buffer {
   virtual ~Buffer();
   size_t byte_size() const;
   char const *data() const;
-  bool dump_data(char *buffer, size_t offset, size_t count) const;
-  bool dump_data(char *buffer, size_t count) const;
+  /* Declared without const: the module's prototypes and self type name the plain member. */
+  bool dump_data(char *buffer, size_t offset, size_t count);
+  bool dump_data(char *buffer, size_t count);
   void append(char const *buffer, size_t count);
   void append(Buffer const &buffer);
   bool empty() const;

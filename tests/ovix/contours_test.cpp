@@ -8,6 +8,8 @@
 
 #include "imgproc/contours/detail/regions.h"
 #include "meridex/geometry/sequences.h"
+#include "meridex/geometry/set_operations.h"
+#include "meridex/geometry/validity.h"
 #include "meridex/geometry/shapes.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
@@ -142,7 +144,7 @@ TEST(Contours, VectorsOffsetsAndLabelImages) {
   std::vector<ovix::Vec4i> hierarchy;
   ovix::find_contours(img, contours, hierarchy, ovix::kRetrievalTree, ovix::kChainApproxSimple, Point(100, 200));
   ASSERT_EQ(contours.size(), 2u);
-  const std::vector<std::pair<int, int> > outer = {{101, 201}, {101, 206}, {107, 206}, {107, 201}};
+  const std::vector<std::pair<int, int> > outer = {{101, 201}, {107, 201}, {107, 206}, {101, 206}};
   ASSERT_EQ(contours[0].size(), outer.size());
   for (size_t k = 0; k < outer.size(); ++k) {
     EXPECT_EQ(contours[0][k].x, outer[k].first);
@@ -169,6 +171,124 @@ TEST(Contours, VectorsOffsetsAndLabelImages) {
                ovix::exceptions::ArgumentsError);
   ovix::find_contours(Mat(), contours, ovix::kRetrievalList, ovix::kChainApproxNone);
   EXPECT_TRUE(contours.empty());
+}
+
+TEST(Contours, OffsetsWhosePointsLeaveTheIntRangeAreRefused) {
+  Mat img(8, 9, OV_8UC1, ovix::Scalar(1, 0, 0, 0));
+  Mat labels(8, 9, OV_32SC1, ovix::Scalar(5, 0, 0, 0));
+  struct Case {
+    Point offset;
+    bool fits;
+  };
+  const Case cases[] = {
+      {Point(INT32_MAX - 8, INT32_MAX - 7), true},  // the last column and row land on INT32_MAX
+      {Point(INT32_MIN, INT32_MIN), true},
+      {Point(INT32_MAX - 7, 0), false},
+      {Point(0, INT32_MAX - 6), false},
+      {Point(INT32_MAX, INT32_MAX), false},
+  };
+  for (const Case& c : cases) {
+    for (const Mat* image : {&img, &labels}) {
+      std::vector<std::vector<mg::Point2i> > contours;
+      auto run = [&] {
+        ovix::find_contours(*image, contours, ovix::kRetrievalConnectedComponent, ovix::kChainApproxSimple, c.offset);
+      };
+      if (!c.fits) {
+        EXPECT_THROW(run(), ovix::exceptions::ArgumentsError) << c.offset.x << " " << c.offset.y;
+        continue;
+      }
+      run();
+      ASSERT_EQ(contours.size(), 1u);
+      int64_t max_x = INT64_MIN, min_y = INT64_MAX;
+      for (const auto& p : contours[0]) max_x = std::max<int64_t>(max_x, p.x), min_y = std::min<int64_t>(min_y, p.y);
+      EXPECT_EQ(max_x, static_cast<int64_t>(c.offset.x) + 8);
+      EXPECT_EQ(min_y, c.offset.y);
+    }
+  }
+}
+
+namespace {
+
+int64_t twice_area(const std::vector<mg::Point2i>& c) {
+  int64_t s = 0;
+  for (size_t k = 0; k < c.size(); ++k) {
+    const mg::Point2i& p = c[k];
+    const mg::Point2i& q = c[(k + 1) % c.size()];
+    s += static_cast<int64_t>(p.x) * q.y - static_cast<int64_t>(q.x) * p.y;
+  }
+  return s;
+}
+
+mg::Ring2i ring_of(const std::vector<mg::Point2i>& c) {
+  mg::Ring2i r;
+  r.assign(c.begin(), c.end());
+  return r;
+}
+
+}  // namespace
+
+TEST(Contours, OuterBordersRunTheGeometryWayAndHolesAgainstIt) {
+  // Nesting depth decides the direction: even depths are outer borders, odd ones holes.
+  for (unsigned seed = 0; seed < 12; ++seed) {
+    const Mat mask = random_mask(20 + static_cast<int>(seed), 30, seed, 55);
+    std::vector<std::vector<mg::Point2i> > contours;
+    std::vector<ovix::Vec4i> hierarchy;
+    ovix::find_contours(mask, contours, hierarchy, ovix::kRetrievalTree, ovix::kChainApproxNone);
+    int outer = 0, holes = 0;
+    for (size_t i = 0; i < contours.size(); ++i) {
+      int depth = 0;
+      for (int p = hierarchy[i][3]; p >= 0; p = hierarchy[static_cast<size_t>(p)][3]) ++depth;
+      const int64_t a = twice_area(contours[i]);
+      if (depth % 2 == 0) {
+        EXPECT_GE(a, 0) << "seed " << seed << " contour " << i;
+        outer += a > 0;
+      } else {
+        EXPECT_LE(a, 0) << "seed " << seed << " contour " << i;
+        holes += a < 0;
+      }
+    }
+    EXPECT_GT(outer, 0);
+    EXPECT_GT(holes, 0);
+  }
+}
+
+TEST(Contours, ContourPolygonsWorkInSetOperations) {
+  // A frame: pixels x 2..41, y 3..28, with a hole of the pixels x 10..29, y 8..19.  The outer border
+  // runs through the centres (2, 3)..(41, 28); the hole border through the frame pixels around the
+  // hole, (9, 7)..(30, 20) less its four corner pixels, which the 8-connected border cuts.
+  Mat img(32, 45, OV_8UC1, ovix::Scalar(0, 0, 0, 0));
+  for (int y = 3; y <= 28; ++y)
+    for (int x = 2; x <= 41; ++x) img.ptr(y)[x] = (x >= 10 && x <= 29 && y >= 8 && y <= 19) ? 0 : 1;
+  std::vector<std::vector<mg::Point2i> > contours;
+  std::vector<ovix::Vec4i> hierarchy;
+  ovix::find_contours(img, contours, hierarchy, ovix::kRetrievalConnectedComponent, ovix::kChainApproxSimple);
+  ASSERT_EQ(contours.size(), 2u);
+  mg::Polygon2i frame;
+  frame.outer = ring_of(contours[0]);
+  frame.inners.push_back(ring_of(contours[1]));
+  EXPECT_EQ(mg::return_is_valid(frame), 0);
+  const double outer_area = 39.0 * 25, hole_area = 21.0 * 13 - 4 * 0.5;
+  EXPECT_DOUBLE_EQ(mg::area(frame), outer_area - hole_area);
+  struct Clip {
+    int x0, y0, x1, y1;
+    double area;  // unit cells between pixel centres inside the clip, less the hole's
+  };
+  const Clip clips[] = {
+      {0, 0, 100, 100, outer_area - hole_area},
+      {0, 0, 9, 100, 7.0 * 25},                    // left of the hole: only the frame's left bar
+      {20, 0, 100, 5, 21.0 * 2},                   // the top bar, right half
+      {9, 7, 30, 20, 0.0 + 4 * 0.5},               // the hole's box: only the four cut corners remain
+      {5, 10, 15, 15, 4.0 * 5},                    // partly in the left bar, partly in the hole
+  };
+  for (const Clip& c : clips) {
+    const mg::Ring2i box{mg::Point2i(c.x0, c.y0), mg::Point2i(c.x1, c.y0), mg::Point2i(c.x1, c.y1),
+                         mg::Point2i(c.x0, c.y1)};
+    mg::MultiPolygon2i out;
+    mg::intersection(frame, box, out);
+    double got = 0;
+    for (const auto& p : out) got += mg::area(p);
+    EXPECT_DOUBLE_EQ(got, c.area) << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1;
+  }
 }
 
 TEST(FloodFill, FloatingRangeMatchesReachability) {

@@ -172,6 +172,16 @@ TEST(Filter, Kernels) {
   EXPECT_EQ(at(kx, 1, 0), 10);
   EXPECT_EQ(at(ky, 2, 0), 1);
   EXPECT_THROW(ovix::get_derivatives_kernels(kx, ky, 3, 0, 3, false, OV_32F), ovix::exceptions::ArgumentsError);
+  // Orders are checked one by one, never added first (their sum may not fit an int).
+  const Mat src(4, 4, OV_8UC1, ovix::Scalar(1, 0, 0, 0));
+  Mat d;
+  const int orders[][2] = {{1, INT32_MAX}, {INT32_MAX, 1}, {INT32_MAX, INT32_MAX}, {-1, 1}, {0, 0}};
+  for (const auto& o : orders) {
+    EXPECT_THROW(ovix::sobel(src, d, OV_32F, o[0], o[1], 3), ovix::exceptions::ArgumentsError) << o[0] << " " << o[1];
+    EXPECT_THROW(ovix::scharr(src, d, OV_32F, o[0], o[1]), ovix::exceptions::ArgumentsError) << o[0] << " " << o[1];
+    EXPECT_THROW(ovix::get_derivatives_kernels(kx, ky, o[0], o[1], ovix::kFilterscharr, false, OV_32F),
+                 ovix::exceptions::ArgumentsError);
+  }
   EXPECT_THROW(ovix::get_gaussian_kernel(4, 1, OV_64F), ovix::exceptions::ArgumentsError);
 }
 

@@ -498,4 +498,12 @@ TEST(MaxAreaInnerRect, ShapesWithNotchesSlantsAndHoles) {
   ovix::max_area_inner_rect(mp, many);
   ASSERT_EQ(many.size(), 2u);
   EXPECT_EQ(many[1].size.h, 3u);
+  // Bounding boxes too large for the search are refused, also those whose cell count does not fit
+  // 64 bits.
+  const mg::Ring2i huge[] = {
+      ring_i({{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}),
+      ring_i({{0, 0}, {1 << 27, 0}, {1 << 27, 1}, {0, 1}}),
+      ring_i({{0, 0}, {8193, 0}, {8193, 8193}, {0, 8193}}),
+  };
+  for (const auto& ring : huge) EXPECT_THROW(ovix::max_area_inner_rect(ring, r), ovix::exceptions::ArgumentsError);
 }

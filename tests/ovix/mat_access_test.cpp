@@ -105,6 +105,7 @@ TEST(MatAt, ChecksInOrderWithTheirTexts) {
   Mat m(2, 3, OV_32FC3);
   Mat grey(2, 6, OV_8UC1);
   Mat cube(std::vector<int>{3, 4, 5}, OV_8UC1);
+  Mat floats(2, 2, OV_32FC1);
   const Mat& cm = m;
   const int bad[2] = {0, 3};
   const char* at = "ovix::Mat::at";
@@ -127,6 +128,10 @@ TEST(MatAt, ChecksInOrderWithTheirTexts) {
       {"2^30 columns of 4", [&] { grey.at<ovix::Vec4b>(0, 1 << 30); }, column, at, 701},
       // The whole element must lie in the row: columns 3..5 of 6 pass, 4..6 would not.
       {"element past the row", [&] { grey.at<ovix::Vec4b>(0, 1); }, column, at, 701},
+      // The channel size is checked before the whole element is: Vec4b's first channel fits a row of
+      // two floats, its channel size does not.
+      {"channel size before element", [&] { floats.at<ovix::Vec4b>(0, 0); }, depth, at, 702},
+      {"point channel size before element", [&] { floats.at<ovix::Vec4b>(Point(0, 0)); }, depth, at, 724},
       {"point row", [&] { m.at<ovix::Vec3f>(Point(0, 2)); }, "(unsigned)pt.y < (unsigned)size.p[0]", at, 722},
       {"point column", [&] { m.at<ovix::Vec3f>(Point(3, 0)); }, pcolumn, at, 723},
       {"const point", [&] { cm.at<ovix::Vec3f>(Point(3, 0)); }, pcolumn, at, 734},

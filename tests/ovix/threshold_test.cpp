@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "core/detail/depth.h"
@@ -130,6 +131,20 @@ TEST(Threshold, AutoThresholdLabelsThePopulations) {
   EXPECT_EQ(labels.data[450], 1);
   EXPECT_EQ(labels.data[899], 2);
   for (int i = 0; i < 900; ++i) ASSERT_EQ(labels.data[i], i / 300) << i;
+  // Sigmas far past the histogram's width take a kernel as wide as the histogram; an infinite one
+  // smooths it flat: one region.  Tiny sigmas smooth nothing.
+  for (double sigma : {1e9, 1e200, static_cast<double>(INFINITY)}) {
+    ovix::auto_threshold(img, labels, sigma);
+    ASSERT_EQ(labels.rows, 30);
+    ASSERT_EQ(labels.cols, 30);
+  }
+  for (int i = 0; i < 900; ++i) ASSERT_EQ(labels.data[i], 0) << i;
+  Mat plain;
+  ovix::auto_threshold(img, plain, 0);
+  for (double sigma : {1e-200, static_cast<double>(NAN)}) {
+    ovix::auto_threshold(img, labels, sigma);
+    for (int i = 0; i < 900; ++i) ASSERT_EQ(labels.data[i], plain.data[i]) << sigma << " " << i;
+  }
 }
 
 }  // namespace

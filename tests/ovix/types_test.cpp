@@ -125,6 +125,29 @@ TEST(RotatedRect, DefaultCopyAndCorners) {
   EXPECT_NEAR(back.size.width * back.size.height, 8, 1e-3);
 }
 
+TEST(RotatedRect, BoundingRectIsTheSmallestHoldingIt) {
+  // The rectangle holds x <= px < x + width: from the floor of the smallest corner coordinate to the
+  // floor of the largest, inclusive.
+  struct Case {
+    float cx, cy, w, h;
+    int x, y, width, height;
+  };
+  const Case cases[] = {
+      {2, 1.5f, 3, 2.5f, 0, 0, 4, 3},          // corners x 0.5..3.5, y 0.25..2.75
+      {2, 2, 2, 2, 1, 1, 3, 3},                // integer corners 1..3: the column and row 3 are inside
+      {-0.5f, -0.5f, 1, 1, -1, -1, 2, 2},      // -1..0
+      {3.5f, 3.5f, 0, 0, 3, 3, 1, 1},          // a point
+      {0, 0, 6e9f, 2, INT32_MIN, -1, INT32_MAX, 3},  // clamped to the int range
+  };
+  for (const Case& c : cases) {
+    const ovix::Rect box = ovix::RotatedRect(ovix::Point2f(c.cx, c.cy), ovix::Size2f(c.w, c.h), 0).bounding_rect();
+    EXPECT_EQ(box.x, c.x) << c.cx << " " << c.cy;
+    EXPECT_EQ(box.y, c.y) << c.cx << " " << c.cy;
+    EXPECT_EQ(box.width, c.width) << c.cx << " " << c.cy;
+    EXPECT_EQ(box.height, c.height) << c.cx << " " << c.cy;
+  }
+}
+
 // Integer arithmetic of the value types wraps without undefined behaviour (the sanitizer-free
 // build cannot see it, but the values show which arithmetic ran).
 TEST(SmallValues, IntegerArithmeticWraps) {

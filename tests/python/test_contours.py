@@ -155,7 +155,7 @@ def test_hierarchy_of_nested_shapes_in_every_mode():
     # Found in the raster order of their first pixels: outer, second outer, hole, inner object, its hole.
     assert [c[0] for c in cs] == [(1, 1), (17, 2), (2, 3), (5, 5), (6, 7)]
     assert h == [(1, -1, 2, -1), (-1, 0, -1, -1), (-1, -1, 3, 0), (-1, -1, 4, 2), (-1, -1, -1, 3)]
-    assert cs[4] == [(6, 7), (7, 6), (8, 6), (9, 7), (9, 8), (8, 9), (7, 9), (6, 8)]
+    assert cs[4] == [(6, 7), (6, 8), (7, 9), (8, 9), (9, 8), (9, 7), (8, 6), (7, 6)]
     cs, h = find(a, P.kRetrievalConnectedComponent)
     assert h == [(1, -1, 2, -1), (3, 0, -1, -1), (-1, -1, -1, 0), (-1, 1, 4, -1), (-1, -1, -1, 3)]
     cs, h = find(a, P.kRetrievalExternal)
@@ -163,7 +163,7 @@ def test_hierarchy_of_nested_shapes_in_every_mode():
     cs, h = find(a, P.kRetrievalList)
     assert len(cs) == 5 and h == [(1, -1, -1, -1), (2, 0, -1, -1), (3, 1, -1, -1), (4, 2, -1, -1), (-1, 3, -1, -1)]
     cs, _ = find(a, P.kRetrievalExternal, P.kChainApproxSimple, P.OvPoint(10, -3))
-    assert cs == [[(11, -2), (11, 15), (24, 15), (24, -2)], [(27, -1), (27, 1), (31, 1), (31, -1)]]
+    assert cs == [[(11, -2), (24, -2), (24, 15), (11, 15)], [(27, -1), (31, -1), (31, 1), (27, 1)]]
 
 
 @pytest.mark.parametrize("seed", range(6))
@@ -191,7 +191,7 @@ def test_contours_cover_the_border_pixels_and_count_components(seed):
 def test_approximations_keep_border_points(method):
     rect = np.zeros((12, 16), np.uint8)
     rect[2:9, 3:13] = 1
-    assert find(rect, P.kRetrievalExternal, method)[0] == [[(3, 2), (3, 8), (12, 8), (12, 2)]]
+    assert find(rect, P.kRetrievalExternal, method)[0] == [[(3, 2), (12, 2), (12, 8), (3, 8)]]
     yy, xx = np.mgrid[0:80, 0:80]
     disc = (((xx - 40) ** 2 + (yy - 38) ** 2) < 30 ** 2).astype(np.uint8)
     full = find(disc, P.kRetrievalExternal)[0][0]
@@ -208,8 +208,8 @@ def test_label_images_and_array_outputs():
     lab[2:4, 2:4] = 3   # inside label 7: a hole of 7 and a region of its own
     lab[6:9, 2:11] = -2
     cs, h = find(lab, P.kRetrievalConnectedComponent, P.kChainApproxSimple)
-    assert cs == [[(1, 1), (1, 4), (5, 4), (5, 1)], [(1, 2), (2, 1), (3, 1), (4, 2), (4, 3), (3, 4), (2, 4), (1, 3)],
-                  [(2, 2), (2, 3), (3, 3), (3, 2)], [(2, 6), (2, 8), (10, 8), (10, 6)]]
+    assert cs == [[(1, 1), (5, 1), (5, 4), (1, 4)], [(1, 2), (1, 3), (2, 4), (3, 4), (4, 3), (4, 2), (3, 1), (2, 1)],
+                  [(2, 2), (3, 2), (3, 3), (2, 3)], [(2, 6), (10, 6), (10, 8), (2, 8)]]
     assert h == [(2, -1, 1, -1), (-1, -1, -1, 0), (3, 0, -1, -1), (-1, 2, -1, -1)]
     with pytest.raises(Exception):
         find(lab, P.kRetrievalTree)
@@ -217,10 +217,55 @@ def test_label_images_and_array_outputs():
     P.find_contours(mat_from(nested()), P._OutputArray(vec), P._OutputArray(hier), P.kRetrievalTree,
                     P.kChainApproxSimple)
     assert len(vec) == 5 and hier.channels() == 4 and hier.cols == 5
-    assert array_of(vec[0]).reshape(-1, 2).tolist() == [[1, 1], [1, 18], [14, 18], [14, 1]]
+    assert array_of(vec[0]).reshape(-1, 2).tolist() == [[1, 1], [14, 1], [14, 18], [1, 18]]
     assert array_of(hier).reshape(-1, 4).tolist()[0] == [1, -1, 2, -1]
     P.find_contours(mat_from(nested()), P._OutputArray(vec), P.no_array(), P.kRetrievalExternal, P.kChainApproxNone)
     assert len(vec) == 2
+
+
+def ring2i(points):
+    ring = P.Ring2i()
+    for x, y in points:
+        ring.append(P.Point2i(x, y))
+    return ring
+
+
+def disc(shape, cx, cy, r):
+    yy, xx = np.mgrid[0:shape[0], 0:shape[1]]
+    return (((xx - cx) ** 2 + (yy - cy) ** 2) < r * r).astype(np.uint8)
+
+
+@pytest.mark.parametrize("image", [nested(), disc((40, 50), 20, 18, 13), 1 - disc((30, 30), 14, 15, 9)],
+                         ids=["nested", "disc", "hole"])
+@pytest.mark.parametrize("box", [(0, 0, 60, 60), (3, 2, 12, 11), (9, 5, 30, 16), (14, 0, 15, 40)])
+def test_contours_are_polygons_for_set_operations(image, box):
+    """Outer contours and their holes make valid polygons whose clipped area is the pixel count of
+    the cells between pixel centres: a cell with four object pixels at its corners is inside, one
+    with three is cut in half by the border's diagonal step."""
+    cs, h = find(image, P.kRetrievalConnectedComponent)
+    x0, y0, x1, y1 = box
+    clip = ring2i([(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
+    got = 0.0
+    for i, (_, _, child, parent) in enumerate(h):
+        if parent >= 0:
+            continue
+        poly = P.Polygon2i()
+        poly.outer = ring2i(cs[i])
+        assert shoelace(cs[i]) > 0
+        while child >= 0:
+            assert shoelace(cs[child]) < 0
+            poly.inners.append(ring2i(cs[child]))
+            child = h[child][0]
+        assert P.return_is_valid(poly) == 0
+        out = P.MultiPolygon2i()
+        P.intersection(poly, clip, out)
+        got += sum(P.area(p) for p in out)
+    fg = (image != 0).astype(int)
+    corners = fg[:-1, :-1] + fg[:-1, 1:] + fg[1:, :-1] + fg[1:, 1:]  # cell (x, y) spans x..x+1, y..y+1
+    inside = np.zeros_like(corners, bool)
+    inside[max(y0, 0):max(y1, 0), max(x0, 0):max(x1, 0)] = True
+    want = (corners == 4)[inside].sum() + 0.5 * (corners == 3)[inside].sum()
+    assert got == want
 
 
 @pytest.mark.parametrize("seed", range(4))

@@ -90,18 +90,27 @@ def test_none_for_a_reference_is_a_type_error(call, message):
     assert str(err.value) == message
 
 
-@pytest.mark.parametrize("call", [
-    lambda: _pyovix.Exception_what(None),
-    lambda: _pyovix.OvExceptionInfo_msg_get(None),
-    lambda: _pyovix.MD5_get_hash(None),
-    lambda: _pyovix.MD5_add(None, "abc", 3),
-    lambda: P.Outer_inner_ref(None),
-    lambda: P.Outer_inner_get(None),
-    lambda: P.Outer___iadd__(None, fp.Outer()),
+def deleted_matrix():
+    m = pyovix.Mat(2, 2, pyovix.OV_8UC1)
+    _pyovix.delete_Mat(m)
+    return m
+
+
+@pytest.mark.parametrize("call, text", [
+    (lambda: _pyovix.Exception_what(None), "in method 'Exception_what', argument 1 of type 'ovix::exceptions::Exception const *'"),
+    (lambda: _pyovix.OvExceptionInfo_msg_get(None),
+     "in method 'OvExceptionInfo_msg_get', argument 1 of type 'ovix::exceptions::Exception::ExceptionInfo *'"),
+    (lambda: _pyovix.MD5_get_hash(None), "in method 'MD5_get_hash', argument 1 of type 'ovix::hash::MD5 *'"),
+    (lambda: _pyovix.MD5_add(None, "abc", 3), "in method 'MD5_add', argument 1 of type 'ovix::hash::MD5 *'"),
+    (lambda: P.Outer_inner_ref(None), "in method 'Outer_inner_ref', argument 1 of type 'probe::Outer *'"),
+    (lambda: P.Outer_inner_get(None), "in method 'Outer_inner_get', argument 1 of type 'probe::Outer *'"),
+    (lambda: P.Outer___iadd__(None, fp.Outer()), "in method 'Outer___iadd__', argument 1 of type 'probe::Outer *'"),
+    (lambda: deleted_matrix().total(), "in method 'Mat_total', argument 1 of type 'ovix::Mat const *'"),
 ])
-def test_none_self_never_reaches_the_library(call):
-    with pytest.raises(TypeError, match="argument 1 of type"):
+def test_none_self_never_reaches_the_library(call, text):
+    with pytest.raises(TypeError) as err:
         call()
+    assert str(err.value) == text
 
 
 def test_setters_given_none_self_convert_their_value_then_do_nothing():

@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from conftest import _pyovix, count_text, overload_text
+from conftest import _pyovix, count_text, overload_text, raises_text
 from numerics_support import arr, ia, ioa, mat, oa, shape
 
 RNG = np.random.default_rng(7)
@@ -504,11 +504,11 @@ def test_invert_and_solve_failures_and_least_squares():
 @pytest.mark.parametrize("dtype", FLOATS)
 def test_solve_cubic(coeffs, expected, dtype):
     roots = pyovix.Mat()
-    n = pyovix.solve_cubic(mat(coeffs, dtype), roots)
+    n = pyovix.solve_cubic(ia(mat(coeffs, dtype)), oa(roots))
     assert n == len(expected)
     got = sorted(arr(roots).ravel()) if n > 0 else []
     np.testing.assert_allclose(got, expected, atol=1e-3 if dtype == np.float32 else 1e-6)
-    assert pyovix.solve_cubic(mat([0, 0, 0, 0]), roots) == -1
+    assert pyovix.solve_cubic(ia(mat([0, 0, 0, 0])), oa(roots)) == -1
 
 
 def test_solve_poly_finds_all_roots():
@@ -544,13 +544,13 @@ def test_symmetric_and_non_symmetric_eigen(dtype):
     np.testing.assert_array_equal(arr(only), arr(values))
     q = np.linalg.qr(RNG.standard_normal((4, 4)))[0]
     ns = (q @ np.diag([4.0, -2.0, 1.0, 0.5]) @ np.linalg.inv(q)).astype(dtype)
-    pyovix.eigen_non_symmetric(mat(ns, dtype), values, vectors)
+    pyovix.eigen_non_symmetric(mat(ns, dtype), values, oa(vectors))
     close(arr(values)[:, 0], [4, 1, 0.5, -2], dtype, 100)
     for lam, vec in zip(arr(values)[:, 0], arr(vectors)):
         close(ns.astype(np.float64) @ vec, lam * vec.astype(np.float64), dtype, 100)
     rotation = np.array([[0.0, -1.0], [1.0, 0.0]])
     with pytest.raises(pyovix.ArgumentsError):
-        pyovix.eigen_non_symmetric(mat(rotation), values, vectors)
+        pyovix.eigen_non_symmetric(mat(rotation), values, oa(vectors))
 
 
 @pytest.mark.parametrize("flags", [pyovix.kCovarNormal | pyovix.kCovarRows, pyovix.kCovarNormal | pyovix.kCovarCols,
@@ -581,10 +581,21 @@ def test_mahalanobis():
     c = np.array([[2.0, 0.3], [0.3, 1.0]])
     ic = np.linalg.inv(c)
     v1, v2 = np.array([1.0, 2.0]), np.array([-0.5, 0.25])
-    d = pyovix.mahalanobis(mat(v1), mat(v2), mat(ic))
+    d = pyovix.mahalanobis(ia(mat(v1)), ia(mat(v2)), ia(mat(ic)))
     assert d == pytest.approx(np.sqrt((v1 - v2) @ ic @ (v1 - v2)), rel=1e-12)
-    with pytest.raises(TypeError, match=r"^invalid null reference in method 'mahalanobis', argument 3 of type"):
-        pyovix.mahalanobis(mat(v1), mat(v2), None)
+    raises_text(TypeError, "invalid null reference in method 'mahalanobis', argument 3 of type 'ovix::InputArray'",
+                pyovix.mahalanobis, ia(mat(v1)), ia(mat(v2)), None)
+
+
+@pytest.mark.parametrize("name, args, position, declared", [
+    ("solve_cubic", lambda m: (m, oa(pyovix.Mat())), 1, "ovix::InputArray"),
+    ("solve_cubic", lambda m: (ia(m), m), 2, "ovix::OutputArray"),
+    ("eigen_non_symmetric", lambda m: (m, pyovix.Mat(), m), 3, "ovix::OutputArray"),
+    ("mahalanobis", lambda m: (ia(m), m, ia(m)), 2, "ovix::InputArray"),
+])
+def test_adaptor_positions_refuse_bare_matrices(name, args, position, declared):
+    raises_text(TypeError, "in method '%s', argument %d of type '%s'" % (name, position, declared),
+                getattr(pyovix, name), *args(mat(np.eye(2))))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -722,11 +733,11 @@ def test_decomposition_help_texts():
     lambda e: pyovix.determinant(e),
     lambda e: pyovix.invert(e, pyovix.Mat()),
     lambda e: pyovix.solve(e, e, pyovix.Mat()),
-    lambda e: pyovix.solve_cubic(e, pyovix.Mat()),
+    lambda e: pyovix.solve_cubic(ia(e), oa(pyovix.Mat())),
     lambda e: pyovix.solve_poly(ia(e), oa(pyovix.Mat())),
     lambda e: pyovix.eigen(e, pyovix.Mat()),
     lambda e: pyovix.calc_covar_matrix(e, pyovix.Mat(), pyovix.Mat(), pyovix.kCovarRows),
-    lambda e: pyovix.mahalanobis(e, e, e),
+    lambda e: pyovix.mahalanobis(ia(e), ia(e), ia(e)),
     lambda e: pyovix.kmeans(ia(e), 1, ioa(pyovix.Mat()), pyovix.TermCriteria(1, 1, 0.0), 1, 0),
     lambda e: pyovix.PCA(e, e, 0),
     lambda e: pyovix.SVD.back_subst(e, e, e, e, pyovix.Mat()),

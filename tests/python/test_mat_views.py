@@ -390,6 +390,23 @@ def test_adaptor_flags_words():
         pyovix._InputArray(0x20000, m.data)
 
 
+@pytest.mark.parametrize("adaptor", ["_InputArray", "_OutputArray", "_InputOutputArray"])
+def test_flags_and_address_form_takes_bare_proxies_of_its_kind(adaptor):
+    make = getattr(_pyovix, "new_" + adaptor)
+    m = _pyovix.new_Mat(3, 4, pyovix.OV_8UC1)
+    a = make(0x10000, m)
+    del m
+    gc.collect()  # the adaptor keeps the matrix alive
+    assert _pyovix._InputArray_get_mat(a).rows == 3
+    v = _pyovix.new_OvMatVec()
+    _pyovix.OvMatVec_append(v, _pyovix.new_Mat(2, 2, pyovix.OV_8UC1))
+    assert _pyovix._InputArray_total(make(0x50000, v), -1) == 1
+    with pytest.raises(ValueError, match="not of the kind the flags name"):
+        make(0x10000, _pyovix.new_OvMatVec())
+    with pytest.raises(ValueError, match="not of the kind the flags name"):
+        make(0x50000, _pyovix.new_Mat())
+
+
 def test_adaptors_keep_what_they_name_alive():
     m = mat_of(np.arange(6, dtype=np.uint8).reshape(2, 3))
     a = pyovix._InputArray(m)

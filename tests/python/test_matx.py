@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from conftest import _pyovix
+from conftest import _pyovix, raises_text
 
 CLASSES = [(f"OvMatx{m}1{t}", m, t) for t in "df" for m in (1, 2, 3, 4)]
 IDS = [c[0] for c in CLASSES]
@@ -361,6 +361,23 @@ def test_views_keep_their_matrix_alive_and_deleted_objects_are_not_read():
     with pytest.raises(ValueError, match="deleted"):
         pyovix.OvMatx21f(q)
     assert _pyovix.delete_OvMatx21f(None) is None
+
+
+@pytest.mark.parametrize("name, m, t", CLASSES, ids=IDS)
+def test_none_as_the_matrix(name, m, t):
+    f = lambda member: getattr(_pyovix, f"{name}_{member}")
+    assert f("val_get")(None) is None
+    for member, args in (("__call__", (0,)), ("__call__", (0, 0)), ("inv", ()), ("inv", (0,))):
+        if member == "inv" and name == "OvMatx41d":
+            continue
+        with pytest.raises(TypeError) as err:
+            f(member)(None, *args)
+        assert str(err.value).startswith(f"Wrong number or type of arguments for overloaded function '{name}_{member}'.")
+    if name == "OvMatx41d":
+        return
+    matrix = f"ovix::Matx< {TYPENAME[t]},{m},1 > const *"
+    for member, args in (("row", (0,)), ("col", (0,)), ("t", ()), ("solve", (vector(m, t, [0] * m), 0))):
+        raises_text(TypeError, f"in method '{name}_{member}', argument 1 of type '{matrix}'", f(member), None, *args)
 
 
 def test_tags():

@@ -9,7 +9,7 @@ import struct
 import numpy as np
 import pytest
 
-from conftest import _pyovix  # noqa: F401  (the module must be importable)
+from conftest import _pyovix, raises_text
 import pyovix as m
 
 TABLE = os.path.join(os.path.dirname(__file__), "..", "..", "python", "serialize", "archivable.tsv")
@@ -105,6 +105,26 @@ def test_buffer_append_and_dump():
         b.dump_data("abc", 3)  # a str is never written into
     with pytest.raises(TypeError):
         b.dump_data(b"abc", 3)
+
+
+def test_call_forms_and_their_texts():
+    b = m.Buffer("ab", 2)
+    overload = ("Wrong number or type of arguments for overloaded function 'Buffer_dump_data'.\n"
+                "  Possible C/C++ prototypes are:\n"
+                "    ovix::serialize::Buffer::dump_data(char *,size_t,size_t)\n"
+                "    ovix::serialize::Buffer::dump_data(char *,size_t)\n")
+    raises_text(TypeError, overload, _pyovix.Buffer_dump_data, b, 1, 2, 3)
+    raises_text(TypeError, "in method 'Buffer_dump_data', argument 1 of type 'ovix::serialize::Buffer *'",
+                _pyovix.Buffer_dump_data, None, bytearray(2), 2)
+    raises_text(TypeError, "new_BinaryOutputArchive expected 0 arguments, got 1", _pyovix.new_BinaryOutputArchive, 1)
+    assert isinstance(m.BinaryOutputArchive(), m.BinaryOutputArchive)
+    ar = m.BinaryOutputArchive()
+    with pytest.raises(TypeError) as err:
+        ar.write(None)  # None is no value of any archivable type
+    assert type(err.value) is TypeError
+    assert str(err.value).startswith("Wrong number or type of arguments for overloaded function "
+                                      "'BinaryOutputArchive_write'.\n  Possible C/C++ prototypes are:\n")
+    assert ar.pop_buffer().byte_size() == 0
 
 
 # ---- archives ----

@@ -409,7 +409,8 @@ def test_rotated_rect_points_and_bounding_rect(cx, cy, w, h, angle):
     xs, ys = [p[0] for p in got], [p[1] for p in got]
     b = rr.bounding_rect()
     assert (b.x, b.y) == (math.floor(min(xs)), math.floor(min(ys)))
-    assert (b.x + b.width - 1, b.y + b.height - 1) == (math.ceil(max(xs)), math.ceil(max(ys)))
+    # the smallest holding every corner, with x <= px < x + width
+    assert (b.x + b.width - 1, b.y + b.height - 1) == (math.floor(max(xs)), math.floor(max(ys)))
 
 
 def test_rotated_rect_points_refuses_short_destinations():

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -219,6 +220,10 @@ void trace_borders(int* f, int width, int height, RetrievalModes mode, ContourAp
         std::vector<Point> chain(run.size());
         for (size_t k = 0; k < run.size(); ++k)
           chain[k] = Point(static_cast<int>(run[k] % stride) - 1, static_cast<int>(run[k] / stride) - 1);
+        // The follower walks outer borders counter-clockwise on the screen; handed out from the same
+        // first point the other way round, outer borders are rings of the geometry library's
+        // direction (positive area) and hole borders run against them.
+        if (chain.size() > 2) std::reverse(chain.begin() + 1, chain.end());
         chains.push_back(std::move(chain));
       }
       const int w = row[j];
@@ -362,6 +367,10 @@ void trace_labels(const Mat& image, ContourApproximationModes method, Point offs
 TracedContours trace_image(const Mat& image, RetrievalModes mode, ContourApproximationModes method, Point offset) {
   check_modes(mode, method);
   if (image.dims > 2) throw_arguments_error("the image must be two-dimensional", kFunc);
+  // Every shifted point must be an int: the last column and row bound what can be reached.
+  if (!image.empty() && (static_cast<int64_t>(offset.x) + image.cols - 1 > INT32_MAX ||
+                         static_cast<int64_t>(offset.y) + image.rows - 1 > INT32_MAX))
+    throw_arguments_error("the offset moves contour points outside the int range", kFunc);
   TracedContours out;
   const bool labels = mode == kRetrievalConnectedComponent || mode == kRetrievalFloodfill;
   if (image.type() == OV_32SC1 && labels) {

@@ -12,7 +12,7 @@ namespace {
 
 void derivative(const Mat& src, Mat& dst, int ddepth, int dx, int dy, int ksize, double scale, double delta,
                 BorderTypes border_type, const char* func) {
-  if (dx < 0 || dy < 0 || dx + dy == 0) detail::throw_arguments_error("dx and dy must not be negative nor both 0", func);
+  if (dx < 0 || dy < 0 || (dx == 0 && dy == 0)) detail::throw_arguments_error("dx and dy must not be negative nor both 0", func);
   Mat kx, ky;
   get_derivatives_kernels(kx, ky, dx, dy, ksize, false, OV_64F);
   detail::SeparableSpec spec;

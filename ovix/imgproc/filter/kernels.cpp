@@ -97,7 +97,7 @@ void get_derivatives_kernels(Mat& kx, Mat& ky, int dx, int dy, int ksize, bool n
   if (dx < 0 || dy < 0) detail::throw_arguments_error("the derivative orders must not be negative", func);
   std::vector<double> vx, vy;
   if (ksize == kFilterscharr) {
-    if (dx + dy != 1) detail::throw_arguments_error("scharr kernels are first derivatives (dx + dy == 1)", func);
+    if (dx > 1 || dy > 1 || dx + dy != 1) detail::throw_arguments_error("scharr kernels are first derivatives (dx + dy == 1)", func);
     const std::vector<double> smooth{3, 10, 3}, diff{-1, 0, 1};
     vx = dx ? diff : smooth;
     vy = dy ? diff : smooth;

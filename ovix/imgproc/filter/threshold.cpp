@@ -208,9 +208,10 @@ void auto_threshold(const Mat& src, Mat& dst, double sigma) {
   const Histogram h = histogram_of(src);
   Histogram smooth = h;
   if (sigma > 0) {
-    const int radius = std::min(255, static_cast<int>(std::ceil(3 * sigma)));
+    // Three sigmas, at most the whole histogram: a larger radius adds no grey value.
+    const int radius = 3 * sigma < 255 ? static_cast<int>(std::ceil(3 * sigma)) : 255;
     std::vector<double> g(static_cast<size_t>(2 * radius + 1));
-    for (int i = -radius; i <= radius; ++i) g[static_cast<size_t>(i + radius)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (int i = -radius; i <= radius; ++i) g[static_cast<size_t>(i + radius)] = std::exp(-0.5 * (i / sigma) * (i / sigma));
     for (int v = 0; v < 256; ++v) {
       double s = 0, w = 0;
       for (int i = -radius; i <= radius; ++i) {

@@ -31,7 +31,7 @@ double invert(const Mat& src, Mat& dst, int flags = kDecompLU);
 bool solve(const Mat& src1, const Mat& src2, Mat& dst, int flags = kDecompLU);
 // Real roots of a cubic (4 coefficients, highest power first, or 3 for a monic one) into a
 // 1 x n row; answers their count, -1 when every x is a root.
-int solve_cubic(const Mat& coeffs, Mat& roots);
+int solve_cubic(InputArray coeffs, OutputArray roots);
 // All n roots of coeffs[n] x^n + ... + coeffs[0] as a n x 1 two-channel (real, imaginary) matrix;
 // answers the largest remaining change of a root at the last iteration.
 double solve_poly(InputArray coeffs, OutputArray roots, int max_iters = 300);
@@ -39,9 +39,9 @@ double solve_poly(InputArray coeffs, OutputArray roots, int max_iters = 300);
 bool eigen(const Mat& src, Mat& eigenvalues, OutputArray eigenvectors);
 bool eigen(const Mat& src, Mat& eigenvalues);
 // Real eigenvalues only: ArgumentsError when the spectrum is complex.
-void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, Mat& eigenvectors);
+void eigen_non_symmetric(const Mat& src, Mat& eigenvalues, OutputArray eigenvectors);
 void calc_covar_matrix(const Mat& samples, Mat& covar, Mat& mean, int flags, int ctype = OV_64F);
-double mahalanobis(const Mat& v1, const Mat& v2, const Mat& icovar);
+double mahalanobis(InputArray v1, InputArray v2, InputArray icovar);
 
 // Sums over n elements, strictly in order, in single precision (bytes: as ints).
 float norm_l2_sqr(const float* a, const float* b, int n);

@@ -56,14 +56,17 @@ inline const unsigned char* Mat::at_address2(int i0, int i1, int line, bool poin
   OVIX_CHECK(detail::index_below(i0, size.p[0]),
              point ? "(unsigned)pt.y < (unsigned)size.p[0]" : "(unsigned)i0 < (unsigned)size.p[0]", "ovix::Mat::at",
              "core/mat.inl", line + 2);
-  // The whole element: channels i1 * n up to (i1 + 1) * n - 1 of the row.
-  OVIX_CHECK(i1 >= 0 && (static_cast<int64_t>(i1) + 1) * traits::channels <=
-                            static_cast<int64_t>(size.p[1]) * channels(),
-             point ? "(unsigned)(pt.x * DataType<_Tp>::channels) < (unsigned)(size.p[1] * channels())"
-                   : "(unsigned)(i1 * DataType<_Tp>::channels) < (unsigned)(size.p[1] * channels())",
-             "ovix::Mat::at", "core/mat.inl", line + 3);
+  const char* column = point ? "(unsigned)(pt.x * DataType<_Tp>::channels) < (unsigned)(size.p[1] * channels())"
+                             : "(unsigned)(i1 * DataType<_Tp>::channels) < (unsigned)(size.p[1] * channels())";
+  const int64_t row_values = static_cast<int64_t>(size.p[1]) * channels();
+  OVIX_CHECK(detail::index_below(static_cast<int64_t>(i1) * traits::channels, row_values), column, "ovix::Mat::at",
+             "core/mat.inl", line + 3);
   OVIX_CHECK(traits::size1 == elem_size1(), "OV_ELEM_SIZE1(traits::Depth<_Tp>::value) == elem_size1()",
              "ovix::Mat::at", "core/mat.inl", line + 4);
+  // Not only its first channel: the whole element, channels i1 * n to (i1 + 1) * n - 1, lies in the
+  // row.  Checked after the channel size, which decides first whether the type fits at all.
+  OVIX_CHECK((static_cast<int64_t>(i1) + 1) * traits::channels <= row_values, column, "ovix::Mat::at", "core/mat.inl",
+             line + 3);
   return data + static_cast<size_t>(i0) * step.p[0] + static_cast<size_t>(i1) * sizeof(_Tp);
 }
 

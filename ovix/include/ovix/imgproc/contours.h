@@ -35,9 +35,12 @@ namespace ovix {
 // ---- contours -------------------------------------------------------------------------------
 // Border following (Suzuki and Abe) on an 8-bit one-channel image whose non-zero pixels are
 // objects (8-connected; holes 4-connected); pixels outside the image count as background.
-// Contours run through the centres of border pixels: outer borders counter-clockwise on the
-// screen, hole borders the other way.  hierarchy[i] = (next, previous, first child, parent), -1
-// where there is none, siblings in the order they are found (raster order of their first pixel).
+// Contours run through the centres of border pixels, from the border's first pixel in raster
+// order: outer borders in the geometry library's ring direction (positive area; clockwise on the
+// screen, y down, so contour_area(c, true) is positive), hole borders the other way, so an outer
+// contour with its holes is a meridex::geometry::Polygon2i of the library's convention.
+// hierarchy[i] = (next, previous, first child, parent), -1 where there is none, siblings in the
+// order they are found (raster order of their first pixel).
 // Modes: kRetrievalExternal only the outermost borders; kRetrievalList every border, no nesting;
 // kRetrievalTree the full nesting; kRetrievalConnectedComponent two levels: every outer border
 // at the top with its hole borders as children.  kRetrievalConnectedComponent and
@@ -49,7 +52,8 @@ namespace ovix {
 // vertical and diagonal runs; kChainApproxTC89L1 and kChainApproxTC89Kcos the dominant points of
 // Teh and Chin (region of support by chord length and distance, significance by 1-curvature or by
 // k-cosine, non-maximum suppression over half the region of support; points inside straight runs
-// are never dominant).  Every point is shifted by offset.  Contours written to an array are
+// are never dominant).  Every point is shifted by offset; an offset that would move a point of the
+// image outside the int range raises ArgumentsError.  Contours written to an array are
 // n x 1 32SC2 matrices; the hierarchy a 1 x n 32SC4 matrix.
 void find_contours(const Mat& image, OutputArrayOfArrays contours, OutputArray hierarchy, RetrievalModes mode,
                    ContourApproximationModes method, Point offset = Point());
