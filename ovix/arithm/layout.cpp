@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -178,10 +179,8 @@ __attribute__((always_inline)) inline void reverse_row(const void* src, void* ds
   T* d = static_cast<T*>(dst);
   for (size_t i = 0; i < n; ++i) d[i] = s[n - 1 - i];
 }
-#define OVIX_REVERSE_ROW(T, suffix)                                                                        \
-  __attribute__((target_clones("avx2", "default"))) void reverse_##suffix(const void* s, void* d, size_t n) { \
-    reverse_row<T>(s, d, n);                                                                               \
-  }
+#define OVIX_REVERSE_ROW(T, suffix) \
+  OVIX_CPU_CLONES void reverse_##suffix(const void* s, void* d, size_t n) { reverse_row<T>(s, d, n); }
 OVIX_REVERSE_ROW(uint8_t, b1)
 OVIX_REVERSE_ROW(uint16_t, b2)
 OVIX_REVERSE_ROW(Bytes3, b3)

@@ -18,13 +18,12 @@
 #include <meridex/geometry/sampling.h>
 #include <meridex/geometry/sequences.h>
 
-#include "detail/mat_rows.h"
+#include "detail/cpu_targets.h"
 #include "detail/depth.h"
 #include "detail/errors.h"
+#include "detail/mat_rows.h"
 #include "detail/parallel.h"
 #include "ovix/core/array.h"
-
-#define OVIX_VECTOR_CLONES __attribute__((target_clones("default", "avx2", "avx512f")))
 
 namespace ovix {
 
@@ -125,8 +124,8 @@ inline double value_of(S v) {
 // dst[i] = saturate(alpha * src[i] + beta) for n scalars, or the plain conversion when !scaled.
 // Source and destination may be the same row (conversion in place between equal sizes).
 template <class S, class D>
-OVIX_VECTOR_CLONES void convert_row(const unsigned char* src_bytes, unsigned char* dst_bytes, size_t n, double alpha,
-                                    double beta, bool scaled) {
+OVIX_CPU_CLONES_WIDE void convert_row(const unsigned char* src_bytes, unsigned char* dst_bytes, size_t n, double alpha,
+                                      double beta, bool scaled) {
   const S* src = reinterpret_cast<const S*>(src_bytes);
   D* dst = reinterpret_cast<D*>(dst_bytes);
   if (scaled) {
@@ -173,8 +172,8 @@ using Bits = std::conditional_t<Size == 1, uint8_t,
 // A bit blend rather than a conditional store, so that the loop vectorises whatever the mask;
 // source and destination never overlap here (a copy onto itself returns before).
 template <class T, int CN>
-OVIX_VECTOR_CLONES void copy_masked_row(const unsigned char* src_bytes, unsigned char* dst_bytes,
-                                        const unsigned char* mask_bytes, size_t n, int cn_runtime) {
+OVIX_CPU_CLONES_WIDE void copy_masked_row(const unsigned char* src_bytes, unsigned char* dst_bytes,
+                                          const unsigned char* mask_bytes, size_t n, int cn_runtime) {
   const T* __restrict src = reinterpret_cast<const T*>(src_bytes);
   T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
   const unsigned char* __restrict mask = mask_bytes;
@@ -187,8 +186,8 @@ OVIX_VECTOR_CLONES void copy_masked_row(const unsigned char* src_bytes, unsigned
 
 // dst element i takes the value where mask[i] != 0.
 template <class T, int CN>
-OVIX_VECTOR_CLONES void fill_masked_row(const unsigned char* value_bytes, unsigned char* dst_bytes,
-                                        const unsigned char* mask_bytes, size_t n, int cn_runtime) {
+OVIX_CPU_CLONES_WIDE void fill_masked_row(const unsigned char* value_bytes, unsigned char* dst_bytes,
+                                          const unsigned char* mask_bytes, size_t n, int cn_runtime) {
   const T* value = reinterpret_cast<const T*>(value_bytes);
   T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
   const unsigned char* __restrict mask = mask_bytes;

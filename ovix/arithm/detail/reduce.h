@@ -32,6 +32,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -177,8 +178,8 @@ __attribute__((always_inline)) inline void fold_unmasked(const Both<First, Secon
 
 // Compiled for several instruction sets; the best one for the running CPU is picked at load.
 template <class T, class Op>
-__attribute__((target_clones("avx2", "default"))) void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
-              typename Op::Acc* lanes, uint64_t& counted) {
+OVIX_CPU_CLONES void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
+                              typename Op::Acc* lanes, uint64_t& counted) {
   if (mask == nullptr) {
     const size_t n = pixels * static_cast<size_t>(cn);
     switch (cn) {
