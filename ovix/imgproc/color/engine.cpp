@@ -115,17 +115,7 @@ void run_rows(const Mat& src, Mat& dst, const RunMaps& maps, PixelKernel kernel,
 void run_pixel_kernel(const Mat& src, Mat& dst, const ChannelMap& in, const ChannelMap& out, PixelKernel kernel,
                       const KernelArgs& a) {
   const RunMaps maps(in, out, a.scn, a.dcn);
-  switch (src.depth()) {
-    case OV_8U:
-      run_rows<uint8_t>(src, dst, maps, kernel, a);
-      break;
-    case OV_16U:
-      run_rows<uint16_t>(src, dst, maps, kernel, a);
-      break;
-    default:
-      run_rows<float>(src, dst, maps, kernel, a);
-      break;
-  }
+  visit_colour_depth(src.depth(), [&](auto tag) { run_rows<typename decltype(tag)::type>(src, dst, maps, kernel, a); });
 }
 
 }  // namespace color

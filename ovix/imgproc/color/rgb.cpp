@@ -194,21 +194,6 @@ void premultiply(const Mat& src, Mat& dst, bool inverse) {
   });
 }
 
-template <class F>
-void visit_colour_depth(int depth, F&& f) {
-  switch (depth) {
-    case OV_8U:
-      f(depth_tag<uint8_t>{});
-      break;
-    case OV_16U:
-      f(depth_tag<uint16_t>{});
-      break;
-    default:
-      f(depth_tag<float>{});
-      break;
-  }
-}
-
 }  // namespace
 
 void convert_rgb(const Mat& src, Mat& dst, const Conversion& c, const Scalar& coeffs) {
