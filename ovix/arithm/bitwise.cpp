@@ -1,6 +1,7 @@
 // Per-element bitwise logic.  The engine hands these kernels the operands' bytes whatever their
 // depth, so one byte loop serves every element type.
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "detail/elementwise.h"
 #include "detail/row_kernels.h"
@@ -9,19 +10,18 @@ namespace ovix {
 namespace detail {
 namespace {
 
-#define OVIX_BITWISE(Name, expr)                       \
-  struct Name {                                        \
-    template <class T>                                 \
-    static T apply(T a, [[maybe_unused]] T b, const OpParams&) { \
-      return static_cast<T>(expr);                     \
-    }                                                  \
-  };                                                   \
-  __attribute__((target_clones("avx2", "default"))) void Name##_bytes(const void* a, const void* b, void* d, \
-                                                                       size_t n, const OpParams& p) {      \
-    binary_row<Name, uint8_t, uint8_t>(a, b, d, n, p);                                               \
-  }                                                                                                  \
-  const KernelRow Name##_kernels{{Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, \
-                                  Name##_bytes, Name##_bytes, Name##_bytes}};
+#define OVIX_BITWISE(Name, expr)                                                                                      \
+  struct Name {                                                                                                       \
+    template <class T>                                                                                                \
+    static T apply(T a, [[maybe_unused]] T b, const OpParams&) {                                                      \
+      return static_cast<T>(expr);                                                                                    \
+    }                                                                                                                 \
+  };                                                                                                                  \
+  OVIX_CPU_CLONES void Name##_bytes(const void* a, const void* b, void* d, size_t n, const OpParams& p) {             \
+    binary_row<Name, uint8_t, uint8_t>(a, b, d, n, p);                                                                \
+  }                                                                                                                   \
+  const KernelRow Name##_kernels{{Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, \
+                                  Name##_bytes, Name##_bytes}};
 
 OVIX_BITWISE(And, a & b)
 OVIX_BITWISE(Or, a | b)

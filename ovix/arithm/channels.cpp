@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
+#include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "detail/lines.h"
@@ -44,15 +47,9 @@ __attribute__((always_inline)) inline void merge_row(const void* const* src, voi
 using SplitFn = void (*)(const void*, void* const*, size_t);
 using MergeFn = void (*)(const void* const*, void*, size_t);
 
-#define OVIX_PLANE_ROWS(T, CN, suffix)                                                                 \
-  __attribute__((target_clones("avx2", "default"))) void split_##suffix(const void* s, void* const* d, \
-                                                                        size_t n) {                    \
-    split_row<T, CN>(s, d, n);                                                                         \
-  }                                                                                                    \
-  __attribute__((target_clones("avx2", "default"))) void merge_##suffix(const void* const* s, void* d, \
-                                                                        size_t n) {                    \
-    merge_row<T, CN>(s, d, n);                                                                         \
-  }
+#define OVIX_PLANE_ROWS(T, CN, suffix)                                                                        \
+  OVIX_CPU_CLONES void split_##suffix(const void* s, void* const* d, size_t n) { split_row<T, CN>(s, d, n); } \
+  OVIX_CPU_CLONES void merge_##suffix(const void* const* s, void* d, size_t n) { merge_row<T, CN>(s, d, n); }
 #define OVIX_PLANE_ROWS_CN(T, suffix) \
   OVIX_PLANE_ROWS(T, 2, suffix##_2)   \
   OVIX_PLANE_ROWS(T, 3, suffix##_3)   \
@@ -89,12 +86,11 @@ void move_channel_t(const unsigned char* s, int scn, int si, unsigned char* d, i
   for (size_t i = 0; i < n; ++i) dp[i * static_cast<size_t>(dcn)] = sp[i * static_cast<size_t>(scn)];
 }
 void move_channel(size_t esz1, const unsigned char* s, int scn, int si, unsigned char* d, int dcn, int di, size_t n) {
-  switch (esz1) {
-    case 1: return move_channel_t<uint8_t>(s, scn, si, d, dcn, di, n);
-    case 2: return move_channel_t<uint16_t>(s, scn, si, d, dcn, di, n);
-    case 4: return move_channel_t<uint32_t>(s, scn, si, d, dcn, di, n);
-    default: return move_channel_t<uint64_t>(s, scn, si, d, dcn, di, n);
-  }
+  // esz1 is the size of one channel value of a depth: 1, 2, 4 or 8 bytes.
+  detail::visit_elem_size(esz1, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_integral_v<T>) move_channel_t<T>(s, scn, si, d, dcn, di, n);
+  });
 }
 
 // ---- the shared plan ---------------------------------------------------------------------

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
+#include "core/detail/mat_rows.h"
 #include "core/detail/parallel.h"
 
 namespace ovix {
@@ -81,66 +83,31 @@ bool exact_in(const Scalar& s, int depth, int cn) {
 
 bool same_shape(const Mat& x, const Mat& y) { return x.dims == y.dims && x.size == y.size; }
 
-// The matrices' elements are walked as runs of contiguous pixels: fixed-size pieces of the whole
-// when every matrix is continuous, the last dimension's rows otherwise.
-struct Runs {
-  bool flat = true;
-  size_t count = 0;
-  size_t pixels = 0;  // per run; the last flat run may be shorter
-  size_t total = 0;
-
-  size_t pixels_of(size_t i) const { return flat ? std::min(pixels, total - i * pixels) : pixels; }
-
-  unsigned char* start(const Mat& m, size_t i) const {
-    if (flat) return m.data + i * pixels * m.elem_size();
-    size_t offset = 0;
-    for (int k = m.dims - 2; k >= 0; --k) {
-      const size_t extent = static_cast<size_t>(m.size.p[k]);
-      offset += (i % extent) * m.step.p[k];
-      i /= extent;
-    }
-    return m.data + offset;
-  }
-};
-
+// Continuous operands are walked in pieces of kFlatRunPixels pixels.
 constexpr size_t kFlatRunPixels = 16384;
 
-Runs plan_runs(const Mat& ref, std::initializer_list<const Mat*> mats) {
-  Runs r;
-  r.total = ref.total();
-  for (const Mat* m : mats) {
-    if (m != nullptr && !m->empty() && !m->is_continuous()) r.flat = false;
-  }
-  if (r.flat) {
-    r.pixels = kFlatRunPixels;
-    r.count = (r.total + r.pixels - 1) / r.pixels;
-  } else {
-    r.pixels = static_cast<size_t>(ref.size.p[ref.dims - 1]);
-    r.count = r.total / r.pixels;
-  }
-  return r;
-}
-
 template <class P>
-void select_pixels(const unsigned char* src, const unsigned char* mask, unsigned char* dst, size_t pixels) {
+__attribute__((noinline)) void select_pixels(const unsigned char* src, const unsigned char* mask, unsigned char* dst,
+                                             size_t pixels) {
   const P* s = reinterpret_cast<const P*>(src);
   P* d = reinterpret_cast<P*>(dst);
   for (size_t x = 0; x < pixels; ++x) d[x] = mask[x] != 0 ? s[x] : d[x];
 }
 
-// Copies the pixels whose mask byte is non-zero; whole-pixel selects where the pixel size allows.
+// Copies the pixels whose mask byte is non-zero, as whole-pixel selects where the pixel size
+// allows.
 void masked_copy(const unsigned char* src, const unsigned char* mask, unsigned char* dst, size_t pixels,
                  size_t pixel_bytes) {
-  switch (pixel_bytes) {
-    case 1: return select_pixels<uint8_t>(src, mask, dst, pixels);
-    case 2: return select_pixels<uint16_t>(src, mask, dst, pixels);
-    case 4: return select_pixels<uint32_t>(src, mask, dst, pixels);
-    case 8: return select_pixels<uint64_t>(src, mask, dst, pixels);
-    default: break;
-  }
-  for (size_t x = 0; x < pixels; ++x) {
-    if (mask[x] != 0) std::memcpy(dst + x * pixel_bytes, src + x * pixel_bytes, pixel_bytes);
-  }
+  visit_elem_size(pixel_bytes, [&](auto tag) {
+    using P = typename decltype(tag)::type;
+    if constexpr (std::is_void_v<P>) {
+      for (size_t x = 0; x < pixels; ++x) {
+        if (mask[x] != 0) std::memcpy(dst + x * pixel_bytes, src + x * pixel_bytes, pixel_bytes);
+      }
+    } else {
+      select_pixels<P>(src, mask, dst, pixels);
+    }
+  });
 }
 
 // Where an operand's elements come from: a matrix (converted when its depth is not the working
@@ -259,9 +226,8 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
     if (!M.empty()) std::memset(dst.data, 0, dst.total() * dst.elem_size());
   }
 
-  const Runs runs = plan_runs(ref, {&A, &B, &dst, &M});
-  if (runs.count > static_cast<size_t>(INT_MAX)) throw_arguments_error("too many rows", func);
-  const size_t max_elems = std::min(runs.pixels, runs.total) * static_cast<size_t>(cn);
+  const RunWalk runs(ref, {&A, &B, &dst, &M}, kFlatRunPixels, func);
+  const size_t max_elems = runs.run_pixels() * static_cast<size_t>(cn);
 
   Source sa, sb;
   auto prepare = [&](Source& s, const Mat& m, bool is_scalar) {
@@ -285,19 +251,19 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
     std::vector<unsigned char> tb(sb.convert ? max_elems * compute_size : 0);
     std::vector<unsigned char> tk(staged ? max_elems * kernel_size : 0);
     std::vector<unsigned char> tr(to_result && !M.empty() ? max_elems * pixel_bytes / cn : 0);
-    auto fetch = [&](const Source& s, std::vector<unsigned char>& t, size_t i, size_t n) -> const void* {
+    auto fetch = [&](const Source& s, std::vector<unsigned char>& t, int i, size_t n) -> const void* {
       if (s.mat == nullptr) return s.pattern.data();
-      const unsigned char* p = runs.start(*s.mat, i);
+      const unsigned char* p = runs.at(*s.mat, i);
       if (s.convert == nullptr) return p;
       s.convert(p, t.data(), n);
       return t.data();
     };
     for (int i = begin; i < end; ++i) {
-      const size_t pixels = runs.pixels_of(static_cast<size_t>(i));
+      const size_t pixels = runs.pixels(i);
       const size_t n = pixels * static_cast<size_t>(cn);
-      const void* pa = fetch(sa, ta, static_cast<size_t>(i), n);
-      const void* pb = fetch(sb, tb, static_cast<size_t>(i), n);
-      unsigned char* out = runs.start(dst, static_cast<size_t>(i));
+      const void* pa = fetch(sa, ta, i, n);
+      const void* pb = fetch(sb, tb, i, n);
+      unsigned char* out = runs.at(dst, i);
       if (!staged) {
         kernel(pa, pb, out, n * kernel_width, params);
         continue;
@@ -312,11 +278,10 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
         to_result(tk.data(), tr.data(), n);
         result = tr.data();
       }
-      masked_copy(result, runs.start(M, static_cast<size_t>(i)), out, pixels, pixel_bytes);
+      masked_copy(result, runs.at(M, i), out, pixels, pixel_bytes);
     }
   };
-  run_row_bands(static_cast<int>(runs.count), runs.pixels * static_cast<size_t>(cn) * compute_size,
-                RowBandFn(band));
+  run_row_bands(runs.count(), runs.run_pixels() * static_cast<size_t>(cn) * compute_size, RowBandFn(band));
 }
 
 }  // namespace detail

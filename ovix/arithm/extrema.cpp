@@ -17,16 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "ovix/core/parallel.h"
 #include "detail/lines.h"
+#include "ovix/core/parallel.h"
 
 namespace ovix {
 namespace {
 
-using detail::Lines;
+using detail::RunWalk;
 using detail::throw_arguments_error;
 
 template <class T>
@@ -70,11 +71,8 @@ __attribute__((always_inline)) inline void min_max_run(const T* p, size_t n, T& 
   }
 }
 
-#define OVIX_MIN_MAX_RUN(T, suffix)                                                               \
-  __attribute__((target_clones("avx2", "default"))) void min_max_##suffix(const T* p, size_t n, T& lo, \
-                                                                          T& hi) {                 \
-    min_max_run<T>(p, n, lo, hi);                                                                  \
-  }                                                                                                \
+#define OVIX_MIN_MAX_RUN(T, suffix)                                                                           \
+  OVIX_CPU_CLONES void min_max_##suffix(const T* p, size_t n, T& lo, T& hi) { min_max_run<T>(p, n, lo, hi); } \
   inline void min_max_of(const T* p, size_t n, T& lo, T& hi) { min_max_##suffix(p, n, lo, hi); }
 OVIX_MIN_MAX_RUN(uint8_t, u8)
 OVIX_MIN_MAX_RUN(int8_t, s8)
@@ -92,10 +90,10 @@ struct Found {
 };
 
 template <class T>
-int64_t first_equal(const Mat& src, const Lines& l, int from_line, T v) {
-  for (int i = from_line; i < l.count; ++i) {
-    const T* p = reinterpret_cast<const T*>(l.start(src, i));
-    const size_t n = l.length_of(i);
+int64_t first_equal(const Mat& src, const RunWalk& l, int from_line, T v) {
+  for (int i = from_line; i < l.count(); ++i) {
+    const T* p = reinterpret_cast<const T*>(l.at(src, i));
+    const size_t n = l.pixels(i);
     for (size_t j = 0; j < n; ++j)
       if (p[j] == v) return static_cast<int64_t>(l.index(i, j));
   }
@@ -103,29 +101,29 @@ int64_t first_equal(const Mat& src, const Lines& l, int from_line, T v) {
 }
 
 template <class T>
-Found search_unmasked(const Mat& src, const Lines& l) {
+Found search_unmasked(const Mat& src, const RunWalk& l) {
   // Per band: the extremes and the first line that reached them.
   struct Band {
     T lo = lowest_start<T>(), hi = highest_start<T>();
     int lo_line = -1, hi_line = -1;
   };
   const int threads = std::max(1, get_num_threads());
-  const int bands = std::max(1, std::min(l.count, threads));
+  const int bands = std::max(1, std::min(l.count(), threads));
   std::vector<Band> found(static_cast<size_t>(bands));
   auto band_fn = [&](int b0, int b1) {
     for (int b = b0; b < b1; ++b) {
       Band& r = found[static_cast<size_t>(b)];
-      const int begin = static_cast<int>(static_cast<int64_t>(l.count) * b / bands);
-      const int end = static_cast<int>(static_cast<int64_t>(l.count) * (b + 1) / bands);
+      const int begin = static_cast<int>(static_cast<int64_t>(l.count()) * b / bands);
+      const int end = static_cast<int>(static_cast<int64_t>(l.count()) * (b + 1) / bands);
       for (int i = begin; i < end; ++i) {
         T lo = lowest_start<T>(), hi = highest_start<T>();
-        min_max_of(reinterpret_cast<const T*>(l.start(src, i)), l.length_of(i), lo, hi);
+        min_max_of(reinterpret_cast<const T*>(l.at(src, i)), l.pixels(i), lo, hi);
         if (lo < r.lo) r.lo = lo, r.lo_line = i;
         if (hi > r.hi) r.hi = hi, r.hi_line = i;
       }
     }
   };
-  detail::run_row_bands(bands, l.total / static_cast<size_t>(bands) * sizeof(T), band_fn);
+  detail::run_row_bands(bands, l.total() / static_cast<size_t>(bands) * sizeof(T), band_fn);
   Band all;
   for (const Band& r : found) {
     if (r.lo < all.lo) all.lo = r.lo, all.lo_line = r.lo_line;
@@ -141,13 +139,13 @@ Found search_unmasked(const Mat& src, const Lines& l) {
 }
 
 template <class T>
-Found search_masked(const Mat& src, const Mat& mask, const Lines& l) {
+Found search_masked(const Mat& src, const Mat& mask, const RunWalk& l) {
   Found f;
   T lo = 0, hi = 0;
-  for (int i = 0; i < l.count; ++i) {
-    const T* p = reinterpret_cast<const T*>(l.start(src, i));
-    const uint8_t* m = l.start(mask, i);
-    const size_t n = l.length_of(i);
+  for (int i = 0; i < l.count(); ++i) {
+    const T* p = reinterpret_cast<const T*>(l.at(src, i));
+    const uint8_t* m = l.at(mask, i);
+    const size_t n = l.pixels(i);
     for (size_t j = 0; j < n; ++j) {
       if (m[j] == 0) continue;
       const T v = p[j];
@@ -179,8 +177,8 @@ Found search(const Mat& src, const Mat& mask, const char* func) {
     src.convert_to(wide, OV_32F);
     return search(wide, mask, func);
   }
-  const Lines l = detail::lines_of(src, mask.empty() ? nullptr : &mask, func);
-  if (l.count == 0) return Found{};
+  const RunWalk l = detail::lines_of(src, mask.empty() ? nullptr : &mask, func);
+  if (l.count() == 0) return Found{};
   return detail::visit_depth(src.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     if constexpr (std::is_same_v<T, detail::float16>) {
@@ -263,13 +261,13 @@ namespace {
 // The row-major index of the first element that is NaN or infinite or, where a bound is given,
 // below min_val or at or above max_val; -1 when every element passes.
 template <class T>
-int64_t first_invalid(const Mat& a, const Lines& l, double min_val, double max_val) {
+int64_t first_invalid(const Mat& a, const RunWalk& l, double min_val, double max_val) {
   const bool check_lo = min_val > -std::numeric_limits<double>::max();
   const bool check_hi = max_val < std::numeric_limits<double>::max();
   const size_t cn = static_cast<size_t>(a.channels());
-  for (int i = 0; i < l.count; ++i) {
-    const T* p = reinterpret_cast<const T*>(l.start(a, i));
-    const size_t n = l.length_of(i) * cn;
+  for (int i = 0; i < l.count(); ++i) {
+    const T* p = reinterpret_cast<const T*>(l.at(a, i));
+    const size_t n = l.pixels(i) * cn;
     for (size_t j = 0; j < n; ++j) {
       const double v = detail::to_double(p[j]);
       const bool bad = !std::isfinite(v) || (check_lo && v < min_val) || (check_hi && v >= max_val);
@@ -284,8 +282,8 @@ int64_t first_invalid(const Mat& a, const Lines& l, double min_val, double max_v
 bool check_range(const Mat& a, bool quiet, Point* pos, double min_val, double max_val) {
   const char* func = "ovix::check_range";
   if (pos != nullptr) *pos = Point(-1, -1);
-  const Lines l = detail::lines_of(a, nullptr, func);
-  if (l.count == 0) return true;
+  const RunWalk l = detail::lines_of(a, nullptr, func);
+  if (l.count() == 0) return true;
   const int64_t at = detail::visit_depth(a.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     return first_invalid<T>(a, l, min_val, max_val);
@@ -312,17 +310,17 @@ bool check_range(const Mat& a, bool quiet, meridex::geometry::Point2i& pos, doub
 void patch_nans(Mat& a, double val) {
   const char* func = "ovix::patch_nans";
   if (a.depth() != OV_32F) throw_arguments_error("the array must be 32-bit floating point", func);
-  const Lines l = detail::lines_of(a, nullptr, func);
+  const RunWalk l = detail::lines_of(a, nullptr, func);
   const float v = static_cast<float>(val);
   const size_t cn = static_cast<size_t>(a.channels());
   auto band = [&](int begin, int end) {
     for (int i = begin; i < end; ++i) {
-      float* p = reinterpret_cast<float*>(const_cast<unsigned char*>(l.start(a, i)));
-      const size_t n = l.length_of(i) * cn;
+      float* p = reinterpret_cast<float*>(const_cast<unsigned char*>(l.at(a, i)));
+      const size_t n = l.pixels(i) * cn;
       for (size_t j = 0; j < n; ++j) p[j] = p[j] != p[j] ? v : p[j];
     }
   };
-  detail::run_row_bands(l.count, l.length * cn * sizeof(float), band);
+  detail::run_row_bands(l.count(), l.run_pixels() * cn * sizeof(float), band);
 }
 
 }  // namespace ovix

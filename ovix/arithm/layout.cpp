@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -63,19 +65,6 @@ void transpose_tile(const Mat& src, Mat& dst, int i0, int i1, int j0, int j1, bo
     }
   }
 }
-
-struct Bytes3 {
-  unsigned char b[3];
-};
-struct Bytes6 {
-  unsigned char b[6];
-};
-struct Bytes12 {
-  unsigned char b[12];
-};
-struct Bytes16 {
-  unsigned char b[16];
-};
 
 template <class T>
 void transpose_typed(const Mat& src, Mat& dst, bool anti) {
@@ -157,17 +146,15 @@ void transpose_bytes(const Mat& src, Mat& dst, bool anti) {
 }
 
 void transpose_into(const Mat& src, Mat& dst, bool anti) {
-  switch (src.elem_size()) {
-    case 1: return anti ? transpose_typed<uint8_t>(src, dst, true) : transpose_bytes_blocked(src, dst);
-    case 2: return transpose_typed<uint16_t>(src, dst, anti);
-    case 3: return transpose_typed<Bytes3>(src, dst, anti);
-    case 4: return transpose_typed<uint32_t>(src, dst, anti);
-    case 6: return transpose_typed<Bytes6>(src, dst, anti);
-    case 8: return transpose_typed<uint64_t>(src, dst, anti);
-    case 12: return transpose_typed<Bytes12>(src, dst, anti);
-    case 16: return transpose_typed<Bytes16>(src, dst, anti);
-    default: return transpose_bytes(src, dst, anti);
-  }
+  if (src.elem_size() == 1 && !anti) return transpose_bytes_blocked(src, dst);
+  detail::visit_elem_size(src.elem_size(), [&](auto tag) {
+    using E = typename decltype(tag)::type;
+    if constexpr (std::is_void_v<E>) {
+      transpose_bytes(src, dst, anti);
+    } else {
+      transpose_typed<E>(src, dst, anti);
+    }
+  });
 }
 
 // ---- mirrored rows -----------------------------------------------------------------------
@@ -178,13 +165,11 @@ __attribute__((always_inline)) inline void reverse_row(const void* src, void* ds
   T* d = static_cast<T*>(dst);
   for (size_t i = 0; i < n; ++i) d[i] = s[n - 1 - i];
 }
-#define OVIX_REVERSE_ROW(T, suffix)                                                                        \
-  __attribute__((target_clones("avx2", "default"))) void reverse_##suffix(const void* s, void* d, size_t n) { \
-    reverse_row<T>(s, d, n);                                                                               \
-  }
+#define OVIX_REVERSE_ROW(T, suffix) \
+  OVIX_CPU_CLONES void reverse_##suffix(const void* s, void* d, size_t n) { reverse_row<T>(s, d, n); }
 OVIX_REVERSE_ROW(uint8_t, b1)
 OVIX_REVERSE_ROW(uint16_t, b2)
-OVIX_REVERSE_ROW(Bytes3, b3)
+OVIX_REVERSE_ROW(detail::Bytes<3>, b3)
 OVIX_REVERSE_ROW(uint32_t, b4)
 OVIX_REVERSE_ROW(uint64_t, b8)
 #undef OVIX_REVERSE_ROW

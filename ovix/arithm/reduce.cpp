@@ -10,8 +10,10 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -300,10 +302,8 @@ __attribute__((always_inline)) inline size_t count_run(const T* p, size_t n) {
   for (size_t i = 0; i < n; ++i) c += p[i] != T(0);
   return c;
 }
-#define OVIX_COUNT_RUN(T, suffix)                                                                    \
-  __attribute__((target_clones("avx2", "default"))) size_t count_##suffix(const T* p, size_t n) { \
-    return count_run<T>(p, n);                                                                      \
-  }                                                                                                 \
+#define OVIX_COUNT_RUN(T, suffix)                                                            \
+  OVIX_CPU_CLONES size_t count_##suffix(const T* p, size_t n) { return count_run<T>(p, n); } \
   inline size_t count_of(const T* p, size_t n) { return count_##suffix(p, n); }
 OVIX_COUNT_RUN(uint8_t, u8)
 OVIX_COUNT_RUN(uint16_t, u16)
@@ -318,31 +318,32 @@ OVIX_COUNT_RUN(double, f64)
 int count_non_zero(const Mat& src) {
   const char* func = "ovix::count_non_zero";
   if (src.channels() != 1) throw_arguments_error("the array must have one channel", func);
-  const detail::Lines l = detail::lines_of(src, nullptr, func);
-  if (l.count == 0) return 0;
-  std::vector<size_t> counts(static_cast<size_t>(l.count));
+  const detail::RunWalk l = detail::lines_of(src, nullptr, func);
+  if (l.count() == 0) return 0;
+  std::vector<size_t> counts(static_cast<size_t>(l.count()));
   const int depth = src.depth();
   auto band = [&](int begin, int end) {
     for (int i = begin; i < end; ++i) {
-      const unsigned char* p = l.start(src, i);
-      const size_t n = l.length_of(i);
-      size_t c = 0;
+      const unsigned char* p = l.at(src, i);
+      const size_t n = l.pixels(i);
       // Integers are zero exactly when all their bits are; floats compare (so -0 is zero).
-      switch (depth) {
-        case OV_8U: case OV_8S: c = count_of(p, n); break;
-        case OV_16U: case OV_16S: c = count_of(reinterpret_cast<const uint16_t*>(p), n); break;
-        case OV_32S: c = count_of(reinterpret_cast<const uint32_t*>(p), n); break;
-        case OV_32F: c = count_of(reinterpret_cast<const float*>(p), n); break;
-        case OV_64F: c = count_of(reinterpret_cast<const double*>(p), n); break;
-        default: {
+      const size_t c = detail::visit_depth(depth, [&](auto tag) -> size_t {
+        using T = typename decltype(tag)::type;
+        if constexpr (std::is_same_v<T, detail::float16>) {
           const uint16_t* h = reinterpret_cast<const uint16_t*>(p);
-          for (size_t j = 0; j < n; ++j) c += (h[j] & 0x7FFF) != 0;
+          size_t zeros = 0;
+          for (size_t j = 0; j < n; ++j) zeros += (h[j] & 0x7FFF) != 0;
+          return zeros;
+        } else if constexpr (std::is_integral_v<T>) {
+          return count_of(reinterpret_cast<const std::make_unsigned_t<T>*>(p), n);
+        } else {
+          return count_of(reinterpret_cast<const T*>(p), n);
         }
-      }
+      });
       counts[static_cast<size_t>(i)] = c;
     }
   };
-  detail::run_row_bands(l.count, l.length * src.elem_size(), band);
+  detail::run_row_bands(l.count(), l.run_pixels() * src.elem_size(), band);
   const size_t total = std::accumulate(counts.begin(), counts.end(), size_t{0});
   if (total > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw_arguments_error("more non-zero elements than an int counts", func);

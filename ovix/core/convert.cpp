@@ -18,13 +18,12 @@
 #include <meridex/geometry/sampling.h>
 #include <meridex/geometry/sequences.h>
 
-#include "detail/mat_rows.h"
+#include "detail/cpu_targets.h"
 #include "detail/depth.h"
 #include "detail/errors.h"
+#include "detail/mat_rows.h"
 #include "detail/parallel.h"
 #include "ovix/core/array.h"
-
-#define OVIX_VECTOR_CLONES __attribute__((target_clones("default", "avx2", "avx512f")))
 
 namespace ovix {
 
@@ -34,56 +33,15 @@ namespace {
 
 using detail::float16;
 
-// ---- walking the elements of matrices of one shape row by row --------------------------------
+// ---- walking the elements of matrices of one shape --------------------------------------
 
-// Matrices that are all continuous are walked as one flat run cut into rows of kFlatRow
-// elements; otherwise as the runs of their last dimension.
-struct RowWalk {
-  int rows = 0;
-  size_t row_elems = 0;  // elements per row (the last flat row may be shorter)
-  size_t total = 0;
-  bool flat = false;
-};
+using detail::RunWalk;
 
+// Continuous matrices are walked in pieces of kFlatRow elements.
 constexpr size_t kFlatRow = 1 << 14;
 
-RowWalk walk_of(const Mat& shape, bool all_continuous) {
-  RowWalk w;
-  w.total = shape.total();
-  if (w.total == 0) return w;
-  w.flat = all_continuous;
-  const size_t len = w.flat ? std::min(kFlatRow, w.total) : static_cast<size_t>(shape.size.p[shape.dims - 1]);
-  const size_t rows = (w.total + len - 1) / len;
-  if (rows > static_cast<size_t>(INT32_MAX)) throw_arguments_error("too many rows", "ovix::Mat::copy_to");
-  w.rows = static_cast<int>(rows);
-  w.row_elems = len;
-  return w;
-}
-
-size_t row_length(const RowWalk& w, int r) {
-  return w.flat ? std::min(w.row_elems, w.total - static_cast<size_t>(r) * w.row_elems) : w.row_elems;
-}
-
-unsigned char* row_address(const Mat& m, const RowWalk& w, int r) {
-  if (w.flat) return m.data + static_cast<size_t>(r) * w.row_elems * m.step.p[m.dims - 1];
-  if (m.dims <= 2) return m.data + static_cast<size_t>(r) * m.step.p[0];
-  unsigned char* p = m.data;
-  size_t rest = static_cast<size_t>(r);
-  for (int i = m.dims - 2; i >= 0; --i) {
-    const size_t extent = static_cast<size_t>(m.size.p[i]);
-    p += (rest % extent) * m.step.p[i];
-    rest /= extent;
-  }
-  return p;
-}
-
-// Runs f(row index, row length) over the walk in bands on the pool.
-template <class F>
-void for_rows(const RowWalk& w, size_t bytes_per_elem, F&& f) {
-  auto body = [&](int begin, int end) {
-    for (int r = begin; r < end; ++r) f(r, row_length(w, r));
-  };
-  detail::run_row_bands(w.rows, w.row_elems * bytes_per_elem, body);
+RunWalk walk_of(const Mat& shape, std::initializer_list<const Mat*> mats) {
+  return RunWalk(shape, mats, kFlatRow, "ovix::Mat::copy_to");
 }
 
 bool same_shape(const Mat& a, const Mat& b) {
@@ -125,8 +83,8 @@ inline double value_of(S v) {
 // dst[i] = saturate(alpha * src[i] + beta) for n scalars, or the plain conversion when !scaled.
 // Source and destination may be the same row (conversion in place between equal sizes).
 template <class S, class D>
-OVIX_VECTOR_CLONES void convert_row(const unsigned char* src_bytes, unsigned char* dst_bytes, size_t n, double alpha,
-                                    double beta, bool scaled) {
+OVIX_CPU_CLONES_WIDE void convert_row(const unsigned char* src_bytes, unsigned char* dst_bytes, size_t n, double alpha,
+                                      double beta, bool scaled) {
   const S* src = reinterpret_cast<const S*>(src_bytes);
   D* dst = reinterpret_cast<D*>(dst_bytes);
   if (scaled) {
@@ -173,8 +131,8 @@ using Bits = std::conditional_t<Size == 1, uint8_t,
 // A bit blend rather than a conditional store, so that the loop vectorises whatever the mask;
 // source and destination never overlap here (a copy onto itself returns before).
 template <class T, int CN>
-OVIX_VECTOR_CLONES void copy_masked_row(const unsigned char* src_bytes, unsigned char* dst_bytes,
-                                        const unsigned char* mask_bytes, size_t n, int cn_runtime) {
+OVIX_CPU_CLONES_WIDE void copy_masked_row(const unsigned char* src_bytes, unsigned char* dst_bytes,
+                                          const unsigned char* mask_bytes, size_t n, int cn_runtime) {
   const T* __restrict src = reinterpret_cast<const T*>(src_bytes);
   T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
   const unsigned char* __restrict mask = mask_bytes;
@@ -187,8 +145,8 @@ OVIX_VECTOR_CLONES void copy_masked_row(const unsigned char* src_bytes, unsigned
 
 // dst element i takes the value where mask[i] != 0.
 template <class T, int CN>
-OVIX_VECTOR_CLONES void fill_masked_row(const unsigned char* value_bytes, unsigned char* dst_bytes,
-                                        const unsigned char* mask_bytes, size_t n, int cn_runtime) {
+OVIX_CPU_CLONES_WIDE void fill_masked_row(const unsigned char* value_bytes, unsigned char* dst_bytes,
+                                          const unsigned char* mask_bytes, size_t n, int cn_runtime) {
   const T* value = reinterpret_cast<const T*>(value_bytes);
   T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
   const unsigned char* __restrict mask = mask_bytes;
@@ -268,14 +226,13 @@ void check_mask(const Mat& mask, const Mat& m, const char* func) {
 
 // Runs a masked row loop over dst (and src, for copies) under mask.
 void run_masked(const MaskedPlan& plan, const Mat* src, const unsigned char* value, Mat& dst, const Mat& mask) {
-  const bool continuous = dst.is_continuous() && mask.is_continuous() && (src == nullptr || src->is_continuous());
-  const RowWalk w = walk_of(dst, continuous);
-  if (w.rows == 0) return;
+  const RunWalk w = walk_of(dst, {&dst, &mask, src});
+  if (w.count() == 0) return;
   const size_t esz = dst.elem_size();
   const size_t mask_esz = mask.elem_size();
-  for_rows(w, esz + mask_esz, [&](int r, size_t n) {
-    const unsigned char* s = src != nullptr ? row_address(*src, w, r) : value;
-    plan.fn(s, row_address(dst, w, r), row_address(mask, w, r), n * plan.per_elem, plan.cn);
+  detail::for_runs_in_bands(w, esz + mask_esz, [&](int r, size_t n) {
+    const unsigned char* s = src != nullptr ? w.at(*src, r) : value;
+    plan.fn(s, w.at(dst, r), w.at(mask, r), n * plan.per_elem, plan.cn);
   });
 }
 
@@ -353,10 +310,9 @@ void Mat::copy_to(OutputArray out) const {
   out.create(dims, size.p, type());
   Mat& dst = out.get_mat_ref();
   if (dst.data == src.data) return;  // copying a matrix onto itself
-  const bool continuous = src.is_continuous() && dst.is_continuous();
-  const RowWalk w = walk_of(src, continuous);
+  const RunWalk w = walk_of(src, {&src, &dst});
   const size_t esz = src.elem_size();
-  for_rows(w, esz, [&](int r, size_t n) { std::memcpy(row_address(dst, w, r), row_address(src, w, r), n * esz); });
+  detail::for_runs_in_bands(w, esz, [&](int r, size_t n) { std::memcpy(w.at(dst, r), w.at(src, r), n * esz); });
 }
 
 void Mat::copy_to(OutputArray out, const Mat& mask) const {
@@ -397,11 +353,10 @@ void Mat::convert_to(OutputArray out, int rtype, double alpha, double beta) cons
   out.create(dims, size.p, dtype);
   Mat& dst = out.get_mat_ref();
   const ConvertRowFn fn = kConvertTable[static_cast<size_t>(src.depth())][static_cast<size_t>(OV_MAT_DEPTH(dtype))];
-  const bool continuous = src.is_continuous() && dst.is_continuous();
-  const RowWalk w = walk_of(src, continuous);
+  const RunWalk w = walk_of(src, {&src, &dst});
   const size_t cn = static_cast<size_t>(channels());
-  for_rows(w, src.elem_size() + dst.elem_size(),
-           [&](int r, size_t n) { fn(row_address(src, w, r), row_address(dst, w, r), n * cn, alpha, beta, scaled); });
+  detail::for_runs_in_bands(w, src.elem_size() + dst.elem_size(),
+                            [&](int r, size_t n) { fn(w.at(src, r), w.at(dst, r), n * cn, alpha, beta, scaled); });
 }
 
 void Mat::assign_to(Mat& m, int type_) const {
@@ -421,8 +376,8 @@ Mat& Mat::set_to(InputArray value, const Mat& mask) {
   make_pattern(type(), vals.data(), broadcast, pattern);
   const size_t esz = elem_size();
   if (mask.empty()) {
-    const RowWalk w = walk_of(*this, is_continuous());
-    for_rows(w, esz, [&](int r, size_t n) { detail::fill_run(row_address(*this, w, r), n, pattern, esz); });
+    const RunWalk w = walk_of(*this, {this});
+    detail::for_runs_in_bands(w, esz, [&](int r, size_t n) { detail::fill_run(w.at(*this, r), n, pattern, esz); });
     return *this;
   }
   check_mask(mask, *this, "ovix::Mat::set_to");
@@ -430,12 +385,11 @@ Mat& Mat::set_to(InputArray value, const Mat& mask) {
     // One mask byte per scalar while the value differs per channel: the rare case, scalar by
     // scalar.
     const Mat held = mask;
-    const bool continuous = is_continuous() && held.is_continuous();
-    const RowWalk w = walk_of(*this, continuous);
+    const RunWalk w = walk_of(*this, {this, &held});
     const size_t size1 = elem_size1();
-    for_rows(w, esz + held.elem_size(), [&](int r, size_t n) {
-      unsigned char* d = row_address(*this, w, r);
-      const unsigned char* m = row_address(held, w, r);
+    detail::for_runs_in_bands(w, esz + held.elem_size(), [&](int r, size_t n) {
+      unsigned char* d = w.at(*this, r);
+      const unsigned char* m = w.at(held, r);
       for (size_t i = 0; i < n * static_cast<size_t>(cn); ++i)
         if (m[i] != 0) std::memcpy(d + i * size1, pattern + (i % static_cast<size_t>(cn)) * size1, size1);
     });

@@ -32,8 +32,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
+#include "core/detail/mat_rows.h"
 #include "core/detail/parallel.h"
 #include "ovix/core/mat.h"
 
@@ -47,52 +49,9 @@ struct Partial {
   uint64_t pixels = 0;
 };
 
-// The pieces of a matrix walk: fixed runs of pixels when every matrix is continuous, whole rows of
-// the last dimension otherwise (several rows to a piece).
-class PieceWalk {
- public:
-  PieceWalk(const Mat& ref, std::initializer_list<const Mat*> mats) : total_(ref.total()) {
-    for (const Mat* m : mats) {
-      if (m != nullptr && !m->empty() && !m->is_continuous()) flat_ = false;
-    }
-    run_pixels_ = flat_ ? total_ : static_cast<size_t>(ref.size.p[ref.dims - 1]);
-    runs_ = run_pixels_ == 0 ? 0 : total_ / run_pixels_;
-    const size_t per_piece = flat_ ? kPiecePixels : std::max<size_t>(1, kPiecePixels / std::max<size_t>(1, run_pixels_));
-    pieces_ = flat_ ? (total_ + kPiecePixels - 1) / kPiecePixels : (runs_ + per_piece - 1) / per_piece;
-    per_piece_ = per_piece;
-  }
-
-  size_t pieces() const { return pieces_; }
-
-  // Calls f(run index within the walk, first pixel offset, pixel count) for the runs of piece i.
-  template <class F>
-  void for_runs(size_t i, F&& f) const {
-    if (flat_) {
-      const size_t first = i * kPiecePixels;
-      f(size_t{0}, first, std::min(kPiecePixels, total_ - first));
-      return;
-    }
-    const size_t end = std::min(runs_, (i + 1) * per_piece_);
-    for (size_t r = i * per_piece_; r < end; ++r) f(r, size_t{0}, run_pixels_);
-  }
-
-  // The address of pixel `offset` of run r of m.
-  const unsigned char* at(const Mat& m, size_t r, size_t offset) const {
-    if (flat_) return m.data + offset * m.elem_size();
-    size_t byte = 0;
-    for (int k = m.dims - 2; k >= 0; --k) {
-      const size_t extent = static_cast<size_t>(m.size.p[k]);
-      byte += (r % extent) * m.step.p[k];
-      r /= extent;
-    }
-    return m.data + byte + offset * m.elem_size();
-  }
-
- private:
-  static constexpr size_t kPiecePixels = 1 << 16;
-  size_t total_ = 0, run_pixels_ = 0, runs_ = 0, pieces_ = 0, per_piece_ = 1;
-  bool flat_ = true;
-};
+// The elements are folded in pieces of about kPiecePixels pixels: runs of that many when every
+// matrix is continuous, otherwise as many whole rows of the last dimension as fill one.
+constexpr size_t kPiecePixels = 1 << 16;
 
 constexpr size_t kLanesPerChannel = 8;
 
@@ -177,8 +136,8 @@ __attribute__((always_inline)) inline void fold_unmasked(const Both<First, Secon
 
 // Compiled for several instruction sets; the best one for the running CPU is picked at load.
 template <class T, class Op>
-__attribute__((target_clones("avx2", "default"))) void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
-              typename Op::Acc* lanes, uint64_t& counted) {
+OVIX_CPU_CLONES void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
+                              typename Op::Acc* lanes, uint64_t& counted) {
   if (mask == nullptr) {
     const size_t n = pixels * static_cast<size_t>(cn);
     switch (cn) {
@@ -212,9 +171,9 @@ void reduce_into(const Mat& a, const Mat* b, const Mat& mask, MakeOp&& make_op, 
   if (!mask.empty() && (mask.type() != OV_8UC1 || mask.dims != a.dims || mask.size != a.size))
     throw_arguments_error("the mask must be an 8-bit one-channel matrix of the array's size", func);
   if (a.empty() || a.data == nullptr) return;
-  const PieceWalk walk(a, {&a, b, &mask});
-  const size_t pieces = walk.pieces();
-  if (pieces > static_cast<size_t>(INT32_MAX)) throw_arguments_error("too many elements", func);
+  const RunWalk walk(a, {&a, b, &mask}, kPiecePixels, func);
+  const int per_piece = walk.flat() ? 1 : static_cast<int>(std::max<size_t>(1, kPiecePixels / walk.run_pixels()));
+  const int pieces = (walk.count() - 1) / per_piece + 1;
   visit_depth(a.depth(), [&](auto tag) {
     if constexpr (std::is_same_v<decltype(make_op(tag)), NoFold>) {
       throw_arguments_error("the operation does not take this depth", func);
@@ -222,18 +181,19 @@ void reduce_into(const Mat& a, const Mat* b, const Mat& mask, MakeOp&& make_op, 
       using T = typename decltype(tag)::type;
       const auto op = make_op(tag);
       using Acc = typename decltype(op)::Acc;
-      std::vector<Partial<Acc>> partials(pieces);
+      std::vector<Partial<Acc>> partials(static_cast<size_t>(pieces));
       auto band = [&](int begin, int end) {
         std::vector<Acc> lanes(static_cast<size_t>(cn) * kLanesPerChannel);
         for (int i = begin; i < end; ++i) {
           std::fill(lanes.begin(), lanes.end(), op.identity());
           Partial<Acc>& part = partials[static_cast<size_t>(i)];
-          walk.for_runs(static_cast<size_t>(i), [&](size_t r, size_t offset, size_t pixels) {
-            const T* pa = reinterpret_cast<const T*>(walk.at(a, r, offset));
-            const T* pb = b != nullptr ? reinterpret_cast<const T*>(walk.at(*b, r, offset)) : pa;
-            const uint8_t* pm = mask.empty() ? nullptr : walk.at(mask, r, offset);
-            fold_run<T>(op, pa, pb, pm, pixels, cn, lanes.data(), part.pixels);
-          });
+          const int end_run = std::min(walk.count(), (i + 1) * per_piece);
+          for (int r = i * per_piece; r < end_run; ++r) {
+            const T* pa = reinterpret_cast<const T*>(walk.at(a, r));
+            const T* pb = b != nullptr ? reinterpret_cast<const T*>(walk.at(*b, r)) : pa;
+            const uint8_t* pm = mask.empty() ? nullptr : walk.at(mask, r);
+            fold_run<T>(op, pa, pb, pm, walk.pixels(r), cn, lanes.data(), part.pixels);
+          }
           for (int c = 0; c < cn; ++c) {
             Acc v = lanes[static_cast<size_t>(c)];
             for (size_t j = static_cast<size_t>(c + cn); j < lanes.size(); j += static_cast<size_t>(cn))
@@ -242,7 +202,7 @@ void reduce_into(const Mat& a, const Mat* b, const Mat& mask, MakeOp&& make_op, 
           }
         }
       };
-      run_row_bands(static_cast<int>(pieces), (size_t{1} << 16) * a.elem_size(), RowBandFn(band));
+      run_row_bands(pieces, kPiecePixels * a.elem_size(), RowBandFn(band));
       std::array<Acc, 4> total;
       total.fill(op.identity());
       uint64_t pixels = 0;

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "elementwise.h"
 
 namespace ovix {
@@ -62,11 +63,9 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
   for (size_t i = 0; i < n; ++i) z[i] = Op::template apply<T>(x[i], y[i], p);
 }
 
-#define OVIX_ROW_FN(Op, Out, T, suffix)                                                              \
-  __attribute__((target_clones("avx2", "default"))) void Op##_##suffix(const void* a, const void* b, \
-                                                                       void* d, size_t n,            \
-                                                                       const OpParams& p) {          \
-    binary_row<Op, T, Out<T>>(a, b, d, n, p);                                                        \
+#define OVIX_ROW_FN(Op, Out, T, suffix)                                                                    \
+  OVIX_CPU_CLONES void Op##_##suffix(const void* a, const void* b, void* d, size_t n, const OpParams& p) { \
+    binary_row<Op, T, Out<T>>(a, b, d, n, p);                                                              \
   }
 
 // Defines the row loops of functor Op for the seven computing depths and the table
@@ -92,12 +91,11 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
 // The same for float operations whose arithmetic is long (exp's polynomial): their loops are
 // compiled for AVX-512 as well, whose wider vectors give the out-of-order core twice the
 // elements in flight.
-#define OVIX_DEFINE_LONG_FLOAT_KERNELS(Op)                                                         \
-  __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void Op##_f32(                \
-      const void* a, const void* b, void* d, size_t n, const OpParams& p) {                         \
-    binary_row<Op, float, float>(a, b, d, n, p);                                                    \
-  }                                                                                                 \
-  OVIX_ROW_FN(Op, same_t, double, f64)                                                              \
+#define OVIX_DEFINE_LONG_FLOAT_KERNELS(Op)                                                                 \
+  OVIX_CPU_CLONES_WIDE void Op##_f32(const void* a, const void* b, void* d, size_t n, const OpParams& p) { \
+    binary_row<Op, float, float>(a, b, d, n, p);                                                           \
+  }                                                                                                        \
+  OVIX_ROW_FN(Op, same_t, double, f64)                                                                     \
   const KernelRow Op##_kernels{{nullptr, nullptr, nullptr, nullptr, nullptr, Op##_f32, Op##_f64, nullptr}};
 
 // The hand-vectorised 8-bit weighted sums (weighted_simd.cpp) the running CPU can execute, best

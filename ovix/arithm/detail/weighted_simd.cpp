@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "elementwise.h"
 #include "row_kernels.h"
 
@@ -103,8 +104,9 @@ std::vector<RowKernel> weighted_u8_simd_kernels() {
   std::vector<RowKernel> kernels;
 #if defined(__x86_64__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) kernels.push_back(&weighted_u8_avx512);
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(&weighted_u8_avx2);
+  if (OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512f"))
+    kernels.push_back(&weighted_u8_avx512);
+  if (OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2) && __builtin_cpu_supports("avx2")) kernels.push_back(&weighted_u8_avx2);
 #endif
   return kernels;
 }

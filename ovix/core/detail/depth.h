@@ -5,6 +5,7 @@
 // visit_depth for the eight depths.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -42,6 +43,41 @@ decltype(auto) visit_depth(int depth, F&& f) {
 #undef OVIX_DEPTH_CASE
   }
   return f(depth_tag<uint8_t>{});  // unreachable: all eight codes are cases
+}
+
+// An element of N bytes moved as a whole (the sizes without an integer type).
+template <size_t N>
+struct Bytes {
+  unsigned char b[N];
+};
+
+// (element size in bytes, type that moves such an element): the sizes of the elements of one to
+// four channels of every depth.
+#define OVIX_ELEM_SIZE_TABLE(X) \
+  X(1, uint8_t)                 \
+  X(2, uint16_t)                \
+  X(3, Bytes<3>)                \
+  X(4, uint32_t)                \
+  X(6, Bytes<6>)                \
+  X(8, uint64_t)                \
+  X(12, Bytes<12>)              \
+  X(16, Bytes<16>)              \
+  X(24, Bytes<24>)              \
+  X(32, Bytes<32>)
+
+// Calls f(depth_tag<E>{}) with E the type of the table that moves an element of esz bytes, or
+// f(depth_tag<void>{}) for sizes outside the table (the caller copies those byte by byte).
+template <class F>
+decltype(auto) visit_elem_size(size_t esz, F&& f) {
+  switch (esz) {
+#define OVIX_ELEM_SIZE_CASE(size, E) \
+  case size:                         \
+    return f(depth_tag<E>{});
+    OVIX_ELEM_SIZE_TABLE(OVIX_ELEM_SIZE_CASE)
+#undef OVIX_ELEM_SIZE_CASE
+    default:
+      return f(depth_tag<void>{});
+  }
 }
 
 // Conversion to T that clamps to T's range and rounds to nearest (ties to even) for integer

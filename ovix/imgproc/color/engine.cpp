@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
 
 namespace ovix {
@@ -42,23 +43,19 @@ struct RunMaps {
   }
 };
 
-__attribute__((target_clones("avx2", "default"))) void decode_u8(const uint8_t* s, float* f, int n, const float* sc,
-                                                                 const float* of) {
+OVIX_CPU_CLONES void decode_u8(const uint8_t* s, float* f, int n, const float* sc, const float* of) {
   for (int i = 0; i < n; ++i) f[i] = static_cast<float>(s[i]) * sc[i] + of[i];
 }
 
-__attribute__((target_clones("avx2", "default"))) void decode_u16(const uint16_t* s, float* f, int n, const float* sc,
-                                                                  const float* of) {
+OVIX_CPU_CLONES void decode_u16(const uint16_t* s, float* f, int n, const float* sc, const float* of) {
   for (int i = 0; i < n; ++i) f[i] = static_cast<float>(s[i]) * sc[i] + of[i];
 }
 
-__attribute__((target_clones("avx2", "default"))) void decode_f32(const float* s, float* f, int n, const float* sc,
-                                                                  const float* of) {
+OVIX_CPU_CLONES void decode_f32(const float* s, float* f, int n, const float* sc, const float* of) {
   for (int i = 0; i < n; ++i) f[i] = s[i] * sc[i] + of[i];
 }
 
-__attribute__((target_clones("avx2", "default"))) void encode_u8(const float* f, uint8_t* d, int n, const float* sc,
-                                                                 const float* of) {
+OVIX_CPU_CLONES void encode_u8(const float* f, uint8_t* d, int n, const float* sc, const float* of) {
   for (int i = 0; i < n; ++i) {
     float v = f[i] * sc[i] + of[i];
     v = v > 0.f ? v : 0.f;  // NaN becomes 0
@@ -67,8 +64,7 @@ __attribute__((target_clones("avx2", "default"))) void encode_u8(const float* f,
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void encode_u16(const float* f, uint16_t* d, int n, const float* sc,
-                                                                  const float* of) {
+OVIX_CPU_CLONES void encode_u16(const float* f, uint16_t* d, int n, const float* sc, const float* of) {
   for (int i = 0; i < n; ++i) {
     float v = f[i] * sc[i] + of[i];
     v = v > 0.f ? v : 0.f;
@@ -77,8 +73,7 @@ __attribute__((target_clones("avx2", "default"))) void encode_u16(const float* f
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void encode_f32(const float* f, float* d, int n, const float* sc,
-                                                                  const float* of) {
+OVIX_CPU_CLONES void encode_f32(const float* f, float* d, int n, const float* sc, const float* of) {
   for (int i = 0; i < n; ++i) d[i] = f[i] * sc[i] + of[i];
 }
 
@@ -120,17 +115,7 @@ void run_rows(const Mat& src, Mat& dst, const RunMaps& maps, PixelKernel kernel,
 void run_pixel_kernel(const Mat& src, Mat& dst, const ChannelMap& in, const ChannelMap& out, PixelKernel kernel,
                       const KernelArgs& a) {
   const RunMaps maps(in, out, a.scn, a.dcn);
-  switch (src.depth()) {
-    case OV_8U:
-      run_rows<uint8_t>(src, dst, maps, kernel, a);
-      break;
-    case OV_16U:
-      run_rows<uint16_t>(src, dst, maps, kernel, a);
-      break;
-    default:
-      run_rows<float>(src, dst, maps, kernel, a);
-      break;
-  }
+  visit_colour_depth(src.depth(), [&](auto tag) { run_rows<typename decltype(tag)::type>(src, dst, maps, kernel, a); });
 }
 
 }  // namespace color

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
 
 namespace ovix {
@@ -48,8 +49,7 @@ __attribute__((always_inline)) inline void hue_planes(Planes& p, int n, float hr
 }
 
 template <bool HLS>
-__attribute__((target_clones("avx2", "default"))) void rgb_to_hue(const float* in, float* out, int n,
-                                                                  const KernelArgs& a) {
+OVIX_CPU_CLONES void rgb_to_hue(const float* in, float* out, int n, const KernelArgs& a) {
   Planes p;
   split(in, n, a, p);
   if (a.round_hue)
@@ -88,8 +88,7 @@ __attribute__((always_inline)) inline void rgb_planes(Planes& p, int n, float hr
 }
 
 template <bool HLS>
-__attribute__((target_clones("avx2", "default"))) void hue_to_rgb(const float* in, float* out, int n,
-                                                                  const KernelArgs& a) {
+OVIX_CPU_CLONES void hue_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
   Planes p;
   split3(in, n, p);
   rgb_planes<HLS>(p, n, a.hue_range);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
 
 namespace ovix {
@@ -94,8 +95,7 @@ __attribute__((always_inline)) inline void xyz_planes(Planes& p, int n, const fl
 }
 
 template <bool LUV>
-__attribute__((target_clones("avx2", "default"))) void rgb_to_cie(const float* in, float* out, int n,
-                                                                  const KernelArgs& a) {
+OVIX_CPU_CLONES void rgb_to_cie(const float* in, float* out, int n, const KernelArgs& a) {
   Planes p;
   split(in, n, a, p);
   const float *lr, *lg, *lb;
@@ -123,8 +123,7 @@ __attribute__((target_clones("avx2", "default"))) void rgb_to_cie(const float* i
 }
 
 template <bool LUV>
-__attribute__((target_clones("avx2", "default"))) void cie_to_rgb(const float* in, float* out, int n,
-                                                                  const KernelArgs& a) {
+OVIX_CPU_CLONES void cie_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
   Planes p;
   split3(in, n, p);
   for (int i = 0; i < n; ++i) {

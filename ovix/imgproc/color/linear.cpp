@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
 
 namespace ovix {
@@ -36,8 +37,7 @@ void luma_chroma(double* m, bool red_first, double k_red, double k_blue) {
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void from_rgb(const float* in, float* out, int n,
-                                                                const KernelArgs& a) {
+OVIX_CPU_CLONES void from_rgb(const float* in, float* out, int n, const KernelArgs& a) {
   Planes p;
   split(in, n, a, p);
   const float* m = a.m;
@@ -50,7 +50,7 @@ __attribute__((target_clones("avx2", "default"))) void from_rgb(const float* in,
   join(p, n, out);
 }
 
-__attribute__((target_clones("avx2", "default"))) void to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
+OVIX_CPU_CLONES void to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
   Planes p;
   split3(in, n, p);
   const float* m = a.m;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "imgproc/color/detail/color.h"
@@ -70,8 +71,7 @@ __attribute__((always_inline)) inline void gray_u8_n(const uint8_t* s, uint8_t* 
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void gray_u8(const uint8_t* s, uint8_t* d, int w, int scn, int w0,
-                                                               int w1, int w2) {
+OVIX_CPU_CLONES void gray_u8(const uint8_t* s, uint8_t* d, int w, int scn, int w0, int w1, int w2) {
   if (scn == 3)
     gray_u8_n<3>(s, d, w, w0, w1, w2);
   else
@@ -79,8 +79,7 @@ __attribute__((target_clones("avx2", "default"))) void gray_u8(const uint8_t* s,
 }
 
 // 16-bit data needs finer weights than 14 bits: float, exact to well below half a level.
-__attribute__((target_clones("avx2", "default"))) void gray_u16(const uint16_t* s, uint16_t* d, int w, int scn,
-                                                                float w0, float w1, float w2) {
+OVIX_CPU_CLONES void gray_u16(const uint16_t* s, uint16_t* d, int w, int scn, float w0, float w1, float w2) {
   for (int x = 0; x < w; ++x) {
     const uint16_t* p = s + x * scn;
     const float v = w0 * static_cast<float>(p[0]) + w1 * static_cast<float>(p[1]) + w2 * static_cast<float>(p[2]);
@@ -193,21 +192,6 @@ void premultiply(const Mat& src, Mat& dst, bool inverse) {
       d[3] = a;
     }
   });
-}
-
-template <class F>
-void visit_colour_depth(int depth, F&& f) {
-  switch (depth) {
-    case OV_8U:
-      f(depth_tag<uint8_t>{});
-      break;
-    case OV_16U:
-      f(depth_tag<uint16_t>{});
-      break;
-    default:
-      f(depth_tag<float>{});
-      break;
-  }
 }
 
 }  // namespace

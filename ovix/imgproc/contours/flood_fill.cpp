@@ -12,6 +12,7 @@
 
 #include <emmintrin.h>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "imgproc/contours/detail/flood_near.h"
@@ -75,14 +76,11 @@ inline uint64_t classify(const T* p, const unsigned char* m, const Bounds<T, CN>
   return bits;
 }
 
-#define OVIX_FILL_CLASSIFY(T, CN)                                                                  \
-  __attribute__((target_clones("avx2", "default"))) uint64_t joining(const T* p, const unsigned char* m, \
-                                                                     const Bounds<T, CN>& b) {         \
-    return classify<T, CN, true>(p, m, b);                                                         \
-  }                                                                                                \
-  __attribute__((target_clones("avx2", "default"))) uint64_t joining(const T* p, const Bounds<T, CN>& b) { \
-    return classify<T, CN, false>(p, nullptr, b);                                                  \
-  }
+#define OVIX_FILL_CLASSIFY(T, CN)                                                                \
+  OVIX_CPU_CLONES uint64_t joining(const T* p, const unsigned char* m, const Bounds<T, CN>& b) { \
+    return classify<T, CN, true>(p, m, b);                                                       \
+  }                                                                                              \
+  OVIX_CPU_CLONES uint64_t joining(const T* p, const Bounds<T, CN>& b) { return classify<T, CN, false>(p, nullptr, b); }
 #define OVIX_FILL_CLASSIFY_CN(T) \
   OVIX_FILL_CLASSIFY(T, 1) OVIX_FILL_CLASSIFY(T, 2) OVIX_FILL_CLASSIFY(T, 3) OVIX_FILL_CLASSIFY(T, 4)
 OVIX_FILL_CLASSIFY_CN(unsigned char)
@@ -475,18 +473,16 @@ bool fill(Mat& img, Mat* mask, Point seed, const Scalar& new_val, const Scalar& 
   if (value == 0) value = 1;
   const FillArgs args{seed, lo, up, (flags & kFloodfillFixedRange) != 0, connectivity == 8,
                       static_cast<unsigned char>(value), mask, new_val, !(flags & kFloodfillMaskOnly), extents};
-  switch (depth) {
-    case OV_8U:
-      return fill_depth<unsigned char>(img, args, res);
-    case OV_16U:
-      return fill_depth<unsigned short>(img, args, res);
-    case OV_32S:
-      return fill_depth<int>(img, args, res);
-    case OV_32F:
-      return fill_depth<float>(img, args, res);
-    default:
+  // The depths without a kernel of their own fill in double.
+  return visit_depth(depth, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> || std::is_same_v<T, int32_t> ||
+                  std::is_same_v<T, float>) {
+      return fill_depth<T>(img, args, res);
+    } else {
       return fill_depth<double>(img, args, res);
-  }
+    }
+  });
 }
 
 int finish(const FillResult& res, Rect* rect) {
@@ -614,18 +610,15 @@ bool scribble(const Mat& image, const std::vector<mg::Point2i>& fg, const std::v
   if (image.channels() > 4) throw_arguments_error("the image must have 1 to 4 channels", "ovix::scribble_selection");
   if (static_cast<uint64_t>(image.rows) * static_cast<uint64_t>(image.cols) > 0xFFFFFFFFull)
     throw_arguments_error("the image is too large", "ovix::scribble_selection");
-  switch (image.depth()) {
-    case OV_8U:
-      return compete<unsigned char>(image, fg, bg, roi, result);
-    case OV_16U:
-      return compete<unsigned short>(image, fg, bg, roi, result);
-    case OV_32F:
-      return compete<float>(image, fg, bg, roi, result);
-    case OV_64F:
-      return compete<double>(image, fg, bg, roi, result);
-    default:
+  return visit_depth(image.depth(), [&](auto tag) -> bool {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> || std::is_same_v<T, float> ||
+                  std::is_same_v<T, double>) {
+      return compete<T>(image, fg, bg, roi, result);
+    } else {
       throw_arguments_error("the image must be 8U, 16U, 32F or 64F", "ovix::scribble_selection");
-  }
+    }
+  });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -41,10 +42,10 @@ struct Plane {
   const float* data() const { return reinterpret_cast<const float*>(mat.data); }
 };
 
-__attribute__((target_clones("avx2", "default"))) void add_scaled(float* acc, float k, const float* src, int n) {
+OVIX_CPU_CLONES void add_scaled(float* acc, float k, const float* src, int n) {
   for (int i = 0; i < n; ++i) acc[i] += k * src[i];
 }
-__attribute__((target_clones("avx2", "default"))) void add_scaled(double* acc, double k, const float* src, int n) {
+OVIX_CPU_CLONES void add_scaled(double* acc, double k, const float* src, int n) {
   for (int i = 0; i < n; ++i) acc[i] += k * static_cast<double>(src[i]);
 }
 

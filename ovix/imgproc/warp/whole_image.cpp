@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/warp/detail/sampler.h"
@@ -31,12 +33,6 @@ bool affine(const Mat& src, Mat& dst, const double (&m)[6], Size size, int inter
   const Mat matrix(2, 3, OV_64FC1, const_cast<double*>(m));
   return warp_affine(src, dst, matrix, size, static_cast<InterMethod>(inter), kBorderConstant, value);
 }
-
-// An element of N bytes, copied as a whole.
-template <size_t N>
-struct Bytes {
-  unsigned char b[N];
-};
 
 // Quarter and half turns of rows [y0, y1) of dst, for elements of type E.
 template <class E>
@@ -175,19 +171,14 @@ bool vertical_rotate(const Mat& src_in, Mat& dst, VerticalRotateFlags flag) {
   }
   const size_t esz = src.elem_size();
   auto band = [&](int y0, int y1) {
-    switch (esz) {
-      case 1: turn_band<uint8_t>(src, dst, flag, y0, y1); break;
-      case 2: turn_band<uint16_t>(src, dst, flag, y0, y1); break;
-      case 3: turn_band<Bytes<3>>(src, dst, flag, y0, y1); break;
-      case 4: turn_band<uint32_t>(src, dst, flag, y0, y1); break;
-      case 6: turn_band<Bytes<6>>(src, dst, flag, y0, y1); break;
-      case 8: turn_band<uint64_t>(src, dst, flag, y0, y1); break;
-      case 12: turn_band<Bytes<12>>(src, dst, flag, y0, y1); break;
-      case 16: turn_band<Bytes<16>>(src, dst, flag, y0, y1); break;
-      case 24: turn_band<Bytes<24>>(src, dst, flag, y0, y1); break;
-      case 32: turn_band<Bytes<32>>(src, dst, flag, y0, y1); break;
-      default: turn_band_bytes(src, dst, flag, y0, y1, esz); break;
-    }
+    detail::visit_elem_size(esz, [&](auto tag) {
+      using E = typename decltype(tag)::type;
+      if constexpr (std::is_void_v<E>) {
+        turn_band_bytes(src, dst, flag, y0, y1, esz);
+      } else {
+        turn_band<E>(src, dst, flag, y0, y1);
+      }
+    });
   };
   detail::run_row_bands(dst.rows, static_cast<size_t>(dst.cols) * esz, detail::RowBandFn(band));
   return true;

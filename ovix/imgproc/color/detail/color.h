@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+#include "core/detail/depth.h"
 #include "core/detail/parallel.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/types.h"
@@ -157,6 +159,20 @@ void convert_hue(const Mat& src, Mat& dst, const Conversion& c);
 void convert_lab(const Mat& src, Mat& dst, const Conversion& c);
 void convert_yuv_layout(const Mat& src, Mat& dst, const Conversion& c);
 void convert_bayer(const Mat& src, Mat& dst, const Conversion& c, int red_row, int red_col);
+
+// Calls f(depth_tag<T>{}) with the element type colour conversion computes a depth in: 8U and
+// 16U as themselves, every other (checked) depth as 32F.
+template <class F>
+void visit_colour_depth(int depth, F&& f) {
+  visit_depth(depth, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
+      f(tag);
+    } else {
+      f(depth_tag<float>{});
+    }
+  });
+}
 
 }  // namespace color
 }  // namespace detail
