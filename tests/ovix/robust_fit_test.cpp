@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <limits>
 #include <random>
 #include <set>
@@ -271,6 +272,21 @@ class ScriptedModel : public FitModelBase {
     return true;
   }
 };
+
+TEST(RansacTest, ShuffleIsTheStandardShuffle) {
+  for (int n : {0, 1, 2, 1000, 65535, 65536, 70001, 300000}) {
+    std::vector<int> a(static_cast<size_t>(n)), b;
+    std::iota(a.begin(), a.end(), 0);
+    b = a;
+    for (unsigned seed : {1u, 12345u}) {
+      std::mt19937 ga(seed), gb(seed);
+      std::shuffle(a.begin(), a.end(), ga);
+      fit::shuffle_indices(b, gb);
+      ASSERT_EQ(a, b) << n;
+      EXPECT_EQ(ga(), gb());  // the same draws consumed
+    }
+  }
+}
 
 TEST(RansacTest, InlierTestAndRefusals) {
   Mat pts(6, 2, OV_64FC1, Scalar(0));

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "ovix/core/exceptions.h"
+#include "ovix/serialize.h"
 
 namespace {
 
@@ -287,6 +288,61 @@ TEST(Distance3DTest, DistancesAndIntersections) {
                               Plane3D(Point3d(2, 0, 0), Vec3d(1, 0, 0)), out));
   expect_point(out.point(), 2, 0, 1);
   expect_vec(out.norm(), 0, 1, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shape3DArchive, LayoutsAndRoundTrips) {
+  using ovix::serialize::BinaryInputArchive;
+  using ovix::serialize::BinaryOutputArchive;
+  // A first plane: its version word, the code, the versioned point and vector; a second plane
+  // repeats no version word.
+  BinaryOutputArchive out;
+  const Plane3D plane(Point3d(1, 2, 3), Vec3d(0, 1, 0));
+  out.write(plane);
+  EXPECT_EQ(out.pop_buffer().byte_size(), 64u);
+  out.write(plane).write(plane);
+  EXPECT_EQ(out.pop_buffer().byte_size(), 64u + 52u);
+
+  Pose3DRT pose;
+  pose.rotate(Point3d(1, 0, 0), Vec3d(0, 1, 1), Radian(0.4f)).translate(3, 2, 1);
+  out.write(Box3D(pose, Vec3d(1, 2, 3))).write(Cylinder3D(pose, 2, 5)).write(LineSeg3D(Point3d(1, 1, 1), Point3d(1, 1, 1)));
+  out.write(Sphere3D(Point3d(1, 2, 3), 4)).write(Line3D()).write(Circle3D()).write(AlignedBox3D()).write(pose);
+  BinaryInputArchive in(out.pop_buffer());
+  Box3D box;
+  Cylinder3D cyl;
+  LineSeg3D seg;
+  Sphere3D sphere;
+  Line3D line;
+  Circle3D circle;
+  AlignedBox3D aligned;
+  Pose3DRT back;
+  in.read(box).read(cyl).read(seg).read(sphere).read(line).read(circle).read(aligned).read(back);
+  EXPECT_EQ(in.remaining(), 0u);
+  expect_vec(box.size(), 1, 2, 3);
+  expect_point(box.center(), pose.get_rt_matrix().at<double>(0, 3), pose.get_rt_matrix().at<double>(1, 3),
+               pose.get_rt_matrix().at<double>(2, 3));
+  EXPECT_EQ(cyl.height(), 5.0);
+  EXPECT_EQ(cyl.radius(), 2.0);
+  EXPECT_FALSE(seg.valid());
+  EXPECT_EQ(sphere.radius(), 4.0);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(at(back.get_rt_matrix(), r, c), at(pose.get_rt_matrix(), r, c));
+
+  // Bytes of another shape are refused and leave the target as it was.
+  out.write(Sphere3D());
+  BinaryInputArchive wrong(out.pop_buffer());
+  Plane3D target(Point3d(5, 5, 5), Vec3d(1, 0, 0));
+  EXPECT_ANY_THROW(wrong.read(target));
+  expect_point(target.plane_point(), 5, 5, 5);
+  // A short input too.
+  out.write(plane);
+  ovix::serialize::Buffer whole = out.pop_buffer();
+  BinaryInputArchive shortened(whole.data(), whole.byte_size() - 1);
+  EXPECT_ANY_THROW(shortened.read(target));
+  expect_point(target.plane_point(), 5, 5, 5);
 }
 
 }  // namespace

@@ -51,6 +51,32 @@ inline size_t collect_inliers(const Mat& distances, int count, double thresh, in
   return n;
 }
 
+// std::shuffle(v.begin(), v.end(), g), the same permutation from the same generator.  Above
+// 65535 elements libstdc++ draws one position per element, uniform in 0 .. i, and those draws do
+// not depend on the elements: drawn a block ahead, the swaps' cache misses overlap.
+template <class Gen>
+void shuffle_indices(std::vector<int>& v, Gen& g) {
+  using Distribution = std::uniform_int_distribution<unsigned long>;
+  const unsigned long n = v.size();
+  const unsigned long generator_range = g.max() - g.min();
+  if (n == 0 || generator_range / n >= n) {
+    std::shuffle(v.begin(), v.end(), g);
+    return;
+  }
+  constexpr unsigned long kBlock = 32;
+  unsigned long to[kBlock];
+  int* a = v.data();
+  Distribution d;
+  for (unsigned long i0 = 1; i0 < n; i0 += kBlock) {
+    const unsigned long m = std::min(kBlock, n - i0);
+    for (unsigned long k = 0; k < m; ++k) {
+      to[k] = d(g, Distribution::param_type(0, i0 + k));
+      __builtin_prefetch(a + to[k], 1);
+    }
+    for (unsigned long k = 0; k < m; ++k) std::swap(a[i0 + k], a[to[k]]);
+  }
+}
+
 template <class Model, class NextSeed>
 bool ransac(Model& model, const Mat& data, double inner_thresh, int iter_num, NextSeed&& next_seed) {
   const Mat points(data);
@@ -66,7 +92,7 @@ bool ransac(Model& model, const Mat& data, double inner_thresh, int iter_num, Ne
   for (int it = 0; it < iter_num; ++it) {
     const int n = model.get_min_sample_num();
     std::mt19937 gen(static_cast<std::mt19937::result_type>(next_seed()));
-    std::shuffle(order.begin(), order.end(), gen);
+    shuffle_indices(order, gen);
     if (n < 0 || n > rows) continue;
     sample.assign(order.begin(), order.begin() + n);
     if (!model.init_model(points, sample)) continue;
