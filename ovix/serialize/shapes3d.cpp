@@ -6,6 +6,7 @@
 // another shape are refused with the archive's read error rather than read as this one.
 
 #include <string>
+#include <tuple>
 
 #include "ovix/shape3d/shape3d.h"
 #include "serialize/detail/value_layouts.h"
@@ -42,116 +43,80 @@ void load_code(cereal::BinaryInputArchive& ar, const Geometry3DBase& shape) {
                             std::to_string(static_cast<int>(shape.geometry_type())));
 }
 
+// Nested values go through cereal (their version words); numbers are plain fields.
+template <class T>
+void put_value(detail::Writer& ar, const T& v) {
+  ar(v);
+}
+void put_value(detail::Writer& ar, double v) { detail::put(ar, v); }
+template <class T>
+void get_value(cereal::BinaryInputArchive& ar, T& v) {
+  ar(v);
+}
+void get_value(cereal::BinaryInputArchive& ar, double& v) { detail::get(ar, v); }
+
+template <class Shape, class... Fields>
+void save_shape(detail::Writer& ar, const Shape& s, const Fields&... fields) {
+  save_code(ar, s);
+  (put_value(ar, fields), ...);
+}
+
+// The fields are read whole and then handed to update(): a short input leaves the shape as it was.
+template <class... Fields, class Shape>
+void load_shape(cereal::BinaryInputArchive& ar, Shape& s) {
+  load_code(ar, s);
+  std::tuple<Fields...> fields;
+  std::apply([&](auto&... v) { (get_value(ar, v), ...); }, fields);
+  std::apply([&](const auto&... v) { s.update(v...); }, fields);
+}
+
 }  // namespace
 }  // namespace serialize
 }  // namespace ovix
 
 namespace cereal {
 
-using ovix::serialize::detail::field;
+using ovix::Point3d;
+using ovix::Vec3d;
+using ovix::serialize::load_shape;
+using ovix::serialize::save_shape;
 
 void save(BinaryOutputArchive& ar, const ovix::Plane3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.plane_point(), s.norm());
+  save_shape(ar, s, s.plane_point(), s.norm());
 }
-void load(BinaryInputArchive& ar, ovix::Plane3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Point3d p;
-  ovix::Vec3d n;
-  ar(p, n);
-  s.update(p, n);
-}
+void load(BinaryInputArchive& ar, ovix::Plane3D& s, std::uint32_t) { load_shape<Point3d, Vec3d>(ar, s); }
 
 void save(BinaryOutputArchive& ar, const ovix::Sphere3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.center());
-  field(ar, s.radius());
+  save_shape(ar, s, s.center(), s.radius());
 }
-void load(BinaryInputArchive& ar, ovix::Sphere3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Point3d c;
-  double r = 0;
-  ar(c);
-  field(ar, r);
-  s.update(c, r);
-}
+void load(BinaryInputArchive& ar, ovix::Sphere3D& s, std::uint32_t) { load_shape<Point3d, double>(ar, s); }
 
-void save(BinaryOutputArchive& ar, const ovix::Line3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.point(), s.norm());
-}
-void load(BinaryInputArchive& ar, ovix::Line3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Point3d p;
-  ovix::Vec3d d;
-  ar(p, d);
-  s.update(p, d);
-}
+void save(BinaryOutputArchive& ar, const ovix::Line3D& s, std::uint32_t) { save_shape(ar, s, s.point(), s.norm()); }
+void load(BinaryInputArchive& ar, ovix::Line3D& s, std::uint32_t) { load_shape<Point3d, Vec3d>(ar, s); }
 
 void save(BinaryOutputArchive& ar, const ovix::LineSeg3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.point1(), s.point2());
+  save_shape(ar, s, s.point1(), s.point2());
 }
-void load(BinaryInputArchive& ar, ovix::LineSeg3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Point3d a, b;
-  ar(a, b);
-  s.update(a, b);
-}
+void load(BinaryInputArchive& ar, ovix::LineSeg3D& s, std::uint32_t) { load_shape<Point3d, Point3d>(ar, s); }
 
 void save(BinaryOutputArchive& ar, const ovix::Circle3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.center(), s.norm());
-  field(ar, s.radius());
+  save_shape(ar, s, s.center(), s.norm(), s.radius());
 }
-void load(BinaryInputArchive& ar, ovix::Circle3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Point3d c;
-  ovix::Vec3d n;
-  double r = 0;
-  ar(c, n);
-  field(ar, r);
-  s.update(c, n, r);
-}
+void load(BinaryInputArchive& ar, ovix::Circle3D& s, std::uint32_t) { load_shape<Point3d, Vec3d, double>(ar, s); }
 
 void save(BinaryOutputArchive& ar, const ovix::AlignedBox3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.center(), s.size());
+  save_shape(ar, s, s.center(), s.size());
 }
-void load(BinaryInputArchive& ar, ovix::AlignedBox3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Point3d c;
-  ovix::Vec3d size;
-  ar(c, size);
-  s.update(c, size);
-}
+void load(BinaryInputArchive& ar, ovix::AlignedBox3D& s, std::uint32_t) { load_shape<Point3d, Vec3d>(ar, s); }
 
-void save(BinaryOutputArchive& ar, const ovix::Box3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.pose(), s.size());
-}
-void load(BinaryInputArchive& ar, ovix::Box3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Pose3DRT pose;
-  ovix::Vec3d size;
-  ar(pose, size);
-  s.update(pose, size);
-}
+void save(BinaryOutputArchive& ar, const ovix::Box3D& s, std::uint32_t) { save_shape(ar, s, s.pose(), s.size()); }
+void load(BinaryInputArchive& ar, ovix::Box3D& s, std::uint32_t) { load_shape<ovix::Pose3DRT, Vec3d>(ar, s); }
 
 void save(BinaryOutputArchive& ar, const ovix::Cylinder3D& s, std::uint32_t) {
-  ovix::serialize::save_code(ar, s);
-  ar(s.pose());
-  field(ar, s.radius());
-  field(ar, s.height());
+  save_shape(ar, s, s.pose(), s.radius(), s.height());
 }
 void load(BinaryInputArchive& ar, ovix::Cylinder3D& s, std::uint32_t) {
-  ovix::serialize::load_code(ar, s);
-  ovix::Pose3DRT pose;
-  double r = 0, h = 0;
-  ar(pose);
-  field(ar, r);
-  field(ar, h);
-  s.update(pose, r, h);
+  load_shape<ovix::Pose3DRT, double, double>(ar, s);
 }
 
 }  // namespace cereal

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/detail/parallel.h"
 #include "ovix/fit/robust_fit.h"
 #include "shape/detail/packed_points.h"
 #include "ovix/shape/shape.h"
@@ -62,7 +63,15 @@ bool write_distances(const Model& model, const Mat& pts_mat, Mat& distance_mat, 
   Mat out = &distance_mat == &pts_mat ? Mat() : distance_mat;
   out.create(n, 1, OV_64FC1);
   if (out.is_continuous()) {
-    fit::residuals(model, rows.span, reinterpret_cast<double*>(out.data));
+    // Each band measures its own rows: the distances do not depend on the thread count.
+    double* d = reinterpret_cast<double*>(out.data);
+    auto band = [&](int begin, int end) {
+      fit::PointSpan<D> part = rows.span;
+      part.data = rows.span[static_cast<size_t>(begin)];
+      part.size = static_cast<size_t>(end - begin);
+      fit::residuals(model, part, d + begin);
+    };
+    detail::run_row_bands(n, (D + 1) * sizeof(double), detail::RowBandFn(band));
   } else {
     std::vector<double> d(static_cast<size_t>(n));
     fit::residuals(model, rows.span, d.data());
@@ -77,7 +86,12 @@ bool exact_sample(const Mat& pts_mat, const std::vector<int>& idxs, size_t count
   return idxs.size() == count && rows.take(pts_mat, idxs);
 }
 
-bool clip_ok(double factor) { return factor > 0 && std::isfinite(factor); }
+// Takes a clip factor that is positive and finite.
+bool store_clip(double factor, double& clip) {
+  if (!(factor > 0) || !std::isfinite(factor)) return false;
+  clip = factor;
+  return true;
+}
 
 fit::Line2 to_fit(const mg::Point2f& p, const mg::Vector2f& v) { return {p.x, p.y, v.x, v.y}; }
 fit::Circle2 to_fit(const mg::Circle2f& c) { return {c.center.x, c.center.y, c.radius}; }
@@ -94,11 +108,11 @@ fit::Sphere to_fit(const Sphere3D& s) {
   return {c.x, c.y, c.z, s.radius()};
 }
 
-mg::Circle2f to_circle(const fit::Circle2& c) {
+mg::Circle2f to_result(const fit::Circle2& c) {
   return mg::Circle2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)), static_cast<float>(c.r));
 }
 
-mg::RotateRect2f to_rect(const fit::Ellipse2& e) {
+mg::RotateRect2f to_result(const fit::Ellipse2& e) {
   mg::RotateRect2f r;
   r.center = mg::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   r.size = mg::Size2f(static_cast<float>(2 * e.a), static_cast<float>(2 * e.b));
@@ -106,8 +120,8 @@ mg::RotateRect2f to_rect(const fit::Ellipse2& e) {
   return r;
 }
 
-Plane3D to_plane(const fit::Plane& p) { return Plane3D(Point3d(p.px, p.py, p.pz), Vec3d(p.nx, p.ny, p.nz)); }
-Sphere3D to_sphere(const fit::Sphere& s) { return Sphere3D(Point3d(s.cx, s.cy, s.cz), s.r); }
+Plane3D to_result(const fit::Plane& p) { return Plane3D(Point3d(p.px, p.py, p.pz), Vec3d(p.nx, p.ny, p.nz)); }
+Sphere3D to_result(const fit::Sphere& s) { return Sphere3D(Point3d(s.cx, s.cy, s.cz), s.r); }
 
 fit::Points3 span_of(const std::vector<Point3d>& pts) {
   static_assert(sizeof(Point3d) == 3 * sizeof(double), "Point3d is three packed doubles");
@@ -122,11 +136,7 @@ bool FitModelBase::check_data_valid(const Mat& pts_mat, std::vector<int> idxs) {
 
 // --- line ---
 
-bool LineFitModel::set_clip_factor(double factor) {
-  if (!clip_ok(factor)) return false;
-  clip_factor = factor;
-  return true;
-}
+bool LineFitModel::set_clip_factor(double factor) { return store_clip(factor, clip_factor); }
 
 namespace {
 // The line as the model keeps it, and the segment between the outermost feet of `all`.
@@ -176,70 +186,75 @@ bool LineFitModel::distance(const Mat& pts_mat, Mat& distance_mat, const std::ve
 
 mg::Line2f LineFitModel::get_result() const { return mg::Line2f(line_pt, line_vector); }
 
-// --- circle ---
+// --- circle, ellipse, plane, sphere: a minimal sample or a fit, then the result stored ---
 
-bool CircleFitModel::set_clip_factor(double factor) {
-  if (!clip_ok(factor)) return false;
-  clip_factor = factor;
+namespace {
+
+// The shape through exactly `count` listed rows, stored on success.
+template <int D, class Shape, class Result>
+bool sample_into(const Mat& pts_mat, const std::vector<int>& idxs, size_t count,
+                 bool (*through)(fit::PointSpan<D>, Shape&), Result& result) {
+  Rows<D> rows;
+  Shape s;
+  if (!exact_sample(pts_mat, idxs, count, rows) || !through(rows.span, s)) return false;
+  result = to_result(s);
   return true;
 }
 
-bool CircleFitModel::init_model(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<2> rows;
-  fit::Circle2 c;
-  if (!exact_sample(pts_mat, idxs, 3, rows) || !fit::circle_through(rows.span, c)) return false;
-  result = to_circle(c);
+// The shape fitted to a span, stored on success.
+template <int D, class Shape, class Result>
+bool fit_into(fit::PointSpan<D> pts, bool (*fit)(fit::PointSpan<D>, Shape&, FitMode, double), FitMode mode,
+              double clip, Result& result) {
+  Shape s;
+  if (!fit(pts, s, mode, clip)) return false;
+  result = to_result(s);
   return true;
+}
+
+template <int D, class Shape, class Result>
+bool fit_rows_into(const Mat& pts_mat, const std::vector<int>& idxs,
+                   bool (*fit)(fit::PointSpan<D>, Shape&, FitMode, double), FitMode mode, double clip,
+                   Result& result) {
+  Rows<D> rows;
+  return rows.take(pts_mat, idxs) && fit_into(rows.span, fit, mode, clip, result);
+}
+
+bool fit_circle_free(fit::Points2 pts, fit::Circle2& c, FitMode mode, double clip) {
+  return fit::fit_circle(pts, c, mode, clip);
+}
+
+}  // namespace
+
+bool CircleFitModel::set_clip_factor(double factor) { return store_clip(factor, clip_factor); }
+
+bool CircleFitModel::init_model(const Mat& pts_mat, const std::vector<int>& idxs) {
+  return sample_into(pts_mat, idxs, 3, fit::circle_through, result);
 }
 
 bool CircleFitModel::fit(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<2> rows;
-  fit::Circle2 c;
-  if (!rows.take(pts_mat, idxs) || !fit::fit_circle(rows.span, c, fit_mode, clip_factor)) return false;
-  result = to_circle(c);
-  return true;
+  return fit_rows_into(pts_mat, idxs, fit_circle_free, fit_mode, clip_factor, result);
 }
 
 bool CircleFitModel::fit(const mg::MultiPoint2f& pts) {
-  fit::Circle2 c;
-  if (!fit::fit_circle(detail::PackedPoints2(pts).span(), c, fit_mode, clip_factor)) return false;
-  result = to_circle(c);
-  return true;
+  return fit_into(detail::PackedPoints2(pts).span(), fit_circle_free, fit_mode, clip_factor, result);
 }
 
 bool CircleFitModel::distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs) {
   return write_distances<2>(to_fit(result), pts_mat, distance_mat, idxs);
 }
 
-// --- ellipse ---
-
-bool EllipseFitModel::set_clip_factor(double factor) {
-  if (!clip_ok(factor)) return false;
-  clip_factor = factor;
-  return true;
-}
+bool EllipseFitModel::set_clip_factor(double factor) { return store_clip(factor, clip_factor); }
 
 bool EllipseFitModel::init_model(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<2> rows;
-  fit::Ellipse2 e;
-  if (!exact_sample(pts_mat, idxs, 5, rows) || !fit::ellipse_through(rows.span, e)) return false;
-  result = to_rect(e);
-  return true;
+  return sample_into(pts_mat, idxs, 5, fit::ellipse_through, result);
 }
 
 bool EllipseFitModel::fit(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<2> rows;
-  fit::Ellipse2 e;
-  if (!rows.take(pts_mat, idxs) || !fit::fit_ellipse(rows.span, e, fit_mode, clip_factor)) return false;
-  result = to_rect(e);
-  return true;
+  return fit_rows_into(pts_mat, idxs, fit::fit_ellipse, fit_mode, clip_factor, result);
 }
 
 bool EllipseFitModel::fit(const mg::MultiPoint2f& pts) {
-  fit::Ellipse2 e;
-  if (!fit::fit_ellipse(detail::PackedPoints2(pts).span(), e, fit_mode, clip_factor)) return false;
-  result = to_rect(e);
-  return true;
+  return fit_into(detail::PackedPoints2(pts).span(), fit::fit_ellipse, fit_mode, clip_factor, result);
 }
 
 bool EllipseFitModel::distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs) {
@@ -257,58 +272,32 @@ mg::Ellipse2f EllipseFitModel::get_ellipse() const {
   return e;
 }
 
-// --- plane ---
-
 bool PlaneFitModel::init_model(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<3> rows;
-  fit::Plane p;
-  if (!exact_sample(pts_mat, idxs, 3, rows) || !fit::plane_through(rows.span, p)) return false;
-  result = to_plane(p);
-  return true;
+  return sample_into(pts_mat, idxs, 3, fit::plane_through, result);
 }
 
 bool PlaneFitModel::fit(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<3> rows;
-  fit::Plane p;
-  if (!rows.take(pts_mat, idxs) || !fit::fit_plane(rows.span, p)) return false;
-  result = to_plane(p);
-  return true;
+  return fit_rows_into(pts_mat, idxs, fit::fit_plane, kLeastSquare, 1.0, result);
 }
 
 bool PlaneFitModel::fit(const std::vector<Point3d>& pts) {
-  fit::Plane p;
-  if (!fit::fit_plane(span_of(pts), p)) return false;
-  result = to_plane(p);
-  return true;
+  return fit_into(span_of(pts), fit::fit_plane, kLeastSquare, 1.0, result);
 }
 
 bool PlaneFitModel::distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs) {
   return write_distances<3>(to_fit(result), pts_mat, distance_mat, idxs);
 }
 
-// --- sphere ---
-
 bool SphereFitModel::init_model(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<3> rows;
-  fit::Sphere s;
-  if (!exact_sample(pts_mat, idxs, 4, rows) || !fit::sphere_through(rows.span, s)) return false;
-  result = to_sphere(s);
-  return true;
+  return sample_into(pts_mat, idxs, 4, fit::sphere_through, result);
 }
 
 bool SphereFitModel::fit(const Mat& pts_mat, const std::vector<int>& idxs) {
-  Rows<3> rows;
-  fit::Sphere s;
-  if (!rows.take(pts_mat, idxs) || !fit::fit_sphere(rows.span, s)) return false;
-  result = to_sphere(s);
-  return true;
+  return fit_rows_into(pts_mat, idxs, fit::fit_sphere, kLeastSquare, 1.0, result);
 }
 
 bool SphereFitModel::fit(const std::vector<Point3d>& pts) {
-  fit::Sphere s;
-  if (!fit::fit_sphere(span_of(pts), s)) return false;
-  result = to_sphere(s);
-  return true;
+  return fit_into(span_of(pts), fit::fit_sphere, kLeastSquare, 1.0, result);
 }
 
 bool SphereFitModel::distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs) {

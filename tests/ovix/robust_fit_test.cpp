@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "ovix/core/parallel.h"
 #include "ovix/fit/ransac.h"
 #include "ovix/shape/shape.h"
 
@@ -329,6 +330,34 @@ TEST(RansacTest, InlierTestAndRefusals) {
   EXPECT_TRUE(driver.set_inner_thresh(0));
   EXPECT_FALSE(driver.set_iter_num(-1));
   EXPECT_TRUE(driver.set_iter_num(0));
+}
+
+// Many points: the pipelined run draws the same samples as the serial walk of the algorithm, on
+// any number of threads.
+TEST(RansacTest, PipelinedRunIsTheSerialWalk) {
+  const int rows = 70001, iters = 5;
+  Mat pts(rows, 2, OV_64FC1, Scalar(0));
+  std::vector<std::vector<int>> expected;
+  std::vector<int> order(rows);
+  std::iota(order.begin(), order.end(), 0);
+  for (int k = 0; k < iters; ++k) {
+    std::mt19937 g(static_cast<unsigned>(100 + k));
+    std::shuffle(order.begin(), order.end(), g);
+    expected.emplace_back(order.begin(), order.begin() + 2);
+  }
+  const int threads = get_num_threads();
+  for (int t : {1, 2, 3, 8}) {
+    set_num_threads(t);
+    ScriptedModel model;
+    model.dist.assign(rows, 9.0);
+    model.dist[7] = 0;
+    unsigned seed = 100;
+    ASSERT_TRUE(fit::ransac(model, pts, 1, iters, [&] { return seed++; }));
+    EXPECT_EQ(model.samples, expected) << t;
+    EXPECT_EQ(model.fitted, std::vector<int>{7});
+    EXPECT_EQ(seed, 100u + iters);
+  }
+  set_num_threads(threads);
 }
 
 // The earliest iteration among equal counts wins.

@@ -15,103 +15,32 @@
 // With the same seeds the result is the same: RansacFit draws them from the C runtime's rand(),
 // which it never seeds, so a fresh process repeats its results; fit::ransac with a seeded
 // generator repeats them anywhere.  The buffers are allocated once per run, not per iteration.
+// Exceptions of the model's operations leave the run and reach the caller.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <numeric>
+#include <functional>
 #include <random>
-#include <utility>
 #include <vector>
 
 #include "ovix/core/mat.h"
 
 namespace ovix {
+
+class FitModelBase;
+
 namespace fit {
 
-// The inlier rows of a distance matrix (first column, 64-bit floats) written to `rows`, their
-// count answered.  The matrix must hold at least `count` rows.
-inline size_t collect_inliers(const Mat& distances, int count, double thresh, int* rows) {
-  size_t n = 0;
-  const size_t step = distances.step.p[0];
-  const unsigned char* base = distances.data;
-  if (step == sizeof(double)) {
-    const double* d = reinterpret_cast<const double*>(base);
-    for (int k = 0; k < count; ++k) {
-      rows[n] = k;
-      n += static_cast<size_t>((d[k] > -thresh) & (d[k] < thresh));
-    }
-    return n;
-  }
-  for (int k = 0; k < count; ++k) {
-    const double d = *reinterpret_cast<const double*>(base + static_cast<size_t>(k) * step);
-    rows[n] = k;
-    n += static_cast<size_t>((d > -thresh) & (d < thresh));
-  }
-  return n;
-}
+// std::shuffle(v.begin(), v.end(), g): the same permutation from the same generator state, and
+// the generator left as std::shuffle leaves it.
+void shuffle_indices(std::vector<int>& v, std::mt19937& g);
 
-// std::shuffle(v.begin(), v.end(), g), the same permutation from the same generator.  Above
-// 65535 elements libstdc++ draws one position per element, uniform in 0 .. i, and those draws do
-// not depend on the elements: drawn a block ahead, the swaps' cache misses overlap.
-template <class Gen>
-void shuffle_indices(std::vector<int>& v, Gen& g) {
-  using Distribution = std::uniform_int_distribution<unsigned long>;
-  const unsigned long n = v.size();
-  const unsigned long generator_range = g.max() - g.min();
-  if (n == 0 || generator_range / n >= n) {
-    std::shuffle(v.begin(), v.end(), g);
-    return;
-  }
-  constexpr unsigned long kBlock = 32;
-  unsigned long to[kBlock];
-  int* a = v.data();
-  Distribution d;
-  for (unsigned long i0 = 1; i0 < n; i0 += kBlock) {
-    const unsigned long m = std::min(kBlock, n - i0);
-    for (unsigned long k = 0; k < m; ++k) {
-      to[k] = d(g, Distribution::param_type(0, i0 + k));
-      __builtin_prefetch(a + to[k], 1);
-    }
-    for (unsigned long k = 0; k < m; ++k) std::swap(a[i0 + k], a[to[k]]);
-  }
-}
-
-template <class Model, class NextSeed>
-bool ransac(Model& model, const Mat& data, double inner_thresh, int iter_num, NextSeed&& next_seed) {
-  const Mat points(data);
-  if (points.empty() || points.channels() != 1) return false;
-  const int rows = points.rows;
-  if (rows < model.get_min_sample_num()) return false;
-  std::vector<int> order(static_cast<size_t>(rows));
-  std::iota(order.begin(), order.end(), 0);
-  std::vector<int> current(order.size()), best(order.size()), sample;
-  const std::vector<int> all;
-  size_t best_count = 0;
-  Mat distances;
-  for (int it = 0; it < iter_num; ++it) {
-    const int n = model.get_min_sample_num();
-    std::mt19937 gen(static_cast<std::mt19937::result_type>(next_seed()));
-    shuffle_indices(order, gen);
-    if (n < 0 || n > rows) continue;
-    sample.assign(order.begin(), order.begin() + n);
-    if (!model.init_model(points, sample)) continue;
-    model.distance(points, distances, all);
-    if (distances.rows < rows || distances.empty()) {
-      // Reading the first missing row fails the matrix's own row check.
-      (void)distances.ptr(std::max(1, distances.rows));
-      continue;
-    }
-    const size_t count = collect_inliers(distances, rows, inner_thresh, current.data());
-    if (count > best_count) {
-      best_count = count;
-      std::swap(current, best);
-    }
-  }
-  if (best_count == 0) return false;
-  best.resize(best_count);
-  return model.fit(points, best);
-}
+// The algorithm above for any fit model; next_seed gives one seed per iteration.  A run of many
+// points overlaps, on the thread pool, the next iterations' shuffles with this iteration's model
+// and distances; the model's operations run on one thread at a time, in iteration order, and the
+// answer does not depend on the thread count.
+bool ransac(FitModelBase& model, const Mat& data, double inner_thresh, int iter_num,
+            const std::function<std::uint32_t()>& next_seed);
 
 }  // namespace fit
 
