@@ -1,7 +1,8 @@
 #pragma once
-// The interpolation engine shared by remap and the warps: each destination row receives the
-// source coordinates of its pixels from a row callback and is sampled with nearest, linear or
-// cubic taps; taps outside the image go through the border mode.
+// The interpolation engine shared by remap, the warps and the measuring tools: each destination
+// row receives the source coordinates of its pixels from a row callback and is sampled with
+// nearest, linear or cubic taps; taps outside the image go through the border mode.  The
+// measuring tools take double samples that never read outside the image.
 
 #include <cstdint>
 #include <limits>
@@ -68,6 +69,16 @@ class CoordRowFn {
 // kInterLinear or kInterCubic; border: any border mode or kBorderTransparent.
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func);
+
+// Samples a one-channel image of any depth bilinearly into doubles: rows x cols positions, given
+// row by row by coords, land in out (row y at out + y * out_step).  A position whose taps would
+// leave the image (outside [0, cols - 1] x [0, rows - 1]) or that is NaN gives NaN: nothing is
+// read outside the image.  Rows run in bands on the pool; each value is computed on its own, so
+// the result does not depend on the thread count.
+void sample_linear_double(const Mat& src, int rows, int cols, CoordRowFn coords, double* out, size_t out_step);
+
+// The bilinear value at (x, y) of a one-channel image, NaN outside as above; for a few points.
+double sample_linear_at(const Mat& src, double x, double y);
 
 // Checks the interpolation and border codes a sampling warp accepts (kInterArea is refused).
 void check_sampling_modes(int inter, int border, const char* func);
