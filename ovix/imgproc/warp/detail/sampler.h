@@ -4,6 +4,7 @@
 // nearest, linear or cubic taps; taps outside the image go through the border mode.  The
 // measuring tools take double samples that never read outside the image.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -69,6 +70,50 @@ class CoordRowFn {
 // kInterLinear or kInterCubic; border: any border mode or kBorderTransparent.
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func);
+
+// The bilinear blend of the four neighbours p00 p01 (upper row) and p10 p11 at fractions (u, v):
+// the one arithmetic form of every double bilinear tap of the library.
+inline double bilinear_blend(double p00, double p01, double p10, double p11, double u, double v) {
+  return (p00 * (1 - u) + p01 * u) * (1 - v) + (p10 * (1 - u) + p11 * u) * v;
+}
+
+// Double bilinear taps on the elements of type T of an image (any channel count).
+template <class T>
+class BilinearTaps {
+ public:
+  explicit BilinearTaps(const Mat& m)
+      : data_(m.data), step_(m.step.p[0]), cols_(m.cols), rows_(m.rows), cn_(m.channels()) {}
+
+  // Channel c at (x, y) with the taps clamped to the image: the edge pixels extend outwards.
+  double clamped(double x, double y, int c = 0) const {
+    const double fx = std::floor(x), fy = std::floor(y);
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const auto at = [&](int yy, int xx) {
+      yy = yy < 0 ? 0 : (yy >= rows_ ? rows_ - 1 : yy);
+      xx = xx < 0 ? 0 : (xx >= cols_ ? cols_ - 1 : xx);
+      return element(yy, xx, c);
+    };
+    return bilinear_blend(at(iy, ix), at(iy, ix + 1), at(iy + 1, ix), at(iy + 1, ix + 1), x - fx, y - fy);
+  }
+
+  // Channel c at (x, y), NaN outside [0, cols - 1] x [0, rows - 1]: nothing outside is read (the
+  // second tap of the last row or column has weight 0 and is taken from the first).
+  double inside(double x, double y, int c = 0) const {
+    if (!(x >= 0 && x <= cols_ - 1 && y >= 0 && y <= rows_ - 1)) return std::numeric_limits<double>::quiet_NaN();
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    const int ix1 = ix + 1 < cols_ ? ix + 1 : ix, iy1 = iy + 1 < rows_ ? iy + 1 : iy;
+    return bilinear_blend(element(iy, ix, c), element(iy, ix1, c), element(iy1, ix, c), element(iy1, ix1, c), x - ix,
+                          y - iy);
+  }
+
+ private:
+  double element(int y, int x, int c) const {
+    return load<double>(reinterpret_cast<const T*>(data_ + static_cast<size_t>(y) * step_)[x * cn_ + c]);
+  }
+  const unsigned char* data_;
+  size_t step_;
+  int cols_, rows_, cn_;
+};
 
 // Samples a one-channel image of any depth bilinearly into doubles: rows x cols positions, given
 // row by row by coords, land in out (row y at out + y * out_step).  A position whose taps would
