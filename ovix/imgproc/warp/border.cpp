@@ -157,10 +157,8 @@ void get_rect_sub_pix(const Mat& image_in, Size patch_size, Point2f center, Mat&
       for (int y = 0; y < patch.rows; ++y) {
         D* out = reinterpret_cast<D*>(patch.data + static_cast<size_t>(y) * patch.step.p[0]);
         for (int x = 0; x < patch.cols; ++x) {
-          for (int c = 0; c < cn; ++c) {
-            const double r = taps.clamped(ox + x, oy + y, c);
-            out[x * cn + c] = detail::saturate_cast<D>(r);
-          }
+          const auto tap = taps.clamped_tap(ox + x, oy + y);
+          for (int c = 0; c < cn; ++c) out[x * cn + c] = detail::saturate_cast<D>(taps.blend(tap, c));
         }
       }
     });

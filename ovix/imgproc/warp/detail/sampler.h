@@ -84,17 +84,29 @@ class BilinearTaps {
   explicit BilinearTaps(const Mat& m)
       : data_(m.data), step_(m.step.p[0]), cols_(m.cols), rows_(m.rows), cn_(m.channels()) {}
 
-  // Channel c at (x, y) with the taps clamped to the image: the edge pixels extend outwards.
-  double clamped(double x, double y, int c = 0) const {
+  // The four neighbours of (x, y) as byte offsets, and the fractions between them.
+  struct Tap {
+    size_t o00, o01, o10, o11;
+    double u, v;
+  };
+
+  // The taps of (x, y) clamped to the image: the edge pixels extend outwards.
+  Tap clamped_tap(double x, double y) const {
     const double fx = std::floor(x), fy = std::floor(y);
     const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-    const auto at = [&](int yy, int xx) {
-      yy = yy < 0 ? 0 : (yy >= rows_ ? rows_ - 1 : yy);
-      xx = xx < 0 ? 0 : (xx >= cols_ ? cols_ - 1 : xx);
-      return element(yy, xx, c);
-    };
-    return bilinear_blend(at(iy, ix), at(iy, ix + 1), at(iy + 1, ix), at(iy + 1, ix + 1), x - fx, y - fy);
+    const auto cx = [&](int v) { return static_cast<size_t>(v < 0 ? 0 : (v >= cols_ ? cols_ - 1 : v)) * cn_ * sizeof(T); };
+    const auto cy = [&](int v) { return static_cast<size_t>(v < 0 ? 0 : (v >= rows_ ? rows_ - 1 : v)) * step_; };
+    const size_t x0 = cx(ix), x1 = cx(ix + 1), y0 = cy(iy), y1 = cy(iy + 1);
+    return Tap{y0 + x0, y0 + x1, y1 + x0, y1 + x1, x - fx, y - fy};
   }
+
+  // Channel c blended from a tap.
+  double blend(const Tap& t, int c = 0) const {
+    return bilinear_blend(at(t.o00, c), at(t.o01, c), at(t.o10, c), at(t.o11, c), t.u, t.v);
+  }
+
+  // Channel c at (x, y) with the taps clamped to the image.
+  double clamped(double x, double y, int c = 0) const { return blend(clamped_tap(x, y), c); }
 
   // Channel c at (x, y), NaN outside [0, cols - 1] x [0, rows - 1]: nothing outside is read (the
   // second tap of the last row or column has weight 0 and is taken from the first).
@@ -110,6 +122,7 @@ class BilinearTaps {
   double element(int y, int x, int c) const {
     return load<double>(reinterpret_cast<const T*>(data_ + static_cast<size_t>(y) * step_)[x * cn_ + c]);
   }
+  double at(size_t offset, int c) const { return load<double>(reinterpret_cast<const T*>(data_ + offset)[c]); }
   const unsigned char* data_;
   size_t step_;
   int cols_, rows_, cn_;
