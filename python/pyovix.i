@@ -34,6 +34,7 @@
 %include "geometry/transforms.i"
 %include "geometry/measures.i"
 %include "measure/values.i"
+%include "measure/calipers.i"
 %include "match/values.i"
 %include "imgutil/values.i"
 %include "imgutil/stopwatch.i"

@@ -1,5 +1,5 @@
-// Value model of the measurement tools.  The implementation objects hold no state yet: the tools'
-// settings and their execution come with the tools themselves.
+// Value model of the measurement tools not measured here yet: their implementation objects hold
+// no state.  The calipers and profile caliper sets have sources of their own.
 
 #include "ovix/measure/measure.h"
 
@@ -20,18 +20,6 @@ void CaliperDualEdgeSet::clear() {
   fit_pts_edge2.clear();
 }
 
-std::vector<meridex::geometry::RotateRect2f> LineProfileCaliperSet::get_caliper_rects() {
-  detail::throw_unimplemented("ovix::LineProfileCaliperSet::get_caliper_rects", "measure/measure.cpp", __LINE__);
-}
-
-std::vector<meridex::geometry::RotateRect2f> CircleProfileCaliperSet::get_caliper_rects() {
-  detail::throw_unimplemented("ovix::CircleProfileCaliperSet::get_caliper_rects", "measure/measure.cpp", __LINE__);
-}
-
-class CaliperMeasurePairs::Impl {};
-CaliperMeasurePairs::CaliperMeasurePairs() : impl(std::make_shared<Impl>()) {}
-CaliperMeasurePairs::~CaliperMeasurePairs() = default;
-
 class FindEllipse::Impl {};
 FindEllipse::FindEllipse() : impl(std::make_shared<Impl>()) {}
 FindEllipse::~FindEllipse() = default;
@@ -47,14 +35,6 @@ EdgeWidthMeasure::EdgeWidthMeasure() : impl(std::make_shared<Impl>()) {}
 class FindEdgePair::Impl {};
 FindEdgePair::FindEdgePair() : impl(std::make_shared<Impl>()) {}
 
-class CaliperSingleEdge::Impl {};
-CaliperSingleEdge::CaliperSingleEdge() : impl(std::make_shared<Impl>()) {}
-CaliperSingleEdge::~CaliperSingleEdge() = default;
-
-class CaliperDualEdge::Impl {};
-CaliperDualEdge::CaliperDualEdge() : impl(std::make_shared<Impl>()) {}
-CaliperDualEdge::~CaliperDualEdge() = default;
-
 class FindCircle::Impl {};
 FindCircle::FindCircle() : impl(std::make_shared<Impl>()) {}
 FindCircle::~FindCircle() = default;
@@ -68,9 +48,6 @@ WarpCirclePolar::WarpCirclePolar() : tables_(std::make_shared<const Tables>()) {
 WarpCirclePolar::WarpCirclePolar(const WarpCirclePolar& other) = default;
 WarpCirclePolar& WarpCirclePolar::operator=(const WarpCirclePolar& other) = default;
 WarpCirclePolar::~WarpCirclePolar() = default;
-
-AnnularCaliper::AnnularCaliper() = default;
-AnnularCaliper::~AnnularCaliper() = default;
 
 AnnularEdgeWidthMeasure::AnnularEdgeWidthMeasure() = default;
 AnnularEdgeWidthMeasure::~AnnularEdgeWidthMeasure() = default;

@@ -190,9 +190,9 @@ TEST(ProfileCaliperSetValues, TypeThroughTheBase) {
   EXPECT_EQ(static_cast<ProfileCaliperSet&>(line_copy).get_type(), 0);
 }
 
-TEST(ProfileCaliperSetValues, CaliperRectanglesAreNotComputedYet) {
-  LineProfileCaliperSet line;
-  EXPECT_THROW(line.get_caliper_rects(), exceptions::UnimplementedERROR);
+TEST(ProfileCaliperSetValues, NewSetsLayNoCalipers) {
+  EXPECT_TRUE(LineProfileCaliperSet().get_caliper_rects().empty());
+  EXPECT_TRUE(CircleProfileCaliperSet().get_caliper_rects().empty());
 }
 
 // ---- Defaults ----

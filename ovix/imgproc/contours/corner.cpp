@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
+#include "imgproc/warp/detail/sampler.h"
 #include "meridex/geometry/point.h"
 #include "ovix/imgproc/contours.h"
 
@@ -14,26 +15,18 @@ namespace {
 
 const char* const kFunc = "ovix::corner_sub_pix";
 
-// Bilinear sample of a one-channel 8U or 32F image, coordinates clamped to the image.
+// Bilinear samples of a one-channel 8U or 32F image, the taps clamped to the image.
 struct Sampler {
-  const Mat& img;
-  double at(int x, int y) const {
-    x = std::min(std::max(x, 0), img.cols - 1);
-    y = std::min(std::max(y, 0), img.rows - 1);
-    if (img.depth() == OV_8U) return img.ptr(y)[x];
-    return reinterpret_cast<const float*>(img.ptr(y))[x];
-  }
-  double operator()(double x, double y) const {
-    const double fx = std::floor(x), fy = std::floor(y);
-    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-    const double ax = x - fx, ay = y - fy;
-    return (1 - ay) * ((1 - ax) * at(ix, iy) + ax * at(ix + 1, iy)) + ay * ((1 - ax) * at(ix, iy + 1) + ax * at(ix + 1, iy + 1));
-  }
+  explicit Sampler(const Mat& img) : u8(img), f32(img), is_u8(img.depth() == OV_8U) {}
+  double operator()(double x, double y) const { return is_u8 ? u8.clamped(x, y) : f32.clamped(x, y); }
+  BilinearTaps<unsigned char> u8;
+  BilinearTaps<float> f32;
+  bool is_u8;
 };
 
 class Refiner {
  public:
-  Refiner(const Mat& image, Size win, Size zero, TermCriteria criteria) : sample_{image}, win_(win) {
+  Refiner(const Mat& image, Size win, Size zero, TermCriteria criteria) : sample_(image), win_(win) {
     if (image.empty() || image.dims > 2 || (image.type() != OV_8UC1 && image.type() != OV_32FC1))
       throw_arguments_error("the image must be 8UC1 or 32FC1", kFunc);
     if (win.width <= 0 || win.height <= 0 || win.width > 1024 || win.height > 1024)

@@ -1,6 +1,6 @@
 // Borders and sub-pixel patches: copy_make_border copies rows and extends them through the border
 // mode (a region of a larger matrix first takes the pixels around it); get_rect_sub_pix samples a
-// patch bilinearly with the edge replicated.
+// patch with the sampling engine's bilinear taps, the edge replicated.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/warp.h"
 
@@ -152,24 +153,12 @@ void get_rect_sub_pix(const Mat& image_in, Size patch_size, Point2f center, Mat&
     using S = typename decltype(stag)::type;
     detail::visit_depth(depth, [&](auto dtag) {
       using D = typename decltype(dtag)::type;
-      const auto at = [&](int y, int x, int c) {
-        y = std::clamp(y, 0, image.rows - 1);
-        x = std::clamp(x, 0, image.cols - 1);
-        return detail::to_double(
-            reinterpret_cast<const S*>(image.data + static_cast<size_t>(y) * image.step.p[0])[x * cn + c]);
-      };
+      const detail::BilinearTaps<S> taps(image);
       for (int y = 0; y < patch.rows; ++y) {
         D* out = reinterpret_cast<D*>(patch.data + static_cast<size_t>(y) * patch.step.p[0]);
-        const double sy = oy + y, fy = std::floor(sy), v = sy - fy;
-        const int iy = static_cast<int>(fy);
         for (int x = 0; x < patch.cols; ++x) {
-          const double sx = ox + x, fx = std::floor(sx), u = sx - fx;
-          const int ix = static_cast<int>(fx);
-          for (int c = 0; c < cn; ++c) {
-            const double r = (at(iy, ix, c) * (1 - u) + at(iy, ix + 1, c) * u) * (1 - v) +
-                             (at(iy + 1, ix, c) * (1 - u) + at(iy + 1, ix + 1, c) * u) * v;
-            out[x * cn + c] = detail::saturate_cast<D>(r);
-          }
+          const auto tap = taps.clamped_tap(ox + x, oy + y);
+          for (int c = 0; c < cn; ++c) out[x * cn + c] = detail::saturate_cast<D>(taps.blend(tap, c));
         }
       }
     });

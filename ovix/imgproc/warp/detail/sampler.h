@@ -1,8 +1,10 @@
 #pragma once
-// The interpolation engine shared by remap and the warps: each destination row receives the
-// source coordinates of its pixels from a row callback and is sampled with nearest, linear or
-// cubic taps; taps outside the image go through the border mode.
+// The interpolation engine shared by remap, the warps and the measuring tools: each destination
+// row receives the source coordinates of its pixels from a row callback and is sampled with
+// nearest, linear or cubic taps; taps outside the image go through the border mode.  The
+// measuring tools take double samples that never read outside the image.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -68,6 +70,73 @@ class CoordRowFn {
 // kInterLinear or kInterCubic; border: any border mode or kBorderTransparent.
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func);
+
+// The bilinear blend of the four neighbours p00 p01 (upper row) and p10 p11 at fractions (u, v):
+// the one arithmetic form of every double bilinear tap of the library.
+inline double bilinear_blend(double p00, double p01, double p10, double p11, double u, double v) {
+  return (p00 * (1 - u) + p01 * u) * (1 - v) + (p10 * (1 - u) + p11 * u) * v;
+}
+
+// Double bilinear taps on the elements of type T of an image (any channel count).
+template <class T>
+class BilinearTaps {
+ public:
+  explicit BilinearTaps(const Mat& m)
+      : data_(m.data), step_(m.step.p[0]), cols_(m.cols), rows_(m.rows), cn_(m.channels()) {}
+
+  // The four neighbours of (x, y) as byte offsets, and the fractions between them.
+  struct Tap {
+    size_t o00, o01, o10, o11;
+    double u, v;
+  };
+
+  // The taps of (x, y) clamped to the image: the edge pixels extend outwards.
+  Tap clamped_tap(double x, double y) const {
+    const double fx = std::floor(x), fy = std::floor(y);
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const auto cx = [&](int v) { return static_cast<size_t>(v < 0 ? 0 : (v >= cols_ ? cols_ - 1 : v)) * cn_ * sizeof(T); };
+    const auto cy = [&](int v) { return static_cast<size_t>(v < 0 ? 0 : (v >= rows_ ? rows_ - 1 : v)) * step_; };
+    const size_t x0 = cx(ix), x1 = cx(ix + 1), y0 = cy(iy), y1 = cy(iy + 1);
+    return Tap{y0 + x0, y0 + x1, y1 + x0, y1 + x1, x - fx, y - fy};
+  }
+
+  // Channel c blended from a tap.
+  double blend(const Tap& t, int c = 0) const {
+    return bilinear_blend(at(t.o00, c), at(t.o01, c), at(t.o10, c), at(t.o11, c), t.u, t.v);
+  }
+
+  // Channel c at (x, y) with the taps clamped to the image.
+  double clamped(double x, double y, int c = 0) const { return blend(clamped_tap(x, y), c); }
+
+  // Channel c at (x, y), NaN outside [0, cols - 1] x [0, rows - 1]: nothing outside is read (the
+  // second tap of the last row or column has weight 0 and is taken from the first).
+  double inside(double x, double y, int c = 0) const {
+    if (!(x >= 0 && x <= cols_ - 1 && y >= 0 && y <= rows_ - 1)) return std::numeric_limits<double>::quiet_NaN();
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    const int ix1 = ix + 1 < cols_ ? ix + 1 : ix, iy1 = iy + 1 < rows_ ? iy + 1 : iy;
+    return bilinear_blend(element(iy, ix, c), element(iy, ix1, c), element(iy1, ix, c), element(iy1, ix1, c), x - ix,
+                          y - iy);
+  }
+
+ private:
+  double element(int y, int x, int c) const {
+    return load<double>(reinterpret_cast<const T*>(data_ + static_cast<size_t>(y) * step_)[x * cn_ + c]);
+  }
+  double at(size_t offset, int c) const { return load<double>(reinterpret_cast<const T*>(data_ + offset)[c]); }
+  const unsigned char* data_;
+  size_t step_;
+  int cols_, rows_, cn_;
+};
+
+// Samples a one-channel image of any depth bilinearly into doubles: rows x cols positions, given
+// row by row by coords, land in out (row y at out + y * out_step).  A position whose taps would
+// leave the image (outside [0, cols - 1] x [0, rows - 1]) or that is NaN gives NaN: nothing is
+// read outside the image.  Rows run in bands on the pool; each value is computed on its own, so
+// the result does not depend on the thread count.
+void sample_linear_double(const Mat& src, int rows, int cols, CoordRowFn coords, double* out, size_t out_step);
+
+// The bilinear value at (x, y) of a one-channel image, NaN outside as above; for a few points.
+double sample_linear_at(const Mat& src, double x, double y);
 
 // Checks the interpolation and border codes a sampling warp accepts (kInterArea is refused).
 void check_sampling_modes(int inter, int border, const char* func);

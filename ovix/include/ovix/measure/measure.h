@@ -2,6 +2,28 @@
 // Measurement tools: calipers, profile caliper sets, edge-width measures, shape finders, the tip
 // position tool and edge inspection, with their parameters and results.
 //
+// Measurement.  A caliper samples the image across its region with bilinear taps (no tap reads
+// outside the image; samples whose taps would are left out) and averages the samples across the
+// region's height into a projected profile, one sample per pixel along the search direction.  The
+// edge filter of half size h turns the profile into contrast: at each sample, the mean of the h
+// samples after it minus the mean of the h samples before it (grey levels, negative from light to
+// dark).  Edges are the local extremes of the contrast at or above the contrast threshold; their
+// position is refined to a fraction of a pixel by a Gaussian fit through the peak and its two
+// neighbours (a parabola where a neighbour has no contrast of the peak's sign).  The sensitivity
+// of an edge is its contrast over the largest contrast of the profile.
+//
+// Scoring.  Each enabled scorer maps one quantity of a candidate to a score through five
+// parameters X0, X1, XC, Y0, Y1: Y0 on the far side of X0, falling linearly to Y1 at X1, Y1 up to
+// XC and 0 beyond XC.  The score of a candidate is the geometric mean of the enabled scorers'
+// scores (1 with none enabled); candidates scoring 0 are dropped.  A parameter set is accepted
+// when the five values are finite, X1 lies between X0 and XC and 0 <= Y1 <= Y0 <= 1.
+//
+// Setters that answer nothing keep their old value when given a value that names no enumerator.
+// `execute` answers true when it found at least one result; it answers false, with no results,
+// for an empty image, an image that is not single-channel 8U, 16U or 32F, a region without
+// finite positive size, a region that leaves fewer than three samples inside the image, or when
+// no edge qualifies.
+//
 // Value model.  A member named `impl` shares the tool's implementation object: copies of a tool
 // see one another's settings and results, and the last copy destroys the object.  Every other
 // member belongs to its object alone and is copied deeply (vectors element by element, geometry
@@ -17,6 +39,7 @@
 #include "meridex/geometry/point.h"
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "ovix/core/mat.h"
 
 namespace ovix {
 
@@ -74,6 +97,13 @@ enum class CaliperDirectionType {
   kInnerToOuter = 0,
   kOuterToInner = 1,
 };
+
+// The four members of a scorer: its switch, its query and its five parameters X0, X1, XC, Y0, Y1.
+#define OVIX_CALIPER_SCORER(name)                                                                       \
+  void enable_function_##name(bool enable);                                                             \
+  bool is_function_##name##_enabled();                                                                   \
+  bool set_function_##name(double x0, double x1, double xc, double y0, double y1);                       \
+  void get_function_##name(double& x0, double& x1, double& xc, double& y0, double& y1) const;
 
 // ---- Results and edge sets ----
 
@@ -135,6 +165,21 @@ class CaliperDualEdgeSet {
   std::vector<meridex::geometry::MultiPoint2f> fit_pts_edge2;
 };
 
+// One entry per pair in the first seven fields; the gaps and centre distances between
+// neighbouring pairs in the last two.
+struct CaliperMeasurePairsResults {
+  std::vector<meridex::geometry::Point2f> edge1_pts;
+  std::vector<double> edge1_contrasts;
+  std::vector<EdgePolarityType> edge1_polarities;
+  std::vector<meridex::geometry::Point2f> edge2_pts;
+  std::vector<double> edge2_contrasts;
+  std::vector<EdgePolarityType> edge2_polarities;
+  std::vector<meridex::geometry::Point2f> center_pts;
+  std::vector<double> intral_distances;
+  std::vector<double> inter_distances;
+  std::vector<double> center_distances;
+};
+
 struct EdgeWidth {
   meridex::geometry::Segment2f width_seg;
   double width = 0.0;
@@ -181,17 +226,29 @@ class ProfileCaliperSet {
 
   virtual ~ProfileCaliperSet() = default;
 
-  virtual std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() = 0;
+  // One rotated rectangle per caliper: its width axis is the search direction (its width the
+  // caliper height), its height the caliper width.  Calipers follow one another at a pitch of
+  // width + space, centred on the path; none when the path is shorter than one caliper width.
+  virtual std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const = 0;
   virtual ProfileType get_type() const = 0;
+
+  // Each at least 1 (space at least 0) and at most 1 << 20; a refused value changes nothing.
+  bool set_caliper_height(int height);
+  int get_caliper_height();
+  bool set_caliper_width(int width);
+  int get_caliper_width() const;
+  bool set_caliper_space(int space);
+  int get_caliper_space() const;
 
  protected:
   ProfileCaliperSet() = default;
   ProfileCaliperSet(const ProfileCaliperSet&) = default;
   ProfileCaliperSet& operator=(const ProfileCaliperSet&) = default;
 
-  int caliper_height = 0;
-  int caliper_width = 0;
-  int caliper_space = 0;
+  // A negative height marks an arc set whose calipers search inwards.
+  int caliper_height = 20;
+  int caliper_width = 10;
+  int caliper_space = 10;
 };
 
 class LineProfileCaliperSet : public ProfileCaliperSet {
@@ -200,8 +257,16 @@ class LineProfileCaliperSet : public ProfileCaliperSet {
   LineProfileCaliperSet(const LineProfileCaliperSet&) = default;
   LineProfileCaliperSet& operator=(const LineProfileCaliperSet&) = default;
 
-  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() override;
+  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const override;
   ProfileType get_type() const override { return kLineSeg; }
+
+  // The calipers search across the segment, towards its left-hand normal (the direction of the
+  // segment turned by +90 degrees).  A rectangle stands for its middle line along its width,
+  // with the caliper height set to its height.  A segment of zero or non-finite length is refused.
+  bool set_lineseg(const meridex::geometry::Segment2f& lineseg_profile);
+  meridex::geometry::Segment2f get_lineseg() const;
+  bool set_roi(const meridex::geometry::RotateRect2f& roi);
+  void get_roi(meridex::geometry::RotateRect2f& roi) const;
 
  protected:
   meridex::geometry::Segment2f lineseg;
@@ -213,14 +278,27 @@ class CircleProfileCaliperSet : public ProfileCaliperSet {
   CircleProfileCaliperSet(const CircleProfileCaliperSet&) = default;
   CircleProfileCaliperSet& operator=(const CircleProfileCaliperSet&) = default;
 
-  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() override;
+  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const override;
   ProfileType get_type() const override { return kCircleArc; }
+
+  // The calipers search along the radius, outwards (inwards when the annulus runs from the larger
+  // radius to the smaller); the arc runs from its start angle by end - start (counter-clockwise
+  // in the angle's sense for a positive span).  An annulus stands for its middle arc with the
+  // caliper height set to the radii's difference.
+  bool set_arc(const meridex::geometry::Arc2f& circlearc_profile);
+  meridex::geometry::Arc2f get_arc() const;
+  bool set_roi(const meridex::geometry::Point2f& center, double r_start, double r_end,
+               const meridex::geometry::Radian& angle, const meridex::geometry::Radian& angle_span);
+  void get_roi(meridex::geometry::Point2f& center, double& r_start, double& r_end, meridex::geometry::Radian& angle,
+               meridex::geometry::Radian& angle_span) const;
 
  protected:
   meridex::geometry::Arc2f arc;
 };
 
 // ---- Pure handles ----
+
+struct CaliperMeasurePairsResults;
 
 class CaliperMeasurePairs {
  public:
@@ -234,6 +312,24 @@ class CaliperMeasurePairs {
   CaliperMeasurePairs(const CaliperMeasurePairs&) = default;
   CaliperMeasurePairs& operator=(const CaliperMeasurePairs&) = default;
   virtual ~CaliperMeasurePairs();
+
+  // Edges (contrast at or above the threshold, outside the mask) are paired from the start of the
+  // region: an edge of the first polarity with the next edge of the second polarity after it; the
+  // search goes on after that second edge.  Defaults: dark to light then light to dark,
+  // contrast 10, half size 2, all pairs.  Widths and distances are in pixels along the region.
+  void set_edge_polarity(EdgePolarityType edge1_polarity, EdgePolarityType edge2_polarity);
+  EdgePolarityType get_edge1_polarity() const;
+  EdgePolarityType get_edge2_polarity() const;
+  void set_contrast_threshold(double contrast_threshold);  // [0, 255]; otherwise unchanged
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int size);
+  int get_filter_half_size() const;
+  void set_select_type(SelectType select_type);
+  SelectType get_select_type() const;
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;
+  // Replaces every field of results; true when at least one pair was found.
+  bool execute(const Mat& image, const meridex::geometry::RotateRect2f& roi, CaliperMeasurePairsResults& results);
 
  protected:
   class Impl;
@@ -300,7 +396,46 @@ class CaliperSingleEdge {
   CaliperSingleEdge& operator=(CaliperSingleEdge&&) = default;
   virtual ~CaliperSingleEdge();
 
+  // Defaults: both polarities, sensitivity 0, contrast 10, half size 2, one result, best score
+  // first; the contrast scorer on with (255, 0, 0, 1, 0), that is |contrast| / 255.
+  void set_edge_polarity(EdgePolarityType edge_polarity);
+  EdgePolarityType get_edge_polarity() const;
+  bool set_sensitivity_threshold(double sensitivity_threshold);  // [0, 1]
+  double get_sensitivity_threshold() const;
+  bool set_contrast_threshold(double contrast_threshold);  // [0, 255]
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int size);  // [1, 1024]
+  int get_filter_half_size() const;
+  bool set_max_result_num(int num);  // at least 1
+  int get_max_result_num() const;
+  void set_edge_order(EdgeOrderType type);
+  EdgeOrderType get_edge_order() const;
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;
+
+  // Scorers and the quantity each grades: contrast |c|; center_distance |offset|; center_offset
+  // the signed offset; polarity the signed contrast; light_polarity and dark_polarity the mean
+  // grey of the edge's light and dark side (the filter's half windows).
+  OVIX_CALIPER_SCORER(contrast)
+  OVIX_CALIPER_SCORER(center_distance)
+  OVIX_CALIPER_SCORER(center_offset)
+  OVIX_CALIPER_SCORER(polarity)
+  OVIX_CALIPER_SCORER(light_polarity)
+  OVIX_CALIPER_SCORER(dark_polarity)
+
+  // The search runs along the region's width axis (its angle); offsets are measured along it
+  // from the centre.  Results are ordered by the edge order (best score first, or by offset
+  // from the first or the last edge) and cut to the maximum number.
+  bool execute(const Mat& image, const meridex::geometry::RotateRect2f& roi);
+  int get_result_num() const;
+  bool get_caliper_result(unsigned int index, CaliperSingleEdgeResult& res) const;
+  // 1 x n OV_64FC1 profiles of the last run (a sample outside the image is NaN in both).
+  const Mat& get_project_image() const;
+  const Mat& get_contrast_image() const;
+  void clear_result();
+
  protected:
+  friend class AnnularCaliper;
   class Impl;
   std::shared_ptr<Impl> impl;
   CaliperEdgeSortType sort_type = kCaliperEdgeSortByScore;
@@ -317,6 +452,57 @@ class CaliperDualEdge {
   CaliperDualEdge& operator=(const CaliperDualEdge&) = default;
   CaliperDualEdge& operator=(CaliperDualEdge&&) = default;
   virtual ~CaliperDualEdge();
+
+  // A pair is an edge of the first polarity followed, along the search direction, by an edge of
+  // the second.  Defaults: dark to light then light to dark, pair width 10, contrast 10, half
+  // size 2, one result; contrast (255, 0, 0, 1, 0) and width_diff_norm_abs (0, 1, 1, 1, 0) on.
+  void set_edge_polarity(EdgePolarityType edge1_polarity, EdgePolarityType edge2_polarity);
+  EdgePolarityType get_edge1_polarity() const;
+  EdgePolarityType get_edge2_polarity() const;
+  bool set_edge_pair_width(double width);  // finite, > 0
+  double get_edge_pair_width() const;
+  bool set_contrast_threshold(double threshold);
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int size);
+  int get_filter_half_size() const;
+  bool set_max_result_num(int number);
+  int get_max_result_num() const;
+
+  // Quantities (w the pair's width, e the expected width, m the pair centre's offset):
+  // contrast the mean |contrast| of the two edges; center_distance |m|; center_offset m;
+  // center_distance_norm |m| / e; center_offset_norm m / e; width_norm w / e; width_diff_norm
+  // (w - e) / e, graded by the first five parameters when narrower and by the last five when
+  // wider, both on |w - e| / e; width_diff_norm_abs |w - e| / e; straddle 1 when the pair spans
+  // the region's centre, else the candidate is dropped; average_gray the mean grey between the
+  // two edges.
+  OVIX_CALIPER_SCORER(contrast)
+  OVIX_CALIPER_SCORER(center_distance)
+  OVIX_CALIPER_SCORER(center_offset)
+  OVIX_CALIPER_SCORER(center_distance_norm)
+  OVIX_CALIPER_SCORER(center_offset_norm)
+  OVIX_CALIPER_SCORER(width_norm)
+  void enable_function_width_diff_norm(bool enable);
+  bool is_function_width_diff_norm_enabled();
+  bool set_function_width_diff_norm(double x0_narrow, double x1_narrow, double xc_narrow, double y0_narrow,
+                                    double y1_narrow, double x0_wide, double x1_wide, double xc_wide,
+                                    double y0_wide, double y1_wide);
+  void get_function_width_diff_norm(double& x0_narrow, double& x1_narrow, double& xc_narrow, double& y0_narrow,
+                                    double& y1_narrow, double& x0_wide, double& x1_wide, double& xc_wide,
+                                    double& y0_wide, double& y1_wide) const;
+  OVIX_CALIPER_SCORER(width_diff_norm_abs)
+  void enable_function_straddle(bool enable);
+  bool is_function_straddle_enabled();
+  OVIX_CALIPER_SCORER(average_gray)
+
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;
+  // Results best score first, cut to the maximum number; pairs may share an edge.
+  bool execute(const Mat& image, const meridex::geometry::RotateRect2f& roi);
+  int get_result_num() const;
+  bool get_caliper_result(unsigned int index, CaliperDualEdgeResult& res) const;
+  const Mat& get_project_image() const;
+  const Mat& get_contrast_image() const;
+  void clear_result();
 
  protected:
   class Impl;
@@ -378,15 +564,42 @@ class AnnularCaliper {
   AnnularCaliper& operator=(AnnularCaliper&&) = default;
   virtual ~AnnularCaliper();
 
+  // The search runs along the arc, from its start angle by end - start (a positive span turns
+  // with the angle), over the annular sector between arc.radius and radius_end; the grey values
+  // are averaged across the radius.  Edges are radial: a result's point lies on the middle
+  // radius, its offset is the arc length from the start angle at that radius and its angle the
+  // direction of the point from the centre.  Settings, scorers and defaults are those of the
+  // single-edge caliper, with every result kept (maximum 0: no limit) and angle normalisation on.
+  void set_edge_polarity(EdgePolarityType edge_polarity);
+  EdgePolarityType get_edge_polarity() const;
+  bool set_sensitivity_threshold(double sensitivity_threshold);
+  double get_sensitivity_threshold() const;
+  bool set_contrast_threshold(double contrast_threshold);
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int size);
+  int get_filter_half_size() const;
+  bool set_max_result_num(int num);  // at least 0; 0 keeps every result
+  int get_max_result_num() const;
+  void enable_angle_normalization(bool enable);
+  bool is_angle_normalization();
+  void set_edge_sort_type(CaliperEdgeSortType sort_type);
+  CaliperEdgeSortType get_edge_sort_type();
+  // Only OV_8UC1 images; the arc's radius and radius_end finite, not negative and different, and a
+  // non-zero span.
+  bool execute(const Mat& image, const meridex::geometry::Arc2f& roi, float radius_end);
+  int get_result_num() const;
+  bool get_caliper_result(unsigned int index, CaliperSingleEdgeResult& caliper_result) const;
+  std::vector<CaliperSingleEdgeResult> get_caliper_results() const;
+
  protected:
   CaliperSingleEdge caliper;
-  CaliperDirectionType direction = CaliperDirectionType::kInnerToOuter;
+  CaliperEdgeSortType sort_type = kCaliperEdgeSortByScore;
   meridex::geometry::Arc2f arc;
   meridex::geometry::RotateRect2f rect;
-  int caliper_count = 0;
+  int max_result_num = 0;
   float caliper_width = 0.0f;
   float caliper_height = 0.0f;
-  bool warped = false;
+  bool angle_normalization = true;
   std::vector<CaliperSingleEdgeResult> results;
   int result_count = 0;
   meridex::geometry::Radian angle_step;
@@ -580,3 +793,5 @@ class DualEdgeInspect {
 };
 
 }  // namespace ovix
+
+#undef OVIX_CALIPER_SCORER

@@ -1,0 +1,229 @@
+// The measurement core: profiles, the edge filter, edges and scores.
+
+#include "measure/detail/edges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "imgproc/warp/detail/polar.h"
+#include "imgproc/warp/detail/sampler.h"
+#include "meridex/geometry/covered_by.h"
+
+namespace ovix {
+namespace detail {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMaxSamples = 1 << 24;
+// Rows sampled at once: bounds the scratch of a large region and keeps its sums in row order.
+constexpr size_t kChunkSamples = 1 << 18;
+
+// Samples rows x n positions chunk by chunk and averages each column over the rows with a value.
+template <class RowPositions>
+int project_rows(const Mat& image, int n, int m, RowPositions positions, std::vector<double>& grey) {
+  std::vector<double> sums(static_cast<size_t>(n), 0.0);
+  std::vector<int> counts(static_cast<size_t>(n), 0);
+  const int chunk = static_cast<int>(std::max<size_t>(1, kChunkSamples / static_cast<size_t>(n)));
+  std::vector<double> samples(static_cast<size_t>(std::min(chunk, m)) * static_cast<size_t>(n));
+  for (int r0 = 0; r0 < m; r0 += chunk) {
+    const int rows = std::min(chunk, m - r0);
+    auto coords = [&](int y, int cols, double* xs, double* ys) { positions(r0 + y, cols, xs, ys); };
+    sample_linear_double(image, rows, n, CoordRowFn(coords), samples.data(), static_cast<size_t>(n));
+    for (int y = 0; y < rows; ++y) {
+      const double* row = samples.data() + static_cast<size_t>(y) * static_cast<size_t>(n);
+      for (int k = 0; k < n; ++k) {
+        const double v = row[k];
+        const bool ok = v == v;
+        sums[static_cast<size_t>(k)] += ok ? v : 0.0;
+        counts[static_cast<size_t>(k)] += ok;
+      }
+    }
+  }
+  grey.assign(static_cast<size_t>(n), kNaN);
+  int valid = 0;
+  for (int k = 0; k < n; ++k) {
+    if (counts[static_cast<size_t>(k)] > 0) {
+      grey[static_cast<size_t>(k)] = sums[static_cast<size_t>(k)] / counts[static_cast<size_t>(k)];
+      ++valid;
+    }
+  }
+  return valid;
+}
+
+}  // namespace
+
+bool ScoreMap::set(double a0, double a1, double ac, double b0, double b1) {
+  if (!std::isfinite(a0) || !std::isfinite(a1) || !std::isfinite(ac) || !std::isfinite(b0) || !std::isfinite(b1))
+    return false;
+  if (a1 < std::min(a0, ac) || a1 > std::max(a0, ac)) return false;
+  if (!(0 <= b1 && b1 <= b0 && b0 <= 1)) return false;
+  x0 = a0, x1 = a1, xc = ac, y0 = b0, y1 = b1;
+  return true;
+}
+
+void ScoreMap::get(double& a0, double& a1, double& ac, double& b0, double& b1) const {
+  a0 = x0, a1 = x1, ac = xc, b0 = y0, b1 = y1;
+}
+
+double ScoreMap::operator()(double v) const {
+  if (v != v) return 0.0;
+  // Distances counted from X0 towards XC.
+  const double dir = xc >= x0 ? 1.0 : -1.0;
+  const double t = dir * (v - x0), t1 = dir * (x1 - x0), tc = dir * (xc - x0);
+  if (t <= 0) return y0;
+  if (t < t1) return y0 + (y1 - y0) * (t / t1);
+  if (t <= tc) return y1;
+  return 0.0;
+}
+
+bool measurable_image(const Mat& image) {
+  if (image.empty() || image.dims != 2 || image.channels() != 1) return false;
+  const int d = image.depth();
+  return d == OV_8U || d == OV_16U || d == OV_32F;
+}
+
+meridex::geometry::Point2f RectFrame::point(double pos) const {
+  const double t = offset(pos);
+  return meridex::geometry::Point2f(static_cast<float>(cx + t * ux), static_cast<float>(cy + t * uy));
+}
+
+bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame) {
+  const double w = roi.size.w, h = roi.size.h, a = roi.radian.radian;
+  if (!(std::isfinite(roi.center.x) && std::isfinite(roi.center.y) && std::isfinite(a))) return false;
+  if (!(w >= 1 && h > 0 && w <= kMaxSamples && h <= kMaxSamples)) return false;
+  frame.cx = roi.center.x;
+  frame.cy = roi.center.y;
+  frame.ux = std::cos(a);
+  frame.uy = std::sin(a);
+  frame.n = static_cast<int>(std::floor(w));
+  frame.m = std::max(1, static_cast<int>(std::floor(h)));
+  return static_cast<double>(frame.n) * frame.m <= 4 * kMaxSamples;
+}
+
+int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey) {
+  // Row j lies at (j - (m - 1) / 2) along the normal (-uy, ux).
+  const double vx = -f.uy, vy = f.ux, u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
+  auto positions = [&](int j, int cols, double* xs, double* ys) {
+    const double v = v0 + j;
+    const double bx = f.cx + v * vx + u0 * f.ux, by = f.cy + v * vy + u0 * f.uy;
+    for (int k = 0; k < cols; ++k) {
+      xs[k] = bx + k * f.ux;
+      ys[k] = by + k * f.uy;
+    }
+  };
+  return project_rows(image, f.n, f.m, positions, grey);
+}
+
+bool annulus_frame(const meridex::geometry::Arc2f& arc, double radius_end, AnnulusFrame& f) {
+  AnnulusSector s;
+  s.cx = arc.center.x;
+  s.cy = arc.center.y;
+  s.r_start = arc.radius;
+  s.r_end = radius_end;
+  s.start_angle = arc.start_angle.radian;
+  s.span_angle = static_cast<double>(arc.end_angle.radian) - arc.start_angle.radian;
+  if (sector_fault(s) != nullptr) return false;
+  const double mid = 0.5 * (s.r_start + s.r_end);
+  const double n = std::ceil(std::abs(s.span_angle) * mid), m = std::ceil(std::abs(s.r_end - s.r_start));
+  if (!(n <= kMaxSamples && m <= kMaxSamples && n * m <= 4 * kMaxSamples)) return false;
+  f.cx = s.cx, f.cy = s.cy, f.r0 = s.r_start, f.r1 = s.r_end, f.a0 = s.start_angle, f.span = s.span_angle;
+  f.n = std::max(1, static_cast<int>(n));
+  f.m = std::max(1, static_cast<int>(m));
+  return true;
+}
+
+int project_annulus(const Mat& image, const AnnulusFrame& f, std::vector<double>& grey) {
+  AnnulusSector s;
+  s.cx = f.cx, s.cy = f.cy, s.r_start = f.r0, s.r_end = f.r1, s.start_angle = f.a0, s.span_angle = f.span;
+  const PolarColumns dirs = polar_columns(s, f.n);
+  auto positions = [&](int v, int, double* xs, double* ys) { polar_row_positions(s, dirs, f.m, v, xs, ys); };
+  return project_rows(image, f.n, f.m, positions, grey);
+}
+
+void contrast_profile(const std::vector<double>& grey, int h, std::vector<double>& contrast) {
+  const size_t n = grey.size();
+  // Prefix sums of the values (a NaN as 0) and of the samples with a value.
+  std::vector<double> sv(n + 1, 0.0);
+  std::vector<int> sc(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const bool ok = grey[i] == grey[i];
+    sv[i + 1] = sv[i] + (ok ? grey[i] : 0.0);
+    sc[i + 1] = sc[i] + ok;
+  }
+  contrast.assign(n, kNaN);
+  const size_t hs = static_cast<size_t>(h);
+  for (size_t i = hs; i + hs < n; ++i) {
+    if (sc[i + hs + 1] - sc[i + 1] != h || sc[i] - sc[i - hs] != h) continue;
+    contrast[i] = ((sv[i + hs + 1] - sv[i + 1]) - (sv[i] - sv[i - hs])) / h;
+  }
+}
+
+std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold) {
+  std::vector<Edge> edges;
+  const size_t n = c.size();
+  double peak = 0;
+  for (double v : c) {
+    if (v == v) peak = std::max(peak, std::abs(v));
+  }
+  if (peak == 0) return edges;
+  for (size_t i = 1; i + 1 < n; ++i) {
+    const double b = c[i], a = c[i - 1], d = c[i + 1];
+    if (!(b == b && a == a && d == d) || std::abs(b) < threshold || b == 0) continue;
+    const double s = b > 0 ? 1.0 : -1.0;
+    const double sa = s * a, sb = s * b, sd = s * d;
+    // A plateau counts once, at its first sample.
+    if (!(sb > sa && sb >= sd)) continue;
+    double delta, top;
+    if (sa > 0 && sd > 0) {
+      // A blurred step gives a near-Gaussian contrast peak: its logarithm is a parabola.
+      const double la = std::log(sa), lb = std::log(sb), ld = std::log(sd);
+      const double den = la - 2 * lb + ld;
+      delta = den < 0 ? 0.5 * (la - ld) / den : 0.0;
+      delta = std::clamp(delta, -0.5, 0.5);
+      top = std::exp(lb - 0.25 * (la - ld) * delta);
+    } else {
+      const double den = sa - 2 * sb + sd;
+      delta = den < 0 ? 0.5 * (sa - sd) / den : 0.0;
+      delta = std::clamp(delta, -0.5, 0.5);
+      top = sb - 0.25 * (sa - sd) * delta;
+    }
+    top = std::min(top, 255.0 * 257.0);
+    Edge e;
+    e.pos = static_cast<double>(i) + delta;
+    e.contrast = s * top;
+    e.sensitivity = std::min(1.0, top / peak);
+    double before = 0, after = 0;
+    const size_t hs = static_cast<size_t>(h);
+    for (size_t k = 1; k <= hs; ++k) {
+      before += grey[i - k];
+      after += grey[i + k];
+    }
+    before /= h;
+    after /= h;
+    e.light = std::max(before, after);
+    e.dark = std::min(before, after);
+    edges.push_back(e);
+  }
+  return edges;
+}
+
+bool polarity_matches(int polarity, double contrast) {
+  if (polarity == 0) return contrast > 0;
+  if (polarity == 1) return contrast < 0;
+  return true;
+}
+
+Mat profile_mat(const std::vector<double>& values) {
+  Mat m(1, std::max<int>(1, static_cast<int>(values.size())), OV_64FC1, Scalar::all(0));
+  if (values.empty()) return Mat();
+  std::copy(values.begin(), values.end(), reinterpret_cast<double*>(m.data));
+  return m;
+}
+
+bool masked(const meridex::geometry::MultiPolygon2f& mask, const meridex::geometry::Point2f& p) {
+  return !mask.empty() && meridex::geometry::covered_by(p, mask);
+}
+
+}  // namespace detail
+}  // namespace ovix

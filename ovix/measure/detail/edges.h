@@ -1,0 +1,97 @@
+#pragma once
+// The measurement core every caliper shares: the projected profile of a rotated rectangle or an
+// annular sector, the edge filter, the edges found on it, and the score map.
+
+#include <cmath>
+#include <vector>
+
+#include "meridex/geometry/point.h"
+#include "meridex/geometry/sequences.h"
+#include "meridex/geometry/shapes.h"
+#include "ovix/core/mat.h"
+
+namespace ovix {
+namespace detail {
+
+// One scorer: a switch and the five parameters of its map.
+struct ScoreMap {
+  bool enabled = false;
+  double x0 = 0, x1 = 0, xc = 0, y0 = 1, y1 = 0;
+
+  // False (nothing changed) unless the values are finite, x1 lies between x0 and xc and
+  // 0 <= y1 <= y0 <= 1.
+  bool set(double x0, double x1, double xc, double y0, double y1);
+  void get(double& x0, double& x1, double& xc, double& y0, double& y1) const;
+  double operator()(double v) const;
+};
+
+// The geometric mean of the factors (1 for none); 0 as soon as one is 0.
+class ScoreProduct {
+ public:
+  void add(double s) {
+    log_sum_ += s > 0 ? std::log(s) : -1e300;
+    ++count_;
+  }
+  double value() const { return count_ == 0 ? 1.0 : (log_sum_ < -1e299 ? 0.0 : std::exp(log_sum_ / count_)); }
+
+ private:
+  double log_sum_ = 0;
+  int count_ = 0;
+};
+
+// Single-channel 8U, 16U or 32F with at least one pixel.
+bool measurable_image(const Mat& image);
+
+// The sampling frame of a profile: sample k of n lies at offset k - (n - 1) / 2 along the search
+// direction (unit vector ux, uy) from the centre, and across it m rows at unit spacing.
+struct RectFrame {
+  double cx = 0, cy = 0, ux = 1, uy = 0;
+  int n = 0, m = 0;
+  double offset(double pos) const { return pos - (n - 1) * 0.5; }
+  meridex::geometry::Point2f point(double pos) const;
+};
+
+// False for a rectangle without a finite positive size or more than 1 << 24 samples along it.
+bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame);
+
+// The grey profile: the mean over the m rows of each sample's bilinear values inside the image,
+// NaN where none lies inside.  Answers the number of samples with a value.
+int project_rect(const Mat& image, const RectFrame& frame, std::vector<double>& grey);
+
+// The annular sector from (radius r0, angle a0) over a signed span to radius r1, sampled as a
+// polar grid of n columns along the angle (cell centres at a0 + span * (k + 0.5) / n) and m rows
+// along the radius, projected across the radius.
+struct AnnulusFrame {
+  double cx = 0, cy = 0, r0 = 0, r1 = 0, a0 = 0, span = 0;
+  int n = 0, m = 0;
+  double angle(double pos) const { return a0 + span * (pos + 0.5) / n; }
+};
+bool annulus_frame(const meridex::geometry::Arc2f& arc, double radius_end, AnnulusFrame& frame);
+int project_annulus(const Mat& image, const AnnulusFrame& frame, std::vector<double>& grey);
+
+// The edge filter of half size h: c[i] is the mean of grey[i+1 .. i+h] minus the mean of
+// grey[i-h .. i-1], NaN where a window is incomplete or holds a NaN.
+void contrast_profile(const std::vector<double>& grey, int h, std::vector<double>& contrast);
+
+struct Edge {
+  double pos;          // sub-pixel sample position
+  double contrast;     // signed, at the refined peak
+  double sensitivity;  // |contrast| over the largest |contrast| of the profile
+  double light, dark;  // mean grey of the two half windows at the peak
+};
+
+// The extremes of the contrast with |c| >= threshold, in order along the profile.
+std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& contrast, int h,
+                             double threshold);
+
+// True when an edge of this signed contrast has the wanted polarity (an unknown value: both).
+bool polarity_matches(int polarity, double contrast);
+
+// A 1 x n OV_64FC1 copy of a profile.
+Mat profile_mat(const std::vector<double>& values);
+
+// Whether a mask holds the point (a point on its boundary counts).
+bool masked(const meridex::geometry::MultiPolygon2f& mask, const meridex::geometry::Point2f& p);
+
+}  // namespace detail
+}  // namespace ovix

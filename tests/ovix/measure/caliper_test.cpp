@@ -1,0 +1,416 @@
+// Calipers against independent truth: synthetic images of blurred step edges at known sub-pixel
+// positions and orientations, with noise; plus the score map, settings, bad input and layouts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "measure/detail/edges.h"
+#include "ovix/core/mat.h"
+#include "ovix/core/parallel.h"
+#include "ovix/measure/measure.h"
+
+namespace geo = meridex::geometry;
+using namespace ovix;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// An 8-bit image whose grey at pixel centre p is lo + (hi - lo) * profile(p), a Gaussian-blurred
+// ideal picture, with Gaussian noise of sigma `noise`.
+template <class Profile>
+Mat render(int size, double lo, double hi, double noise, std::mt19937& rng, Profile profile) {
+  Mat image(size, size, OV_8UC1);
+  std::normal_distribution<double> n(0.0, noise);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double v = lo + (hi - lo) * profile(x, y) + (noise > 0 ? n(rng) : 0.0);
+      image.ptr(y)[x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+    }
+  }
+  return image;
+}
+
+// The blurred step: 0 behind the line through (px, py) with unit normal (nx, ny), 1 ahead.
+double step(double x, double y, double px, double py, double nx, double ny, double sigma) {
+  return 0.5 * std::erfc(-((x - px) * nx + (y - py) * ny) / (sigma * std::sqrt(2.0)));
+}
+
+struct Trial {
+  double theta, sigma, lo, hi, shift;
+};
+
+Trial random_trial(std::mt19937& rng) {
+  std::uniform_real_distribution<double> angle(-kPi, kPi), sigma(0.7, 1.5), contrast(60, 150), base(20, 80),
+      shift(-6, 6);
+  Trial t;
+  t.theta = angle(rng);
+  t.sigma = sigma(rng);
+  t.lo = base(rng);
+  t.hi = t.lo + contrast(rng);
+  t.shift = shift(rng);
+  return t;
+}
+
+TEST(ScoreMap, FollowsItsFiveParameters) {
+  detail::ScoreMap map;
+  ASSERT_TRUE(map.set(10, 20, 30, 1, 0.5));
+  const double cases[][2] = {{5, 1}, {10, 1}, {15, 0.75}, {20, 0.5}, {25, 0.5}, {30, 0.5}, {35, 0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(map(c[0]), c[1]) << c[0];
+  // The same map running the other way.
+  ASSERT_TRUE(map.set(-10, -20, -30, 1, 0.5));
+  EXPECT_DOUBLE_EQ(map(-5), 1);
+  EXPECT_DOUBLE_EQ(map(-15), 0.75);
+  EXPECT_DOUBLE_EQ(map(-35), 0);
+  // Refused: X1 outside [X0, XC], Y0 below Y1, scores outside [0, 1], a NaN.
+  EXPECT_FALSE(map.set(10, 40, 30, 1, 0.5));
+  EXPECT_FALSE(map.set(10, 20, 30, 0.4, 0.5));
+  EXPECT_FALSE(map.set(10, 20, 30, 1.5, 0.5));
+  EXPECT_FALSE(map.set(10, NAN, 30, 1, 0.5));
+  double x0, x1, xc, y0, y1;
+  map.get(x0, x1, xc, y0, y1);
+  EXPECT_EQ(x1, -20);  // the refused sets changed nothing
+}
+
+TEST(CaliperSingleEdge, SettingsAcceptOnlyTheirRange) {
+  CaliperSingleEdge c;
+  EXPECT_TRUE(c.set_sensitivity_threshold(0.5));
+  EXPECT_FALSE(c.set_sensitivity_threshold(1.5));
+  EXPECT_FALSE(c.set_sensitivity_threshold(NAN));
+  EXPECT_EQ(c.get_sensitivity_threshold(), 0.5);
+  EXPECT_FALSE(c.set_contrast_threshold(-1));
+  EXPECT_FALSE(c.set_filter_half_size(0));
+  EXPECT_FALSE(c.set_max_result_num(0));
+  EXPECT_EQ(c.get_filter_half_size(), 2);
+  c.set_edge_polarity(static_cast<EdgePolarityType>(7));
+  EXPECT_EQ(c.get_edge_polarity(), EdgePolarityType::kBoth);
+  c.set_edge_order(static_cast<EdgeOrderType>(-1));
+  EXPECT_EQ(c.get_edge_order(), EdgeOrderType::kBestScore);
+  EXPECT_TRUE(c.is_function_contrast_enabled());
+  EXPECT_FALSE(c.is_function_center_offset_enabled());
+  EXPECT_TRUE(c.set_function_center_offset(1, 2, 3, 0.9, 0.1));
+  double v[5];
+  c.get_function_center_offset(v[0], v[1], v[2], v[3], v[4]);
+  EXPECT_EQ(std::vector<double>(v, v + 5), (std::vector<double>{1, 2, 3, 0.9, 0.1}));
+}
+
+// The accuracy goal: mean position error <= 0.05 px, max <= 0.2 px, polarity always right.
+TEST(CaliperSingleEdge, FindsBlurredStepsAtSubPixelPositions) {
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+  double sum = 0, worst = 0;
+  const int trials = 150;
+  for (int i = 0; i < trials; ++i) {
+    const Trial t = random_trial(rng);
+    const double nx = std::cos(t.theta), ny = std::sin(t.theta);
+    const double px = 64 + jitter(rng), py = 64 + jitter(rng);
+    const bool rising = i % 2 == 0;
+    const Mat image = render(128, rising ? t.lo : t.hi, rising ? t.hi : t.lo, 2.0, rng,
+                             [&](double x, double y) { return step(x, y, px, py, nx, ny, t.sigma); });
+    // The caliper searches along the normal; its centre lies `shift` before the edge.
+    const geo::RotateRect2f roi(geo::Point2f(static_cast<float>(px - t.shift * nx), static_cast<float>(py - t.shift * ny)),
+                                geo::Size2f(50, 30), geo::Radian(static_cast<float>(t.theta)));
+    CaliperSingleEdge caliper;
+    ASSERT_TRUE(caliper.execute(image, roi)) << i;
+    CaliperSingleEdgeResult r;
+    ASSERT_TRUE(caliper.get_caliper_result(0, r));
+    const double err = std::abs(r.offset - t.shift);
+    sum += err;
+    worst = std::max(worst, err);
+    EXPECT_EQ(r.polarity, rising ? EdgePolarityType::kDarkToLight : EdgePolarityType::kLightToDark) << i;
+    EXPECT_EQ(r.contrast > 0, rising) << i;
+    // A filter of half size 2 spans less than a blur of sigma 1.5: it sees part of the step.
+    EXPECT_GT(std::abs(r.contrast), 0.5 * (t.hi - t.lo)) << i;
+    EXPECT_LT(std::abs(r.contrast), 1.05 * (t.hi - t.lo)) << i;
+    // The point lies on the edge line.
+    EXPECT_NEAR((r.edge_point.x - px) * nx + (r.edge_point.y - py) * ny, 0.0, 0.25) << i;
+  }
+  std::printf("position error over %d edges: mean %.4f px, max %.4f px\n", trials, sum / trials, worst);
+  EXPECT_LE(sum / trials, 0.05);
+  EXPECT_LE(worst, 0.2);
+}
+
+// Two edges of each polarity: the polarity setting, the order, the limit and the mask.
+class TwoSteps : public ::testing::Test {
+ protected:
+  // Dark up to x = 40.3, light up to 80.6, dark again: a rising edge, then a falling one.
+  TwoSteps() {
+    std::mt19937 rng(7);
+    image = render(128, 40, 160, 0.0, rng, [](double x, double) {
+      return step(x, 0, 40.3, 0, 1, 0, 1.0) * (1 - step(x, 0, 80.6, 0, 1, 0, 1.0));
+    });
+  }
+  Mat image;
+  const geo::RotateRect2f roi{geo::Point2f(64, 64), geo::Size2f(100, 20), geo::Radian(0.0f)};
+};
+
+TEST_F(TwoSteps, PolarityOrderLimitAndMask) {
+  CaliperSingleEdge c;
+  ASSERT_TRUE(c.set_max_result_num(5));
+  ASSERT_TRUE(c.execute(image, roi));
+  ASSERT_EQ(c.get_result_num(), 2);
+  c.set_edge_order(EdgeOrderType::kFirstEdge);
+  ASSERT_TRUE(c.execute(image, roi));
+  CaliperSingleEdgeResult first, second;
+  ASSERT_TRUE(c.get_caliper_result(0, first));
+  ASSERT_TRUE(c.get_caliper_result(1, second));
+  EXPECT_NEAR(first.edge_point.x, 40.3, 0.05);
+  EXPECT_NEAR(second.edge_point.x, 80.6, 0.05);
+  EXPECT_NEAR(first.offset, 40.3 - 64, 0.05);
+  EXPECT_NEAR(first.sensitivity, 1.0, 0.01);
+  EXPECT_FALSE(c.get_caliper_result(2, first));
+  c.set_edge_order(EdgeOrderType::kLastEdge);
+  ASSERT_TRUE(c.set_max_result_num(1));
+  ASSERT_TRUE(c.execute(image, roi));
+  ASSERT_TRUE(c.get_caliper_result(0, first));
+  EXPECT_NEAR(first.edge_point.x, 80.6, 0.05);
+
+  c.set_edge_polarity(EdgePolarityType::kDarkToLight);
+  ASSERT_TRUE(c.execute(image, roi));
+  ASSERT_TRUE(c.get_caliper_result(0, first));
+  EXPECT_NEAR(first.edge_point.x, 40.3, 0.05);
+
+  // A mask over the rising edge leaves nothing of that polarity.
+  geo::MultiPolygon2f mask;
+  mask.push_back(geo::Polygon2f(
+      {geo::Ring2f({geo::Point2f(35, 0), geo::Point2f(45, 0), geo::Point2f(45, 128), geo::Point2f(35, 128), geo::Point2f(35, 0)})}));
+  c.set_mask_region(mask);
+  EXPECT_FALSE(c.execute(image, roi));
+  EXPECT_EQ(c.get_result_num(), 0);
+  // The profiles of the run are there all the same.
+  EXPECT_EQ(c.get_project_image().cols, 100);
+  EXPECT_EQ(c.get_contrast_image().type(), OV_64FC1);
+  EXPECT_NEAR(c.get_project_image().at<double>(0, 0), 40, 0.5);
+}
+
+TEST_F(TwoSteps, ContrastThresholdAndScoresFilter) {
+  CaliperSingleEdge c;
+  ASSERT_TRUE(c.set_contrast_threshold(121));
+  EXPECT_FALSE(c.execute(image, roi));
+  ASSERT_TRUE(c.set_contrast_threshold(80));
+  // Prefer the edge nearest the centre: the falling edge (16.6 px away) beats the rising one (23.7).
+  c.enable_function_center_distance(true);
+  ASSERT_TRUE(c.set_function_center_distance(0, 30, 30, 1, 0));
+  ASSERT_TRUE(c.execute(image, roi));
+  CaliperSingleEdgeResult r;
+  ASSERT_TRUE(c.get_caliper_result(0, r));
+  EXPECT_NEAR(r.edge_point.x, 80.6, 0.05);
+  EXPECT_GT(r.score, 0);
+  EXPECT_LE(r.score, 1);
+  c.clear_result();
+  EXPECT_EQ(c.get_result_num(), 0);
+}
+
+TEST_F(TwoSteps, ResultsDoNotDependOnTheThreadCount) {
+  std::vector<double> offsets;
+  for (int threads : {1, 3, 8}) {
+    set_num_threads(threads);
+    CaliperSingleEdge c;
+    ASSERT_TRUE(c.set_max_result_num(2));
+    ASSERT_TRUE(c.execute(image, geo::RotateRect2f(geo::Point2f(63.2f, 60.1f), geo::Size2f(110, 90), geo::Radian(0.02f))));
+    CaliperSingleEdgeResult r;
+    ASSERT_TRUE(c.get_caliper_result(0, r));
+    offsets.push_back(r.offset);
+  }
+  set_num_threads(-1);
+  EXPECT_EQ(offsets[0], offsets[1]);
+  EXPECT_EQ(offsets[0], offsets[2]);
+}
+
+TEST_F(TwoSteps, BadInputAnswersFalse) {
+  CaliperSingleEdge c;
+  const struct {
+    Mat image;
+    geo::RotateRect2f roi;
+  } cases[] = {
+      {Mat(), roi},
+      {Mat(10, 10, OV_8UC3, Scalar::all(0)), roi},
+      {Mat(10, 10, OV_16SC1, Scalar::all(0)), roi},
+      {image, geo::RotateRect2f(geo::Point2f(64, 64), geo::Size2f(0, 20), geo::Radian(0.0f))},
+      {image, geo::RotateRect2f(geo::Point2f(64, 64), geo::Size2f(50, -2), geo::Radian(0.0f))},
+      {image, geo::RotateRect2f(geo::Point2f(NAN, 64), geo::Size2f(50, 20), geo::Radian(0.0f))},
+      {image, geo::RotateRect2f(geo::Point2f(64, 64), geo::Size2f(1e30f, 20), geo::Radian(0.0f))},
+      {image, geo::RotateRect2f(geo::Point2f(-500, -500), geo::Size2f(50, 20), geo::Radian(0.0f))},
+  };
+  for (const auto& k : cases) EXPECT_FALSE(c.execute(k.image, k.roi));
+  // A region half outside the image samples only inside and still finds the edge.
+  ASSERT_TRUE(c.execute(image, geo::RotateRect2f(geo::Point2f(40, 0), geo::Size2f(40, 60), geo::Radian(0.0f))));
+  CaliperSingleEdgeResult r;
+  ASSERT_TRUE(c.get_caliper_result(0, r));
+  EXPECT_NEAR(r.edge_point.x, 40.3, 0.05);
+}
+
+// A bright stripe of known width: the dual-edge caliper and the measure-pairs caliper measure it.
+TEST(CaliperDualEdge, MeasuresStripeWidths) {
+  std::mt19937 rng(43);
+  std::uniform_real_distribution<double> width(6, 20), jitter(-0.5, 0.5);
+  double worst = 0, worst_pairs = 0;
+  for (int i = 0; i < 60; ++i) {
+    const Trial t = random_trial(rng);
+    const double w = width(rng), nx = std::cos(t.theta), ny = std::sin(t.theta);
+    const double px = 64 + jitter(rng), py = 64 + jitter(rng);
+    const Mat image = render(128, t.lo, t.hi, 2.0, rng, [&](double x, double y) {
+      return step(x, y, px, py, nx, ny, t.sigma) * (1 - step(x, y, px + w * nx, py + w * ny, nx, ny, t.sigma));
+    });
+    const geo::RotateRect2f roi(geo::Point2f(static_cast<float>(px + 0.5 * w * nx), static_cast<float>(py + 0.5 * w * ny)),
+                                geo::Size2f(60, 30), geo::Radian(static_cast<float>(t.theta)));
+    CaliperDualEdge dual;
+    ASSERT_TRUE(dual.set_edge_pair_width(std::round(w)));
+    ASSERT_TRUE(dual.execute(image, roi)) << i;
+    CaliperDualEdgeResult r;
+    ASSERT_TRUE(dual.get_caliper_result(0, r));
+    worst = std::max(worst, std::abs(r.two_edge_width - w));
+    EXPECT_GT(r.edge1_point_contrast, 0);
+    EXPECT_LT(r.edge2_point_contrast, 0);
+    EXPECT_NEAR(r.center_offset, 0.0, 0.1);
+
+    CaliperMeasurePairs pairs;
+    CaliperMeasurePairsResults res;
+    ASSERT_TRUE(pairs.execute(image, roi, res)) << i;
+    ASSERT_EQ(res.intral_distances.size(), 1u);
+    worst_pairs = std::max(worst_pairs, std::abs(res.intral_distances[0] - w));
+    EXPECT_TRUE(res.inter_distances.empty());
+  }
+  std::printf("stripe width error: dual edge max %.4f px, measure pairs max %.4f px\n", worst, worst_pairs);
+  EXPECT_LE(worst, 0.1);
+  EXPECT_LE(worst_pairs, 0.1);
+}
+
+TEST(CaliperMeasurePairs, SelectsAndMeasuresBetweenPairs) {
+  std::mt19937 rng(5);
+  // Stripes [20.2, 30.7), [50.1, 58.4), [80.9, 95.3) along x.
+  const double stripes[][2] = {{20.2, 30.7}, {50.1, 58.4}, {80.9, 95.3}};
+  const Mat image = render(128, 30, 150, 0.0, rng, [&](double x, double) {
+    double v = 0;
+    for (const auto& s : stripes) v += step(x, 0, s[0], 0, 1, 0, 1.0) * (1 - step(x, 0, s[1], 0, 1, 0, 1.0));
+    return v;
+  });
+  const geo::RotateRect2f roi(geo::Point2f(60, 64), geo::Size2f(110, 20), geo::Radian(0.0f));
+  CaliperMeasurePairs pairs;
+  CaliperMeasurePairsResults res;
+  ASSERT_TRUE(pairs.execute(image, roi, res));
+  ASSERT_EQ(res.center_pts.size(), 3u);
+  ASSERT_EQ(res.inter_distances.size(), 2u);
+  EXPECT_NEAR(res.intral_distances[1], 8.3, 0.05);
+  EXPECT_NEAR(res.inter_distances[0], 50.1 - 30.7, 0.05);
+  EXPECT_NEAR(res.center_distances[1], (80.9 + 95.3 - 50.1 - 58.4) / 2, 0.05);
+  EXPECT_NEAR(res.edge1_pts[2].x, 80.9, 0.05);
+  EXPECT_EQ(res.edge2_polarities[0], EdgePolarityType::kLightToDark);
+  pairs.set_select_type(CaliperMeasurePairs::SelectType::kLastOnly);
+  ASSERT_TRUE(pairs.execute(image, roi, res));
+  ASSERT_EQ(res.edge1_pts.size(), 1u);
+  EXPECT_NEAR(res.edge2_pts[0].x, 95.3, 0.05);
+  // Reversed polarities pair each falling edge with the next rising one.
+  pairs.set_select_type(CaliperMeasurePairs::SelectType::kAll);
+  pairs.set_edge_polarity(EdgePolarityType::kLightToDark, EdgePolarityType::kDarkToLight);
+  ASSERT_TRUE(pairs.execute(image, roi, res));
+  ASSERT_EQ(res.intral_distances.size(), 2u);
+  EXPECT_NEAR(res.intral_distances[0], 50.1 - 30.7, 0.05);
+}
+
+// A dark wedge between two radial edges: the annular caliper finds both on the middle circle.
+TEST(AnnularCaliper, FindsRadialEdgesOnTheCircle) {
+  std::mt19937 rng(47);
+  std::uniform_real_distribution<double> angle(0, 2 * kPi), width(0.3, 1.2), sigma(0.7, 1.5);
+  double worst = 0;
+  for (int i = 0; i < 20; ++i) {
+    const double a1 = angle(rng), a2 = a1 + width(rng), s = sigma(rng), cx = 100.3, cy = 99.6;
+    // Signed distances to the two radial lines decide the wedge.
+    const double n1x = -std::sin(a1), n1y = std::cos(a1), n2x = -std::sin(a2), n2y = std::cos(a2);
+    const Mat image = render(200, 40, 170, 2.0, rng, [&](double x, double y) {
+      return 1 - step(x, y, cx, cy, n1x, n1y, s) * (1 - step(x, y, cx, cy, n2x, n2y, s));
+    });
+    AnnularCaliper caliper;
+    caliper.set_edge_sort_type(kCaliperEdgeSortByDirection);
+    // From half a turn before the wedge, one turn less a little.
+    const float start = static_cast<float>(a1 - 0.25);
+    ASSERT_TRUE(caliper.execute(image, geo::Arc2f(geo::Point2f(cx, cy), 50, geo::Radian(start), geo::Radian(start + 1.8f)), 70))
+        << i;
+    ASSERT_EQ(caliper.get_result_num(), 2) << i;
+    const auto results = caliper.get_caliper_results();
+    const double mid = 60, truth[2] = {a1, a2};
+    for (int k = 0; k < 2; ++k) {
+      const geo::Point2f p = results[static_cast<size_t>(k)].edge_point;
+      const double tx = cx + mid * std::cos(truth[k]), ty = cy + mid * std::sin(truth[k]);
+      worst = std::max(worst, std::hypot(p.x - tx, p.y - ty));
+      EXPECT_NEAR(results[static_cast<size_t>(k)].offset, (truth[k] - start) * mid, 0.15);
+      const double got = results[static_cast<size_t>(k)].angle.radian, want = std::fmod(truth[k], 2 * kPi);
+      EXPECT_NEAR(std::remainder(got - want, 2 * kPi), 0.0, 0.003);
+      EXPECT_GE(got, 0);
+      EXPECT_LT(got, 2 * kPi);
+    }
+    EXPECT_EQ(results[0].polarity, EdgePolarityType::kLightToDark);
+  }
+  std::printf("annular edge points: max %.4f px from the truth\n", worst);
+  EXPECT_LE(worst, 0.1);
+}
+
+TEST(AnnularCaliper, RefusesWhatItCannotMeasure) {
+  AnnularCaliper c;
+  const Mat image(50, 50, OV_8UC1, Scalar::all(0));
+  const geo::Arc2f arc(geo::Point2f(25, 25), 10, geo::Radian(0.0f), geo::Radian(3.0f));
+  EXPECT_FALSE(c.execute(Mat(50, 50, OV_32FC1, Scalar::all(0)), arc, 15));
+  EXPECT_FALSE(c.execute(image, arc, 10));  // no radial extent
+  EXPECT_FALSE(c.execute(image, geo::Arc2f(geo::Point2f(25, 25), 10, geo::Radian(1.0f), geo::Radian(1.0f)), 15));
+  EXPECT_FALSE(c.execute(image, arc, NAN));
+  EXPECT_FALSE(c.execute(image, arc, 15));  // a flat image has no edge
+  EXPECT_FALSE(c.set_max_result_num(-1));
+  c.set_edge_sort_type(static_cast<CaliperEdgeSortType>(5));
+  EXPECT_EQ(c.get_edge_sort_type(), kCaliperEdgeSortByScore);
+  EXPECT_TRUE(c.is_angle_normalization());
+}
+
+TEST(ProfileCaliperSets, LayCalipersAlongSegmentsAndArcs) {
+  LineProfileCaliperSet line;
+  ASSERT_TRUE(line.set_caliper_width(10));
+  ASSERT_TRUE(line.set_caliper_space(5));
+  ASSERT_TRUE(line.set_caliper_height(30));
+  EXPECT_FALSE(line.set_caliper_width(0));
+  EXPECT_FALSE(line.set_caliper_space(-1));
+  EXPECT_FALSE(line.set_lineseg(geo::Segment2f(geo::Point2f(1, 1), geo::Point2f(1, 1))));
+  ASSERT_TRUE(line.set_lineseg(geo::Segment2f(geo::Point2f(0, 10), geo::Point2f(100, 10))));
+  auto rects = line.get_caliper_rects();
+  // floor((100 - 10) / 15) + 1 = 7 calipers, centred on the segment.
+  ASSERT_EQ(rects.size(), 7u);
+  EXPECT_NEAR(rects[0].center.x, 50 - 45, 1e-4);
+  EXPECT_NEAR(rects[6].center.x, 50 + 45, 1e-4);
+  EXPECT_NEAR(rects[3].center.y, 10, 1e-4);
+  EXPECT_EQ(rects[0].size.w, 30);
+  EXPECT_EQ(rects[0].size.h, 10);
+  EXPECT_NEAR(rects[0].radian.radian, kPi / 2, 1e-6);
+  geo::RotateRect2f roi;
+  line.get_roi(roi);
+  EXPECT_NEAR(roi.size.w, 100, 1e-4);
+  EXPECT_EQ(roi.size.h, 30);
+  ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(50, 50), geo::Size2f(40, 12), geo::Radian(0.0f))));
+  EXPECT_EQ(line.get_caliper_height(), 12);
+  EXPECT_NEAR(line.get_lineseg().first.x, 30, 1e-4);
+  EXPECT_EQ(line.get_caliper_rects().size(), 3u);
+
+  CircleProfileCaliperSet circle;
+  ASSERT_TRUE(circle.set_roi(geo::Point2f(50, 50), 40, 20, geo::Radian(0.0f), geo::Radian(static_cast<float>(kPi))));
+  geo::Point2f c;
+  double r0, r1;
+  geo::Radian a, span;
+  circle.get_roi(c, r0, r1, a, span);
+  EXPECT_EQ(r0, 40);
+  EXPECT_EQ(r1, 20);
+  EXPECT_NEAR(span.radian, kPi, 1e-6);
+  rects = circle.get_caliper_rects();
+  // Arc length 30 pi = 94.2: floor((94.2 - 10) / 20) + 1 = 5 calipers, searching inwards.
+  ASSERT_TRUE(circle.set_caliper_space(10));
+  rects = circle.get_caliper_rects();
+  ASSERT_EQ(rects.size(), 5u);
+  EXPECT_NEAR(rects[2].center.x, 50, 1e-3);
+  EXPECT_NEAR(rects[2].center.y, 80, 1e-3);
+  EXPECT_NEAR(rects[2].radian.radian, kPi / 2 + kPi, 1e-5);
+  EXPECT_EQ(rects[2].size.w, 20);
+  EXPECT_FALSE(circle.set_arc(geo::Arc2f(geo::Point2f(0, 0), -1, geo::Radian(0.0f), geo::Radian(1.0f))));
+}
+
+}  // namespace
