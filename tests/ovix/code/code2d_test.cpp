@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cereal/details/helpers.hpp>
+
 #include "ovix/code/code.h"
+#include "ovix/serialize.h"
 #include "symbol_images.h"
 
 namespace {
@@ -275,6 +278,82 @@ TEST(Code2DValues, Defaults) {
   EXPECT_EQ(p.reduction, -1.0f);
   const ovix::ECB e(1, 2, 3, 4);
   EXPECT_EQ(e.number_total_codewords + e.number_data_codewords + e.capacity_correctable_error + e.p_value, 10);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned char> bytes_of(const ovix::serialize::Buffer& b) {
+  return std::vector<unsigned char>(b.data(), b.data() + b.byte_size());
+}
+
+TEST(Code2DDecoderArchive, Layout) {
+  ovix::DMCodeDecoder dm;
+  dm.trained = true;
+  dm.params.version = 7;
+  dm.params.polarity = ovix::Code2DPolarity::kLightInDark;
+  dm.params.mirrory = true;
+  dm.params.module_width_range = ovix::Range(2, 9);
+  dm.params.control_bit = ovix::Code2DPreProcessControlBit::kWhole;
+  dm.params.amplification = 1.5f;
+  dm.params.reduction = 0.25f;
+  dm.params.increment = -3;
+  dm.params.same_class_count = 5;  // not stored
+  dm.time_limit = 300;
+  ovix::serialize::BinaryOutputArchive out;
+  out & dm;
+  const std::vector<unsigned char> bytes = bytes_of(out.pop_buffer());
+  const std::vector<unsigned char> expected = {
+      0, 0, 0, 0,                               // version word
+      1,                                        // trained
+      7, 0, 0, 0,                               // version
+      1, 0, 0, 0,                               // polarity
+      1,                                        // mirrory
+      2, 0, 0, 0, 9, 0, 0, 0,                   // module width range
+      1, 0, 0, 0,                               // control bit
+      0x00, 0x00, 0xC0, 0x3F,                   // amplification 1.5f
+      0x00, 0x00, 0x80, 0x3E,                   // reduction 0.25f
+      0xFD, 0xFF, 0xFF, 0xFF,                   // increment -3
+      0x2C, 0x01, 0, 0};                        // time limit 300
+  EXPECT_EQ(bytes, expected);
+
+  ovix::serialize::Buffer again;
+  again.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ovix::serialize::BinaryInputArchive in_dm(again);
+  ovix::DMCodeDecoder back;
+  in_dm & back;
+  EXPECT_EQ(in_dm.remaining(), 0u);
+  EXPECT_TRUE(back.trained);
+  EXPECT_EQ(back.params.version, 7);
+  EXPECT_EQ(back.params.polarity, ovix::Code2DPolarity::kLightInDark);
+  EXPECT_TRUE(back.params.mirrory);
+  EXPECT_EQ(back.params.module_width_range, ovix::Range(2, 9));
+  EXPECT_EQ(back.params.control_bit, ovix::Code2DPreProcessControlBit::kWhole);
+  EXPECT_EQ(back.params.amplification, 1.5f);
+  EXPECT_EQ(back.params.reduction, 0.25f);
+  EXPECT_EQ(back.params.increment, -3);
+  EXPECT_EQ(back.params.same_class_count, 0);
+  EXPECT_EQ(back.get_time_limit(), 300);
+}
+
+TEST(Code2DDecoderArchive, EachClassHasItsOwnVersionEntry) {
+  ovix::OvvCode2DDecoder ovv;
+  ovix::DMCodeDecoder dm;
+  ovix::QRCodeDecoder qr;
+  ovix::serialize::BinaryOutputArchive out;
+  out & ovv;
+  std::vector<unsigned char> first = bytes_of(out.pop_buffer());
+  ASSERT_EQ(first.size(), 4u + 4u + 38u);  // its own version word and the DataMatrix decoder's
+  EXPECT_EQ(std::vector<unsigned char>(first.begin(), first.begin() + 8), std::vector<unsigned char>(8, 0));
+  out & ovv & dm & qr;
+  const ovix::Code2DDecoderBase& base = dm;
+  out & base;
+  // ovv: 4 + 4 + 38; dm after it: 38; qr: 4 + 38; the base: 4 + 38.
+  EXPECT_EQ(out.pop_buffer().byte_size(), 46u + 38u + 42u + 42u);
+  // A short input fails with the read error and keeps what was read.
+  ovix::serialize::BinaryInputArchive in(reinterpret_cast<const char*>(first.data()), 20);
+  EXPECT_THROW(in & ovv, cereal::Exception);
 }
 
 }  // namespace
