@@ -1,14 +1,627 @@
-// The barcode reader's shared state; it gains its settings and decoder with the reader itself.
+// The barcode readers.  A region is read from a few scan lines across its bars: the region is
+// sampled upright, cut into num_scanlines bands along the bars and each band averaged into one
+// line, then the lines are read together; lines of one symbol must agree.  Without a required
+// quiet zone the lines are padded with the light level, so a region cut tight at the outer bars
+// still reads.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "code/detail/barcode_region.h"
+#include "code/detail/symbol_reader.h"
+#include "ovix/arithm/layout.h"
 #include "ovix/code/code.h"
 
 namespace ovix {
 
-class BarcodeReader::Settings {};
-class BarcodeReader::Decoder {};
+using code::detail::ReadOptions;
+using code::detail::SymbolRead;
+using GPoint = meridex::geometry::Point2f;
+using meridex::geometry::RotateRect2f;
 
-BarcodeReader::BarcodeReader()
-    : settings(std::make_shared<Settings>()), decoder(std::make_shared<Decoder>()) {}
+namespace {
+
+constexpr int kFirstType = kBarTypeCode128;
+constexpr int kLastType = kBarTypeUPCE;
+constexpr unsigned kSymbologyOf[] = {0,
+                                     code::detail::kSymbolCode128,
+                                     code::detail::kSymbolCode39,
+                                     code::detail::kSymbolCode93,
+                                     code::detail::kSymbolEAN13,
+                                     code::detail::kSymbolEAN8,
+                                     code::detail::kSymbolUPCA,
+                                     code::detail::kSymbolUPCE};
+
+BarType type_of(code::detail::Symbology s) {
+  for (int t = kFirstType; t <= kLastType; ++t)
+    if (kSymbologyOf[t] == s) return static_cast<BarType>(t);
+  return kBarTypeNone;
+}
+
+// A region larger than this (pixels per side or in all) is not sampled: no image the library
+// reads holds a symbol that large, and the sampling would allocate it.
+constexpr double kMaxRegionSide = 1 << 15;
+constexpr double kMaxRegionArea = 1 << 26;
+
+bool usable_region(const RotateRect2f& r) {
+  const double v[] = {r.center.x, r.center.y, r.size.w, r.size.h, r.radian.radian};
+  for (double x : v)
+    if (!std::isfinite(x)) return false;
+  return r.size.w >= 4 && r.size.h >= 1 && r.size.w <= kMaxRegionSide && r.size.h <= kMaxRegionSide &&
+         double(r.size.w) * r.size.h <= kMaxRegionArea;
+}
+
+// Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
+// image placed at column `pad` of a wider image filled with `fill`.
+Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill) {
+  const int rows = upright.rows, cols = upright.cols;
+  count = std::max(1, std::min(count, rows));
+  Mat lines(count, cols + 2 * pad, OV_8UC1, Scalar::all(fill));
+  std::vector<unsigned> sum(cols);
+  for (int i = 0; i < count; ++i) {
+    const int begin = static_cast<int>(int64_t(rows) * i / count);
+    const int end = std::max(begin + 1, static_cast<int>(int64_t(rows) * (i + 1) / count));
+    std::fill(sum.begin(), sum.end(), 0u);
+    for (int y = begin; y < end; ++y) {
+      const unsigned char* p = upright.ptr(y);
+      for (int x = 0; x < cols; ++x) sum[x] += p[x];
+    }
+    unsigned char* out = lines.ptr(i) + pad;
+    const unsigned n = static_cast<unsigned>(end - begin);
+    for (int x = 0; x < cols; ++x) out[x] = static_cast<unsigned char>((sum[x] + n / 2) / n);
+  }
+  return lines;
+}
+
+// Sharpens the lines along x (against blur wider than a module): 2 p - (left + right) / 2.
+Mat sharpened(const Mat& lines) {
+  Mat out = lines.clone();
+  for (int y = 0; y < lines.rows; ++y) {
+    const unsigned char* p = lines.ptr(y);
+    unsigned char* q = out.ptr(y);
+    for (int x = 1; x + 1 < lines.cols; ++x) {
+      const int v = 2 * p[x] - (p[x - 1] + p[x + 1]) / 2;
+      q[x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+    }
+  }
+  return out;
+}
+
+// Each line thresholded halfway between its local darkest and lightest values (over `window`
+// pixels each way), which follows uneven light and keeps blurred narrow elements; where the line
+// is flat the line's own midpoint decides.
+Mat binarized(const Mat& lines, int window) {
+  Mat out(lines.rows, lines.cols, OV_8UC1);
+  for (int y = 0; y < lines.rows; ++y) {
+    const unsigned char* p = lines.ptr(y);
+    unsigned char* q = out.ptr(y);
+    const auto [lo_it, hi_it] = std::minmax_element(p, p + lines.cols);
+    const int mid = (*lo_it + *hi_it) / 2;
+    const int flat = std::max(16, (*hi_it - *lo_it) / 4);
+    for (int x = 0; x < lines.cols; ++x) {
+      const int a = std::max(0, x - window), b = std::min(lines.cols, x + window + 1);
+      const auto [lo, hi] = std::minmax_element(p + a, p + b);
+      const int t = (*hi - *lo) < flat ? mid : (*lo + *hi) / 2;
+      q[x] = p[x] < t ? 0 : 255;
+    }
+  }
+  return out;
+}
+
+// Each line redrawn from its edges at `scale` times the sampling: an edge is a local extreme of
+// the difference between neighbours, placed to a fraction of a pixel by a parabola, strong
+// against the local contrast, and the edges alternate (of two in a row of one direction the
+// stronger stays).  Blur moves neither edge of an element, so narrow elements keep their width
+// where a threshold would shrink or drop them.
+Mat edge_rendered(const Mat& lines, int window, int scale) {
+  const int cols = lines.cols;
+  Mat out(lines.rows, cols * scale, OV_8UC1);
+  std::vector<int> d(cols);
+  struct Edge {
+    double x;
+    int strength;  // signed: negative light to dark
+  };
+  std::vector<Edge> edges;
+  for (int y = 0; y < lines.rows; ++y) {
+    const unsigned char* p = lines.ptr(y);
+    for (int x = 0; x + 1 < cols; ++x) d[x] = int(p[x + 1]) - int(p[x]);
+    d[cols - 1] = 0;
+    edges.clear();
+    for (int x = 1; x + 1 < cols; ++x) {
+      const int v = d[x];
+      const bool peak = (v > 0 && v >= d[x - 1] && v > d[x + 1]) || (v < 0 && v <= d[x - 1] && v < d[x + 1]);
+      if (!peak) continue;
+      int local = 0;
+      for (int k = std::max(0, x - window); k < std::min(cols, x + window + 1); ++k) local = std::max(local, std::abs(d[k]));
+      if (std::abs(v) < std::max(6, local / 4)) continue;
+      const double a = d[x - 1], b = v, c = d[x + 1];
+      const double den = a - 2 * b + c;
+      const double shift = den != 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0.0;
+      const Edge e{x + 0.5 + shift, v};
+      if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
+        if (std::abs(v) > std::abs(edges.back().strength)) edges.back() = e;
+      } else {
+        edges.push_back(e);
+      }
+    }
+    unsigned char* q = out.ptr(y);
+    // Light up to the first falling edge; then each edge switches.
+    bool dark = !edges.empty() && edges.front().strength > 0;
+    size_t next = 0;
+    for (int x = 0; x < cols * scale; ++x) {
+      const double at = (x + 0.5) / scale;
+      while (next < edges.size() && edges[next].x <= at) dark = edges[next++].strength < 0;
+      q[x] = dark ? 0 : 255;
+    }
+  }
+  return out;
+}
+
+// A two-width symbology (Code 39) redrawn with ideal widths: the runs between the quiet zones of
+// each binary line fall into a narrow and a wide group (two-means on their lengths), drawn 4 and
+// 10 pixels wide.  Blur narrows the gap between the groups (narrow elements spread, wide ones
+// shrink) until the decoder cannot tell them apart; the grouping still can.
+Mat two_width_redrawn(const Mat& binary) {
+  constexpr int kNarrow = 4, kWide = 10, kQuiet = 40;
+  int width = 0;
+  std::vector<std::pair<bool, int>> runs;
+  std::vector<std::vector<unsigned char>> drawn(binary.rows);
+  for (int y = 0; y < binary.rows; ++y) {
+    const unsigned char* p = binary.ptr(y);
+    runs.clear();
+    int start = 0;
+    for (int x = 1; x <= binary.cols; ++x)
+      if (x == binary.cols || p[x] != p[start]) {
+        runs.emplace_back(p[start] == 0, x - start);
+        start = x;
+      }
+    std::vector<unsigned char>& out = drawn[y];
+    out.assign(kQuiet, 255);
+    if (runs.size() >= 5) {
+      std::vector<int> lengths;
+      for (size_t i = 1; i + 1 < runs.size(); ++i) lengths.push_back(runs[i].second);
+      double lo = *std::min_element(lengths.begin(), lengths.end());
+      double hi = *std::max_element(lengths.begin(), lengths.end());
+      for (int iteration = 0; iteration < 10; ++iteration) {
+        const double split = (lo + hi) / 2;
+        double sum_lo = 0, sum_hi = 0;
+        int n_lo = 0, n_hi = 0;
+        for (int l : lengths) (l < split ? (sum_lo += l, ++n_lo) : (sum_hi += l, ++n_hi));
+        if (n_lo == 0 || n_hi == 0) break;
+        lo = sum_lo / n_lo;
+        hi = sum_hi / n_hi;
+      }
+      const double split = (lo + hi) / 2;
+      for (size_t i = 1; i + 1 < runs.size(); ++i)
+        out.insert(out.end(), runs[i].second < split ? kNarrow : kWide, runs[i].first ? 0 : 255);
+    }
+    out.insert(out.end(), kQuiet, 255);
+    width = std::max<int>(width, static_cast<int>(out.size()));
+  }
+  Mat image(binary.rows, width, OV_8UC1, Scalar::all(255));
+  for (int y = 0; y < binary.rows; ++y) std::copy(drawn[y].begin(), drawn[y].end(), image.ptr(y));
+  return image;
+}
+
+// The check character Code 39 appends: the sum of the characters' values modulo 43 (none for a
+// text outside the 43 characters, as read in full-ASCII form).
+std::string code39_check_character(const std::string& text) {
+  static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+  int sum = 0;
+  for (char c : text) {
+    const char* at = std::strchr(kAlphabet, c);
+    if (c == 0 || !at) return std::string();
+    sum += static_cast<int>(at - kAlphabet);
+  }
+  return std::string(1, kAlphabet[sum % 43]);
+}
+
+// Doubles the lines' sampling along x (linear), for modules near one pixel.
+Mat doubled(const Mat& lines) {
+  Mat out(lines.rows, lines.cols * 2, OV_8UC1);
+  for (int y = 0; y < lines.rows; ++y) {
+    const unsigned char* p = lines.ptr(y);
+    unsigned char* q = out.ptr(y);
+    for (int x = 0; x < lines.cols; ++x) {
+      const int next = p[std::min(x + 1, lines.cols - 1)];
+      q[2 * x] = p[x];
+      q[2 * x + 1] = static_cast<unsigned char>((p[x] + next + 1) / 2);
+    }
+  }
+  return out;
+}
+
+// The light level of a sampled region: a high percentile, so a few specks do not set it.
+unsigned char light_level(const Mat& upright) {
+  std::array<unsigned, 256> hist{};
+  for (int y = 0; y < upright.rows; ++y) {
+    const unsigned char* p = upright.ptr(y);
+    for (int x = 0; x < upright.cols; ++x) ++hist[p[x]];
+  }
+  const uint64_t total = uint64_t(upright.rows) * upright.cols;
+  uint64_t seen = 0;
+  for (int v = 255; v >= 0; --v) {
+    seen += hist[v];
+    if (seen * 20 >= total) return static_cast<unsigned char>(v);
+  }
+  return 255;
+}
+
+// Rows of the upright sample that carry the symbol's bars between columns x0 and x1: the longest
+// run of rows whose edge energy reaches half the strong rows' level.
+void bar_rows(const Mat& upright, int x0, int x1, int& top, int& bottom) {
+  top = 0;
+  bottom = upright.rows;
+  x0 = std::max(0, x0);
+  x1 = std::min(upright.cols - 1, x1);
+  if (x1 - x0 < 2) return;
+  std::vector<double> energy(upright.rows);
+  for (int y = 0; y < upright.rows; ++y) {
+    const unsigned char* p = upright.ptr(y);
+    double e = 0;
+    for (int x = x0; x < x1; ++x) e += std::abs(int(p[x + 1]) - int(p[x]));
+    energy[y] = e;
+  }
+  std::vector<double> sorted = energy;
+  const size_t k = sorted.size() * 8 / 10;
+  std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+  const double level = 0.5 * sorted[k];
+  int best_len = 0;
+  for (int y = 0; y < upright.rows;) {
+    if (energy[y] < level) {
+      ++y;
+      continue;
+    }
+    int end = y;
+    while (end < upright.rows && energy[end] >= level) ++end;
+    if (end - y > best_len) {
+      best_len = end - y;
+      top = y;
+      bottom = end;
+    }
+    y = end;
+  }
+}
+
+// Whether the line holds a light zone of `width` pixels on both sides of [x0, x1).
+bool has_quiet_zones(const Mat& line, int x0, int x1, double width) {
+  const unsigned char* p = line.ptr(0);
+  int lo = 255, hi = 0;
+  for (int x = std::max(0, x0); x < std::min(line.cols, x1); ++x) {
+    lo = std::min<int>(lo, p[x]);
+    hi = std::max<int>(hi, p[x]);
+  }
+  const int threshold = (lo + hi) / 2;
+  const int w = static_cast<int>(std::ceil(width));
+  if (x0 - w < 0 || x1 + w > line.cols) return false;
+  for (int x = x0 - w; x < x0 - 1; ++x)
+    if (p[x] < threshold) return false;
+  for (int x = x1 + 1; x < x1 + w; ++x)
+    if (p[x] < threshold) return false;
+  return true;
+}
+
+// The narrowest element of the symbol between x0 and x1 on the line: one module in every
+// symbology read here.
+double module_width(const Mat& line, int x0, int x1) {
+  const unsigned char* p = line.ptr(0);
+  x0 = std::max(0, x0);
+  x1 = std::min(line.cols, x1);
+  int lo = 255, hi = 0;
+  for (int x = x0; x < x1; ++x) {
+    lo = std::min<int>(lo, p[x]);
+    hi = std::max<int>(hi, p[x]);
+  }
+  const int threshold = (lo + hi) / 2;
+  std::vector<int> runs;
+  int start = x0;
+  for (int x = x0 + 1; x <= x1; ++x)
+    if (x == x1 || (p[x] < threshold) != (p[start] < threshold)) {
+      runs.push_back(x - start);
+      start = x;
+    }
+  if (runs.size() < 3) return (x1 - x0) / 20.0;
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 10];
+}
+
+}  // namespace
+
+// ---- the multi-type reader ------------------------------------------------------------------
+
+class BarcodeReader::Settings {
+ public:
+  Settings() {
+    params[kBarTypeCode128] = std::make_shared<BarDecodeParamCode128>();
+    params[kBarTypeCode39] = std::make_shared<BarDecodeParamCode39>();
+    params[kBarTypeCode93] = std::make_shared<BarDecodeParamCode93>();
+    params[kBarTypeEAN13] = std::make_shared<BarDecodeParamEAN13>();
+    params[kBarTypeEAN8] = std::make_shared<BarDecodeParamEAN8>();
+    params[kBarTypeUPCA] = std::make_shared<BarDecodeParamUPCA>();
+    params[kBarTypeUPCE] = std::make_shared<BarDecodeParamUPCE>();
+  }
+  std::vector<BarType> types;
+  std::shared_ptr<BarDecodeParam> params[kLastType + 1];
+  BarDecodeModelType model = kBarDecodeModelTypeStandard;
+  int num_scanlines = 16;
+
+  // The types to read: the list, or all when it is empty or holds kBarTypeNone.
+  std::vector<int> active_types() const {
+    std::vector<int> out;
+    bool all = types.empty();
+    for (BarType t : types) all = all || t == kBarTypeNone;
+    for (int t = kFirstType; t <= kLastType; ++t)
+      if (all || std::find(types.begin(), types.end(), static_cast<BarType>(t)) != types.end()) out.push_back(t);
+    return out;
+  }
+};
+
+class BarcodeReader::Decoder {
+ public:
+  // Reads one region of a gray image; fills result and answers whether a symbol was read.
+  static bool read(const Settings& settings, const Mat& gray, const RotateRect2f& region, BarcodeResult& result);
+
+ private:
+  struct Attempt {
+    bool quiet_zone;
+    unsigned symbologies;
+    const BarDecodeParamCode39* code39;
+  };
+  static bool read_oriented(const Settings& settings, const Mat& gray, const RotateRect2f& region,
+                            const Attempt& attempt, BarcodeResult& result);
+};
+
+bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, const RotateRect2f& region,
+                                  BarcodeResult& result) {
+  result.score = 0.0f;
+  result.code_string.clear();
+  result.barcode_type = kBarTypeNone;
+  result.region = region;
+  if (!usable_region(region)) {
+    result.error_msg = "the region is empty, too large or not finite";
+    return false;
+  }
+  // Types needing a quiet zone are read apart from the others.
+  const BarDecodeParamCode39* code39 = nullptr;
+  unsigned padded = 0, framed = 0;
+  for (int t : settings.active_types()) {
+    const BarDecodeParam* p = settings.params[t].get();
+    (p && p->enable_quiet_zone ? framed : padded) |= kSymbologyOf[t];
+    if (t == kBarTypeCode39) code39 = dynamic_cast<const BarDecodeParamCode39*>(p);
+  }
+  // The region's width should run across the bars; the axis along which the sample changes
+  // most is the reading axis.
+  RotateRect2f oriented = region;
+  {
+    Mat sample;
+    code::detail::sample_upright(gray, region, 0, 0, sample);
+    double along = 0, across = 0;
+    for (int y = 0; y + 1 < sample.rows; ++y) {
+      const unsigned char* p = sample.ptr(y);
+      const unsigned char* q = sample.ptr(y + 1);
+      for (int x = 0; x + 1 < sample.cols; ++x) {
+        along += std::abs(int(p[x + 1]) - int(p[x]));
+        across += std::abs(int(q[x]) - int(p[x]));
+      }
+    }
+    if (across > along)
+      oriented = RotateRect2f(region.center, meridex::geometry::Size2f(region.size.h, region.size.w),
+                              meridex::geometry::Radian(static_cast<float>(region.radian.radian + M_PI / 2)));
+  }
+  std::vector<RotateRect2f> axes = {oriented};
+  if (settings.model == kBarDecodeModelTypeAdvance)
+    axes.push_back(RotateRect2f(oriented.center, meridex::geometry::Size2f(oriented.size.h, oriented.size.w),
+                                meridex::geometry::Radian(static_cast<float>(oriented.radian.radian + M_PI / 2))));
+  for (const RotateRect2f& axis : axes) {
+    if (!usable_region(axis)) continue;
+    if (padded && read_oriented(settings, gray, axis, {false, padded, code39}, result)) return true;
+    if (framed && read_oriented(settings, gray, axis, {true, framed, code39}, result)) return true;
+  }
+  result.error_msg = "no barcode of the listed types reads in the region";
+  return false;
+}
+
+bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& gray, const RotateRect2f& region,
+                                           const Attempt& attempt, BarcodeResult& result) {
+  // With a required quiet zone the sample reaches a quarter of the region's length beyond each
+  // end (outside the image counts as dark, so a symbol cut by the border has none); otherwise a
+  // few pixels, and the lines are padded with the light level.
+  const int reach = attempt.quiet_zone ? static_cast<int>(std::ceil(region.size.w / 4)) + 2 : 2;
+  RotateRect2f widened = region;
+  widened.size.w += 2 * reach;
+  Mat upright;
+  code::detail::sample_upright(gray, widened, 0, 0, upright);
+  const unsigned char light = light_level(upright);
+  const int pad = attempt.quiet_zone ? 0 : std::max(24, upright.cols / 4);
+  const int lines_wanted = settings.num_scanlines;
+  Mat lines = band_lines(upright, lines_wanted, pad, light);
+
+  ReadOptions options;
+  options.symbologies = attempt.symbologies;
+  if (attempt.code39) {
+    options.code39_full_ascii = attempt.code39->full_ascii;
+    options.code39_check_digit = attempt.code39->check_sum_character != kBarCheckSumTypeCheckNone;
+  }
+  options.min_line_count = lines.rows >= 2 ? 2 : 1;
+
+  // The variants: the lines redrawn from their edges and thresholded locally, then (Standard and
+  // Advance) the decoder's own threshold and the sharpened lines, then (Advance) the lines
+  // sampled twice as finely.
+  using Threshold = ReadOptions::Threshold;
+  struct Variant {
+    Mat image;
+    Threshold threshold;
+    double x_scale;
+  };
+  const int window = std::max(8, upright.cols / 16);
+  std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
+                                   {binarized(lines, window), Threshold::kFixed, 1.0}};
+  if (settings.model != kBarDecodeModelTypeFast) {
+    variants.push_back({lines, Threshold::kOwn, 1.0});
+    variants.push_back({binarized(sharpened(lines), window), Threshold::kFixed, 1.0});
+  }
+  if (settings.model == kBarDecodeModelTypeAdvance)
+    variants.push_back({binarized(doubled(lines), 2 * window), Threshold::kFixed, 2.0});
+
+  // A reading at columns [x_start, x_stop) of the upright sample becomes the result, unless a
+  // required quiet zone is missing.
+  auto accept = [&](const SymbolRead& read, double x_start, double x_stop, bool reversed) {
+    if (attempt.quiet_zone) {
+      const Mat middle = band_lines(upright, 1, 0, light);
+      const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
+      if (!has_quiet_zones(middle, x0, x1, 10 * module_width(middle, x0, x1))) return false;
+    }
+    int top = 0, bottom = upright.rows;
+    bar_rows(upright, static_cast<int>(x_start), static_cast<int>(x_stop), top, bottom);
+    const code::detail::RegionFrame f = code::detail::frame_of(widened);
+    const GPoint mid = f.at((x_start + x_stop) / 2, (top + bottom) / 2.0);
+    // The width axis runs in reading direction.
+    const double angle = std::remainder(widened.radian.radian + (reversed ? M_PI : 0.0), 2 * M_PI);
+    result.region = RotateRect2f(mid, meridex::geometry::Size2f(float(x_stop - x_start), float(bottom - top)),
+                                 meridex::geometry::Radian(static_cast<float>(angle)));
+    result.code_string = read.text;
+    if (read.symbology == code::detail::kSymbolCode39 && attempt.code39 &&
+        attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)
+      result.code_string += code39_check_character(read.text);
+    result.barcode_type = type_of(read.symbology);
+    result.score = std::min(1.0f, static_cast<float>(read.line_count) / static_cast<float>(lines.rows));
+    result.error_msg.clear();
+    return true;
+  };
+  // Reads `image` as sampled and mirrored: the decoder reads Code 39 in one direction only (the
+  // EAN and UPC family it reads both ways, and mirrored they could read as another number).
+  auto read_both_ways = [&](const Mat& image, unsigned symbologies, std::vector<SymbolRead>& reads, bool& mirrored) {
+    options.symbologies = symbologies;
+    reads = code::detail::read_symbols(image, options);
+    mirrored = false;
+    const unsigned one_way = symbologies & (code::detail::kSymbolCode39 | code::detail::kSymbolCode93 |
+                                            code::detail::kSymbolCode128);
+    if (!reads.empty() || one_way == 0) return;
+    Mat flipped;
+    flip(image, flipped, kHorizontal);
+    options.symbologies = one_way;
+    reads = code::detail::read_symbols(flipped, options);
+    mirrored = true;
+    for (SymbolRead& read : reads)
+      for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
+  };
+  for (const Variant& variant : variants) {
+    options.threshold = variant.threshold;
+    std::vector<SymbolRead> reads;
+    bool mirrored = false;
+    read_both_ways(variant.image, attempt.symbologies, reads, mirrored);
+    if (reads.empty()) continue;
+    const SymbolRead& read = reads.front();
+    double x_start = std::numeric_limits<double>::max(), x_stop = -x_start;
+    for (const GPoint& c : read.corners) {
+      x_start = std::min<double>(x_start, c.x / variant.x_scale - pad);
+      x_stop = std::max<double>(x_stop, (c.x + 1) / variant.x_scale - pad);
+    }
+    if (accept(read, x_start, x_stop, read.corners[0].x > read.corners[1].x)) return true;
+  }
+  if (attempt.symbologies & code::detail::kSymbolCode39) {
+    // The edge lines with ideal widths; the extent comes from the edge lines themselves (their
+    // first and last dark pixels on the middle line).
+    const Mat& edges = variants.front().image;
+    const Mat redrawn = two_width_redrawn(edges);
+    options.threshold = Threshold::kFixed;
+    std::vector<SymbolRead> reads;
+    bool mirrored = false;
+    read_both_ways(redrawn, code::detail::kSymbolCode39, reads, mirrored);
+    if (!reads.empty()) {
+      const unsigned char* p = edges.ptr(edges.rows / 2);
+      int first = 0, last = edges.cols - 1;
+      while (first < last && p[first] != 0) ++first;
+      while (last > first && p[last] != 0) --last;
+      const double scale = variants.front().x_scale;
+      if (accept(reads.front(), first / scale - pad, (last + 1) / scale - pad, mirrored)) return true;
+    }
+  }
+  return false;
+}
+
+BarcodeReader::BarcodeReader() : settings(std::make_shared<Settings>()), decoder(std::make_shared<Decoder>()) {}
 BarcodeReader::~BarcodeReader() = default;
+
+void BarcodeReader::set_barcode_types(const std::vector<BarType>& barcode_types) { settings->types = barcode_types; }
+std::vector<BarType> BarcodeReader::get_barcode_types() { return settings->types; }
+
+bool BarcodeReader::set_decode_param(const std::shared_ptr<BarDecodeParam>& decode_param) {
+  if (!decode_param) return false;
+  const int t = decode_param->type;
+  if (t < kFirstType || t > kLastType) return false;
+  if (t == kBarTypeCode39 && !dynamic_cast<const BarDecodeParamCode39*>(decode_param.get())) return false;
+  settings->params[t] = decode_param;
+  return true;
+}
+
+std::shared_ptr<BarDecodeParam> BarcodeReader::get_decode_param(BarType type) {
+  if (type < kFirstType || type > kLastType) return nullptr;
+  return settings->params[type];
+}
+
+void BarcodeReader::set_decode_model_type(BarDecodeModelType decode_model_type) { settings->model = decode_model_type; }
+BarDecodeModelType BarcodeReader::get_decode_model_type() { return settings->model; }
+
+bool BarcodeReader::set_num_scanlines(int num_scanning) {
+  if (num_scanning < 1 || num_scanning > 256) return false;
+  settings->num_scanlines = num_scanning;
+  return true;
+}
+int BarcodeReader::get_num_scanlines() { return settings->num_scanlines; }
+
+bool BarcodeReader::detect(const Mat& image, std::vector<RotateRect2f>& regions) {
+  Mat gray;
+  std::string why;
+  if (!code::detail::gray_view(image, gray, why)) return false;
+  regions = code::detail::find_bar_areas(gray);
+  return true;
+}
+
+bool BarcodeReader::decode(const Mat& image, const RotateRect2f& region, BarcodeResult& result) {
+  Mat gray;
+  if (!code::detail::gray_view(image, gray, result.error_msg)) {
+    result.score = 0.0f;
+    result.code_string.clear();
+    result.barcode_type = kBarTypeNone;
+    result.region = region;
+    return false;
+  }
+  return Decoder::read(*settings, gray, region, result);
+}
+
+bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results,
+                                      bool keep_all_detections) {
+  Mat gray;
+  std::string why;
+  if (!code::detail::gray_view(image, gray, why)) return false;
+  results.clear();
+  for (const RotateRect2f& area : code::detail::find_bar_areas(gray)) {
+    BarcodeResult result;
+    if (Decoder::read(*settings, gray, area, result) || keep_all_detections) results.push_back(std::move(result));
+  }
+  return true;
+}
+
+// ---- the single-type reader -----------------------------------------------------------------
+
+bool OvvBarcodeReader::set_barcode_type(BarType type) {
+  if (type < kFirstType || type > kLastType) return false;
+  barcode_type = type;
+  return true;
+}
+BarType OvvBarcodeReader::get_barcode_type() const { return barcode_type; }
+void OvvBarcodeReader::set_enable_quiet_zone(bool enable) { enable_quiet_zone = enable; }
+bool OvvBarcodeReader::get_enable_quiet_zone() const { return enable_quiet_zone; }
+
+bool OvvBarcodeReader::decode(const Mat& image, const RotateRect2f& region, BarcodeResult& result) {
+  reader.set_barcode_types({barcode_type});
+  reader.get_decode_param(barcode_type)->enable_quiet_zone = enable_quiet_zone;
+  decoded = reader.decode(image, region, result);
+  return decoded;
+}
 
 }  // namespace ovix

@@ -7,10 +7,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "ovix/core/types.h"
 
 namespace ovix {
+
+class Mat;
+struct BarcodeResult;
 
 enum BarType : int {
   kBarTypeNone = 0,
@@ -73,6 +79,17 @@ class BarDecodeParamCode39 : public BarDecodeParam {
   bool full_ascii = false;
 };
 
+// Finds and reads 1-D barcodes.
+//
+// detect marks every barcode-like area of the image: many parallel edges of high coherence,
+// closed into one component per symbol; each region is the smallest rotated rectangle around
+// it, its width axis along the reading direction.  decode warps a region upright, samples
+// num_scanlines lines across the bars (each averaged over its share of the bar height, which
+// keeps print defects and noise from breaking a line) and reads them with the types of the type
+// list; the region of a read symbol is then tightened to its bars (first to last bar, bar tops to
+// bar bottoms).  Images must be 8-bit with one or three channels; anything else, an empty image
+// or a degenerate region answers false with error_msg saying why.  Results never depend on the
+// thread count.
 class BarcodeReader {
  public:
   BarcodeReader();
@@ -82,6 +99,31 @@ class BarcodeReader {
   BarcodeReader& operator=(BarcodeReader&&) = default;
   ~BarcodeReader();
 
+  // The types decode tries; an empty list or one holding kBarTypeNone means every type.
+  void set_barcode_types(const std::vector<BarType>& barcode_types);
+  std::vector<BarType> get_barcode_types();
+  // Keeps the parameter object (shared, not copied) for the type its `type` field names; false
+  // for an empty pointer or a type outside kBarTypeCode128..kBarTypeUPCE.  A Code 39 type needs a
+  // BarDecodeParamCode39 object.
+  bool set_decode_param(const std::shared_ptr<BarDecodeParam>& decode_param);
+  // The object kept for the type (every type starts with a default one); empty for other values.
+  std::shared_ptr<BarDecodeParam> get_decode_param(BarType type);
+  // Fast reads each region once; Standard (the default) adds a second binarisation; Advance also
+  // tries the region's other axis and a doubled sampling for fine modules.
+  void set_decode_model_type(BarDecodeModelType decode_model_type);
+  BarDecodeModelType get_decode_model_type();
+  // 1 to 256 lines (default 16); false, keeping the old value, otherwise.
+  bool set_num_scanlines(int num_scanning);
+  int get_num_scanlines();
+
+  // Replaces regions with the barcode areas found, largest first; false for an unusable image.
+  bool detect(const Mat& image, std::vector<meridex::geometry::RotateRect2f>& regions);
+  // Reads the barcode inside region; false (barcode_type kBarTypeNone) when no listed type reads.
+  bool decode(const Mat& image, const meridex::geometry::RotateRect2f& region, BarcodeResult& result);
+  // Replaces results with one result per region detect finds, the failed ones only when
+  // keep_all_detections; false for an unusable image.
+  bool detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results, bool keep_all_detections);
+
  protected:
   class Settings;
   class Decoder;
@@ -89,12 +131,20 @@ class BarcodeReader {
   std::shared_ptr<Decoder> decoder;
 };
 
-// A reader for one symbology at a time.
+// A reader for one symbology at a time, inside a region the caller knows.
 class OvvBarcodeReader {
  public:
   OvvBarcodeReader() = default;
   OvvBarcodeReader(const OvvBarcodeReader&) = default;
   OvvBarcodeReader& operator=(const OvvBarcodeReader&) = default;
+
+  // False, keeping the old type, for kBarTypeNone or a value that names no symbology.
+  bool set_barcode_type(BarType barcode_type);
+  BarType get_barcode_type() const;
+  // When true the symbol needs a light zone of 10 modules before its start and after its end.
+  void set_enable_quiet_zone(bool enable);
+  bool get_enable_quiet_zone() const;
+  bool decode(const Mat& image, const meridex::geometry::RotateRect2f& region, BarcodeResult& result);
 
  protected:
   BarcodeReader reader;
@@ -105,7 +155,7 @@ class OvvBarcodeReader {
 
 // One decoded barcode.  A move leaves the source's strings empty and keeps its other members.
 struct BarcodeResult {
-  float score = 0.0f;
+  float score = 0.0f;  // the share of the scan lines that read the symbol, 0..1
   std::string code_string;
   std::string error_msg;  // why decoding failed
   BarType barcode_type = kBarTypeNone;
@@ -161,6 +211,120 @@ enum class Code2DErrorCorrrectLevel {
   kGradeM = 2,
   kGradeQ = 3,
   kGradeH = 4,
+};
+
+// The tunable settings of a 2-D code decoder.
+struct Code2DDecoderParameter {
+  int same_class_count = 0;  // reserved for training sets of several sources
+  int version = -1;          // symbol version (-1: any)
+  Code2DPolarity polarity = Code2DPolarity::kAnyPolarity;
+  Range module_width_range = Range(-1, -1);  // module width in pixels (-1: any)
+  Code2DPreProcessControlBit control_bit = Code2DPreProcessControlBit::kbyDeepNet;
+  int increment = -1;     // weight increment of the local binarisation (-1: the decoder's own)
+  bool mirrory = false;   // the symbol is read mirrored
+  float amplification = 1.0f;
+  float reduction = -1.0f;
+};
+
+// The outcome for one region.
+struct Code2DResult {
+  Code2DResult() = default;
+  Code2DResult(bool valid, Code2DReaderInfos info, const std::string& code_string,
+               const std::vector<uchar>& raw_result, const meridex::geometry::Ring2f& boundary)
+      : valid(valid), info(info), code_string(code_string), raw_result(raw_result), boundary(boundary) {}
+
+  bool valid = false;
+  Code2DReaderInfos info = Code2DReaderInfos::kSuccess;
+  std::string code_string;
+  std::vector<uchar> raw_result;      // the symbol's decoded bytes
+  meridex::geometry::Ring2f boundary;  // where the symbol was found, in image coordinates
+};
+
+// Codeword counts of a 2-D symbol.
+struct ECB {
+  ECB() = default;
+  ECB(const uchar total, const uchar data, const uchar correctable, const uchar p)
+      : number_total_codewords(total), number_data_codewords(data), capacity_correctable_error(correctable),
+        p_value(p) {}
+  uchar number_total_codewords = 0;
+  uchar number_data_codewords = 0;
+  uchar capacity_correctable_error = 0;
+  uchar p_value = 0;
+};
+
+// Decodes 2-D codes that other tools have located, each given as a ring of four points lying
+// within about one module of the symbol's edges.  Each ring's quadrilateral is warped, with a
+// margin, onto a square; light-on-dark symbols are inverted, mirrored ones flipped, and the
+// symbol is read there; its corners are mapped back into the result's boundary.
+//
+// Polarity kAnyPolarity tries both; the module width range (pixels) only limits the sampling
+// scale.  Training reads every sample with all variants and keeps what all samples share
+// (polarity, mirroring, the range of module widths seen), so later reads try fewer variants.
+// The time limit (milliseconds, <= 0: none) is checked between attempts: regions not finished
+// in time answer kTimeout.  execute answers false (nothing decoded) for an empty image, a type
+// other than OV_8UC1 or OV_8UC3 (results kInvalidImageType) or no region; a ring that is not four
+// finite points around a positive area answers kInvalidROI.
+class Code2DDecoderBase {
+ public:
+  virtual ~Code2DDecoderBase() = default;
+
+  // Module widths in pixels, 1 <= min_val <= max_val <= 100; false (unchanged) otherwise.
+  bool set_module_width_range(int min_val, int max_val);
+  void get_module_width_range(int& min_val, int& max_val);
+  void set_polarity(Code2DPolarity polarity);
+  Code2DPolarity get_polarity() const;
+  void set_time_limit(int time_limit_millisecond);
+  long get_time_limit() const;
+  bool train(const std::vector<Mat>& datasets_img, const std::vector<meridex::geometry::Ring2f>& datasets_regions,
+             std::vector<std::string>& training_infos);
+  void reset_trained_params();
+  bool execute(const Mat& img, const std::vector<meridex::geometry::Ring2f>& regions,
+               std::vector<Code2DResult>& results);
+
+  // The stored form (the archives'): whether training has set the parameters, the parameters
+  // and the time limit.
+  bool trained = false;
+  Code2DDecoderParameter params;
+  int time_limit = 0;
+
+ protected:
+  explicit Code2DDecoderBase(Code2DModelType model) : model(model) {}
+  Code2DModelType model;
+};
+
+class DMCodeDecoder : public Code2DDecoderBase {
+ public:
+  DMCodeDecoder() : Code2DDecoderBase(Code2DModelType::kDMECC200) {}
+};
+
+// Reads QR codes; the model type narrows or widens the symbologies tried (kAnyType: QR and
+// Micro QR, kMicroQR: Micro QR, kDMECC200: DataMatrix, the others: QR).
+class QRCodeDecoder : public Code2DDecoderBase {
+ public:
+  QRCodeDecoder() : Code2DDecoderBase(Code2DModelType::kQR) {}
+  void set_model_type(Code2DModelType model_type) { model = model_type; }
+};
+
+// A DataMatrix decoder of its own, with the same operations.
+class OvvCode2DDecoder {
+ public:
+  bool set_module_width_range(int min_val, int max_val) { return decoder.set_module_width_range(min_val, max_val); }
+  void get_module_width_range(int& min_val, int& max_val) { decoder.get_module_width_range(min_val, max_val); }
+  void set_polarity(Code2DPolarity polarity) { decoder.set_polarity(polarity); }
+  Code2DPolarity get_polarity() const { return decoder.get_polarity(); }
+  bool train(const std::vector<Mat>& datasets_img, const std::vector<meridex::geometry::Ring2f>& datasets_regions,
+             std::vector<std::string>& training_infos) {
+    return decoder.train(datasets_img, datasets_regions, training_infos);
+  }
+  void reset_trained_params() { decoder.reset_trained_params(); }
+  void set_time_limit(int time_limit_millisecond) { decoder.set_time_limit(time_limit_millisecond); }
+  int get_time_limit() const { return static_cast<int>(decoder.get_time_limit()); }
+  bool execute(const Mat& img, const std::vector<meridex::geometry::Ring2f>& regions,
+               std::vector<Code2DResult>& results) {
+    return decoder.execute(img, regions, results);
+  }
+
+  DMCodeDecoder decoder;
 };
 
 }  // namespace ovix

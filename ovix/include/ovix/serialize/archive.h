@@ -36,6 +36,10 @@ class Circle3D;
 class AlignedBox3D;
 class Box3D;
 class Cylinder3D;
+class Code2DDecoderBase;
+class DMCodeDecoder;
+class QRCodeDecoder;
+class OvvCode2DDecoder;
 
 namespace serialize {
 
@@ -81,6 +85,11 @@ using Vec3dValue = Vec<double, 3>;
 #define OVIX_SERIALIZE_ARCHIVABLE_TYPES(X) \
   OVIX_SERIALIZE_GEOMETRY_TYPES(X) OVIX_SERIALIZE_VALUE_TYPES(X) OVIX_SERIALIZE_OBJECT_TYPES(X)
 
+// Tool objects with a stored form (their settings), each with its class version word; a derived
+// decoder has a version entry of its own.
+#define OVIX_SERIALIZE_TOOL_TYPES(X) \
+  X(ovix::Code2DDecoderBase) X(ovix::DMCodeDecoder) X(ovix::QRCodeDecoder) X(ovix::OvvCode2DDecoder)
+
 class BinaryOutputArchive {
  public:
   BinaryOutputArchive();
@@ -100,6 +109,7 @@ class BinaryOutputArchive {
   BinaryOutputArchive& write(const T& value);     \
   BinaryOutputArchive& operator&(const T& value) { return write(value); }
   OVIX_SERIALIZE_ARCHIVABLE_TYPES(OVIX_SERIALIZE_DECLARE_SAVE)
+  OVIX_SERIALIZE_TOOL_TYPES(OVIX_SERIALIZE_DECLARE_SAVE)
 #undef OVIX_SERIALIZE_DECLARE_SAVE
 
   struct State;
@@ -135,6 +145,7 @@ class BinaryInputArchive {
   BinaryInputArchive& read(T& value);       \
   BinaryInputArchive& operator&(T& value) { return read(value); }
   OVIX_SERIALIZE_ARCHIVABLE_TYPES(OVIX_SERIALIZE_DECLARE_LOAD)
+  OVIX_SERIALIZE_TOOL_TYPES(OVIX_SERIALIZE_DECLARE_LOAD)
 #undef OVIX_SERIALIZE_DECLARE_LOAD
 
   struct State;
