@@ -1022,6 +1022,20 @@ void frame_plain_value(const char *type_name, void (*deleter)(void *)) {
   }
 %}
 
+/* A pointer parameter (PARAM, a typemap pattern such as `int const *sizes`) must reach the COUNT
+   elements the call reads there (COUNT may use the arguments converted before the check). */
+%define %frame_pointer_reach(PARAM, COUNT)
+%typemap(check, noblock=1) PARAM {
+  if ($1) {
+    const char *frame_refusal = frame_pointer_refusal(swig_obj[$argnum - 1], COUNT);
+    if (frame_refusal) {
+      PyErr_Format(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': %s", frame_refusal);
+      SWIG_fail;
+    }
+  }
+}
+%enddef
+
 /* Frees the owning proxies of TYPE, a plain value type without a Python class. */
 %define %frame_plain_value(TYPE...)
 %init %{

@@ -9,8 +9,8 @@
 #include "detail/dense.h"
 #include "detail/depth.h"
 #include "detail/errors.h"
-#include "ovix/core/mat.h"
 #include "ovix/core/interrupt.h"
+#include "ovix/core/mat.h"
 #include "ovix/core/random.h"
 
 namespace ovix {

@@ -37,7 +37,8 @@ class HeadlessBackend final : public ViewerBackend {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(delay_ms > 0 ? delay_ms : 0);
     for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
-      std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(kInterruptPollMs)));
+      std::this_thread::sleep_for(
+          std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(kInterruptPollMs)));
       poll_interrupt();
     }
     return -1;

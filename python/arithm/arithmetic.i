@@ -38,10 +38,6 @@ namespace ovix {
 struct UnofferedForm;
 }  // namespace ovix
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 void add(InputArray src1, InputArray src2, OutputArray dst, InputArray mask = no_array(), int dtype = -1);
@@ -75,7 +71,5 @@ void max(InputArray src1, InputArray src2, OutputArray dst);
 void max(Mat const &src1, Mat const &src2, Mat &dst);
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

@@ -14,7 +14,6 @@
 %include "arithm/detail/array_args.i"
 %include "arithm/channels_help.i"
 
-%arithm_matrix_checks()
 %typemap(check, noblock=1) size_t nsrcs {
   if (!arithm_matrix_count(arg1, $1, "$symname", $argnum, "$type")) SWIG_fail;
 }
@@ -38,6 +37,5 @@ void insert_channel(Mat const &src, Mat &dst, int coi);
 }  // namespace ovix
 
 %typemap(check) size_t nsrcs, size_t ndsts, size_t npairs;
-%arithm_end_matrix_checks()
 
 #endif

@@ -28,10 +28,6 @@
   $1 = $input == Py_True;
 }
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 enum DftFlags {};
@@ -45,7 +41,6 @@ int get_optimal_dft_size(int vecsize);
 
 }  // namespace ovix
 
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 %typemap(typecheck) bool conj_b;
 %typemap(in) bool conj_b;
 

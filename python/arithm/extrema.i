@@ -16,7 +16,6 @@
 %include "arithm/detail/array_args.i"
 %include "arithm/extrema_help.i"
 
-%arithm_matrix_checks()
 %arithm_out_pointer(double, min_val, 1)
 %arithm_out_pointer(double, max_val, 1)
 %arithm_out_pointer(int, min_idx, std::max(arg1->dims, 2))
@@ -43,6 +42,5 @@ void patch_nans(Mat &a, double val = 0);
 }  // namespace ovix
 
 %clear double *min_val, double *max_val, int *min_idx, int *max_idx, double &min_val, double &max_val;
-%arithm_end_matrix_checks()
 
 #endif

@@ -10,8 +10,6 @@
 %include "arithm/detail/array_args.i"
 %include "arithm/integral_help.i"
 
-%arithm_matrix_checks()
-
 namespace ovix {
 
 void integral(Mat const &src, Mat &sum, OutputArray sqsum, OutputArray tilted, int sdepth = -1, int sqdepth = -1);
@@ -19,7 +17,5 @@ void integral(Mat const &src, Mat &sum, OutputArray sqsum, int sdepth = -1, int 
 void integral(Mat const &src, Mat &sum, int sdepth = -1);
 
 }  // namespace ovix
-
-%arithm_end_matrix_checks()
 
 #endif

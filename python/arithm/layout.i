@@ -13,7 +13,6 @@
 %include "arithm/detail/array_args.i"
 %include "arithm/layout_help.i"
 
-%arithm_matrix_checks()
 %typemap(check, noblock=1) int nsrc {
   if ($1 < 0 || !arithm_matrix_count(arg1, (unsigned long long)$1, "$symname", $argnum, "$type")) {
     if (!PyErr_Occurred()) PyErr_Format(PyExc_ValueError, "in method '%s', argument %d of type '%s': a negative count", "$symname", $argnum, "$type");
@@ -50,6 +49,5 @@ void sort_idx(InputArray src, OutputArray dst, SortFlags flags);
 }  // namespace ovix
 
 %typemap(check) int nsrc;
-%arithm_end_matrix_checks()
 
 #endif

@@ -43,10 +43,6 @@ namespace ovix {
 struct UnofferedForm;
 }  // namespace ovix
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 void sqrt(UnofferedForm const &);
@@ -64,7 +60,6 @@ void cart_to_polar(Mat const &x, Mat const &y, Mat &magnitude, Mat &angle, bool 
 
 }  // namespace ovix
 
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 %clear bool angle_in_degrees;
 
 #endif

@@ -11,8 +11,6 @@
 %include "arithm/detail/array_args.i"
 %include "arithm/reduce_help.i"
 
-%arithm_matrix_checks()
-
 namespace ovix {
 
 void batch_distance(Mat const &src1, Mat const &src2, Mat &dist, int dtype, OutputArray nidx,
@@ -25,7 +23,5 @@ void compare(InputArray src1, InputArray src2, OutputArray dst, CmpTypes cmp_typ
 void in_range(InputArray src, InputArray lowerb, InputArray upperb, OutputArray dst);
 
 }  // namespace ovix
-
-%arithm_end_matrix_checks()
 
 #endif

@@ -20,10 +20,6 @@
 #include "ovix/arithm/reductions.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 /* Ints passed on unchecked against the enumerators (which the module registers itself). */
@@ -44,7 +40,5 @@ void normalize(InputArray src, InputOutputArray dst, double alpha = 1, double be
 double psnr(Mat const &src1, Mat const &src2, double R = 255);
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

@@ -124,6 +124,12 @@ bool array_elements_live(const ovix::_InputArray *a) {
 }  // namespace
 %}
 
+/* An adaptor only names its matrix: the functions it is passed to check it. */
+%typemap(check) ovix::Mat const &named "";
+%typemap(check) ovix::Mat &named "";
+%typemap(check) std::vector<ovix::Mat> const &named "";
+%typemap(check) std::vector<ovix::Mat> &named "";
+
 /* An adaptor made here keeps the Python object it names alive. */
 %typemap(argout, noblock=1) ovix::Mat const &named, ovix::Mat &named, ovix::MatExpr const &named,
     std::vector<ovix::Mat> const &named, std::vector<ovix::Mat> &named, void *obj {
@@ -206,15 +212,7 @@ bool array_elements_live(const ovix::_InputArray *a) {
 %typemap(freearg) std::vector<bool> const &bools "";
 
 /* Sizes pointers reach what is read (create) or written (sizend) there. */
-%typemap(check, noblock=1) int const *size {
-  if ($1) {
-    const char *frame_refusal = frame_pointer_refusal(swig_obj[2], arg2);
-    if (frame_refusal) {
-      PyErr_Format(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': %s", frame_refusal);
-      SWIG_fail;
-    }
-  }
-}
+%frame_pointer_reach(int const *size, arg2)
 %typemap(check, noblock=1) int *sz {
   if ($1) {
     const char *frame_refusal = NULL;

@@ -20,12 +20,6 @@
 #include "ovix/core/mat_blocks.h"
 %}
 
-/* Every matrix argument is read (or created) through its header: a header bent past its data
- * block is refused before the library touches it. */
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 /* A decomposition's own matrices are fields Python may have bent as well. */
 %header %{
 namespace {
@@ -233,7 +227,6 @@ int norm_l1(uchar const *a, uchar const *b, int n);
 
 }  // namespace ovix
 
-%clear ovix::Mat const &, ovix::Mat &;
 %clear ovix::TermCriteria criteria;
 
 #endif

@@ -6,7 +6,8 @@
  * Rules of this file beyond the frame's:
  * - byte buffers cross as Python buffers, never as bare addresses: from_chars reads a str's UTF-8
  *   bytes or any buffer object at least as long as the image, and with copy=False the matrix keeps
- *   that source alive; to_chars writes only into a writable buffer at least buf_size long;
+ *   that source alive (a source it may not write, such as a str, bytes or a read-only mapping, is
+ *   copied instead); to_chars writes only into a writable buffer at least buf_size long;
  * - a data address (void *) is None or a bare pointer object (what Mat_data_get or Mat_ptr hand
  *   out); the proxy of a class object is no pixel storage and is refused.  The address must lie
  *   in a live data block of the library with room for what is read there, and a matrix built
@@ -14,8 +15,10 @@
  * - size lists are IntVec proxies or any iterable of 32-bit ints, a one-shot iterator being read
  *   once before the overloads are tried;
  * - header fields stay writable, so calls that read the shape or the elements first check that
- *   dims matches the shape storage and that the elements lie in a live block, and setting u moves
- *   the matrix's reference from the old record to the new one.
+ *   dims matches the shape storage and that the elements (at the element size the flags give) lie
+ *   in a live block: the members here one by one, and every matrix argument of the interfaces
+ *   wrapped after this file by the typemap at its end; setting u moves the matrix's reference
+ *   from the old record to the new one.
  * The library exception classes come from exceptions.i, which pyovix.i includes before this. */
 
 #ifndef PYOVIX_CORE_MAT_I
@@ -26,6 +29,7 @@
 %include <std_vector.i>
 
 %{
+#include <algorithm>
 #include <climits>
 #include "ovix/core/mat.h"
 #include "ovix/core/mat_blocks.h"
@@ -124,6 +128,10 @@ typedef unsigned char uchar;
   }
 }
 %typemap(freearg) char const *const buffer "";
+/* A matrix shares only bytes it may write: read-only ones are copied whatever copy says. */
+%typemap(check, noblock=1) bool copy {
+  if (!$1 && source2.data() && !source2.writable()) $1 = true;
+}
 
 /* The buffer to_chars writes. */
 %typemap(typecheck, precedence=SWIG_TYPECHECK_STRING, noblock=1) char *buffer {
@@ -233,10 +241,15 @@ bool frame_elements_live(const ovix::Mat *m) {
   }
   if (span == SIZE_MAX) any_empty = true;
   if (!any_empty) {
-    span = m->step.p[m->dims - 1];
+    /* The last element reaches as far as its step or as its size by the type in the flags (which
+       Python may have rewritten), whichever is more. */
+    span = std::max(m->step.p[m->dims - 1], static_cast<size_t>(OV_ELEM_SIZE(m->flags)));
     for (int i = 0; i < m->dims; ++i) {
       size_t part = 0;
-      if (__builtin_mul_overflow(static_cast<size_t>(m->size.p[i] - 1), m->step.p[i], &part) ||
+      /* A row read element by element at the flags' size may reach past its step's reach. */
+      const size_t stride =
+          i == m->dims - 1 ? std::max(m->step.p[i], static_cast<size_t>(OV_ELEM_SIZE(m->flags))) : m->step.p[i];
+      if (__builtin_mul_overflow(static_cast<size_t>(m->size.p[i] - 1), stride, &part) ||
           __builtin_add_overflow(span, part, &span)) {
         span = SIZE_MAX;
         break;
@@ -278,6 +291,8 @@ bool frame_elements_live(const ovix::Mat *m) {
 %mat_elements_live(copy_size, frame_header_sane(arg1))
 %mat_elements_live(update_continuity_flag, frame_header_sane(arg1))
 %mat_elements_live(pop_back, frame_header_sane(arg1))
+/* The extents create(ndims, sizes, type) reads. */
+%frame_pointer_reach(int const *sizes, arg2)
 /* A matrix argument is read whole (copies, regions, copy_size). */
 %typemap(check, noblock=1) ovix::Mat const &m {
   if (!frame_header_sane($1)) SWIG_fail;
@@ -402,17 +417,6 @@ PyObject *mat_data_keeper(const ovix::Mat &m) {
   return proxy;
 }
 
-/* The view keeps a header over the matrix data alive in "__swig_container". */
-void mat_keep_element_data(PyObject *view, const ovix::Mat *m) {
-  if (!view || view == Py_None || !m) return;
-  PyObject *keeper = mat_data_keeper(*m);
-  if (!keeper) {
-    PyErr_Clear();
-    return;
-  }
-  frame_keep_view_owner(view, keeper);
-  Py_DECREF(keeper);
-}
 /* A pointer into the matrix data (ptr) reaches to the end of the data block and keeps a header
    over the data alive. */
 void mat_keep_pointer_data(PyObject *pointer, const ovix::Mat *m, const uchar *p) {
@@ -427,6 +431,18 @@ void mat_keep_pointer_data(PyObject *pointer, const ovix::Mat *m, const uchar *p
     return;
   }
   frame_pointer_view(pointer, keeper, reach);
+  Py_DECREF(keeper);
+}
+/* An element view keeps a header over the matrix data alive in "__swig_container", in place of
+   the matrix, whose data a later create may replace. */
+void mat_keep_element_data(PyObject *view, const ovix::Mat *m) {
+  if (!view || view == Py_None || !m) return;
+  PyObject *keeper = mat_data_keeper(*m);
+  if (!keeper) {
+    PyErr_Clear();
+    return;
+  }
+  frame_keep_view_owner(view, keeper);
   Py_DECREF(keeper);
 }
 }  // namespace
@@ -454,6 +470,15 @@ void mat_keep_pointer_data(PyObject *pointer, const ovix::Mat *m, const uchar *p
 /* -------------------------------------------------------------------------------------------
  * The classes.
  * ------------------------------------------------------------------------------------------- */
+/* The element views of the typed accessors, by element type (see the end of class Mat). */
+%define %mat_element_views(ELEM)
+%typemap(ret, noblock=1) ovix::Vec< ELEM, 1 > &, ovix::Vec< ELEM, 2 > &, ovix::Vec< ELEM, 3 > &, ovix::Vec< ELEM, 4 > & {
+  mat_keep_element_data($result, arg1);
+}
+%enddef
+%define %mat_element_views_end(ELEM)
+%typemap(ret) ovix::Vec< ELEM, 1 > &, ovix::Vec< ELEM, 2 > &, ovix::Vec< ELEM, 3 > &, ovix::Vec< ELEM, 4 > &;
+%enddef
 %rename(__call__) ovix::MatSize::operator();
 %rename(__call__) ovix::ParallelLoopBody::operator();
 %immutable ovix::Mat::step;
@@ -587,9 +612,11 @@ class Mat {
   MatSize size;
   MatStep step;
 
-  /* The typed element accessors (instantiated in core/mat_access.i) take the rules in force at
-     the end of the class: None is neither a matrix nor an index array, an index array is an int
-     pointer view reaching dims ints, and the element view keeps a header over the data alive. */
+  /* The typed element accessors (instantiated in core/mat_access.i, and so generated here with the
+     class) take the rules in force at the end of the class: None is neither a matrix nor an index
+     array, an index array is an int pointer view reaching dims ints, and the element view keeps a
+     header over the data alive.  (Their result types are matched as SWIG spells them: the Vec
+     typedefs are not reduced in a typemap lookup.) */
   %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) ovix::Mat *self, int const *idx {
     $1 = !PyLong_Check($input) && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
   }
@@ -608,13 +635,23 @@ class Mat {
     }
     $1 = %reinterpret_cast(argp, $ltype);
   }
-  %typemap(ret, noblock=1) SWIGTYPE &at {
-    mat_keep_element_data($result, arg1);
-  }
+  %mat_element_views(unsigned char)
+  %mat_element_views(char)
+  %mat_element_views(short)
+  %mat_element_views(unsigned short)
+  %mat_element_views(int)
+  %mat_element_views(float)
+  %mat_element_views(double)
 };
 %typemap(typecheck) ovix::Mat *self, int const *idx, ovix::Point pt;
 %typemap(in) int const *idx;
-%typemap(ret) SWIGTYPE &at;
+%mat_element_views_end(unsigned char)
+%mat_element_views_end(char)
+%mat_element_views_end(short)
+%mat_element_views_end(unsigned short)
+%mat_element_views_end(int)
+%mat_element_views_end(float)
+%mat_element_views_end(double)
 %typemap(ret) uchar *ptr, uchar const *ptr;
 
 class MatDataAutoLock {
@@ -643,6 +680,32 @@ bool parallel_for_(Range const &range, ParallelLoopBody const &body, double nstr
 %clear size_t const *steps;
 %clear size_t buf_size;
 %clear ovix::Mat const &m;
+%clear int const *sizes;
+%clear bool copy;
+
+/* -------------------------------------------------------------------------------------------
+ * Every matrix argument of what is wrapped from here on (self aside: the members above check
+ * their own) is checked against its data block before the call, so that no function reads or
+ * writes elements through a header whose fields were bent from Python.
+ * ------------------------------------------------------------------------------------------- */
+%header %{
+namespace {
+bool frame_matrices_live(const std::vector<ovix::Mat> *v) {
+  if (!v) return true;
+  for (size_t i = 0; i < v->size(); ++i)
+    if (!frame_elements_live(&(*v)[i])) return false;
+  return true;
+}
+}  // namespace
+%}
+%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat &, ovix::Mat const *, ovix::Mat * {
+  if (!frame_elements_live($1)) SWIG_fail;
+}
+%typemap(check, noblock=1) std::vector<ovix::Mat> const &, std::vector<ovix::Mat> & {
+  if (!frame_matrices_live($1)) SWIG_fail;
+}
+%typemap(check) ovix::Mat *self "";
+%typemap(check) ovix::Mat const *self "";
 
 /* -------------------------------------------------------------------------------------------
  * numpy arrays.

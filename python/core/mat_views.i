@@ -54,24 +54,8 @@ enum DecompTypes {};
 }
 
 /* Sizes pointers reach the ints that are read there. */
-%typemap(check, noblock=1) int const *newsz {
-  if ($1) {
-    const char *frame_refusal = frame_pointer_refusal(swig_obj[3], arg3);
-    if (frame_refusal) {
-      PyErr_Format(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': %s", frame_refusal);
-      SWIG_fail;
-    }
-  }
-}
-%typemap(check, noblock=1) int const *sz {
-  if ($1) {
-    const char *frame_refusal = frame_pointer_refusal(swig_obj[1], arg1);
-    if (frame_refusal) {
-      PyErr_Format(PyExc_ValueError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': %s", frame_refusal);
-      SWIG_fail;
-    }
-  }
-}
+%frame_pointer_reach(int const *newsz, arg3)
+%frame_pointer_reach(int const *sz, arg1)
 
 /* The members read the whole of self (and of their matrix arguments). */
 %views_elements_live(row, frame_header_sane(arg1))

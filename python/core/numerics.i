@@ -24,11 +24,6 @@ typedef long long int64;
 typedef unsigned short ushort;
 typedef unsigned char uchar;
 
-/* The filled and shuffled matrices are read through their headers. */
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 /* Help texts: core/numerics_help.tsv. */
 %include "core/numerics_help.i"
 
@@ -128,7 +123,5 @@ union ov64suf {
   uint64 u;
   double f;
 };
-
-%clear ovix::Mat const &, ovix::Mat &;
 
 #endif

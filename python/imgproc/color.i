@@ -20,10 +20,6 @@
 #include "ovix/imgproc.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 enum ColorConversionCodes {};
@@ -32,7 +28,5 @@ void cvt_color(const Mat &src, Mat &dst, ColorConversionCodes code, int dstcn = 
 void demosaicing(const Mat &src, Mat &dst, ColorConversionCodes code, int dst_cn = 0);
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

@@ -59,10 +59,6 @@ typedef Vec<int, 4> Vec4i;
 %contours_point_list(meridex::geometry::Point2i, bg_pts)
 %contours_point_list(meridex::geometry::Point2f, points)
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 enum RetrievalModes {};
@@ -128,7 +124,6 @@ bool scribble_selection(const Mat &image, const std::vector<meridex::geometry::P
 
 }  // namespace ovix
 
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 %clear std::vector<meridex::geometry::Point2i> const &curve;
 %clear std::vector<meridex::geometry::Point2i> const &fg_pts;
 %clear std::vector<meridex::geometry::Point2i> const &bg_pts;

@@ -35,10 +35,6 @@
 %filter_flag(normalize)
 %filter_flag(L2gradient)
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 /* The enumerations as SWIG sees them: ints passed on unchecked against their enumerators (the
@@ -87,7 +83,5 @@ void canny(const Mat &image, Mat &edges, double threshold1, double threshold2, i
            bool L2gradient = false);
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

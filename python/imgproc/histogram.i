@@ -20,15 +20,6 @@
 #include "ovix/imgproc/histogram.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-%typemap(check, noblock=1) std::vector<ovix::Mat> const &images {
-  for (const ovix::Mat &m : *$1) {
-    if (!frame_elements_live(&m)) SWIG_fail;
-  }
-}
-
 /* A truth value is a bool and nothing else. */
 %typemap(typecheck, precedence=SWIG_TYPECHECK_BOOL, noblock=1) bool cal_mean_std_dev {
   $1 = PyBool_Check($input) ? 1 : 0;
@@ -57,8 +48,6 @@ void scale_image(Mat const &src, Mat &dst, double alpha, double beta);
 
 }  // namespace ovix
 
-%clear ovix::Mat const &, ovix::Mat &;
-%clear std::vector<ovix::Mat> const &images;
 %clear bool cal_mean_std_dev;
 
 #endif

@@ -16,10 +16,6 @@
 #include "ovix/imgproc/match_template.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 enum TemplateMatchModes {};
@@ -28,7 +24,5 @@ void match_template(const Mat &image, const Mat &templ, Mat &result, TemplateMat
                     const Mat &mask = Mat());
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

@@ -19,10 +19,6 @@
 #include "ovix/imgproc.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 /* A new scalar every call, owned by its proxy. */
 %newobject ovix::morphology_default_border_value;
 %typemap(out) ovix::Scalar morphology_default_border_value {
@@ -48,7 +44,5 @@ Mat get_structuring_element(MorphShapes shape, Size ksize, Point anchor = Point(
 bool skeleton(const Mat &src, Mat &dst);
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

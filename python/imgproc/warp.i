@@ -26,10 +26,6 @@
 /* The point sets of the 3-D affine fit (its inlier mask is a BoolVec of core/array.i). */
 %template(OvPoint3dVec) std::vector<ovix::Point3d>;
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 /* Declared in full by geometry/transforms.i, which registers later; references need the name only. */
 namespace meridex {
 namespace geometry {
@@ -126,7 +122,5 @@ bool pose2d_translate(const Mat &src, double tx, double ty, Mat &res);
 bool pose2d_translate_local(const Mat &src, double tx, double ty, Mat &res);
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

@@ -19,10 +19,6 @@
 #include "ovix/imgutil/imgutil.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 class ImgEnhancementLEPParam {
@@ -53,7 +49,5 @@ class ImgEnhancementLEPParam {
 bool img_enhancement_LEP(Mat const &src, Mat &dst, ImgEnhancementLEPParam const &param);
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &, ovix::Mat &;
 
 #endif

@@ -19,10 +19,6 @@
 #include "ovix/imgutil/imgutil.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 class EvaluateImageSharpness {
@@ -45,7 +41,5 @@ class EvaluateImageSharpness {
 };
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &;
 
 #endif

@@ -19,10 +19,6 @@
 #include "ovix/imgutil/imgutil.h"
 %}
 
-%typemap(check, noblock=1) ovix::Mat const & {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-
 namespace ovix {
 
 class ImageViewer {
@@ -46,7 +42,5 @@ class ImageViewer {
 };
 
 }  // namespace ovix
-
-%typemap(check) ovix::Mat const &;
 
 #endif

@@ -60,7 +60,11 @@ bool ByteSource::acquire(PyObject* obj) {
     return true;
   }
   if (!PyObject_CheckBuffer(obj)) return false;
-  if (PyObject_GetBuffer(obj, &view_, PyBUF_SIMPLE) != 0) return false;
+  writable_ = PyObject_GetBuffer(obj, &view_, PyBUF_WRITABLE) == 0;
+  if (!writable_) {
+    PyErr_Clear();
+    if (PyObject_GetBuffer(obj, &view_, PyBUF_SIMPLE) != 0) return false;
+  }
   has_view_ = true;
   data_ = static_cast<const char*>(view_.buf);
   size_ = view_.len;

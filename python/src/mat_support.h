@@ -11,6 +11,8 @@ namespace pyovix {
 // The bytes a matrix is filled from: a str (its UTF-8 encoding, owned by the str) or any object
 // of the buffer protocol (bytes, bytearray, memoryview, arrays), held for the call; None is a
 // null address.  Bare pointer objects are refused: nothing tells how many bytes lie behind them.
+// A matrix may share the bytes only when they are writable: a str's encoding, bytes and
+// read-only buffers (a read-only file mapping, say) are copied instead.
 class ByteSource {
  public:
   ByteSource() = default;
@@ -25,6 +27,7 @@ class ByteSource {
   bool acquire(PyObject* obj);
   const char* data() const { return data_; }
   Py_ssize_t size() const { return size_; }
+  bool writable() const { return writable_; }
   // Hands the source (the str or the buffer export) to a handle that keeps it for as long as the
   // handle lives, releasing it under the interpreter lock from whatever thread drops it last.
   std::shared_ptr<void> keep_alive();
@@ -35,6 +38,7 @@ class ByteSource {
   bool has_view_ = false;
   const char* data_ = nullptr;
   Py_ssize_t size_ = 0;
+  bool writable_ = false;
 };
 
 // A writable buffer of the buffer protocol (bytearray, writable memoryview or array) held for the

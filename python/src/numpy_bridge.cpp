@@ -152,10 +152,12 @@ ovix::Mat* from_numpy(PyObject* obj, bool copy) {
   const int cols = static_cast<int>(shape[1]);
   const int channels = ndim == 3 ? static_cast<int>(shape[2]) : 1;
 
-  // The same array when it already is packed, aligned and in native byte order; else a packed copy.
+  // The same array when it already is packed, aligned and in native byte order (and, to be shared,
+  // writable: the matrix may be written); else a packed copy.
   PyArray_Descr* native = PyArray_DescrFromType(type_num);
   if (native == nullptr) return nullptr;
-  PyObject* packed = PyArray_FromAny(obj, native, 0, 0, NPY_ARRAY_IN_ARRAY, nullptr);
+  const int requirements = copy ? NPY_ARRAY_IN_ARRAY : NPY_ARRAY_IN_ARRAY | NPY_ARRAY_WRITEABLE;
+  PyObject* packed = PyArray_FromAny(obj, native, 0, 0, requirements, nullptr);
   if (packed == nullptr) return nullptr;
 
   struct Reference {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ovix/core/interrupt.h"
 #include "ovix/arithm.h"
 #include "ovix/core/algebra.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/imgproc.h"
 #include "ovix/ovix.h"
 
@@ -85,11 +85,13 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
     const char* name;
     std::function<void()> call;
   } cases[] = {
-      {"rand_shuffle", [] {
+      {"rand_shuffle",
+       [] {
          Mat m = ramp(3, 3);
          ovix::rand_shuffle(m, 1e9);
        }},
-      {"solve_poly", [] {
+      {"solve_poly",
+       [] {
          Mat roots;
          ovix::solve_poly(polynomial({1, 2, 3, 4}), roots, INT_MAX);
        }},

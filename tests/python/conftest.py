@@ -3,6 +3,7 @@ small readers and expected texts that several test files need.  Test files impor
 `from conftest import ...`."""
 
 import os
+import subprocess
 import sys
 
 import numpy as np
@@ -94,3 +95,16 @@ def array_of(m):
     a = np.frombuffer(bytes(out), dtype=DEPTH_DTYPES[m.depth()])
     channels = m.channels()
     return a.reshape((m.rows, m.cols, channels) if channels > 1 else (m.rows, m.cols))
+
+
+def raises_on_ctrl_c(call, *args, after=0.3):
+    """call(*args), with Ctrl-C (SIGINT to this process) coming `after` seconds into it, ends with
+    KeyboardInterrupt.  The signal comes from another process: no thread of this one runs while
+    the call holds the interpreter lock."""
+    sender = subprocess.Popen(["sh", "-c", "sleep %s; kill -INT %d" % (after, os.getpid())])
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            call(*args)
+    finally:
+        sender.kill()
+        sender.wait()

@@ -10,7 +10,7 @@ import math
 import pytest
 
 import pyovix
-from conftest import _pyovix, probe_module
+from conftest import _pyovix, probe_module, raises_on_ctrl_c
 
 fp = probe_module()
 P = fp._frame_probe
@@ -366,3 +366,22 @@ def test_views_into_a_freed_object_are_refused():
     P.delete_Outer(owner.this)
     with pytest.raises(TypeError, match="the object it lies in was deleted"):
         view.v
+
+
+def shuffle_for_ages():
+    m = pyovix.Mat(3, 3, pyovix.OV_32SC1, pyovix.OvScalar(1))
+    pyovix.rand_shuffle(pyovix._InputOutputArray(m), 1e9)
+
+
+def cluster_for_ages():
+    points = pyovix.Mat(40, 2, pyovix.OV_32FC1)
+    pyovix.randu(pyovix._InputOutputArray(points), pyovix._InputArray(pyovix.Mat(1, 1, pyovix.OV_64FC1, pyovix.OvScalar(0))),
+                 pyovix._InputArray(pyovix.Mat(1, 1, pyovix.OV_64FC1, pyovix.OvScalar(10))))
+    pyovix.kmeans(pyovix._InputArray(points), 3, pyovix._InputOutputArray(pyovix.Mat()),
+                  pyovix.TermCriteria(pyovix.TermCriteria_kCount, 100, 0), 2**31 - 1, 0)
+
+
+@pytest.mark.parametrize("call", [shuffle_for_ages, cluster_for_ages], ids=["rand_shuffle", "kmeans"])
+def test_ctrl_c_ends_a_long_call_with_keyboard_interrupt(call):
+    raises_on_ctrl_c(call)
+    assert pyovix.Mat(2, 2, pyovix.OV_8UC1).rows == 2  # and the module goes on working

@@ -511,6 +511,25 @@ def test_solve_cubic(coeffs, expected, dtype):
     assert pyovix.solve_cubic(ia(mat([0, 0, 0, 0])), oa(roots)) == -1
 
 
+@pytest.mark.parametrize("want, tolerance", [
+    ([1, 2, 3, 4], 1e-9), ([1, 1, 1, 1], 1e-3), ([0, 0], 1e-9), ([1 + 2j, 1 - 2j, -3, 0.5, 4], 1e-9),
+], ids=["simple", "fourfold", "double zero", "complex"])
+def test_solve_poly_stops_polishing_once_nothing_changes(want, tolerance):
+    roots = pyovix.Mat()
+    pyovix.solve_poly(ia(mat(np.poly(want)[::-1].real)), oa(roots), 2**31 - 1)  # returns at convergence
+    r = arr(roots)
+    got = r[:, 0, 0] + 1j * r[:, 0, 1]
+    for w in want:
+        assert np.min(np.abs(got - w)) < tolerance
+
+
+def test_kmeans_stops_attempting_once_no_attempt_can_do_better():
+    labels = pyovix.Mat()
+    criteria = pyovix.TermCriteria(pyovix.TermCriteria_kCount, 100, 0)
+    x = np.arange(10, dtype=np.float32).reshape(5, 2)
+    assert pyovix.kmeans(ia(mat(x, np.float32)), 5, ioa(labels), criteria, 2**31 - 1, 0) == 0
+
+
 def test_solve_poly_finds_all_roots():
     want = np.array([1 + 2j, 1 - 2j, -3, 0.5, 4])
     coeffs = np.poly(want)[::-1].real  # coeffs[k] is the x^k coefficient

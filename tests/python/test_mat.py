@@ -168,3 +168,30 @@ def test_pointers_and_their_checks():
         m.ptr(None)   # a null index array is refused, never read
     with pytest.raises(pyovix.GeneralOvixAssertException):
         pyovix.Mat().elem_size()
+
+
+def rows_raised(m):
+    m.rows = 64
+
+
+def retyped_wider(m):
+    m.flags = (m.flags & ~0xFFF) | pyovix.OV_64FC1
+
+
+def retyped_512_channels(m):
+    m.flags = (m.flags & ~0xFFF) | (511 << 3)
+
+
+@pytest.mark.parametrize("bend", [rows_raised, retyped_wider, retyped_512_channels])
+@pytest.mark.parametrize("use", [
+    lambda m: pyovix.draw(m, pyovix.Rect2i(pyovix.Point2i(0, 0), 4, 4), pyovix.OvScalar(9), -1),
+    lambda m: pyovix.BinaryOutputArchive().write(m),
+    lambda m: pyovix.gaussian_blur(m, pyovix.Mat(), pyovix.OvSize(3, 3), 1.0, 1.0),
+    lambda m: pyovix.moments(pyovix._InputArray(m)),
+    lambda m: pyovix.hconcat(pyovix.OvMatVec([m]), pyovix.Mat()),
+], ids=["draw", "archive", "gaussian_blur", "adaptor", "matrix list"])
+def test_a_header_bent_past_its_block_is_refused_by_whatever_touches_pixels(bend, use):
+    m = pyovix.Mat(4, 4, pyovix.OV_8UC1, pyovix.OvScalar(1))
+    bend(m)
+    with pytest.raises(ValueError, match="outside its live data block"):
+        use(m)

@@ -294,6 +294,20 @@ def test_views_and_pointers_keep_the_data_they_were_taken_from():
     assert [_pyovix.Mat_at_vec1w(over, k)[0] for k in range(2)] == [3, 9]
 
 
+@pytest.mark.parametrize("replace", [
+    lambda m: m.create(50, 50, pyovix.OV_8UC1), lambda m: m.release(), lambda m: m.push_back(m),
+], ids=["create", "release", "push_back"])
+def test_an_element_view_keeps_its_block_when_the_matrix_moves(replace):
+    m = pyovix.Mat(2, 2, pyovix.OV_16UC1, pyovix.OvScalar(4))
+    view = _pyovix.Mat_at_vec1w(m, 1, 1)
+    replace(m)
+    churn = [pyovix.Mat(2, 2, pyovix.OV_16UC1, pyovix.OvScalar(7)) for _ in range(8)]  # reuse freed blocks
+    assert view[0] == 4
+    view[0] = 9
+    assert view[0] == 9
+    assert all(_pyovix.Mat_at_vec1w(c, 1, 1)[0] == 7 for c in churn)
+
+
 def test_a_header_bent_past_its_data_is_refused():
     m = pyovix.Mat(2, 2, pyovix.OV_8UC1)
     m.rows = 1000

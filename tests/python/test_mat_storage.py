@@ -1,6 +1,7 @@
 """Mat storage, growth and raw bytes, the size and step helpers, the data lock and parallel_for_."""
 
 import gc
+import mmap
 import os
 import resource
 
@@ -323,3 +324,45 @@ def test_setting_u_moves_the_matrix_s_reference():
     m.u = None
     del m, old_data
     gc.collect()
+
+
+@pytest.mark.parametrize("grow, added", [
+    (lambda v: v.push_back(pyovix.Mat(1, 4, pyovix.OV_8UC1, pyovix.OvScalar(2))), [[2] * 4]),
+    (lambda v: v.reserve(9), []),
+    (lambda v: v.resize(6, pyovix.OvScalar(3)), [[3] * 4] * 2),
+], ids=["push_back", "reserve", "resize"])
+def test_a_region_grows_into_a_matrix_of_its_own(grow, added):
+    parent = pyovix.from_numpy(np.arange(64, dtype=np.uint8).reshape(8, 8))
+    before = packed(parent)
+    view = pyovix.Mat(parent, pyovix.OvRect(2, 2, 4, 4))
+    kept = packed(view)
+    grow(view)
+    assert packed(parent) == before
+    assert not view.is_submatrix()
+    assert packed(view) == kept + bytes(np.array(added, np.uint8).ravel())
+
+
+def test_from_chars_without_copy_copies_what_it_may_not_write(tmp_path):
+    path = tmp_path / "pixels"
+    path.write_bytes(b"abcdef")
+    with open(path, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+        frozen = np.frombuffer(bytearray(b"abcdef"), np.uint8)
+        frozen.flags.writeable = False
+        for source in [b"abcdef", "abcdef", memoryview(bytearray(b"abcdef")).toreadonly(), mapped, frozen]:
+            m = pyovix.Mat()
+            assert m.from_chars(source, 2, 3, 0, 1, False)
+            m.set_to(pyovix.OvScalar(9))
+            assert packed(m) == b"\x09" * 6
+            assert bytes(source if not isinstance(source, str) else source.encode()) == b"abcdef"
+            del m
+
+
+def test_create_reads_only_the_extents_its_pointer_reaches():
+    m = pyovix.Mat()
+    sizes = pyovix.OvVec2i(4, 5)
+    with pytest.raises(ValueError, match="reaches fewer elements"):
+        m.create(3, sizes(0), pyovix.OV_8UC1)
+    with pytest.raises(ValueError, match="reaches fewer elements"):
+        m.create(2, sizes(1), pyovix.OV_8UC1)
+    m.create(2, sizes(0), pyovix.OV_8UC1)
+    assert (m.rows, m.cols) == (4, 5)

@@ -26,6 +26,17 @@ def test_erode_dilate_against_ndimage(dtype, shape, mode):
         np.testing.assert_array_equal(array_of(dst), theirs(a, footprint=footprint, mode=MODES[mode]))
 
 
+def test_iterations_stop_at_the_fixed_point():
+    a = np.zeros((8, 8), np.uint8)
+    a[1:6, 1:7] = 255
+    settled, many = P.Mat(), P.Mat()
+    P.erode(mat_from(a), settled, P.Mat(), P.OvPoint(-1, -1), 8)
+    P.dilate(mat_from(a), many, P.Mat(), P.OvPoint(-1, -1), 2**30)  # returns once nothing changes
+    assert (array_of(many) == 255).all()
+    P.erode(mat_from(a), many, P.Mat(), P.OvPoint(-1, -1), 2**30)
+    np.testing.assert_array_equal(array_of(many), array_of(settled))
+
+
 def test_default_border_and_operations():
     a = np.random.default_rng(1).integers(0, 256, (20, 24), dtype=np.uint8)
     dst = P.Mat()

@@ -262,6 +262,15 @@ def test_is_nan_and_is_inf():
         pyovix.is_inf(10**400)
 
 
+@pytest.mark.parametrize("factor", [math.inf, -math.inf, math.nan, -1.0, 1e300])
+def test_rand_shuffle_refuses_a_factor_that_is_not_finite_and_non_negative(factor):
+    values = np.arange(9, dtype=np.int32).reshape(3, 3)
+    m = mat(values, np.int32)
+    with pytest.raises(pyovix.ArgumentsError, match="iteration factor"):
+        pyovix.rand_shuffle(ioa(m), factor)
+    assert np.array_equal(arr(m), values)
+
+
 # ---------------------------------------------------------------------------------------------
 # Runtime and numeric utilities
 

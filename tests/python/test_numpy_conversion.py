@@ -84,6 +84,25 @@ def test_copy_false_shares_memory_and_keeps_the_array_alive():
     assert pixels(kept) == bytes(range(6))
 
 
+def read_only(array):
+    array.flags.writeable = False
+    return array
+
+
+@pytest.mark.parametrize("array", [
+    read_only(np.arange(12, dtype=np.uint8).reshape(3, 4)),
+    np.frombuffer(bytes(range(12)), np.uint8).reshape(3, 4),
+    np.broadcast_to(np.arange(4, dtype=np.uint8), (3, 4)),
+], ids=["flag cleared", "over bytes", "broadcast"])
+def test_copy_false_never_writes_into_read_only_memory(array):
+    before = array.copy()
+    mat = pyovix.from_numpy(array, False)
+    assert fp.mat_data_address(mat) != array.ctypes.data
+    mat.set_to(pyovix.OvScalar(99))
+    assert (array == before).all()
+    assert pixels(mat) == b"\x63" * 12
+
+
 def test_copy_true_is_independent():
     array = np.arange(12, dtype=np.uint8).reshape(3, 4)
     mat = pyovix.from_numpy(array)

@@ -3,6 +3,9 @@ that end), the argument rules of the wrappers, help texts.  The X11 windows are 
 test ovix_viewer_x11_test under Xvfb."""
 
 import os
+import shutil
+import subprocess
+import sys
 import time
 
 import numpy as np
@@ -137,3 +140,23 @@ def test_help_texts():
     assert _pyovix.ImageViewer_show_frames.__doc__.startswith("show the added frames,press ESC to exit.")
     assert _pyovix.ImageViewer_destory_all_windows.__doc__ == "close all windows"
     assert _pyovix.new_ImageViewer.__doc__ is None
+
+
+CTRL_C_DURING_AN_UNBOUNDED_WAIT = """
+import os, subprocess
+import pyovix
+pyovix.ImageViewer.imshow("w", pyovix.Mat(8, 8, pyovix.OV_8UC1, pyovix.OvScalar(9)))
+subprocess.Popen(["sh", "-c", "sleep 0.3; kill -INT %d" % os.getpid()])  # the wait holds the lock
+try:
+    pyovix.ImageViewer.wait_key(0)
+except KeyboardInterrupt:
+    print("interrupted")
+"""
+
+
+@pytest.mark.skipif(shutil.which("xvfb-run") is None, reason="Xvfb is not installed")
+def test_ctrl_c_ends_a_wait_for_a_key_on_a_display():
+    # A process of its own: this one has chosen its windows (in memory) already.
+    done = subprocess.run(["xvfb-run", "-a", sys.executable, "-c", CTRL_C_DURING_AN_UNBOUNDED_WAIT],
+                          capture_output=True, text=True, timeout=120)
+    assert done.stdout.strip() == "interrupted", done.stderr

@@ -42,13 +42,6 @@ bool arithm_matrix_count(const void *address, unsigned long long count, const ch
   return false;
 }
 
-bool arithm_matrices_live(const std::vector<ovix::Mat> *v) {
-  if (!v) return true;
-  for (size_t i = 0; i < v->size(); ++i)
-    if (!frame_elements_live(&(*v)[i])) return false;
-  return true;
-}
-
 }  // namespace
 %}
 
@@ -76,20 +69,6 @@ bool arithm_matrices_live(const std::vector<ovix::Mat> *v) {
   $1 = %reinterpret_cast(argp, $ltype);
   if (!arithm_pointer_reaches($input, 1, "$symname", $argnum, "$type")) SWIG_fail;
 }
-%enddef
-
-/* Matrices are checked before the call; cleared again by %arithm_end_matrix_checks. */
-%define %arithm_matrix_checks()
-%typemap(check, noblock=1) ovix::Mat const &, ovix::Mat &, ovix::Mat const *, ovix::Mat * {
-  if (!frame_elements_live($1)) SWIG_fail;
-}
-%typemap(check, noblock=1) std::vector<ovix::Mat> const &, std::vector<ovix::Mat> & {
-  if (!arithm_matrices_live($1)) SWIG_fail;
-}
-%enddef
-%define %arithm_end_matrix_checks()
-%typemap(check) ovix::Mat const &, ovix::Mat &, ovix::Mat const *, ovix::Mat *;
-%typemap(check) std::vector<ovix::Mat> const &, std::vector<ovix::Mat> &;
 %enddef
 
 namespace ovix {
