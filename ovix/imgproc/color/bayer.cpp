@@ -20,6 +20,7 @@
 
 #include "core/detail/errors.h"
 #include "imgproc/color/detail/color.h"
+#include "imgproc/detail/border.h"
 
 namespace ovix {
 namespace detail {
@@ -29,27 +30,8 @@ namespace {
 
 constexpr int kPad = 2;
 
-int mirror(int i, int n) {
-  while (i < 0 || i >= n) i = i < 0 ? -i : 2 * (n - 1) - i;
-  return i;
-}
-
-// src with a mirrored border of kPad pixels.
-template <class T>
-Mat padded_of(const Mat& src) {
-  const int h = src.rows, w = src.cols;
-  Mat p(h + 2 * kPad, w + 2 * kPad, src.type());
-  auto band = [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const T* s = row_of<T>(src, mirror(y - kPad, h));
-      T* d = row_of<T>(p, y);
-      std::memcpy(d + kPad, s, static_cast<size_t>(w) * sizeof(T));
-      for (int k = 1; k <= kPad; ++k) d[kPad - k] = s[mirror(-k, w)], d[kPad + w - 1 + k] = s[mirror(w - 1 + k, w)];
-    }
-  };
-  run_row_bands(h + 2 * kPad, static_cast<size_t>(w) * (sizeof(T) + 4), RowBandFn(band));
-  return p;
-}
+// The mirrored coordinate of i on an axis of n >= 2 pixels (gfedcb|abcdefgh|gfedcba).
+int mirror(int i, int n) { return border_interpolate(i, n, kBorderReflect101); }
 
 enum Site { kRed, kGreenInRedRow, kGreenInBlueRow, kBlue };
 
@@ -362,7 +344,7 @@ void edge_aware(const Mat& padded, Mat& dst, const Pattern& pat, int dcn) {
 
 template <class T>
 void demosaic(const Mat& src, Mat& dst, const Conversion& c, const Pattern& pat) {
-  const Mat padded = padded_of<T>(src);
+  const Mat padded = detail::padded(src, kPad, kPad, kPad, kPad, kBorderReflect101);
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   switch (c.variant) {
     case kBayerVNG:

@@ -1,4 +1,4 @@
-// Filter kernels and the border rule.
+// Filter kernels.
 
 #include <cmath>
 #include <vector>
@@ -8,39 +8,6 @@
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
-
-int border_interpolate(int p, int len, BorderTypes border_type) {
-  static const char* const func = "ovix::border_interpolate";
-  if (static_cast<unsigned>(p) < static_cast<unsigned>(len)) return p;
-  if (len <= 0) detail::throw_arguments_error("the length must be positive", func);
-  switch (border_type) {
-    case kBorderConstant:
-      return -1;
-    case kBorderReplicate:
-      return p < 0 ? 0 : len - 1;
-    case kBorderReflect:
-    case kBorderReflect101: {
-      if (len == 1) return 0;
-      // reflect:    fedcba|abcdefgh|hgfedcb, period 2n
-      // reflect101: gfedcb|abcdefgh|gfedcba, period 2n - 2
-      // (64-bit: p may be near the int limits).
-      const bool r101 = border_type == kBorderReflect101;
-      const int64_t period = 2 * static_cast<int64_t>(len) - (r101 ? 2 : 0);
-      int64_t q = static_cast<int64_t>(p) % period;
-      if (q < 0) q += period;
-      if (q >= len) q = period - q - (r101 ? 0 : 1);
-      return static_cast<int>(q);
-    }
-    case kBorderWrap: {
-      int64_t q = static_cast<int64_t>(p) % len;
-      if (q < 0) q += len;
-      return static_cast<int>(q);
-    }
-    default:
-      break;
-  }
-  detail::throw_arguments_error("unsupported border mode", func);
-}
 
 namespace {
 

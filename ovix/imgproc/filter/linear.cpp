@@ -200,20 +200,6 @@ void check_kernel_side(int64_t side, const char* func) {
   if (side < 1 || side > kMaxKernelSide) throw_arguments_error("kernel sides must be 1 to 8191", func);
 }
 
-BorderMap::BorderMap(int len, int size, int anchor, int border, const char* func) {
-  check_kernel_side(size, func);
-  if ((border & ~kBorderIsolated) == kBorderTransparent || (border & ~kBorderIsolated) > kBorderReflect101) {
-    throw_arguments_error("unsupported border mode", func);
-  }
-  const int64_t n = static_cast<int64_t>(len) + size - 1;
-  map.resize(static_cast<size_t>(n));
-  for (int64_t k = 0; k < n; ++k) {
-    const int p = static_cast<int>(k - anchor);
-    map[static_cast<size_t>(k)] =
-        p >= 0 && p < len ? p : border_interpolate(p, len, static_cast<BorderTypes>(border & ~kBorderIsolated));
-  }
-}
-
 std::vector<double> kernel_values(const Mat& k, const char* func) {
   if (k.empty() || k.dims > 2 || k.channels() != 1 || (k.depth() != OV_32F && k.depth() != OV_64F)) {
     throw_arguments_error("the kernel must be a non-empty one-channel 32F or 64F matrix", func);

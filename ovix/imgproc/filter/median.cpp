@@ -8,17 +8,14 @@
 
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "imgproc/detail/border.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
 namespace {
 
-// Row index tables with replicated borders: the source row or column of padded index k.
-std::vector<int> replicate_map(int len, int r) {
-  std::vector<int> m(static_cast<size_t>(len + 2 * r));
-  for (int k = 0; k < len + 2 * r; ++k) m[static_cast<size_t>(k)] = std::clamp(k - r, 0, len - 1);
-  return m;
-}
+// The source row or column of padded index k, borders replicated.
+std::vector<int> replicate_map(int len, int r) { return detail::BorderMap(len, r, r, kBorderReplicate).map; }
 
 void median_8u(const Mat& src, Mat& dst, int ksize) {
   const int r = ksize / 2, cn = src.channels();

@@ -10,6 +10,7 @@
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "detail/linear.h"
+#include "imgproc/detail/border.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
@@ -17,11 +18,13 @@ namespace {
 
 constexpr int kChunkRows = 64;
 
-// out[x] = sum over the triangle of half-width r centred on x of the replicated row `in`
-// (n pixels of cn channels); scratch holds n + r box sums.
-void triangle_row(const double* in, double* out, int n, int cn, int r, std::vector<double>& scratch) {
+// out[x] = sum over the triangle of half-width r centred on x of the row `in` (n pixels of cn
+// channels) padded through xmap (r in front, r + 1 behind: the running sum reads one past the last
+// window); scratch holds n + r box sums.
+void triangle_row(const double* in, double* out, int n, int cn, int r, const detail::BorderMap& xmap,
+                  std::vector<double>& scratch) {
   scratch.assign(static_cast<size_t>(n + r) * cn, 0.0);
-  auto padded = [&](int k, int c) { return in[static_cast<size_t>(std::clamp(k - r, 0, n - 1)) * cn + c]; };
+  auto padded = [&](int k, int c) { return in[static_cast<size_t>(xmap[k]) * cn + c]; };
   for (int c = 0; c < cn; ++c) {
     double s = 0;
     for (int i = 0; i <= r; ++i) s += padded(i, c);
@@ -59,6 +62,7 @@ void stack_blur(const Mat& src, Mat& dst, Size ksize) {
   const double norm = 1.0 / (double(rx + 1) * (rx + 1) * double(ry + 1) * (ry + 1));
   const size_t width = static_cast<size_t>(cols) * cn;
   const int chunks = (rows + kChunkRows - 1) / kChunkRows;
+  const detail::BorderMap xmap(cols, rx, rx + 1, kBorderReplicate), ymap(rows, ry, ry, kBorderReplicate);
 
   detail::visit_depth(depth, [&](auto tag) {
     using T = typename decltype(tag)::type;
@@ -70,10 +74,10 @@ void stack_blur(const Mat& src, Mat& dst, Size ksize) {
           // Horizontal triangles of the padded rows y0 - ry .. y1 - 1 + ry.
           std::vector<double> h(static_cast<size_t>(n + 2 * ry) * width);
           for (int k = 0; k < n + 2 * ry; ++k) {
-            const int sy = std::clamp(y0 - ry + k, 0, rows - 1);
+            const int sy = ymap[y0 + k];
             const T* p = reinterpret_cast<const T*>(s.data + static_cast<size_t>(sy) * s.step.p[0]);
             for (size_t i = 0; i < width; ++i) in[i] = static_cast<double>(p[i]);
-            triangle_row(in.data(), h.data() + static_cast<size_t>(k) * width, cols, cn, rx, scratch);
+            triangle_row(in.data(), h.data() + static_cast<size_t>(k) * width, cols, cn, rx, xmap, scratch);
           }
           // Vertical: box sums of ry + 1 rows, then box sums of those.
           std::vector<double> box(static_cast<size_t>(n + ry) * width, 0.0), acc(width, 0.0);

@@ -10,6 +10,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "imgproc/detail/border.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/warp.h"
@@ -42,11 +43,7 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
   if (top < 0 || bottom < 0 || left < 0 || right < 0)
     detail::throw_arguments_error("the margins must not be negative", func);
   const bool isolated = (type & kBorderIsolated) != 0;
-  const auto mode = static_cast<BorderTypes>(type & ~kBorderIsolated);
-  if (mode != kBorderConstant && mode != kBorderReplicate && mode != kBorderReflect && mode != kBorderWrap &&
-      mode != kBorderReflect101) {
-    detail::throw_arguments_error("unsupported border mode", func);
-  }
+  const BorderTypes mode = detail::extension_mode(type, func);
   const int64_t drows = int64_t(src_in.rows) + top + bottom, dcols = int64_t(src_in.cols) + left + right;
   if (drows > (1 << 30) || dcols > (1 << 30)) detail::throw_arguments_error("the bordered size is out of range", func);
   const size_t esz = src_in.elem_size();
@@ -82,8 +79,7 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
     T* p = reinterpret_cast<T*>(fill.data());
     for (int c = 0; c < src.channels(); ++c) p[c] = detail::saturate_cast<T>(c < 4 ? value[c] : 0.0);
   });
-  std::vector<int> xmap(static_cast<size_t>(dcols));
-  for (int x = 0; x < dcols; ++x) xmap[static_cast<size_t>(x)] = border_interpolate(x - mleft, cols, mode);
+  const detail::BorderMap xmap(cols, mleft, static_cast<int>(dcols) - mleft - cols, mode);
 
   auto band = [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
@@ -118,12 +114,15 @@ void copy_make_border(const Mat& src_in, Mat& dst, int top, int bottom, int left
         continue;
       }
       std::memcpy(out + static_cast<size_t>(mleft) * esz, row, static_cast<size_t>(cols) * esz);
-      for (int x = 0; x < dcols; ++x) {
-        if (x >= mleft && x < mleft + cols) continue;
-        const int sx = xmap[static_cast<size_t>(x)];
-        std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz,
-                    esz);
-      }
+      auto margin = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+          const int sx = xmap[x];
+          std::memcpy(out + static_cast<size_t>(x) * esz, sx < 0 ? fill.data() : row + static_cast<size_t>(sx) * esz,
+                      esz);
+        }
+      };
+      margin(0, mleft);
+      margin(mleft + cols, static_cast<int>(dcols));
     }
   };
   if (in_middle) {

@@ -11,6 +11,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "imgproc/detail/border.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/warp.h"
 
@@ -30,7 +31,7 @@ Taps make_taps(int slen, int dlen, double inv, int inter) {
   Taps t;
   t.start.reserve(static_cast<size_t>(dlen) + 1);
   auto add = [&](int i, double w) {
-    t.idx.push_back(std::clamp(i, 0, slen - 1));
+    t.idx.push_back(border_interpolate(i, slen, kBorderReplicate));
     t.w.push_back(w);
   };
   for (int d = 0; d < dlen; ++d) {

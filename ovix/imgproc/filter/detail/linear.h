@@ -1,11 +1,12 @@
 #pragma once
 // The linear-filter engine shared by the filters: separable (a row kernel, then a column kernel)
-// and full two-dimensional correlation, over any depth and channel count, with the border modes
-// of border_interpolate.
+// and full two-dimensional correlation, over any depth and channel count, with the border maps of
+// imgproc/detail/border.h.
 
 #include <cstdint>
 #include <vector>
 
+#include "imgproc/detail/border.h"
 #include "ovix/core/mat.h"
 
 namespace ovix {
@@ -17,14 +18,6 @@ constexpr int kMaxKernelSide = 8191;
 
 // Throws ArgumentsError unless 1 <= side <= kMaxKernelSide.
 void check_kernel_side(int64_t side, const char* func);
-
-// The rows and columns of an image that a window of `size` placed with its anchor over each pixel
-// reads, resolved through a border mode: index k of the padded axis (0 .. len + size - 2) is
-// source coordinate map[k], or -1 for a constant (zero) pixel.
-struct BorderMap {
-  BorderMap(int len, int size, int anchor, int border, const char* func);
-  std::vector<int> map;
-};
 
 // A separable filter: dst = column(row(src)) * scale + delta (squares of src when `squares`).
 struct SeparableSpec {
