@@ -381,3 +381,51 @@ def test_archives_of_shapes():
     assert check.pop_buffer().byte_size() == again.pop_buffer().byte_size()
     assert np.allclose(rt_of(targets[-1]), rt_of(pose))
     assert targets[7].radius() == 2 and targets[7].height() == 5
+
+
+TRANSFORM_PROTOTYPES = [
+    "ovix::transform_3d(ovix::%s const &,ovix::Pose3DRT const &,ovix::%s &)" % pair for pair in
+    [("Point3d", "Point3d"), ("Line3D", "Line3D"), ("LineSeg3D", "LineSeg3D"), ("Plane3D", "Plane3D"),
+     ("Sphere3D", "Sphere3D"), ("Circle3D", "Circle3D"), ("AlignedBox3D", "Box3D"), ("Box3D", "Box3D"),
+     ("Cylinder3D", "Cylinder3D")]]
+
+
+def test_argument_errors():
+    pose = m.Pose3DRT()
+    raises_text(TypeError, overload_text("transform_3d", TRANSFORM_PROTOTYPES), m.transform_3d, P3(), pose)
+    raises_text(TypeError, count_text("transform_3d", 3, 4, TRANSFORM_PROTOTYPES),
+                m.transform_3d, P3(), pose, P3(), P3())
+    raises_text(TypeError, overload_text("transform_3d", TRANSFORM_PROTOTYPES),
+                m.transform_3d, m.Sphere3D(), pose, m.Plane3D())
+    raises_text(TypeError, "in method 'Box3D_update', argument 1 of type 'ovix::Box3D *'",
+                c.Box3D_update, m.AlignedBox3D(), pose, V3(1, 1, 1))
+    raises_text(TypeError, "invalid null reference in method 'Box3D_update', argument 2 of type "
+                "'ovix::Pose3DRT const &'", c.Box3D_update, m.Box3D(), None, V3(1, 1, 1))
+    raises_text(TypeError, "in method 'Cylinder3D_update', argument 3 of type 'double'",
+                c.Cylinder3D_update, m.Cylinder3D(), pose, "2", 1)
+    with pytest.raises(TypeError, match="at most 2 arguments, got 3"):
+        m.distance_3d(P3(), P3(), P3())
+    with pytest.raises(TypeError, match="in method 'LineFitModel_set_fit_mode', argument 2 of type 'ovix::FitMode'"):
+        m.LineFitModel().set_fit_mode(1.0)
+    with pytest.raises(OverflowError, match="in method 'LineFitModel_set_fit_mode', argument 2 of type 'ovix::FitMode'"):
+        m.LineFitModel().set_fit_mode(2**40)
+    model = m.LineFitModel()
+    model.set_fit_mode(5)
+    assert model.get_fit_mode() == 5
+    with pytest.raises(TypeError):
+        c.FitModelBase_fit(model, m.Mat())
+    raises_text(TypeError, "invalid null reference in method 'FitModelBase_init_model', argument 3 of type "
+                "'std::vector< int,std::allocator< int > > const &'", c.FitModelBase_init_model, model, m.Mat(), None)
+    with pytest.raises(TypeError, match="in method 'RansacFitLine_execute', argument 2 of type 'ovix::Mat const &'"):
+        m.RansacFitLine().execute(np.zeros((3, 2)))
+
+
+def test_views_follow_their_owner():
+    driver = m.RansacFitPlane()
+    first, second = driver.get_fitted_model(), driver.get_fitted_model()
+    result = first.get_result()
+    pts, _ = cloud("plane", 200, 0.2, 0.01, 4)
+    assert driver.execute(mat_from(pts))
+    assert v3(second.get_result().norm()) == v3(result.norm())
+    del driver  # the views keep the driver alive
+    assert abs(result.norm()[2]) > 0.9
