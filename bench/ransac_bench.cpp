@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "fit/detail/shuffle.h"
 #include "ovix/fit/ransac.h"
 #include "ovix/shape/shape.h"
 
@@ -41,17 +42,29 @@ void BM_StdShuffle(benchmark::State& state) {
 }
 BENCHMARK(BM_StdShuffle)->Unit(benchmark::kMillisecond);
 
-void BM_BlockShuffle(benchmark::State& state) {
+// The same permutation as the driver makes it: the draws in bulk, then the swaps.
+void BM_DriverShuffle(benchmark::State& state) {
   std::vector<int> v(kPoints);
   std::iota(v.begin(), v.end(), 0);
+  std::vector<std::uint32_t> to(kPoints);
   unsigned seed = 1;
   for (auto _ : state) {
-    std::mt19937 g(seed++);
-    ovix::fit::shuffle_indices(v, g);
+    ovix::fit::detail::draw_positions(seed++, kPoints, to.data());
+    ovix::fit::detail::apply_positions(to.data(), v);
     benchmark::DoNotOptimize(v.data());
   }
 }
-BENCHMARK(BM_BlockShuffle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverShuffle)->Unit(benchmark::kMillisecond);
+
+void BM_DriverShuffleDraws(benchmark::State& state) {
+  std::vector<std::uint32_t> to(kPoints);
+  unsigned seed = 1;
+  for (auto _ : state) {
+    ovix::fit::detail::draw_positions(seed++, kPoints, to.data());
+    benchmark::DoNotOptimize(to.data());
+  }
+}
+BENCHMARK(BM_DriverShuffleDraws)->Unit(benchmark::kMillisecond);
 
 // Per iteration: the whole driver over 20 iterations, divided by 20.
 void BM_RansacPlaneIteration(benchmark::State& state) {

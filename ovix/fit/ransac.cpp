@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/detail/parallel.h"
+#include "fit/detail/shuffle.h"
 #include "ovix/shape/shape.h"
 
 namespace ovix {
@@ -23,30 +24,6 @@ namespace fit {
 namespace {
 
 using Distribution = std::uniform_int_distribution<unsigned long>;
-
-// libstdc++'s std::shuffle draws one position per element (uniform in 0 .. i) when the generator's
-// range cannot hold two of them, and pairs of positions otherwise.
-bool draws_one_per_element(size_t n) {
-  const unsigned long range = std::mt19937::max() - std::mt19937::min();
-  return n != 0 && range / n < n;
-}
-
-// The positions std::shuffle draws for element i = 1 .. n - 1, into to[i].
-void draw_positions(std::mt19937& g, size_t n, std::uint32_t* to) {
-  Distribution d;
-  for (size_t i = 1; i < n; ++i) to[i] = static_cast<std::uint32_t>(d(g, Distribution::param_type(0, i)));
-}
-
-// The swaps of those draws; the target of a later swap is fetched ahead so the misses overlap.
-void apply_positions(const std::uint32_t* to, std::vector<int>& v) {
-  constexpr size_t kAhead = 32;
-  int* a = v.data();
-  const size_t n = v.size();
-  for (size_t i = 1; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(a + to[i + kAhead], 1);
-    std::swap(a[i], a[to[i]]);
-  }
-}
 
 // The inlier rows of a distance matrix (first column, 64-bit floats) written to `rows`, their
 // count answered.
@@ -77,15 +54,14 @@ struct PendingShuffle {
   bool drawn = false;
 
   void draw(size_t n) {
-    if (!draws_one_per_element(n)) return;
-    std::mt19937 g(seed);
+    if (!detail::draws_one_per_element(n)) return;
     positions.resize(n);
-    draw_positions(g, n, positions.data());
+    detail::draw_positions(seed, n, positions.data());
     drawn = true;
   }
   void apply(std::vector<int>& order) {
     if (drawn) {
-      apply_positions(positions.data(), order);
+      detail::apply_positions(positions.data(), order);
     } else {
       std::mt19937 g(seed);
       std::shuffle(order.begin(), order.end(), g);
@@ -96,14 +72,85 @@ struct PendingShuffle {
 
 }  // namespace
 
+namespace detail {
+
+MersenneBlock::MersenneBlock(std::uint32_t seed) {
+  state_[0] = seed;
+  for (int i = 1; i < kN; ++i) state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+}
+
+// The generator's twist and tempering, each a loop over independent words.
+__attribute__((target_clones("avx2", "default"))) void MersenneBlock::refill() {
+  constexpr std::uint32_t kUpper = 0x80000000u, kLower = 0x7fffffffu, kMatrix = 0x9908b0dfu;
+  constexpr int kM = 397;
+  std::uint32_t* x = state_;
+  for (int k = 0; k < kN - kM; ++k) {
+    const std::uint32_t y = (x[k] & kUpper) | (x[k + 1] & kLower);
+    x[k] = x[k + kM] ^ (y >> 1) ^ (-(y & 1u) & kMatrix);
+  }
+  for (int k = kN - kM; k < kN - 1; ++k) {
+    const std::uint32_t y = (x[k] & kUpper) | (x[k + 1] & kLower);
+    x[k] = x[k + kM - kN] ^ (y >> 1) ^ (-(y & 1u) & kMatrix);
+  }
+  const std::uint32_t y = (x[kN - 1] & kUpper) | (x[0] & kLower);
+  x[kN - 1] = x[kM - 1] ^ (y >> 1) ^ (-(y & 1u) & kMatrix);
+  for (int k = 0; k < kN; ++k) {
+    std::uint32_t z = x[k];
+    z ^= z >> 11;
+    z ^= (z << 7) & 0x9d2c5680u;
+    z ^= (z << 15) & 0xefc60000u;
+    z ^= z >> 18;
+    out_[k] = z;
+  }
+  pos_ = 0;
+}
+
+bool draws_one_per_element(size_t n) {
+  const unsigned long range = std::mt19937::max() - std::mt19937::min();
+  return n != 0 && range / n < n;
+}
+
+void draw_positions(std::uint32_t seed, size_t n, std::uint32_t* to) {
+  MersenneBlock g(seed);
+  for (size_t i = 1; i < n; ++i) {
+    // Lemire's nearly divisionless draw in 0 .. i, as libstdc++ makes it from 32-bit outputs.
+    const std::uint32_t range = static_cast<std::uint32_t>(i + 1);
+    std::uint64_t product = std::uint64_t{g()} * range;
+    std::uint32_t low = static_cast<std::uint32_t>(product);
+    if (low < range) {
+      const std::uint32_t threshold = (0u - range) % range;
+      while (low < threshold) {
+        product = std::uint64_t{g()} * range;
+        low = static_cast<std::uint32_t>(product);
+      }
+    }
+    to[i] = static_cast<std::uint32_t>(product >> 32);
+  }
+}
+
+void apply_positions(const std::uint32_t* to, std::vector<int>& v) {
+  // The target of a later swap is fetched ahead so that the cache misses overlap.
+  constexpr size_t kAhead = 32;
+  int* a = v.data();
+  const size_t n = v.size();
+  for (size_t i = 1; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(a + to[i + kAhead], 1);
+    std::swap(a[i], a[to[i]]);
+  }
+}
+
+}  // namespace detail
+
 void shuffle_indices(std::vector<int>& v, std::mt19937& g) {
-  if (!draws_one_per_element(v.size())) {
+  // The caller's generator must end where std::shuffle leaves it: draw through it.
+  if (!detail::draws_one_per_element(v.size())) {
     std::shuffle(v.begin(), v.end(), g);
     return;
   }
   std::vector<std::uint32_t> to(v.size());
-  draw_positions(g, v.size(), to.data());
-  apply_positions(to.data(), v);
+  Distribution d;
+  for (size_t i = 1; i < v.size(); ++i) to[i] = static_cast<std::uint32_t>(d(g, Distribution::param_type(0, i)));
+  detail::apply_positions(to.data(), v);
 }
 
 bool ransac(FitModelBase& model, const Mat& data, double inner_thresh, int iter_num,
@@ -166,7 +213,7 @@ bool ransac(FitModelBase& model, const Mat& data, double inner_thresh, int iter_
         if (s == 2) count = evaluate(samples[k % 2], usable[k % 2]);
       }
     };
-    detail::run_row_bands(3, stage_bytes, detail::RowBandFn(stage));
+    ovix::detail::run_row_bands(3, stage_bytes, ovix::detail::RowBandFn(stage));
     if (count > best_count) {
       best_count = count;
       std::swap(current, best);

@@ -15,6 +15,7 @@
 
 #include "ovix/core/parallel.h"
 #include "ovix/fit/ransac.h"
+#include "fit/detail/shuffle.h"
 #include "ovix/shape/shape.h"
 
 namespace {
@@ -287,6 +288,23 @@ TEST(RansacTest, ShuffleIsTheStandardShuffle) {
       EXPECT_EQ(ga(), gb());  // the same draws consumed
     }
   }
+}
+
+TEST(RansacTest, BulkDrawsAreTheStandardDraws) {
+  for (std::uint32_t seed : {0u, 5489u, 4294967295u}) {
+    std::mt19937 reference(seed);
+    fit::detail::MersenneBlock block(seed);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(block(), reference()) << seed << " " << i;
+  }
+  const size_t n = 100000;
+  ASSERT_TRUE(fit::detail::draws_one_per_element(n));
+  ASSERT_FALSE(fit::detail::draws_one_per_element(65535));
+  std::vector<std::uint32_t> to(n);
+  fit::detail::draw_positions(77, n, to.data());
+  std::mt19937 g(77);
+  std::uniform_int_distribution<unsigned long> d;
+  for (size_t i = 1; i < n; ++i)
+    ASSERT_EQ(to[i], d(g, std::uniform_int_distribution<unsigned long>::param_type(0, i))) << i;
 }
 
 TEST(RansacTest, InlierTestAndRefusals) {
