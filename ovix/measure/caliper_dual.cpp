@@ -57,7 +57,7 @@ CaliperDualEdge::CaliperDualEdge() : impl(std::make_shared<Impl>()) {}
 CaliperDualEdge::~CaliperDualEdge() = default;
 
 void CaliperDualEdge::set_edge_polarity(EdgePolarityType p1, EdgePolarityType p2) {
-  if (static_cast<unsigned>(p1) <= 2 && static_cast<unsigned>(p2) <= 2) {
+  if (detail::names_enumerator(p1, 2) && detail::names_enumerator(p2, 2)) {
     impl->polarity1 = p1;
     impl->polarity2 = p2;
   }
@@ -73,14 +73,14 @@ bool CaliperDualEdge::set_edge_pair_width(double width) {
 double CaliperDualEdge::get_edge_pair_width() const { return impl->pair_width; }
 
 bool CaliperDualEdge::set_contrast_threshold(double v) {
-  if (!(v >= 0 && v <= 255)) return false;
+  if (!detail::valid_contrast_threshold(v)) return false;
   impl->contrast_threshold = v;
   return true;
 }
 double CaliperDualEdge::get_contrast_threshold() const { return impl->contrast_threshold; }
 
 bool CaliperDualEdge::set_filter_half_size(int size) {
-  if (size < 1 || size > 1024) return false;
+  if (!detail::valid_filter_half_size(size)) return false;
   impl->half_size = size;
   return true;
 }
@@ -231,9 +231,7 @@ bool CaliperDualEdge::execute(const Mat& image, const meridex::geometry::RotateR
 int CaliperDualEdge::get_result_num() const { return static_cast<int>(impl->results.size()); }
 
 bool CaliperDualEdge::get_caliper_result(unsigned int index, CaliperDualEdgeResult& res) const {
-  if (index >= impl->results.size()) return false;
-  res = impl->results[index];
-  return true;
+  return detail::copy_result(impl->results, index, res);
 }
 
 const Mat& CaliperDualEdge::get_project_image() const { return impl->project_image; }
