@@ -43,17 +43,17 @@ namespace {
 
 constexpr int kBlock = 128;  // grid columns per band unit
 
-// The positions of a stretch of n samples from (x, y) by (ux, uy): tap offsets (in elements) and
-// fractions.  A loop without branches, vectorised where the CPU allows.
-__attribute__((target_clones("avx2", "default"))) void stretch_taps(double x, double y, double ux, double uy,
-                                                                     int k0, int n, size_t step, int* off, double* fx,
-                                                                     double* fy) {
+// The positions of a stretch of n samples at (x + dx[i], y + dy[i]): tap offsets (in elements)
+// and fractions.  A loop without branches, vectorised where the CPU allows.
+__attribute__((target_clones("avx2", "default"))) void stretch_taps(double x, double y, const double* dx,
+                                                                     const double* dy, int n, int step, int* off,
+                                                                     double* fx, double* fy) {
   for (int i = 0; i < n; ++i) {
-    const double px = x + (k0 + i) * ux, py = y + (k0 + i) * uy;
+    const double px = x + dx[i], py = y + dy[i];
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
     fx[i] = px - ix;
     fy[i] = py - iy;
-    off[i] = iy * static_cast<int>(step) + ix;
+    off[i] = iy * step + ix;
   }
 }
 
@@ -87,18 +87,28 @@ void sum_grid_band(const Mat& src, const LinearGrid& g, int k0, int k1, double* 
   const T* base = reinterpret_cast<const T*>(src.data);
   const size_t step = src.step.p[0] / sizeof(T);
   const double xlim = src.cols - 1, ylim = src.rows - 1;
-  const auto strictly_inside = [&](double x, double y) { return x >= 0 && x < xlim && y >= 0 && y < ylim; };
+  // The unchecked path keeps its tap offsets in int.
+  const bool small = static_cast<double>(src.rows) * step < 2147483647.0;
+  const auto strictly_inside = [&](double x, double y) {
+    return small && x >= 0 && x < xlim && y >= 0 && y < ylim;
+  };
   const int n = k1 - k0;
   // Integer elements of up to 16 bits stay integers until the blend.
   using V = std::conditional_t<std::is_integral_v<T> && sizeof(T) <= 2, int, double>;
   int off[kBlock];
   double fx[kBlock], fy[kBlock];
   V a[kBlock], b[kBlock], c[kBlock], d[kBlock];
+  // The steps of the block's columns along a row, the same for every row.
+  double dx[kBlock], dy[kBlock];
+  for (int i = 0; i < n; ++i) {
+    dx[i] = (k0 + i) * g.ux;
+    dy[i] = (k0 + i) * g.uy;
+  }
   int inside_rows = 0;
   for (int j = 0; j < g.rows; ++j) {
     const double rx = g.x0 + j * g.vx, ry = g.y0 + j * g.vy;
     if (strictly_inside(rx + k0 * g.ux, ry + k0 * g.uy) && strictly_inside(rx + (k1 - 1) * g.ux, ry + (k1 - 1) * g.uy)) {
-      stretch_taps(rx, ry, g.ux, g.uy, k0, n, step, off, fx, fy);
+      stretch_taps(rx, ry, dx, dy, n, static_cast<int>(step), off, fx, fy);
       for (int i = 0; i < n; ++i) {
         const T* p = base + off[i];
         if constexpr (std::is_same_v<V, int>) {
