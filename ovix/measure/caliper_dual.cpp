@@ -57,7 +57,7 @@ CaliperDualEdge::CaliperDualEdge() : impl(std::make_shared<Impl>()) {}
 CaliperDualEdge::~CaliperDualEdge() = default;
 
 void CaliperDualEdge::set_edge_polarity(EdgePolarityType p1, EdgePolarityType p2) {
-  if (static_cast<unsigned>(p1) <= 2 && static_cast<unsigned>(p2) <= 2) {
+  if (detail::names_enumerator(p1, 2) && detail::names_enumerator(p2, 2)) {
     impl->polarity1 = p1;
     impl->polarity2 = p2;
   }
@@ -73,14 +73,14 @@ bool CaliperDualEdge::set_edge_pair_width(double width) {
 double CaliperDualEdge::get_edge_pair_width() const { return impl->pair_width; }
 
 bool CaliperDualEdge::set_contrast_threshold(double v) {
-  if (!(v >= 0 && v <= 255)) return false;
+  if (!detail::valid_contrast_threshold(v)) return false;
   impl->contrast_threshold = v;
   return true;
 }
 double CaliperDualEdge::get_contrast_threshold() const { return impl->contrast_threshold; }
 
 bool CaliperDualEdge::set_filter_half_size(int size) {
-  if (size < 1 || size > 1024) return false;
+  if (!detail::valid_filter_half_size(size)) return false;
   impl->half_size = size;
   return true;
 }
@@ -157,7 +157,7 @@ bool CaliperDualEdge::execute(const Mat& image, const meridex::geometry::RotateR
     if (!detail::masked(mask_region, frame.point(e.pos))) edges.push_back(e);
   }
   // Pairs grow with the square of the edges: a noisy profile keeps its strongest edges only.
-  constexpr size_t kMaxEdges = 2048;
+  constexpr size_t kMaxEdges = 1024;
   if (edges.size() > kMaxEdges) {
     std::vector<detail::Edge> strongest = edges;
     std::nth_element(strongest.begin(), strongest.begin() + kMaxEdges - 1, strongest.end(),
@@ -176,7 +176,12 @@ bool CaliperDualEdge::execute(const Mat& image, const meridex::geometry::RotateR
     counts[i + 1] = counts[i] + ok;
   }
   const double e = s.pair_width;
-  std::vector<std::pair<double, CaliperDualEdgeResult>> pairs;
+  // Candidates as (score, first edge, second edge); the results are built for the kept ones only.
+  struct Candidate {
+    double score;
+    size_t i, j;
+  };
+  std::vector<Candidate> pairs;
   for (size_t i = 0; i < edges.size(); ++i) {
     if (!detail::polarity_matches(static_cast<int>(s.polarity1), edges[i].contrast)) continue;
     for (size_t j = i + 1; j < edges.size(); ++j) {
@@ -208,32 +213,38 @@ bool CaliperDualEdge::execute(const Mat& image, const meridex::geometry::RotateR
         score.add(diff < 0 ? s.scorers[Impl::kWidthDiffNarrow](-diff) : s.scorers[Impl::kWidthDiffWide](diff));
       }
       if (score.value() <= 0) continue;
-      CaliperDualEdgeResult r;
-      r.score = score.value();
-      r.center_point = frame.point(0.5 * (a.pos + b.pos));
-      r.center_offset = m;
-      r.two_edge_width = w;
-      r.edge1_point = frame.point(a.pos);
-      r.edge1_point_offset = o1;
-      r.edge1_point_contrast = a.contrast;
-      r.edge2_point = frame.point(b.pos);
-      r.edge2_point_offset = o2;
-      r.edge2_point_contrast = b.contrast;
-      pairs.emplace_back(r.score, r);
+      pairs.push_back(Candidate{score.value(), i, j});
     }
   }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-  if (pairs.size() > static_cast<size_t>(s.max_results)) pairs.resize(static_cast<size_t>(s.max_results));
-  for (const auto& p : pairs) s.results.push_back(p.second);
+  // Best score first; among equal scores, in order along the region.
+  const auto better = [](const Candidate& x, const Candidate& y) {
+    return x.score != y.score ? x.score > y.score : (x.i != y.i ? x.i < y.i : x.j < y.j);
+  };
+  const size_t keep = std::min(pairs.size(), static_cast<size_t>(s.max_results));
+  std::partial_sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(keep), pairs.end(), better);
+  for (size_t k = 0; k < keep; ++k) {
+    const detail::Edge &a = edges[pairs[k].i], &b = edges[pairs[k].j];
+    const double o1 = frame.offset(a.pos), o2 = frame.offset(b.pos);
+    CaliperDualEdgeResult r;
+    r.score = pairs[k].score;
+    r.center_point = frame.point(0.5 * (a.pos + b.pos));
+    r.center_offset = 0.5 * (o1 + o2);
+    r.two_edge_width = o2 - o1;
+    r.edge1_point = frame.point(a.pos);
+    r.edge1_point_offset = o1;
+    r.edge1_point_contrast = a.contrast;
+    r.edge2_point = frame.point(b.pos);
+    r.edge2_point_offset = o2;
+    r.edge2_point_contrast = b.contrast;
+    s.results.push_back(r);
+  }
   return !s.results.empty();
 }
 
 int CaliperDualEdge::get_result_num() const { return static_cast<int>(impl->results.size()); }
 
 bool CaliperDualEdge::get_caliper_result(unsigned int index, CaliperDualEdgeResult& res) const {
-  if (index >= impl->results.size()) return false;
-  res = impl->results[index];
-  return true;
+  return detail::copy_result(impl->results, index, res);
 }
 
 const Mat& CaliperDualEdge::get_project_image() const { return impl->project_image; }

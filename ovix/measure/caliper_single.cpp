@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool known_polarity(EdgePolarityType p) { return static_cast<unsigned>(p) <= 2; }
-
 }  // namespace
 
 class CaliperSingleEdge::Impl {
@@ -73,6 +71,18 @@ class CaliperSingleEdge::Impl {
     return found;
   }
 
+  static CaliperSingleEdgeResult result_of(const Found& f, double offset, double angle) {
+    CaliperSingleEdgeResult r;
+    r.score = f.score;
+    r.edge_point = f.point;
+    r.offset = offset;
+    r.contrast = f.edge.contrast;
+    r.angle = meridex::geometry::Radian(static_cast<float>(angle));
+    r.sensitivity = f.edge.sensitivity;
+    r.polarity = detail::polarity_of(f.edge.contrast);
+    return r;
+  }
+
   EdgePolarityType polarity = EdgePolarityType::kBoth;
   double sensitivity_threshold = 0.0;
   double contrast_threshold = 10.0;
@@ -88,7 +98,7 @@ CaliperSingleEdge::CaliperSingleEdge() : impl(std::make_shared<Impl>()) {}
 CaliperSingleEdge::~CaliperSingleEdge() = default;
 
 void CaliperSingleEdge::set_edge_polarity(EdgePolarityType edge_polarity) {
-  if (known_polarity(edge_polarity)) impl->polarity = edge_polarity;
+  if (detail::names_enumerator(edge_polarity, 2)) impl->polarity = edge_polarity;
 }
 EdgePolarityType CaliperSingleEdge::get_edge_polarity() const { return impl->polarity; }
 
@@ -100,14 +110,14 @@ bool CaliperSingleEdge::set_sensitivity_threshold(double v) {
 double CaliperSingleEdge::get_sensitivity_threshold() const { return impl->sensitivity_threshold; }
 
 bool CaliperSingleEdge::set_contrast_threshold(double v) {
-  if (!(v >= 0 && v <= 255)) return false;
+  if (!detail::valid_contrast_threshold(v)) return false;
   impl->contrast_threshold = v;
   return true;
 }
 double CaliperSingleEdge::get_contrast_threshold() const { return impl->contrast_threshold; }
 
 bool CaliperSingleEdge::set_filter_half_size(int size) {
-  if (size < 1 || size > 1024) return false;
+  if (!detail::valid_filter_half_size(size)) return false;
   impl->half_size = size;
   return true;
 }
@@ -121,7 +131,7 @@ bool CaliperSingleEdge::set_max_result_num(int num) {
 int CaliperSingleEdge::get_max_result_num() const { return impl->max_results; }
 
 void CaliperSingleEdge::set_edge_order(EdgeOrderType type) {
-  if (static_cast<unsigned>(type) <= 2) impl->order = type;
+  if (detail::names_enumerator(type, 2)) impl->order = type;
 }
 EdgeOrderType CaliperSingleEdge::get_edge_order() const { return impl->order; }
 
@@ -159,26 +169,14 @@ bool CaliperSingleEdge::execute(const Mat& image, const meridex::geometry::Rotat
   const auto found = impl->qualify(
       grey, mask_region, [&](double pos) { return frame.offset(pos); }, [&](double pos) { return frame.point(pos); },
       impl->max_results, true);
-  for (const Impl::Found& f : found) {
-    CaliperSingleEdgeResult r;
-    r.score = f.score;
-    r.edge_point = f.point;
-    r.offset = f.offset;
-    r.contrast = f.edge.contrast;
-    r.angle = meridex::geometry::Radian(0.0f);
-    r.sensitivity = f.edge.sensitivity;
-    r.polarity = f.edge.contrast > 0 ? EdgePolarityType::kDarkToLight : EdgePolarityType::kLightToDark;
-    results.push_back(r);
-  }
+  for (const Impl::Found& f : found) results.push_back(Impl::result_of(f, f.offset, 0.0));
   return !results.empty();
 }
 
 int CaliperSingleEdge::get_result_num() const { return static_cast<int>(results.size()); }
 
 bool CaliperSingleEdge::get_caliper_result(unsigned int index, CaliperSingleEdgeResult& res) const {
-  if (index >= results.size()) return false;
-  res = results[index];
-  return true;
+  return detail::copy_result(results, index, res);
 }
 
 const Mat& CaliperSingleEdge::get_project_image() const { return impl->project_image; }
@@ -243,21 +241,13 @@ bool AnnularCaliper::execute(const Mat& image, const meridex::geometry::Arc2f& r
     found.resize(static_cast<size_t>(max_result_num));
   }
   for (const auto& f : found) {
-    CaliperSingleEdgeResult r;
-    r.score = f.score;
-    r.edge_point = f.point;
-    r.offset = (f.edge.pos + 0.5) * step;
-    r.contrast = f.edge.contrast;
     double a = frame.angle(f.edge.pos);
     if (angle_normalization) {
       a = std::fmod(a, 2 * kPi);
       if (a < 0) a += 2 * kPi;
       if (a >= 2 * kPi) a = 0;
     }
-    r.angle = meridex::geometry::Radian(static_cast<float>(a));
-    r.sensitivity = f.edge.sensitivity;
-    r.polarity = f.edge.contrast > 0 ? EdgePolarityType::kDarkToLight : EdgePolarityType::kLightToDark;
-    results.push_back(r);
+    results.push_back(CaliperSingleEdge::Impl::result_of(f, (f.edge.pos + 0.5) * step, a));
   }
   result_count = static_cast<int>(results.size());
   return !results.empty();
@@ -266,9 +256,7 @@ bool AnnularCaliper::execute(const Mat& image, const meridex::geometry::Arc2f& r
 int AnnularCaliper::get_result_num() const { return static_cast<int>(results.size()); }
 
 bool AnnularCaliper::get_caliper_result(unsigned int index, CaliperSingleEdgeResult& res) const {
-  if (index >= results.size()) return false;
-  res = results[index];
-  return true;
+  return detail::copy_result(results, index, res);
 }
 
 std::vector<CaliperSingleEdgeResult> AnnularCaliper::get_caliper_results() const { return results; }

@@ -21,7 +21,7 @@ CaliperMeasurePairs::CaliperMeasurePairs() : impl(std::make_shared<Impl>()) {}
 CaliperMeasurePairs::~CaliperMeasurePairs() = default;
 
 void CaliperMeasurePairs::set_edge_polarity(EdgePolarityType p1, EdgePolarityType p2) {
-  if (static_cast<unsigned>(p1) <= 2 && static_cast<unsigned>(p2) <= 2) {
+  if (detail::names_enumerator(p1, 2) && detail::names_enumerator(p2, 2)) {
     impl->polarity1 = p1;
     impl->polarity2 = p2;
   }
@@ -30,19 +30,19 @@ EdgePolarityType CaliperMeasurePairs::get_edge1_polarity() const { return impl->
 EdgePolarityType CaliperMeasurePairs::get_edge2_polarity() const { return impl->polarity2; }
 
 void CaliperMeasurePairs::set_contrast_threshold(double v) {
-  if (v >= 0 && v <= 255) impl->contrast_threshold = v;
+  if (detail::valid_contrast_threshold(v)) impl->contrast_threshold = v;
 }
 double CaliperMeasurePairs::get_contrast_threshold() const { return impl->contrast_threshold; }
 
 bool CaliperMeasurePairs::set_filter_half_size(int size) {
-  if (size < 1 || size > 1024) return false;
+  if (!detail::valid_filter_half_size(size)) return false;
   impl->half_size = size;
   return true;
 }
 int CaliperMeasurePairs::get_filter_half_size() const { return impl->half_size; }
 
 void CaliperMeasurePairs::set_select_type(SelectType type) {
-  if (static_cast<unsigned>(type) <= 2) impl->select = type;
+  if (detail::names_enumerator(type, 2)) impl->select = type;
 }
 CaliperMeasurePairs::SelectType CaliperMeasurePairs::get_select_type() const { return impl->select; }
 
@@ -79,15 +79,14 @@ bool CaliperMeasurePairs::execute(const Mat& image, const meridex::geometry::Rot
   if (pairs.empty()) return false;
   if (s.select == SelectType::kFirstOnly) pairs.erase(pairs.begin() + 1, pairs.end());
   if (s.select == SelectType::kLastOnly) pairs.erase(pairs.begin(), pairs.end() - 1);
-  const auto polarity = [](double c) { return c > 0 ? EdgePolarityType::kDarkToLight : EdgePolarityType::kLightToDark; };
   for (size_t k = 0; k < pairs.size(); ++k) {
     const Pair& p = pairs[k];
     results.edge1_pts.push_back(frame.point(p.a.pos));
     results.edge1_contrasts.push_back(p.a.contrast);
-    results.edge1_polarities.push_back(polarity(p.a.contrast));
+    results.edge1_polarities.push_back(detail::polarity_of(p.a.contrast));
     results.edge2_pts.push_back(frame.point(p.b.pos));
     results.edge2_contrasts.push_back(p.b.contrast);
-    results.edge2_polarities.push_back(polarity(p.b.contrast));
+    results.edge2_polarities.push_back(detail::polarity_of(p.b.contrast));
     results.center_pts.push_back(frame.point(0.5 * (p.a.pos + p.b.pos)));
     results.intral_distances.push_back(p.b.pos - p.a.pos);
     if (k > 0) {

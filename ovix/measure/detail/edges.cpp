@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "imgproc/warp/detail/polar.h"
 #include "imgproc/warp/detail/sampler.h"
@@ -17,7 +18,20 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMaxSamples = 1 << 24;
 // Rows sampled at once: bounds the scratch of a large region and keeps its sums in row order.
-constexpr size_t kChunkSamples = 1 << 18;
+constexpr size_t kChunkSamples = 1 << 15;
+
+// The mean of each column with samples, NaN for the others; answers the columns with samples.
+int column_means(const std::vector<double>& sums, const std::vector<int>& counts, std::vector<double>& grey) {
+  grey.assign(sums.size(), kNaN);
+  int valid = 0;
+  for (size_t k = 0; k < sums.size(); ++k) {
+    if (counts[k] > 0) {
+      grey[k] = sums[k] / counts[k];
+      ++valid;
+    }
+  }
+  return valid;
+}
 
 // Samples rows x n positions chunk by chunk and averages each column over the rows with a value.
 template <class RowPositions>
@@ -25,13 +39,13 @@ int project_rows(const Mat& image, int n, int m, RowPositions positions, std::ve
   std::vector<double> sums(static_cast<size_t>(n), 0.0);
   std::vector<int> counts(static_cast<size_t>(n), 0);
   const int chunk = static_cast<int>(std::max<size_t>(1, kChunkSamples / static_cast<size_t>(n)));
-  std::vector<double> samples(static_cast<size_t>(std::min(chunk, m)) * static_cast<size_t>(n));
+  std::unique_ptr<double[]> samples(new double[static_cast<size_t>(std::min(chunk, m)) * static_cast<size_t>(n)]);
   for (int r0 = 0; r0 < m; r0 += chunk) {
     const int rows = std::min(chunk, m - r0);
     auto coords = [&](int y, int cols, double* xs, double* ys) { positions(r0 + y, cols, xs, ys); };
-    sample_linear_double(image, rows, n, CoordRowFn(coords), samples.data(), static_cast<size_t>(n));
+    sample_linear_double(image, rows, n, CoordRowFn(coords), samples.get(), static_cast<size_t>(n));
     for (int y = 0; y < rows; ++y) {
-      const double* row = samples.data() + static_cast<size_t>(y) * static_cast<size_t>(n);
+      const double* row = samples.get() + static_cast<size_t>(y) * static_cast<size_t>(n);
       for (int k = 0; k < n; ++k) {
         const double v = row[k];
         const bool ok = v == v;
@@ -40,15 +54,7 @@ int project_rows(const Mat& image, int n, int m, RowPositions positions, std::ve
       }
     }
   }
-  grey.assign(static_cast<size_t>(n), kNaN);
-  int valid = 0;
-  for (int k = 0; k < n; ++k) {
-    if (counts[static_cast<size_t>(k)] > 0) {
-      grey[static_cast<size_t>(k)] = sums[static_cast<size_t>(k)] / counts[static_cast<size_t>(k)];
-      ++valid;
-    }
-  }
-  return valid;
+  return column_means(sums, counts, grey);
 }
 
 }  // namespace
@@ -103,16 +109,16 @@ bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame) {
 
 int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey) {
   // Row j lies at (j - (m - 1) / 2) along the normal (-uy, ux).
-  const double vx = -f.uy, vy = f.ux, u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
-  auto positions = [&](int j, int cols, double* xs, double* ys) {
-    const double v = v0 + j;
-    const double bx = f.cx + v * vx + u0 * f.ux, by = f.cy + v * vy + u0 * f.uy;
-    for (int k = 0; k < cols; ++k) {
-      xs[k] = bx + k * f.ux;
-      ys[k] = by + k * f.uy;
-    }
-  };
-  return project_rows(image, f.n, f.m, positions, grey);
+  LinearGrid g;
+  const double u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
+  g.ux = f.ux, g.uy = f.uy, g.vx = -f.uy, g.vy = f.ux;
+  g.x0 = f.cx + u0 * g.ux + v0 * g.vx;
+  g.y0 = f.cy + u0 * g.uy + v0 * g.vy;
+  g.cols = f.n, g.rows = f.m;
+  std::vector<double> sums(static_cast<size_t>(f.n), 0.0);
+  std::vector<int> counts(static_cast<size_t>(f.n), 0);
+  sum_linear_grid_columns(image, g, sums.data(), counts.data());
+  return column_means(sums, counts, grey);
 }
 
 bool annulus_frame(const meridex::geometry::Arc2f& arc, double radius_end, AnnulusFrame& f) {

@@ -9,6 +9,7 @@
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
 #include "ovix/core/mat.h"
+#include "ovix/measure/measure.h"
 
 namespace ovix {
 namespace detail {
@@ -86,6 +87,27 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
 
 // True when an edge of this signed contrast has the wanted polarity (an unknown value: both).
 bool polarity_matches(int polarity, double contrast);
+
+// The polarity of an edge of this signed contrast (positive: dark to light).
+inline EdgePolarityType polarity_of(double contrast) {
+  return contrast > 0 ? EdgePolarityType::kDarkToLight : EdgePolarityType::kLightToDark;
+}
+
+// The ranges the calipers accept for their common settings.
+inline bool valid_contrast_threshold(double v) { return v >= 0 && v <= 255; }
+inline bool valid_filter_half_size(int size) { return size >= 1 && size <= 1024; }
+template <class E>
+bool names_enumerator(E value, int last) {
+  return static_cast<unsigned>(value) <= static_cast<unsigned>(last);
+}
+
+// Copies results[index] into out; false past the end.
+template <class R>
+bool copy_result(const std::vector<R>& results, unsigned int index, R& out) {
+  if (index >= results.size()) return false;
+  out = results[index];
+  return true;
+}
 
 // A 1 x n OV_64FC1 copy of a profile.
 Mat profile_mat(const std::vector<double>& values);

@@ -281,6 +281,26 @@ TEST(CaliperDualEdge, MeasuresStripeWidths) {
   EXPECT_LE(worst_pairs, 0.1);
 }
 
+// Pure noise with no contrast threshold: thousands of edges, still a bounded run.
+TEST(CaliperDualEdge, NoiseStaysBounded) {
+  std::mt19937 rng(11);
+  const Mat image = render(64, 0, 0, 60.0, rng, [](double, double) { return 0.0; });
+  Mat wide(8, 4096, OV_8UC1);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4096; ++x) wide.ptr(y)[x] = image.ptr(y)[x % 64] ^ static_cast<unsigned char>(x * 37);
+  }
+  CaliperDualEdge dual;
+  ASSERT_TRUE(dual.set_contrast_threshold(0));
+  ASSERT_TRUE(dual.set_max_result_num(1000000));
+  dual.enable_function_width_diff_norm_abs(false);
+  ASSERT_TRUE(dual.execute(wide, geo::RotateRect2f(geo::Point2f(2047.5f, 3.5f), geo::Size2f(4096, 8), geo::Radian(0.0f))));
+  EXPECT_LE(dual.get_result_num(), 512 * 1024);
+  CaliperDualEdgeResult first, second;
+  ASSERT_TRUE(dual.get_caliper_result(0, first));
+  ASSERT_TRUE(dual.get_caliper_result(1, second));
+  EXPECT_GE(first.score, second.score);
+}
+
 TEST(CaliperMeasurePairs, SelectsAndMeasuresBetweenPairs) {
   std::mt19937 rng(5);
   // Stripes [20.2, 30.7), [50.1, 58.4), [80.9, 95.3) along x.

@@ -135,6 +135,17 @@ class BilinearTaps {
 // the result does not depend on the thread count.
 void sample_linear_double(const Mat& src, int rows, int cols, CoordRowFn coords, double* out, size_t out_step);
 
+// A rotated-rectangle grid: sample (k, j) lies at (x0 + j * vx + k * ux, y0 + j * vy + k * uy).
+struct LinearGrid {
+  double x0 = 0, y0 = 0, ux = 1, uy = 0, vx = 0, vy = 1;
+  int cols = 0, rows = 0;
+};
+
+// Adds, for every grid column k, the bilinear samples of its rows that lie inside a one-channel
+// image (as sample_linear_double) to sums[k] and their number to counts[k].  Columns run in bands
+// on the pool and each column's rows in order, so the sums do not depend on the thread count.
+void sum_linear_grid_columns(const Mat& src, const LinearGrid& grid, double* sums, int* counts);
+
 // The bilinear value at (x, y) of a one-channel image, NaN outside as above; for a few points.
 double sample_linear_at(const Mat& src, double x, double y);
 

@@ -1,0 +1,105 @@
+// The double bilinear sampling layer: grid sums against point-by-point taps, positions outside the
+// image, and the clamped taps against a direct formula.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "imgproc/warp/detail/sampler.h"
+#include "ovix/core/mat.h"
+#include "ovix/core/parallel.h"
+
+using namespace ovix;
+
+namespace {
+
+Mat random_image(int rows, int cols, int type, unsigned seed) {
+  Mat m(rows, cols, type);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> v(0, 250);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      if (type == OV_8UC1) m.ptr(y)[x] = static_cast<unsigned char>(v(rng));
+      if (type == OV_32FC1) reinterpret_cast<float*>(m.ptr(y))[x] = static_cast<float>(v(rng));
+    }
+  }
+  return m;
+}
+
+// The direct bilinear value with every tap inside, or NaN.
+double direct(const Mat& m, double x, double y) {
+  if (!(x >= 0 && x <= m.cols - 1 && y >= 0 && y <= m.rows - 1)) return NAN;
+  const auto at = [&](int yy, int xx) {
+    xx = std::min(xx, m.cols - 1);
+    yy = std::min(yy, m.rows - 1);
+    return m.type() == OV_8UC1 ? double(m.ptr(yy)[xx]) : double(reinterpret_cast<const float*>(m.ptr(yy))[xx]);
+  };
+  const int ix = int(x), iy = int(y);
+  const double u = x - ix, v = y - iy;
+  return (at(iy, ix) * (1 - u) + at(iy, ix + 1) * u) * (1 - v) + (at(iy + 1, ix) * (1 - u) + at(iy + 1, ix + 1) * u) * v;
+}
+
+TEST(Sampling, GridColumnSumsMatchPointTapsInsideAndOutside) {
+  for (int type : {OV_8UC1, OV_32FC1}) {
+    const Mat image = random_image(57, 83, type, 3);
+    // Grids wholly inside, crossing every side, and wholly outside.
+    const detail::LinearGrid grids[] = {
+        {10.3, 12.7, 0.94, 0.34, -0.34, 0.94, 40, 20},
+        {-5.5, 30.2, 0.8, -0.6, 0.6, 0.8, 150, 30},
+        {70.1, 50.9, 1.0, 0.0, 0.0, 1.0, 300, 9},
+        {-100, -100, 1.0, 0.0, 0.0, 1.0, 20, 5},
+    };
+    for (const auto& g : grids) {
+      for (int threads : {1, 4}) {
+        set_num_threads(threads);
+        std::vector<double> sums(static_cast<size_t>(g.cols), 0.0);
+        std::vector<int> counts(static_cast<size_t>(g.cols), 0);
+        detail::sum_linear_grid_columns(image, g, sums.data(), counts.data());
+        for (int k = 0; k < g.cols; ++k) {
+          double want = 0;
+          int n = 0;
+          for (int j = 0; j < g.rows; ++j) {
+            const double v = direct(image, g.x0 + j * g.vx + k * g.ux, g.y0 + j * g.vy + k * g.uy);
+            if (v == v) want += v, ++n;
+          }
+          ASSERT_EQ(counts[static_cast<size_t>(k)], n) << k;
+          ASSERT_NEAR(sums[static_cast<size_t>(k)], want, 1e-9 * (1 + std::abs(want))) << k;
+        }
+      }
+    }
+  }
+  set_num_threads(-1);
+}
+
+TEST(Sampling, PointsOutsideAreNaNAndClampedTapsReplicateTheEdge) {
+  const Mat image = random_image(9, 7, OV_8UC1, 5);
+  EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, -0.01, 3)));
+  EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, 6.01, 3)));
+  EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, 2, NAN)));
+  EXPECT_EQ(detail::sample_linear_at(image, 6, 8), image.ptr(8)[6]);
+  EXPECT_DOUBLE_EQ(detail::sample_linear_at(image, 2.25, 3.5), direct(image, 2.25, 3.5));
+  const detail::BilinearTaps<unsigned char> taps(image);
+  EXPECT_DOUBLE_EQ(taps.clamped(-3.5, 4), image.ptr(4)[0]);
+  EXPECT_DOUBLE_EQ(taps.clamped(10, 20), image.ptr(8)[6]);
+  EXPECT_DOUBLE_EQ(taps.clamped(1.5, 2.5), direct(image, 1.5, 2.5));
+  // Rows of positions into a matrix of doubles.
+  auto coords = [](int y, int cols, double* xs, double* ys) {
+    for (int x = 0; x < cols; ++x) xs[x] = x - 1.5, ys[x] = y * 0.5;
+  };
+  std::vector<double> out(4 * 12);
+  detail::sample_linear_double(image, 4, 12, detail::CoordRowFn(coords), out.data(), 12);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const double want = direct(image, x - 1.5, y * 0.5), got = out[static_cast<size_t>(y * 12 + x)];
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got));
+      } else {
+        EXPECT_DOUBLE_EQ(got, want);
+      }
+    }
+  }
+}
+
+}  // namespace
