@@ -14,8 +14,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <meridex/geometry/linear.h>
-#include <meridex/geometry/sampling.h>
 #include <meridex/geometry/sequences.h>
 
 #include "detail/cpu_targets.h"
@@ -24,6 +22,7 @@
 #include "detail/mat_rows.h"
 #include "detail/parallel.h"
 #include "ovix/core/array.h"
+#include "ovix/region/run_set.h"
 
 namespace ovix {
 
@@ -238,21 +237,10 @@ void run_masked(const MaskedPlan& plan, const Mat* src, const unsigned char* val
 
 // ---- polygon masks -----------------------------------------------------------------------
 
-// An 8-bit mask of rows x cols with 255 on the pixels of the polygons' scan-line runs (pixel
-// centres at integer coordinates: a run from x0 to x1 covers ceil(x0) .. floor(x1)).
+// An 8-bit mask of rows x cols with 255 on the pixels the polygons cover (the pixel rule of
+// ovix/region/run_set.h).
 Mat rasterise(const meridex::geometry::MultiPolygon2i& polygons, int rows, int cols) {
-  Mat mask(rows, cols, OV_8UC1, Scalar(0, 0, 0, 0));
-  if (rows <= 0 || cols <= 0) return mask;
-  const meridex::geometry::MultiSegment2f runs = meridex::geometry::segment_sampling(polygons);
-  for (const auto& run : runs) {
-    const double y = run.first.y;
-    if (!(y >= 0.0 && y < rows)) continue;
-    const double lo = std::max(0.0, std::ceil(std::min<double>(run.first.x, run.second.x)));
-    const double hi = std::min(static_cast<double>(cols - 1), std::floor(std::max<double>(run.first.x, run.second.x)));
-    if (!(lo <= hi)) continue;
-    std::memset(mask.ptr(static_cast<int>(y)) + static_cast<size_t>(lo), 255, static_cast<size_t>(hi - lo) + 1);
-  }
-  return mask;
+  return RunSet::from_polygons(polygons).to_mask(rows, cols);
 }
 
 void require_two_dims(const Mat& m, const char* func) {

@@ -1,6 +1,7 @@
 // Pixel-connected contours, sampled outlines of shapes and densified rings.
 
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/mat.h"
 #include "ovix/imgproc/contours.h"
+#include "ovix/region/run_set.h"
 #include "ovix/shape/geometry_ops.h"
 
 namespace ovix {
@@ -137,8 +139,8 @@ void outline_of_ellipse(const mg::Point2f& c, double a, double b, double angle, 
 // The pixels (x, y) whose centres (x + 0.5, y + 0.5) the shape contains, within the pixel columns
 // and rows whose centres lie in [x0, x1] x [y0, y1], as a pixel-edge region (the convention of the
 // regions traced by find_contours, which makes them).
-template <class Inside>
-void pixel_region(mg::MultiPolygon2i& poly, double x0, double y0, double x1, double y1, Inside inside) {
+void pixel_region(mg::MultiPolygon2i& poly, double x0, double y0, double x1, double y1,
+                  const std::function<bool(double, double)>& inside) {
   poly.clear();
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   const double cx0 = std::ceil(x0 - 0.5), cy0 = std::ceil(y0 - 0.5);
@@ -150,24 +152,8 @@ void pixel_region(mg::MultiPolygon2i& poly, double x0, double y0, double x1, dou
   const double w = cx1 - cx0 + 1, h = cy1 - cy0 + 1;
   if (w * h > static_cast<double>(size_t{1} << 26))
     detail::throw_arguments_error("the region would hold more than 2^26 pixels", "ovix::convert_to_multipolygon");
-  Mat mask(static_cast<int>(h), static_cast<int>(w), OV_8UC1, Scalar(0));
-  for (int r = 0; r < mask.rows; ++r) {
-    unsigned char* row = mask.ptr(r);
-    const double cy = cy0 + r + 0.5;
-    for (int c = 0; c < mask.cols; ++c) row[c] = inside(cx0 + c + 0.5, cy) ? 255 : 0;
-  }
-  find_contours(mask, poly, false);
-  const int dx = static_cast<int>(cx0), dy = static_cast<int>(cy0);
-  const auto shift = [&](mg::Ring2i& ring) {
-    for (mg::Point2i& p : ring) {
-      p.x += dx;
-      p.y += dy;
-    }
-  };
-  for (mg::Polygon2i& polygon : poly) {
-    shift(polygon.outer);
-    for (mg::Ring2i& inner : polygon.inners) shift(inner);
-  }
+  const int c0 = static_cast<int>(cx0), r0 = static_cast<int>(cy0);
+  poly = RunSet::from_predicate(c0, r0, c0 + static_cast<int>(w), r0 + static_cast<int>(h), inside).trace();
 }
 
 // A region of the ellipse centre + R(angle) (a cos t, b sin t), closed.

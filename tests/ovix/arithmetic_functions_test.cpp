@@ -537,7 +537,7 @@ TEST(ArrayReductions, NormalizeAndPsnr) {
   EXPECT_THROW(ovix::psnr(a, Mat(8, 8, OV_8UC1, Scalar(0))), ArgumentsError);
 }
 
-TEST(ArrayReductions, RegionFormsCountTheClippedScanLineRuns) {
+TEST(ArrayReductions, RegionFormsCountThePixelsWhoseCentresTheyHold) {
   using namespace meridex::geometry;
   MultiPolygon2i regions;
   Polygon2i square;
@@ -548,12 +548,11 @@ TEST(ArrayReductions, RegionFormsCountTheClippedScanLineRuns) {
   regions.push_back(outside);
   const Mat src = random_mat(10, 10, OV_8UC3, 31, 0, 255);
   Mat mask(10, 10, OV_8UC1, Scalar(0));
-  for (const auto& run : segment_sampling(regions)) {
-    const int y = static_cast<int>(run.first.y);
-    if (y < 0 || y >= 10) continue;
+  // The square holds the pixel centres of columns 2 .. 5 and rows 1 .. 3; the other polygon
+  // every centre from column 8 on.
+  for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x)
-      if (x >= run.first.x && x <= run.second.x) mask.ptr(y)[x] = 1;
-  }
+      if ((x >= 2 && x < 6 && y >= 1 && y < 4) || x >= 8) mask.ptr(y)[x] = 1;
   expect_same(ovix::sum(src, regions), ovix::sum(src, mask));
   expect_same(ovix::mean(src, regions), ovix::mean(src, mask));
   Scalar m1, s1, m2, s2;

@@ -14,6 +14,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
+#include "support/random_mask.h"
 
 namespace mg = meridex::geometry;
 using ovix::Mat;
@@ -21,13 +22,7 @@ using ovix::Point;
 
 namespace {
 
-Mat random_mask(int rows, int cols, unsigned seed, int percent) {
-  Mat m(rows, cols, OV_8UC1);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) m.ptr(y)[x] = static_cast<int>(rng() % 100) < percent ? 255 : 0;
-  return m;
-}
+using ovix_test::random_mask;
 
 bool same_pixels(const Mat& a, const Mat& b) {
   if (a.rows != b.rows || a.cols != b.cols) return false;

@@ -278,7 +278,7 @@ TEST(MatCopy, DestinationsAndErrors) {
   EXPECT_TRUE(other.empty());
 }
 
-TEST(MatCopy, PolygonMasksAreClippedScanLineRuns) {
+TEST(MatCopy, PolygonMasksCoverThePixelsWhoseCentresTheyHold) {
   using namespace meridex::geometry;
   MultiPolygon2i polys;
   Polygon2i square;
@@ -293,12 +293,11 @@ TEST(MatCopy, PolygonMasksAreClippedScanLineRuns) {
   Mat filled(10, 10, OV_8UC1, Scalar(0, 0));
   filled.set_to(_InputArray(7.0), polys);
   Mat ref(10, 10, OV_8UC1, Scalar(0, 0));
-  for (const auto& run : segment_sampling(polys)) {
-    const int y = static_cast<int>(run.first.y);
-    if (y < 0 || y >= 10) continue;
+  // The square holds the pixel centres of columns 2 .. 5 and rows 1 .. 3; the other polygon
+  // every centre from column 8 on.
+  for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x)
-      if (x >= run.first.x && x <= run.second.x) ref.ptr(y)[x] = 1;
-  }
+      if ((x >= 2 && x < 6 && y >= 1 && y < 4) || x >= 8) ref.ptr(y)[x] = 1;
   int selected = 0;
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) {

@@ -260,7 +260,7 @@ def test_statistics_over_geometry_regions():
         regions.append(p)
     a = image(10, 10, 3, np.uint8, 22)
     inside = np.zeros((10, 10), bool)
-    inside[1:4, 2:7] = True  # rows 1 <= y < 4 of the square
+    inside[1:4, 2:6] = True  # the pixel centres inside the square
     inside[:, 8:] = True
     picked = a[inside].astype(np.float64)
     s, m = P.sum(mat_from(a), regions), P.mean(mat_from(a), regions)

@@ -104,9 +104,9 @@ def test_min_max_loc_forms():
     assert (g1.x, g1.y, g2.x, g2.y) == (1, 1, 0, 1)
     P.min_max_loc(m, v(0), v(1), g1, g2, mat_from(np.array([[1, 1, 1], [0, 0, 1]], np.uint8)))
     assert (v[0], v[1], g1.x, g1.y, g2.x, g2.y) == (1.0, 7.0, 1, 0, 2, 0)
-    # region form: the polygon's pixels, boundary included
+    # region form: the pixels whose centres the polygon holds (columns 1 and 2)
     ring = P.Ring2i()
-    for px, py in [(1, -1), (2, -1), (2, 2), (1, 2)]:
+    for px, py in [(1, -1), (3, -1), (3, 2), (1, 2)]:
         ring.append(P.Point2i(px, py))
     poly = P.Polygon2i()
     poly.outer = ring

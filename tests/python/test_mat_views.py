@@ -249,7 +249,7 @@ def test_set_to_values_and_forms():
     assert borrowed.rows == 3  # the borrowed proxy keeps its matrix alive
 
 
-def test_polygon_masks_clip_scan_line_runs():
+def test_polygon_masks_cover_the_pixel_centres_they_hold():
     poly = pyovix.MultiPolygon2i()
     p = pyovix.Polygon2i()
     for x, y in [(2, 1), (2, 4), (6, 4), (6, 1), (2, 1)]:
@@ -263,7 +263,7 @@ def test_polygon_masks_clip_scan_line_runs():
     dst = pyovix.Mat()
     src.copy_to(out(dst), poly)
     want = np.zeros((10, 10), np.uint8)
-    want[1:4, 2:7] = 200  # rows 1 <= y < 4 of the square
+    want[1:4, 2:6] = 200  # the pixel centres inside the square
     want[:, 8:] = 200
     np.testing.assert_array_equal(array_of(dst)[..., 0], want)
     m = mat_of(np.zeros((10, 10), np.uint8))

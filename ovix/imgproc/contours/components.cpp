@@ -10,36 +10,13 @@
 #include "core/detail/parallel.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc/contours.h"
+#include "region/detail/union_find.h"
 
 namespace ovix {
 namespace detail {
 namespace {
 
 const char* const kFunc = "ovix::connected_components";
-
-// Union-find over provisional labels; a root is always the smallest label of its set, so roots
-// keep the raster order of the pixels that created them.
-inline int find_root(int* parent, int a) {
-  int r = a;
-  while (parent[r] != r) r = parent[r];
-  while (parent[a] != r) {
-    const int next = parent[a];
-    parent[a] = r;
-    a = next;
-  }
-  return r;
-}
-
-inline int unite(int* parent, int a, int b) {
-  a = find_root(parent, a);
-  b = find_root(parent, b);
-  if (a < b) {
-    parent[b] = a;
-    return a;
-  }
-  parent[a] = b;
-  return b;
-}
 
 struct Stat {
   int x0, y0, x1, y1;

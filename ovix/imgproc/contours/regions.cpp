@@ -12,6 +12,7 @@
 #include "meridex/geometry/sequences.h"
 #include "ovix/imgproc/contours.h"
 #include "ovix/imgproc/morphology.h"
+#include "ovix/region/run_set.h"
 
 namespace ovix {
 namespace detail {
@@ -19,41 +20,7 @@ namespace detail {
 namespace mg = meridex::geometry;
 
 Mat rasterise_region(const mg::MultiPolygon2i& region, int rows, int cols, Point origin) {
-  Mat mask(rows, cols, OV_8UC1, Scalar(0, 0, 0, 0));
-  if (rows <= 0 || cols <= 0) return mask;
-  std::vector<std::vector<double> > xs(static_cast<size_t>(rows));
-  auto add_ring = [&](const std::vector<mg::Point2i>& ring) {
-    const size_t n = ring.size();
-    for (size_t k = 0; k < n; ++k) {
-      const mg::Point2i& p = ring[k];
-      const mg::Point2i& q = ring[k + 1 == n ? 0 : k + 1];
-      if (p.y == q.y) continue;
-      // Rows whose centre line y + 0.5 lies in [min y, max y) of the edge, in mask rows.
-      const double py = static_cast<double>(p.y) - origin.y, qy = static_cast<double>(q.y) - origin.y;
-      const double lo = std::min(py, qy), hi = std::max(py, qy);
-      const long first = std::max<long>(0, static_cast<long>(std::ceil(lo - 0.5)));
-      const long last = std::min<long>(rows, static_cast<long>(std::ceil(hi - 0.5)));
-      const double px = static_cast<double>(p.x) - origin.x;
-      const double slope = (static_cast<double>(q.x) - p.x) / (qy - py);
-      for (long y = first; y < last; ++y) xs[static_cast<size_t>(y)].push_back(px + (y + 0.5 - py) * slope);
-    }
-  };
-  for (const mg::Polygon2i& polygon : region) {
-    add_ring(polygon.outer);
-    for (const mg::Ring2i& inner : polygon.inners) add_ring(inner);
-  }
-  for (int y = 0; y < rows; ++y) {
-    std::vector<double>& row = xs[static_cast<size_t>(y)];
-    std::sort(row.begin(), row.end());
-    unsigned char* d = mask.ptr(y);
-    for (size_t k = 0; k + 1 < row.size(); k += 2) {
-      // Pixels whose centre x + 0.5 lies in [row[k], row[k + 1]).
-      const double a = std::max(0.0, std::ceil(row[k] - 0.5));
-      const double b = std::min(static_cast<double>(cols), std::ceil(row[k + 1] - 0.5));
-      if (a < b) std::memset(d + static_cast<size_t>(a), 255, static_cast<size_t>(b - a));
-    }
-  }
-  return mask;
+  return RunSet::from_polygons(region).to_mask(rows, cols, origin);
 }
 
 void trace_region(const Mat& mask, mg::MultiPolygon2i& region, Point origin, bool external_only) {
@@ -150,40 +117,8 @@ void morphology(const meridex::geometry::MultiPolygon2i& src, meridex::geometry:
   if (ksize.width <= 0 || ksize.height <= 0 || ksize.width % 2 == 0 || ksize.height % 2 == 0)
     detail::throw_arguments_error("ksize must be positive and odd", func);
   if (ksize.width > 8191 || ksize.height > 8191) detail::throw_arguments_error("ksize is too large", func);
-  long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool any = false;
-  auto visit = [&](const std::vector<meridex::geometry::Point2i>& ring) {
-    for (const auto& p : ring) {
-      if (!any) {
-        x0 = x1 = p.x;
-        y0 = y1 = p.y;
-        any = true;
-      }
-      x0 = std::min<long long>(x0, p.x);
-      x1 = std::max<long long>(x1, p.x);
-      y0 = std::min<long long>(y0, p.y);
-      y1 = std::max<long long>(y1, p.y);
-    }
-  };
-  for (const auto& polygon : src) {
-    visit(polygon.outer);
-    for (const auto& inner : polygon.inners) visit(inner);
-  }
-  if (!any) {
-    res.clear();
-    return;
-  }
-  // A canvas wide enough that a dilation never reaches its edge; outside it is background.
-  const long long mx = ksize.width, my = ksize.height;
-  const long long cols = x1 - x0 + 2 * mx, rows = y1 - y0 + 2 * my;
-  if (cols > 65536 || rows > 65536 || cols * rows > (1LL << 30))
-    detail::throw_arguments_error("the regions span too many pixels", func);
-  const Point origin(static_cast<int>(x0 - mx), static_cast<int>(y0 - my));
-  const Mat mask = detail::rasterise_region(src, static_cast<int>(rows), static_cast<int>(cols), origin);
-  const Mat kernel = get_structuring_element(shape, ksize);
-  Mat out;
-  morphology(mask, out, op, kernel, Point(-1, -1), 1, kBorderConstant, Scalar(0, 0, 0, 0));
-  detail::trace_region(out, res, origin);
+  const RunSet element = RunSet::structuring_element(shape, ksize);
+  res = RunSet::from_polygons(src).morphology(op, element).trace();
 }
 
 }  // namespace ovix

@@ -23,7 +23,7 @@ void min_max_loc(const Mat& src, double* min_val, double* max_val = nullptr, Poi
                  Point* max_loc = nullptr, const Mat& mask = Mat());
 void min_max_loc(const Mat& src, double& min_val, double& max_val, meridex::geometry::Point2i& min_loc,
                  meridex::geometry::Point2i& max_loc, const Mat& mask = Mat());
-// The region form: the pixels inside the polygons (their scan-line runs, boundaries included).
+// The region form: the pixels the polygons cover (the pixel rule of ovix/region/run_set.h).
 void min_max_loc(const Mat& src, double& min_val, double& max_val, meridex::geometry::Point2i& min_loc,
                  meridex::geometry::Point2i& max_loc, const meridex::geometry::MultiPolygon2i& mask);
 

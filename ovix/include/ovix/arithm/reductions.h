@@ -6,9 +6,9 @@
 // results are combined in one order, so results do not depend on the number of threads.
 //
 // Masks are 8-bit one-channel matrices of the source's size (empty: every element counts); no
-// selected element gives zeros.  The region forms count the pixels of the polygons' scan-line
-// runs (pixel centres at integer coordinates) that lie in the image; they take 8UC1, 8UC3, 8UC4
-// and 16UC1 images.  Bad arguments throw ArgumentsError.
+// selected element gives zeros.  The region forms count the pixels the polygons cover (the pixel
+// rule of ovix/region/run_set.h: centres at (x + 0.5, y + 0.5), half-open) that lie in the image;
+// they take 8UC1, 8UC3, 8UC4 and 16UC1 images.  Bad arguments throw ArgumentsError.
 
 #include "ovix/core/array.h"
 #include "ovix/core/mat.h"

@@ -1,13 +1,59 @@
 #pragma once
-// Blob extraction and blob hierarchies.
+// Blob extraction and blob analysis on the run-length pixel sets of ovix/region/run_set.h (whose
+// pixel rule every geometry and measure here follows: pixel (x, y) is the unit square
+// [x, x + 1) x [y, y + 1), measured at its centre).
 //
 // The tools and hierarchies are handles: copies share one implementation object, and the last
-// copy destroys it.  A Blob refers to one node of the hierarchy it came from; its copies refer to
-// the same node, and the node lives as long as any blob refers to it.
+// copy destroys it.  What a tool hands out owns its data: hierarchies and blobs stay valid after
+// the tool is gone or runs again.  A Blob refers to one node of the hierarchy it came from; its
+// copies refer to the same node.  A BlobExc is a handle on one blob value: copies share it (the
+// tool's own blobs are such handles), clone() makes an independent copy.
+//
+// Blob search: foreground blobs are 8-connected, holes (background components that do not reach
+// the scene's border) 4-connected.  The scene is the image, or the bounding box of the region of
+// interest.  Ids follow the raster order of each blob's first pixel; a tool's result lists the
+// blobs that pass its filters first (in sort order when one is set), then those that do not.
+//
+// Measures: the mass centre is the mean of the pixel centres; second moments are the variances
+// (x_moment, y_moment) and the principal variances of the pixel centres; the angle is the
+// direction of the principal axis of least second moment, from the x axis towards the y axis
+// (image coordinates, y down), in (-pi/2, pi/2].  Contours run along pixel edges.  The boundary
+// length counts the unit edges of the outer contour (its perimeter); the perimeter proper is the
+// length of the polyline through the midpoints of those edges (corners cut), which is shorter.
+// circularity = area / (pi r^2) with r the largest distance from the mass centre to a corner of
+// the outer contour; roundness = 1 - sigma / mu of the distances from the mass centre to the
+// outer contour's edge midpoints; convexity = area / convex hull area; compactness = perimeter^2
+// / (4 pi area) with the boundary length as perimeter; rectangularity = area / area of the
+// minimum-area rectangle; elongation = largest / smallest principal second moment.
+//
+// Errors: an image that is not 8UC1, out-of-range indices, sizes beyond the caps below and
+// unsupported operations raise ArgumentsError; nothing reads outside its data.
 
+#include <cfloat>
 #include <memory>
+#include <vector>
+
+#include "meridex/geometry/point.h"
+#include "meridex/geometry/sequences.h"
+#include "meridex/geometry/shapes.h"
+#include "ovix/core/mat.h"
+#include "ovix/core/types.h"
+#include "ovix/imgproc/imgproc.h"
+
+namespace meridex {
+namespace geometry {
+class IGeometry;
+}
+}  // namespace meridex
 
 namespace ovix {
+
+class RunSet;
+
+// The largest matrix to_mat and draw_blob make (pixels).
+constexpr double kBlobMaxMatPixels = 1u << 30;
+
+// ---- first generation -------------------------------------------------------------------------
 
 class Blob {
  public:
@@ -18,9 +64,51 @@ class Blob {
   Blob& operator=(const Blob&) = default;
   virtual ~Blob() = default;
 
+  // Tree links: empty pointers at the ends of the tree.
+  Ptr parent();
+  Ptr prev_sibling();
+  Ptr next_sibling();
+  Ptr first_child();
+  Ptr last_child();
+
+  // A blob made by the default constructor is empty; its measures answer 0 (its contours and
+  // regions are empty).
+  bool empty() const;
+  int child_count() const;
+  int id() const;
+  int label() const;
+  bool filtered();
+  bool clipped() const;
+  double area() const;
+  meridex::geometry::Point2f get_mass_center();
+  meridex::geometry::Point2f get_geom_center();
+  meridex::geometry::Rect2i get_bbox();
+  meridex::geometry::RotateRect2f get_min_area_bbox();
+  double get_x_moment() const;
+  double get_y_moment() const;
+  double get_min_moment() const;
+  double get_max_moment() const;
+  meridex::geometry::Radian get_angle();
+  double get_elongation() const;
+  meridex::geometry::RotateRect2f get_principal_bbox();
+  double get_min_gray_val() const;
+  double get_max_gray_val() const;
+  double get_avg_gray_val() const;
+  double get_stddiv_gray_val() const;
+  int get_boundary_length() const;
+  double get_perimeter() const;
+  double get_circularity() const;
+  double get_roundness() const;
+  double get_compactness() const;
+  meridex::geometry::Ring2i get_contour();
+  meridex::geometry::Polygon2i get_region();
+  meridex::geometry::MultiPoint2i get_inner_points();
+
+  class Node;  // a blob of a hierarchy (opaque)
+
  protected:
-  class Node;
   std::shared_ptr<const Node> node;
+  friend class BlobHierarchies;
 };
 
 class BlobHierarchies {
@@ -50,9 +138,33 @@ class BlobHierarchies {
   BlobHierarchies& operator=(const BlobHierarchies&) = default;
   virtual ~BlobHierarchies();
 
+  ConnectivityType connectivity_type();
+  int minimum_blob_area() const;
+  Blob::Ptr first_top();
+  Blob::Ptr last_top();
+  // Ids run from 1 to blob_count() (0 stands for all blobs in draw_blob): the blob of that id,
+  // an empty pointer for any other index.
+  Blob::Ptr get_blob(int index) const;
+  // Writes an 8UC1 image of the analysed image's size (reallocated unless it is one): 255 on the
+  // blob of that id, or on every target blob for index 0; false for another index or no blob.
+  bool draw_blob(Mat& blob_img, int index = 0) const;
+  int blob_count() const;
+  std::vector<Blob::Ptr> get_all_blobs();
+  std::vector<meridex::geometry::Ring2i> get_contours();
+  // Replaces polygons with the target blobs (holes as inner rings); false when there is none.
+  bool to_multipolygon(meridex::geometry::MultiPolygon2i& polygons) const;
+  // A blob is filtered when its measure lies outside [low, high] (bounds in either order) for any
+  // rule.
+  void set_filter(FilterType type, double low, double high);
+  void clear_filters();
+  // Orders get_all_blobs by the measure, ascending when true.
+  void sort(FilterType type, bool ascending);
+  void clear_sort();
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
+  friend class ExtractBlobs;
 };
 
 class ExtractBlobs {
@@ -81,6 +193,33 @@ class ExtractBlobs {
   ExtractBlobs& operator=(const ExtractBlobs&) = default;
   virtual ~ExtractBlobs();
 
+  // Foreground: value >= thresh (value < thresh with invert); thresh < 0 takes Otsu's threshold
+  // of the pixels in the region of interest's bounds.  The default is 128.
+  void segment_thresh(int thresh, bool invert = false);
+  // The mask's non-zero pixels are left out of the analysis; its pixel (0, 0) lies on image pixel
+  // offset.  False (and no mask) unless 8UC1.
+  bool set_mask(const Mat& mask);
+  void set_mask_offset(const meridex::geometry::Point2i& offset);
+  void clear_mask();
+  // Appends the 3x3, 3x1 (3 columns, 1 row) or 1x3 steps of a kernel: an odd k x k kernel is
+  // (k - 1) / 2 of the 3x3 step, k x 1 and 1 x k likewise; type is kDilate, kErode, kOpen or kClose
+  // (an opening is the erosions, then the dilations).  False for another type or size.
+  static bool get_morph_ops_vec(std::vector<MorphOpType>& morph_ops, MorphOpType type, Size kernel_size);
+  // Steps applied to the foreground before the blob search, in turn.
+  void morph_ops(const std::vector<MorphOpType>& ops);
+  // kWholeImageBlob: the whole foreground is one blob; kGrayScale (the default, and any other
+  // value): blobs and holes as a tree.
+  void connectivity_type(BlobHierarchies::ConnectivityType type);
+  // Blobs and holes of fewer pixels are left out.
+  void set_minimum_area(int area);
+  // Analyses an 8UC1 image inside the region of interest; false for another image or an empty
+  // image; a region outside the image gives no blob.
+  bool execute(const Mat& gray_img, const meridex::geometry::Rect2i& roi);
+  bool execute(const Mat& gray_img, const meridex::geometry::Circle2f& roi);
+  bool execute(const Mat& gray_img, const meridex::geometry::Ring2i& roi);
+  // The result of the last execute (an empty pointer before the first).
+  std::shared_ptr<BlobHierarchies> get_blob_hierarchies();
+
  protected:
   class Impl;
   class Labels;
@@ -90,12 +229,16 @@ class ExtractBlobs {
   bool labels_valid = false;
 };
 
+// ---- second generation ------------------------------------------------------------------------
+
 enum BlobConnectivityType : int {
   kSingleWholeImageBlob = -1,
   kForegroundOnly = 0,
   kAllBlobs = 1,
   kBlobAndHole = 2,
 };
+
+class BlobExc;
 
 class ExtractBlobsExc {
  public:
@@ -132,12 +275,51 @@ class ExtractBlobsExc {
   ExtractBlobsExc& operator=(const ExtractBlobsExc&) = default;
   virtual ~ExtractBlobsExc();
 
+  // Segmentations (the last one set is used; the default is set_segment_thresh(128)).
+  void set_segment_thresh(int thresh, bool invert = false);
+  void set_segment_thresh_range(int low, int high, bool invert = false);
+  void set_segment_mean_std_dev(double low_ratio, double high_ratio, bool invert = false);
+  // Foreground: value > local block mean - c (value <= with invert); block_size odd and > 1,
+  // otherwise execute raises ArgumentsError.
+  void set_segment_adaptive(int block_size, double c = 0.0, bool invert = false);
+  // Operations on the foreground before the blob search; op and ksize are checked by execute
+  // (ArgumentsError for another operation or a size that is not positive and odd).
+  void add_morph_ops(MorphologyTypes op, MorphShapes shape, const Size& ksize);
+  void clear_morph_ops();
+  // Values outside -1 .. 2 act as kForegroundOnly.
+  void set_connectivity_type(BlobConnectivityType connect_type);
+  void clear_connectivity_type();
+  void set_minimum_area(int area);
+  void add_filter(FilterType type, double low_limit, double high_limit, bool invert = false);
+  void set_filter_logic(FilterLogic logic);
+  void clear_filters();
+  void set_sort(FilterType type, bool ascending = false);
+  void clear_sort();
+  void set_fill_up(bool fill_up = false, double min_area = 0.0, double max_area = DBL_MAX);
+  void set_cal_gray_val(bool cal = false);
+  // False for an image that is not 8UC1 or is empty; an roi of an unsupported type counts as
+  // empty; an roi that does not meet the image raises ArgumentsError.
+  bool execute(const Mat& img, const meridex::geometry::IGeometry& roi);
+  bool execute(const Mat& img);
+
+  // The blob of that id; an index outside 0 .. (number of blobs, filtered ones included) - 1
+  // raises ArgumentsError.
+  const BlobExc& get_blob(int index) const;
+  // The blobs that pass the filters, in result order.
+  const std::vector<BlobExc>& get_all_blobs() const;
+  // Writes an 8UC1 image of the analysed image's size (reallocated unless it is one): 255 on the
+  // target blob of that id (an out-of-range id raises ArgumentsError), or on every passing target
+  // blob for -1, 0 elsewhere.
+  void draw_blob(Mat& img, int index = -1) const;
+  int blob_count() const;
+  std::vector<meridex::geometry::Ring2i> get_contours();
+  bool to_multipolygon(meridex::geometry::MultiPolygon2i& polygons, bool include_inners = false) const;
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
-// One blob of an ExtractBlobsExc run with its measures.
 class BlobExc {
  public:
   BlobExc();
@@ -147,9 +329,94 @@ class BlobExc {
   BlobExc& operator=(BlobExc&&) = default;
   virtual ~BlobExc();
 
+  // The pixels with low <= value <= high (outside with invert) of an 8UC1 image, inside roi when
+  // given (an unsupported roi type gives the empty blob), as one blob.
+  BlobExc(const Mat& img, int low = 128, int high = 255, bool invert = false);
+  BlobExc(const Mat& img, int low, int high, bool invert, const meridex::geometry::IGeometry& roi);
+  // The pixels of an areal geometry (see RunSet::from_geometry); any other gives the empty blob.
+  explicit BlobExc(const meridex::geometry::IGeometry& geometry);
+  // A blob of the pixel set, not part of any hierarchy.
+  explicit BlobExc(const RunSet& pixels);
+
+  BlobExc clone() const;
+  // 255 on the blob, 0 elsewhere: of img_size with the blob at its own coordinates, or, for an
+  // empty size, the blob's bounding box; more than kBlobMaxMatPixels raise ArgumentsError.
+  Mat to_mat(const Size& img_size = Size()) const;
+  bool empty() const;
+
+  int parent() const;
+  int prev_sibling() const;
+  int next_sibling() const;
+  int first_child() const;
+  int last_child() const;
+  std::vector<int> all_children() const;
+  int children_count() const;
+  int id() const;
+  unsigned char label() const;
+  bool filtered() const;
+
+  double area() const;
+  meridex::geometry::Point2f get_mass_center() const;
+  meridex::geometry::Point2f get_geom_center() const;
+  double get_x_moment() const;
+  double get_y_moment() const;
+  meridex::geometry::Radian get_angle() const;
+  double get_circularity() const;
+  double get_roundness() const;
+  double get_convexity() const;
+  double get_compactness() const;
+  double get_rectangularity() const;
+  meridex::geometry::MultiPoint2i get_inner_points() const;
+  meridex::geometry::Ring2i get_contour() const;
+  meridex::geometry::Polygon2i get_region() const;
+  meridex::geometry::MultiPolygon2i get_all_regions() const;
+  int get_boundary_length() const;
+  double get_perimeter() const;
+  meridex::geometry::Rect2i get_bbox() const;
+  meridex::geometry::RotateRect2f get_min_area_rect() const;
+  meridex::geometry::Circle2f get_min_enclosing_circle() const;
+  meridex::geometry::Circle2f get_max_inscribed_circle() const;
+  // Statistics of the 8UC1 image under the blob; an empty img stands for the image the blob was
+  // made from (-1 when there is none, or when its tool did not compute them).  -1 for an empty
+  // blob or no pixel inside img.
+  double get_min_gray_val(const Mat& img = Mat()) const;
+  double get_max_gray_val(const Mat& img = Mat()) const;
+  double get_mean_gray_val(const Mat& img = Mat()) const;
+  double get_std_dev_gray_val(const Mat& img = Mat()) const;
+
+  void morphology(MorphologyTypes op, MorphShapes shape, const Size& ksize);
+  // Replaces blobs with the blob's parts as blob values with ids and tree links among them:
+  // kSingleWholeImageBlob the blob itself; kForegroundOnly (and values outside -1 .. 2) its
+  // 8-connected components, nested by the holes between them; kBlobAndHole the components and
+  // their holes (label 0); kAllBlobs the components and every 4-connected background component of
+  // the scene given by the ranges (Range() standing for the blob's own rows or columns), pixels
+  // outside the scene left out.
+  void connection(std::vector<BlobExc>& blobs, BlobConnectivityType type = kForegroundOnly,
+                  const Range& row_range = Range(), const Range& col_range = Range()) const;
+  int connect_num() const;
+  int holes_num() const;
+  bool cover_point(const Point2f& point) const;
+
+  void intersection_with(const BlobExc& blob);
+  static void blob_intersection(const std::vector<BlobExc>& src, BlobExc& dst);
+  void union_with(const BlobExc& blob);
+  static void blob_union(const std::vector<BlobExc>& src, BlobExc& dst);
+  void complement(const Range& row_range = Range(), const Range& col_range = Range());
+  static void blob_complement(const BlobExc& src, BlobExc& dst, const Range& row_range = Range(),
+                              const Range& col_range = Range());
+  static void blob_difference(const BlobExc& src1, const BlobExc& src2, BlobExc& dst);
+  static void blob_symm_difference(const BlobExc& src1, const BlobExc& src2, BlobExc& dst);
+
+  void fill_up(double min_area = 0.0, double max_area = DBL_MAX);
+  static void blob_fill_up(const BlobExc& src, BlobExc& dst, double min_area = 0.0, double max_area = DBL_MAX);
+
+  // The blob's pixels.
+  const RunSet& pixels() const;
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
+  friend class ExtractBlobsExc;
 };
 
 }  // namespace ovix

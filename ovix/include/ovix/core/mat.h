@@ -369,7 +369,8 @@ class Mat {
   // Gives the destination this matrix's size and type (reallocating it where they differ) and
   // copies the elements; with a mask (8-bit, one channel or as many as the matrix, same size)
   // only the elements whose mask is non-zero, a destination allocated here starting as zeros.
-  // A polygon mask selects the pixels of its scan-line runs inside the matrix.  Copying a matrix
+  // A polygon mask selects the pixels it covers inside the matrix (the pixel rule of
+  // ovix/region/run_set.h).  Copying a matrix
   // onto itself leaves it as it is; partly overlapping source and destination are not handled.
   void copy_to(OutputArray m) const;
   void copy_to(OutputArray m, const Mat& mask) const;

@@ -5,9 +5,9 @@
 // n x 2 with one channel, of 32S or 32F (64F is read as well).  Results given as arrays are
 // n x 1 two-channel matrices of the input's depth (32S for integer input).
 //
-// Regions (meridex::geometry::MultiPolygon2i) follow the pixel-edge rule: pixel (x, y) is the unit
-// square from (x, y) to (x + 1, y + 1) and belongs to a region when its centre lies inside the
-// region's polygons (even-odd over all rings).  Regions traced from an image run along pixel
+// Regions (meridex::geometry::MultiPolygon2i) follow the pixel rule of ovix/region/run_set.h:
+// pixel (x, y) is the unit square from (x, y) to (x + 1, y + 1) and belongs to a region when its
+// centre lies inside the region's polygons (even-odd over all rings).  Regions traced from an image run along pixel
 // edges, outer rings counter-clockwise in the geometry library's sense (positive area) and holes
 // the other way; they cover exactly the pixels they were traced from.  A region is one
 // 8-connected group of pixels; its holes are the 4-connected groups of background pixels it

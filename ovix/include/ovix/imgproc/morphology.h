@@ -40,8 +40,9 @@ void morphology(const Mat& src, Mat& dst, MorphologyTypes op, const Mat& kernel,
                 const Scalar& border_value = morphology_default_border_value());
 // The region form: op kMorphologyErode, kMorphologyDilate, kMorphologyOpen or kMorphologyClose, shape
 // kMorphologyRect or kMorphologyCircle, ksize positive and odd.  The regions are filled into
-// pixels by the pixel-edge rule of ovix/imgproc/contours.h, the pixels transformed (outside the
-// regions is background) and traced back into polygons with holes; res is replaced.
+// pixels by the pixel rule of ovix/region/run_set.h, the run-length pixel set transformed (outside
+// the regions is background; no canvas, so any extent) and traced back into polygons with holes;
+// res is replaced.
 void morphology(const meridex::geometry::MultiPolygon2i& src, meridex::geometry::MultiPolygon2i& res,
                 MorphologyTypes op, const Size& ksize, MorphShapes shape = kMorphologyRect);
 

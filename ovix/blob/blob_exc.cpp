@@ -1,0 +1,429 @@
+// Blob values: construction, image output, tree links, measures, gray statistics, set
+// operations, morphology, components and hole filling, all on the blob's run-length pixel set.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "blob/detail/blob_impl.h"
+#include "blob/detail/forest.h"
+#include "core/detail/errors.h"
+#include "meridex/geometry/hull.h"
+#include "meridex/geometry/min_area_rect.h"
+#include "ovix/imgproc/contours.h"
+
+namespace ovix {
+
+namespace mg = meridex::geometry;
+using detail::throw_arguments_error;
+
+namespace detail {
+
+GrayStats gray_stats(const RunSet& set, const Mat& img) {
+  GrayStats s;
+  if (img.empty() || set.empty()) return s;
+  if (img.type() != OV_8UC1 || img.dims > 2) throw_arguments_error("the image must be 8UC1", "ovix::BlobExc");
+  int64_t n = 0, sum = 0, sum2 = 0;
+  int lo = 255, hi = 0;
+  for (const Run& r : set.runs()) {
+    if (r.y < 0 || r.y >= img.rows) continue;
+    const int a = std::max(r.x0, 0), b = std::min(r.x1, img.cols);
+    const unsigned char* p = img.ptr(r.y);
+    for (int x = a; x < b; ++x) {
+      const int v = p[x];
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      sum += v;
+      sum2 += v * v;
+    }
+    n += std::max(0, b - a);
+  }
+  if (n == 0) return s;
+  s.min = lo;
+  s.max = hi;
+  s.mean = static_cast<double>(sum) / static_cast<double>(n);
+  const double var = (static_cast<double>(sum2) - static_cast<double>(sum) * s.mean) / static_cast<double>(n);
+  s.std_dev = std::sqrt(std::max(var, 0.0));
+  return s;
+}
+
+}  // namespace detail
+
+namespace {
+
+const char* const kFunc = "ovix::BlobExc";
+
+double ring_area(const mg::Ring2i& ring) {
+  double twice = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const mg::Point2i& p = ring[i];
+    const mg::Point2i& q = ring[(i + 1) % ring.size()];
+    twice += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  return std::abs(twice) / 2;
+}
+
+// The unit edges of a pixel-edge ring.
+int64_t ring_edges(const mg::Ring2i& ring) {
+  int64_t n = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const mg::Point2i& p = ring[i];
+    const mg::Point2i& q = ring[(i + 1) % ring.size()];
+    n += std::abs(static_cast<int64_t>(q.x) - p.x) + std::abs(static_cast<int64_t>(q.y) - p.y);
+  }
+  return n;
+}
+
+// The scene of a complement or a component split: the ranges, Range() standing for the blob's
+// own rows or columns.
+Rect scene_of(const RunSet& set, const Range& rows, const Range& cols) {
+  const Rect box = set.bounding_box();
+  const Range def;
+  const int y0 = rows == def ? box.y : rows.start, y1 = rows == def ? box.y + box.height : rows.end;
+  const int x0 = cols == def ? box.x : cols.start, x1 = cols == def ? box.x + box.width : cols.end;
+  return Rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+}  // namespace
+
+const detail::BlobFeatures& BlobExc::Impl::shape() const {
+  if (features) return *features;
+  auto f = std::make_shared<detail::BlobFeatures>();
+  f->regions = pixels.trace();
+  if (!pixels.empty()) {
+    // The hull of the pixel corners: the ends of each row's extent suffice.
+    mg::Ring2i corners;
+    const std::vector<Run>& runs = pixels.runs();
+    for (size_t i = 0; i < runs.size();) {
+      size_t j = i;
+      while (j < runs.size() && runs[j].y == runs[i].y) ++j;
+      const int y = runs[i].y, a = runs[i].x0, b = runs[j - 1].x1;
+      corners.emplace_back(a, y);
+      corners.emplace_back(b, y);
+      corners.emplace_back(a, y + 1);
+      corners.emplace_back(b, y + 1);
+      i = j;
+    }
+    mg::convex_hull(corners, f->hull);
+    f->hull_area = ring_area(f->hull);
+    mg::min_area_rect(mg::Ring2f(f->hull), f->min_rect);
+  }
+  features = f;
+  return *f;
+}
+
+// ---- construction ------------------------------------------------------------------------
+
+BlobExc::BlobExc() : impl(std::make_shared<Impl>()) {}
+BlobExc::~BlobExc() = default;
+
+BlobExc::BlobExc(const Mat& img, int low, int high, bool invert) : BlobExc() {
+  if (img.empty()) return;
+  if (img.type() != OV_8UC1 || img.dims > 2) throw_arguments_error("the image must be 8UC1", kFunc);
+  impl->pixels = RunSet::from_range(img, low, high, invert);
+  impl->source = img;
+}
+
+BlobExc::BlobExc(const Mat& img, int low, int high, bool invert, const mg::IGeometry& roi) : BlobExc() {
+  if (img.empty()) return;
+  if (img.type() != OV_8UC1 || img.dims > 2) throw_arguments_error("the image must be 8UC1", kFunc);
+  const RunSet inside = RunSet::intersect(RunSet::from_geometry(roi), RunSet::rectangle(0, 0, img.cols, img.rows));
+  impl->source = img;
+  if (inside.empty()) return;
+  const Rect box = inside.bounding_box();
+  impl->pixels = RunSet::intersect(RunSet::from_range(img(box), low, high, invert, box.tl()), inside);
+}
+
+BlobExc::BlobExc(const mg::IGeometry& geometry) : BlobExc() { impl->pixels = RunSet::from_geometry(geometry); }
+
+BlobExc::BlobExc(const RunSet& pixels) : BlobExc() { impl->pixels = pixels; }
+
+BlobExc BlobExc::clone() const {
+  BlobExc b;
+  *b.impl = *impl;
+  return b;
+}
+
+const RunSet& BlobExc::pixels() const { return impl->pixels; }
+
+Mat BlobExc::to_mat(const Size& img_size) const {
+  const bool own = img_size.width <= 0 || img_size.height <= 0;
+  const Rect box = impl->pixels.bounding_box();
+  const int rows = own ? box.height : img_size.height, cols = own ? box.width : img_size.width;
+  if (static_cast<double>(rows) * cols > kBlobMaxMatPixels)
+    throw_arguments_error("the matrix would hold more than 2^30 pixels", "ovix::BlobExc::to_mat");
+  if (own && impl->pixels.empty()) return Mat();
+  return impl->pixels.to_mask(rows, cols, own ? box.tl() : Point());
+}
+
+bool BlobExc::empty() const { return impl->pixels.empty(); }
+
+// ---- links ---------------------------------------------------------------------------------
+
+int BlobExc::parent() const { return impl->parent; }
+int BlobExc::prev_sibling() const { return impl->prev; }
+int BlobExc::next_sibling() const { return impl->next; }
+int BlobExc::first_child() const { return impl->children.empty() ? -1 : impl->children.front(); }
+int BlobExc::last_child() const { return impl->children.empty() ? -1 : impl->children.back(); }
+std::vector<int> BlobExc::all_children() const { return impl->children; }
+int BlobExc::children_count() const { return static_cast<int>(impl->children.size()); }
+int BlobExc::id() const { return impl->id; }
+unsigned char BlobExc::label() const { return impl->label; }
+bool BlobExc::filtered() const { return impl->filtered; }
+
+// ---- measures ------------------------------------------------------------------------------
+
+double BlobExc::area() const { return static_cast<double>(impl->pixels.area()); }
+
+mg::Point2f BlobExc::get_mass_center() const {
+  const RunMoments m = impl->pixels.moments();
+  return mg::Point2f(static_cast<float>(m.cx), static_cast<float>(m.cy));
+}
+
+mg::Point2f BlobExc::get_geom_center() const {
+  const Rect b = impl->pixels.bounding_box();
+  return mg::Point2f(static_cast<float>(b.x + b.width / 2.0), static_cast<float>(b.y + b.height / 2.0));
+}
+
+double BlobExc::get_x_moment() const {
+  const RunMoments m = impl->pixels.moments();
+  return m.area > 0 ? m.mu20 / m.area : 0.0;
+}
+
+double BlobExc::get_y_moment() const {
+  const RunMoments m = impl->pixels.moments();
+  return m.area > 0 ? m.mu02 / m.area : 0.0;
+}
+
+mg::Radian BlobExc::get_angle() const {
+  const RunMoments m = impl->pixels.moments();
+  double a = 0.5 * std::atan2(2 * m.mu11, m.mu20 - m.mu02);
+  if (a <= -M_PI / 2) a += M_PI;
+  return mg::Radian(static_cast<float>(a));
+}
+
+double BlobExc::get_circularity() const {
+  const detail::BlobFeatures& f = impl->shape();
+  if (f.regions.empty()) return 0.0;
+  const RunMoments m = impl->pixels.moments();
+  double r2 = 0;
+  for (const mg::Polygon2i& p : f.regions)
+    for (const mg::Point2i& v : p.outer) r2 = std::max(r2, (v.x - m.cx) * (v.x - m.cx) + (v.y - m.cy) * (v.y - m.cy));
+  return r2 > 0 ? m.area / (M_PI * r2) : 0.0;
+}
+
+double BlobExc::get_roundness() const {
+  const detail::BlobFeatures& f = impl->shape();
+  if (f.regions.empty()) return 0.0;
+  const RunMoments m = impl->pixels.moments();
+  // Distances to the midpoints of the outer contour's unit edges.
+  double n = 0, sum = 0, sum2 = 0;
+  const mg::Ring2i& ring = f.regions.front().outer;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const mg::Point2i& p = ring[i];
+    const mg::Point2i& q = ring[(i + 1) % ring.size()];
+    const int len = std::abs(q.x - p.x) + std::abs(q.y - p.y);
+    const double ux = len > 0 ? (q.x - p.x) / static_cast<double>(len) : 0, uy = len > 0 ? (q.y - p.y) / static_cast<double>(len) : 0;
+    for (int k = 0; k < len; ++k) {
+      const double d = std::hypot(p.x + (k + 0.5) * ux - m.cx, p.y + (k + 0.5) * uy - m.cy);
+      n += 1;
+      sum += d;
+      sum2 += d * d;
+    }
+  }
+  if (n == 0 || sum == 0) return 0.0;
+  const double mu = sum / n;
+  return 1.0 - std::sqrt(std::max(sum2 / n - mu * mu, 0.0)) / mu;
+}
+
+double BlobExc::get_convexity() const {
+  const detail::BlobFeatures& f = impl->shape();
+  return f.hull_area > 0 ? area() / f.hull_area : 0.0;
+}
+
+double BlobExc::get_compactness() const {
+  const detail::BlobFeatures& f = impl->shape();
+  if (f.regions.empty()) return 0.0;
+  const double l = static_cast<double>(ring_edges(f.regions.front().outer));
+  double a = ring_area(f.regions.front().outer);
+  for (const mg::Ring2i& h : f.regions.front().inners) a -= ring_area(h);
+  return a > 0 ? l * l / (4 * M_PI * a) : 0.0;
+}
+
+double BlobExc::get_rectangularity() const {
+  const detail::BlobFeatures& f = impl->shape();
+  const double r = static_cast<double>(f.min_rect.size.w) * f.min_rect.size.h;
+  return r > 0 ? area() / r : 0.0;
+}
+
+mg::MultiPoint2i BlobExc::get_inner_points() const {
+  mg::MultiPoint2i out;
+  out.reserve(static_cast<size_t>(impl->pixels.area()));
+  for (const Run& r : impl->pixels.runs())
+    for (int x = r.x0; x < r.x1; ++x) out.emplace_back(x, r.y);
+  return out;
+}
+
+mg::Ring2i BlobExc::get_contour() const {
+  const detail::BlobFeatures& f = impl->shape();
+  return f.regions.empty() ? mg::Ring2i() : f.regions.front().outer;
+}
+
+mg::Polygon2i BlobExc::get_region() const {
+  const detail::BlobFeatures& f = impl->shape();
+  return f.regions.empty() ? mg::Polygon2i() : f.regions.front();
+}
+
+mg::MultiPolygon2i BlobExc::get_all_regions() const { return impl->shape().regions; }
+
+int BlobExc::get_boundary_length() const {
+  const detail::BlobFeatures& f = impl->shape();
+  return f.regions.empty() ? 0 : static_cast<int>(ring_edges(f.regions.front().outer));
+}
+
+double BlobExc::get_perimeter() const {
+  const detail::BlobFeatures& f = impl->shape();
+  if (f.regions.empty()) return 0.0;
+  // Through the midpoints of the unit edges: 1 along a straight edge, sqrt(1/2) at each corner.
+  const mg::Ring2i& ring = f.regions.front().outer;
+  const double edges = static_cast<double>(ring_edges(ring)), corners = static_cast<double>(ring.size());
+  return edges - corners + corners * std::sqrt(0.5);
+}
+
+mg::Rect2i BlobExc::get_bbox() const {
+  const Rect b = impl->pixels.bounding_box();
+  return mg::Rect2i(mg::Point2i(b.x, b.y), b.width, b.height);
+}
+
+mg::RotateRect2f BlobExc::get_min_area_rect() const { return impl->shape().min_rect; }
+
+mg::Circle2f BlobExc::get_min_enclosing_circle() const {
+  mg::Circle2f c;
+  const detail::BlobFeatures& f = impl->shape();
+  if (!f.hull.empty()) min_enclosing_circle(f.hull, c);
+  return c;
+}
+
+mg::Circle2f BlobExc::get_max_inscribed_circle() const {
+  mg::Circle2f c;
+  const detail::BlobFeatures& f = impl->shape();
+  if (!f.regions.empty()) max_inscribed_circle(f.regions.front(), c);
+  return c;
+}
+
+detail::GrayStats BlobExc::Impl::gray(const Mat& img) const {
+  if (!img.empty()) return detail::gray_stats(pixels, img);
+  if (have_stats) return stats;
+  return detail::gray_stats(pixels, source);
+}
+
+double BlobExc::get_min_gray_val(const Mat& img) const { return impl->gray(img).min; }
+double BlobExc::get_max_gray_val(const Mat& img) const { return impl->gray(img).max; }
+double BlobExc::get_mean_gray_val(const Mat& img) const { return impl->gray(img).mean; }
+double BlobExc::get_std_dev_gray_val(const Mat& img) const { return impl->gray(img).std_dev; }
+
+bool BlobExc::cover_point(const Point2f& point) const {
+  const double x = std::floor(point.x), y = std::floor(point.y);
+  if (!(std::abs(x) < 2147483647.0 && std::abs(y) < 2147483647.0)) return false;
+  return impl->pixels.contains(static_cast<int>(x), static_cast<int>(y));
+}
+
+// ---- shape changes -----------------------------------------------------------------------
+
+void BlobExc::morphology(MorphologyTypes op, MorphShapes shape, const Size& ksize) {
+  impl->set_pixels(impl->pixels.morphology(op, RunSet::structuring_element(shape, ksize)));
+  impl->drop_links();
+}
+
+void BlobExc::connection(std::vector<BlobExc>& blobs, BlobConnectivityType type, const Range& row_range,
+                         const Range& col_range) const {
+  detail::ForestKind kind = detail::ForestKind::kForeground;
+  Rect scene = impl->pixels.bounding_box();
+  switch (type) {
+    case kSingleWholeImageBlob: kind = detail::ForestKind::kWhole; break;
+    case kAllBlobs:
+      kind = detail::ForestKind::kAll;
+      scene = scene_of(impl->pixels, row_range, col_range);
+      break;
+    case kBlobAndHole: kind = detail::ForestKind::kBlobsAndHoles; break;
+    default: break;
+  }
+  // The pixels outside a given scene take no part.
+  const RunSet inside = RunSet::intersect(impl->pixels, RunSet::rectangle(scene.x, scene.y, scene.width, scene.height));
+  std::vector<detail::BlobNode> nodes = detail::build_forest(inside, scene, kind);
+  std::vector<BlobExc> out;
+  out.reserve(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    BlobExc b;
+    Impl& d = *b.impl;
+    d.pixels = std::move(nodes[i].pixels);
+    d.id = static_cast<int>(i);
+    d.label = nodes[i].label;
+    d.parent = nodes[i].parent;
+    d.prev = nodes[i].prev;
+    d.next = nodes[i].next;
+    d.children = nodes[i].children;
+    d.source = impl->source;
+    out.push_back(std::move(b));
+  }
+  blobs = std::move(out);
+}
+
+int BlobExc::connect_num() const { return static_cast<int>(impl->pixels.components(8).size()); }
+int BlobExc::holes_num() const { return static_cast<int>(impl->pixels.holes(8).size()); }
+
+void BlobExc::fill_up(double min_area, double max_area) {
+  impl->set_pixels(impl->pixels.fill_holes(min_area, max_area, 8));
+  impl->drop_links();
+}
+
+void BlobExc::blob_fill_up(const BlobExc& src, BlobExc& dst, double min_area, double max_area) {
+  RunSet filled = src.impl->pixels.fill_holes(min_area, max_area, 8);
+  dst.impl->set_pixels(std::move(filled));
+}
+
+// ---- set operations ----------------------------------------------------------------------
+
+void BlobExc::intersection_with(const BlobExc& blob) {
+  impl->set_pixels(RunSet::intersect(impl->pixels, blob.impl->pixels));
+  impl->drop_links();
+}
+
+void BlobExc::union_with(const BlobExc& blob) {
+  impl->set_pixels(RunSet::unite(impl->pixels, blob.impl->pixels));
+  impl->drop_links();
+}
+
+void BlobExc::complement(const Range& row_range, const Range& col_range) {
+  impl->set_pixels(impl->pixels.complement(scene_of(impl->pixels, row_range, col_range)));
+  impl->drop_links();
+}
+
+void BlobExc::blob_intersection(const std::vector<BlobExc>& src, BlobExc& dst) {
+  RunSet acc = src.empty() ? RunSet() : src.front().impl->pixels;
+  for (size_t i = 1; i < src.size(); ++i) acc = RunSet::intersect(acc, src[i].impl->pixels);
+  dst.impl->set_pixels(std::move(acc));
+}
+
+void BlobExc::blob_union(const std::vector<BlobExc>& src, BlobExc& dst) {
+  std::vector<Run> runs;
+  for (const BlobExc& b : src) runs.insert(runs.end(), b.impl->pixels.runs().begin(), b.impl->pixels.runs().end());
+  dst.impl->set_pixels(RunSet(std::move(runs)));
+}
+
+void BlobExc::blob_complement(const BlobExc& src, BlobExc& dst, const Range& row_range, const Range& col_range) {
+  RunSet c = src.impl->pixels.complement(scene_of(src.impl->pixels, row_range, col_range));
+  dst.impl->set_pixels(std::move(c));
+}
+
+void BlobExc::blob_difference(const BlobExc& src1, const BlobExc& src2, BlobExc& dst) {
+  RunSet d = RunSet::subtract(src1.impl->pixels, src2.impl->pixels);
+  dst.impl->set_pixels(std::move(d));
+}
+
+void BlobExc::blob_symm_difference(const BlobExc& src1, const BlobExc& src2, BlobExc& dst) {
+  RunSet d = RunSet::symmetric_difference(src1.impl->pixels, src2.impl->pixels);
+  dst.impl->set_pixels(std::move(d));
+}
+
+}  // namespace ovix

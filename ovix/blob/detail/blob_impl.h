@@ -1,0 +1,61 @@
+#pragma once
+// The state behind a BlobExc handle, shared with the extraction tool that fills it.
+
+#include <memory>
+#include <vector>
+
+#include "ovix/blob/blob.h"
+#include "ovix/region/run_set.h"
+
+namespace ovix {
+namespace detail {
+
+// Shape features, computed on first use and kept until the pixels change.
+struct BlobFeatures {
+  meridex::geometry::MultiPolygon2i regions;  // traced outlines, one polygon per component
+  meridex::geometry::Ring2i hull;             // convex hull of the pixel corners
+  meridex::geometry::RotateRect2f min_rect;
+  double hull_area = 0;
+};
+
+struct GrayStats {
+  double min = -1, max = -1, mean = -1, std_dev = -1;
+};
+
+// The gray statistics of the pixels of set inside an 8UC1 image; -1 each without such pixels.
+GrayStats gray_stats(const RunSet& set, const Mat& img);
+
+}  // namespace detail
+
+class BlobExc::Impl {
+ public:
+  RunSet pixels;
+  int id = 0;
+  unsigned char label = 1;
+  bool filtered = false;
+  int parent = -1, prev = -1, next = -1;
+  std::vector<int> children;
+  // The image the blob was made from, and statistics a tool computed.
+  Mat source;
+  bool have_stats = false;
+  detail::GrayStats stats;
+
+  void set_pixels(RunSet p) {
+    pixels = std::move(p);
+    features.reset();
+  }
+  // Links no longer describe the blob after an in-place change.
+  void drop_links() {
+    parent = prev = next = -1;
+    children.clear();
+  }
+  const detail::BlobFeatures& shape() const;
+  // The statistics under the blob of img, or, for an empty img, those the tool computed or those
+  // of the image the blob was made from.
+  detail::GrayStats gray(const Mat& img) const;
+
+ private:
+  mutable std::shared_ptr<const detail::BlobFeatures> features;
+};
+
+}  // namespace ovix

@@ -1,0 +1,134 @@
+#pragma once
+// Run-length pixel sets: the one pixel engine behind regions, blobs, masks made from geometry and
+// the region forms of the array functions.
+//
+// The pixel rule, for every polygon and region of the library: pixel (x, y) is the unit square
+// [x, x + 1) x [y, y + 1) and its centre is (x + 0.5, y + 0.5).  A polygon covers the pixels whose
+// centres lie inside it, even-odd over all its rings; a centre on an edge belongs to the polygon
+// when the edge bounds it on the left or at the top (half-open, so two polygons sharing an edge
+// never share a pixel).  Polygons traced from pixels run along pixel edges (outer rings with
+// positive area in the geometry library's sense, holes the other way), so a traced region
+// rasterised again covers exactly the pixels it was traced from.  Measures (mass centre, moments)
+// take each pixel at its centre.
+//
+// A RunSet holds its pixels as runs [x0, x1) of rows y, sorted by (y, x0); runs of one row never
+// touch or overlap, and no run is empty.  Every operation answers a new set; the sets are values
+// (copies are independent) and need no canvas: their coordinates may be any int, negative ones
+// included, and their cost follows the number of runs, not the area they span.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ovix/core/mat.h"
+#include "ovix/core/types.h"
+#include "ovix/imgproc/imgproc.h"
+
+namespace meridex {
+namespace geometry {
+class IGeometry;
+struct Ring2i;
+struct MultiPolygon2i;
+}  // namespace geometry
+}  // namespace meridex
+
+namespace ovix {
+
+// Pixels x0 .. x1 - 1 of row y.
+struct Run {
+  int y;
+  int x0;
+  int x1;
+  bool operator==(const Run& o) const { return y == o.y && x0 == o.x0 && x1 == o.x1; }
+};
+
+// Moments up to the second order, pixels taken at their centres (x + 0.5, y + 0.5): the area, the
+// mass centre and the central second moments (sums over the pixels, not divided by the area).
+struct RunMoments {
+  double area = 0, cx = 0, cy = 0;
+  double mu20 = 0, mu11 = 0, mu02 = 0;
+};
+
+namespace detail {
+struct RunSetAccess;
+}
+
+class RunSet {
+ public:
+  RunSet() = default;
+  // Runs in any order, overlapping or empty ones included: sorted and merged.
+  explicit RunSet(std::vector<Run> runs);
+
+  // [x, x + width) x [y, y + height); empty for a side <= 0.
+  static RunSet rectangle(int x, int y, int width, int height);
+  // The non-zero pixels of an 8-bit one-channel mask; mask pixel (c, r) is pixel
+  // (c + origin.x, r + origin.y).
+  static RunSet from_mask(const Mat& mask, Point origin = Point());
+  // The pixels of an 8-bit one-channel image with lo <= value <= hi, or, with invert, the others;
+  // image pixel (c, r) is pixel (c + origin.x, r + origin.y).
+  static RunSet from_range(const Mat& image, int lo, int hi, bool invert, Point origin = Point());
+  // The pixels the polygons cover by the pixel rule above.
+  static RunSet from_polygons(const meridex::geometry::MultiPolygon2i& polygons);
+  // The pixels covered by closed rings of double coordinates (even-odd over all rings).
+  static RunSet from_rings(const std::vector<std::vector<Point2d> >& rings);
+  // The pixels of the rows y0 .. y1 - 1 and columns x0 .. x1 - 1 whose centre satisfies inside.
+  static RunSet from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside);
+  // The pixels of an areal geometry: rings, polygons and multi-polygons (both element types),
+  // rectangles, rotated rectangles, circles and ellipses by the pixel rule (the curved shapes and
+  // rotated rectangles closed), a multi-segment as the pixels of its horizontal runs.  Any other
+  // geometry gives the empty set.  Shapes spanning more than max_pixels bounding-box pixels raise
+  // ArgumentsError.
+  static RunSet from_geometry(const meridex::geometry::IGeometry& geometry, double max_pixels = 1u << 30);
+
+  const std::vector<Run>& runs() const { return runs_; }
+  bool empty() const { return runs_.empty(); }
+  int64_t area() const;
+  // The smallest rectangle holding every pixel; zero for the empty set.
+  Rect bounding_box() const;
+  bool contains(int x, int y) const;
+  RunMoments moments() const;
+  bool operator==(const RunSet& o) const { return runs_ == o.runs_; }
+
+  // An 8UC1 matrix of size rows x cols, 255 on the pixels of the set (pixel (x, y) at
+  // (x - origin.x, y - origin.y)), 0 elsewhere.
+  Mat to_mask(int rows, int cols, Point origin = Point()) const;
+  // Writes value on the pixels of the set that fall inside an 8-bit one-channel matrix.
+  void paint(Mat& mask, unsigned char value, Point origin = Point()) const;
+  // The outlines along pixel edges: one polygon per 8-connected component in the raster order of
+  // its first pixel, with its 4-connected holes.
+  meridex::geometry::MultiPolygon2i trace() const;
+
+  RunSet translated(int dx, int dy) const;
+  static RunSet unite(const RunSet& a, const RunSet& b);
+  static RunSet intersect(const RunSet& a, const RunSet& b);
+  static RunSet subtract(const RunSet& a, const RunSet& b);
+  static RunSet symmetric_difference(const RunSet& a, const RunSet& b);
+  // The pixels of the rectangle that are not in the set.
+  RunSet complement(const Rect& scene) const;
+
+  // One label per run: 4- or 8-connected components numbered 0, 1, ... in the raster order of
+  // their first pixel; count receives their number.
+  std::vector<int> label_runs(int connectivity, int& count) const;
+  std::vector<RunSet> components(int connectivity) const;
+  // The holes: the components (of the other connectivity: 4 for 8, 8 for 4) of the pixels not
+  // in the set that do not reach beyond its bounding box.
+  std::vector<RunSet> holes(int connectivity = 8) const;
+  // The set with the holes whose area lies in [min_area, max_area] filled.
+  RunSet fill_holes(double min_area, double max_area, int connectivity = 8) const;
+
+  // A structuring element centred on pixel (0, 0): rectangle, cross or ellipse (kMorphologyCircle
+  // and kMorphologyEllipse alike) of odd size; even or non-positive sizes raise ArgumentsError.
+  static RunSet structuring_element(MorphShapes shape, Size ksize);
+  // Minkowski sum with the element; erosion: the pixels p with p + element inside the set
+  // (pixels outside the set count as background).
+  RunSet dilate(const RunSet& element) const;
+  RunSet erode(const RunSet& element) const;
+  // Erosion, dilation, opening or closing; any other operation raises ArgumentsError.
+  RunSet morphology(MorphologyTypes op, const RunSet& element) const;
+
+ private:
+  std::vector<Run> runs_;
+  friend struct detail::RunSetAccess;
+};
+
+}  // namespace ovix

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "meridex/geometry/sequences.h"
+#include "meridex/geometry/shapes.h"
+#include "ovix/arithm.h"
+#include "ovix/core/exceptions.h"
+#include "ovix/imgproc.h"
+#include "support/random_mask.h"
+#include "ovix/region/run_set.h"
+
+namespace mg = meridex::geometry;
+using ovix::Mat;
+using ovix::Point;
+using ovix::Rect;
+using ovix::RunSet;
+
+namespace {
+
+// A mask from rows of '#' (pixel) and '.' (background).
+Mat mask_of(const std::vector<std::string>& rows) {
+  Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), OV_8UC1, ovix::Scalar(0));
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x) m.ptr(static_cast<int>(y))[x] = rows[y][x] == '#' ? 255 : 0;
+  return m;
+}
+
+using ovix_test::random_mask;
+
+int count_different(const Mat& a, const Mat& b) {
+  int n = 0;
+  for (int y = 0; y < a.rows; ++y)
+    for (int x = 0; x < a.cols; ++x) n += (a.ptr(y)[x] != 0) != (b.ptr(y)[x] != 0);
+  return n;
+}
+
+bool same_rings(const mg::Ring2i& a, const mg::Ring2i& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+bool same_polygons(const mg::MultiPolygon2i& a, const mg::MultiPolygon2i& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!same_rings(a[i].outer, b[i].outer) || a[i].inners.size() != b[i].inners.size()) return false;
+    for (size_t k = 0; k < a[i].inners.size(); ++k)
+      if (!same_rings(a[i].inners[k], b[i].inners[k])) return false;
+  }
+  return true;
+}
+
+struct Shape {
+  const char* name;
+  std::vector<std::string> rows;
+};
+
+// Shapes on a 10 x 8 canvas, away from its border, with holes, diagonal contacts and thin parts.
+const std::vector<Shape> kShapes = {
+    {"square 3x3", {"..........", "..###.....", "..###.....", "..###.....", "..........", "..........",
+                    "..........", ".........."}},
+    {"ring", {"..........", ".#####....", ".#...#....", ".#.#.#....", ".#...#....", ".#####....", "..........",
+              ".........."}},
+    {"diagonal contacts", {"..........", ".#.#......", "..#.......", ".#.#......", "......##..", ".....#..#.",
+                           "......##..", ".........."}},
+    {"holes meeting at a corner", {"..........", ".######...", ".#..#.#...", ".#..##.#..", ".#.#..##..",
+                                   ".######...", "..........", ".........."}},
+    {"single pixel and line", {"..........", "....#.....", "..........", ".#######..", "..........",
+                               "..........", "..........", ".........."}},
+};
+
+// An image whose value differs at every pixel, so any wrong pixel changes the statistics.
+Mat ramp(int rows, int cols) {
+  Mat img(rows, cols, OV_8UC1);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) img.ptr(y)[x] = static_cast<unsigned char>(7 * x + 31 * y + 3);
+  return img;
+}
+
+TEST(RunSetPixelRule, TracedShapesGiveBackTheirPixelsAsRegionsMasksAndStatistics) {
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(s.name);
+    const Mat mask = mask_of(s.rows);
+    const RunSet set = RunSet::from_mask(mask);
+    mg::MultiPolygon2i traced;
+    ovix::find_contours(mask, traced, false);
+    EXPECT_TRUE(same_polygons(set.trace(), traced));
+    // Rasterised again, through the pixel set and through the matrix's region forms.
+    EXPECT_EQ(RunSet::from_polygons(traced), set);
+    Mat filled(mask.rows, mask.cols, OV_8UC1, ovix::Scalar(0));
+    filled.set_to(255.0, traced);
+    EXPECT_EQ(count_different(filled, mask), 0);
+    Mat copied;
+    mask.copy_to(copied, traced);
+    EXPECT_EQ(count_different(copied, mask), 0);
+    // Statistics under the region equal those under the mask.
+    const Mat img = ramp(mask.rows, mask.cols);
+    EXPECT_EQ(ovix::mean(img, traced)[0], ovix::mean(img, mask)[0]);
+    EXPECT_EQ(ovix::sum(img, traced)[0], ovix::sum(img, mask)[0]);
+    EXPECT_EQ(ovix::mean(mask, traced)[0], 255.0);
+    ovix::Scalar m1, s1, m2, s2;
+    ovix::mean_std_dev(img, m1, s1, traced);
+    ovix::mean_std_dev(img, m2, s2, mask);
+    EXPECT_EQ(m1[0], m2[0]);
+    EXPECT_EQ(s1[0], s2[0]);
+    EXPECT_EQ(set.area(), ovix::count_non_zero(mask));
+  }
+}
+
+TEST(RunSetPixelRule, RandomMasksRoundTripAndMoveFreely) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Mat mask = random_mask(37, 53, seed, 15 + 10 * static_cast<int>(seed));
+    const RunSet set = RunSet::from_mask(mask, Point(-20, 1000));
+    EXPECT_EQ(RunSet::from_polygons(set.trace()), set);
+    EXPECT_EQ(count_different(set.to_mask(37, 53, Point(-20, 1000)), mask), 0);
+    EXPECT_EQ(set.translated(5, -7).translated(-5, 7), set);
+  }
+}
+
+TEST(RunSetPixelRule, ShapesFollowPixelCentresHalfOpen) {
+  // Edges through pixel centres: the left and top ones take the pixels, the right and bottom ones
+  // leave them, so two polygons sharing an edge share no pixel.
+  const std::vector<std::vector<ovix::Point2d> > left = {{{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}}};
+  const std::vector<std::vector<ovix::Point2d> > right = {{{2.5, 0.5}, {4.5, 0.5}, {4.5, 2.5}, {2.5, 2.5}}};
+  EXPECT_EQ(RunSet::from_rings(left), RunSet::rectangle(0, 0, 2, 2));
+  EXPECT_EQ(RunSet::from_rings(right), RunSet::rectangle(2, 0, 2, 2));
+  // A rectangle with corners (-10, -20) and (20, 10) holds 30 x 30 pixels.
+  const mg::Rect2i rect(mg::Point2i(-10, -20), mg::Point2i(20, 10));
+  const RunSet r = RunSet::from_geometry(rect);
+  EXPECT_EQ(r.area(), 900);
+  const Rect box = r.bounding_box();
+  EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}), std::vector<int>({-10, -20, 30, 30}));
+  EXPECT_EQ(RunSet::from_geometry(mg::Rect2f(mg::Point2f(-10, -20), mg::Point2f(20, 10))), r);
+  EXPECT_EQ(RunSet::from_geometry(r.trace()), r);
+  // A circle of radius 2 around a pixel centre: the 13 centres within distance 2 (closed).
+  EXPECT_EQ(RunSet::from_geometry(mg::Circle2f(mg::Point2f(5.5, 5.5), 2.0f)).area(), 13);
+  EXPECT_TRUE(RunSet::from_geometry(mg::LineString2f()).empty());
+}
+
+TEST(RunSetOperations, BooleanOperationsAgreeWithPixelLogic) {
+  const Mat a = random_mask(29, 41, 11, 45), b = random_mask(29, 41, 12, 55);
+  const RunSet sa = RunSet::from_mask(a), sb = RunSet::from_mask(b);
+  struct Case {
+    const char* name;
+    RunSet result;
+    bool (*keep)(bool, bool);
+  };
+  const Case cases[] = {
+      {"union", RunSet::unite(sa, sb), [](bool x, bool y) { return x || y; }},
+      {"intersection", RunSet::intersect(sa, sb), [](bool x, bool y) { return x && y; }},
+      {"difference", RunSet::subtract(sa, sb), [](bool x, bool y) { return x && !y; }},
+      {"symmetric difference", RunSet::symmetric_difference(sa, sb), [](bool x, bool y) { return x != y; }},
+      {"complement", sa.complement(Rect(0, 0, 41, 29)), [](bool x, bool) { return !x; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mat expected(29, 41, OV_8UC1);
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 41; ++x) expected.ptr(y)[x] = c.keep(a.ptr(y)[x] != 0, b.ptr(y)[x] != 0) ? 255 : 0;
+    EXPECT_EQ(c.result, RunSet::from_mask(expected));
+  }
+  EXPECT_TRUE(RunSet::symmetric_difference(sa, sa).empty());
+}
+
+TEST(RunSetOperations, LabellingMatchesConnectedComponents) {
+  for (int connectivity : {4, 8}) {
+    const Mat mask = random_mask(61, 47, 21, 50);
+    Mat labels;
+    const int n = ovix::connected_components(mask, labels, connectivity, OV_32S);
+    const std::vector<RunSet> parts = RunSet::from_mask(mask).components(connectivity);
+    ASSERT_EQ(static_cast<int>(parts.size()), n - 1);
+    for (int k = 1; k < n; ++k) {
+      Mat one;
+      ovix::compare(labels, static_cast<double>(k), one, ovix::kCmpEQ);
+      EXPECT_EQ(parts[static_cast<size_t>(k - 1)], RunSet::from_mask(one)) << "component " << k;
+    }
+  }
+}
+
+TEST(RunSetOperations, HolesAndFilling) {
+  const Mat mask = mask_of(kShapes[3].rows);
+  const RunSet set = RunSet::from_mask(mask);
+  // 4-connected holes in the raster order of their first pixel; those meeting at a corner stay
+  // apart.
+  std::vector<int64_t> areas;
+  for (const RunSet& h : set.holes(8)) areas.push_back(h.area());
+  EXPECT_EQ(areas, (std::vector<int64_t>{5, 1, 1, 2}));
+  EXPECT_EQ(set.fill_holes(1, 2).area(), set.area() + 4);
+  EXPECT_EQ(set.fill_holes(0, 1e300).holes(8).size(), 0u);
+  const RunSet ring = RunSet::from_mask(mask_of(kShapes[1].rows));
+  EXPECT_EQ(ring.fill_holes(0, 1e300), RunSet::rectangle(1, 1, 5, 5));
+  EXPECT_EQ(ring.fill_holes(0, 7), ring);  // the hole holds 8 pixels (the dot inside included)
+}
+
+TEST(RunSetOperations, MorphologyMatchesTheImageMorphology) {
+  const Mat src = random_mask(40, 50, 31, 60);
+  // A canvas wide enough that nothing reaches its border.
+  Mat canvas(80, 90, OV_8UC1, ovix::Scalar(0));
+  src.copy_to(canvas(Rect(20, 20, 50, 40)));
+  const RunSet set = RunSet::from_mask(src, Point(20, 20));
+  for (ovix::MorphShapes shape : {ovix::kMorphologyRect, ovix::kMorphologyCross, ovix::kMorphologyEllipse}) {
+    for (ovix::MorphologyTypes op :
+         {ovix::kMorphologyErode, ovix::kMorphologyDilate, ovix::kMorphologyOpen, ovix::kMorphologyClose}) {
+      SCOPED_TRACE(std::to_string(shape) + " " + std::to_string(op));
+      const ovix::Size ksize(5, 3);
+      Mat expected;
+      ovix::morphology(canvas, expected, op, ovix::get_structuring_element(shape, ksize), Point(-1, -1), 1,
+                       ovix::kBorderConstant, ovix::Scalar(0));
+      EXPECT_EQ(set.morphology(op, RunSet::structuring_element(shape, ksize)), RunSet::from_mask(expected));
+    }
+  }
+  EXPECT_THROW(RunSet::structuring_element(ovix::kMorphologyRect, ovix::Size(4, 3)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(set.morphology(ovix::kMorphologyGradient, RunSet::rectangle(0, 0, 1, 1)), ovix::exceptions::ArgumentsError);
+}
+
+TEST(RunSetOperations, FarApartPixelsNeedNoCanvas) {
+  // Two pixels two billion columns apart: labelling, tracing and morphology stay cheap.
+  const RunSet set({{0, -1000000000, -999999999}, {5, 1000000000, 1000000001}});
+  EXPECT_EQ(set.components(8).size(), 2u);
+  EXPECT_EQ(set.trace().size(), 2u);
+  EXPECT_EQ(set.dilate(RunSet::structuring_element(ovix::kMorphologyRect, ovix::Size(3, 3))).area(), 18);
+  const ovix::RunMoments m = set.moments();
+  EXPECT_DOUBLE_EQ(m.cx, 0.5);
+  EXPECT_DOUBLE_EQ(m.cy, 3.0);
+}
+
+}  // namespace
