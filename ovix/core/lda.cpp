@@ -1,13 +1,12 @@
 // Fisher's linear discriminant analysis: the leading eigenvectors of Sw^+ Sb, Sw^+ being the
 // pseudo-inverse of the within-class scatter (so that more dimensions than samples still give
 // an answer in the span of the data).
-#include <Eigen/Eigenvalues>
-#include <Eigen/SVD>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
 
+#include "detail/decompositions.h"
 #include "detail/dense.h"
 #include "detail/errors.h"
 #include "ovix/core/decomp.h"
@@ -105,7 +104,7 @@ void LDA::compute(const std::vector<Mat>& src, const Mat& labels) {
     sb.noalias() += static_cast<double>(members.size()) * diff.transpose() * diff;
   }
   detail::use_one_thread();
-  const Eigen::EigenSolver<Dense> es(pseudo_inverse(sw) * sb);
+  const Eigen::EigenSolver<Dense> es(Dense(pseudo_inverse(sw) * sb));
   if (es.info() != Eigen::Success) detail::throw_arguments_error("the scatter matrices have no eigen-decomposition", func);
   const Eigen::VectorXd values = es.eigenvalues().real();
   const Dense vectors = es.eigenvectors().real();

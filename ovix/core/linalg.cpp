@@ -12,14 +12,13 @@
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
-#include <Eigen/Eigenvalues>
 #include <Eigen/LU>
 #include <Eigen/QR>
-#include <Eigen/SVD>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "core/detail/decompositions.h"
 #include "ovix/core/base.h"
 #include "ovix/core/exceptions.h"
 

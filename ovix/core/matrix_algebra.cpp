@@ -1,7 +1,5 @@
 // Matrix algebra on image matrices: products, identities, determinant, trace, inversion and
 // solving, polynomial roots, eigen-decompositions, covariance and distances.
-#include <Eigen/Eigenvalues>
-#include <Eigen/LU>
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -9,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "detail/decompositions.h"
 #include "detail/dense.h"
 #include "detail/depth.h"
 #include "detail/errors.h"

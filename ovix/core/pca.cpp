@@ -1,10 +1,10 @@
 // Principal component analysis: the eigen-decomposition of the samples' covariance matrix (the
 // population covariance, divided by the sample count).  With fewer samples than dimensions the
 // small Gram matrix of the samples is decomposed instead and its eigenvectors are mapped back.
-#include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
 
+#include "detail/decompositions.h"
 #include "detail/dense.h"
 #include "detail/errors.h"
 #include "ovix/core/decomp.h"

@@ -1,10 +1,10 @@
 // Singular value decomposition on Eigen: one-sided Jacobi for small matrices (accurate to the
 // rounding of each singular value), divide and conquer beyond.
-#include <Eigen/SVD>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "detail/decompositions.h"
 #include "detail/dense.h"
 #include "detail/errors.h"
 #include "ovix/core/decomp.h"
