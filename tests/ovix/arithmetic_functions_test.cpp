@@ -13,6 +13,7 @@
 #include "ovix/arithm.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
+#include "support/builders.h"
 
 using ovix::_InputArray;
 using ovix::_InputOutputArray;
@@ -24,21 +25,11 @@ using ovix::exceptions::ArgumentsError;
 
 namespace {
 
-constexpr int kDepths[] = {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_32F, OV_64F, OV_16F};
+using ovix::test::kAllDepths;
 
 // Elements over a moderate range of every depth (so that sums of squares stay exact in double).
 Mat random_mat(int rows, int cols, int type, uint32_t seed, double lo = -100, double hi = 200) {
-  Mat m(rows, cols, type);
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> d(lo, hi);
-  visit_depth(OV_MAT_DEPTH(type), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    for (int r = 0; r < rows; ++r) {
-      T* p = reinterpret_cast<T*>(m.ptr(r));
-      for (int i = 0; i < cols * m.channels(); ++i) p[i] = ovix::detail::saturate_cast<T>(d(rng));
-    }
-  });
-  return m;
+  return ovix::test::uniform_mat(rows, cols, type, seed, lo, hi);
 }
 
 void expect_same(const Scalar& x, const Scalar& y) {
@@ -361,7 +352,7 @@ Naive naive_moments(const Mat& m, const Mat& mask) {
 }
 
 TEST(ArrayReductions, SumsMeansAndDeviationsOverDepthsChannelsAndMasks) {
-  for (int depth : kDepths)
+  for (int depth : kAllDepths)
     for (int cn = 1; cn <= 4; ++cn)
       for (bool masked : {false, true}) {
         SCOPED_TRACE(testing::Message() << "depth " << depth << " cn " << cn << " mask " << masked);
@@ -463,7 +454,7 @@ TEST(ArrayReductions, NormsOfEveryKind) {
   EXPECT_EQ(ovix::norm(v, ovix::kNormL2Sqr), 5);
   EXPECT_EQ(ovix::norm(Mat(1, 2, OV_32FC1, Scalar(0.5)), ovix::kNormL1), 1);
 
-  for (int depth : kDepths) {
+  for (int depth : kAllDepths) {
     SCOPED_TRACE(depth);
     const Mat a = random_mat(6, 7, OV_MAKETYPE(depth, 2), 25), b = random_mat(6, 7, OV_MAKETYPE(depth, 2), 26);
     const Mat mask = random_mask(6, 7, 27);

@@ -8,9 +8,10 @@
 #include <limits>
 #include <random>
 
+#include "core/detail/depth.h"
 #include "ovix/core/mat.h"
 #include "ovix/draw.h"
-#include "core/detail/depth.h"
+#include "support/builders.h"
 
 namespace mg = meridex::geometry;
 using ovix::Mat;
@@ -170,7 +171,7 @@ TEST(DrawLine, HugeCoordinatesStayExact) {
 }
 
 TEST(DrawBlend, OpacityValuesAreExactOnEveryDepth) {
-  for (int depth : {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_32F, OV_64F, OV_16F}) {
+  for (int depth : ovix::test::kAllDepths) {
     for (int cn = 1; cn <= 4; ++cn) {
       SCOPED_TRACE(::testing::Message() << "depth " << depth << " cn " << cn);
       Mat img(6, 6, OV_MAKETYPE(depth, cn), Scalar(20, 40, 60, 80));

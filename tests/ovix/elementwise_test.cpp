@@ -13,6 +13,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 using ovix::Scalar;
@@ -23,30 +24,24 @@ using ovix::detail::visit_depth;
 
 namespace {
 
-constexpr int kDepths[] = {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_32F, OV_64F, OV_16F};
+using ovix::test::kAllDepths;
 
 // Random elements over the whole range of the depth (floats in +-1000, with exact zeros mixed in
 // so that division by zero is exercised).
 Mat random_mat(int rows, int cols, int type, uint32_t seed) {
-  Mat m(rows, cols, type);
   std::mt19937 rng(seed);
-  visit_depth(OV_MAT_DEPTH(type), [&](auto tag) {
+  return ovix::test::generated(rows, cols, type, [&](auto tag) {
     using T = typename decltype(tag)::type;
-    T* p = reinterpret_cast<T*>(m.data);
-    const size_t n = m.total() * static_cast<size_t>(m.channels());
-    for (size_t i = 0; i < n; ++i) {
-      double v;
-      if constexpr (std::is_integral_v<T>) {
-        std::uniform_int_distribution<int64_t> d(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-        v = static_cast<double>(d(rng));
-      } else {
-        v = std::uniform_real_distribution<double>(-1000, 1000)(rng);
-      }
-      if (rng() % 7 == 0) v = 0;
-      p[i] = ovix::detail::saturate_cast<T>(v);
+    double v;
+    if constexpr (std::is_integral_v<T>) {
+      std::uniform_int_distribution<int64_t> d(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+      v = static_cast<double>(d(rng));
+    } else {
+      v = std::uniform_real_distribution<double>(-1000, 1000)(rng);
     }
+    if (rng() % 7 == 0) v = 0;
+    return v;
   });
-  return m;
 }
 
 double element(const Mat& m, int r, int c) {
@@ -124,7 +119,7 @@ const OpCase kOps[] = {
 // element by element against the documented rules.
 TEST(Elementwise, OperationsOverDepthsAndChannels) {
   for (const OpCase& c : kOps) {
-    for (int depth : kDepths) {
+    for (int depth : kAllDepths) {
       // 16F computes in float: its reference rounds once more at the end, which the table
       // above does not model for the scaled forms.
       if (depth == OV_16F && c.op != ElementOp::kAdd && c.op != ElementOp::kMin && c.op != ElementOp::kCmpGT) {

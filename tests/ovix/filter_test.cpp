@@ -10,6 +10,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 using ovix::Point;
@@ -19,18 +20,11 @@ using ovix::detail::visit_depth;
 namespace {
 
 Mat random_image(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
   std::mt19937 rng(seed);
-  visit_depth(m.depth(), [&](auto tag) {
+  return ovix::test::generated(rows, cols, type, [&](auto tag) {
     using T = typename decltype(tag)::type;
-    for (int r = 0; r < rows; ++r) {
-      T* p = reinterpret_cast<T*>(m.data + static_cast<size_t>(r) * m.step.p[0]);
-      for (int i = 0; i < cols * m.channels(); ++i) {
-        p[i] = ovix::detail::saturate_cast<T>(static_cast<double>(rng() % 256) - (std::is_signed_v<T> ? 128 : 0));
-      }
-    }
+    return static_cast<double>(rng() % 256) - (std::is_signed_v<T> ? 128 : 0);
   });
-  return m;
 }
 
 double at(const Mat& m, int r, int i) {

@@ -10,6 +10,7 @@
 
 #include "core/detail/half.h"
 #include "ovix/ovix.h"
+#include "support/builders.h"
 
 using ovix::_InputArray;
 using ovix::_InputOutputArray;
@@ -75,7 +76,7 @@ double expected_conversion(double v, int depth) {
   return static_cast<double>(std::min<long double>(std::max<long double>(r, lo[depth]), hi[depth]));
 }
 
-const int kDepths[] = {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_32F, OV_64F, OV_16F};
+using ovix::test::kAllDepths;
 
 }  // namespace
 
@@ -159,8 +160,8 @@ TEST(MatViews, LocateAndAdjustRegions) {
 }
 
 TEST(MatConvert, EveryDepthPairAndChannelCount) {
-  for (int sd : kDepths)
-    for (int dd : kDepths)
+  for (int sd : kAllDepths)
+    for (int dd : kAllDepths)
       for (int cn = 1; cn <= 4; ++cn) {
         SCOPED_TRACE(testing::Message() << "depths " << sd << " -> " << dd << ", channels " << cn);
         Mat src = sample_mat(5, 7, OV_MAKETYPE(sd, cn));
@@ -222,7 +223,7 @@ TEST(MatConvert, RoundingSaturationAndNonFiniteValues) {
 }
 
 TEST(MatCopy, MasksOverDepthsAndChannels) {
-  for (int depth : kDepths)
+  for (int depth : kAllDepths)
     for (int cn : {1, 2, 3, 4, 5}) {
       for (int mask_cn : {1, cn}) {
         SCOPED_TRACE(testing::Message() << "depth " << depth << ", channels " << cn << ", mask channels " << mask_cn);

@@ -9,6 +9,7 @@
 #include "core/detail/depth.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/imgproc.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 using ovix::Point;
@@ -24,16 +25,8 @@ double at(const Mat& m, int y, int i) {
 }
 
 Mat noise(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
   std::mt19937 rng(seed);
-  visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    T* p = reinterpret_cast<T*>(m.data);
-    for (size_t i = 0; i < m.total() * static_cast<size_t>(m.channels()); ++i) {
-      p[i] = ovix::detail::saturate_cast<T>(static_cast<double>(rng() % 200) - 50);
-    }
-  });
-  return m;
+  return ovix::test::generated(rows, cols, type, [&](auto) { return static_cast<double>(rng() % 200) - 50; });
 }
 
 // Minimum (or maximum) under the element's non-zero entries, outside pixels from the border rule.

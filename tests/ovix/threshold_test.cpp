@@ -7,6 +7,7 @@
 #include "core/detail/depth.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/imgproc.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 using ovix::detail::visit_depth;
@@ -21,17 +22,7 @@ double at(const Mat& m, int r, int i) {
 }
 
 Mat random_image(int rows, int cols, int type, unsigned seed, double lo, double hi) {
-  Mat m(rows, cols, type);
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> d(lo, hi);
-  visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    T* p = reinterpret_cast<T*>(m.data);
-    for (size_t i = 0; i < m.total() * static_cast<size_t>(m.channels()); ++i) {
-      p[i] = ovix::detail::saturate_cast<T>(d(rng));
-    }
-  });
-  return m;
+  return ovix::test::uniform_mat(rows, cols, type, seed, lo, hi);
 }
 
 TEST(Threshold, FixedKindsOverDepths) {

@@ -10,6 +10,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 using ovix::Scalar;
@@ -19,16 +20,8 @@ using ovix::detail::visit_depth;
 namespace {
 
 Mat random_image(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
   std::mt19937 rng(seed);
-  visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    for (int r = 0; r < rows; ++r) {
-      T* p = reinterpret_cast<T*>(m.data + static_cast<size_t>(r) * m.step.p[0]);
-      for (int i = 0; i < cols * m.channels(); ++i) p[i] = ovix::detail::saturate_cast<T>(double(rng() % 256));
-    }
-  });
-  return m;
+  return ovix::test::generated(rows, cols, type, [&](auto) { return double(rng() % 256); });
 }
 
 bool same(const Mat& a, const Mat& b) {

@@ -149,14 +149,16 @@ OVIX_CPU_CLONES void fold_run(const Op& op, const T* a, const T* b, const uint8_
     counted += pixels;
     return;
   }
+  uint64_t selected = 0;  // a local count: the loop then keeps it in a register
   for (size_t p = 0; p < pixels; ++p) {
     if (mask[p] == 0) continue;
-    ++counted;
+    ++selected;
     for (int c = 0; c < cn; ++c) {
       const size_t e = p * static_cast<size_t>(cn) + static_cast<size_t>(c);
       lanes[c] = op.step(lanes[c], a[e], b[e], static_cast<size_t>(c));
     }
   }
+  counted += selected;
 }
 
 // Reduces a (and b, of a's shape and type, when given) under mask with op, whose functor is

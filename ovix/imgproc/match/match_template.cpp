@@ -16,233 +16,24 @@
 #include <cstring>
 #include <vector>
 
-#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "ovix/arithm/dxt.h"
+#include "imgproc/match/detail/correlation.h"
 
 namespace ovix {
 namespace {
 
 constexpr const char* kFunc = "match_template";
 
-// Cost of one 2-D transform per n log2 n of its size, in direct multiply-adds (measured on
-// 1024 x 1024 images: the two engines break even near a 17 x 17 template).
-constexpr double kFftCostPerElementLog = 5.0;
-
-struct Shape {
-  int W, H, w, h, Wr, Hr, cn;
-};
-
-// One channel of the image as floats, W x H, rows without gaps.
-struct Plane {
-  Mat mat;
-  float* data() { return reinterpret_cast<float*>(mat.data); }
-  const float* data() const { return reinterpret_cast<const float*>(mat.data); }
-};
-
-OVIX_CPU_CLONES void add_scaled(float* acc, float k, const float* src, int n) {
-  for (int i = 0; i < n; ++i) acc[i] += k * src[i];
-}
-OVIX_CPU_CLONES void add_scaled(double* acc, double k, const float* src, int n) {
-  for (int i = 0; i < n; ++i) acc[i] += k * static_cast<double>(src[i]);
-}
-
-// Sliding correlations computed pixel by pixel.  Kernels queue up in add() and run in one pass
-// over the output rows in take().
-class DirectCorrelator {
- public:
-  DirectCorrelator(const std::vector<Plane>& planes, const Shape& s) : planes_(planes), s_(s) {}
-  // exact: sum in double (window sums, whose difference S2 - S1^2 / n must not cancel in float)
-  void add(int plane, const std::vector<double>& kernel, bool exact) { pending_.push_back({plane, &kernel, exact}); }
-  // out: Hr x Wr, OV_64FC1.
-  void take(Mat& out) {
-    const Shape& s = s_;
-    out.create(s.Hr, s.Wr, OV_64FC1);
-    auto band = [&](int y0, int y1) {
-      std::vector<float> row_f(static_cast<size_t>(s.Wr));
-      for (int y = y0; y < y1; ++y) {
-        double* o = reinterpret_cast<double*>(out.ptr(y));
-        std::fill(o, o + s.Wr, 0.0);
-        for (const Job& job : pending_) {
-          const Plane& p = planes_[static_cast<size_t>(job.plane)];
-          for (int ty = 0; ty < s.h; ++ty) {
-            const float* src = p.data() + static_cast<size_t>(y + ty) * s.W;
-            const double* k = job.kernel->data() + static_cast<size_t>(ty) * s.w;
-            if (job.exact) {
-              for (int tx = 0; tx < s.w; ++tx) {
-                if (k[tx] != 0) add_scaled(o, k[tx], src + tx, s.Wr);
-              }
-              continue;
-            }
-            std::fill(row_f.begin(), row_f.end(), 0.0f);
-            bool any = false;
-            for (int tx = 0; tx < s.w; ++tx) {
-              if (k[tx] == 0) continue;
-              add_scaled(row_f.data(), static_cast<float>(k[tx]), src + tx, s.Wr);
-              any = true;
-            }
-            if (any) {
-              for (int x = 0; x < s.Wr; ++x) o[x] += row_f[static_cast<size_t>(x)];
-            }
-          }
-        }
-      }
-    };
-    detail::run_row_bands(s.Hr, static_cast<size_t>(s.Wr) * s.w * s.h * pending_.size(), band);
-    pending_.clear();
-  }
-
- private:
-  struct Job {
-    int plane;
-    const std::vector<double>* kernel;
-    bool exact;
-  };
-  const std::vector<Plane>& planes_;
-  Shape s_;
-  std::vector<Job> pending_;
-};
-
-// Sliding correlations as inverse transforms of (plane spectrum x conjugate kernel spectrum),
-// summed in the frequency domain.  The transform size only has to hold the image: the valid
-// positions never wrap around.  T: the precision of the transforms.
-template <class T>
-class FourierCorrelator {
- public:
-  FourierCorrelator(const std::vector<Plane>& planes, const Shape& s)
-      : planes_(planes), s_(s), Hp_(get_optimal_dft_size(s.H)), Wp_(get_optimal_dft_size(s.W)),
-        spectra_(planes.size()) {}
-  void add(int plane, const std::vector<double>& kernel) {
-    // Only the kernel's rows are filled: the transform takes the rows below them as zeros.
-    Mat k(Hp_, Wp_, kType);
-    for (int y = 0; y < s_.h; ++y) {
-      T* row = reinterpret_cast<T*>(k.ptr(y));
-      std::copy(kernel.data() + static_cast<size_t>(y) * s_.w, kernel.data() + static_cast<size_t>(y + 1) * s_.w, row);
-      std::fill(row + s_.w, row + Wp_, T(0));
-    }
-    dft(k, k, kDftDefault, s_.h);
-    mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
-    if (acc_.empty()) {
-      acc_ = k;
-      return;
-    }
-    auto band = [&](int r0, int r1) {
-      for (int r = r0; r < r1; ++r) {
-        T* a = reinterpret_cast<T*>(acc_.ptr(r));
-        const T* b = reinterpret_cast<const T*>(k.ptr(r));
-        for (int x = 0; x < Wp_; ++x) a[x] += b[x];
-      }
-    };
-    detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
-  }
-  // out: the correlation in its top-left Hr x Wr corner, of T's depth.
-  void take(Mat& out) {
-    idft(acc_, out, kDftScale, s_.Hr);
-    acc_ = Mat();
-  }
-  static double cost(const Shape& s) {
-    const double n = static_cast<double>(get_optimal_dft_size(s.H)) * get_optimal_dft_size(s.W);
-    return n * std::log2(n) * kFftCostPerElementLog;
-  }
-
- private:
-  const Mat& spectrum(int plane) {
-    Mat& spec = spectra_[static_cast<size_t>(plane)];
-    if (spec.empty()) {
-      spec.create(Hp_, Wp_, kType);
-      const Plane& p = planes_[static_cast<size_t>(plane)];
-      auto band = [&](int r0, int r1) {
-        for (int y = r0; y < r1; ++y) {
-          T* d = reinterpret_cast<T*>(spec.ptr(y));
-          if (y < s_.H) {
-            const float* src = p.data() + static_cast<size_t>(y) * s_.W;
-            for (int x = 0; x < s_.W; ++x) d[x] = src[x];
-          }
-          std::fill(d + (y < s_.H ? s_.W : 0), d + Wp_, T(0));
-        }
-      };
-      detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
-      dft(spec, spec, kDftDefault, s_.H);
-    }
-    return spec;
-  }
-
-  static constexpr int kType = sizeof(T) == sizeof(float) ? OV_32FC1 : OV_64FC1;
-  const std::vector<Plane>& planes_;
-  Shape s_;
-  int Hp_, Wp_;
-  std::vector<Mat> spectra_;
-  Mat acc_;
-};
-
-// Products with the template in single precision (their rounding error stays far below the
-// float result's), window sums in double (their difference S2 - S1^2 / n must not cancel).
-class FourierEngine {
- public:
-  FourierEngine(const std::vector<Plane>& planes, const Shape& s) : fast_(planes, s), exact_(planes, s) {}
-  void add(int plane, const std::vector<double>& kernel, bool exact) {
-    exact_pending_ = exact;
-    exact ? exact_.add(plane, kernel) : fast_.add(plane, kernel);
-  }
-  void take(Mat& out) { exact_pending_ ? exact_.take(out) : fast_.take(out); }
-  static double cost(const Shape& s) { return FourierCorrelator<float>::cost(s); }
-
- private:
-  FourierCorrelator<float> fast_;
-  FourierCorrelator<double> exact_;
-  bool exact_pending_ = false;
-};
+using Shape = detail::CorrelationShape;
+using Plane = detail::FloatPlane;
+using detail::DirectCorrelator;
+using detail::FourierEngine;
+using detail::window_sums;
 
 // Output rows are finished in chunks of this many rows, whatever the number of threads.
 constexpr int kChunkRows = 64;
-
-// Sums of the planes' values (per channel) and of their squares (over all channels) in the
-// template-sized windows of output rows y0 .. y1-1, by running sums down the columns and along
-// the rows started afresh for each chunk: s1 holds cn blocks of (y1 - y0) x Wr, s2 one.
-void window_sums(const std::vector<Plane>& planes, const Shape& s, int y0, int y1, std::vector<double>& s1,
-                 std::vector<double>& s2) {
-  const size_t block = static_cast<size_t>(y1 - y0) * s.Wr;
-  s1.resize(block * s.cn);
-  s2.assign(block, 0.0);
-  std::vector<double> col1(static_cast<size_t>(s.W)), col2(static_cast<size_t>(s.W));
-  for (int c = 0; c < s.cn; ++c) {
-    const float* p = planes[static_cast<size_t>(c)].data();
-    auto add_row = [&](int y, double sign) {
-      const float* r = p + static_cast<size_t>(y) * s.W;
-      for (int x = 0; x < s.W; ++x) {
-        const double v = r[x];
-        col1[static_cast<size_t>(x)] += sign * v;
-        col2[static_cast<size_t>(x)] += sign * v * v;
-      }
-    };
-    std::fill(col1.begin(), col1.end(), 0.0);
-    std::fill(col2.begin(), col2.end(), 0.0);
-    for (int ty = 0; ty < s.h; ++ty) add_row(y0 + ty, 1.0);
-    for (int y = y0; y < y1; ++y) {
-      if (y > y0) {
-        add_row(y + s.h - 1, 1.0);
-        add_row(y - 1, -1.0);
-      }
-      double run1 = 0, run2 = 0;
-      for (int x = 0; x < s.w; ++x) {
-        run1 += col1[static_cast<size_t>(x)];
-        run2 += col2[static_cast<size_t>(x)];
-      }
-      double* o1 = s1.data() + block * c + static_cast<size_t>(y - y0) * s.Wr;
-      double* o2 = s2.data() + static_cast<size_t>(y - y0) * s.Wr;
-      for (int x = 0; x < s.Wr; ++x) {
-        o1[x] = run1;
-        o2[x] += run2;
-        if (x + 1 < s.Wr) {
-          run1 += col1[static_cast<size_t>(x + s.w)] - col1[static_cast<size_t>(x)];
-          run2 += col2[static_cast<size_t>(x + s.w)] - col2[static_cast<size_t>(x)];
-        }
-      }
-    }
-  }
-}
 
 // Row y of a correlation result (OV_32F or OV_64F), the first n values, as doubles.
 void read_row(const Mat& m, int y, int n, double* out) {

@@ -1,0 +1,40 @@
+#pragma once
+// Shared by the ovix tests: the one list of depths and the builders of test matrices.
+
+#include <cstddef>
+#include <random>
+
+#include "core/detail/depth.h"
+#include "ovix/core/mat.h"
+
+namespace ovix {
+namespace test {
+
+// Every depth of the library, in code order.
+inline constexpr int kAllDepths[] = {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_32F, OV_64F, OV_16F};
+
+// A rows x cols matrix of type whose values, row by row and channel by channel, are value(tag)
+// (tag: the depth's detail::depth_tag) saturated to the depth.
+template <class F>
+Mat generated(int rows, int cols, int type, F&& value) {
+  Mat m(rows, cols, type);
+  detail::visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    const size_t n = static_cast<size_t>(cols) * static_cast<size_t>(m.channels());
+    for (int r = 0; r < rows; ++r) {
+      T* p = reinterpret_cast<T*>(m.ptr(r));
+      for (size_t i = 0; i < n; ++i) p[i] = detail::saturate_cast<T>(value(tag));
+    }
+  });
+  return m;
+}
+
+// Values drawn uniformly from [lo, hi) by a Mersenne twister seeded with seed.
+inline Mat uniform_mat(int rows, int cols, int type, uint32_t seed, double lo, double hi) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> d(lo, hi);
+  return generated(rows, cols, type, [&](auto) { return d(rng); });
+}
+
+}  // namespace test
+}  // namespace ovix
