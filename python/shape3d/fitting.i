@@ -21,6 +21,10 @@
 #include "ovix/shape/shape.h"
 %}
 
+/* The point list of the plane and sphere fits takes an OvPoint3dVec proxy only: a Python sequence
+ * fails the overload test (other interfaces that take point lists still convert them). */
+%apply SWIGTYPE const & { std::vector< ovix::Point3d > const &pts };
+
 namespace ovix {
 
 class FitModelBase {

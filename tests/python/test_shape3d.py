@@ -338,6 +338,18 @@ def test_fit_model_calls():
     assert array_of(d)[0, 0] == array_of(full)[4, 0]
     vec = m.OvPoint3dVec([P3(*p) for p in pts])
     assert plane.fit(vec)
+    prototypes = ["ovix::PlaneFitModel::fit(ovix::Mat const &,std::vector< int,std::allocator< int > > const &)",
+                  "ovix::PlaneFitModel::fit(ovix::Mat const &)",
+                  "ovix::PlaneFitModel::fit(std::vector< ovix::Point3d,std::allocator< ovix::Point3d > > const &)"]
+    for wrong in ([P3(*p) for p in pts], None, pts):
+        raises_text(TypeError, overload_text("PlaneFitModel_fit", prototypes), plane.fit, wrong)
+    raises_text(TypeError, count_text("PlaneFitModel_fit", 3, 4, prototypes), plane.fit, mat, [], 1)
+    # A view of the result shows the next fit, and writing through it changes the model.
+    view = plane.get_result()
+    assert plane.init_model(mat, [3, 4, 5])
+    assert v3(view.norm()) == v3(plane.get_result().norm())
+    view.update(P3(0, 0, 0), V3(1, 0, 0))
+    assert v3(plane.get_result().norm()) == (1, 0, 0)
     raises_text(TypeError, "invalid null reference in method 'PlaneFitModel_fit', argument 3 of type "
                 "'std::vector< int,std::allocator< int > > const &'", plane.fit, mat, None)
     with pytest.raises(TypeError):
