@@ -321,6 +321,14 @@ def samples():
     assert mat.from_chars(bytes(range(24)), 2, 4, 0, 3)
     size, rect = m.OvSize(), m.OvRect()
     size.width, rect.height = -3, 7
+
+    def decoder(cls):
+        d = cls()
+        d.set_module_width_range(2, 9)
+        d.set_polarity(m.Code2DPolarity_kLightInDark)
+        d.set_time_limit(300)
+        return d
+
     return {
         "Radian": m.Radian(0.5), "Vector2f": m.Vector2f(1, -0.0), "Vector2i": m.Vector2i(1, 2),
         "Point2f": P(1.5, -2), "Point2i": Pi(-1, 2**31 - 1),
@@ -345,7 +353,14 @@ def samples():
         "OvPoint2d": m.OvPoint2d(0.1, -2), "OvPoint3": m.OvPoint3(1, -2, 3),
         "OvPoint3f": m.OvPoint3f(1.25, 2, -0.0), "OvPoint3d": m.OvPoint3d(1e300, 2, 3),
         "OvSize2f": m.OvSize2f(1.5, 2), "OvSize2d": m.OvSize2d(-1, 2.5),
+        # No proxy is of the base class itself: a DataMatrix decoder stands for it.
+        "Code2DDecoderBase": decoder(m.DMCodeDecoder), "DMCodeDecoder": decoder(m.DMCodeDecoder),
+        "QRCodeDecoder": decoder(m.QRCodeDecoder), "OvvCode2DDecoder": decoder(m.OvvCode2DDecoder),
     }
+
+
+def blank(cls):
+    return m.DMCodeDecoder() if cls == "Code2DDecoderBase" else getattr(m, cls)()
 
 
 def wrapped_classes():
@@ -362,11 +377,11 @@ def test_every_wrapped_class_has_a_sample():
 def test_round_trip(cls):
     value = samples()[cls]
     first = written(value, value)
-    target = getattr(m, cls)() if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else \
+    target = blank(cls) if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else \
         samples()["Rect2f" if cls == "Segment2f" else cls]
     if cls == "Segment2i":
         target = m.Segment2i(m.Point2i(0, 0), m.Point2i(0, 0))
-    other = getattr(m, cls)() if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else target
+    other = blank(cls) if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else target
     ia = m.BinaryInputArchive(buffer_of(first))
     ia & target
     if other is not target:
