@@ -533,8 +533,10 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
  * sequence into a temporary container; where only objects of the wrapped container type are
  * acceptable, apply this to the container type after its %template.
  * ------------------------------------------------------------------------------------------- */
-%define %frame_proxy_only_container(TYPE...)
-%typemap(in, noblock=1) TYPE const & (void *argp = 0, int res = 0) {
+/* The typemaps for one declaration (DECL: `TYPE const &`, or with a parameter name,
+ * `std::vector< T > const &rings`, where other functions may still take sequences of that type). */
+%define %frame_proxy_only_parameter(DECL...)
+%typemap(in, noblock=1) DECL (void *argp = 0, int res = 0) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
@@ -544,9 +546,27 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
   }
   $1 = %reinterpret_cast(argp, $ltype);
 }
-%typemap(freearg) TYPE const & "";
-%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) TYPE const & {
+%typemap(freearg) DECL "";
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) DECL {
   $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
+}
+%enddef
+%define %frame_proxy_only_container(TYPE...)
+%frame_proxy_only_parameter(TYPE const &)
+%enddef
+
+/* Objects held by std::shared_ptr (after their %shared_ptr): the object of a member call is never
+ * a missing object (None or a deleted proxy raises TypeError; a field setter stores nothing), and
+ * a delete function ends the proxy's ownership with its share, so the proxy's release does not
+ * release the same share again. */
+%define %frame_shared_ptr_self(TYPE...)
+%typemap(check, noblock=1) TYPE *self {
+  if (std::strncmp("$symname", "delete_", 7) == 0) {
+    if (smartarg$argnum) frame_forget_address(swig_obj[0]);  /* a share of its own, not a cast's */
+  } else if (!$1) {
+    if (pyovix::frame::is_field_setter("$symname")) return SWIG_Py_Void();
+    SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
+  }
 }
 %enddef
 

@@ -41,6 +41,8 @@
 %include "imgproc/histogram.i"
 %include "calib/values.i"
 %include "code/values.i"
+%include "code/readers.i"
+%include "code/decoders.i"
 %include "region/label.i"
 %include "draw/draw.i"
 %include "shape3d/shapes.i"

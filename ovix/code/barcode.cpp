@@ -432,6 +432,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   const int reach = attempt.quiet_zone ? static_cast<int>(std::ceil(region.size.w / 4)) + 2 : 2;
   RotateRect2f widened = region;
   widened.size.w += 2 * reach;
+  if (!usable_region(widened)) return false;
   Mat upright;
   code::detail::sample_upright(gray, widened, 0, 0, upright);
   const unsigned char light = light_level(upright);

@@ -68,18 +68,9 @@ void serialize(Archive& ar, ovix::OvvCode2DDecoder& d, std::uint32_t) {
 
 namespace ovix {
 namespace serialize {
-namespace {
 
-template <class T>
-void save_layout(detail::Writer& ar, const T& value) {
-  detail::save_versioned(ar, value);
-}
-template <class T>
-void load_layout(cereal::BinaryInputArchive& ar, T& value) {
-  detail::load_versioned(ar, value);
-}
-
-}  // namespace
+using detail::load_layout;
+using detail::save_layout;
 
 OVIX_SERIALIZE_TOOL_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
 

@@ -4,18 +4,9 @@
 
 namespace ovix {
 namespace serialize {
-namespace {
 
-template <class T>
-void save_layout(detail::Writer& ar, const T& value) {
-  detail::save_versioned(ar, value);
-}
-template <class T>
-void load_layout(cereal::BinaryInputArchive& ar, T& value) {
-  detail::load_versioned(ar, value);
-}
-
-}  // namespace
+using detail::load_layout;
+using detail::save_layout;
 
 OVIX_SERIALIZE_SMALL_VALUE_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of the image decoders and runs each for a while.
 #   tests/fuzz/run.sh [seconds per format] [format ...]      (default: 120 s; png jpeg tiff bmp)
-# The format ovimg fuzzes the reader of the multi-image container's stored form.
+# The format ovimg fuzzes the reader of the multi-image container's stored form, the format code
+# the barcode readers and 2-D code decoders (their sources instrumented too).
 # Needs clang with libFuzzer (libclang-rt-*-dev).  Targets and working corpora go to build-fuzz/;
 # the seed corpus (tiny files) is tests/fuzz/corpus/<format>/.  Crashes are written to
 # build-fuzz/crash-<format>-*; each found one becomes a file under tests/fuzz/regressions/, which
@@ -31,7 +32,17 @@ done
 
 declare -A code=([png]=1 [jpeg]=2 [tiff]=3 [bmp]=4)
 for f in "${formats[@]}"; do
-  if [[ $f == ovimg ]]; then
+  if [[ $f == code ]]; then
+    bin=$out/code_fuzz
+    code_objs=()
+    for src in "$root"/ovix/code/*.cpp "$root"/ovix/code/detail/*.cpp; do
+      obj=$out/code_$(basename "$src" .cpp).o
+      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
+      code_objs+=("$obj")
+    done
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/code_fuzz.cpp" \
+      "${code_objs[@]}" "${libs[@]}" -lZXing -o "$bin"
+  elif [[ $f == ovimg ]]; then
     bin=$out/ovimage_fuzz
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/ovimage_fuzz.cpp" \
       "${objs[@]}" "${libs[@]}" -o "$bin"

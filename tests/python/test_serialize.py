@@ -343,6 +343,14 @@ def samples():
     pose = m.Pose3DRT()
     pose.rotate(m.OvPoint3d(1, 0, 0), m.OvVec3d(1, 2, 3), m.Radian(0.7)).translate(1, -2, 3)
     size.width, rect.height = -3, 7
+
+    def decoder(cls):
+        d = cls()
+        d.set_module_width_range(2, 9)
+        d.set_polarity(m.Code2DPolarity_kLightInDark)
+        d.set_time_limit(300)
+        return d
+
     return {
         "Radian": m.Radian(0.5), "Vector2f": m.Vector2f(1, -0.0), "Vector2i": m.Vector2i(1, 2),
         "Point2f": P(1.5, -2), "Point2i": Pi(-1, 2**31 - 1),
@@ -373,7 +381,14 @@ def samples():
         "Circle3D": m.Circle3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(1, 0, 0), 2),
         "AlignedBox3D": m.AlignedBox3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(4, 5, 6)),
         "Box3D": m.Box3D(pose, m.OvVec3d(1, 2, 3)), "Cylinder3D": m.Cylinder3D(pose, 2, 5), "Pose3DRT": pose,
+        # No proxy is of the base class itself: a DataMatrix decoder stands for it.
+        "Code2DDecoderBase": decoder(m.DMCodeDecoder), "DMCodeDecoder": decoder(m.DMCodeDecoder),
+        "QRCodeDecoder": decoder(m.QRCodeDecoder), "OvvCode2DDecoder": decoder(m.OvvCode2DDecoder),
     }
+
+
+def blank(cls):
+    return m.DMCodeDecoder() if cls == "Code2DDecoderBase" else getattr(m, cls)()
 
 
 def wrapped_classes():
@@ -390,11 +405,11 @@ def test_every_wrapped_class_has_a_sample():
 def test_round_trip(cls):
     value = samples()[cls]
     first = written(value, value)
-    target = getattr(m, cls)() if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else \
+    target = blank(cls) if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else \
         samples()["Rect2f" if cls == "Segment2f" else cls]
     if cls == "Segment2i":
         target = m.Segment2i(m.Point2i(0, 0), m.Point2i(0, 0))
-    other = getattr(m, cls)() if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else target
+    other = blank(cls) if cls not in ("Line2f", "Ray2f", "Ray2i", "Segment2f", "Segment2i") else target
     ia = m.BinaryInputArchive(buffer_of(first))
     ia & target
     if other is not target:

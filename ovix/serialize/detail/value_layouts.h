@@ -73,6 +73,17 @@ void load_versioned(cereal::BinaryInputArchive& ar, T& value) {
   ar(value);
 }
 
+// The layout functions OVIX_SERIALIZE_DEFINE_MEMBERS calls, for the versioned types; a source
+// defining their members brings them in with a using-declaration.
+template <class T>
+void save_layout(Writer& ar, const T& value) {
+  save_versioned(ar, value);
+}
+template <class T>
+void load_layout(cereal::BinaryInputArchive& ar, T& value) {
+  load_versioned(ar, value);
+}
+
 }  // namespace detail
 }  // namespace serialize
 }  // namespace ovix

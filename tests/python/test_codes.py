@@ -1,0 +1,460 @@
+"""Barcode and 2-D code reading from Python: the decode parameters (shared with the reader), the
+barcode result, both barcode readers on symbols written by zint, the 2-D code values, the QR and
+DataMatrix decoders on symbols written by python3-qrcode and dmtxwrite, their argument rules and
+their archives."""
+
+import gc
+import math
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+import pyovix
+from conftest import _pyovix, array_of, count_text, f32, mat_from, overload_text, raises_text
+
+G = "meridex::geometry::"
+
+
+def run_tool(args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, **kw)
+
+
+def png_gray(path):
+    return pyovix.imread(str(path), pyovix.kImreadGrayscale)
+
+
+def symbol_scene(symbol_path, scale=3, pad=40):
+    """The symbol scaled by `scale`, dark 40 on light 215, on a light canvas with `pad` pixels
+    around it, and its corners."""
+    a = array_of(png_gray(symbol_path))
+    a = np.kron(a, np.ones((scale, scale), dtype=np.uint8))
+    a = np.where(a < 128, 40, 215).astype(np.uint8)
+    a = np.pad(a, pad, constant_values=215)
+    ys, xs = np.nonzero(a < 128)
+    corners = [(xs.min() - 0.5, ys.min() - 0.5), (xs.max() + 0.5, ys.min() - 0.5),
+               (xs.max() + 0.5, ys.max() + 0.5), (xs.min() - 0.5, ys.max() + 0.5)]
+    return a, corners
+
+
+def ring_of(corners):
+    ring = pyovix.Ring2f()
+    for x, y in corners:
+        ring.push_back(pyovix.Point2f(x, y))
+    return ring
+
+
+needs_zint = pytest.mark.skipif(shutil.which("zint") is None, reason="zint is not installed")
+needs_dmtx = pytest.mark.skipif(shutil.which("dmtxwrite") is None, reason="dmtxwrite is not installed")
+
+
+@pytest.fixture
+def code128(tmp_path):
+    out = tmp_path / "c128.png"
+    run_tool(["zint", "-b", "CODE128", "--notext", "--scale=0.5", "--height=30", "--quietzones", "-o", str(out),
+              "-d", "Ovix-128"])
+    return out
+
+
+@pytest.fixture
+def qr_symbol(tmp_path):
+    qrcode = pytest.importorskip("qrcode")
+    q = qrcode.QRCode(box_size=1, border=4)
+    q.add_data("https://example.org/ovix?q=2D")
+    q.make(fit=True)
+    out = tmp_path / "qr.png"
+    q.make_image().convert("L").save(str(out))
+    return out
+
+
+@pytest.fixture
+def dm_symbol(tmp_path):
+    if shutil.which("dmtxwrite") is None:
+        pytest.skip("dmtxwrite is not installed")
+    out = tmp_path / "dm.png"
+    run_tool(["dmtxwrite", "-d", "1", "-m", "4", "-o", str(out)], input=b"OVIX DataMatrix")
+    return out
+
+
+# --- barcode decode parameters ----------------------------------------------------------------
+
+PARAM_CLASSES = [
+    (pyovix.BarDecodeParamCode128, pyovix.kBarTypeCode128),
+    (pyovix.BarDecodeParamCode39, pyovix.kBarTypeCode39),
+    (pyovix.BarDecodeParamCode93, pyovix.kBarTypeCode93),
+    (pyovix.BarDecodeParamEAN13, pyovix.kBarTypeEAN13),
+    (pyovix.BarDecodeParamEAN8, pyovix.kBarTypeEAN8),
+    (pyovix.BarDecodeParamUPCA, pyovix.kBarTypeUPCA),
+    (pyovix.BarDecodeParamUPCE, pyovix.kBarTypeUPCE),
+]
+
+
+@pytest.mark.parametrize("cls, bar_type", PARAM_CLASSES)
+def test_parameter_objects_are_shared_pointers(cls, bar_type):
+    p = cls()
+    assert "std::shared_ptr< ovix::%s > *" % cls.__name__ in repr(p.this)
+    assert p.type == bar_type
+    # The base's accessors take every subclass.
+    _pyovix.BarDecodeParam_enable_quiet_zone_set(p, True)
+    assert _pyovix.BarDecodeParam_enable_quiet_zone_get(p) is True
+
+
+def test_base_accessor_changes_the_same_object():
+    p = pyovix.BarDecodeParamCode39()
+    p.check_sum_character = pyovix.kBarCheckSumTypeVerify
+    p.full_ascii = True
+    _pyovix.BarDecodeParam_type_set(p, 9)
+    assert (p.type, p.check_sum_character, p.full_ascii) == (9, pyovix.kBarCheckSumTypeVerify, True)
+    p.type = -1
+    assert p.type == -1
+
+
+def test_parameter_value_conversions():
+    p = pyovix.BarDecodeParam()
+    raises_text(OverflowError, "in method 'BarDecodeParam_type_set', argument 2 of type 'ovix::BarType'",
+                _pyovix.BarDecodeParam_type_set, p, 2 ** 31)
+    raises_text(TypeError, "in method 'BarDecodeParam_type_set', argument 2 of type 'ovix::BarType'",
+                _pyovix.BarDecodeParam_type_set, p, 1.0)
+    with pytest.raises(TypeError):
+        p.enable_quiet_zone = 1
+    c = pyovix.BarDecodeParamCode39()
+    with pytest.raises(TypeError):
+        c.full_ascii = 1
+    c.full_ascii = False
+    assert c.full_ascii is False
+    raises_text(TypeError, "in method 'BarDecodeParamCode39_full_ascii_get', argument 1 of type "
+                "'ovix::BarDecodeParamCode39 *'", _pyovix.BarDecodeParamCode39_full_ascii_get, p)
+    raises_text(TypeError, "in method 'delete_BarDecodeParamUPCA', argument 1 of type 'ovix::BarDecodeParamUPCA *'",
+                _pyovix.delete_BarDecodeParamUPCA, c)
+
+
+def test_parameter_shares_and_release():
+    reader = pyovix.BarcodeReader()
+    mine = pyovix.BarDecodeParamCode39()
+    assert reader.set_decode_param(mine) is True
+    theirs = reader.get_decode_param(pyovix.kBarTypeCode39)
+    assert type(theirs) is pyovix.BarDecodeParam
+    with pytest.raises(TypeError):
+        _pyovix.BarDecodeParamCode39_check_sum_character_get(theirs)
+    theirs.enable_quiet_zone = True
+    assert mine.enable_quiet_zone is True
+    del mine
+    gc.collect()
+    assert theirs.enable_quiet_zone is True
+    # An explicit delete releases the proxy's share once: the proxy's own release later does not.
+    assert _pyovix.delete_BarDecodeParam(theirs) is None
+    with pytest.raises(TypeError):
+        theirs.type
+    _pyovix.BarDecodeParam_type_set(theirs, 3)  # a setter on a deleted proxy stores nothing
+    del theirs
+    gc.collect()
+    again = reader.get_decode_param(pyovix.kBarTypeCode39)
+    assert again.enable_quiet_zone is True
+    assert _pyovix.delete_BarDecodeParam(None) is None
+    assert reader.set_decode_param(None) is False
+    assert reader.get_decode_param(0) is None
+
+
+# --- barcode result -------------------------------------------------------------------------------
+
+def test_barcode_result_fields():
+    r = pyovix.BarcodeResult()
+    with pytest.raises(OverflowError):
+        r.score = 1e39
+    r.score = math.inf
+    assert r.score == math.inf
+    r.score = 3
+    assert r.score == 3.0 and type(r.score) is float
+    r.code_string = "\u00e9"
+    assert r.code_string == "\u00e9"
+    raises_text(TypeError, "invalid null reference in method 'BarcodeResult_code_string_set', argument 2 of type "
+                "'std::string const &'", _pyovix.BarcodeResult_code_string_set, r, None)
+    raises_text(TypeError, "in method 'BarcodeResult_error_msg_set', argument 2 of type 'std::string const &'",
+                _pyovix.BarcodeResult_error_msg_set, r, b"abc")
+    view = r.region
+    r.region = pyovix.RotateRect2f(pyovix.Point2f(5, 6), pyovix.Size2f(7, 8), pyovix.Radian(0.5))
+    assert (view.center.x, view.size.h) == (5.0, 8.0)
+    view.center = pyovix.Point2f(1, 2)
+    assert r.region.center.y == 2.0
+    assert _pyovix.delete_BarcodeResult(None) is None
+
+
+# --- barcode readers ----------------------------------------------------------------------------
+
+def test_reader_settings_and_argument_rules():
+    reader = pyovix.BarcodeReader()
+    raises_text(TypeError, "in method 'BarcodeReader_set_barcode_types', argument 2 of type "
+                "'std::vector< ovix::BarType,std::allocator< ovix::BarType > > const &'",
+                reader.set_barcode_types, [1, 2])
+    types = pyovix.OvBarTypeVec()
+    types.append(pyovix.kBarTypeCode128)
+    types.append(pyovix.kBarTypeCode39)
+    reader.set_barcode_types(types)
+    back = reader.get_barcode_types()
+    assert list(back) == [1, 2] and back is not types
+    back.append(5)
+    assert list(reader.get_barcode_types()) == [1, 2]
+    reader.set_decode_model_type(7)
+    assert reader.get_decode_model_type() == 7
+    raises_text(TypeError, "in method 'BarcodeReader_set_decode_model_type', argument 2 of type "
+                "'ovix::BarDecodeModelType'", reader.set_decode_model_type, 1.0)
+    raises_text(OverflowError, "in method 'BarcodeReader_set_num_scanlines', argument 2 of type 'int'",
+                reader.set_num_scanlines, 2 ** 31)
+    assert reader.set_num_scanlines(0) is False
+    assert reader.set_num_scanlines(8) is True and reader.get_num_scanlines() == 8
+    raises_text(TypeError, "in method 'BarcodeReader_get_decode_param', argument 2 of type 'ovix::BarType'",
+                reader.get_decode_param, "2")
+    image = pyovix.Mat()
+    results = pyovix.OvBarcodeResultVec()
+    raises_text(TypeError, "BarcodeReader_detect_and_decode expected 4 arguments, got 3",
+                _pyovix.BarcodeReader_detect_and_decode, reader, image, results)
+    raises_text(TypeError, "in method 'BarcodeReader_detect_and_decode', argument 4 of type 'bool'",
+                reader.detect_and_decode, image, results, 1)
+    raises_text(TypeError, "invalid null reference in method 'BarcodeReader_decode', argument 4 of type "
+                "'ovix::BarcodeResult &'", reader.decode, image, pyovix.RotateRect2f(), None)
+    raises_text(TypeError, "invalid null reference in method 'BarcodeReader_decode', argument 2 of type "
+                "'ovix::Mat const &'", reader.decode, None, pyovix.RotateRect2f(), pyovix.BarcodeResult())
+    raises_text(TypeError, "in method 'BarcodeReader_detect', argument 3 of type "
+                "'std::vector< " + G + "RotateRect2f,std::allocator< " + G + "RotateRect2f > > &'",
+                reader.detect, image, [])
+    # An empty image: the reader's own false.
+    assert reader.detect(image, pyovix.RotateRect2fVec()) is False
+    assert _pyovix.delete_BarcodeReader(None) is None
+
+
+@needs_zint
+def test_reader_reads_a_zint_symbol(code128):
+    a, corners = symbol_scene(code128)
+    image = mat_from(a)
+    reader = pyovix.BarcodeReader()
+    results = pyovix.OvBarcodeResultVec()
+    assert reader.detect_and_decode(image, results, False) is True
+    assert len(results) == 1
+    r = results[0]
+    assert (r.code_string, r.barcode_type) == ("Ovix-128", pyovix.kBarTypeCode128)
+    got = [(p.x, p.y) for p in r.region.to_ring()]
+    for x, y in corners:
+        assert min(math.hypot(x - gx, y - gy) for gx, gy in got) <= 2.0
+    regions = pyovix.RotateRect2fVec()
+    assert reader.detect(image, regions) is True and len(regions) == 1
+    result = pyovix.BarcodeResult()
+    assert reader.decode(image, regions[0], result) is True
+    assert result.code_string == "Ovix-128"
+
+    single = pyovix.OvvBarcodeReader()
+    assert single.get_barcode_type() == pyovix.kBarTypeCode128 == 1
+    assert single.set_barcode_type(pyovix.kBarTypeNone) is False
+    assert single.set_barcode_type(pyovix.kBarTypeCode39) is True
+    assert single.get_barcode_type() == 2
+    assert single.decode(image, regions[0], result) is False
+    assert result.barcode_type == pyovix.kBarTypeNone
+    raises_text(TypeError, "in method 'OvvBarcodeReader_set_enable_quiet_zone', argument 2 of type 'bool'",
+                single.set_enable_quiet_zone, 1)
+    single.set_enable_quiet_zone(True)
+    assert single.get_enable_quiet_zone() is True
+    raises_text(TypeError, "OvvBarcodeReader_decode expected 4 arguments, got 3",
+                _pyovix.OvvBarcodeReader_decode, single, image, regions[0])
+    raises_text(TypeError, "in method 'OvvBarcodeReader_decode', argument 3 of type '" + G + "RotateRect2f const &'",
+                single.decode, image, regions, result)
+    raises_text(TypeError, "in method 'OvvBarcodeReader_get_barcode_type', argument 1 of type "
+                "'ovix::OvvBarcodeReader const *'", _pyovix.OvvBarcodeReader_get_barcode_type, reader)
+
+
+# --- 2-D code values ----------------------------------------------------------------------------
+
+def test_code2d_parameter_defaults_and_fields():
+    p = pyovix.Code2DDecoderParameter()
+    assert (p.same_class_count, p.version, p.polarity) == (0, -1, 0)
+    assert (p.module_width_range.start, p.module_width_range.end) == (-1, -1)
+    assert (p.control_bit, p.increment) == (2, -1)
+    assert (p.mirrory, p.amplification, p.reduction) == (False, 1.0, -1.0)
+    with pytest.raises(TypeError):
+        p.mirrory = 1
+    p.mirrory = True
+    assert p.mirrory is True
+    p.polarity = 7
+    assert p.polarity == 7
+    with pytest.raises(OverflowError):
+        p.version = 2 ** 31
+    with pytest.raises(OverflowError):
+        p.amplification = 1e39
+    p.amplification = math.inf
+    assert p.amplification == math.inf
+    p.amplification = 0.1
+    assert p.amplification == f32(0.1)
+    p.module_width_range.start = 3
+    assert p.module_width_range.start == 3
+    p.module_width_range = pyovix.Range(4, 9)
+    assert (p.module_width_range.start, p.module_width_range.end) == (4, 9)
+
+
+def test_code2d_result_and_ecb():
+    r = pyovix.Code2DResult()
+    assert (r.valid, r.info, r.code_string, r.raw_result.size(), r.boundary.size()) == (False, 0, "", 0, 0)
+    with pytest.raises(TypeError):
+        r.valid = 1
+    r.code_string = "gr\u00fc\u00df"
+    assert r.code_string == "gr\u00fc\u00df"
+    with pytest.raises(TypeError):
+        r.code_string = b"x"
+    with pytest.raises(TypeError):
+        r.raw_result = [1, 2]
+    src = pyovix.ByteVec()
+    src.append(7)
+    r.raw_result = src
+    src.append(8)
+    assert list(r.raw_result) == [7]
+    r.raw_result.append(9)
+    assert list(r.raw_result) == [7, 9]
+    ring = ring_of([(0, 0), (1, 0), (1, 1)])
+    made = pyovix.Code2DResult(True, 1, "a", b"\x01\x02", ring)
+    assert list(made.raw_result) == [1, 2] and made.boundary.size() == 3 and made.valid is True
+    prototypes = ["ovix::Code2DResult::Code2DResult()",
+                  "ovix::Code2DResult::Code2DResult(bool,ovix::Code2DReaderInfos,std::string const &,"
+                  "std::vector< uchar,std::allocator< uchar > > const &," + G + "Ring2f const &)"]
+    raises_text(TypeError, overload_text("new_Code2DResult", prototypes),
+                _pyovix.new_Code2DResult, True, 1, "a", b"\x01\x02", None)
+    raises_text(TypeError, "invalid null reference in method 'new_Code2DResult', argument 3 of type "
+                "'std::string const &'", _pyovix.new_Code2DResult, True, 1, None, b"\x01\x02", ring)
+
+    e = pyovix.ECB(1, 2, 3, 4)
+    assert (e.number_total_codewords, e.number_data_codewords, e.capacity_correctable_error, e.p_value) == (1, 2, 3, 4)
+    ecb_prototypes = ["ovix::ECB::ECB()", "ovix::ECB::ECB(uchar const,uchar const,uchar const,uchar const)"]
+    raises_text(TypeError, overload_text("new_ECB", ecb_prototypes), _pyovix.new_ECB, 256, 0, 0, 0)
+    raises_text(TypeError, overload_text("new_ECB", ecb_prototypes), _pyovix.new_ECB, 1, 2, 3)
+    raises_text(TypeError, count_text("new_ECB", 4, 5, ecb_prototypes), _pyovix.new_ECB, 1, 2, 3, 4, 5)
+    for bad in (-1, 256):
+        with pytest.raises(OverflowError):
+            e.p_value = bad
+    assert _pyovix.delete_ECB(None) is None
+
+
+# --- 2-D code decoders --------------------------------------------------------------------------
+
+def test_decoder_argument_rules():
+    dm, qr, ovv = pyovix.DMCodeDecoder(), pyovix.QRCodeDecoder(), pyovix.OvvCode2DDecoder()
+    for d in (dm, qr):
+        _pyovix.Code2DDecoderBase_set_time_limit(d, 5)
+        assert _pyovix.Code2DDecoderBase_get_time_limit(d) == 5
+    raises_text(TypeError, "in method 'Code2DDecoderBase_execute', argument 1 of type 'ovix::Code2DDecoderBase *'",
+                _pyovix.Code2DDecoderBase_execute, pyovix.Code2DResult(), pyovix.Mat(), pyovix.Ring2fVec(),
+                pyovix.OvCode2DResultVec())
+    raises_text(TypeError, "in method 'Code2DDecoderBase_get_polarity', argument 1 of type "
+                "'ovix::Code2DDecoderBase const *'", _pyovix.Code2DDecoderBase_get_polarity, ovv)
+    raises_text(TypeError, "in method 'Code2DDecoderBase_execute', argument 3 of type 'std::vector< " + G +
+                "Ring2f,std::allocator< " + G + "Ring2f > > const &'",
+                dm.execute, pyovix.Mat(), [ring_of([(0, 0), (1, 0), (1, 1), (0, 1)])], pyovix.OvCode2DResultVec())
+    raises_text(TypeError, "in method 'Code2DDecoderBase_execute', argument 4 of type 'std::vector< "
+                "ovix::Code2DResult,std::allocator< ovix::Code2DResult > > &'",
+                dm.execute, pyovix.Mat(), pyovix.Ring2fVec(), [])
+    raises_text(TypeError, "invalid null reference in method 'Code2DDecoderBase_execute', argument 2 of type "
+                "'ovix::Mat const &'", dm.execute, None, pyovix.Ring2fVec(), pyovix.OvCode2DResultVec())
+    raises_text(TypeError, "in method 'Code2DDecoderBase_get_module_width_range', argument 2 of type 'int &'",
+                dm.get_module_width_range, 1, 2)
+    cells = pyovix.OvVec2i()
+    assert dm.set_module_width_range(2, 9) is True
+    assert dm.get_module_width_range(cells(0), cells(1)) is None
+    assert (cells[0], cells[1]) == (2, 9)
+    dm.set_polarity(99)
+    assert dm.get_polarity() == 99
+    raises_text(OverflowError, "in method 'Code2DDecoderBase_set_polarity', argument 2 of type 'ovix::Code2DPolarity'",
+                dm.set_polarity, 2 ** 31)
+    raises_text(TypeError, "in method 'QRCodeDecoder_set_model_type', argument 1 of type 'ovix::QRCodeDecoder *'",
+                _pyovix.QRCodeDecoder_set_model_type, dm, 0)
+    with pytest.raises(TypeError):
+        _pyovix.new_DMCodeDecoder(1)
+    assert _pyovix.delete_DMCodeDecoder(None) is None
+    assert not hasattr(_pyovix, "new_Code2DDecoderBase")
+
+    assert ovv.set_module_width_range(0, 200) is False
+    raises_text(TypeError, "in method 'OvvCode2DDecoder_execute', argument 1 of type 'ovix::OvvCode2DDecoder *'",
+                _pyovix.OvvCode2DDecoder_execute, dm, pyovix.Mat(), pyovix.Ring2fVec(), pyovix.OvCode2DResultVec())
+    raises_text(TypeError, "in method 'OvvCode2DDecoder_get_time_limit', argument 1 of type "
+                "'ovix::OvvCode2DDecoder const *'", _pyovix.OvvCode2DDecoder_get_time_limit, dm)
+    raises_text(TypeError, "in method 'OvvCode2DDecoder_train', argument 2 of type "
+                "'std::vector< ovix::Mat,std::allocator< ovix::Mat > > const &'",
+                ovv.train, [pyovix.Mat()], pyovix.Ring2fVec(), pyovix.StringVec())
+    raises_text(TypeError, "invalid null reference in method 'OvvCode2DDecoder_train', argument 4 of type "
+                "'std::vector< std::string,std::allocator< std::string > > &'",
+                ovv.train, pyovix.OvMatVec(), pyovix.Ring2fVec(), None)
+    with pytest.raises(TypeError):
+        _pyovix.new_OvvCode2DDecoder(1)
+    assert _pyovix.delete_OvvCode2DDecoder(None) is None
+    # Refusals of the library: no image, bad rings.
+    results = pyovix.OvCode2DResultVec()
+    rings = pyovix.Ring2fVec()
+    rings.append(ring_of([(0, 0), (1, 0), (1, 1)]))
+    assert dm.execute(pyovix.Mat(), rings, results) is False
+    assert results[0].info == pyovix.Code2DReaderInfos_kInvalidImageType
+    assert dm.execute(mat_from(np.full((30, 30), 200, np.uint8)), rings, results) is True
+    assert results[0].info == pyovix.Code2DReaderInfos_kInvalidROI
+
+
+def _decode(decoder, path, invert=False):
+    a, corners = symbol_scene(path)
+    if invert:
+        a = 255 - a
+    rings = pyovix.Ring2fVec()
+    rings.append(ring_of(corners))
+    results = pyovix.OvCode2DResultVec()
+    assert decoder.execute(mat_from(a), rings, results) is True
+    assert len(results) == 1
+    return results[0], corners, a, rings
+
+
+def test_qr_decoder_reads_a_qrcode_symbol(qr_symbol):
+    r, corners, _, _ = _decode(pyovix.QRCodeDecoder(), qr_symbol)
+    assert (r.valid, r.info, r.code_string) == (True, 0, "https://example.org/ovix?q=2D")
+    assert bytes(r.raw_result) == b"https://example.org/ovix?q=2D"
+    for (x, y), p in zip(sorted(corners), sorted((p.x, p.y) for p in r.boundary)):
+        assert math.hypot(x - p[0], y - p[1]) <= 2.0
+    inverted, _, _, _ = _decode(pyovix.QRCodeDecoder(), qr_symbol, invert=True)
+    assert inverted.valid is True
+    dark_only = pyovix.QRCodeDecoder()
+    dark_only.set_polarity(pyovix.Code2DPolarity_kDarkInLight)
+    refused, _, _, _ = _decode(dark_only, qr_symbol, invert=True)
+    assert (refused.valid, refused.info) == (False, pyovix.Code2DReaderInfos_kDecodeFailure)
+
+
+def test_dm_decoders_read_and_train_on_a_dmtx_symbol(dm_symbol):
+    for decoder in (pyovix.DMCodeDecoder(), pyovix.OvvCode2DDecoder()):
+        r, _, a, rings = _decode(decoder, dm_symbol, invert=True)
+        assert (r.valid, r.code_string) == (True, "OVIX DataMatrix")
+        images = pyovix.OvMatVec()
+        images.append(mat_from(a))
+        infos = pyovix.StringVec()
+        assert decoder.train(images, rings, infos) is True
+        assert list(infos) == [""]
+        assert decoder.get_polarity() == pyovix.Code2DPolarity_kLightInDark
+        decoder.reset_trained_params()
+        assert decoder.get_polarity() == pyovix.Code2DPolarity_kAnyPolarity
+
+
+# --- archives -------------------------------------------------------------------------------------
+
+def test_decoder_archives():
+    dm = pyovix.DMCodeDecoder()
+    dm.set_module_width_range(2, 9)
+    dm.set_polarity(pyovix.Code2DPolarity_kLightInDark)
+    dm.set_time_limit(300)
+    out = pyovix.BinaryOutputArchive()
+    out.write(dm)
+    first = out.pop_buffer()
+    assert first.byte_size() == 4 + 38
+    back = pyovix.DMCodeDecoder()
+    pyovix.BinaryInputArchive(first).read(back)
+    cells = pyovix.OvVec2i()
+    back.get_module_width_range(cells(0), cells(1))
+    assert ((cells[0], cells[1]), back.get_polarity(), back.get_time_limit()) == ((2, 9), 1, 300)
+    # Each decoder class has its own version entry, whichever proxy class holds it.
+    out.write(dm).write(pyovix.QRCodeDecoder()).write(dm)
+    assert out.pop_buffer().byte_size() == (4 + 38) + (4 + 38) + 38
+    ovv = pyovix.OvvCode2DDecoder()
+    out & ovv
+    data = out.pop_buffer()
+    assert data.byte_size() == 4 + 4 + 38
+    raw = bytearray(data.byte_size())
+    data.dump_data(raw, data.byte_size())
+    assert bytes(raw[:8]) == bytes(8)
+    pyovix.BinaryInputArchive(data).read(ovv)
