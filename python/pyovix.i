@@ -59,3 +59,4 @@
 %include "imgutil/ovimage.i"
 %include "imgutil/sharpness.i"
 %include "imgutil/enhancement.i"
+%include "blob/blobs.i"
