@@ -64,3 +64,4 @@
 %include "imgutil/ovimage.i"
 %include "imgutil/sharpness.i"
 %include "imgutil/enhancement.i"
+%include "blob/blobs.i"

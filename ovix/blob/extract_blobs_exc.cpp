@@ -149,7 +149,7 @@ bool ExtractBlobsExc::Impl::run(const Mat& img, const RunSet* roi) {
   std::vector<BlobExc> found(nodes.size());
   std::vector<char> pass(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) {
-    found[i].impl->pixels = nodes[i].pixels;
+    found[i].impl->pixels = std::move(nodes[i].pixels);
     found[i].impl->label = nodes[i].label;
     pass[i] = passes(found[i]);
   }

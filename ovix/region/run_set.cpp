@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/detail/errors.h"
+#include "core/detail/parallel.h"
 #include "draw/detail/raster.h"
 #include "imgproc/contours/detail/regions.h"
 #include "meridex/geometry/sequences.h"
@@ -134,6 +135,31 @@ void combine_row(const Run* a, size_t na, const Run* b, size_t nb, int y, Keep k
   }
 }
 
+// The runs of the pixels of an 8-bit one-channel matrix that satisfy in, matrix pixel (c, r) at
+// (c + origin.x, r + origin.y): fixed row bands on the pool, joined in order, so the result never
+// depends on the thread count.
+template <class In>
+std::vector<Run> scan_rows(const Mat& m, In in, Point origin) {
+  const int bands = std::min(m.rows, 64);
+  std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
+  auto body = [&](int b0, int b1) {
+    for (int b = b0; b < b1; ++b) {
+      const int r0 = static_cast<int>(static_cast<int64_t>(m.rows) * b / bands);
+      const int r1 = static_cast<int>(static_cast<int64_t>(m.rows) * (b + 1) / bands);
+      for (int r = r0; r < r1; ++r)
+        detail::append_row_runs(m.ptr(r), m.cols, in, r + origin.y, origin.x, parts[static_cast<size_t>(b)]);
+    }
+  };
+  detail::run_row_bands(bands, static_cast<size_t>(m.cols) * static_cast<size_t>(m.rows / std::max(bands, 1) + 1),
+                        body);
+  size_t total = 0;
+  for (const auto& p : parts) total += p.size();
+  std::vector<Run> runs;
+  runs.reserve(total);
+  for (const auto& p : parts) runs.insert(runs.end(), p.begin(), p.end());
+  return runs;
+}
+
 template <class Keep>
 RunSet combine(const RunSet& sa, const RunSet& sb, Keep keep) {
   const std::vector<Run>& a = sa.runs();
@@ -178,11 +204,7 @@ RunSet RunSet::rectangle(int x, int y, int width, int height) {
 RunSet RunSet::from_mask(const Mat& mask, Point origin) {
   if (mask.empty()) return RunSet();
   if (mask.type() != OV_8UC1 || mask.dims > 2) throw_arguments_error("the mask must be 8UC1", kFunc);
-  std::vector<Run> runs;
-  for (int r = 0; r < mask.rows; ++r)
-    detail::append_row_runs(mask.ptr(r), mask.cols, [](unsigned char v) { return v != 0; }, r + origin.y, origin.x,
-                            runs);
-  return detail::RunSetAccess::adopt(std::move(runs));
+  return detail::RunSetAccess::adopt(scan_rows(mask, [](unsigned char v) { return v != 0; }, origin));
 }
 
 RunSet RunSet::from_range(const Mat& image, int lo, int hi, bool invert, Point origin) {
@@ -191,11 +213,7 @@ RunSet RunSet::from_range(const Mat& image, int lo, int hi, bool invert, Point o
   // One table lookup per pixel whatever the test.
   unsigned char in[256];
   for (int v = 0; v < 256; ++v) in[v] = static_cast<unsigned char>((lo <= v && v <= hi) != invert);
-  std::vector<Run> runs;
-  for (int r = 0; r < image.rows; ++r)
-    detail::append_row_runs(image.ptr(r), image.cols, [&](unsigned char v) { return in[v] != 0; }, r + origin.y,
-                            origin.x, runs);
-  return detail::RunSetAccess::adopt(std::move(runs));
+  return detail::RunSetAccess::adopt(scan_rows(image, [&](unsigned char v) { return in[v] != 0; }, origin));
 }
 
 RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings) {
