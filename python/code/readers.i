@@ -1,6 +1,6 @@
 /* The barcode readers: BarcodeReader (detection, decoding, both in one call; per-type decode
  * parameters shared with their proxies) and the single-type OvvBarcodeReader; the lists they
- * fill, OvBarTypeVec, RotateRect2fVec and OvBarcodeResultVec.
+ * fill, OvBarTypeVec and OvBarcodeResultVec (RotateRect2fVec comes with the geometry sequences).
  *
  * Rules of this file beyond the frame's:
  * - lists are their container proxies only, never Python lists;
@@ -16,6 +16,7 @@
 %include "frame.i"
 %include "core/mat.i"
 %include "geometry/shapes.i"
+%include "geometry/sequences.i"
 %include "code/values.i"
 %include "code/readers_help.i"
 
@@ -40,8 +41,6 @@ template <> struct traits_asptr<ovix::BarType> {
 %fragment("code_bar_type_traits");
 %frame_sequence_guards(std::vector<ovix::BarType>)
 %template(OvBarTypeVec) std::vector<ovix::BarType>;
-%frame_sequence_guards(std::vector<meridex::geometry::RotateRect2f>)
-%template(RotateRect2fVec) std::vector<meridex::geometry::RotateRect2f>;
 %frame_sequence_guards(std::vector<ovix::BarcodeResult>)
 %template(OvBarcodeResultVec) std::vector<ovix::BarcodeResult>;
 %frame_proxy_only_parameter(std::vector< ovix::BarType,std::allocator< ovix::BarType > > const &barcode_types)

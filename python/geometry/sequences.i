@@ -51,6 +51,7 @@
 %frame_sequence_guards(std::list<meridex::geometry::Point2f>)
 %frame_sequence_guards(std::list<meridex::geometry::Point2i>)
 %frame_sequence_guards(std::vector<meridex::geometry::Segment2f>)
+%frame_sequence_guards(std::vector<meridex::geometry::RotateRect2f>)
 %frame_sequence_guards(std::vector<meridex::geometry::LineString2f>)
 %frame_sequence_guards(std::vector<meridex::geometry::LineString2i>)
 %frame_sequence_guards(std::vector<meridex::geometry::Polygon2f>)
@@ -58,6 +59,7 @@
 %template(Point2fList) std::list<meridex::geometry::Point2f>;
 %template(Point2iList) std::list<meridex::geometry::Point2i>;
 %template(Segment2fVec) std::vector<meridex::geometry::Segment2f>;
+%template(RotateRect2fVec) std::vector<meridex::geometry::RotateRect2f>;
 %template(LineString2fVec) std::vector<meridex::geometry::LineString2f>;
 %template(LineString2iVec) std::vector<meridex::geometry::LineString2i>;
 %template(Polygon2fVec) std::vector<meridex::geometry::Polygon2f>;

@@ -52,7 +52,6 @@ template <> struct traits_from<ovix::EdgePolarityType> {
 %fragment(SWIG_Traits_frag(ovix::EdgePolarityType));
 
 %frame_sequence_guards(std::vector<double>)
-%frame_sequence_guards(std::vector<meridex::geometry::RotateRect2f>)
 %frame_sequence_guards(std::vector<meridex::geometry::MultiPoint2f>)
 %frame_sequence_guards(std::vector<meridex::geometry::MultiSegment2f>)
 %frame_sequence_guards(std::vector<ovix::EdgePolarityType>)
@@ -61,7 +60,6 @@ template <> struct traits_from<ovix::EdgePolarityType> {
 %frame_sequence_guards(std::vector<ovix::CaliperDualEdgeResult>)
 %frame_sequence_guards(std::vector<std::vector<ovix::CaliperDualEdgeResult> >)
 %template(DoubleVec) std::vector<double>;
-%template(RotateRect2fVec) std::vector<meridex::geometry::RotateRect2f>;
 %template(MultiPoint2fVec) std::vector<meridex::geometry::MultiPoint2f>;
 %template(MultiSegment2fVec) std::vector<meridex::geometry::MultiSegment2f>;
 %template(OVEdgePolarityTypeVec) std::vector<ovix::EdgePolarityType>;
