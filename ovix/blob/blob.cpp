@@ -113,11 +113,11 @@ const BlobExc& value_of(const std::shared_ptr<const Blob::Node>& node) { return 
 
 }  // namespace
 
-Blob::Ptr Blob::parent() { return node ? blob_at(node->forest, node->value().parent()) : nullptr; }
-Blob::Ptr Blob::prev_sibling() { return node ? blob_at(node->forest, node->value().prev_sibling()) : nullptr; }
-Blob::Ptr Blob::next_sibling() { return node ? blob_at(node->forest, node->value().next_sibling()) : nullptr; }
-Blob::Ptr Blob::first_child() { return node ? blob_at(node->forest, node->value().first_child()) : nullptr; }
-Blob::Ptr Blob::last_child() { return node ? blob_at(node->forest, node->value().last_child()) : nullptr; }
+Blob::Ptr Blob::parent() const { return node ? blob_at(node->forest, node->value().parent()) : nullptr; }
+Blob::Ptr Blob::prev_sibling() const { return node ? blob_at(node->forest, node->value().prev_sibling()) : nullptr; }
+Blob::Ptr Blob::next_sibling() const { return node ? blob_at(node->forest, node->value().next_sibling()) : nullptr; }
+Blob::Ptr Blob::first_child() const { return node ? blob_at(node->forest, node->value().first_child()) : nullptr; }
+Blob::Ptr Blob::last_child() const { return node ? blob_at(node->forest, node->value().last_child()) : nullptr; }
 
 bool Blob::empty() const { return node == nullptr || node->value().empty(); }
 int Blob::child_count() const { return value_of(node).children_count(); }
@@ -140,10 +140,10 @@ bool Blob::clipped() const {
 }
 
 double Blob::area() const { return value_of(node).area(); }
-mg::Point2f Blob::get_mass_center() { return value_of(node).get_mass_center(); }
-mg::Point2f Blob::get_geom_center() { return value_of(node).get_geom_center(); }
-mg::Rect2i Blob::get_bbox() { return value_of(node).get_bbox(); }
-mg::RotateRect2f Blob::get_min_area_bbox() { return value_of(node).get_min_area_rect(); }
+mg::Point2f Blob::get_mass_center() const { return value_of(node).get_mass_center(); }
+mg::Point2f Blob::get_geom_center() const { return value_of(node).get_geom_center(); }
+mg::Rect2i Blob::get_bbox() const { return value_of(node).get_bbox(); }
+mg::RotateRect2f Blob::get_min_area_bbox() const { return value_of(node).get_min_area_rect(); }
 double Blob::get_x_moment() const { return value_of(node).get_x_moment(); }
 double Blob::get_y_moment() const { return value_of(node).get_y_moment(); }
 
@@ -159,7 +159,7 @@ double Blob::get_max_moment() const {
   return hi;
 }
 
-mg::Radian Blob::get_angle() { return value_of(node).get_angle(); }
+mg::Radian Blob::get_angle() const { return value_of(node).get_angle(); }
 
 double Blob::get_elongation() const {
   double hi, lo, a;
@@ -168,7 +168,7 @@ double Blob::get_elongation() const {
   return lo > 0 ? (hi * hi) / (lo * lo) : std::numeric_limits<double>::infinity();
 }
 
-mg::RotateRect2f Blob::get_principal_bbox() {
+mg::RotateRect2f Blob::get_principal_bbox() const {
   const RunSet& set = value_of(node).pixels();
   if (set.empty()) return mg::RotateRect2f();
   double hi, lo, angle;
@@ -203,26 +203,26 @@ double Blob::get_perimeter() const { return value_of(node).get_perimeter(); }
 double Blob::get_circularity() const { return value_of(node).get_circularity(); }
 double Blob::get_roundness() const { return value_of(node).get_roundness(); }
 double Blob::get_compactness() const { return value_of(node).get_compactness(); }
-mg::Ring2i Blob::get_contour() { return value_of(node).get_contour(); }
-mg::Polygon2i Blob::get_region() { return value_of(node).get_region(); }
-mg::MultiPoint2i Blob::get_inner_points() { return value_of(node).get_inner_points(); }
+mg::Ring2i Blob::get_contour() const { return value_of(node).get_contour(); }
+mg::Polygon2i Blob::get_region() const { return value_of(node).get_region(); }
+mg::MultiPoint2i Blob::get_inner_points() const { return value_of(node).get_inner_points(); }
 
 // ---- BlobHierarchies -------------------------------------------------------------------------
 
 BlobHierarchies::BlobHierarchies() : impl(std::make_shared<Impl>()) {}
 BlobHierarchies::~BlobHierarchies() = default;
 
-BlobHierarchies::ConnectivityType BlobHierarchies::connectivity_type() { return impl->forest->connectivity; }
+BlobHierarchies::ConnectivityType BlobHierarchies::connectivity_type() const { return impl->forest->connectivity; }
 int BlobHierarchies::minimum_blob_area() const { return impl->forest->minimum_area; }
 
-Blob::Ptr BlobHierarchies::first_top() {
+Blob::Ptr BlobHierarchies::first_top() const {
   const auto& blobs = impl->forest->blobs;
   for (size_t i = 0; i < blobs.size(); ++i)
     if (blobs[i].parent() < 0) return blob_at(impl->forest, static_cast<int>(i));
   return nullptr;
 }
 
-Blob::Ptr BlobHierarchies::last_top() {
+Blob::Ptr BlobHierarchies::last_top() const {
   const auto& blobs = impl->forest->blobs;
   for (size_t i = blobs.size(); i-- > 0;)
     if (blobs[i].parent() < 0) return blob_at(impl->forest, static_cast<int>(i));
@@ -254,7 +254,7 @@ bool BlobHierarchies::draw_blob(Mat& blob_img, int index) const {
 
 int BlobHierarchies::blob_count() const { return static_cast<int>(impl->forest->blobs.size()); }
 
-std::vector<Blob::Ptr> BlobHierarchies::get_all_blobs() {
+std::vector<Blob::Ptr> BlobHierarchies::get_all_blobs() const {
   const detail::BlobForest& f = *impl->forest;
   std::vector<int> order(f.blobs.size());
   std::iota(order.begin(), order.end(), 0);

@@ -239,8 +239,8 @@ bool ExtractBlobsExc::execute(const Mat& img) { return impl->run(img, nullptr); 
 
 const BlobExc& ExtractBlobsExc::get_blob(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= impl->blobs.size())
-    throw_arguments_error("blob index " + std::to_string(index) + " outside 0 .. " +
-                              std::to_string(static_cast<long long>(impl->blobs.size()) - 1),
+    throw_arguments_error("blob index " + std::to_string(index) + " outside the " +
+                              std::to_string(impl->blobs.size()) + " blobs of the result",
                           "ovix::ExtractBlobsExc::get_blob");
   return impl->blobs[static_cast<size_t>(index)];
 }

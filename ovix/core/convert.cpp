@@ -240,7 +240,8 @@ void run_masked(const MaskedPlan& plan, const Mat* src, const unsigned char* val
 // An 8-bit mask of rows x cols with 255 on the pixels the polygons cover (the pixel rule of
 // ovix/region/run_set.h).
 Mat rasterise(const meridex::geometry::MultiPolygon2i& polygons, int rows, int cols) {
-  return RunSet::from_polygons(polygons).to_mask(rows, cols);
+  const Rect canvas(0, 0, std::max(cols, 0), std::max(rows, 0));
+  return RunSet::from_polygons(polygons, &canvas).to_mask(rows, cols);
 }
 
 void require_two_dims(const Mat& m, const char* func) {

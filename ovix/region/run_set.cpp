@@ -216,7 +216,7 @@ RunSet RunSet::from_range(const Mat& image, int lo, int hi, bool invert, Point o
   return detail::RunSetAccess::adopt(scan_rows(image, [&](unsigned char v) { return in[v] != 0; }, origin));
 }
 
-RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings) {
+RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip) {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool any = false;
   for (const auto& ring : rings) {
@@ -234,6 +234,14 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings) {
     }
   }
   if (!any) return RunSet();
+  if (clip != nullptr) {
+    // Whatever lies beyond the clip rectangle (and its one-pixel margin) is never sampled.
+    x0 = std::max(x0, clip->x - 1.0);
+    y0 = std::max(y0, clip->y - 1.0);
+    x1 = std::min(x1, static_cast<double>(clip->x) + clip->width + 1.0);
+    y1 = std::min(y1, static_cast<double>(clip->y) + clip->height + 1.0);
+    if (!(x0 <= x1 && y0 <= y1)) return RunSet();
+  }
   check_extent(x0, y0, x1, y1, std::numeric_limits<double>::infinity());
   // The drawing rasteriser samples centres at whole coordinates: moved by half a pixel, its
   // half-open even-odd fill is the pixel rule, and a canvas of the rings' bounds holds them all.
@@ -252,13 +260,14 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings) {
   std::vector<Run> runs;
   runs.reserve(set.spans().size());
   for (const draw_detail::Span& s : set.spans()) runs.push_back(Run{s.y + oy, s.x0 + ox, s.x1 + 1 + ox});
-  return RunSet(std::move(runs));
+  RunSet out(std::move(runs));
+  return clip != nullptr ? intersect(out, rectangle(clip->x, clip->y, clip->width, clip->height)) : out;
 }
 
-RunSet RunSet::from_polygons(const mg::MultiPolygon2i& polygons) {
+RunSet RunSet::from_polygons(const mg::MultiPolygon2i& polygons, const Rect* clip) {
   std::vector<std::vector<Point2d> > rings;
   for (const mg::Polygon2i& polygon : polygons) add_polygon(rings, polygon);
-  return from_rings(rings);
+  return from_rings(rings, clip);
 }
 
 RunSet RunSet::from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside) {

@@ -112,6 +112,19 @@ TEST(RunSetPixelRule, TracedShapesGiveBackTheirPixelsAsRegionsMasksAndStatistics
   }
 }
 
+TEST(RunSetPixelRule, MasksRasteriseOnlyWhatTheyHold) {
+  // A polygon a billion pixels tall filled into a 10 x 10 matrix: only the matrix's rows are
+  // visited.
+  mg::MultiPolygon2i huge;
+  huge.emplace_back();
+  huge[0].outer = mg::Ring2i{{0, 0}, {0, 1000000000}, {1000000000, 0}};
+  Mat m(10, 10, OV_8UC1, ovix::Scalar(0));
+  m.set_to(255.0, huge);
+  EXPECT_EQ(ovix::count_non_zero(m), 100);
+  const Rect clip(-3, 5, 4, 2);
+  EXPECT_EQ(RunSet::from_polygons(huge, &clip), RunSet::rectangle(0, 5, 1, 2));
+}
+
 TEST(RunSetPixelRule, RandomMasksRoundTripAndMoveFreely) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     const Mat mask = random_mask(37, 53, seed, 15 + 10 * static_cast<int>(seed));

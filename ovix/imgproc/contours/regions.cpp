@@ -20,7 +20,8 @@ namespace detail {
 namespace mg = meridex::geometry;
 
 Mat rasterise_region(const mg::MultiPolygon2i& region, int rows, int cols, Point origin) {
-  return RunSet::from_polygons(region).to_mask(rows, cols, origin);
+  const Rect canvas(origin.x, origin.y, rows > 0 && cols > 0 ? cols : 0, rows > 0 && cols > 0 ? rows : 0);
+  return RunSet::from_polygons(region, &canvas).to_mask(rows, cols, origin);
 }
 
 void trace_region(const Mat& mask, mg::MultiPolygon2i& region, Point origin, bool external_only) {

@@ -65,11 +65,11 @@ class Blob {
   virtual ~Blob() = default;
 
   // Tree links: empty pointers at the ends of the tree.
-  Ptr parent();
-  Ptr prev_sibling();
-  Ptr next_sibling();
-  Ptr first_child();
-  Ptr last_child();
+  Ptr parent() const;
+  Ptr prev_sibling() const;
+  Ptr next_sibling() const;
+  Ptr first_child() const;
+  Ptr last_child() const;
 
   // A blob made by the default constructor is empty; its measures answer 0 (its contours and
   // regions are empty).
@@ -80,17 +80,17 @@ class Blob {
   bool filtered();
   bool clipped() const;
   double area() const;
-  meridex::geometry::Point2f get_mass_center();
-  meridex::geometry::Point2f get_geom_center();
-  meridex::geometry::Rect2i get_bbox();
-  meridex::geometry::RotateRect2f get_min_area_bbox();
+  meridex::geometry::Point2f get_mass_center() const;
+  meridex::geometry::Point2f get_geom_center() const;
+  meridex::geometry::Rect2i get_bbox() const;
+  meridex::geometry::RotateRect2f get_min_area_bbox() const;
   double get_x_moment() const;
   double get_y_moment() const;
   double get_min_moment() const;
   double get_max_moment() const;
-  meridex::geometry::Radian get_angle();
+  meridex::geometry::Radian get_angle() const;
   double get_elongation() const;
-  meridex::geometry::RotateRect2f get_principal_bbox();
+  meridex::geometry::RotateRect2f get_principal_bbox() const;
   double get_min_gray_val() const;
   double get_max_gray_val() const;
   double get_avg_gray_val() const;
@@ -100,9 +100,9 @@ class Blob {
   double get_circularity() const;
   double get_roundness() const;
   double get_compactness() const;
-  meridex::geometry::Ring2i get_contour();
-  meridex::geometry::Polygon2i get_region();
-  meridex::geometry::MultiPoint2i get_inner_points();
+  meridex::geometry::Ring2i get_contour() const;
+  meridex::geometry::Polygon2i get_region() const;
+  meridex::geometry::MultiPoint2i get_inner_points() const;
 
   class Node;  // a blob of a hierarchy (opaque)
 
@@ -138,10 +138,10 @@ class BlobHierarchies {
   BlobHierarchies& operator=(const BlobHierarchies&) = default;
   virtual ~BlobHierarchies();
 
-  ConnectivityType connectivity_type();
+  ConnectivityType connectivity_type() const;
   int minimum_blob_area() const;
-  Blob::Ptr first_top();
-  Blob::Ptr last_top();
+  Blob::Ptr first_top() const;
+  Blob::Ptr last_top() const;
   // Ids run from 1 to blob_count() (0 stands for all blobs in draw_blob): the blob of that id,
   // an empty pointer for any other index.
   Blob::Ptr get_blob(int index) const;
@@ -149,7 +149,7 @@ class BlobHierarchies {
   // blob of that id, or on every target blob for index 0; false for another index or no blob.
   bool draw_blob(Mat& blob_img, int index = 0) const;
   int blob_count() const;
-  std::vector<Blob::Ptr> get_all_blobs();
+  std::vector<Blob::Ptr> get_all_blobs() const;
   std::vector<meridex::geometry::Ring2i> get_contours();
   // Replaces polygons with the target blobs (holes as inner rings); false when there is none.
   bool to_multipolygon(meridex::geometry::MultiPolygon2i& polygons) const;

@@ -67,10 +67,11 @@ class RunSet {
   // The pixels of an 8-bit one-channel image with lo <= value <= hi, or, with invert, the others;
   // image pixel (c, r) is pixel (c + origin.x, r + origin.y).
   static RunSet from_range(const Mat& image, int lo, int hi, bool invert, Point origin = Point());
-  // The pixels the polygons cover by the pixel rule above.
-  static RunSet from_polygons(const meridex::geometry::MultiPolygon2i& polygons);
+  // The pixels the polygons cover by the pixel rule above; with a clip rectangle only those inside
+  // it (and the work bounded by it).
+  static RunSet from_polygons(const meridex::geometry::MultiPolygon2i& polygons, const Rect* clip = nullptr);
   // The pixels covered by closed rings of double coordinates (even-odd over all rings).
-  static RunSet from_rings(const std::vector<std::vector<Point2d> >& rings);
+  static RunSet from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip = nullptr);
   // The pixels of the rows y0 .. y1 - 1 and columns x0 .. x1 - 1 whose centre satisfies inside.
   static RunSet from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside);
   // The pixels of an areal geometry: rings, polygons and multi-polygons (both element types),
