@@ -27,8 +27,8 @@
 
 // SWIG writes its wrapper functions inside an extern "C" block.
 extern "C++" {
-namespace {
-namespace dispatch_cache {
+// Shared by the units of a wrapper split into several (inline state, one copy per module).
+namespace __attribute__((visibility("hidden"))) dispatch_cache {
 
 constexpr int kMiss = -1;     // the ordered trial decides
 constexpr int kNoMatch = -2;  // cached: the ordered trial found no variant
@@ -38,8 +38,8 @@ constexpr int kNotCacheable = 0;
 constexpr int kCacheableMiss = 1;
 constexpr int kHit = 2;
 
-bool enabled = true;
-bool dry_run = false;
+inline bool enabled = true;
+inline bool dry_run = false;
 
 // Capacity bounds of one dispatcher's table (entries, a power of two). A full
 // table starts over rather than growing without end with ever new Python types.
@@ -264,11 +264,11 @@ struct DispatcherInfo {
   int count;
 };
 
-const DispatcherInfo *dispatchers = nullptr;
+inline const DispatcherInfo *dispatchers = nullptr;
 
 // _dispatch_cache_enable(flag): switches the cached path on or off; answers the
 // previous setting.
-PyObject *enable_function(PyObject *, PyObject *flag) {
+inline PyObject *enable_function(PyObject *, PyObject *flag) {
   int on = PyObject_IsTrue(flag);
   if (on < 0) return nullptr;
   bool previous = enabled;
@@ -278,7 +278,7 @@ PyObject *enable_function(PyObject *, PyObject *flag) {
 
 // _dispatch_cache_dispatchers(): {name: [(variant, argc, ((kind, descriptor), ...)), ...]}
 // with the variants in the order of the trial.
-PyObject *dispatchers_function(PyObject *, PyObject *) {
+inline PyObject *dispatchers_function(PyObject *, PyObject *) {
   PyObject *result = PyDict_New();
   if (!result) return nullptr;
   for (const DispatcherInfo *d = dispatchers; d && d->name; ++d) {
@@ -320,14 +320,14 @@ PyObject *dispatchers_function(PyObject *, PyObject *) {
 }
 
 // Stand-in object for fake proxies; dry runs never read through the address.
-char fake_object[64];
+inline char fake_object[64];
 
 // _dispatch_cache_choose(name, args[, fakes]): runs the dispatcher `name` on the
 // tuple `args` without calling any variant and answers (variant, from_cache),
 // variant -1 when none fits. `fakes`, a tuple as long as `args`, replaces the
 // argument at each position where it holds a mangled type name by a bare proxy
 // of that type ("null:" in front gives a proxy of a null address).
-PyObject *choose_function(PyObject *self, PyObject *call_args) {
+inline PyObject *choose_function(PyObject *self, PyObject *call_args) {
   const char *name = nullptr;
   PyObject *args = nullptr;
   PyObject *fakes = Py_None;
@@ -386,7 +386,7 @@ PyObject *choose_function(PyObject *self, PyObject *call_args) {
   return result;
 }
 
-PyMethodDef hook_methods[] = {
+inline PyMethodDef hook_methods[] = {
     {"_dispatch_cache_enable", enable_function, METH_O, nullptr},
     {"_dispatch_cache_dispatchers", dispatchers_function, METH_NOARGS, nullptr},
     {"_dispatch_cache_choose", choose_function, METH_VARARGS, nullptr},
@@ -394,7 +394,7 @@ PyMethodDef hook_methods[] = {
 };
 
 // Adds the test functions to the module. They stay out of SWIG's method table.
-int install(PyObject *module, const DispatcherInfo *table) {
+inline int install(PyObject *module, const DispatcherInfo *table) {
   dispatchers = table;
   PyObject *module_name = PyModule_GetNameObject(module);
   if (!module_name) return -1;
@@ -411,7 +411,6 @@ int install(PyObject *module, const DispatcherInfo *table) {
 }
 
 }  // namespace dispatch_cache
-}  // namespace
 }  // extern "C++"
 
 #endif
