@@ -123,18 +123,8 @@ void load(BinaryInputArchive& ar, ovix::Cylinder3D& s, std::uint32_t) {
 
 namespace ovix {
 namespace serialize {
-namespace {
-
-template <class T>
-void save_layout(detail::Writer& ar, const T& value) {
-  ar(value);
-}
-template <class T>
-void load_layout(cereal::BinaryInputArchive& ar, T& value) {
-  ar(value);
-}
-
-}  // namespace
+using detail::load_layout;
+using detail::save_layout;
 
 OVIX_SERIALIZE_OBJECT_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
 
