@@ -65,3 +65,4 @@
 %include "imgutil/sharpness.i"
 %include "imgutil/enhancement.i"
 %include "blob/blobs.i"
+%include "blob/blob_hierarchies.i"
