@@ -602,6 +602,33 @@ bool frame_count_fits_memory(size_t count, size_t bytes_each) {
 %frame_nonempty_guard(TYPE, front, "front of empty container")
 %frame_nonempty_guard(TYPE, back, "back of empty container")
 %enddef
+
+/* Containers of enumerations: their elements cross as Python ints both ways (SWIG 4.1 would hand
+ * each element out as a pointer object of the enumeration type, and leak it).  Give it before
+ * the container's %template. */
+%define %frame_enum_elements(ENUM...)
+%fragment(SWIG_Traits_frag(ENUM), "header", fragment="StdTraits", fragment=SWIG_AsVal_frag(int),
+          fragment=SWIG_From_frag(int)) {
+namespace swig {
+template <> struct traits<ENUM > {
+  typedef value_category category;
+  static const char *type_name() { return #ENUM; }
+};
+template <> struct traits_asval<ENUM > {
+  static int asval(PyObject *obj, ENUM *val) {
+    int v = 0;
+    const int res = SWIG_AsVal_int(obj, &v);
+    if (SWIG_IsOK(res) && val) *val = static_cast<ENUM >(v);
+    return res;
+  }
+};
+template <> struct traits_from<ENUM > {
+  static PyObject *from(const ENUM &v) { return SWIG_From_int(static_cast<int>(v)); }
+};
+}  // namespace swig
+}
+%fragment(SWIG_Traits_frag(ENUM));
+%enddef
 /* -------------------------------------------------------------------------------------------
  * Element views and iterators of the wrapped standard sequences.
  *

@@ -162,6 +162,7 @@ class ExtractBlobs {
 }  // namespace ovix
 
 /* After the class, so that SWIG knows the elements as an enumeration (Python ints). */
+%frame_enum_elements(ovix::ExtractBlobs::MorphOpType)
 %frame_sequence_guards(std::vector<ovix::ExtractBlobs::MorphOpType>)
 %template(OvBlobMorphOpTypeVec) std::vector<ovix::ExtractBlobs::MorphOpType>;
 

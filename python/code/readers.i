@@ -20,25 +20,7 @@
 %include "code/values.i"
 %include "code/readers_help.i"
 
-/* The type list's elements are ints both ways (the container machinery would wrap them as
- * objects of an unknown class). */
-%fragment("code_bar_type_traits", "header", fragment="StdTraits", fragment=SWIG_AsVal_frag(int)) %{
-namespace swig {
-template <> struct traits_from<ovix::BarType> {
-  static PyObject *from(const ovix::BarType &val) { return PyLong_FromLong(static_cast<long>(val)); }
-};
-template <> struct traits_asptr<ovix::BarType> {
-  static int asptr(PyObject *obj, ovix::BarType **val) {
-    int value = 0;
-    const int res = SWIG_AsVal_int(obj, &value);
-    if (!SWIG_IsOK(res)) return res;
-    if (val) *val = new ovix::BarType(static_cast<ovix::BarType>(value));
-    return SWIG_NEWOBJ;
-  }
-};
-}  // namespace swig
-%}
-%fragment("code_bar_type_traits");
+%frame_enum_elements(ovix::BarType)
 %frame_sequence_guards(std::vector<ovix::BarType>)
 %template(OvBarTypeVec) std::vector<ovix::BarType>;
 %frame_sequence_guards(std::vector<ovix::BarcodeResult>)

@@ -27,29 +27,7 @@
 #include "ovix/measure/measure.h"
 %}
 
-/* Enumeration elements of a vector are ints, not proxies of the enumeration: the traits fragment
-   SWIG would write for the element type is written first, as values. */
-%fragment(SWIG_Traits_frag(ovix::EdgePolarityType), "header", fragment="StdTraits", fragment=SWIG_AsVal_frag(int),
-          fragment=SWIG_From_frag(int)) %{
-namespace swig {
-template <> struct traits<ovix::EdgePolarityType> {
-  typedef value_category category;
-  static const char *type_name() { return "ovix::EdgePolarityType"; }
-};
-template <> struct traits_asval<ovix::EdgePolarityType> {
-  static int asval(PyObject *obj, ovix::EdgePolarityType *val) {
-    int v = 0;
-    const int res = SWIG_AsVal_int(obj, &v);
-    if (SWIG_IsOK(res) && val) *val = static_cast<ovix::EdgePolarityType>(v);
-    return res;
-  }
-};
-template <> struct traits_from<ovix::EdgePolarityType> {
-  static PyObject *from(const ovix::EdgePolarityType &v) { return SWIG_From_int(static_cast<int>(v)); }
-};
-}  // namespace swig
-%}
-%fragment(SWIG_Traits_frag(ovix::EdgePolarityType));
+%frame_enum_elements(ovix::EdgePolarityType)
 
 %frame_sequence_guards(std::vector<double>)
 %frame_sequence_guards(std::vector<meridex::geometry::MultiPoint2f>)

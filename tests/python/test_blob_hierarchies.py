@@ -77,6 +77,8 @@ def test_steps_mask_and_minimum_area():
     ops.append(pyovix.ExtractBlobs_kDilate3x1)
     assert pyovix.ExtractBlobs.get_morph_ops_vec(ops, pyovix.ExtractBlobs_kOpen, pyovix.OvSize(5, 5))
     assert len(ops) == 5
+    steps = list(ops)
+    assert steps[0] == ops[0] == pyovix.ExtractBlobs_kDilate3x1 and all(type(step) is int for step in steps)
     assert not pyovix.ExtractBlobs.get_morph_ops_vec(ops, pyovix.ExtractBlobs_kOpen, pyovix.OvSize(4, 4))
     with pytest.raises(TypeError):
         pyovix.ExtractBlobs.get_morph_ops_vec([], pyovix.ExtractBlobs_kOpen, pyovix.OvSize(5, 5))
