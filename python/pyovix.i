@@ -43,6 +43,8 @@
 %include "code/values.i"
 %include "region/label.i"
 %include "draw/draw.i"
+%include "shape3d/shapes.i"
+%include "shape3d/fitting.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

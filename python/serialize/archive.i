@@ -23,6 +23,7 @@
 %include "geometry/sequences.i"
 %include "core/mat.i"
 %include "core/vec.i"
+%include "shape3d/shapes.i"
 %include "serialize/archive_operations.i"
 
 %{

@@ -366,34 +366,33 @@ TEST(Shapes3D, CopiesKeepTheirTypeCode) {
 
 TEST(Shapes3D, DefaultValues) {
   const Plane3D plane;
-  EXPECT_EQ(plane.normal[2], 1.0);
-  EXPECT_EQ(plane.pt.x, 0.0);
-  EXPECT_EQ(Sphere3D().radius, 1.0);
-  EXPECT_EQ(Line3D().direction[2], 1.0);
-  EXPECT_EQ(LineSeg3D().pt2.z, 1.0);
-  EXPECT_EQ(Circle3D().radius, 1.0);
-  EXPECT_EQ(AlignedBox3D().size[1], 1.0);
-  EXPECT_EQ(Box3D().size[0], 1.0);
+  EXPECT_EQ(plane.norm()[2], 1.0);
+  EXPECT_EQ(plane.plane_point().x, 0.0);
+  EXPECT_EQ(Sphere3D().radius(), 1.0);
+  EXPECT_EQ(Line3D().norm()[2], 1.0);
+  EXPECT_EQ(LineSeg3D().point2().z, 1.0);
+  EXPECT_EQ(Circle3D().radius(), 1.0);
+  EXPECT_EQ(AlignedBox3D().size()[1], 1.0);
+  EXPECT_EQ(Box3D().size()[0], 1.0);
   const Cylinder3D cylinder;
-  EXPECT_EQ(cylinder.radius, 1.0);
-  EXPECT_EQ(cylinder.height, 1.0);
+  EXPECT_EQ(cylinder.radius(), 1.0);
+  EXPECT_EQ(cylinder.height(), 1.0);
 }
 
 TEST(Shapes3D, AssignmentCopiesMembersAndKeepsTheTargetsClass) {
   Sphere3D a;
-  a.center = Point3d(1, 2, 3);
-  a.radius = 4;
+  a.update(Point3d(1, 2, 3), 4);
   Sphere3D b;
   b = a;
-  EXPECT_EQ(b.center.y, 2.0);
-  EXPECT_EQ(b.radius, 4.0);
+  EXPECT_EQ(b.center().y, 2.0);
+  EXPECT_EQ(b.radius(), 4.0);
   b = *&b;
-  EXPECT_EQ(b.radius, 4.0);
+  EXPECT_EQ(b.radius(), 4.0);
   // Through the base only the type code is copied.
   Plane3D plane;
   static_cast<Geometry3DBase&>(plane) = a;
   EXPECT_EQ(plane.type, Geometry3DBase::kSphere3D);
-  EXPECT_EQ(plane.normal[2], 1.0);
+  EXPECT_EQ(plane.norm()[2], 1.0);
 }
 
 double element(const Mat& m, int r, int c) {
@@ -402,7 +401,8 @@ double element(const Mat& m, int r, int c) {
 
 TEST(Shapes3D, PosesAreIdentityByDefaultAndCopiesOwnTheirMatrix) {
   Box3D box;
-  Mat rt = box.pose.get_rt_matrix();
+  const auto box_pose = OPEN_MEMBER(Box3D, pose_);
+  Mat rt = box.pose().get_rt_matrix();
   ASSERT_EQ(rt.rows, 4);
   ASSERT_EQ(rt.cols, 4);
   ASSERT_EQ(rt.type(), OV_64FC1);
@@ -411,18 +411,18 @@ TEST(Shapes3D, PosesAreIdentityByDefaultAndCopiesOwnTheirMatrix) {
 
   const auto pose_matrix = OPEN_MEMBER(Pose3DRT, rt);
   Box3D copy(box);
-  EXPECT_NE((copy.pose.*pose_matrix).data, (box.pose.*pose_matrix).data);
-  reinterpret_cast<double*>((copy.pose.*pose_matrix).data)[3] = 5.0;
-  EXPECT_EQ(element(box.pose.get_rt_matrix(), 0, 3), 0.0);
+  EXPECT_NE(((copy.*box_pose).*pose_matrix).data, ((box.*box_pose).*pose_matrix).data);
+  reinterpret_cast<double*>(((copy.*box_pose).*pose_matrix).data)[3] = 5.0;
+  EXPECT_EQ(element(box.pose().get_rt_matrix(), 0, 3), 0.0);
   box = copy;
-  EXPECT_EQ(element(box.pose.get_rt_matrix(), 0, 3), 5.0);
-  EXPECT_NE((copy.pose.*pose_matrix).data, (box.pose.*pose_matrix).data);
+  EXPECT_EQ(element(box.pose().get_rt_matrix(), 0, 3), 5.0);
+  EXPECT_NE(((copy.*box_pose).*pose_matrix).data, ((box.*box_pose).*pose_matrix).data);
   box = *&box;
-  EXPECT_EQ(element(box.pose.get_rt_matrix(), 0, 3), 5.0);
+  EXPECT_EQ(element(box.pose().get_rt_matrix(), 0, 3), 5.0);
   // The answered matrix is a copy: writing into it leaves the pose.
-  Mat answered = box.pose.get_rt_matrix();
+  Mat answered = box.pose().get_rt_matrix();
   reinterpret_cast<double*>(answered.data)[0] = -1.0;
-  EXPECT_EQ(element(box.pose.get_rt_matrix(), 0, 0), 1.0);
+  EXPECT_EQ(element(box.pose().get_rt_matrix(), 0, 0), 1.0);
 }
 
 TEST(FitModels, CopiesAndMovesKeepSettingsAndResult) {
@@ -441,9 +441,9 @@ TEST(FitModels, CopiesAndMovesKeepSettingsAndResult) {
   PlaneFitModel plane;
   PlaneFitModel plane_copy(plane);
   EXPECT_EQ(plane_copy.get_result().geometry_type(), Geometry3DBase::kPlane3D);
-  EXPECT_EQ(SphereFitModel(SphereFitModel()).get_result().radius, 1.0);
+  EXPECT_EQ(SphereFitModel(SphereFitModel()).get_result().radius(), 1.0);
   std::vector<int> indices{0, 1, 2};
-  EXPECT_THROW(plane.fit(Mat(), indices), exceptions::UnimplementedERROR);
+  EXPECT_FALSE(plane.fit(Mat(), indices));
 }
 
 // ---- Value classes that own containers ----

@@ -320,6 +320,8 @@ def samples():
     mat = m.Mat()
     assert mat.from_chars(bytes(range(24)), 2, 4, 0, 3)
     size, rect = m.OvSize(), m.OvRect()
+    pose = m.Pose3DRT()
+    pose.rotate(m.OvPoint3d(1, 0, 0), m.OvVec3d(1, 2, 3), m.Radian(0.7)).translate(1, -2, 3)
     size.width, rect.height = -3, 7
     return {
         "Radian": m.Radian(0.5), "Vector2f": m.Vector2f(1, -0.0), "Vector2i": m.Vector2i(1, 2),
@@ -345,6 +347,12 @@ def samples():
         "OvPoint2d": m.OvPoint2d(0.1, -2), "OvPoint3": m.OvPoint3(1, -2, 3),
         "OvPoint3f": m.OvPoint3f(1.25, 2, -0.0), "OvPoint3d": m.OvPoint3d(1e300, 2, 3),
         "OvSize2f": m.OvSize2f(1.5, 2), "OvSize2d": m.OvSize2d(-1, 2.5),
+        "Plane3D": m.Plane3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(0, 3, 4)),
+        "Sphere3D": m.Sphere3D(m.OvPoint3d(1, 2, 3), -0.5), "Line3D": m.Line3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(0, 0, 0)),
+        "LineSeg3D": m.LineSeg3D(m.OvPoint3d(1, 2, 3), m.OvPoint3d(1, 2, 3)),
+        "Circle3D": m.Circle3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(1, 0, 0), 2),
+        "AlignedBox3D": m.AlignedBox3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(4, 5, 6)),
+        "Box3D": m.Box3D(pose, m.OvVec3d(1, 2, 3)), "Cylinder3D": m.Cylinder3D(pose, 2, 5), "Pose3DRT": pose,
     }
 
 

@@ -27,6 +27,15 @@
 namespace ovix {
 
 class Mat;
+class Pose3DRT;
+class Plane3D;
+class Sphere3D;
+class Line3D;
+class LineSeg3D;
+class Circle3D;
+class AlignedBox3D;
+class Box3D;
+class Cylinder3D;
 
 namespace serialize {
 
@@ -63,7 +72,14 @@ using Vec3dValue = Vec<double, 3>;
   X(ovix::Size_<float>) X(ovix::Size_<double>) X(ovix::Scalar_<double>) X(ovix::Rect_<int>) X(ovix::Range)
 #define OVIX_SERIALIZE_VALUE_TYPES(X) OVIX_SERIALIZE_SMALL_VALUE_TYPES(X) X(ovix::Mat)
 
-#define OVIX_SERIALIZE_ARCHIVABLE_TYPES(X) OVIX_SERIALIZE_GEOMETRY_TYPES(X) OVIX_SERIALIZE_VALUE_TYPES(X)
+// The archivable vision-library objects: the 3-D shapes (type code, then their fields) and the
+// pose (its 4x4 matrix), each with its class version word.
+#define OVIX_SERIALIZE_OBJECT_TYPES(X)                                                                \
+  X(ovix::Plane3D) X(ovix::Sphere3D) X(ovix::Line3D) X(ovix::LineSeg3D) X(ovix::Circle3D)              \
+  X(ovix::AlignedBox3D) X(ovix::Box3D) X(ovix::Cylinder3D) X(ovix::Pose3DRT)
+
+#define OVIX_SERIALIZE_ARCHIVABLE_TYPES(X) \
+  OVIX_SERIALIZE_GEOMETRY_TYPES(X) OVIX_SERIALIZE_VALUE_TYPES(X) OVIX_SERIALIZE_OBJECT_TYPES(X)
 
 class BinaryOutputArchive {
  public:

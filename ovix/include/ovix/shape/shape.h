@@ -8,17 +8,14 @@
 
 #include "meridex/geometry/linear.h"
 #include "meridex/geometry/point.h"
+#include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
 #include "ovix/core/mat.h"
+#include "ovix/fit/ransac.h"
+#include "ovix/fit/robust_fit.h"
 #include "ovix/shape3d/shape3d.h"
 
 namespace ovix {
-
-enum FitMode : int {
-  kLeastSquare = 0,
-  kHuber = 1,
-  kTukey = 2,
-};
 
 enum DistortionTypes : int {
   kDistortionGrid = 0,
@@ -36,8 +33,13 @@ enum MultipolygonSortFeat : int {
   kSortGeomBBoxYmaxXmax = 7,
 };
 
-// The model interface of the RANSAC driver: points are the rows of a matrix, and a sample or a
-// subset of them is a list of row indices.
+// The model interface of the RANSAC driver: points are the rows of a one-channel matrix of 64-bit
+// floats (2 columns for the planar models, 3 for plane and sphere), and a sample or a subset of
+// them is a list of row indices, the empty list meaning every row.  Every operation answers false,
+// leaving the model as it was, for a matrix of another type or column count, an index out of
+// range, a sample of another size than get_min_sample_num, or points the model cannot be built
+// from (see ovix/fit/robust_fit.h).  distance writes one signed distance per listed point into
+// the first column of an n x 1 64-bit float matrix (created or reused).
 class FitModelBase {
  public:
   FitModelBase() = default;
@@ -45,84 +47,126 @@ class FitModelBase {
   FitModelBase& operator=(const FitModelBase&) = default;
   virtual ~FitModelBase() = default;
 
+  // Get the minimum samples number of build fitmodel.
   virtual int get_min_sample_num() = 0;
-  virtual bool init_model(const Mat& points, const std::vector<int>& sample) = 0;
-  virtual bool fit(const Mat& points, const std::vector<int>& indices) = 0;
-  virtual bool distance(const Mat& points, Mat& distances, const std::vector<int>& indices) = 0;
+  // Build the model from the minimal sample that idxs names.
+  virtual bool init_model(const Mat& pts_mat, const std::vector<int>& idxs) = 0;
+  // Fit the model to the points idxs names; defaultly all points paticipate.
+  virtual bool fit(const Mat& pts_mat, const std::vector<int>& idxs) = 0;
+  // Distances of the points idxs names (all when empty): each row indicate one distance along idxs.
+  virtual bool distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs) = 0;
 
  protected:
-  virtual bool check_data_valid(const Mat& points, std::vector<int> indices);
+  // true when pts_mat is a non-empty one-channel 64-bit float matrix and every index names a row
+  virtual bool check_data_valid(const Mat& pts_mat, std::vector<int> idxs);
 };
 
+// A 2-D line: least squares or robust (kHuber, kTukey) orthogonal regression; distances are
+// signed, positive on the left of the direction.  Two samples build a line.
 class LineFitModel : public FitModelBase {
  public:
+  // Select the fit algorithm; a mode other than the three makes fit answer false.
   void set_fit_mode(FitMode mode) { fit_mode = mode; }
-  void set_clip_factor(double factor) { clip_factor = static_cast<float>(factor); }
+  FitMode get_fit_mode() const { return fit_mode; }
+  // The clip factor of kHuber (typically 1.0) and kTukey (typically 2.0); false, unchanged,
+  // unless factor is positive and finite.
+  bool set_clip_factor(double factor);
   double get_clip_factor() const { return clip_factor; }
 
+  // Value is two.
   int get_min_sample_num() override { return 2; }
-  bool init_model(const Mat& points, const std::vector<int>& sample) override;
-  bool fit(const Mat& points, const std::vector<int>& indices) override;
-  bool distance(const Mat& points, Mat& distances, const std::vector<int>& indices) override;
+  // Build line with two samples: pts_mat is 64-bit floats, 2 columns; idxs names the samples.
+  bool init_model(const Mat& pts_mat, const std::vector<int>& idxs) override;
+  // Fit the line to the rows idxs names (defaultly all points paticipate).
+  bool fit(const Mat& pts_mat, const std::vector<int>& idxs = std::vector<int>()) override;
+  // Fit the line to all points.
+  bool fit(const meridex::geometry::MultiPoint2f& pts);
+  // distance_mat: each row indicate one distance along idxs (all rows when idxs is empty).
+  bool distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs = std::vector<int>()) override;
 
+  // The line a*x + b*y + c = 0 through the line point along the direction.
+  meridex::geometry::Line2f get_result() const;
   const meridex::geometry::Point2f& get_line_pt() const { return line_pt; }
+  // unit length
   const meridex::geometry::Vector2f& get_line_vector() const { return line_vector; }
-  const meridex::geometry::Segment2f& get_clipped_segment() const { return clipped_segment; }
+  // The line between the outermost feet of all points of the last fit (the two samples after
+  // init_model).
+  meridex::geometry::Segment2f get_clipped_segment() const { return clipped_segment; }
 
  protected:
   FitMode fit_mode = kLeastSquare;
-  float clip_factor = 1.0f;
+  double clip_factor = 1.0;
   meridex::geometry::Point2f line_pt;
-  meridex::geometry::Vector2f line_vector;
-  // The line clipped to the fitted points.
+  meridex::geometry::Vector2f line_vector{1.0f, 0.0f};
   meridex::geometry::Segment2f clipped_segment;
 };
 
+// A 2-D circle: three samples give the circumcircle; fit is an algebraic start refined on the
+// geometric distances (least squares or robust); distances are signed, negative inside.
 class CircleFitModel : public FitModelBase {
  public:
   void set_fit_mode(FitMode mode) { fit_mode = mode; }
-  void set_clip_factor(double factor) { clip_factor = static_cast<float>(factor); }
+  FitMode get_fit_mode() const { return fit_mode; }
+  bool set_clip_factor(double factor);
   double get_clip_factor() const { return clip_factor; }
 
+  // Value is three.
   int get_min_sample_num() override { return 3; }
-  bool init_model(const Mat& points, const std::vector<int>& sample) override;
-  bool fit(const Mat& points, const std::vector<int>& indices) override;
-  bool distance(const Mat& points, Mat& distances, const std::vector<int>& indices) override;
+  // Build circle with 3 samples.
+  bool init_model(const Mat& pts_mat, const std::vector<int>& idxs) override;
+  bool fit(const Mat& pts_mat, const std::vector<int>& idxs = std::vector<int>()) override;
+  bool fit(const meridex::geometry::MultiPoint2f& pts);
+  bool distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs = std::vector<int>()) override;
 
   const meridex::geometry::Circle2f& get_result() const { return result; }
 
  protected:
   FitMode fit_mode = kLeastSquare;
-  float clip_factor = 1.0f;
+  double clip_factor = 1.0;
   meridex::geometry::Circle2f result;
 };
 
-// The fitted ellipse is kept as its bounding rotated rectangle.
+// A 2-D ellipse, kept as its rotated rectangle (full axes as the size, the major axis first and
+// its angle as the rotation): five samples give the conic through them; fit is the direct
+// ellipse-specific fit (least squares or robust); distances are the signed closest-point
+// distances, negative inside.
 class EllipseFitModel : public FitModelBase {
  public:
   void set_fit_mode(FitMode mode) { fit_mode = mode; }
-  void set_clip_factor(double factor) { clip_factor = static_cast<float>(factor); }
+  FitMode get_fit_mode() const { return fit_mode; }
+  bool set_clip_factor(double factor);
   double get_clip_factor() const { return clip_factor; }
 
+  // Value is five.
   int get_min_sample_num() override { return 5; }
-  bool init_model(const Mat& points, const std::vector<int>& sample) override;
-  bool fit(const Mat& points, const std::vector<int>& indices) override;
-  bool distance(const Mat& points, Mat& distances, const std::vector<int>& indices) override;
+  // Build ellipse with 5 samples.
+  bool init_model(const Mat& pts_mat, const std::vector<int>& idxs) override;
+  bool fit(const Mat& pts_mat, const std::vector<int>& idxs = std::vector<int>()) override;
+  bool fit(const meridex::geometry::MultiPoint2f& pts);
+  bool distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs = std::vector<int>()) override;
 
   const meridex::geometry::RotateRect2f& get_result() const { return result; }
+  // The same ellipse with semi-axes (half the rectangle's sides).
+  meridex::geometry::Ellipse2f get_ellipse() const;
 
  protected:
   FitMode fit_mode = kLeastSquare;
-  float clip_factor = 1.0f;
+  double clip_factor = 1.0;
   meridex::geometry::RotateRect2f result;
 };
 
+// A plane: three samples give the plane with the normal (p2 - p1) x (p3 - p1); fit is the
+// least-squares plane through the centroid (normal towards +z); distances are signed along the
+// normal.
 class PlaneFitModel : public FitModelBase {
  public:
+  // Value is three.
   int get_min_sample_num() override { return 3; }
-  bool init_model(const Mat& points, const std::vector<int>& sample) override;
-  bool fit(const Mat& points, const std::vector<int>& indices) override;
-  bool distance(const Mat& points, Mat& distances, const std::vector<int>& indices) override;
+  // Build plane with three samples.
+  bool init_model(const Mat& pts_mat, const std::vector<int>& idxs) override;
+  bool fit(const Mat& pts_mat, const std::vector<int>& idxs = std::vector<int>()) override;
+  bool fit(const std::vector<Point3d>& pts);
+  bool distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs = std::vector<int>()) override;
 
   const Plane3D& get_result() const { return result; }
 
@@ -130,12 +174,17 @@ class PlaneFitModel : public FitModelBase {
   Plane3D result;
 };
 
+// A sphere: four samples give the sphere through them; fit is an algebraic start refined on the
+// geometric distances; distances are signed, negative inside.
 class SphereFitModel : public FitModelBase {
  public:
+  // Value is four.
   int get_min_sample_num() override { return 4; }
-  bool init_model(const Mat& points, const std::vector<int>& sample) override;
-  bool fit(const Mat& points, const std::vector<int>& indices) override;
-  bool distance(const Mat& points, Mat& distances, const std::vector<int>& indices) override;
+  // Build sphere with four samples.
+  bool init_model(const Mat& pts_mat, const std::vector<int>& idxs) override;
+  bool fit(const Mat& pts_mat, const std::vector<int>& idxs = std::vector<int>()) override;
+  bool fit(const std::vector<Point3d>& pts);
+  bool distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs = std::vector<int>()) override;
 
   const Sphere3D& get_result() const { return result; }
 
