@@ -35,14 +35,6 @@ EdgeWidthMeasure::EdgeWidthMeasure() : impl(std::make_shared<Impl>()) {}
 class FindEdgePair::Impl {};
 FindEdgePair::FindEdgePair() : impl(std::make_shared<Impl>()) {}
 
-class FindCircle::Impl {};
-FindCircle::FindCircle() : impl(std::make_shared<Impl>()) {}
-FindCircle::~FindCircle() = default;
-
-class FindLine::Impl {};
-FindLine::FindLine() : impl(std::make_shared<Impl>()) {}
-FindLine::~FindLine() = default;
-
 class WarpCirclePolar::Tables {};
 WarpCirclePolar::WarpCirclePolar() : tables_(std::make_shared<const Tables>()) {}
 WarpCirclePolar::WarpCirclePolar(const WarpCirclePolar& other) = default;

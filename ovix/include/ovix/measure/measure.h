@@ -105,6 +105,41 @@ enum class CaliperDirectionType {
   bool set_function_##name(double x0, double x1, double xc, double y0, double y1);                       \
   void get_function_##name(double& x0, double& x1, double& xc, double& y0, double& y1) const;
 
+// The members every shape finder shares.  Calipers lie across the search path and search along
+// it; each keeps one edge of the wanted polarity with |contrast| >= the edge threshold (0, 255]
+// outside the mask, the strongest or the first or last along the search direction.  The edge
+// width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are 5 pixels
+// wide and spread evenly, at most 64 of them; otherwise they are laid out like a profile caliper
+// set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The outliers ratio [0, 1)
+// bounds the share of edge points the fit may leave out: the points farther than the tolerance
+// from the shape found by consensus (max(1, 3 robust sigmas) px), farthest first; the shape is
+// then fitted by least squares to the rest.  Defaults: both polarities, threshold 10, best
+// edge, width 2, auto calipers (manual width 10, space 10), ratio 0.3.
+#define OVIX_SHAPE_FINDER_SETTINGS                                                                     \
+  bool set_edge_polarity(EdgePolarityType polarity);                                                  \
+  EdgePolarityType get_edge_polarity() const;                                                          \
+  bool set_edge_threshold(double thresh);                                                              \
+  double get_edge_threshold() const;                                                                   \
+  void set_edge_order(EdgeOrderType type);                                                             \
+  EdgeOrderType get_edge_order() const;                                                                \
+  bool set_edge_width(int edge_width);                                                                 \
+  int get_edge_width() const;                                                                          \
+  bool set_caliper_auto(bool enable = true);                                                           \
+  bool is_caliper_auto() const;                                                                        \
+  bool set_caliper_width(int width);                                                                   \
+  int get_caliper_width() const;                                                                       \
+  bool set_caliper_space(int space);                                                                   \
+  int get_caliper_space() const;                                                                       \
+  bool set_outliers_ratio(double ratio = 0.3);                                                         \
+  double get_outliers_ratio() const;                                                                   \
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);                                 \
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;                                    \
+  /* The edge points of the last search and, per point, whether the fit used it; false when it */    \
+  /* found none. */                                                                                    \
+  bool get_edge_points(meridex::geometry::MultiPoint2f& edge_points, std::vector<bool>* inner_mask = nullptr) const; \
+  /* The calipers of the current region and settings. */                                              \
+  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
+
 // ---- Results and edge sets ----
 
 struct CaliperSingleEdgeResult {
@@ -519,6 +554,21 @@ class FindCircle {
   FindCircle& operator=(FindCircle&&) = default;
   virtual ~FindCircle();
 
+  OVIX_SHAPE_FINDER_SETTINGS
+  // The annular sector: calipers run radially from the first radius to the second (their height
+  // the difference, at least 1 px), over the span from the start angle (non-zero, the sense of a
+  // positive span is the angle's).  The first form's second radius is roi.radius * radial_scale.
+  bool set_roi(const meridex::geometry::Arc2f& roi, double radial_scale);
+  bool set_roi(const meridex::geometry::Point2f& center, double r_start, double r_end,
+               meridex::geometry::Radian angle, meridex::geometry::Radian angle_span);
+  void get_roi(meridex::geometry::Arc2f& roi, double& radial_scale) const;
+  void get_roi(meridex::geometry::Point2f& center, double& r_start, double& r_end, meridex::geometry::Radian& angle,
+               meridex::geometry::Radian& angle_span);
+  // The circle as an arc with the region's angles; rms, when given, the root mean square distance
+  // of the used points.  False, with res and rms unchanged, when fewer than three calipers found
+  // an edge or the points fit no circle.
+  bool execute(const Mat& img, meridex::geometry::Arc2f& res, double* rms = nullptr);
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
@@ -533,6 +583,17 @@ class FindLine {
   FindLine& operator=(const FindLine&) = default;
   FindLine& operator=(FindLine&&) = default;
   virtual ~FindLine();
+
+  OVIX_SHAPE_FINDER_SETTINGS
+  // The region's x direction runs along the line sought, its y direction is the search direction.
+  // A region without a finite size of at least 1 x 1 px is refused.
+  bool set_roi(const meridex::geometry::RotateRect2f& roi);
+  void get_roi(meridex::geometry::RotateRect2f& roi) const;
+  // The line as the segment between its crossings with the region's boundary, from the region's
+  // -x side towards its +x side (the crossings with the lines of the two x sides where the line
+  // misses the region); rms as for the circle finder.  False, with res and rms unchanged, when
+  // fewer than two calipers found an edge or the points fit no line.
+  bool execute(const Mat& img, meridex::geometry::Segment2f& res, double* rms = nullptr);
 
  protected:
   meridex::geometry::RotateRect2f roi;
@@ -795,3 +856,4 @@ class DualEdgeInspect {
 }  // namespace ovix
 
 #undef OVIX_CALIPER_SCORER
+#undef OVIX_SHAPE_FINDER_SETTINGS
