@@ -18,6 +18,7 @@ namespace {
 
 namespace geo = meridex::geometry;
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSide = 1 << 20;
 constexpr int kAutoCaliperWidth = 5;
 constexpr int kAutoCaliperCount = 64;
@@ -36,6 +37,7 @@ struct FinderCore {
   double outliers_ratio = 0.3;
 
   geo::MultiPoint2f points;
+  std::vector<size_t> point_caliper;  // the caliper of each point
   std::vector<bool> inner;
 
   // The calipers of a set whose path is `length` px long.
@@ -54,7 +56,10 @@ struct FinderCore {
   // One edge per caliper into `points` (calipers without one add none); `inner` all false.
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask) {
     std::vector<double> grey, contrast;
-    for (const geo::RotateRect2f& rect : rects) {
+    points.clear();
+    point_caliper.clear();
+    for (size_t k = 0; k < rects.size(); ++k) {
+      const geo::RotateRect2f& rect = rects[k];
       detail::RectFrame frame;
       if (!detail::rect_frame(rect, frame) || detail::project_rect(image, frame, grey) < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
@@ -74,7 +79,10 @@ struct FinderCore {
         }
         if (order == EdgeOrderType::kFirstEdge) break;
       }
-      if (found) points.push_back(best_point);
+      if (found) {
+        points.push_back(best_point);
+        point_caliper.push_back(k);
+      }
     }
     inner.assign(points.size(), false);
   }
@@ -386,6 +394,268 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
                    static_cast<float>(circle.r), geo::Radian(static_cast<float>(impl->angle)),
                    geo::Radian(static_cast<float>(impl->angle + impl->span)));
   if (rms != nullptr) *rms = error;
+  return true;
+}
+
+// ---- Ellipse finder ----
+
+class FindEllipse::Impl {
+ public:
+  Impl() { core.caliper_auto = true; }
+
+  // Caliper rectangles centred on the anchor arc at equal arc lengths, like a profile set's.
+  std::vector<geo::RotateRect2f> calipers() const {
+    std::vector<geo::RotateRect2f> rects;
+    if (!has_roi) return rects;
+    const double a = ellipse.axis.w, b = ellipse.axis.h, t0 = start, span = this->span;
+    const double c = std::cos(ellipse.radian.radian), s = std::sin(ellipse.radian.radian);
+    // Arc length by the trapezoid rule over a fine grid of parametric angles.
+    constexpr int kSteps = 4096;
+    std::vector<double> length(kSteps + 1, 0.0);
+    auto speed = [&](double t) { return std::hypot(a * std::sin(t), b * std::cos(t)) * std::abs(span); };
+    for (int i = 1; i <= kSteps; ++i) {
+      length[i] = length[i - 1] + 0.5 * (speed(t0 + span * (i - 1) / kSteps) + speed(t0 + span * i / kSteps)) / kSteps;
+    }
+    const double total = length[kSteps];
+    int width = core.caliper_width, space = core.caliper_space;
+    if (core.caliper_auto) {
+      width = kAutoCaliperWidth;
+      space = static_cast<int>(std::clamp(std::floor(total / kAutoCaliperCount) - width, 0.0, double(kMaxSide)));
+    }
+    const double pitch = static_cast<double>(width) + space;
+    if (!(total >= width)) return rects;
+    const int n = static_cast<int>(std::min(std::floor((total - width) / pitch) + 1, double(kMaxSide)));
+    const double first = 0.5 * total - 0.5 * (n - 1) * pitch;
+    const double turn = direction == CaliperDirectionType::kOuterToInner ? kPi : 0.0;
+    rects.reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      const double target = first + k * pitch;
+      const size_t i = std::lower_bound(length.begin(), length.end(), target) - length.begin();
+      const size_t j = std::clamp<size_t>(i, 1, kSteps);
+      const double f = (target - length[j - 1]) / std::max(length[j] - length[j - 1], 1e-300);
+      const double t = t0 + span * (j - 1 + std::clamp(f, 0.0, 1.0)) / kSteps;
+      const double ex = a * std::cos(t), ey = b * std::sin(t);
+      // The outward normal of the ellipse at parametric angle t, in its own frame: (b cos t, a sin t).
+      const double nx = b * std::cos(t), ny = a * std::sin(t);
+      rects.emplace_back(geo::Point2f(static_cast<float>(ellipse.center.x + c * ex - s * ey),
+                                      static_cast<float>(ellipse.center.y + s * ex + c * ey)),
+                         geo::Size2f(static_cast<float>(height), static_cast<float>(width)),
+                         geo::Radian(static_cast<float>(std::atan2(s * nx + c * ny, c * nx - s * ny) + turn)));
+    }
+    return rects;
+  }
+
+  FinderCore core;
+  bool has_roi = false;
+  geo::Ellipse2f ellipse;
+  double start = 0, span = 0, height = 0;
+  CaliperDirectionType direction = CaliperDirectionType::kInnerToOuter;
+  FitConstraint constraint = kLeastSquare;
+  double expected_orientation = 0;
+  geo::MultiPolygon2f mask;
+};
+
+FindEllipse::FindEllipse() : impl(std::make_shared<Impl>()) {}
+FindEllipse::~FindEllipse() = default;
+
+bool FindEllipse::set_roi(const geo::Ellipse2f& ellipse, const geo::Radian& start_angle, const geo::Radian& angle_span,
+                          double caliper_height, CaliperDirectionType direct) {
+  const double a = ellipse.axis.w, b = ellipse.axis.h, span = angle_span.radian;
+  const bool ok = std::isfinite(ellipse.center.x) && std::isfinite(ellipse.center.y) && a > 0 && b > 0 &&
+                  a <= kMaxSide && b <= kMaxSide && std::isfinite(ellipse.radian.radian) &&
+                  std::isfinite(start_angle.radian) && span != 0 && std::abs(span) <= 2 * kPi + 1e-6 &&
+                  caliper_height >= 1 && caliper_height <= kMaxSide && detail::names_enumerator(direct, 1);
+  if (!ok) return false;
+  impl->has_roi = true;
+  impl->ellipse = ellipse;
+  impl->start = start_angle.radian;
+  impl->span = span;
+  impl->height = caliper_height;
+  impl->direction = direct;
+  return true;
+}
+
+void FindEllipse::get_roi(geo::Ellipse2f& ellipse, geo::Radian& start_angle, geo::Radian& angle_span,
+                          double& caliper_height, CaliperDirectionType& direct) const {
+  ellipse = impl->ellipse;
+  start_angle = geo::Radian(static_cast<float>(impl->start));
+  angle_span = geo::Radian(static_cast<float>(impl->span));
+  caliper_height = impl->height;
+  direct = impl->direction;
+}
+
+bool FindEllipse::set_edge_polarity(EdgePolarityType polarity) {
+  if (!detail::names_enumerator(polarity, 2)) return false;
+  impl->core.polarity = polarity;
+  return true;
+}
+EdgePolarityType FindEllipse::get_edge_polarity() const { return impl->core.polarity; }
+bool FindEllipse::set_edge_threshold(double thresh) {
+  if (!(thresh > 0 && thresh <= 255)) return false;
+  impl->core.threshold = thresh;
+  return true;
+}
+double FindEllipse::get_edge_threshold() const { return impl->core.threshold; }
+void FindEllipse::set_edge_order(EdgeOrderType type) {
+  if (detail::names_enumerator(type, 2)) impl->core.order = type;
+}
+EdgeOrderType FindEllipse::get_edge_order() const { return impl->core.order; }
+bool FindEllipse::set_edge_width(int edge_width) {
+  if (!detail::valid_filter_half_size(edge_width)) return false;
+  impl->core.edge_width = edge_width;
+  return true;
+}
+int FindEllipse::get_edge_width() const { return impl->core.edge_width; }
+void FindEllipse::set_caliper_auto(bool enable) { impl->core.caliper_auto = enable; }
+bool FindEllipse::is_caliper_auto() const { return impl->core.caliper_auto; }
+bool FindEllipse::set_caliper_width(int width) {
+  if (width < 1 || width > kMaxSide) return false;
+  impl->core.caliper_width = width;
+  return true;
+}
+int FindEllipse::get_caliper_width() const { return impl->core.caliper_width; }
+bool FindEllipse::set_caliper_space(int space) {
+  if (space < 0 || space > kMaxSide) return false;
+  impl->core.caliper_space = space;
+  return true;
+}
+int FindEllipse::get_caliper_space() const { return impl->core.caliper_space; }
+void FindEllipse::set_fit_constraint(FitConstraint fit_constraint) {
+  if (fit_constraint >= kLeastSquare && fit_constraint <= kExpectedOrientation) impl->constraint = fit_constraint;
+}
+FindEllipse::FitConstraint FindEllipse::get_fit_constraint() const { return impl->constraint; }
+void FindEllipse::set_expected_orientation(const geo::Radian& expected_orientation) {
+  if (std::isfinite(expected_orientation.radian)) impl->expected_orientation = expected_orientation.radian;
+}
+geo::Radian FindEllipse::get_expected_orientation() const {
+  return geo::Radian(static_cast<float>(impl->expected_orientation));
+}
+void FindEllipse::set_mask_region(const geo::MultiPolygon2f& mask) {
+  if (&mask != &impl->mask) impl->mask = mask;
+}
+const geo::MultiPolygon2f& FindEllipse::get_mask_region() const { return impl->mask; }
+std::vector<geo::RotateRect2f> FindEllipse::get_caliper_rects() const { return impl->calipers(); }
+
+bool FindEllipse::get_edge_points(geo::MultiPoint2f& edge_points) const {
+  edge_points = impl->core.points;
+  return !edge_points.empty();
+}
+
+bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
+  FinderCore& core = impl->core;
+  core.points.clear();
+  if (!detail::measurable_image(img)) return false;
+  core.find_edges(img, impl->calipers(), impl->mask);
+  std::vector<double> xy;
+  for (const geo::Point2f& p : core.points) xy.insert(xy.end(), {p.x, p.y});
+  const fit::Points2 pts{xy.data(), core.points.size()};
+  fit::Ellipse2 e;
+  bool ok = false;
+  switch (impl->constraint) {
+    case kHuber: ok = fit::fit_ellipse(pts, e, ovix::kHuber, 1.345); break;
+    case kTukey: ok = fit::fit_ellipse(pts, e, ovix::kTukey, 4.685); break;
+    case kExpectedOrientation: ok = fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e); break;
+    default: ok = fit::fit_ellipse(pts, e);
+  }
+  if (!ok) return false;
+  res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
+  res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
+  res.radian = geo::Radian(static_cast<float>(e.angle));
+  return true;
+}
+
+// ---- Tip position ----
+
+class TipPosition::Impl {
+ public:
+  Impl() { core.order = EdgeOrderType::kFirstEdge; }
+
+  void lay_calipers() {
+    LineProfileCaliperSet set;
+    rects = valid_rect(roi) && set.set_roi(roi) ? core.lay(set, roi.size.w) : std::vector<geo::RotateRect2f>();
+  }
+
+  FinderCore core;
+  geo::RotateRect2f roi;
+  geo::MultiPolygon2f mask;
+  std::vector<geo::RotateRect2f> rects;
+};
+
+TipPosition::TipPosition() : impl(std::make_shared<Impl>()) {}
+TipPosition::TipPosition(const TipPosition& other) = default;
+TipPosition::~TipPosition() = default;
+
+bool TipPosition::set_roi(const geo::RotateRect2f& roi) {
+  if (!valid_rect(roi)) return false;
+  impl->roi = roi;
+  impl->lay_calipers();
+  return true;
+}
+const geo::RotateRect2f& TipPosition::get_roi() const { return impl->roi; }
+
+void TipPosition::set_edge_polarity(EdgePolarityType polarity) {
+  if (detail::names_enumerator(polarity, 2)) impl->core.polarity = polarity;
+}
+EdgePolarityType TipPosition::get_edge_polarity() const { return impl->core.polarity; }
+bool TipPosition::set_edge_threshold(double thresh) {
+  if (!(thresh > 0 && thresh <= 255)) return false;
+  impl->core.threshold = thresh;
+  return true;
+}
+double TipPosition::get_edge_threshold() const { return impl->core.threshold; }
+void TipPosition::set_edge_order(EdgeOrderType type) {
+  if (detail::names_enumerator(type, 2)) impl->core.order = type;
+}
+EdgeOrderType TipPosition::get_edge_order() const { return impl->core.order; }
+bool TipPosition::set_filter_half_size(int edge_width) {
+  if (!detail::valid_filter_half_size(edge_width)) return false;
+  impl->core.edge_width = edge_width;
+  return true;
+}
+int TipPosition::get_filter_half_size() const { return impl->core.edge_width; }
+void TipPosition::set_caliper_auto(bool enable) {
+  impl->core.caliper_auto = enable;
+  impl->lay_calipers();
+}
+bool TipPosition::is_caliper_auto() const { return impl->core.caliper_auto; }
+bool TipPosition::set_caliper_width(int width) {
+  if (width < 1 || width > kMaxSide) return false;
+  impl->core.caliper_width = width;
+  impl->lay_calipers();
+  return true;
+}
+int TipPosition::get_caliper_width() const { return impl->core.caliper_width; }
+bool TipPosition::set_caliper_space(int space) {
+  if (space < 0 || space > kMaxSide) return false;
+  impl->core.caliper_space = space;
+  impl->lay_calipers();
+  return true;
+}
+int TipPosition::get_caliper_space() const { return impl->core.caliper_space; }
+void TipPosition::set_mask_region(const geo::MultiPolygon2f& mask) {
+  if (&mask != &impl->mask) impl->mask = mask;
+}
+const geo::MultiPolygon2f& TipPosition::get_mask_region() const { return impl->mask; }
+const std::vector<geo::RotateRect2f>& TipPosition::get_caliper_rects() const { return impl->rects; }
+
+bool TipPosition::execute(const Mat& img, TipPositionResults& res) {
+  res = TipPositionResults();
+  res.max_offset_idx = res.min_offset_idx = -1;
+  FinderCore& core = impl->core;
+  core.points.clear();
+  core.point_caliper.clear();
+  if (!detail::measurable_image(img)) return false;
+  core.find_edges(img, impl->rects, impl->mask);
+  if (core.points.empty()) return false;
+  const double a = impl->roi.radian.radian, vx = -std::sin(a), vy = std::cos(a);
+  res.edge_pts = core.points;
+  res.caliper_indexs = core.point_caliper;
+  for (const geo::Point2f& p : core.points) {
+    res.offsets.push_back((p.x - impl->roi.center.x) * vx + (p.y - impl->roi.center.y) * vy);
+  }
+  const auto [lo, hi] = std::minmax_element(res.offsets.begin(), res.offsets.end());
+  res.min_offset_idx = static_cast<int>(lo - res.offsets.begin());
+  res.max_offset_idx = static_cast<int>(hi - res.offsets.begin());
   return true;
 }
 

@@ -289,4 +289,129 @@ TEST(FindLine, BadInputAnswersFalseAndLeavesTheResult) {
   EXPECT_EQ(inner, std::vector<bool>{false});
 }
 
+TEST(TipPosition, ReportsTheEdgeReachingFurthest) {
+  std::mt19937 rng(9);
+  // A bright wedge whose tip points down: its lower rim y = 60 + 0.4 |x - 101.5|, with noise.
+  const Mat image = render(200, 40, 190, 2.0, rng, [](double x, double y) {
+    return 1 - step(x, y, 0, 60 + 0.4 * std::abs(x - 101.5), 0, 1, 1.0);
+  });
+  TipPosition tip;
+  EXPECT_EQ(tip.get_edge_order(), EdgeOrderType::kFirstEdge);
+  EXPECT_TRUE(tip.get_caliper_rects().empty());
+  // Searching upwards (the region's y direction turned to -y) from below the wedge.
+  ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(100, 80), geo::Size2f(120, 60), geo::Radian(float(kPi)))));
+  tip.set_caliper_auto(false);
+  ASSERT_TRUE(tip.set_caliper_width(3));
+  ASSERT_TRUE(tip.set_caliper_space(1));
+  const auto& rects = tip.get_caliper_rects();
+  ASSERT_EQ(rects.size(), 30u);
+  TipPositionResults res;
+  res.offsets = {1, 2, 3};
+  ASSERT_TRUE(tip.execute(image, res));
+  ASSERT_EQ(res.edge_pts.size(), 30u);
+  ASSERT_EQ(res.offsets.size(), 30u);
+  ASSERT_EQ(res.caliper_indexs.size(), 30u);
+  for (size_t i = 0; i < res.edge_pts.size(); ++i) {
+    const geo::Point2f& p = res.edge_pts[i];
+    EXPECT_NEAR(p.y, 60 + 0.4 * std::abs(p.x - 101.5), 0.3);
+    EXPECT_NEAR(res.offsets[i], 80 - p.y, 1e-3);  // along the region's y direction, now -y
+    EXPECT_EQ(res.caliper_indexs[i], i);
+  }
+  // The tip lies in the caliper over x = 101.5; the far ends in the outer calipers.
+  EXPECT_NEAR(res.edge_pts[res.max_offset_idx].x, 101.5, 2.0);
+  const int lo = res.min_offset_idx;
+  EXPECT_TRUE(lo == 0 || lo == 29) << lo;
+  // A search that finds nothing answers -1 indices.
+  tip.set_edge_threshold(200);
+  EXPECT_FALSE(tip.execute(image, res));
+  EXPECT_TRUE(res.edge_pts.empty());
+  EXPECT_EQ(res.max_offset_idx, -1);
+  EXPECT_EQ(res.min_offset_idx, -1);
+}
+
+// The blurred filled ellipse: 1 inside, by the first-order distance to its rim.
+double filled_ellipse(double x, double y, double cx, double cy, double a, double b, double theta) {
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double u = c * (x - cx) + s * (y - cy), v = -s * (x - cx) + c * (y - cy);
+  const double f = u * u / (a * a) + v * v / (b * b) - 1;
+  const double g = 2 * std::sqrt(u * u / (a * a * a * a) + v * v / (b * b * b * b));
+  return 0.5 * std::erfc(f / std::max(g, 1e-12) / std::sqrt(2.0));
+}
+
+TEST(FindEllipse, MeetsItsAccuracyWithNoiseAndClutter) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<double> shift(-4, 4), axis(50, 150), turn(-kPi / 2, kPi / 2), unit(0, 1);
+  std::vector<double> centre_err, axis_err, angle_err;
+  for (int trial = 0; trial < 16; ++trial) {
+    const double cx = kSize / 2.0 + shift(rng), cy = kSize / 2.0 + shift(rng);
+    double a = axis(rng), b = axis(rng);
+    if (a < b) std::swap(a, b);
+    if (a - b < 15) a += 15;
+    const double theta = turn(rng);
+    std::vector<Blob> blobs;
+    for (int k = 0; k < 6; ++k) {
+      const double t = 2 * kPi * unit(rng), shrink = 1 - 14 / b;
+      const double u = a * shrink * std::cos(t), v = b * shrink * std::sin(t);
+      blobs.push_back({cx + std::cos(theta) * u - std::sin(theta) * v, cy + std::sin(theta) * u + std::cos(theta) * v});
+    }
+    const Mat image = render(kSize, 50, 170, 2.0, rng, [&](double x, double y) {
+      return with_blobs(filled_ellipse(x, y, cx, cy, a, b, theta), x, y, blobs);
+    });
+    FindEllipse finder;
+    // An anchor 6 px off in size and 3 degrees off in angle.
+    ASSERT_TRUE(finder.set_roi(geo::Ellipse2f(geo::Point2f(kSize / 2.0f, kSize / 2.0f), float(a + 6), float(b - 4),
+                                              geo::Radian(float(theta + 0.05))),
+                               geo::Radian(0.f), geo::Radian(float(2 * kPi)), 40, CaliperDirectionType::kInnerToOuter));
+    finder.set_fit_constraint(FindEllipse::kTukey);
+    geo::Ellipse2f found;
+    ASSERT_TRUE(finder.execute(image, found)) << trial;
+    centre_err.push_back(std::hypot(found.center.x - cx, found.center.y - cy));
+    axis_err.push_back(std::max(std::abs(found.axis.w - a), std::abs(found.axis.h - b)));
+    double d = std::remainder(found.radian.radian - theta, kPi);
+    angle_err.push_back(std::abs(d) * 180 / kPi);
+  }
+  EXPECT_LT(median(centre_err), 0.1);
+  EXPECT_LT(median(axis_err), 0.15);
+  EXPECT_LT(median(angle_err), 0.3);
+}
+
+TEST(FindEllipse, SettingsRegionAndHeldOrientation) {
+  FindEllipse finder;
+  EXPECT_TRUE(finder.get_caliper_rects().empty());
+  EXPECT_FALSE(finder.set_roi(geo::Ellipse2f(geo::Point2f(0, 0), 10.f, 5.f), geo::Radian(0.f), geo::Radian(0.f), 10,
+                              CaliperDirectionType::kInnerToOuter));
+  EXPECT_FALSE(finder.set_roi(geo::Ellipse2f(geo::Point2f(0, 0), 10.f, 5.f), geo::Radian(0.f), geo::Radian(1.f), 10,
+                              static_cast<CaliperDirectionType>(7)));
+  ASSERT_TRUE(finder.set_roi(geo::Ellipse2f(geo::Point2f(100, 90), 60.f, 40.f, geo::Radian(0.3f)), geo::Radian(0.f),
+                             geo::Radian(float(2 * kPi)), 30, CaliperDirectionType::kOuterToInner));
+  geo::Ellipse2f e;
+  geo::Radian start, span;
+  double height = 0;
+  CaliperDirectionType direct = CaliperDirectionType::kInnerToOuter;
+  finder.get_roi(e, start, span, height, direct);
+  EXPECT_EQ(e.axis.w, 60);
+  EXPECT_EQ(height, 30);
+  EXPECT_EQ(direct, CaliperDirectionType::kOuterToInner);
+  // Inwards: the calipers' search direction points to the centre side.
+  for (const geo::RotateRect2f& r : finder.get_caliper_rects()) {
+    const double dx = std::cos(r.radian.radian), dy = std::sin(r.radian.radian);
+    EXPECT_LT(dx * (r.center.x - 100) + dy * (r.center.y - 90), 0);
+  }
+  finder.set_fit_constraint(static_cast<FindEllipse::FitConstraint>(9));
+  EXPECT_EQ(finder.get_fit_constraint(), FindEllipse::kLeastSquare);
+  std::mt19937 rng(2);
+  const Mat image = render(200, 200, 30, 0.0, rng, [](double x, double y) {
+    return filled_ellipse(x, y, 100.3, 90.2, 55, 38, 0.5);
+  });
+  finder.set_fit_constraint(FindEllipse::kExpectedOrientation);
+  finder.set_expected_orientation(geo::Radian(0.5f));
+  ASSERT_TRUE(finder.execute(image, e));
+  EXPECT_NEAR(e.radian.radian, 0.5, 1e-5);
+  EXPECT_NEAR(e.axis.w, 55, 0.1);
+  EXPECT_NEAR(e.axis.h, 38, 0.1);
+  geo::MultiPoint2f pts;
+  EXPECT_TRUE(finder.get_edge_points(pts));
+  EXPECT_EQ(pts.size(), finder.get_caliper_rects().size());
+}
+
 }  // namespace
