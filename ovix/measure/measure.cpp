@@ -23,12 +23,6 @@ void CaliperDualEdgeSet::clear() {
 class FindEdgePair::Impl {};
 FindEdgePair::FindEdgePair() : impl(std::make_shared<Impl>()) {}
 
-class WarpCirclePolar::Tables {};
-WarpCirclePolar::WarpCirclePolar() : tables_(std::make_shared<const Tables>()) {}
-WarpCirclePolar::WarpCirclePolar(const WarpCirclePolar& other) = default;
-WarpCirclePolar& WarpCirclePolar::operator=(const WarpCirclePolar& other) = default;
-WarpCirclePolar::~WarpCirclePolar() = default;
-
 AnnularEdgeWidthMeasure::AnnularEdgeWidthMeasure() = default;
 AnnularEdgeWidthMeasure::~AnnularEdgeWidthMeasure() = default;
 

@@ -40,6 +40,7 @@
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
 #include "ovix/core/mat.h"
+#include "ovix/imgproc/imgproc.h"
 
 namespace ovix {
 
@@ -724,12 +725,48 @@ class FindLine {
 
 // The polar unwarping of an annulus that the annular tools measure in.  Its lookup tables are
 // built once and never changed afterwards, so copies share them.
+// A polar image of cols x rows covers the annulus cell by cell as the circle-spread warps lay it
+// out (column u: angle start + span (u + 0.5) / cols, row v: radius r_start + (r_end - r_start)
+// (v + 0.5) / rows); an empty polar size stands for the adaptive one of those warps.  Without an
+// annulus, or with a polar size with a non-positive side, every operation answers false.
 class WarpCirclePolar {
  public:
   WarpCirclePolar();
+  // Radii finite, not negative and different, a finite non-zero span; otherwise the tool has no
+  // annulus, as after the default constructor.
+  WarpCirclePolar(const meridex::geometry::Point2f& center, double r_start, double r_end,
+                  const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
   WarpCirclePolar(const WarpCirclePolar& other);
   WarpCirclePolar& operator=(const WarpCirclePolar& other);
   ~WarpCirclePolar();
+
+  bool set_annular(const meridex::geometry::Point2f& center, double r_start, double r_end,
+                   const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
+  // The centre always; each other value where a place is given.
+  void get_annular(meridex::geometry::Point2f& center, double* r_start = nullptr, double* r_end = nullptr,
+                   meridex::geometry::Radian* start_angle = nullptr,
+                   meridex::geometry::Radian* span_angle = nullptr) const;
+  // Points in polar image coordinates (pixel centres at integers); a polygon's every vertex is
+  // mapped (integer polygons rounded to the nearest point).  cart_to_polar unwraps the angle into
+  // the span's turn.
+  bool polar_to_cart(const Size& polar_size, const meridex::geometry::Point2f& polar_pt,
+                     meridex::geometry::Point2f& cart_pt) const;
+  bool polar_to_cart(const Size& polar_size, const meridex::geometry::MultiPolygon2f& polar_polygons,
+                     meridex::geometry::MultiPolygon2f& cart_polygons) const;
+  bool polar_to_cart(const Size& polar_size, const meridex::geometry::MultiPolygon2i& polar_polygons,
+                     meridex::geometry::MultiPolygon2i& cart_polygons) const;
+  bool cart_to_polar(const Size& polar_size, const meridex::geometry::Point2f& cart_pt,
+                     meridex::geometry::Point2f& polar_pt) const;
+  bool cart_to_polar(const Size& polar_size, const meridex::geometry::MultiPolygon2f& cart_polygons,
+                     meridex::geometry::MultiPolygon2f& polar_polygons) const;
+  bool cart_to_polar(const Size& polar_size, const meridex::geometry::MultiPolygon2i& cart_polygons,
+                     meridex::geometry::MultiPolygon2i& polar_polygons) const;
+  // The circle-spread warps over the tool's annulus.
+  bool circle_spread(const Mat& cart_img, Mat& polar_img, const Size& polar_size, InterMethod inter_method = kInterLinear,
+                     BorderTypes border_mode = kBorderConstant, const Scalar& border_value = Scalar()) const;
+  bool circle_spread_inv(const Mat& polar_img, Mat& cart_img, const Size& cart_size,
+                         InterMethod inter_method = kInterLinear, BorderTypes border_mode = kBorderConstant,
+                         const Scalar& border_value = Scalar()) const;
 
  private:
   class Tables;
