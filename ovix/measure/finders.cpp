@@ -87,6 +87,36 @@ struct FinderCore {
     inner.assign(points.size(), false);
   }
 
+  // The settings every finder shares; a refused value changes nothing.
+  bool set_polarity(EdgePolarityType p) {
+    if (!detail::names_enumerator(p, 2)) return false;
+    polarity = p;
+    return true;
+  }
+  bool set_threshold(double t) {
+    if (!(t > 0 && t <= 255)) return false;
+    threshold = t;
+    return true;
+  }
+  void set_order(EdgeOrderType o) {
+    if (detail::names_enumerator(o, 2)) order = o;
+  }
+  bool set_edge_width(int w) {
+    if (!detail::valid_filter_half_size(w)) return false;
+    edge_width = w;
+    return true;
+  }
+  bool set_caliper_width(int w) {
+    if (w < 1 || w > kMaxSide) return false;
+    caliper_width = w;
+    return true;
+  }
+  bool set_caliper_space(int sp) {
+    if (sp < 0 || sp > kMaxSide) return false;
+    caliper_space = sp;
+    return true;
+  }
+
   bool set_ratio(double ratio) {
     if (!(ratio >= 0 && ratio < 1)) return false;
     outliers_ratio = ratio;
@@ -207,44 +237,22 @@ bool valid_rect(const geo::RotateRect2f& r) {
 // ---- The shared settings ----
 
 #define OVIX_FINDER_SETTINGS(Tool)                                                                              \
-  bool Tool::set_edge_polarity(EdgePolarityType polarity) {                                                     \
-    if (!detail::names_enumerator(polarity, 2)) return false;                                                   \
-    impl->core.polarity = polarity;                                                                             \
-    return true;                                                                                                \
-  }                                                                                                             \
+  bool Tool::set_edge_polarity(EdgePolarityType polarity) { return impl->core.set_polarity(polarity); }         \
   EdgePolarityType Tool::get_edge_polarity() const { return impl->core.polarity; }                             \
-  bool Tool::set_edge_threshold(double thresh) {                                                                \
-    if (!(thresh > 0 && thresh <= 255)) return false;                                                           \
-    impl->core.threshold = thresh;                                                                              \
-    return true;                                                                                                \
-  }                                                                                                             \
+  bool Tool::set_edge_threshold(double thresh) { return impl->core.set_threshold(thresh); }                     \
   double Tool::get_edge_threshold() const { return impl->core.threshold; }                                      \
-  void Tool::set_edge_order(EdgeOrderType type) {                                                               \
-    if (detail::names_enumerator(type, 2)) impl->core.order = type;                                             \
-  }                                                                                                             \
+  void Tool::set_edge_order(EdgeOrderType type) { impl->core.set_order(type); }                                 \
   EdgeOrderType Tool::get_edge_order() const { return impl->core.order; }                                       \
-  bool Tool::set_edge_width(int edge_width) {                                                                   \
-    if (!detail::valid_filter_half_size(edge_width)) return false;                                              \
-    impl->core.edge_width = edge_width;                                                                         \
-    return true;                                                                                                \
-  }                                                                                                             \
+  bool Tool::set_edge_width(int edge_width) { return impl->core.set_edge_width(edge_width); }                  \
   int Tool::get_edge_width() const { return impl->core.edge_width; }                                            \
   bool Tool::set_caliper_auto(bool enable) {                                                                    \
     impl->core.caliper_auto = enable;                                                                           \
     return true;                                                                                                \
   }                                                                                                             \
   bool Tool::is_caliper_auto() const { return impl->core.caliper_auto; }                                        \
-  bool Tool::set_caliper_width(int width) {                                                                     \
-    if (width < 1 || width > kMaxSide) return false;                                                            \
-    impl->core.caliper_width = width;                                                                           \
-    return true;                                                                                                \
-  }                                                                                                             \
+  bool Tool::set_caliper_width(int width) { return impl->core.set_caliper_width(width); }                      \
   int Tool::get_caliper_width() const { return impl->core.caliper_width; }                                      \
-  bool Tool::set_caliper_space(int space) {                                                                     \
-    if (space < 0 || space > kMaxSide) return false;                                                            \
-    impl->core.caliper_space = space;                                                                           \
-    return true;                                                                                                \
-  }                                                                                                             \
+  bool Tool::set_caliper_space(int space) { return impl->core.set_caliper_space(space); }                      \
   int Tool::get_caliper_space() const { return impl->core.caliper_space; }                                      \
   bool Tool::set_outliers_ratio(double ratio) { return impl->core.set_ratio(ratio); }                          \
   double Tool::get_outliers_ratio() const { return impl->core.outliers_ratio; }                                 \
@@ -484,41 +492,19 @@ void FindEllipse::get_roi(geo::Ellipse2f& ellipse, geo::Radian& start_angle, geo
   direct = impl->direction;
 }
 
-bool FindEllipse::set_edge_polarity(EdgePolarityType polarity) {
-  if (!detail::names_enumerator(polarity, 2)) return false;
-  impl->core.polarity = polarity;
-  return true;
-}
+bool FindEllipse::set_edge_polarity(EdgePolarityType polarity) { return impl->core.set_polarity(polarity); }
 EdgePolarityType FindEllipse::get_edge_polarity() const { return impl->core.polarity; }
-bool FindEllipse::set_edge_threshold(double thresh) {
-  if (!(thresh > 0 && thresh <= 255)) return false;
-  impl->core.threshold = thresh;
-  return true;
-}
+bool FindEllipse::set_edge_threshold(double thresh) { return impl->core.set_threshold(thresh); }
 double FindEllipse::get_edge_threshold() const { return impl->core.threshold; }
-void FindEllipse::set_edge_order(EdgeOrderType type) {
-  if (detail::names_enumerator(type, 2)) impl->core.order = type;
-}
+void FindEllipse::set_edge_order(EdgeOrderType type) { impl->core.set_order(type); }
 EdgeOrderType FindEllipse::get_edge_order() const { return impl->core.order; }
-bool FindEllipse::set_edge_width(int edge_width) {
-  if (!detail::valid_filter_half_size(edge_width)) return false;
-  impl->core.edge_width = edge_width;
-  return true;
-}
+bool FindEllipse::set_edge_width(int edge_width) { return impl->core.set_edge_width(edge_width); }
 int FindEllipse::get_edge_width() const { return impl->core.edge_width; }
 void FindEllipse::set_caliper_auto(bool enable) { impl->core.caliper_auto = enable; }
 bool FindEllipse::is_caliper_auto() const { return impl->core.caliper_auto; }
-bool FindEllipse::set_caliper_width(int width) {
-  if (width < 1 || width > kMaxSide) return false;
-  impl->core.caliper_width = width;
-  return true;
-}
+bool FindEllipse::set_caliper_width(int width) { return impl->core.set_caliper_width(width); }
 int FindEllipse::get_caliper_width() const { return impl->core.caliper_width; }
-bool FindEllipse::set_caliper_space(int space) {
-  if (space < 0 || space > kMaxSide) return false;
-  impl->core.caliper_space = space;
-  return true;
-}
+bool FindEllipse::set_caliper_space(int space) { return impl->core.set_caliper_space(space); }
 int FindEllipse::get_caliper_space() const { return impl->core.caliper_space; }
 void FindEllipse::set_fit_constraint(FitConstraint fit_constraint) {
   if (fit_constraint >= kLeastSquare && fit_constraint <= kExpectedOrientation) impl->constraint = fit_constraint;
@@ -593,25 +579,13 @@ bool TipPosition::set_roi(const geo::RotateRect2f& roi) {
 }
 const geo::RotateRect2f& TipPosition::get_roi() const { return impl->roi; }
 
-void TipPosition::set_edge_polarity(EdgePolarityType polarity) {
-  if (detail::names_enumerator(polarity, 2)) impl->core.polarity = polarity;
-}
+void TipPosition::set_edge_polarity(EdgePolarityType polarity) { impl->core.set_polarity(polarity); }
 EdgePolarityType TipPosition::get_edge_polarity() const { return impl->core.polarity; }
-bool TipPosition::set_edge_threshold(double thresh) {
-  if (!(thresh > 0 && thresh <= 255)) return false;
-  impl->core.threshold = thresh;
-  return true;
-}
+bool TipPosition::set_edge_threshold(double thresh) { return impl->core.set_threshold(thresh); }
 double TipPosition::get_edge_threshold() const { return impl->core.threshold; }
-void TipPosition::set_edge_order(EdgeOrderType type) {
-  if (detail::names_enumerator(type, 2)) impl->core.order = type;
-}
+void TipPosition::set_edge_order(EdgeOrderType type) { impl->core.set_order(type); }
 EdgeOrderType TipPosition::get_edge_order() const { return impl->core.order; }
-bool TipPosition::set_filter_half_size(int edge_width) {
-  if (!detail::valid_filter_half_size(edge_width)) return false;
-  impl->core.edge_width = edge_width;
-  return true;
-}
+bool TipPosition::set_filter_half_size(int edge_width) { return impl->core.set_edge_width(edge_width); }
 int TipPosition::get_filter_half_size() const { return impl->core.edge_width; }
 void TipPosition::set_caliper_auto(bool enable) {
   impl->core.caliper_auto = enable;
@@ -619,15 +593,13 @@ void TipPosition::set_caliper_auto(bool enable) {
 }
 bool TipPosition::is_caliper_auto() const { return impl->core.caliper_auto; }
 bool TipPosition::set_caliper_width(int width) {
-  if (width < 1 || width > kMaxSide) return false;
-  impl->core.caliper_width = width;
+  if (!impl->core.set_caliper_width(width)) return false;
   impl->lay_calipers();
   return true;
 }
 int TipPosition::get_caliper_width() const { return impl->core.caliper_width; }
 bool TipPosition::set_caliper_space(int space) {
-  if (space < 0 || space > kMaxSide) return false;
-  impl->core.caliper_space = space;
+  if (!impl->core.set_caliper_space(space)) return false;
   impl->lay_calipers();
   return true;
 }
