@@ -35,6 +35,7 @@
 %include "geometry/measures.i"
 %include "measure/values.i"
 %include "measure/calipers.i"
+%include "measure/finders.i"
 %include "match/values.i"
 %include "imgutil/values.i"
 %include "imgutil/stopwatch.i"

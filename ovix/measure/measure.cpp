@@ -1,5 +1,5 @@
 // Value model of the measurement tools not measured here yet: their implementation objects hold
-// no state.  The calipers and profile caliper sets have sources of their own.
+// no state.  The calipers, profile caliper sets, finders and width tools have sources of their own.
 
 #include "ovix/measure/measure.h"
 
@@ -20,34 +20,8 @@ void CaliperDualEdgeSet::clear() {
   fit_pts_edge2.clear();
 }
 
-class FindEllipse::Impl {};
-FindEllipse::FindEllipse() : impl(std::make_shared<Impl>()) {}
-FindEllipse::~FindEllipse() = default;
-
-class TipPosition::Impl {};
-TipPosition::TipPosition() : impl(std::make_shared<Impl>()) {}
-TipPosition::TipPosition(const TipPosition& other) = default;
-TipPosition::~TipPosition() = default;
-
-class EdgeWidthMeasure::Impl {};
-EdgeWidthMeasure::EdgeWidthMeasure() : impl(std::make_shared<Impl>()) {}
-
 class FindEdgePair::Impl {};
 FindEdgePair::FindEdgePair() : impl(std::make_shared<Impl>()) {}
-
-class FindCircle::Impl {};
-FindCircle::FindCircle() : impl(std::make_shared<Impl>()) {}
-FindCircle::~FindCircle() = default;
-
-class FindLine::Impl {};
-FindLine::FindLine() : impl(std::make_shared<Impl>()) {}
-FindLine::~FindLine() = default;
-
-class WarpCirclePolar::Tables {};
-WarpCirclePolar::WarpCirclePolar() : tables_(std::make_shared<const Tables>()) {}
-WarpCirclePolar::WarpCirclePolar(const WarpCirclePolar& other) = default;
-WarpCirclePolar& WarpCirclePolar::operator=(const WarpCirclePolar& other) = default;
-WarpCirclePolar::~WarpCirclePolar() = default;
 
 AnnularEdgeWidthMeasure::AnnularEdgeWidthMeasure() = default;
 AnnularEdgeWidthMeasure::~AnnularEdgeWidthMeasure() = default;

@@ -13,33 +13,16 @@
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
 #include "ovix/measure/measure.h"
+#include "synthetic_images.h"
 
 namespace geo = meridex::geometry;
 using namespace ovix;
+using ovix::synthetic::render;
+using ovix::synthetic::step;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// An 8-bit image whose grey at pixel centre p is lo + (hi - lo) * profile(p), a Gaussian-blurred
-// ideal picture, with Gaussian noise of sigma `noise`.
-template <class Profile>
-Mat render(int size, double lo, double hi, double noise, std::mt19937& rng, Profile profile) {
-  Mat image(size, size, OV_8UC1);
-  std::normal_distribution<double> n(0.0, noise);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const double v = lo + (hi - lo) * profile(x, y) + (noise > 0 ? n(rng) : 0.0);
-      image.ptr(y)[x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
-    }
-  }
-  return image;
-}
-
-// The blurred step: 0 behind the line through (px, py) with unit normal (nx, ny), 1 ahead.
-double step(double x, double y, double px, double py, double nx, double ny, double sigma) {
-  return 0.5 * std::erfc(-((x - px) * nx + (y - py) * ny) / (sigma * std::sqrt(2.0)));
-}
 
 struct Trial {
   double theta, sigma, lo, hi, shift;

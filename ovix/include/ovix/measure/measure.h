@@ -40,6 +40,7 @@
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
 #include "ovix/core/mat.h"
+#include "ovix/imgproc/imgproc.h"
 
 namespace ovix {
 
@@ -104,6 +105,41 @@ enum class CaliperDirectionType {
   bool is_function_##name##_enabled();                                                                   \
   bool set_function_##name(double x0, double x1, double xc, double y0, double y1);                       \
   void get_function_##name(double& x0, double& x1, double& xc, double& y0, double& y1) const;
+
+// The members every shape finder shares.  Calipers lie across the search path and search along
+// it; each keeps one edge of the wanted polarity with |contrast| >= the edge threshold (0, 255]
+// outside the mask, the strongest or the first or last along the search direction.  The edge
+// width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are 5 pixels
+// wide and spread evenly, at most 64 of them; otherwise they are laid out like a profile caliper
+// set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The outliers ratio [0, 1)
+// bounds the share of edge points the fit may leave out: the points farther than the tolerance
+// from the shape found by consensus (max(1, 3 robust sigmas) px), farthest first; the shape is
+// then fitted by least squares to the rest.  Defaults: both polarities, threshold 10, best
+// edge, width 2, auto calipers (manual width 10, space 10), ratio 0.3.
+#define OVIX_SHAPE_FINDER_SETTINGS                                                                     \
+  bool set_edge_polarity(EdgePolarityType polarity);                                                  \
+  EdgePolarityType get_edge_polarity() const;                                                          \
+  bool set_edge_threshold(double thresh);                                                              \
+  double get_edge_threshold() const;                                                                   \
+  void set_edge_order(EdgeOrderType type);                                                             \
+  EdgeOrderType get_edge_order() const;                                                                \
+  bool set_edge_width(int edge_width);                                                                 \
+  int get_edge_width() const;                                                                          \
+  bool set_caliper_auto(bool enable = true);                                                           \
+  bool is_caliper_auto() const;                                                                        \
+  bool set_caliper_width(int width);                                                                   \
+  int get_caliper_width() const;                                                                       \
+  bool set_caliper_space(int space);                                                                   \
+  int get_caliper_space() const;                                                                       \
+  bool set_outliers_ratio(double ratio = 0.3);                                                         \
+  double get_outliers_ratio() const;                                                                   \
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);                                 \
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;                                    \
+  /* The edge points of the last search and, per point, whether the fit used it; false when it */    \
+  /* found none. */                                                                                    \
+  bool get_edge_points(meridex::geometry::MultiPoint2f& edge_points, std::vector<bool>* inner_mask = nullptr) const; \
+  /* The calipers of the current region and settings. */                                              \
+  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
 
 // ---- Results and edge sets ----
 
@@ -204,6 +240,9 @@ struct EdgeWidthMeasureResult {
   }
   ~EdgeWidthMeasureResult() = default;
 
+  // Empties both vectors and sets both ids to -1.
+  void clear();
+
   std::vector<meridex::geometry::MultiPoint2f> edges_points;
   std::vector<EdgeWidthSet> edges_width;
   int max_width_id = 0;
@@ -298,6 +337,8 @@ class CircleProfileCaliperSet : public ProfileCaliperSet {
 
 // ---- Pure handles ----
 
+class DualEdgeScoreParams;
+
 struct CaliperMeasurePairsResults;
 
 class CaliperMeasurePairs {
@@ -350,9 +391,57 @@ class FindEllipse {
   FindEllipse& operator=(const FindEllipse&) = default;
   virtual ~FindEllipse();
 
+  // The calipers are centred on the anchor ellipse (semi-axes axis.w along its angle and axis.h,
+  // both positive), spread by arc length over the parametric angles from start_angle by
+  // angle_span (non-zero, at most a full turn), and search along its normal, outwards for
+  // kInnerToOuter, over caliper_height (at least 1 px).  The other settings and their ranges are
+  // the line finder's.
+  bool set_roi(const meridex::geometry::Ellipse2f& ellipse, const meridex::geometry::Radian& start_angle,
+               const meridex::geometry::Radian& angle_span, double caliper_height, CaliperDirectionType direct);
+  void get_roi(meridex::geometry::Ellipse2f& ellipse, meridex::geometry::Radian& start_angle,
+               meridex::geometry::Radian& angle_span, double& caliper_height, CaliperDirectionType& direct) const;
+  bool set_edge_polarity(EdgePolarityType polarity);
+  EdgePolarityType get_edge_polarity() const;
+  bool set_edge_threshold(double thresh);
+  double get_edge_threshold() const;
+  void set_edge_order(EdgeOrderType type);
+  EdgeOrderType get_edge_order() const;
+  bool set_edge_width(int edge_width);
+  int get_edge_width() const;
+  void set_caliper_auto(bool enable = true);
+  bool is_caliper_auto() const;
+  bool set_caliper_width(int width);
+  int get_caliper_width() const;
+  bool set_caliper_space(int space);
+  int get_caliper_space() const;
+  // Least squares (the default), Huber (clip 1.345) or Tukey (clip 4.685) reweighting, or least
+  // squares with the major axis held at the expected orientation.
+  void set_fit_constraint(FitConstraint fit_constraint);
+  FitConstraint get_fit_constraint() const;
+  void set_expected_orientation(const meridex::geometry::Radian& expected_orientation);
+  meridex::geometry::Radian get_expected_orientation() const;
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;
+  // The ellipse with the major semi-axis as axis.w; false, with res unchanged, when fewer than
+  // five calipers (four at a held orientation) found an edge or the points fit no ellipse.
+  bool execute(const Mat& img, meridex::geometry::Ellipse2f& res);
+  bool get_edge_points(meridex::geometry::MultiPoint2f& edge_points) const;
+  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
+};
+
+// The edge points a tip search found, their offsets along the region's y direction from its
+// centre and their calipers' indices; the indices of the largest and the smallest offset, -1
+// when nothing was found.
+struct TipPositionResults {
+  meridex::geometry::MultiPoint2f edge_pts;
+  std::vector<double> offsets;
+  std::vector<size_t> caliper_indexs;
+  int max_offset_idx = 0;
+  int min_offset_idx = 0;
 };
 
 class TipPosition {
@@ -362,14 +451,81 @@ class TipPosition {
   TipPosition& operator=(const TipPosition&) = default;
   virtual ~TipPosition();
 
+  // The calipers of the line finder over the region, one edge each; the settings and their
+  // ranges are the line finder's, with the first edge preferred by default.
+  bool set_roi(const meridex::geometry::RotateRect2f& roi);
+  const meridex::geometry::RotateRect2f& get_roi() const;
+  void set_edge_polarity(EdgePolarityType polarity);
+  EdgePolarityType get_edge_polarity() const;
+  bool set_edge_threshold(double thresh);
+  double get_edge_threshold() const;
+  void set_edge_order(EdgeOrderType type);
+  EdgeOrderType get_edge_order() const;
+  bool set_filter_half_size(int edge_width);
+  int get_filter_half_size() const;
+  void set_caliper_auto(bool enable = true);
+  bool is_caliper_auto() const;
+  bool set_caliper_width(int width);
+  int get_caliper_width() const;
+  bool set_caliper_space(int space);
+  int get_caliper_space() const;
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;
+  // Replaces every field of res; false, with empty results and both indices -1, when no caliper
+  // found an edge.
+  bool execute(const Mat& img, TipPositionResults& res);
+  // The calipers of the current region and layout.
+  const std::vector<meridex::geometry::RotateRect2f>& get_caliper_rects() const;
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
+// Widths between two edges per caliper of a profile caliper set.  Each caliper's edges (contrast
+// and sensitivity at or above the thresholds) are paired: edge 1 of the first polarity, edge 2 of
+// the second after it in the find direction (along the caliper's search direction for left to
+// right and both centre/outside kinds, against it for right to left), the width |pos2 - pos1|
+// within the width range.  The dual-edge type picks one pair per caliper: the best score (the
+// geometric mean of the enabled scores of the score parameters: the first edge 1 in the find
+// order, where the centre-outward and outside-in kinds rank by the distance from the caliper's
+// centre and from its nearer end; the weaker edge's contrast over the profile's largest; the
+// pair size 1 - |w - size| / size; kept when 100 * score reaches the score threshold), the
+// widest pair (outer), the narrowest (inner), the pair of edge 1 nearest the start and edge 2
+// nearest the end (outer diameter: an object's outside) or of edge 1 last before the caliper's
+// centre and edge 2 first after it (inner diameter: a hole).  Defaults: maximum score, left to
+// right, dark to light then light to dark, contrast 10, sensitivity 0, half size 2, widths 0 to
+// 1e6.  Only OV_8UC1 images are measured.
 class EdgeWidthMeasure {
  public:
   EdgeWidthMeasure();
+  explicit EdgeWidthMeasure(const ProfileCaliperSet& profile_caliperset);
+
+  bool set_profile_caliperset(const ProfileCaliperSet& profile_caliperset);
+  // False, with the set unchanged, for a set of the other kind than the tool's.
+  bool get_profile_caliperset(ProfileCaliperSet& profile_caliperset) const;
+  void set_dual_edge_type(DualEdgeType type);
+  DualEdgeType get_dual_edge_type() const;
+  bool set_find_direction(FindDirectionType direction);
+  FindDirectionType get_find_direction() const;
+  void set_edge_polarity(EdgePolarityType edge_polarity_edge1, EdgePolarityType edge_polarity_edge2);
+  EdgePolarityType get_edge1_polarity() const;
+  EdgePolarityType get_edge2_polarity() const;
+  bool set_contrast_threshold(double contrast_threshold);  // [0, 255]
+  double get_contrast_threshold() const;
+  bool set_sensitivity_threshold(double sensitivity_threshold);  // [0, 1]
+  double get_sensitivity_threshold() const;
+  bool set_filter_half_size(int filter_half_size);
+  int get_filter_half_size() const;
+  // Score threshold 0 to 100, pair size positive and finite.
+  bool set_edge_score_param(const DualEdgeScoreParams& param);
+  DualEdgeScoreParams get_edge_score_param() const;
+  bool set_edge_width_range(double min_width, double max_width);  // 0 <= min <= max, finite
+  void get_edge_width_range(double& min_width, double& max_width) const;
+  // The result has one entry per caliper: its qualifying edges' points and its chosen pair (none
+  // or one width); the ids are the calipers of the largest and the smallest width, -1 without.
+  bool execute(const Mat& img);
+  bool get_measure_result(EdgeWidthMeasureResult& res) const;
 
  protected:
   class Impl;
@@ -519,6 +675,21 @@ class FindCircle {
   FindCircle& operator=(FindCircle&&) = default;
   virtual ~FindCircle();
 
+  OVIX_SHAPE_FINDER_SETTINGS
+  // The annular sector: calipers run radially from the first radius to the second (their height
+  // the difference, at least 1 px), over the span from the start angle (non-zero, the sense of a
+  // positive span is the angle's).  The first form's second radius is roi.radius * radial_scale.
+  bool set_roi(const meridex::geometry::Arc2f& roi, double radial_scale);
+  bool set_roi(const meridex::geometry::Point2f& center, double r_start, double r_end,
+               meridex::geometry::Radian angle, meridex::geometry::Radian angle_span);
+  void get_roi(meridex::geometry::Arc2f& roi, double& radial_scale) const;
+  void get_roi(meridex::geometry::Point2f& center, double& r_start, double& r_end, meridex::geometry::Radian& angle,
+               meridex::geometry::Radian& angle_span);
+  // The circle as an arc with the region's angles; rms, when given, the root mean square distance
+  // of the used points.  False, with res and rms unchanged, when fewer than three calipers found
+  // an edge or the points fit no circle.
+  bool execute(const Mat& img, meridex::geometry::Arc2f& res, double* rms = nullptr);
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
@@ -534,6 +705,17 @@ class FindLine {
   FindLine& operator=(FindLine&&) = default;
   virtual ~FindLine();
 
+  OVIX_SHAPE_FINDER_SETTINGS
+  // The region's x direction runs along the line sought, its y direction is the search direction.
+  // A region without a finite size of at least 1 x 1 px is refused.
+  bool set_roi(const meridex::geometry::RotateRect2f& roi);
+  void get_roi(meridex::geometry::RotateRect2f& roi) const;
+  // The line as the segment between its crossings with the region's boundary, from the region's
+  // -x side towards its +x side (the crossings with the lines of the two x sides where the line
+  // misses the region); rms as for the circle finder.  False, with res and rms unchanged, when
+  // fewer than two calipers found an edge or the points fit no line.
+  bool execute(const Mat& img, meridex::geometry::Segment2f& res, double* rms = nullptr);
+
  protected:
   meridex::geometry::RotateRect2f roi;
   meridex::geometry::MultiPolygon2f mask_region;
@@ -543,12 +725,48 @@ class FindLine {
 
 // The polar unwarping of an annulus that the annular tools measure in.  Its lookup tables are
 // built once and never changed afterwards, so copies share them.
+// A polar image of cols x rows covers the annulus cell by cell as the circle-spread warps lay it
+// out (column u: angle start + span (u + 0.5) / cols, row v: radius r_start + (r_end - r_start)
+// (v + 0.5) / rows); an empty polar size stands for the adaptive one of those warps.  Without an
+// annulus, or with a polar size with a non-positive side, every operation answers false.
 class WarpCirclePolar {
  public:
   WarpCirclePolar();
+  // Radii finite, not negative and different, a finite non-zero span; otherwise the tool has no
+  // annulus, as after the default constructor.
+  WarpCirclePolar(const meridex::geometry::Point2f& center, double r_start, double r_end,
+                  const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
   WarpCirclePolar(const WarpCirclePolar& other);
   WarpCirclePolar& operator=(const WarpCirclePolar& other);
   ~WarpCirclePolar();
+
+  bool set_annular(const meridex::geometry::Point2f& center, double r_start, double r_end,
+                   const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
+  // The centre always; each other value where a place is given.
+  void get_annular(meridex::geometry::Point2f& center, double* r_start = nullptr, double* r_end = nullptr,
+                   meridex::geometry::Radian* start_angle = nullptr,
+                   meridex::geometry::Radian* span_angle = nullptr) const;
+  // Points in polar image coordinates (pixel centres at integers); a polygon's every vertex is
+  // mapped (integer polygons rounded to the nearest point).  cart_to_polar unwraps the angle into
+  // the span's turn.
+  bool polar_to_cart(const Size& polar_size, const meridex::geometry::Point2f& polar_pt,
+                     meridex::geometry::Point2f& cart_pt) const;
+  bool polar_to_cart(const Size& polar_size, const meridex::geometry::MultiPolygon2f& polar_polygons,
+                     meridex::geometry::MultiPolygon2f& cart_polygons) const;
+  bool polar_to_cart(const Size& polar_size, const meridex::geometry::MultiPolygon2i& polar_polygons,
+                     meridex::geometry::MultiPolygon2i& cart_polygons) const;
+  bool cart_to_polar(const Size& polar_size, const meridex::geometry::Point2f& cart_pt,
+                     meridex::geometry::Point2f& polar_pt) const;
+  bool cart_to_polar(const Size& polar_size, const meridex::geometry::MultiPolygon2f& cart_polygons,
+                     meridex::geometry::MultiPolygon2f& polar_polygons) const;
+  bool cart_to_polar(const Size& polar_size, const meridex::geometry::MultiPolygon2i& cart_polygons,
+                     meridex::geometry::MultiPolygon2i& polar_polygons) const;
+  // The circle-spread warps over the tool's annulus.
+  bool circle_spread(const Mat& cart_img, Mat& polar_img, const Size& polar_size, InterMethod inter_method = kInterLinear,
+                     BorderTypes border_mode = kBorderConstant, const Scalar& border_value = Scalar()) const;
+  bool circle_spread_inv(const Mat& polar_img, Mat& cart_img, const Size& cart_size,
+                         InterMethod inter_method = kInterLinear, BorderTypes border_mode = kBorderConstant,
+                         const Scalar& border_value = Scalar()) const;
 
  private:
   class Tables;
@@ -795,3 +1013,4 @@ class DualEdgeInspect {
 }  // namespace ovix
 
 #undef OVIX_CALIPER_SCORER
+#undef OVIX_SHAPE_FINDER_SETTINGS

@@ -1,0 +1,636 @@
+// The shape finders: calipers laid like a profile caliper set across the search path, one edge
+// per caliper from the measurement core, a consensus shape that tells the outliers apart and a
+// least-squares fit of the robust-fit module to the rest.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "measure/detail/edges.h"
+#include "ovix/fit/ransac.h"
+#include "ovix/fit/robust_fit.h"
+#include "ovix/measure/measure.h"
+#include "ovix/shape/shape.h"
+
+namespace ovix {
+namespace {
+
+namespace geo = meridex::geometry;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxSide = 1 << 20;
+constexpr int kAutoCaliperWidth = 5;
+constexpr int kAutoCaliperCount = 64;
+// A consensus point lies this close to the sample's shape (px).
+constexpr double kConsensusTolerance = 1.5;
+
+// The settings and the last search of a finder.
+struct FinderCore {
+  EdgePolarityType polarity = EdgePolarityType::kBoth;
+  double threshold = 10.0;
+  EdgeOrderType order = EdgeOrderType::kBestScore;
+  int edge_width = 2;
+  bool caliper_auto = true;
+  int caliper_width = 10;
+  int caliper_space = 10;
+  double outliers_ratio = 0.3;
+
+  geo::MultiPoint2f points;
+  std::vector<size_t> point_caliper;  // the caliper of each point
+  std::vector<bool> inner;
+
+  // The calipers of a set whose path is `length` px long.
+  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length) const {
+    if (caliper_auto) {
+      set.set_caliper_width(kAutoCaliperWidth);
+      const double pitch = std::isfinite(length) ? length / kAutoCaliperCount : 0.0;
+      set.set_caliper_space(static_cast<int>(std::clamp(std::floor(pitch) - kAutoCaliperWidth, 0.0, double(kMaxSide))));
+    } else {
+      set.set_caliper_width(caliper_width);
+      set.set_caliper_space(caliper_space);
+    }
+    return set.get_caliper_rects();
+  }
+
+  // One edge per caliper into `points` (calipers without one add none); `inner` all false.
+  void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask) {
+    std::vector<double> grey, contrast;
+    points.clear();
+    point_caliper.clear();
+    for (size_t k = 0; k < rects.size(); ++k) {
+      const geo::RotateRect2f& rect = rects[k];
+      detail::RectFrame frame;
+      if (!detail::rect_frame(rect, frame) || detail::project_rect(image, frame, grey) < 3) continue;
+      detail::contrast_profile(grey, edge_width, contrast);
+      bool found = false;
+      double best_contrast = 0;
+      geo::Point2f best_point;
+      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold)) {
+        if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
+        const geo::Point2f p = frame.point(e.pos);
+        if (detail::masked(mask, p)) continue;
+        // Edges come in order along the profile.
+        if (!found || order == EdgeOrderType::kLastEdge ||
+            (order == EdgeOrderType::kBestScore && std::abs(e.contrast) > best_contrast)) {
+          found = true;
+          best_contrast = std::abs(e.contrast);
+          best_point = p;
+        }
+        if (order == EdgeOrderType::kFirstEdge) break;
+      }
+      if (found) {
+        points.push_back(best_point);
+        point_caliper.push_back(k);
+      }
+    }
+    inner.assign(points.size(), false);
+  }
+
+  // The settings every finder shares; a refused value changes nothing.
+  bool set_polarity(EdgePolarityType p) {
+    if (!detail::names_enumerator(p, 2)) return false;
+    polarity = p;
+    return true;
+  }
+  bool set_threshold(double t) {
+    if (!(t > 0 && t <= 255)) return false;
+    threshold = t;
+    return true;
+  }
+  void set_order(EdgeOrderType o) {
+    if (detail::names_enumerator(o, 2)) order = o;
+  }
+  bool set_edge_width(int w) {
+    if (!detail::valid_filter_half_size(w)) return false;
+    edge_width = w;
+    return true;
+  }
+  bool set_caliper_width(int w) {
+    if (w < 1 || w > kMaxSide) return false;
+    caliper_width = w;
+    return true;
+  }
+  bool set_caliper_space(int sp) {
+    if (sp < 0 || sp > kMaxSide) return false;
+    caliper_space = sp;
+    return true;
+  }
+
+  bool set_ratio(double ratio) {
+    if (!(ratio >= 0 && ratio < 1)) return false;
+    outliers_ratio = ratio;
+    return true;
+  }
+};
+
+// How the finders fit each shape.
+struct LineShape {
+  using Model = fit::Line2;
+  using Consensus = LineFitModel;
+  static constexpr int kMinPoints = 2;
+  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_line(pts, m); }
+  static Model of(const LineFitModel& c) {
+    return Model{c.get_line_pt().x, c.get_line_pt().y, c.get_line_vector().x, c.get_line_vector().y};
+  }
+};
+
+struct CircleShape {
+  using Model = fit::Circle2;
+  using Consensus = CircleFitModel;
+  static constexpr int kMinPoints = 3;
+  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_circle(pts, m); }
+  static Model of(const CircleFitModel& c) {
+    return Model{c.get_result().center.x, c.get_result().center.y, c.get_result().radius};
+  }
+};
+
+// Marks in `inner` the points the fit keeps: all but the farthest beyond the tolerance from m,
+// at most `max_out` of them.
+template <class Model>
+void select_inliers(const Model& m, fit::Points2 pts, size_t max_out, std::vector<bool>& inner) {
+  std::vector<double> r(pts.size);
+  fit::residuals(m, pts, r.data());
+  for (double& v : r) v = std::isfinite(v) ? std::abs(v) : HUGE_VAL;
+  std::vector<double> sorted(r);
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double tolerance = std::max(1.0, 3 * 1.4826 * sorted[sorted.size() / 2]);
+  std::vector<size_t> order(pts.size);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return r[a] > r[b]; });
+  inner.assign(pts.size, true);
+  for (size_t k = 0; k < max_out && r[order[k]] > tolerance; ++k) inner[order[k]] = false;
+}
+
+// The shape through the points with the outliers left out; false when the points fit none.
+template <class Shape>
+bool robust_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
+                typename Shape::Model& out, double& rms) {
+  const size_t n = points.size();
+  if (n < static_cast<size_t>(Shape::kMinPoints)) return false;
+  std::vector<double> xy(2 * n);
+  for (size_t i = 0; i < n; ++i) xy[2 * i] = points[i].x, xy[2 * i + 1] = points[i].y;
+  const fit::Points2 all{xy.data(), n};
+  const size_t max_out = std::min(n - Shape::kMinPoints, static_cast<size_t>(std::floor(outliers_ratio * n)));
+  typename Shape::Model model;
+  inner.assign(n, true);
+  if (max_out > 0) {
+    // The share of good points decides how many minimal samples find one free of outliers
+    // with a probability of 1 - 1e-6.
+    const double good = std::pow(1 - std::max(outliers_ratio, 0.2), Shape::kMinPoints);
+    const int iterations = static_cast<int>(std::clamp(std::ceil(std::log(1e-6) / std::log1p(-good)), 16.0, 2000.0));
+    Mat data(static_cast<int>(n), 2, OV_64FC1, xy.data());
+    typename Shape::Consensus consensus;
+    std::mt19937 seeds(20261217u);
+    if (!fit::ransac(consensus, data, kConsensusTolerance, iterations, [&] { return std::uint32_t(seeds()); })) {
+      return false;
+    }
+    model = Shape::of(consensus);
+    // Select against the consensus, then once more against the fit of what it kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      select_inliers(model, all, max_out, inner);
+      std::vector<double> kept;
+      for (size_t i = 0; i < n; ++i) {
+        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]});
+      }
+      if (!Shape::fit(fit::Points2{kept.data(), kept.size() / 2}, model)) return false;
+    }
+  } else if (!Shape::fit(all, model)) {
+    return false;
+  }
+  std::vector<double> r(n);
+  fit::residuals(model, all, r.data());
+  double sum = 0;
+  size_t used = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (inner[i]) sum += r[i] * r[i], ++used;
+  }
+  out = model;
+  rms = std::sqrt(sum / static_cast<double>(used));
+  return std::isfinite(rms);
+}
+
+// The line's stretch inside the rectangle |x| <= hw, |y| <= hh of the point p and direction d
+// (Liang-Barsky); false when it misses.
+bool clip_to_box(double px, double py, double dx, double dy, double hw, double hh, double& t0, double& t1) {
+  t0 = -HUGE_VAL, t1 = HUGE_VAL;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {px + hw, hw - px, py + hh, hh - py};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 <= t1;
+}
+
+bool valid_rect(const geo::RotateRect2f& r) {
+  return std::isfinite(r.center.x) && std::isfinite(r.center.y) && std::isfinite(r.radian.radian) &&
+         r.size.w >= 1 && r.size.h >= 1 && r.size.w <= kMaxSide && r.size.h <= kMaxSide;
+}
+
+}  // namespace
+
+// ---- The shared settings ----
+
+#define OVIX_FINDER_SETTINGS(Tool)                                                                              \
+  bool Tool::set_edge_polarity(EdgePolarityType polarity) { return impl->core.set_polarity(polarity); }         \
+  EdgePolarityType Tool::get_edge_polarity() const { return impl->core.polarity; }                             \
+  bool Tool::set_edge_threshold(double thresh) { return impl->core.set_threshold(thresh); }                     \
+  double Tool::get_edge_threshold() const { return impl->core.threshold; }                                      \
+  void Tool::set_edge_order(EdgeOrderType type) { impl->core.set_order(type); }                                 \
+  EdgeOrderType Tool::get_edge_order() const { return impl->core.order; }                                       \
+  bool Tool::set_edge_width(int edge_width) { return impl->core.set_edge_width(edge_width); }                  \
+  int Tool::get_edge_width() const { return impl->core.edge_width; }                                            \
+  bool Tool::set_caliper_auto(bool enable) {                                                                    \
+    impl->core.caliper_auto = enable;                                                                           \
+    return true;                                                                                                \
+  }                                                                                                             \
+  bool Tool::is_caliper_auto() const { return impl->core.caliper_auto; }                                        \
+  bool Tool::set_caliper_width(int width) { return impl->core.set_caliper_width(width); }                      \
+  int Tool::get_caliper_width() const { return impl->core.caliper_width; }                                      \
+  bool Tool::set_caliper_space(int space) { return impl->core.set_caliper_space(space); }                      \
+  int Tool::get_caliper_space() const { return impl->core.caliper_space; }                                      \
+  bool Tool::set_outliers_ratio(double ratio) { return impl->core.set_ratio(ratio); }                          \
+  double Tool::get_outliers_ratio() const { return impl->core.outliers_ratio; }                                 \
+  void Tool::set_mask_region(const geo::MultiPolygon2f& mask) {                                                 \
+    if (&mask != &mask_region) mask_region = mask;                                                              \
+  }                                                                                                             \
+  const geo::MultiPolygon2f& Tool::get_mask_region() const { return mask_region; }                              \
+  bool Tool::get_edge_points(geo::MultiPoint2f& edge_points, std::vector<bool>* inner_mask) const {            \
+    edge_points = impl->core.points;                                                                            \
+    if (inner_mask != nullptr) *inner_mask = impl->core.inner;                                                  \
+    return !impl->core.points.empty();                                                                          \
+  }
+
+// ---- Line finder ----
+
+class FindLine::Impl {
+ public:
+  FinderCore core;
+};
+
+FindLine::FindLine() : impl(std::make_shared<Impl>()) {}
+FindLine::~FindLine() = default;
+
+OVIX_FINDER_SETTINGS(FindLine)
+
+bool FindLine::set_roi(const geo::RotateRect2f& region) {
+  if (!valid_rect(region)) return false;
+  roi = region;
+  return true;
+}
+void FindLine::get_roi(geo::RotateRect2f& region) const { region = roi; }
+
+std::vector<geo::RotateRect2f> FindLine::get_caliper_rects() const {
+  LineProfileCaliperSet set;
+  if (!valid_rect(roi) || !set.set_roi(roi)) return {};
+  return impl->core.lay(set, roi.size.w);
+}
+
+bool FindLine::execute(const Mat& img, geo::Segment2f& res, double* rms) {
+  FinderCore& core = impl->core;
+  core.points.clear();
+  core.inner.clear();
+  if (!detail::measurable_image(img)) return false;
+  core.find_edges(img, get_caliper_rects(), mask_region);
+  fit::Line2 line;
+  double error = 0;
+  if (!robust_fit<LineShape>(core.points, core.outliers_ratio, core.inner, line, error)) {
+    core.inner.assign(core.points.size(), false);
+    return false;
+  }
+  // In the region's frame the line runs from the -x side towards the +x side.
+  const double a = roi.radian.radian, ux = std::cos(a), uy = std::sin(a);
+  const double cx = roi.center.x, cy = roi.center.y;
+  double px = (line.px - cx) * ux + (line.py - cy) * uy, py = -(line.px - cx) * uy + (line.py - cy) * ux;
+  double dx = line.dx * ux + line.dy * uy, dy = -line.dx * uy + line.dy * ux;
+  if (dx < 0 || (dx == 0 && dy < 0)) dx = -dx, dy = -dy;
+  const double hw = 0.5 * roi.size.w, hh = 0.5 * roi.size.h;
+  double t0, t1;
+  if (!clip_to_box(px, py, dx, dy, hw, hh, t0, t1)) {
+    if (std::abs(dx) >= std::abs(dy)) t0 = (-hw - px) / dx, t1 = (hw - px) / dx;
+    else t0 = (-hh - py) / std::abs(dy), t1 = (hh - py) / std::abs(dy);
+  }
+  auto to_image = [&](double t) {
+    const double x = px + t * dx, y = py + t * dy;
+    return geo::Point2f(static_cast<float>(cx + x * ux - y * uy), static_cast<float>(cy + x * uy + y * ux));
+  };
+  res = geo::Segment2f(to_image(t0), to_image(t1));
+  if (rms != nullptr) *rms = error;
+  return true;
+}
+
+// ---- Circle finder ----
+
+class FindCircle::Impl {
+ public:
+  FinderCore core;
+  // The annular sector.
+  geo::Point2f center;
+  double r_start = 0, r_end = 0;
+  double angle = 0, span = 0;
+
+  bool calipers(CircleProfileCaliperSet& set) const {
+    return set.set_roi(center, r_start, r_end, geo::Radian(static_cast<float>(angle)),
+                       geo::Radian(static_cast<float>(span)));
+  }
+};
+
+FindCircle::FindCircle() : impl(std::make_shared<Impl>()) {}
+FindCircle::~FindCircle() = default;
+
+OVIX_FINDER_SETTINGS(FindCircle)
+
+bool FindCircle::set_roi(const geo::Arc2f& roi, double radial_scale) {
+  return set_roi(roi.center, roi.radius, roi.radius * radial_scale, roi.start_angle,
+                 geo::Radian(roi.end_angle.radian - roi.start_angle.radian));
+}
+
+bool FindCircle::set_roi(const geo::Point2f& center, double r_start, double r_end, geo::Radian angle,
+                         geo::Radian angle_span) {
+  CircleProfileCaliperSet probe;
+  if (!std::isfinite(r_start) || !std::isfinite(r_end) ||
+      !probe.set_roi(center, r_start, r_end, angle, angle_span)) {
+    return false;
+  }
+  impl->center = center;
+  impl->r_start = r_start;
+  impl->r_end = r_end;
+  impl->angle = angle.radian;
+  impl->span = angle_span.radian;
+  return true;
+}
+
+void FindCircle::get_roi(geo::Arc2f& roi, double& radial_scale) const {
+  roi = geo::Arc2f(impl->center, static_cast<float>(impl->r_start), geo::Radian(static_cast<float>(impl->angle)),
+                   geo::Radian(static_cast<float>(impl->angle + impl->span)));
+  radial_scale = impl->r_start > 0 ? impl->r_end / impl->r_start : 0.0;
+}
+
+void FindCircle::get_roi(geo::Point2f& center, double& r_start, double& r_end, geo::Radian& angle,
+                         geo::Radian& angle_span) {
+  center = impl->center;
+  r_start = impl->r_start;
+  r_end = impl->r_end;
+  angle = geo::Radian(static_cast<float>(impl->angle));
+  angle_span = geo::Radian(static_cast<float>(impl->span));
+}
+
+std::vector<geo::RotateRect2f> FindCircle::get_caliper_rects() const {
+  CircleProfileCaliperSet set;
+  if (!impl->calipers(set)) return {};
+  return impl->core.lay(set, std::abs(impl->span) * 0.5 * (impl->r_start + impl->r_end));
+}
+
+bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
+  FinderCore& core = impl->core;
+  core.points.clear();
+  core.inner.clear();
+  if (!detail::measurable_image(img)) return false;
+  core.find_edges(img, get_caliper_rects(), mask_region);
+  fit::Circle2 circle;
+  double error = 0;
+  if (!robust_fit<CircleShape>(core.points, core.outliers_ratio, core.inner, circle, error)) {
+    core.inner.assign(core.points.size(), false);
+    return false;
+  }
+  res = geo::Arc2f(geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy)),
+                   static_cast<float>(circle.r), geo::Radian(static_cast<float>(impl->angle)),
+                   geo::Radian(static_cast<float>(impl->angle + impl->span)));
+  if (rms != nullptr) *rms = error;
+  return true;
+}
+
+// ---- Ellipse finder ----
+
+class FindEllipse::Impl {
+ public:
+  Impl() { core.caliper_auto = true; }
+
+  // Caliper rectangles centred on the anchor arc at equal arc lengths, like a profile set's.
+  std::vector<geo::RotateRect2f> calipers() const {
+    std::vector<geo::RotateRect2f> rects;
+    if (!has_roi) return rects;
+    const double a = ellipse.axis.w, b = ellipse.axis.h, t0 = start, span = this->span;
+    const double c = std::cos(ellipse.radian.radian), s = std::sin(ellipse.radian.radian);
+    // Arc length by the trapezoid rule over a fine grid of parametric angles.
+    constexpr int kSteps = 4096;
+    std::vector<double> length(kSteps + 1, 0.0);
+    auto speed = [&](double t) { return std::hypot(a * std::sin(t), b * std::cos(t)) * std::abs(span); };
+    for (int i = 1; i <= kSteps; ++i) {
+      length[i] = length[i - 1] + 0.5 * (speed(t0 + span * (i - 1) / kSteps) + speed(t0 + span * i / kSteps)) / kSteps;
+    }
+    const double total = length[kSteps];
+    int width = core.caliper_width, space = core.caliper_space;
+    if (core.caliper_auto) {
+      width = kAutoCaliperWidth;
+      space = static_cast<int>(std::clamp(std::floor(total / kAutoCaliperCount) - width, 0.0, double(kMaxSide)));
+    }
+    const double pitch = static_cast<double>(width) + space;
+    if (!(total >= width)) return rects;
+    const int n = static_cast<int>(std::min(std::floor((total - width) / pitch) + 1, double(kMaxSide)));
+    const double first = 0.5 * total - 0.5 * (n - 1) * pitch;
+    const double turn = direction == CaliperDirectionType::kOuterToInner ? kPi : 0.0;
+    rects.reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      const double target = first + k * pitch;
+      const size_t i = std::lower_bound(length.begin(), length.end(), target) - length.begin();
+      const size_t j = std::clamp<size_t>(i, 1, kSteps);
+      const double f = (target - length[j - 1]) / std::max(length[j] - length[j - 1], 1e-300);
+      const double t = t0 + span * (j - 1 + std::clamp(f, 0.0, 1.0)) / kSteps;
+      const double ex = a * std::cos(t), ey = b * std::sin(t);
+      // The outward normal of the ellipse at parametric angle t, in its own frame: (b cos t, a sin t).
+      const double nx = b * std::cos(t), ny = a * std::sin(t);
+      rects.emplace_back(geo::Point2f(static_cast<float>(ellipse.center.x + c * ex - s * ey),
+                                      static_cast<float>(ellipse.center.y + s * ex + c * ey)),
+                         geo::Size2f(static_cast<float>(height), static_cast<float>(width)),
+                         geo::Radian(static_cast<float>(std::atan2(s * nx + c * ny, c * nx - s * ny) + turn)));
+    }
+    return rects;
+  }
+
+  FinderCore core;
+  bool has_roi = false;
+  geo::Ellipse2f ellipse;
+  double start = 0, span = 0, height = 0;
+  CaliperDirectionType direction = CaliperDirectionType::kInnerToOuter;
+  FitConstraint constraint = kLeastSquare;
+  double expected_orientation = 0;
+  geo::MultiPolygon2f mask;
+};
+
+FindEllipse::FindEllipse() : impl(std::make_shared<Impl>()) {}
+FindEllipse::~FindEllipse() = default;
+
+bool FindEllipse::set_roi(const geo::Ellipse2f& ellipse, const geo::Radian& start_angle, const geo::Radian& angle_span,
+                          double caliper_height, CaliperDirectionType direct) {
+  const double a = ellipse.axis.w, b = ellipse.axis.h, span = angle_span.radian;
+  const bool ok = std::isfinite(ellipse.center.x) && std::isfinite(ellipse.center.y) && a > 0 && b > 0 &&
+                  a <= kMaxSide && b <= kMaxSide && std::isfinite(ellipse.radian.radian) &&
+                  std::isfinite(start_angle.radian) && span != 0 && std::abs(span) <= 2 * kPi + 1e-6 &&
+                  caliper_height >= 1 && caliper_height <= kMaxSide && detail::names_enumerator(direct, 1);
+  if (!ok) return false;
+  impl->has_roi = true;
+  impl->ellipse = ellipse;
+  impl->start = start_angle.radian;
+  impl->span = span;
+  impl->height = caliper_height;
+  impl->direction = direct;
+  return true;
+}
+
+void FindEllipse::get_roi(geo::Ellipse2f& ellipse, geo::Radian& start_angle, geo::Radian& angle_span,
+                          double& caliper_height, CaliperDirectionType& direct) const {
+  ellipse = impl->ellipse;
+  start_angle = geo::Radian(static_cast<float>(impl->start));
+  angle_span = geo::Radian(static_cast<float>(impl->span));
+  caliper_height = impl->height;
+  direct = impl->direction;
+}
+
+bool FindEllipse::set_edge_polarity(EdgePolarityType polarity) { return impl->core.set_polarity(polarity); }
+EdgePolarityType FindEllipse::get_edge_polarity() const { return impl->core.polarity; }
+bool FindEllipse::set_edge_threshold(double thresh) { return impl->core.set_threshold(thresh); }
+double FindEllipse::get_edge_threshold() const { return impl->core.threshold; }
+void FindEllipse::set_edge_order(EdgeOrderType type) { impl->core.set_order(type); }
+EdgeOrderType FindEllipse::get_edge_order() const { return impl->core.order; }
+bool FindEllipse::set_edge_width(int edge_width) { return impl->core.set_edge_width(edge_width); }
+int FindEllipse::get_edge_width() const { return impl->core.edge_width; }
+void FindEllipse::set_caliper_auto(bool enable) { impl->core.caliper_auto = enable; }
+bool FindEllipse::is_caliper_auto() const { return impl->core.caliper_auto; }
+bool FindEllipse::set_caliper_width(int width) { return impl->core.set_caliper_width(width); }
+int FindEllipse::get_caliper_width() const { return impl->core.caliper_width; }
+bool FindEllipse::set_caliper_space(int space) { return impl->core.set_caliper_space(space); }
+int FindEllipse::get_caliper_space() const { return impl->core.caliper_space; }
+void FindEllipse::set_fit_constraint(FitConstraint fit_constraint) {
+  if (fit_constraint >= kLeastSquare && fit_constraint <= kExpectedOrientation) impl->constraint = fit_constraint;
+}
+FindEllipse::FitConstraint FindEllipse::get_fit_constraint() const { return impl->constraint; }
+void FindEllipse::set_expected_orientation(const geo::Radian& expected_orientation) {
+  if (std::isfinite(expected_orientation.radian)) impl->expected_orientation = expected_orientation.radian;
+}
+geo::Radian FindEllipse::get_expected_orientation() const {
+  return geo::Radian(static_cast<float>(impl->expected_orientation));
+}
+void FindEllipse::set_mask_region(const geo::MultiPolygon2f& mask) {
+  if (&mask != &impl->mask) impl->mask = mask;
+}
+const geo::MultiPolygon2f& FindEllipse::get_mask_region() const { return impl->mask; }
+std::vector<geo::RotateRect2f> FindEllipse::get_caliper_rects() const { return impl->calipers(); }
+
+bool FindEllipse::get_edge_points(geo::MultiPoint2f& edge_points) const {
+  edge_points = impl->core.points;
+  return !edge_points.empty();
+}
+
+bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
+  FinderCore& core = impl->core;
+  core.points.clear();
+  if (!detail::measurable_image(img)) return false;
+  core.find_edges(img, impl->calipers(), impl->mask);
+  std::vector<double> xy;
+  for (const geo::Point2f& p : core.points) xy.insert(xy.end(), {p.x, p.y});
+  const fit::Points2 pts{xy.data(), core.points.size()};
+  fit::Ellipse2 e;
+  bool ok = false;
+  switch (impl->constraint) {
+    case kHuber: ok = fit::fit_ellipse(pts, e, ovix::kHuber, 1.345); break;
+    case kTukey: ok = fit::fit_ellipse(pts, e, ovix::kTukey, 4.685); break;
+    case kExpectedOrientation: ok = fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e); break;
+    default: ok = fit::fit_ellipse(pts, e);
+  }
+  if (!ok) return false;
+  res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
+  res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
+  res.radian = geo::Radian(static_cast<float>(e.angle));
+  return true;
+}
+
+// ---- Tip position ----
+
+class TipPosition::Impl {
+ public:
+  Impl() { core.order = EdgeOrderType::kFirstEdge; }
+
+  void lay_calipers() {
+    LineProfileCaliperSet set;
+    rects = valid_rect(roi) && set.set_roi(roi) ? core.lay(set, roi.size.w) : std::vector<geo::RotateRect2f>();
+  }
+
+  FinderCore core;
+  geo::RotateRect2f roi;
+  geo::MultiPolygon2f mask;
+  std::vector<geo::RotateRect2f> rects;
+};
+
+TipPosition::TipPosition() : impl(std::make_shared<Impl>()) {}
+TipPosition::TipPosition(const TipPosition& other) = default;
+TipPosition::~TipPosition() = default;
+
+bool TipPosition::set_roi(const geo::RotateRect2f& roi) {
+  if (!valid_rect(roi)) return false;
+  impl->roi = roi;
+  impl->lay_calipers();
+  return true;
+}
+const geo::RotateRect2f& TipPosition::get_roi() const { return impl->roi; }
+
+void TipPosition::set_edge_polarity(EdgePolarityType polarity) { impl->core.set_polarity(polarity); }
+EdgePolarityType TipPosition::get_edge_polarity() const { return impl->core.polarity; }
+bool TipPosition::set_edge_threshold(double thresh) { return impl->core.set_threshold(thresh); }
+double TipPosition::get_edge_threshold() const { return impl->core.threshold; }
+void TipPosition::set_edge_order(EdgeOrderType type) { impl->core.set_order(type); }
+EdgeOrderType TipPosition::get_edge_order() const { return impl->core.order; }
+bool TipPosition::set_filter_half_size(int edge_width) { return impl->core.set_edge_width(edge_width); }
+int TipPosition::get_filter_half_size() const { return impl->core.edge_width; }
+void TipPosition::set_caliper_auto(bool enable) {
+  impl->core.caliper_auto = enable;
+  impl->lay_calipers();
+}
+bool TipPosition::is_caliper_auto() const { return impl->core.caliper_auto; }
+bool TipPosition::set_caliper_width(int width) {
+  if (!impl->core.set_caliper_width(width)) return false;
+  impl->lay_calipers();
+  return true;
+}
+int TipPosition::get_caliper_width() const { return impl->core.caliper_width; }
+bool TipPosition::set_caliper_space(int space) {
+  if (!impl->core.set_caliper_space(space)) return false;
+  impl->lay_calipers();
+  return true;
+}
+int TipPosition::get_caliper_space() const { return impl->core.caliper_space; }
+void TipPosition::set_mask_region(const geo::MultiPolygon2f& mask) {
+  if (&mask != &impl->mask) impl->mask = mask;
+}
+const geo::MultiPolygon2f& TipPosition::get_mask_region() const { return impl->mask; }
+const std::vector<geo::RotateRect2f>& TipPosition::get_caliper_rects() const { return impl->rects; }
+
+bool TipPosition::execute(const Mat& img, TipPositionResults& res) {
+  res = TipPositionResults();
+  res.max_offset_idx = res.min_offset_idx = -1;
+  FinderCore& core = impl->core;
+  core.points.clear();
+  core.point_caliper.clear();
+  if (!detail::measurable_image(img)) return false;
+  core.find_edges(img, impl->rects, impl->mask);
+  if (core.points.empty()) return false;
+  const double a = impl->roi.radian.radian, vx = -std::sin(a), vy = std::cos(a);
+  res.edge_pts = core.points;
+  res.caliper_indexs = core.point_caliper;
+  for (const geo::Point2f& p : core.points) {
+    res.offsets.push_back((p.x - impl->roi.center.x) * vx + (p.y - impl->roi.center.y) * vy);
+  }
+  const auto [lo, hi] = std::minmax_element(res.offsets.begin(), res.offsets.end());
+  res.min_offset_idx = static_cast<int>(lo - res.offsets.begin());
+  res.max_offset_idx = static_cast<int>(hi - res.offsets.begin());
+  return true;
+}
+
+#undef OVIX_FINDER_SETTINGS
+
+}  // namespace ovix

@@ -1,0 +1,136 @@
+// The edge-width measure against synthetic stripes of known width, its pair rules and settings.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ovix/core/mat.h"
+#include "ovix/measure/measure.h"
+#include "synthetic_images.h"
+
+namespace geo = meridex::geometry;
+using namespace ovix;
+using ovix::synthetic::render;
+using ovix::synthetic::step;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Light bands between the given offsets along the normal (nx, ny) through (100, 100).
+Mat bands(const std::vector<std::pair<double, double>>& spans, double nx, double ny, std::mt19937& rng) {
+  return render(200, 40, 180, 2.0, rng, [&](double x, double y) {
+    double v = 0;
+    for (const auto& [a, b] : spans) {
+      v += step(x, y, 100 + a * nx, 100 + a * ny, nx, ny, 1.0) * (1 - step(x, y, 100 + b * nx, 100 + b * ny, nx, ny, 1.0));
+    }
+    return v;
+  });
+}
+
+// A line set across the bands: calipers search along the normal.
+LineProfileCaliperSet across(double nx, double ny) {
+  LineProfileCaliperSet set;
+  // The segment runs along (ny, -nx); its left-hand normal is (nx, ny).
+  const geo::Point2f a(float(100 - 40 * ny), float(100 + 40 * nx)), b(float(100 + 40 * ny), float(100 - 40 * nx));
+  EXPECT_TRUE(set.set_lineseg(geo::Segment2f(a, b)));
+  set.set_caliper_height(80);
+  return set;
+}
+
+TEST(EdgeWidthMeasure, MeasuresStripeWidths) {
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> angle(-kPi, kPi), width(6, 30), shift(-3, 3);
+  for (int trial = 0; trial < 12; ++trial) {
+    const double a = angle(rng), w = width(rng), s = shift(rng), nx = std::cos(a), ny = std::sin(a);
+    const Mat image = bands({{s - w / 2, s + w / 2}}, nx, ny, rng);
+    EdgeWidthMeasure measure(across(nx, ny));
+    ASSERT_TRUE(measure.execute(image)) << trial;
+    EdgeWidthMeasureResult res;
+    ASSERT_TRUE(measure.get_measure_result(res));
+    ASSERT_FALSE(res.edges_width.empty());
+    for (const EdgeWidthSet& set : res.edges_width) {
+      ASSERT_EQ(set.size(), 1u);
+      EXPECT_NEAR(set[0].width, w, 0.1) << trial;
+      const geo::Segment2f& seg = set[0].width_seg;
+      EXPECT_NEAR(std::hypot(seg.second.x - seg.first.x, seg.second.y - seg.first.y), w, 0.1);
+    }
+    EXPECT_GE(res.max_width_id, 0);
+    EXPECT_GE(res.min_width_id, 0);
+  }
+}
+
+TEST(EdgeWidthMeasure, DualEdgeTypesPickTheirPair) {
+  std::mt19937 rng(8);
+  // Light bands at [-30, -20], [-5, 5] and [12, 20] along +x.
+  const Mat image = bands({{-30, -20}, {-5, 5}, {12, 20}}, 1, 0, rng);
+  EdgeWidthMeasure measure(across(1, 0));
+  struct Case {
+    DualEdgeType type;
+    double width;
+  };
+  const Case cases[] = {{kDualEdgeOuter, 50}, {kDualEdgeInner, 8}, {kDualEdgeOuterDiameter, 50},
+                        {kDualEdgeInnerDiameter, 10}};
+  for (const Case& c : cases) {
+    measure.set_dual_edge_type(c.type);
+    ASSERT_TRUE(measure.execute(image));
+    EdgeWidthMeasureResult res;
+    measure.get_measure_result(res);
+    EXPECT_NEAR(res.edges_width[0][0].width, c.width, 0.15) << c.type;
+    EXPECT_EQ(res.edges_points[0].size(), 6u);
+  }
+  // Best score by pair size.
+  measure.set_dual_edge_type(kDualEdgeMaxScore);
+  ASSERT_TRUE(measure.set_edge_score_param(DualEdgeScoreParams(SingleEdgeScoreParams(false, false, 20), true, 25.0)));
+  ASSERT_TRUE(measure.execute(image));
+  EdgeWidthMeasureResult res;
+  measure.get_measure_result(res);
+  EXPECT_NEAR(res.edges_width[0][0].width, 25, 0.15);
+  // The width range leaves only the narrow bands; right to left swaps the edges' roles.
+  ASSERT_TRUE(measure.set_edge_width_range(7.5, 9));
+  ASSERT_TRUE(measure.execute(image));
+  measure.get_measure_result(res);
+  EXPECT_NEAR(res.edges_width[0][0].width, 8, 0.15);
+  measure.set_find_direction(kFindDirectionRightToLeft);
+  EXPECT_FALSE(measure.execute(image));
+  measure.set_edge_polarity(EdgePolarityType::kLightToDark, EdgePolarityType::kDarkToLight);
+  EXPECT_TRUE(measure.execute(image));
+}
+
+TEST(EdgeWidthMeasure, SettingsAndBadInput) {
+  EdgeWidthMeasure measure;
+  EXPECT_EQ(measure.get_dual_edge_type(), kDualEdgeMaxScore);
+  EXPECT_FALSE(measure.set_find_direction(static_cast<FindDirectionType>(4)));
+  EXPECT_FALSE(measure.set_contrast_threshold(300));
+  EXPECT_FALSE(measure.set_sensitivity_threshold(-0.1));
+  EXPECT_FALSE(measure.set_filter_half_size(0));
+  EXPECT_FALSE(measure.set_edge_width_range(5, 4));
+  EXPECT_FALSE(measure.set_edge_width_range(-1, 4));
+  EXPECT_FALSE(measure.set_edge_score_param(DualEdgeScoreParams(SingleEdgeScoreParams(true, false, 101))));
+  measure.set_dual_edge_type(static_cast<DualEdgeType>(7));
+  EXPECT_EQ(measure.get_dual_edge_type(), kDualEdgeMaxScore);
+  double lo = 0, hi = 0;
+  measure.get_edge_width_range(lo, hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 1e6);
+  // The set kind: an arc set is kept and read back only into an arc set.
+  CircleProfileCaliperSet arc;
+  ASSERT_TRUE(arc.set_arc(geo::Arc2f(geo::Point2f(50, 50), 30, geo::Radian(0.f), geo::Radian(1.f))));
+  ASSERT_TRUE(measure.set_profile_caliperset(arc));
+  LineProfileCaliperSet line;
+  EXPECT_FALSE(measure.get_profile_caliperset(line));
+  CircleProfileCaliperSet out;
+  ASSERT_TRUE(measure.get_profile_caliperset(out));
+  EXPECT_EQ(out.get_arc().radius, 30);
+  // Only 8-bit single-channel images.
+  std::mt19937 rng(1);
+  EXPECT_FALSE(measure.execute(Mat()));
+  EXPECT_FALSE(measure.execute(Mat(100, 100, OV_32FC1)));
+  EdgeWidthMeasureResult res;
+  EXPECT_FALSE(measure.get_measure_result(res));
+  EXPECT_EQ(res.max_width_id, -1);
+}
+
+}  // namespace

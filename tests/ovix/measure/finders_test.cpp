@@ -1,0 +1,417 @@
+// Shape finders against synthetic truth: blurred edges at random sub-pixel positions and
+// orientations, noise of sigma 2 and clutter blobs that spoil up to a fifth of the calipers; plus
+// the settings, the regions, the caliper layout and bad input.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ovix/core/mat.h"
+#include "ovix/measure/measure.h"
+#include "synthetic_images.h"
+
+namespace geo = meridex::geometry;
+using namespace ovix;
+using ovix::synthetic::disc;
+using ovix::synthetic::render;
+using ovix::synthetic::step;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSize = 400;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Dark blobs of radius 5 on the bright side of the edge, their near rim 5 to 11 px from it: edges
+// as strong as the true one.
+struct Blob {
+  double x, y;
+};
+double with_blobs(double v, double x, double y, const std::vector<Blob>& blobs) {
+  for (const Blob& b : blobs) v *= 1 - disc(x, y, b.x, b.y, 5.0, 1.0);
+  return v;
+}
+
+TEST(FindLine, MeetsItsAccuracyWithNoiseAndClutter) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> angle(-kPi, kPi), shift(-4, 4), unit(0, 1);
+  std::vector<double> angle_err, pos_err;
+  for (int trial = 0; trial < 24; ++trial) {
+    const double a = angle(rng), c = kSize / 2.0 + shift(rng), cy = kSize / 2.0 + shift(rng);
+    // The line runs along (cos a, sin a); the region's y direction (-sin a, cos a) crosses it
+    // from dark to bright.
+    const double nx = -std::sin(a), ny = std::cos(a), ex = std::cos(a), ey = std::sin(a);
+    const double px = c + 0.37 * nx, py = cy + 0.37 * ny;
+    std::vector<Blob> blobs;
+    for (int k = 0; k < 4; ++k) {
+      const double t = -140 + 280 * unit(rng), gap = 10 + 4 * unit(rng);
+      blobs.push_back({px + t * ex + gap * nx, py + t * ey + gap * ny});
+    }
+    const Mat image = render(kSize, 60, 160, 2.0, rng, [&](double x, double y) {
+      return with_blobs(step(x, y, px, py, nx, ny, 1.0), x, y, blobs);
+    });
+    FindLine finder;
+    ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(float(c), float(cy)), geo::Size2f(300, 40),
+                                                 geo::Radian(float(a)))));
+    geo::Segment2f seg;
+    double rms = -1;
+    ASSERT_TRUE(finder.execute(image, seg, &rms)) << trial;
+    const double dx = seg.second.x - seg.first.x, dy = seg.second.y - seg.first.y;
+    // From the region's -x side to its +x side, across the whole region.
+    EXPECT_NEAR(dx * ex + dy * ey, 300, 1.0);
+    angle_err.push_back(std::abs(std::atan2(dx * ey - dy * ex, dx * ex + dy * ey)) * 180 / kPi);
+    const double mx = 0.5 * (seg.first.x + seg.second.x), my = 0.5 * (seg.first.y + seg.second.y);
+    pos_err.push_back(std::abs((mx - px) * nx + (my - py) * ny));
+    EXPECT_LT(rms, 0.3);
+    geo::MultiPoint2f pts;
+    std::vector<bool> inner;
+    ASSERT_TRUE(finder.get_edge_points(pts, &inner));
+    ASSERT_EQ(pts.size(), inner.size());
+    // Every point the blobs spoiled is an outlier.
+    for (size_t i = 0; i < pts.size(); ++i) {
+      if (std::abs((pts[i].x - px) * nx + (pts[i].y - py) * ny) > 2) {
+        EXPECT_FALSE(inner[i]);
+      }
+    }
+  }
+  EXPECT_LT(median(angle_err), 0.02);
+  EXPECT_LT(median(pos_err), 0.05);
+  EXPECT_LT(*std::max_element(pos_err.begin(), pos_err.end()), 0.2);
+}
+
+TEST(FindCircle, MeetsItsAccuracyWithNoiseAndClutter) {
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<double> shift(-5, 5), radius(60, 150), unit(0, 1);
+  std::vector<double> centre_err, radius_err;
+  for (int trial = 0; trial < 24; ++trial) {
+    const double cx = kSize / 2.0 + shift(rng), cy = kSize / 2.0 + shift(rng), r = radius(rng);
+    std::vector<Blob> blobs;
+    for (int k = 0; k < 8; ++k) {
+      const double t = 2 * kPi * unit(rng), rr = r - 12 - 4 * unit(rng);
+      blobs.push_back({cx + rr * std::cos(t), cy + rr * std::sin(t)});
+    }
+    const Mat image = render(kSize, 50, 170, 2.0, rng,
+                             [&](double x, double y) { return with_blobs(disc(x, y, cx, cy, r, 1.0), x, y, blobs); });
+    FindCircle finder;
+    // Outwards from inside, over the full turn, the region's centre off the circle's.
+    ASSERT_TRUE(finder.set_roi(geo::Point2f(float(kSize / 2.0), float(kSize / 2.0)), r - 20, r + 20,
+                               geo::Radian(0.3f), geo::Radian(float(2 * kPi))));
+    geo::Arc2f arc;
+    double rms = -1;
+    ASSERT_TRUE(finder.execute(image, arc, &rms)) << trial;
+    centre_err.push_back(std::hypot(arc.center.x - cx, arc.center.y - cy));
+    radius_err.push_back(std::abs(arc.radius - r));
+    EXPECT_FLOAT_EQ(arc.start_angle.radian, 0.3f);
+    EXPECT_FLOAT_EQ(arc.end_angle.radian, float(0.3 + 2 * kPi));
+    EXPECT_LT(rms, 0.3);
+  }
+  EXPECT_LT(median(centre_err), 0.05);
+  EXPECT_LT(median(radius_err), 0.05);
+  EXPECT_LT(*std::max_element(centre_err.begin(), centre_err.end()), 0.2);
+  EXPECT_LT(*std::max_element(radius_err.begin(), radius_err.end()), 0.2);
+}
+
+TEST(FindCircle, FindsAnArcInwardsWithManualCalipers) {
+  std::mt19937 rng(3);
+  const double cx = 180.4, cy = 210.7, r = 120.3;
+  // Bright ring outside a dark disc: inwards, from light to dark.
+  const Mat image = render(kSize, 200, 40, 2.0, rng, [&](double x, double y) { return disc(x, y, cx, cy, r, 1.2); });
+  FindCircle finder;
+  ASSERT_TRUE(finder.set_roi(geo::Arc2f(geo::Point2f(182, 208), 140, geo::Radian(-0.5f), geo::Radian(1.5f)), 0.8));
+  EXPECT_TRUE(finder.set_caliper_auto(false));
+  EXPECT_TRUE(finder.set_caliper_width(6));
+  EXPECT_TRUE(finder.set_caliper_space(2));
+  EXPECT_TRUE(finder.set_edge_polarity(EdgePolarityType::kLightToDark));
+  const auto rects = finder.get_caliper_rects();
+  ASSERT_EQ(rects.size(), size_t(std::floor((2.0 * 126 - 6) / 8) + 1));
+  EXPECT_FLOAT_EQ(rects[0].size.w, 28);
+  EXPECT_FLOAT_EQ(rects[0].size.h, 6);
+  geo::Arc2f arc;
+  ASSERT_TRUE(finder.execute(image, arc));
+  EXPECT_NEAR(arc.center.x, cx, 0.2);
+  EXPECT_NEAR(arc.center.y, cy, 0.2);
+  EXPECT_NEAR(arc.radius, r, 0.1);
+  // Dark to light finds nothing there.
+  EXPECT_TRUE(finder.set_edge_polarity(EdgePolarityType::kDarkToLight));
+  geo::Arc2f untouched(geo::Point2f(1, 2), 3, geo::Radian(0.f), geo::Radian(1.f));
+  EXPECT_FALSE(finder.execute(image, untouched));
+  EXPECT_EQ(untouched.radius, 3);
+}
+
+TEST(FindCircle, RegionFormsAreOneRegion) {
+  FindCircle finder;
+  ASSERT_TRUE(finder.set_roi(geo::Arc2f(geo::Point2f(10, 20), 50, geo::Radian(0.5f), geo::Radian(2.0f)), 2.0));
+  geo::Point2f c;
+  double r0 = 0, r1 = 0;
+  geo::Radian a, span;
+  finder.get_roi(c, r0, r1, a, span);
+  EXPECT_EQ(c.x, 10);
+  EXPECT_EQ(c.y, 20);
+  EXPECT_EQ(r0, 50);
+  EXPECT_EQ(r1, 100);
+  EXPECT_FLOAT_EQ(a.radian, 0.5f);
+  EXPECT_FLOAT_EQ(span.radian, 1.5f);
+  ASSERT_TRUE(finder.set_roi(geo::Point2f(1, 2), 30, 15, geo::Radian(-1.f), geo::Radian(-3.f)));
+  geo::Arc2f arc;
+  double scale = 0;
+  finder.get_roi(arc, scale);
+  EXPECT_EQ(arc.radius, 30);
+  EXPECT_EQ(scale, 0.5);
+  EXPECT_FLOAT_EQ(arc.start_angle.radian, -1.f);
+  EXPECT_FLOAT_EQ(arc.end_angle.radian, -4.f);
+  // Refused regions keep the last one: radii less than a pixel apart, a negative radius, no span,
+  // non-finite values.
+  const double nan = std::nan("");
+  EXPECT_FALSE(finder.set_roi(geo::Point2f(0, 0), 30, 30.5, geo::Radian(0.f), geo::Radian(1.f)));
+  EXPECT_FALSE(finder.set_roi(geo::Point2f(0, 0), -5, 30, geo::Radian(0.f), geo::Radian(1.f)));
+  EXPECT_FALSE(finder.set_roi(geo::Point2f(0, 0), 10, 30, geo::Radian(0.f), geo::Radian(0.f)));
+  EXPECT_FALSE(finder.set_roi(geo::Point2f(0, 0), nan, 30, geo::Radian(0.f), geo::Radian(1.f)));
+  EXPECT_FALSE(finder.set_roi(geo::Arc2f(geo::Point2f(0, 0), 10, geo::Radian(0.f), geo::Radian(1.f)), nan));
+  finder.get_roi(arc, scale);
+  EXPECT_EQ(arc.radius, 30);
+}
+
+TEST(FindLine, SettingsKeepRefusedValues) {
+  FindLine finder;
+  EXPECT_EQ(finder.get_edge_polarity(), EdgePolarityType::kBoth);
+  EXPECT_EQ(finder.get_edge_threshold(), 10);
+  EXPECT_EQ(finder.get_edge_order(), EdgeOrderType::kBestScore);
+  EXPECT_EQ(finder.get_edge_width(), 2);
+  EXPECT_TRUE(finder.is_caliper_auto());
+  EXPECT_EQ(finder.get_outliers_ratio(), 0.3);
+  EXPECT_FALSE(finder.set_edge_polarity(static_cast<EdgePolarityType>(7)));
+  EXPECT_FALSE(finder.set_edge_threshold(0));
+  EXPECT_FALSE(finder.set_edge_threshold(256));
+  EXPECT_TRUE(finder.set_edge_threshold(255));
+  finder.set_edge_order(static_cast<EdgeOrderType>(-1));
+  EXPECT_EQ(finder.get_edge_order(), EdgeOrderType::kBestScore);
+  EXPECT_FALSE(finder.set_edge_width(0));
+  EXPECT_FALSE(finder.set_caliper_width(0));
+  EXPECT_FALSE(finder.set_caliper_space(-1));
+  EXPECT_FALSE(finder.set_outliers_ratio(1.0));
+  EXPECT_FALSE(finder.set_outliers_ratio(std::nan("")));
+  EXPECT_TRUE(finder.set_outliers_ratio(0));
+  EXPECT_EQ(finder.get_edge_polarity(), EdgePolarityType::kBoth);
+  EXPECT_EQ(finder.get_edge_width(), 2);
+  EXPECT_EQ(finder.get_caliper_width(), 10);
+  EXPECT_EQ(finder.get_caliper_space(), 10);
+  EXPECT_EQ(finder.get_outliers_ratio(), 0);
+  // Copies share the settings and keep their own region.
+  FindLine copy = finder;
+  copy.set_edge_threshold(42);
+  EXPECT_EQ(finder.get_edge_threshold(), 42);
+}
+
+TEST(FindLine, CalipersFollowTheMode) {
+  FindLine finder;
+  EXPECT_TRUE(finder.get_caliper_rects().empty());
+  EXPECT_FALSE(finder.set_roi(geo::RotateRect2f(geo::Point2f(0, 0), geo::Size2f(0.5f, 10), geo::Radian(0.f))));
+  ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(100, 50), geo::Size2f(320, 30), geo::Radian(0.f))));
+  const auto autos = finder.get_caliper_rects();
+  EXPECT_EQ(autos.size(), 64u);
+  EXPECT_FLOAT_EQ(autos[0].size.h, 5);
+  EXPECT_FLOAT_EQ(autos[0].size.w, 30);
+  // Searching along the region's y direction.
+  EXPECT_NEAR(autos[0].radian.radian, kPi / 2, 1e-6);
+  finder.set_caliper_auto(false);
+  const auto manual = finder.get_caliper_rects();
+  EXPECT_EQ(manual.size(), size_t(std::floor((320.0 - 10) / 20) + 1));
+  EXPECT_FLOAT_EQ(manual[0].size.h, 10);
+}
+
+TEST(FindLine, EdgeOrderPicksAmongParallelEdges) {
+  std::mt19937 rng(5);
+  // Two rising edges at y = 80.3 and y = 120.6, the second stronger.
+  const Mat image = render(200, 30, 230, 0.0, rng, [](double x, double y) {
+    return 0.3 * step(x, y, 0, 80.3, 0, 1, 1.0) + 0.7 * step(x, y, 0, 120.6, 0, 1, 1.0);
+  });
+  FindLine finder;
+  ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(100, 100), geo::Size2f(150, 80), geo::Radian(0.f))));
+  const std::pair<EdgeOrderType, double> cases[] = {
+      {EdgeOrderType::kBestScore, 120.6}, {EdgeOrderType::kFirstEdge, 80.3}, {EdgeOrderType::kLastEdge, 120.6}};
+  for (const auto& [order, y] : cases) {
+    finder.set_edge_order(order);
+    geo::Segment2f seg;
+    ASSERT_TRUE(finder.execute(image, seg));
+    EXPECT_NEAR(seg.first.y, y, 0.05);
+    EXPECT_NEAR(seg.second.y, y, 0.05);
+    EXPECT_NEAR(seg.first.x, 25, 1e-3);
+    EXPECT_NEAR(seg.second.x, 175, 1e-3);
+  }
+  // A mask over the strong edge leaves the weak one.
+  finder.set_edge_order(EdgeOrderType::kBestScore);
+  geo::MultiPolygon2f mask;
+  mask.push_back(geo::Polygon2f({geo::Ring2f({geo::Point2f(0, 110), geo::Point2f(200, 110), geo::Point2f(200, 130),
+                                              geo::Point2f(0, 130), geo::Point2f(0, 110)})}));
+  finder.set_mask_region(mask);
+  geo::Segment2f seg;
+  ASSERT_TRUE(finder.execute(image, seg));
+  EXPECT_NEAR(seg.first.y, 80.3, 0.05);
+}
+
+TEST(FindLine, BadInputAnswersFalseAndLeavesTheResult) {
+  FindLine finder;
+  std::mt19937 rng(1);
+  const Mat flat = render(100, 90, 90, 0.0, rng, [](double, double) { return 0.0; });
+  const geo::Segment2f before(geo::Point2f(1, 2), geo::Point2f(3, 4));
+  geo::Segment2f seg = before;
+  double rms = -7;
+  // No region, an empty image, a colour image, a flat image, a region outside the image.
+  EXPECT_FALSE(finder.execute(flat, seg, &rms));
+  ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(50, 50), geo::Size2f(60, 20), geo::Radian(0.f))));
+  EXPECT_FALSE(finder.execute(Mat(), seg, &rms));
+  EXPECT_FALSE(finder.execute(Mat(100, 100, OV_8UC3), seg, &rms));
+  EXPECT_FALSE(finder.execute(flat, seg, &rms));
+  geo::MultiPoint2f pts{{1, 1}};
+  EXPECT_FALSE(finder.get_edge_points(pts));
+  EXPECT_TRUE(pts.empty());
+  ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(500, 500), geo::Size2f(60, 20), geo::Radian(0.f))));
+  EXPECT_FALSE(finder.execute(flat, seg, &rms));
+  EXPECT_EQ(seg.first.x, before.first.x);
+  EXPECT_EQ(seg.second.y, before.second.y);
+  EXPECT_EQ(rms, -7);
+  // One caliper with an edge fits no line.
+  const Mat edge = render(100, 20, 200, 0.0, rng, [](double x, double y) { return step(x, y, 0, 50, 0, 1, 1.0); });
+  ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(50, 50), geo::Size2f(60, 20), geo::Radian(0.f))));
+  finder.set_caliper_auto(false);
+  finder.set_caliper_width(40);
+  EXPECT_EQ(finder.get_caliper_rects().size(), 1u);
+  EXPECT_FALSE(finder.execute(edge, seg, &rms));
+  std::vector<bool> inner;
+  EXPECT_TRUE(finder.get_edge_points(pts, &inner));
+  EXPECT_EQ(inner, std::vector<bool>{false});
+}
+
+TEST(TipPosition, ReportsTheEdgeReachingFurthest) {
+  std::mt19937 rng(9);
+  // A bright wedge whose tip points down: its lower rim y = 60 + 0.4 |x - 101.5|, with noise.
+  const Mat image = render(200, 40, 190, 2.0, rng, [](double x, double y) {
+    return 1 - step(x, y, 0, 60 + 0.4 * std::abs(x - 101.5), 0, 1, 1.0);
+  });
+  TipPosition tip;
+  EXPECT_EQ(tip.get_edge_order(), EdgeOrderType::kFirstEdge);
+  EXPECT_TRUE(tip.get_caliper_rects().empty());
+  // Searching upwards (the region's y direction turned to -y) from below the wedge.
+  ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(100, 80), geo::Size2f(120, 60), geo::Radian(float(kPi)))));
+  tip.set_caliper_auto(false);
+  ASSERT_TRUE(tip.set_caliper_width(3));
+  ASSERT_TRUE(tip.set_caliper_space(1));
+  const auto& rects = tip.get_caliper_rects();
+  ASSERT_EQ(rects.size(), 30u);
+  TipPositionResults res;
+  res.offsets = {1, 2, 3};
+  ASSERT_TRUE(tip.execute(image, res));
+  ASSERT_EQ(res.edge_pts.size(), 30u);
+  ASSERT_EQ(res.offsets.size(), 30u);
+  ASSERT_EQ(res.caliper_indexs.size(), 30u);
+  for (size_t i = 0; i < res.edge_pts.size(); ++i) {
+    const geo::Point2f& p = res.edge_pts[i];
+    EXPECT_NEAR(p.y, 60 + 0.4 * std::abs(p.x - 101.5), 0.3);
+    EXPECT_NEAR(res.offsets[i], 80 - p.y, 1e-3);  // along the region's y direction, now -y
+    EXPECT_EQ(res.caliper_indexs[i], i);
+  }
+  // The tip lies in the caliper over x = 101.5; the far ends in the outer calipers.
+  EXPECT_NEAR(res.edge_pts[res.max_offset_idx].x, 101.5, 2.0);
+  const int lo = res.min_offset_idx;
+  EXPECT_TRUE(lo == 0 || lo == 29) << lo;
+  // A search that finds nothing answers -1 indices.
+  tip.set_edge_threshold(200);
+  EXPECT_FALSE(tip.execute(image, res));
+  EXPECT_TRUE(res.edge_pts.empty());
+  EXPECT_EQ(res.max_offset_idx, -1);
+  EXPECT_EQ(res.min_offset_idx, -1);
+}
+
+// The blurred filled ellipse: 1 inside, by the first-order distance to its rim.
+double filled_ellipse(double x, double y, double cx, double cy, double a, double b, double theta) {
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double u = c * (x - cx) + s * (y - cy), v = -s * (x - cx) + c * (y - cy);
+  const double f = u * u / (a * a) + v * v / (b * b) - 1;
+  const double g = 2 * std::sqrt(u * u / (a * a * a * a) + v * v / (b * b * b * b));
+  return 0.5 * std::erfc(f / std::max(g, 1e-12) / std::sqrt(2.0));
+}
+
+TEST(FindEllipse, MeetsItsAccuracyWithNoiseAndClutter) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<double> shift(-4, 4), axis(50, 150), turn(-kPi / 2, kPi / 2), unit(0, 1);
+  std::vector<double> centre_err, axis_err, angle_err;
+  for (int trial = 0; trial < 16; ++trial) {
+    const double cx = kSize / 2.0 + shift(rng), cy = kSize / 2.0 + shift(rng);
+    double a = axis(rng), b = axis(rng);
+    if (a < b) std::swap(a, b);
+    if (a - b < 15) a += 15;
+    const double theta = turn(rng);
+    std::vector<Blob> blobs;
+    for (int k = 0; k < 6; ++k) {
+      const double t = 2 * kPi * unit(rng), shrink = 1 - 14 / b;
+      const double u = a * shrink * std::cos(t), v = b * shrink * std::sin(t);
+      blobs.push_back({cx + std::cos(theta) * u - std::sin(theta) * v, cy + std::sin(theta) * u + std::cos(theta) * v});
+    }
+    const Mat image = render(kSize, 50, 170, 2.0, rng, [&](double x, double y) {
+      return with_blobs(filled_ellipse(x, y, cx, cy, a, b, theta), x, y, blobs);
+    });
+    FindEllipse finder;
+    // An anchor 6 px off in size and 3 degrees off in angle.
+    ASSERT_TRUE(finder.set_roi(geo::Ellipse2f(geo::Point2f(kSize / 2.0f, kSize / 2.0f), float(a + 6), float(b - 4),
+                                              geo::Radian(float(theta + 0.05))),
+                               geo::Radian(0.f), geo::Radian(float(2 * kPi)), 40, CaliperDirectionType::kInnerToOuter));
+    finder.set_fit_constraint(FindEllipse::kTukey);
+    geo::Ellipse2f found;
+    ASSERT_TRUE(finder.execute(image, found)) << trial;
+    centre_err.push_back(std::hypot(found.center.x - cx, found.center.y - cy));
+    axis_err.push_back(std::max(std::abs(found.axis.w - a), std::abs(found.axis.h - b)));
+    double d = std::remainder(found.radian.radian - theta, kPi);
+    angle_err.push_back(std::abs(d) * 180 / kPi);
+  }
+  EXPECT_LT(median(centre_err), 0.1);
+  EXPECT_LT(median(axis_err), 0.15);
+  EXPECT_LT(median(angle_err), 0.3);
+}
+
+TEST(FindEllipse, SettingsRegionAndHeldOrientation) {
+  FindEllipse finder;
+  EXPECT_TRUE(finder.get_caliper_rects().empty());
+  EXPECT_FALSE(finder.set_roi(geo::Ellipse2f(geo::Point2f(0, 0), 10.f, 5.f), geo::Radian(0.f), geo::Radian(0.f), 10,
+                              CaliperDirectionType::kInnerToOuter));
+  EXPECT_FALSE(finder.set_roi(geo::Ellipse2f(geo::Point2f(0, 0), 10.f, 5.f), geo::Radian(0.f), geo::Radian(1.f), 10,
+                              static_cast<CaliperDirectionType>(7)));
+  ASSERT_TRUE(finder.set_roi(geo::Ellipse2f(geo::Point2f(100, 90), 60.f, 40.f, geo::Radian(0.3f)), geo::Radian(0.f),
+                             geo::Radian(float(2 * kPi)), 30, CaliperDirectionType::kOuterToInner));
+  geo::Ellipse2f e;
+  geo::Radian start, span;
+  double height = 0;
+  CaliperDirectionType direct = CaliperDirectionType::kInnerToOuter;
+  finder.get_roi(e, start, span, height, direct);
+  EXPECT_EQ(e.axis.w, 60);
+  EXPECT_EQ(height, 30);
+  EXPECT_EQ(direct, CaliperDirectionType::kOuterToInner);
+  // Inwards: the calipers' search direction points to the centre side.
+  for (const geo::RotateRect2f& r : finder.get_caliper_rects()) {
+    const double dx = std::cos(r.radian.radian), dy = std::sin(r.radian.radian);
+    EXPECT_LT(dx * (r.center.x - 100) + dy * (r.center.y - 90), 0);
+  }
+  finder.set_fit_constraint(static_cast<FindEllipse::FitConstraint>(9));
+  EXPECT_EQ(finder.get_fit_constraint(), FindEllipse::kLeastSquare);
+  std::mt19937 rng(2);
+  const Mat image = render(200, 200, 30, 0.0, rng, [](double x, double y) {
+    return filled_ellipse(x, y, 100.3, 90.2, 55, 38, 0.5);
+  });
+  finder.set_fit_constraint(FindEllipse::kExpectedOrientation);
+  finder.set_expected_orientation(geo::Radian(0.5f));
+  ASSERT_TRUE(finder.execute(image, e));
+  EXPECT_NEAR(e.radian.radian, 0.5, 1e-5);
+  EXPECT_NEAR(e.axis.w, 55, 0.1);
+  EXPECT_NEAR(e.axis.h, 38, 0.1);
+  geo::MultiPoint2f pts;
+  EXPECT_TRUE(finder.get_edge_points(pts));
+  EXPECT_EQ(pts.size(), finder.get_caliper_rects().size());
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Synthetic truth for the measurement tests: Gaussian-blurred ideal pictures with noise.
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "ovix/core/mat.h"
+
+namespace ovix {
+namespace synthetic {
+
+// An 8-bit image whose grey at pixel centre p is lo + (hi - lo) * profile(p), a Gaussian-blurred
+// ideal picture, with Gaussian noise of sigma `noise`.
+template <class Profile>
+Mat render(int size, double lo, double hi, double noise, std::mt19937& rng, Profile profile) {
+  Mat image(size, size, OV_8UC1);
+  std::normal_distribution<double> n(0.0, noise);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double v = lo + (hi - lo) * profile(x, y) + (noise > 0 ? n(rng) : 0.0);
+      image.ptr(y)[x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+    }
+  }
+  return image;
+}
+
+// The blurred step: 0 behind the line through (px, py) with unit normal (nx, ny), 1 ahead.
+inline double step(double x, double y, double px, double py, double nx, double ny, double sigma) {
+  return 0.5 * std::erfc(-((x - px) * nx + (y - py) * ny) / (sigma * std::sqrt(2.0)));
+}
+
+// The blurred disc: 1 inside the circle, 0 outside.
+inline double disc(double x, double y, double cx, double cy, double r, double sigma) {
+  return 0.5 * std::erfc((std::hypot(x - cx, y - cy) - r) / (sigma * std::sqrt(2.0)));
+}
+
+}  // namespace synthetic
+}  // namespace ovix
