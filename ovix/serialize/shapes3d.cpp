@@ -136,7 +136,7 @@ void load_layout(cereal::BinaryInputArchive& ar, T& value) {
 
 }  // namespace
 
-OVIX_SERIALIZE_OBJECT_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
+OVIX_SERIALIZE_SHAPE3D_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
 
 }  // namespace serialize
 }  // namespace ovix

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <cstring>
 #include <random>
 
 #include "ovix/core/parallel.h"
@@ -426,6 +427,113 @@ TEST(RangeImageProcessor, RangeFilterKeepsOrRemovesHeights) {
                                                 RangeImageProcessor::kFillPlaneValues));
   EXPECT_NEAR(dst.get_image_data().at<uint16_t>(100, 100) * Scene::kZRes, base_box, 0.0015);
   EXPECT_FALSE(RangeImageProcessor::range_filter(img, dst, plane, 2.0, 1.0));
+}
+
+}  // namespace
+
+// --- archives -------------------------------------------------------------------------------------
+
+#include "ovix/serialize/archive.h"
+
+namespace {
+
+using ovix::serialize::BinaryInputArchive;
+using ovix::serialize::BinaryOutputArchive;
+
+size_t mat_bytes(const Mat& m) {
+  BinaryOutputArchive out;
+  out.write(m);
+  return out.pop_buffer().byte_size();
+}
+
+TEST(Range3DArchive, LayoutsAndRoundTrips) {
+  Mat data(3, 4, kDepth_U16, 1, Scalar(7));
+  RangeImage img;
+  ASSERT_TRUE(img.set_image_data(data));
+  img.set_offset(1, 2, 3);
+  img.set_resolution(0.5, 0.25, 0.001);
+  Mat mask(2, 2, kDepth_U8, 1, Scalar(1));
+  HeightCalculator hc;
+  hc.set_height_filter_type(HeightCalculator::kExcludeValuesInRange);
+  ASSERT_TRUE(hc.set_tail_frac(0.1, 0.2));
+  ASSERT_TRUE(hc.set_height_range(-1, 4));
+  hc.set_mask_offset(Point2i(-3, 9));
+  ASSERT_TRUE(hc.set_mask(mask));
+  hc.need_histogram();
+  Plane3DEstimator pe;
+  pe.set_keep_fit_points();
+  pe.set_points_sample_type(Plane3DEstimator::kNeighborhoodMedian);
+  ASSERT_TRUE(pe.set_neighbor_window(Size(5, 2)));
+  pe.set_mask_offset(Point2i(4, 5));
+  VolumeCalculator vc;
+  vc.set_mask_offset(Point2i(6, 7));
+  ASSERT_TRUE(vc.set_minimum_height(0.75));
+
+  // Each first of its type: the object's version word, its fields, nested values with theirs (the
+  // matrix's only once per archive).
+  const size_t m1 = mat_bytes(data), m0 = mat_bytes(Mat());
+  BinaryOutputArchive out;
+  EXPECT_EQ(out.write(img).pop_buffer().byte_size(), 4 + m1 + 48);
+  EXPECT_EQ(out.write(vc).pop_buffer().byte_size(), 4 + m0 + 8 + 8);
+  EXPECT_EQ(out.write(pe).pop_buffer().byte_size(), 4 + 1 + 4 + 12 + m0 + 8);
+  EXPECT_EQ(out.write(hc).pop_buffer().byte_size(), 4 + 4 + 32 + 8 + mat_bytes(mask) + 1);
+
+  out.write(img).write(hc).write(pe).write(vc);
+  BinaryInputArchive in(out.pop_buffer());
+  RangeImage img2;
+  HeightCalculator hc2;
+  Plane3DEstimator pe2;
+  VolumeCalculator vc2;
+  in.read(img2).read(hc2).read(pe2).read(vc2);
+  EXPECT_EQ(in.remaining(), 0u);
+  double v[6];
+  img2.get_offset(v[0], v[1], v[2]);
+  img2.get_resolution(v[3], v[4], v[5]);
+  EXPECT_EQ(std::vector<double>(v, v + 6), (std::vector<double>{1, 2, 3, 0.5, 0.25, 0.001}));
+  EXPECT_EQ(img2.get_image_data().at<uint16_t>(2, 3), 7);
+  EXPECT_EQ(hc2.get_height_filter_type(), HeightCalculator::kExcludeValuesInRange);
+  double a, b;
+  hc2.get_tail_frac(a, b);
+  EXPECT_EQ(a, 0.1);
+  EXPECT_EQ(b, 0.2);
+  hc2.get_height_range(a, b);
+  EXPECT_EQ(a, -1);
+  EXPECT_EQ(b, 4);
+  EXPECT_EQ(hc2.get_mask_offset().y, 9);
+  EXPECT_EQ(hc2.get_mask().rows, 2);
+  EXPECT_TRUE(hc2.get_need_histogram());
+  EXPECT_TRUE(pe2.keep_fit_points());
+  EXPECT_EQ(pe2.get_points_sample_type(), Plane3DEstimator::kNeighborhoodMedian);
+  EXPECT_EQ(pe2.get_neighbor_window().width, 5);
+  EXPECT_TRUE(pe2.get_mask().empty());
+  EXPECT_EQ(pe2.get_mask_offset().x, 4);
+  EXPECT_EQ(vc2.get_mask_offset().y, 7);
+  EXPECT_EQ(vc2.get_minimum_height(), 0.75);
+}
+
+TEST(Range3DArchive, RefusedValuesLeaveTheTargetAsItWas) {
+  HeightCalculator hc;
+  BinaryOutputArchive out;
+  out.write(hc);
+  ovix::serialize::Buffer bytes = out.pop_buffer();
+  std::vector<char> raw(bytes.data(), bytes.data() + bytes.byte_size());
+  const double bad = 1.5;  // low tail fraction, after the version word and the filter type
+  std::memcpy(raw.data() + 8, &bad, 8);
+  HeightCalculator target;
+  ASSERT_TRUE(target.set_tail_frac(0.25, 0));
+  BinaryInputArchive in(raw.data(), raw.size());
+  EXPECT_ANY_THROW(in.read(target));
+  double a, b;
+  target.get_tail_frac(a, b);
+  EXPECT_EQ(a, 0.25);
+
+  out.write(VolumeCalculator());
+  bytes = out.pop_buffer();
+  BinaryInputArchive shortened(bytes.data(), bytes.byte_size() - 1);
+  VolumeCalculator vc;
+  ASSERT_TRUE(vc.set_minimum_height(2));
+  EXPECT_ANY_THROW(shortened.read(vc));
+  EXPECT_EQ(vc.get_minimum_height(), 2);
 }
 
 }  // namespace

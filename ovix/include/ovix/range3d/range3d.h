@@ -95,9 +95,9 @@ class HeightCalculator {
 
   // See Plane3DEstimator.
   bool set_mask(const Mat& mask);
-  Mat get_mask() { return mask; }
+  Mat get_mask() const { return mask; }
   void set_mask_offset(const meridex::geometry::Point2i& offset) { mask_offset = offset; }
-  meridex::geometry::Point2i get_mask_offset() { return mask_offset; }
+  meridex::geometry::Point2i get_mask_offset() const { return mask_offset; }
   void clear_mask() { mask = Mat(); }
   void need_histogram(bool flag = true) { histogram_flags_ = flag; }
   bool get_need_histogram() const { return histogram_flags_; }
@@ -108,7 +108,7 @@ class HeightCalculator {
   bool set_height_range(double low_height, double high_height);
   void get_height_range(double& low_height, double& high_height) const;
   void set_height_filter_type(HeightFilterType type) { height_filter_type = type; }
-  HeightFilterType get_height_filter_type() { return height_filter_type; }
+  HeightFilterType get_height_filter_type() const { return height_filter_type; }
 
   // Heights along the plane's normal of the measured cells of region (clipped to the image) that
   // the mask and the height filter select.  The tails are the heights at rank
@@ -160,9 +160,9 @@ class VolumeCalculator {
 
   // See Plane3DEstimator.
   bool set_mask(const Mat& mask);
-  Mat get_mask() { return mask; }
+  Mat get_mask() const { return mask; }
   void set_mask_offset(const meridex::geometry::Point2i& offset) { mask_offset = offset; }
-  meridex::geometry::Point2i get_mask_offset() { return mask_offset; }
+  meridex::geometry::Point2i get_mask_offset() const { return mask_offset; }
   void clear_mask() { mask = Mat(); }
   // Finite and >= 0.
   bool set_minimum_height(double height_thresh);
@@ -199,17 +199,17 @@ class Plane3DEstimator {
   void set_keep_fit_points(bool keep = true) { keep_fit_points_ = keep; }
   bool keep_fit_points() const { return keep_fit_points_; }
   void set_points_sample_type(PointSampleType type) { points_sample_type = type; }
-  PointSampleType get_points_sample_type() { return points_sample_type; }
+  PointSampleType get_points_sample_type() const { return points_sample_type; }
   // The window around each sample point: columns x - w/2 .. x - w/2 + w - 1, rows likewise.
   // Both sides at least 1.
   bool set_neighbor_window(const Size& win_size);
-  Size get_neighbor_window() { return neighbor_window; }
+  Size get_neighbor_window() const { return neighbor_window; }
   // 8-bit, one channel, not empty; shared, not copied.  Mask cell (mx, my) governs image cell
   // (mx + offset.x, my + offset.y); cells the mask does not cover are not used.
   bool set_mask(const Mat& mask);
-  Mat get_mask() { return mask; }
+  Mat get_mask() const { return mask; }
   void set_mask_offset(const meridex::geometry::Point2i& offset) { mask_offset = offset; }
-  meridex::geometry::Point2i get_mask_offset() { return mask_offset; }
+  meridex::geometry::Point2i get_mask_offset() const { return mask_offset; }
   // No mask, operate on the whole image.
   void clear_mask() { mask = Mat(); }
 
