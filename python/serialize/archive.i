@@ -24,6 +24,7 @@
 %include "core/mat.i"
 %include "core/vec.i"
 %include "shape3d/shapes.i"
+%include "range3d/range3d.i"
 %include "serialize/archive_operations.i"
 
 %{

@@ -9,7 +9,7 @@ import struct
 import numpy as np
 import pytest
 
-from conftest import _pyovix  # noqa: F401  (the module must be importable)
+from conftest import _pyovix, mat_from  # noqa: F401  (the module must be importable)
 import pyovix as m
 
 TABLE = os.path.join(os.path.dirname(__file__), "..", "..", "python", "serialize", "archivable.tsv")
@@ -321,6 +321,16 @@ def samples():
     assert mat.from_chars(bytes(range(24)), 2, 4, 0, 3)
     size, rect = m.OvSize(), m.OvRect()
     pose = m.Pose3DRT()
+    range_image = m.RangeImage()
+    range_image.set_image_data(mat_from(np.arange(12, dtype=np.uint16).reshape(3, 4)))
+    range_image.set_offset(1, 2, 3)
+    height = m.HeightCalculator()
+    height.set_tail_frac(0.1, 0.2)
+    height.set_mask(mat_from(np.ones((2, 2), np.uint8)))
+    estimator = m.Plane3DEstimator()
+    estimator.set_neighbor_window(m.OvSize(5, 2))
+    volume = m.VolumeCalculator()
+    volume.set_minimum_height(0.5)
     pose.rotate(m.OvPoint3d(1, 0, 0), m.OvVec3d(1, 2, 3), m.Radian(0.7)).translate(1, -2, 3)
     size.width, rect.height = -3, 7
     return {
@@ -353,6 +363,8 @@ def samples():
         "Circle3D": m.Circle3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(1, 0, 0), 2),
         "AlignedBox3D": m.AlignedBox3D(m.OvPoint3d(1, 2, 3), m.OvVec3d(4, 5, 6)),
         "Box3D": m.Box3D(pose, m.OvVec3d(1, 2, 3)), "Cylinder3D": m.Cylinder3D(pose, 2, 5), "Pose3DRT": pose,
+        "RangeImage": range_image, "HeightCalculator": height, "Plane3DEstimator": estimator,
+        "VolumeCalculator": volume,
     }
 
 
