@@ -154,18 +154,9 @@ void load(BinaryInputArchive& ar, ovix::VolumeCalculator& c, std::uint32_t) {
 
 namespace ovix {
 namespace serialize {
-namespace {
 
-template <class T>
-void save_layout(detail::Writer& ar, const T& value) {
-  ar(value);
-}
-template <class T>
-void load_layout(cereal::BinaryInputArchive& ar, T& value) {
-  ar(value);
-}
-
-}  // namespace
+using versioned::load_layout;
+using versioned::save_layout;
 
 OVIX_SERIALIZE_RANGE3D_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
 

@@ -123,18 +123,9 @@ void load(BinaryInputArchive& ar, ovix::Cylinder3D& s, std::uint32_t) {
 
 namespace ovix {
 namespace serialize {
-namespace {
 
-template <class T>
-void save_layout(detail::Writer& ar, const T& value) {
-  ar(value);
-}
-template <class T>
-void load_layout(cereal::BinaryInputArchive& ar, T& value) {
-  ar(value);
-}
-
-}  // namespace
+using versioned::load_layout;
+using versioned::save_layout;
 
 OVIX_SERIALIZE_SHAPE3D_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
 

@@ -537,3 +537,100 @@ TEST(Range3DArchive, RefusedValuesLeaveTheTargetAsItWas) {
 }
 
 }  // namespace
+
+// --- photometric stereo ---------------------------------------------------------------------------
+
+namespace {
+
+using meridex::geometry::Radian;
+
+// A Lambertian sphere (radius 80, albedo 0.8) in front of a plane textured in albedo (0.3 to 0.7)
+// facing the camera, lit from six known directions, with Gaussian noise of one grey level.
+struct Lit {
+  static constexpr int kSize = 240, kCx = 120, kCy = 120;
+  static constexpr double kR = 80;
+  std::vector<Mat> images;
+  std::vector<Radian> tilts, slants;
+
+  static bool on_sphere(int x, int y) { return std::hypot(x - kCx, y - kCy) < kR * 0.9; }
+  static void normal(int x, int y, double n[3]) {
+    if (std::hypot(x - kCx, y - kCy) >= kR) {
+      n[0] = n[1] = 0, n[2] = 1;
+      return;
+    }
+    n[0] = (x - kCx) / kR, n[1] = (y - kCy) / kR;
+    n[2] = std::sqrt(std::max(0.0, 1 - n[0] * n[0] - n[1] * n[1]));
+  }
+  static double albedo(int x, int y) {
+    if (std::hypot(x - kCx, y - kCy) < kR) return 0.8;
+    return 0.5 + 0.2 * std::sin(x * 0.3) * std::cos(y * 0.2);
+  }
+
+  Lit() {
+    std::mt19937 gen(11);
+    std::normal_distribution<double> noise(0, 1.0);
+    for (int i = 0; i < 6; ++i) {
+      const double t = i * kPi / 3 + 0.2, s = 0.35 + 0.05 * i;
+      tilts.emplace_back(static_cast<float>(t));
+      slants.emplace_back(static_cast<float>(s));
+      const double l[3] = {std::cos(t) * std::sin(s), std::sin(t) * std::sin(s), std::cos(s)};
+      Mat m(kSize, kSize, kDepth_U8, 1);
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          double n[3];
+          normal(x, y, n);
+          const double v = 250 * albedo(x, y) * std::max(0.0, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) + noise(gen);
+          m.at<uint8_t>(y, x) = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+        }
+      images.push_back(m);
+    }
+  }
+};
+
+TEST(PhotometricStero, NormalsAndAlbedoOfASphereAndATexturedPlane) {
+  const Lit lit;
+  PhotometricStero ps;
+  ASSERT_TRUE(ps.photometric_stereo(lit.images, {}, lit.tilts, lit.slants));
+  const Mat normal = ps.get_normal(), albedo = ps.get_albedo(), grad = ps.get_gradient();
+  double err_sum = 0, worst_albedo = 0;  // sums
+  int count = 0;
+  for (int y = 0; y < Lit::kSize; ++y)
+    for (int x = 0; x < Lit::kSize; ++x) {
+      const bool sphere = Lit::on_sphere(x, y), plane = std::hypot(x - Lit::kCx, y - Lit::kCy) > Lit::kR + 3;
+      if (!sphere && !plane) continue;
+      double n[3];
+      Lit::normal(x, y, n);
+      const float* got = reinterpret_cast<const float*>(normal.ptr(y)) + 3 * x;
+      err_sum += std::acos(std::min(1.0, got[0] * n[0] + got[1] * n[1] + got[2] * n[2])) * 180 / kPi;
+      ++count;
+      // albedo and light strength 250 together
+      const double rho = albedo.at<float>(y, x) / 250.0;
+      worst_albedo += std::abs(rho / Lit::albedo(x, y) - 1);
+      const float* g = reinterpret_cast<const float*>(grad.ptr(y)) + 2 * x;
+      EXPECT_NEAR(g[0], -got[0] / got[2], 1e-4);
+      EXPECT_NEAR(g[1], -got[1] / got[2], 1e-4);
+    }
+  EXPECT_LT(err_sum / count, 1.0);
+  EXPECT_LT(worst_albedo / count, 0.02);  // mean relative albedo error
+  EXPECT_EQ(ps.get_normal(true).type(), OV_8UC3);
+  EXPECT_EQ(ps.get_albedo(true).type(), OV_8UC1);
+  EXPECT_TRUE(ps.get_height().empty());
+}
+
+TEST(PhotometricStero, RefusesWhatItCannotSolve) {
+  const Lit lit;
+  PhotometricStero ps;
+  std::vector<Mat> two(lit.images.begin(), lit.images.begin() + 2);
+  EXPECT_FALSE(ps.photometric_stereo(two, {}, {lit.tilts[0], lit.tilts[1]}, {lit.slants[0], lit.slants[1]}));
+  EXPECT_FALSE(ps.photometric_stereo(lit.images, {}, {}, {}));  // uncalibrated: not available
+  std::vector<Radian> same(6, Radian(0.3f));
+  EXPECT_FALSE(ps.photometric_stereo(lit.images, {}, same, same));  // one direction six times
+  std::vector<Mat> mixed = lit.images;
+  mixed[2] = Mat(10, 10, kDepth_U8, 1);
+  EXPECT_FALSE(ps.photometric_stereo(mixed, {}, lit.tilts, lit.slants));
+  EXPECT_FALSE(ps.set_precision(0.05f));
+  EXPECT_TRUE(ps.set_precision(0.5f));
+  EXPECT_EQ(ps.get_precision(), 0.5f);
+}
+
+}  // namespace

@@ -74,5 +74,19 @@ void load_versioned(cereal::BinaryInputArchive& ar, T& value) {
 }
 
 }  // namespace detail
+
+// The archive members of the object types (OVIX_SERIALIZE_DEFINE_MEMBERS) over their versioned
+// layouts; a source defining members brings these in with a using-declaration.
+namespace versioned {
+template <class T>
+void save_layout(detail::Writer& ar, const T& value) {
+  ar(value);
+}
+template <class T>
+void load_layout(cereal::BinaryInputArchive& ar, T& value) {
+  ar(value);
+}
+}  // namespace versioned
+
 }  // namespace serialize
 }  // namespace ovix

@@ -255,6 +255,33 @@ class PhotometricStero {
   PhotometricStero& operator=(const PhotometricStero&) = default;
   virtual ~PhotometricStero() = default;
 
+  // Surface orientation and albedo from 8-bit one-channel images of one size taken under lights
+  // of known direction: light i comes from (cos tilt_i sin slant_i, sin tilt_i sin slant_i,
+  // cos slant_i), tilt the angle within the x-y plane from x, slant the angle from z.  Per pixel
+  // the least-squares solution g of L g = I gives the albedo |g| and the normal g / |g|.  false
+  // for fewer than 3 images, images of another type or size, angle lists of another length, a
+  // light set that spans no 3-D space, and empty angle lists (the uncalibrated form is not
+  // available).  result_types is accepted for its meaning "compute together"; every available
+  // result is computed.
+  bool photometric_stereo(const std::vector<Mat>& images, const std::vector<ResultType>& result_types,
+                          const std::vector<meridex::geometry::Radian>& tilts,
+                          const std::vector<meridex::geometry::Radian>& slants);
+  // 32-bit float albedo (visual: 8-bit, scaled so that the largest albedo is 255).
+  Mat get_albedo(bool visual = false);
+  // 32-bit float three-channel unit normals, x, y, z (visual: 8-bit, (n + 1) * 127.5).
+  Mat get_normal(bool visual = false);
+  // 32-bit float two-channel surface gradient (dz/dx, dz/dy) = (-nx / nz, -ny / nz); 0 where the
+  // normal does not face the camera.
+  Mat get_gradient();
+  // Results not available yet: empty matrices.
+  Mat get_normalized_gradient();
+  Mat get_mean_shape(bool visual = false, int scale = 1);
+  Mat get_gauss_shape(bool visual = false, int scale = 1);
+  Mat get_height(bool visual = false);
+  // 0.1 to 1; speeds up only the uncalibrated form.
+  bool set_precision(float value);
+  float get_precision() const { return precision; }
+
  protected:
   float precision = 1.0f;  // 0.1 to 1; 1 means no speed-up
   int max_iterations = 0;
