@@ -48,6 +48,7 @@
 %include "draw/draw.i"
 %include "shape3d/shapes.i"
 %include "shape3d/fitting.i"
+%include "range3d/range3d.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

@@ -126,7 +126,7 @@ namespace serialize {
 using detail::load_layout;
 using detail::save_layout;
 
-OVIX_SERIALIZE_OBJECT_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
+OVIX_SERIALIZE_SHAPE3D_TYPES(OVIX_SERIALIZE_DEFINE_MEMBERS)
 
 }  // namespace serialize
 }  // namespace ovix

@@ -25,6 +25,7 @@
 %include "core/vec.i"
 %include "shape3d/shapes.i"
 %include "code/decoders.i"
+%include "range3d/range3d.i"
 %include "serialize/archive_operations.i"
 
 %{

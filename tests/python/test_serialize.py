@@ -9,7 +9,7 @@ import struct
 import numpy as np
 import pytest
 
-from conftest import _pyovix, raises_text
+from conftest import _pyovix, mat_from, raises_text
 import pyovix as m
 
 TABLE = os.path.join(os.path.dirname(__file__), "..", "..", "python", "serialize", "archivable.tsv")
@@ -341,6 +341,16 @@ def samples():
     assert mat.from_chars(bytes(range(24)), 2, 4, 0, 3)
     size, rect = m.OvSize(), m.OvRect()
     pose = m.Pose3DRT()
+    range_image = m.RangeImage()
+    range_image.set_image_data(mat_from(np.arange(12, dtype=np.uint16).reshape(3, 4)))
+    range_image.set_offset(1, 2, 3)
+    height = m.HeightCalculator()
+    height.set_tail_frac(0.1, 0.2)
+    height.set_mask(mat_from(np.ones((2, 2), np.uint8)))
+    estimator = m.Plane3DEstimator()
+    estimator.set_neighbor_window(m.OvSize(5, 2))
+    volume = m.VolumeCalculator()
+    volume.set_minimum_height(0.5)
     pose.rotate(m.OvPoint3d(1, 0, 0), m.OvVec3d(1, 2, 3), m.Radian(0.7)).translate(1, -2, 3)
     size.width, rect.height = -3, 7
 
@@ -384,6 +394,8 @@ def samples():
         # No proxy is of the base class itself: a DataMatrix decoder stands for it.
         "Code2DDecoderBase": decoder(m.DMCodeDecoder), "DMCodeDecoder": decoder(m.DMCodeDecoder),
         "QRCodeDecoder": decoder(m.QRCodeDecoder), "OvvCode2DDecoder": decoder(m.OvvCode2DDecoder),
+        "RangeImage": range_image, "HeightCalculator": height, "Plane3DEstimator": estimator,
+        "VolumeCalculator": volume,
     }
 
 

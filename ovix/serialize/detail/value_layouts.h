@@ -85,5 +85,7 @@ void load_layout(cereal::BinaryInputArchive& ar, T& value) {
 }
 
 }  // namespace detail
+
+
 }  // namespace serialize
 }  // namespace ovix

@@ -40,6 +40,10 @@ class Code2DDecoderBase;
 class DMCodeDecoder;
 class QRCodeDecoder;
 class OvvCode2DDecoder;
+class RangeImage;
+class HeightCalculator;
+class Plane3DEstimator;
+class VolumeCalculator;
 
 namespace serialize {
 
@@ -78,9 +82,13 @@ using Vec3dValue = Vec<double, 3>;
 
 // The archivable vision-library objects: the 3-D shapes (type code, then their fields) and the
 // pose (its 4x4 matrix), each with its class version word.
-#define OVIX_SERIALIZE_OBJECT_TYPES(X)                                                                \
+#define OVIX_SERIALIZE_SHAPE3D_TYPES(X)                                                               \
   X(ovix::Plane3D) X(ovix::Sphere3D) X(ovix::Line3D) X(ovix::LineSeg3D) X(ovix::Circle3D)              \
   X(ovix::AlignedBox3D) X(ovix::Box3D) X(ovix::Cylinder3D) X(ovix::Pose3DRT)
+// The range image (its data and frame) and the settings of the tools that measure it.
+#define OVIX_SERIALIZE_RANGE3D_TYPES(X) \
+  X(ovix::RangeImage) X(ovix::HeightCalculator) X(ovix::Plane3DEstimator) X(ovix::VolumeCalculator)
+#define OVIX_SERIALIZE_OBJECT_TYPES(X) OVIX_SERIALIZE_SHAPE3D_TYPES(X) OVIX_SERIALIZE_RANGE3D_TYPES(X)
 
 #define OVIX_SERIALIZE_ARCHIVABLE_TYPES(X) \
   OVIX_SERIALIZE_GEOMETRY_TYPES(X) OVIX_SERIALIZE_VALUE_TYPES(X) OVIX_SERIALIZE_OBJECT_TYPES(X)
