@@ -34,7 +34,6 @@
 /* The non-const overload stays in the prototype list; the const one always serves. */
 %warnfilter(SWIGWARN_LANG_OVERLOAD_SHADOW) ovix::RangeImage::get_image_data;
 
-%arithm_matrix_checks()
 %arithm_out_reference(double, x_offset)
 %arithm_out_reference(double, y_offset)
 %arithm_out_reference(double, z_offset)
@@ -153,6 +152,5 @@ class HeightCalculator {
     double &z_resolution, double &low_tail_frac, double &high_tail_frac, double &low_height, double &high_height,
     double &volume, int *used_pixel_count;
 %clear std::vector< meridex::geometry::Point2i > const &pts;
-%arithm_end_matrix_checks()
 
 #endif
