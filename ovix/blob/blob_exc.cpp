@@ -47,6 +47,24 @@ GrayStats gray_stats(const RunSet& set, const Mat& img) {
   return s;
 }
 
+mg::Ring2i pixel_hull(const RunSet& pixels) {
+  // The ends of each row's extent suffice.
+  mg::Ring2i corners, hull;
+  const std::vector<Run>& runs = pixels.runs();
+  for (size_t i = 0; i < runs.size();) {
+    size_t j = i;
+    while (j < runs.size() && runs[j].y == runs[i].y) ++j;
+    const int y = runs[i].y, a = runs[i].x0, b = runs[j - 1].x1;
+    corners.emplace_back(a, y);
+    corners.emplace_back(b, y);
+    corners.emplace_back(a, y + 1);
+    corners.emplace_back(b, y + 1);
+    i = j;
+  }
+  if (!corners.empty()) mg::convex_hull(corners, hull);
+  return hull;
+}
+
 }  // namespace detail
 
 namespace {
@@ -91,20 +109,7 @@ const detail::BlobFeatures& BlobExc::Impl::shape() const {
   auto f = std::make_shared<detail::BlobFeatures>();
   f->regions = pixels.trace();
   if (!pixels.empty()) {
-    // The hull of the pixel corners: the ends of each row's extent suffice.
-    mg::Ring2i corners;
-    const std::vector<Run>& runs = pixels.runs();
-    for (size_t i = 0; i < runs.size();) {
-      size_t j = i;
-      while (j < runs.size() && runs[j].y == runs[i].y) ++j;
-      const int y = runs[i].y, a = runs[i].x0, b = runs[j - 1].x1;
-      corners.emplace_back(a, y);
-      corners.emplace_back(b, y);
-      corners.emplace_back(a, y + 1);
-      corners.emplace_back(b, y + 1);
-      i = j;
-    }
-    mg::convex_hull(corners, f->hull);
+    f->hull = detail::pixel_hull(pixels);
     f->hull_area = ring_area(f->hull);
     mg::min_area_rect(mg::Ring2f(f->hull), f->min_rect);
   }

@@ -452,6 +452,13 @@ mg::MultiPolygon2i RunSet::trace() const {
 // ---- set operations ------------------------------------------------------------------------
 
 RunSet RunSet::translated(int dx, int dy) const {
+  if (!runs_.empty()) {
+    const Rect b = bounding_box();
+    const int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (int64_t(b.x) + dx < lo || int64_t(b.x) + b.width + dx > hi || int64_t(b.y) + dy < lo ||
+        int64_t(b.y) + b.height + dy > hi)
+      throw_arguments_error("the moved set would leave the int coordinates", "ovix::RunSet::translated");
+  }
   RunSet s = *this;
   for (Run& r : s.runs_) {
     r.y += dy;

@@ -24,6 +24,8 @@ struct GrayStats {
 
 // The gray statistics of the pixels of set inside an 8UC1 image; -1 each without such pixels.
 GrayStats gray_stats(const RunSet& set, const Mat& img);
+// The convex hull of the corners of the pixels (empty for no pixel).
+meridex::geometry::Ring2i pixel_hull(const RunSet& pixels);
 
 }  // namespace detail
 

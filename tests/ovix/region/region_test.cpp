@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "meridex/geometry/sequences.h"
+#include "meridex/geometry/shapes.h"
+#include "ovix/arithm.h"
+#include "ovix/core/exceptions.h"
+#include "ovix/region/region.h"
+#include "../support/random_mask.h"
+
+namespace mg = meridex::geometry;
+using ovix::Mat;
+using ovix::Region;
+using ovix::RunSet;
+
+namespace {
+
+// An image from rows of '#' (200), '+' (120) and '.' (10).
+Mat image_of(const std::vector<std::string>& rows) {
+  Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), OV_8UC1);
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x)
+      m.ptr(static_cast<int>(y))[x] = rows[y][x] == '#' ? 200 : rows[y][x] == '+' ? 120 : 10;
+  return m;
+}
+
+// The pixels of a canvas that satisfy in, as one pixel set.
+RunSet pixels_where(int x0, int y0, int x1, int y1, const std::function<bool(int, int)>& in) {
+  std::vector<ovix::Run> runs;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (in(x, y)) runs.push_back(ovix::Run{y, x, x + 1});
+  return RunSet(std::move(runs));
+}
+
+Region random_region(unsigned seed, int percent, int size = 24) {
+  return Region(ovix_test::random_mask(size, size, seed, percent), 1);
+}
+
+const RunSet& part(const Region& r, size_t i = 0) { return r.parts().at(i); }
+
+// A ring (3 x 3 hole), a bar of area 10 and a 2 x 2 square.
+const std::vector<std::string> kScene = {
+    "................",  //
+    ".#####..........",  //
+    ".#...#..####....",  //
+    ".#...#..........",  //
+    ".#...#..........",  //
+    ".#####..........",  //
+    "..........##....",  //
+    "..++++....##....",  //
+    "................",  //
+};
+
+}  // namespace
+
+TEST(RegionConstruction, ThresholdsMasksAndGeometries) {
+  const Mat img = image_of(kScene);
+  const Region all(img);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all.area(), std::vector<double>{16 + 4 + 4});  // ring, bar, square
+  EXPECT_EQ(Region(img, 100).area(), std::vector<double>{28});
+  EXPECT_EQ(Region(img, 100, 150).area(), std::vector<double>{4});
+  EXPECT_EQ(Region(img, 100, 150, true).area(), std::vector<double>{16.0 * 9 - 4});
+  // A mask keeps the pixels under its non-zero values only.
+  Mat mask(img.rows, img.cols, OV_8UC1, ovix::Scalar(0));
+  mask(ovix::Rect(0, 0, 8, 9)).set_to(ovix::Scalar(7));
+  EXPECT_EQ(Region(img, 100, 255, false, mask).area(), std::vector<double>{16 + 4});
+  const Region in_rect(img, 100, 255, false, mg::Rect2i(mg::Point2i(0, 0), 8, 9));
+  EXPECT_EQ(part(in_rect), part(Region(img, 100, 255, false, mask)));
+  EXPECT_THROW(Region(img, 100, 255, false, Mat(3, 3, OV_8UC1)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(Region(Mat(3, 3, OV_32FC1)), ovix::exceptions::ArgumentsError);
+  // An empty image gives one empty part.
+  EXPECT_EQ(Region(Mat()).size(), 1u);
+  EXPECT_TRUE(Region(Mat()).empty());
+
+  // The rectangle with corners (-10, -20) and (20, 10).
+  const Region rect(mg::Rect2i(mg::Point2i(-10, -20), 30, 30));
+  Mat own = rect.to_mat();
+  ASSERT_EQ(own.rows, 30);
+  ASSERT_EQ(own.cols, 30);
+  EXPECT_EQ(ovix::count_non_zero(own), 900);
+  Mat fixed = rect.to_mat(ovix::Size(100, 100));
+  ASSERT_EQ(fixed.rows, 100);
+  EXPECT_EQ(ovix::count_non_zero(fixed), 200);
+  EXPECT_EQ(ovix::count_non_zero(fixed(ovix::Rect(0, 0, 20, 10))), 200);
+  EXPECT_TRUE(Region().to_mat().empty());
+  EXPECT_THROW(rect.to_mat(ovix::Size(1 << 16, 1 << 16)), ovix::exceptions::ArgumentsError);
+}
+
+TEST(RegionConstruction, RunCodingsRoundTripAndBadOnesRaise) {
+  const Region r({3, 1, 1}, {2, 0, 4}, {5, 1, 4});
+  EXPECT_EQ(r.area(), std::vector<double>{4 + 2 + 1});
+  std::vector<short> row{9}, b, e;
+  r.get_region_runs(row, b, e);
+  EXPECT_EQ(row, (std::vector<short>{1, 1, 3}));
+  EXPECT_EQ(b, (std::vector<short>{0, 4, 2}));
+  EXPECT_EQ(e, (std::vector<short>{1, 4, 5}));
+  EXPECT_EQ(part(Region(row, b, e)), part(r));
+  // Overlapping runs are one union.
+  EXPECT_EQ(Region({0, 0}, {0, 2}, {3, 5}).area(), std::vector<double>{6});
+  EXPECT_THROW(Region({0, 1}, {0}, {1}), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(Region({0}, {5}, {4}), ovix::exceptions::ArgumentsError);
+  Region().get_region_runs(row, b, e);
+  EXPECT_TRUE(row.empty() && b.empty() && e.empty());
+  // Beyond the 16-bit coordinates the coding cannot be written.
+  EXPECT_THROW(Region(mg::Rect2i(mg::Point2i(40000, 0), 2, 2)).get_region_runs(row, b, e), ovix::exceptions::ArgumentsError);
+}
+
+TEST(RegionParts, SizesIndicesAndMoves) {
+  const Region a = random_region(1, 40).connection();
+  ASSERT_GT(a.size(), 3u);
+  EXPECT_EQ(Region().concat(Region()).size(), 1u);
+  EXPECT_TRUE(Region().concat(Region()).empty(0));
+  const Region two = a.get_region(0).concat(a.get_region(1));
+  const Region five = two.concat(a.get_region(2).concat(a.get_region(3)).concat(a.get_region(4)));
+  ASSERT_EQ(five.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(part(five, i), part(a, i));
+  EXPECT_THROW(a.get_region(a.size()), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(a.empty(static_cast<int>(a.size())), ovix::exceptions::ArgumentsError);
+  EXPECT_TRUE(Region().empty(5));
+  EXPECT_TRUE(Region().empty(-1));
+  EXPECT_FALSE(a.empty(-1));
+  EXPECT_FALSE(Region(std::vector<RunSet>{RunSet(), part(a)}).empty(-1));
+  EXPECT_TRUE(Region(std::vector<RunSet>{RunSet(), part(a)}).empty());
+  EXPECT_EQ(a.label(), 1);
+  EXPECT_EQ(Region().label(), 0);
+
+  const Region moved = a.transform_translate(-5, 7);
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(part(moved, i), part(a, i).translated(-5, 7));
+  EXPECT_EQ(part(a.transform_translate(0, 0)), part(a));
+  EXPECT_THROW(Region(mg::Rect2i(mg::Point2i(0, 0), 4, 4)).transform_translate(2147483647, 0), ovix::exceptions::ArgumentsError);
+}
+
+TEST(RegionContours, OutlinesAlongPixelsAndThroughCentres) {
+  const Region ring(image_of(kScene)(ovix::Rect(0, 0, 7, 7)));
+  const std::vector<mg::MultiPolygon2i> with = ring.find_contours();
+  ASSERT_EQ(with.size(), 1u);
+  ASSERT_EQ(with[0].size(), 1u);
+  EXPECT_EQ(with[0][0].inners.size(), 1u);
+  EXPECT_TRUE(ring.find_contours(false)[0][0].inners.empty());
+  // Along pixel edges the outer ring spans 5 x 5; through the pixel centres 4 x 4.
+  auto extent = [](const mg::Ring2i& r) {
+    int lo = r[0].x, hi = r[0].x;
+    for (const mg::Point2i& p : r) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    return hi - lo;
+  };
+  EXPECT_EQ(extent(with[0][0].outer), 5);
+  EXPECT_EQ(extent(ring.find_contours(true, true)[0][0].outer), 4);
+  EXPECT_EQ(ring.find_contours(true, true)[0][0].inners.size(), 1u);
+  // A part of one row keeps the pixel outline.
+  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(0, 0), 4, 1)).find_contours(true, true)[0][0].outer.size(), 4u);
+  EXPECT_TRUE(Region().find_contours().empty());
+  EXPECT_EQ(ring.concat(ring).convert_to_multipolygon2f().size(), 2u);
+  EXPECT_EQ(RunSet::from_geometry(ring.convert_to_multipolygon2f()), part(ring));
+}
+
+TEST(RegionMeasures, AgreeWithDirectComputations) {
+  // A 6 x 2 bar at (2, 3) and a disc of radius 5.
+  const Region bar(mg::Rect2i(mg::Point2i(2, 3), 6, 2));
+  const Region disc(mg::Circle2f(mg::Point2f(20, 20), 5));
+  const Region both = bar.concat(disc);
+  const std::vector<double> area = both.area();
+  ASSERT_EQ(area.size(), 2u);
+  EXPECT_EQ(area[0], 12);
+  EXPECT_EQ(area[1], static_cast<double>(part(disc).area()));
+  EXPECT_FLOAT_EQ(both.mass_center()[0].x, 5.0f);
+  EXPECT_FLOAT_EQ(both.mass_center()[0].y, 4.0f);
+  EXPECT_FLOAT_EQ(both.mass_center()[1].x, 20.0f);
+  EXPECT_FLOAT_EQ(both.geom_center()[0].x, 5.0f);
+  // Variances of the pixel centres: (36 - 1) / 12 across six columns, 1/4 across two rows.
+  EXPECT_NEAR(both.x_second_moment()[0], 35.0 / 12, 1e-12);
+  EXPECT_NEAR(both.y_second_moment()[0], 0.25, 1e-12);
+  EXPECT_NEAR(both.orientation()[0].radian, 0.0, 1e-6);
+  EXPECT_NEAR(both.rectangularity()[0], 1.0, 1e-6);
+  EXPECT_NEAR(both.convexity()[0], 1.0, 1e-9);
+  EXPECT_GT(both.circularity()[1], 0.75);
+  EXPECT_GT(both.roundness()[1], 0.9);
+  EXPECT_EQ(both.bounding_box()[0].min_corner, mg::Point2i(2, 3));
+  EXPECT_EQ(both.bounding_box()[0].size.w, 6u);
+  EXPECT_EQ(both.inner_rectangle()[0].size.w, 6u);
+  EXPECT_EQ(both.inner_rectangle()[0].size.h, 2u);
+  EXPECT_NEAR(both.min_area_rect()[0].area(), 12.0f, 1e-4);
+  EXPECT_NEAR(both.bounding_circle()[0].radius, std::hypot(3.0, 1.0), 1e-3);
+  EXPECT_NEAR(both.inner_circle()[1].radius, 5.0, 0.8);
+  EXPECT_EQ(both.convex_hull().size(), 2u);
+  EXPECT_EQ(RunSet::from_polygons(mg::MultiPolygon2i{mg::Polygon2i{both.convex_hull()[0]}}), part(bar));
+  // The equivalent ellipse of a disc is the disc; of one row, half a pixel high.
+  const mg::Ellipse2f e = both.elliptic_axis()[1];
+  EXPECT_NEAR(e.axis.w, 5.0, 0.3);
+  EXPECT_NEAR(e.axis.h, 5.0, 0.3);
+  const mg::Ellipse2f line = Region(mg::Rect2i(mg::Point2i(0, 0), 9, 1)).elliptic_axis()[0];
+  EXPECT_FLOAT_EQ(line.axis.h, 0.5f);
+  EXPECT_NEAR(line.axis.w, 2 * std::sqrt(80.0 / 12), 1e-5);
+  EXPECT_FLOAT_EQ(Region(mg::Rect2i(mg::Point2i(0, 0), 1, 9)).elliptic_axis()[0].axis.w, 0.5f);
+  // Size 0: one zero value.
+  EXPECT_EQ(Region().area(), std::vector<double>{0});
+  EXPECT_EQ(Region().bounding_box().size(), 1u);
+  EXPECT_TRUE(both.cover_point(ovix::Point2f(7.9f, 4.5f)));
+  EXPECT_FALSE(both.cover_point(ovix::Point2f(8.0f, 4.5f)));
+  EXPECT_FALSE(both.cover_point(ovix::Point2f(NAN, 4.5f)));
+}
+
+TEST(RegionMeasures, GrayStatisticsPerPart) {
+  const Mat img = image_of(kScene);
+  const Region parts = Region(img, 100).connection().concat(Region(mg::Rect2i(mg::Point2i(100, 100), 2, 2)));
+  std::vector<double> lo{42}, hi, mean, sd;
+  ASSERT_TRUE(parts.min_max_gray(img, lo, hi));
+  ASSERT_EQ(lo.size(), parts.size());
+  EXPECT_EQ(lo.front(), 200);
+  EXPECT_EQ(lo.back(), 0);  // outside the image
+  ASSERT_TRUE(Region(img, 0).mean_std_dev_gray(img, mean, sd));
+  double sum = 0, sum2 = 0;
+  for (int y = 0; y < img.rows; ++y)
+    for (int x = 0; x < img.cols; ++x) sum += img.ptr(y)[x], sum2 += double(img.ptr(y)[x]) * img.ptr(y)[x];
+  const double n = img.rows * img.cols;
+  EXPECT_NEAR(mean[0], sum / n, 1e-9);
+  EXPECT_NEAR(sd[0], std::sqrt(sum2 / n - (sum / n) * (sum / n)), 1e-9);
+  // Refusals leave the lists alone.
+  std::vector<double> keep{1, 2};
+  EXPECT_FALSE(Region().mean_gray(img, keep));
+  EXPECT_FALSE(parts.mean_gray(Mat(), keep));
+  EXPECT_FALSE(parts.mean_gray(Mat(4, 4, OV_16UC1), keep));
+  EXPECT_EQ(keep, (std::vector<double>{1, 2}));
+}
+
+TEST(RegionMorphology, MatchesTheDefinitionPixelByPixel) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const Region r = random_region(seed, 55).concat(random_region(seed + 10, 70));
+    const std::vector<std::pair<int, int> > sizes = {{1, 1}, {3, 1}, {5, 3}, {1, 7}};
+    for (const auto& s : sizes) {
+      const ovix::Size k(s.first, s.second);
+      const int rx = s.first / 2, ry = s.second / 2;
+      for (size_t i = 0; i < r.size(); ++i) {
+        const RunSet& p = part(r, i);
+        auto hit = [&](int x, int y, bool all) {
+          for (int dy = -ry; dy <= ry; ++dy)
+            for (int dx = -rx; dx <= rx; ++dx)
+              if (p.contains(x + dx, y + dy) != all) return !all;
+          return all;
+        };
+        EXPECT_EQ(part(r.dilation_rectangle(k), i), pixels_where(-8, -8, 32, 32, [&](int x, int y) { return hit(x, y, false); }));
+        EXPECT_EQ(part(r.erosion_rectangle(k), i), pixels_where(-8, -8, 32, 32, [&](int x, int y) { return hit(x, y, true); }));
+      }
+      EXPECT_EQ(part(r.opening_rectangle(k), 1), part(r.erosion_rectangle(k).dilation_rectangle(k), 1));
+      EXPECT_EQ(part(r.closing_rectangle(k)), part(r.dilation_rectangle(k).erosion_rectangle(k)));
+      EXPECT_EQ(part(r.morphology(Region::kRegionMorphOpen, k)), part(r.opening_rectangle(k)));
+    }
+    for (double radius : {0.0, 1.0, 2.5, 4.0}) {
+      const RunSet& p = part(r);
+      const int R = static_cast<int>(radius);
+      auto near = [&](int x, int y, bool all) {
+        for (int dy = -R; dy <= R; ++dy)
+          for (int dx = -R; dx <= R; ++dx)
+            if (dx * dx + dy * dy <= radius * radius && p.contains(x + dx, y + dy) != all) return !all;
+        return all;
+      };
+      EXPECT_EQ(part(r.dilation_circle(radius)), pixels_where(-8, -8, 32, 32, [&](int x, int y) { return near(x, y, false); }));
+      EXPECT_EQ(part(r.erosion_circle(radius)), pixels_where(-8, -8, 32, 32, [&](int x, int y) { return near(x, y, true); }));
+    }
+  }
+  const Region r = random_region(9, 50);
+  EXPECT_THROW(r.dilation_circle(512.5), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(r.dilation_circle(-1), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(r.dilation_circle(NAN), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(r.dilation_rectangle(ovix::Size(4, 3)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(r.dilation_rectangle(ovix::Size(0, 3)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(r.morphology(static_cast<Region::RegionMorphType>(7), ovix::Size(3, 3)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(r.morphology(Region::kRegionMorphOpen, ovix::Size(3, 3), static_cast<Region::RegionMorphShape>(1)),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_EQ(part(r.morphology(Region::kRegionMorphDilate, ovix::Size(5, 5), Region::kMorphCircle)),
+            part(r).dilate(RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(5, 5))));
+  EXPECT_EQ(Region().dilation_circle(3).size(), 0u);
+}
+
+TEST(RegionSetOperations, PartByPartAgainstPixels) {
+  const Region a = random_region(3, 50).concat(random_region(4, 30)).concat(random_region(5, 60));
+  const Region b = random_region(6, 50).concat(random_region(7, 40)).transform_translate(2, -1);
+  const struct {
+    Region (Region::*op)(const Region&) const;
+    std::function<bool(bool, bool)> keep;
+  } cases[] = {
+      {&Region::intersection, [](bool x, bool y) { return x && y; }},
+      {&Region::union2, [](bool x, bool y) { return x || y; }},
+      {&Region::difference, [](bool x, bool y) { return x && !y; }},
+      {&Region::symm_difference, [](bool x, bool y) { return x != y; }},
+  };
+  for (const auto& c : cases) {
+    const Region out = (a.*c.op)(b);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(a.size(), 3u);
+    for (size_t i = 0; i < 2; ++i)
+      EXPECT_EQ(part(out, i), pixels_where(-4, -4, 30, 30, [&](int x, int y) {
+                  return c.keep(part(a, i).contains(x, y), part(b, i).contains(x, y));
+                }));
+  }
+  const Region all = a.union_all();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(part(all), RunSet::unite(RunSet::unite(part(a, 0), part(a, 1)), part(a, 2)));
+  // Complement within each part's box, or within a given range.
+  const Region ring(image_of(kScene)(ovix::Rect(0, 0, 7, 7)), 100);
+  EXPECT_EQ(ring.complement().area(), std::vector<double>{9});
+  EXPECT_EQ(ring.complement(mg::Rect2i(mg::Point2i(0, 0), 7, 7)).area(), std::vector<double>{49 - 16});
+  EXPECT_THROW(ring.complement(mg::Rect2i(mg::Point2i(0, 0), 7, 1 << 30)), ovix::exceptions::ArgumentsError);
+}
+
+TEST(RegionShapes, ComponentsHolesAndShapeTransforms) {
+  const Mat img = image_of(kScene);
+  const Region fg(img, 100);
+  const Region pieces = fg.connection();
+  ASSERT_EQ(pieces.size(), 4u);  // ring, bar, square, the '+' bar
+  EXPECT_EQ(pieces.area(), (std::vector<double>{16, 4, 4, 4}));
+  EXPECT_EQ(fg.fill_up().area(), std::vector<double>{37});
+  EXPECT_EQ(fg.fill_up(0, 8).area(), std::vector<double>{28});
+  EXPECT_EQ(fg.fill_up(9).area(), std::vector<double>{37});
+  const Region ring = pieces.get_region(0);
+  EXPECT_EQ(part(ring.shape_transform(Region::kBoundingBox)), RunSet::rectangle(1, 1, 5, 5));
+  EXPECT_EQ(part(ring.shape_transform(Region::kConvex)), RunSet::rectangle(1, 1, 5, 5));
+  EXPECT_EQ(part(ring.shape_transform(Region::kInnerRectangle)), RunSet::rectangle(1, 1, 5, 1));
+  EXPECT_EQ(ring.shape_transform(Region::kMinAreaRect).area(), std::vector<double>{25});
+  const Region disc(mg::Circle2f(mg::Point2f(30, 30), 8));
+  for (Region::ShapeTransType t : {Region::kEllipse, Region::kOuterCircle, Region::kInnerCircle}) {
+    const double a = disc.shape_transform(t).area()[0];
+    EXPECT_NEAR(a, disc.area()[0], 0.25 * disc.area()[0]) << t;
+  }
+  EXPECT_THROW(ring.shape_transform(static_cast<Region::ShapeTransType>(9)), ovix::exceptions::ArgumentsError);
+  EXPECT_EQ(Region().connection().size(), 0u);
+}
+
+TEST(RegionFeatures, LayoutSelectionAndSorting) {
+  const Region pieces = Region(image_of(kScene), 100).connection();  // areas 16, 4, 4, 4
+  EXPECT_EQ(pieces.region_features(Region::kArea), (std::vector<double>{16, 4, 4, 4}));
+  EXPECT_EQ(pieces.region_features(Region::kMaxArea), std::vector<double>{16});
+  EXPECT_EQ(Region().region_features(Region::kArea), std::vector<double>{0});
+  const std::vector<double> two = pieces.region_features({Region::kWidth, Region::kMaxArea, Region::kRow1});
+  EXPECT_EQ(two, (std::vector<double>{5, 1, 4, 2, 2, 6, 4, 7}));
+  // Each feature against its measure.
+  const struct {
+    Region::FeatureType type;
+    std::function<double(const Region&)> measure;
+  } cases[] = {
+      {Region::kCircularity, [](const Region& r) { return r.circularity()[0]; }},
+      {Region::kConvexity, [](const Region& r) { return r.convexity()[0]; }},
+      {Region::kOrientation, [](const Region& r) { return r.orientation()[0].radian; }},
+      {Region::kMassCenterColumn, [](const Region& r) { return r.mass_center()[0].x; }},
+      {Region::kOuterRadius, [](const Region& r) { return r.bounding_circle()[0].radius; }},
+      {Region::kInnerHeight, [](const Region& r) { return r.inner_rectangle()[0].size.h; }},
+      {Region::kMinAreaRectAngle, [](const Region& r) { return r.min_area_rect()[0].radian.radian; }},
+      {Region::kMomentY2nd, [](const Region& r) { return r.y_second_moment()[0]; }},
+      {Region::kColumn2, [](const Region& r) { return r.bounding_box()[0].min_corner.x + r.bounding_box()[0].size.w - 1.0; }},
+  };
+  const Region shape = random_region(12, 70).connection().select_shape({{Region::kMaxArea}});
+  for (const auto& c : cases) EXPECT_NEAR(shape.region_features(c.type)[0], c.measure(shape), 1e-6) << c.type;
+  EXPECT_THROW(shape.region_features(static_cast<Region::FeatureType>(30)), ovix::exceptions::ArgumentsError);
+
+  Region::SelectFeature small{Region::kArea, 0, 5, false};
+  EXPECT_EQ(pieces.select_shape({small}).size(), 3u);
+  small.invert = true;
+  EXPECT_EQ(pieces.select_shape({small}).area(), std::vector<double>{16});
+  const Region::SelectFeature wide{Region::kWidth, 3, 10, false}, tall{Region::kHeight, 2, 2, false};
+  EXPECT_EQ(pieces.select_shape({wide, tall}).size(), 0u);
+  EXPECT_EQ(pieces.select_shape({wide, tall}, Region::kOr).size(), 4u);
+  EXPECT_EQ(pieces.select_shape({wide, {Region::kMaxArea}}).size(), 3u);
+  EXPECT_EQ(pieces.select_shape({}).size(), 4u);
+  EXPECT_EQ(pieces.select_shape({{Region::kMaxArea}}).area(), std::vector<double>{16});
+  EXPECT_EQ(Region::SelectFeature().type, Region::kLabel);
+
+  EXPECT_EQ(pieces.sort_by_feature(Region::kWidth).region_features(Region::kWidth), (std::vector<double>{5, 4, 4, 2}));
+  EXPECT_EQ(pieces.sort_by_feature(Region::kArea, true).region_features(Region::kArea), (std::vector<double>{4, 4, 4, 16}));
+  EXPECT_EQ(part(pieces.sort_by_feature(Region::kArea, true)), part(pieces, 1));  // ties keep their order
+}
+
+TEST(RegionFeatures, CharacterSortGroupsLines) {
+  // Two lines of characters of uneven height; the second line starts further left.
+  const std::vector<std::string> text = {
+      "....###...........",  //
+      "##..###..##.......",  //
+      "##..###..##...###.",  //
+      "..................",  //
+      ".##.....##...##...",  //
+      ".##.....##...##...",  //
+  };
+  const Region chars = Region(image_of(text), 100).connection();
+  auto columns = [](const Region& r) { return r.region_features(Region::kColumn1); };
+  EXPECT_EQ(columns(chars.sort_region(Region::kCharacter)), (std::vector<double>{0, 4, 9, 14, 1, 8, 13}));
+  EXPECT_EQ(columns(chars.sort_region(Region::kCharacter, 0, true)), (std::vector<double>{13, 8, 1, 14, 9, 4, 0}));
+  // A large overlap allowance still keeps the ragged first line together.
+  EXPECT_EQ(columns(chars.sort_region(Region::kCharacter, 0, false, 0.9)), (std::vector<double>{0, 4, 9, 14, 1, 8, 13}));
+  EXPECT_EQ(columns(chars.sort_region(Region::kCharacter, 1)), (std::vector<double>{0, 1, 4, 9, 8, 14, 13}));
+  // Columns that overlap by half their width are separate under a stricter allowance.
+  EXPECT_EQ(columns(chars.sort_region(Region::kCharacter, 1, false, 0.6)), (std::vector<double>{0, 1, 4, 8, 9, 13, 14}));
+  EXPECT_THROW(chars.sort_region(Region::kFirstPoint), ovix::exceptions::ArgumentsError);
+}
