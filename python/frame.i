@@ -555,6 +555,14 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
 %frame_proxy_only_parameter(TYPE const &)
 %enddef
 
+/* A container that a function answers by value, handed out as a new owned proxy of its wrapped
+ * class instead of SWIG's tuple (after the container's %template; `%typemap(out) TYPE;` ends it). */
+%define %frame_owned_container_result(TYPE...)
+%typemap(out, noblock=1) TYPE {
+  $result = SWIG_NewPointerObj(new TYPE(std::move($1)), $descriptor(TYPE *), SWIG_POINTER_OWN);
+}
+%enddef
+
 /* Objects held by std::shared_ptr (after their %shared_ptr): the object of a member call is never
  * a missing object (None or a deleted proxy raises TypeError; a field setter stores nothing), and
  * a delete function ends the proxy's ownership with its share, so the proxy's release does not

@@ -68,3 +68,5 @@
 %include "imgutil/enhancement.i"
 %include "blob/blobs.i"
 %include "blob/blob_hierarchies.i"
+%include "region/region.i"
+%include "region/logic.i"

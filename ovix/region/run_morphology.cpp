@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/detail/errors.h"
+#include "core/detail/parallel.h"
 #include "ovix/imgproc/morphology.h"
 #include "ovix/region/run_set.h"
 #include "region/detail/runs.h"
@@ -74,11 +75,56 @@ RunSet RunSet::structuring_element(MorphShapes shape, Size ksize) {
 
 RunSet RunSet::dilate(const RunSet& element) const {
   if (runs_.empty() || element.runs_.empty()) return RunSet();
+  const std::vector<Row> rows = rows_of(runs_);
+  const std::vector<Run>& se = element.runs_;
+  // The rows the answer can reach, ascending.
+  std::vector<int64_t> targets;
+  targets.reserve(rows.size() * 2);
+  for (const Row& row : rows)
+    for (const Run& e : se) targets.push_back(static_cast<int64_t>(row.y) + e.y);
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  const int count = static_cast<int>(targets.size());
+
+  // Each answer row gathers the moved spans of the source rows the element runs reach from it and
+  // merges them; bands of rows run on the pool and are joined in order, so the answer does not
+  // depend on the thread count.
+  const int bands = std::max(1, std::min(count, 64));
+  std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
+  auto band = [&](int b0, int b1) {
+    std::vector<Run> spans;
+    for (int b = b0; b < b1; ++b) {
+      std::vector<Run>& out = parts[static_cast<size_t>(b)];
+      const int t0 = static_cast<int>(static_cast<int64_t>(count) * b / bands);
+      const int t1 = static_cast<int>(static_cast<int64_t>(count) * (b + 1) / bands);
+      for (int t = t0; t < t1; ++t) {
+        const int64_t y = targets[static_cast<size_t>(t)];
+        spans.clear();
+        for (const Run& e : se) {
+          const Row* src = find_row(rows, y - e.y);
+          if (src == nullptr) continue;
+          for (size_t i = src->begin; i < src->end; ++i)
+            spans.push_back(Run{static_cast<int>(y), runs_[i].x0 + e.x0, runs_[i].x1 + e.x1 - 1});
+        }
+        std::sort(spans.begin(), spans.end(), [](const Run& a, const Run& c) { return a.x0 < c.x0; });
+        const size_t first = out.size();
+        for (const Run& r : spans) {
+          if (out.size() > first && r.x0 <= out.back().x1)
+            out.back().x1 = std::max(out.back().x1, r.x1);
+          else
+            out.push_back(r);
+        }
+      }
+    }
+  };
+  detail::run_row_bands(bands, rows.size() * se.size() * sizeof(Run) / static_cast<size_t>(bands) + 1,
+                        detail::RowBandFn(band));
+  size_t total = 0;
+  for (const std::vector<Run>& part : parts) total += part.size();
   std::vector<Run> out;
-  out.reserve(runs_.size() * element.runs_.size());
-  for (const Run& e : element.runs_)
-    for (const Run& r : runs_) out.push_back(Run{r.y + e.y, r.x0 + e.x0, r.x1 + e.x1 - 1});
-  return RunSet(std::move(out));
+  out.reserve(total);
+  for (const std::vector<Run>& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return detail::RunSetAccess::adopt(std::move(out));
 }
 
 RunSet RunSet::erode(const RunSet& element) const {

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets of the image decoders and runs each for a while.
 #   tests/fuzz/run.sh [seconds per format] [format ...]      (default: 120 s; png jpeg tiff bmp)
 # The format ovimg fuzzes the reader of the multi-image container's stored form, the format code
-# the barcode readers and 2-D code decoders (their sources instrumented too).
+# the barcode readers and 2-D code decoders (their sources instrumented too), the format label the
+# reader of annotation label documents.
 # Needs clang with libFuzzer (libclang-rt-*-dev).  Targets and working corpora go to build-fuzz/;
 # the seed corpus (tiny files) is tests/fuzz/corpus/<format>/.  Crashes are written to
 # build-fuzz/crash-<format>-*; each found one becomes a file under tests/fuzz/regressions/, which
@@ -42,6 +43,11 @@ for f in "${formats[@]}"; do
     done
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/code_fuzz.cpp" \
       "${code_objs[@]}" "${libs[@]}" -lZXing -o "$bin"
+  elif [[ $f == label ]]; then
+    bin=$out/label_fuzz
+    clang++ "${flags[@]}" -c "$root/ovix/region/label.cpp" -o "$out/label.o"
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/label_fuzz.cpp" "$out/label.o" \
+      "${libs[@]}" -o "$bin"
   elif [[ $f == ovimg ]]; then
     bin=$out/ovimage_fuzz
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/ovimage_fuzz.cpp" \

@@ -395,3 +395,67 @@ TEST(RegionFeatures, CharacterSortGroupsLines) {
   EXPECT_EQ(columns(chars.sort_region(Region::kCharacter, 1, false, 0.6)), (std::vector<double>{0, 1, 4, 8, 9, 13, 14}));
   EXPECT_THROW(chars.sort_region(Region::kFirstPoint), ovix::exceptions::ArgumentsError);
 }
+
+TEST(RegionLogicOperation, CombinesAndCrops) {
+  auto rect = [](int x, int y, int w, int h) {
+    mg::MultiPolygon2i m;
+    m.push_back(mg::Polygon2i{mg::Ring2i{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}});
+    return m;
+  };
+  ovix::RegionLogicOperation op;
+  EXPECT_TRUE(op.set_region1(rect(2, 2, 6, 4)));
+  EXPECT_TRUE(op.set_region2(mg::MultiPolygon2f(rect(5, 3, 6, 6))));
+  EXPECT_FALSE(op.set_region2(mg::MultiPolygon2f()));
+  op.set_region2(rect(5, 3, 6, 6));
+  const RunSet a = RunSet::rectangle(2, 2, 6, 4), b = RunSet::rectangle(5, 3, 6, 6);
+  const struct {
+    ovix::RegionLogicOperation::OperatorType op;
+    RunSet expected;
+  } cases[] = {
+      {ovix::RegionLogicOperation::kUnion, RunSet::unite(a, b)},
+      {ovix::RegionLogicOperation::kIntersection, RunSet::intersect(a, b)},
+      {ovix::RegionLogicOperation::kDifference, RunSet::subtract(a, b)},
+      {ovix::RegionLogicOperation::kSymmetricDifference, RunSet::symmetric_difference(a, b)},
+  };
+  Mat src(12, 12, OV_8UC1);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) src.ptr(y)[x] = static_cast<unsigned char>(y * 12 + x);
+  for (const auto& c : cases) {
+    op.set_operation(c.op);
+    op.set_crop_image(false);
+    Mat dst(3, 3, OV_8UC1), affine;
+    mg::MultiPolygon2i region;
+    ASSERT_TRUE(op.execute(src, dst, region, affine));
+    EXPECT_TRUE(dst.empty());
+    EXPECT_EQ(RunSet::from_polygons(region), c.expected) << c.op;
+    // Cropped to the result's box, the rest in the fill colour.
+    op.set_crop_image(true);
+    op.set_keep_image_size(false);
+    op.set_fill_color(ovix::Scalar(255));
+    ASSERT_TRUE(op.execute(src, dst, region, affine));
+    const ovix::Rect box = c.expected.bounding_box();
+    ASSERT_EQ(dst.rows, box.height);
+    ASSERT_EQ(dst.cols, box.width);
+    EXPECT_EQ(affine.at<double>(0, 2), -box.x);
+    EXPECT_EQ(affine.at<double>(1, 2), -box.y);
+    for (int y = 0; y < dst.rows; ++y)
+      for (int x = 0; x < dst.cols; ++x)
+        EXPECT_EQ(dst.ptr(y)[x], c.expected.contains(x + box.x, y + box.y) ? src.ptr(y + box.y)[x + box.x] : 255);
+    op.set_keep_image_size(true);
+    ASSERT_TRUE(op.execute(src, dst, region, affine));
+    EXPECT_EQ(dst.rows, 12);
+    EXPECT_EQ(affine.at<double>(0, 2), 0.0);
+  }
+  // Nothing left to crop.
+  op.set_region2(rect(40, 40, 2, 2));
+  op.set_operation(ovix::RegionLogicOperation::kIntersection);
+  op.set_keep_image_size(false);
+  Mat dst, affine;
+  mg::MultiPolygon2i region;
+  EXPECT_FALSE(op.execute(src, dst, region, affine));
+  EXPECT_TRUE(region.empty() && dst.empty());
+  op.set_operation(static_cast<ovix::RegionLogicOperation::OperatorType>(7));
+  EXPECT_FALSE(op.execute(src, dst, region, affine));
+  op.set_operation(ovix::RegionLogicOperation::kUnion);
+  EXPECT_THROW(op.execute(Mat(), dst, region, affine), ovix::exceptions::ArgumentsError);
+}

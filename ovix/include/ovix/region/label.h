@@ -67,6 +67,23 @@ class Label {
   Label& operator=(Label&&) = default;
   virtual ~Label() = default;
 
+  // Documents (label files, extension ".ovlabel", and serialized strings) are text: a header line
+  // "ovlabel 1", then every field in declaration order, numbers in decimal (floats and doubles
+  // with the digits that give them back exactly), strings as their byte count, a colon and their
+  // raw bytes, sequences and maps as their count followed by their elements.  Every field
+  // round-trips, whatever bytes its strings hold.
+  //
+  // The readers answer false, and leave the document unchanged, for data that is not such a
+  // document (a count beyond what the remaining bytes can hold included) or a file that cannot
+  // be read or is larger than kMaxDocumentBytes; they read nothing beyond the bytes given.
+  static constexpr size_t kMaxDocumentBytes = size_t(1) << 30;
+  bool parse_from_file(const std::string& file_path);
+  bool save_to_file(const std::string& file_path) const;
+  bool parse_from_data(const std::string& label_data);
+  // A null label_data reads as no bytes.
+  bool parse_from_data(const char* label_data, size_t size);
+  std::string serialize_to_string() const;
+
   DataSetType dataset_type = kUnknown;
   Size2d img_size;
   std::string name;  // the image type; not used by the library

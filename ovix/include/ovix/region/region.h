@@ -259,6 +259,8 @@ class Region {
   std::vector<RunSet> parts_;
 };
 
+// Combines two regions given as multi-polygons by a set operation of the geometry library, and
+// cuts the part of an image that holds the result.
 class RegionLogicOperation {
  public:
   enum OperatorType : int {
@@ -275,18 +277,25 @@ class RegionLogicOperation {
   RegionLogicOperation& operator=(RegionLogicOperation&&) = default;
   virtual ~RegionLogicOperation() = default;
 
-  void set_region1(const meridex::geometry::MultiPolygon2f& region) { region1 = region; }
-  void set_region1(const meridex::geometry::MultiPolygon2i& region) {
-    region1 = meridex::geometry::MultiPolygon2f(region);
-  }
-  void set_region2(const meridex::geometry::MultiPolygon2f& region) { region2 = region; }
-  void set_region2(const meridex::geometry::MultiPolygon2i& region) {
-    region2 = meridex::geometry::MultiPolygon2f(region);
-  }
+  // Each keeps the region and answers whether its area is larger than 0.
+  bool set_region1(const meridex::geometry::MultiPolygon2f& region);
+  bool set_region1(const meridex::geometry::MultiPolygon2i& region);
+  bool set_region2(const meridex::geometry::MultiPolygon2f& region);
+  bool set_region2(const meridex::geometry::MultiPolygon2i& region);
   void set_operation(OperatorType op) { operation = op; }
-  void set_crop_image(bool crop) { crop_image = crop; }
-  void set_keep_image_size(bool keep) { keep_image_size = keep; }
+  void set_crop_image(bool crop = true) { crop_image = crop; }
+  void set_keep_image_size(bool keep = true) { keep_image_size = keep; }
   void set_fill_color(const Scalar& color) { fill_color = color; }
+
+  // region receives the result of the operation (vertices rounded to integers).  Without
+  // cropping dst is made empty; with cropping dst holds the pixels of src under the result (by the
+  // pixel rule of ovix/region/run_set.h) and the fill colour elsewhere, of src's size when the
+  // size is kept, otherwise of the result's bounding box within src.  affine receives the 2 x 3
+  // 64F translation from src to dst coordinates.  False when cropping without keeping the size
+  // leaves nothing (an empty result or one outside src), and for an operation outside the four
+  // (then region and dst are emptied); src may be of any type when cropping is off, otherwise it
+  // must not be empty (ArgumentsError).
+  bool execute(const Mat& src, Mat& dst, meridex::geometry::MultiPolygon2i& region, Mat& affine) const;
 
  protected:
   meridex::geometry::MultiPolygon2f region1;

@@ -1,0 +1,81 @@
+"""Region morphology and set operations from Python against scipy.ndimage and numpy, in one run.
+
+Run with the module on the path: PYTHONPATH=build/python /usr/bin/python3 bench/regions_py_bench.py
+
+Two 4096 x 4096 regions of about 20,000 small ellipses each: the dilation of one by a 15 x 15
+rectangle against scipy.ndimage.binary_dilation, and their union and intersection against numpy's
+boolean operators on the masks (the regions and masks are made once, outside the timings; the
+answers are checked equal first).
+"""
+
+import os
+import sys
+import timeit
+
+import numpy as np
+
+sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "oracles", "usr", "lib",
+                             "python3", "dist-packages"))
+
+import scipy.ndimage  # noqa: E402
+
+import pyovix as m  # noqa: E402
+
+REPEAT = 3
+SIDE = 4096
+
+
+def scene(seed):
+    rng = np.random.default_rng(seed)
+    mask = np.zeros((SIDE, SIDE), dtype=bool)
+    yy, xx = np.mgrid[-6:7, -6:7]
+    for cx, cy in zip(rng.integers(8, SIDE - 8, 20000), rng.integers(8, SIDE - 8, 20000)):
+        a, b = rng.uniform(2, 6), rng.uniform(1.5, 4)
+        t = rng.uniform(0, np.pi)
+        u = xx * np.cos(t) + yy * np.sin(t)
+        v = -xx * np.sin(t) + yy * np.cos(t)
+        mask[cy - 6:cy + 7, cx - 6:cx + 7] |= (u / a) ** 2 + (v / b) ** 2 <= 1
+    return mask
+
+
+def region_of(mask):
+    mat = m.Mat()
+    assert mat.from_chars((mask.astype(np.uint8) * 255).tobytes(), SIDE, SIDE, 0, 1)
+    return m.Region(mat)
+
+
+def mask_of(region, pad=0):
+    out = region.transform_translate(pad, pad).to_mat(m.OvSize(SIDE + 2 * pad, SIDE + 2 * pad))
+    buf = bytearray(out.total())
+    out.to_chars(buf, len(buf))
+    return np.frombuffer(bytes(buf), dtype=np.uint8).reshape(out.rows, out.cols) != 0
+
+
+def main():
+    mask_a, mask_b = scene(7), scene(8)
+    a, b = region_of(mask_a), region_of(mask_b)
+    k = m.OvSize(15, 15)
+    se = np.ones((15, 15), dtype=bool)
+    cases = [
+        ("dilation 15x15", lambda: a.dilation_rectangle(k), lambda: scipy.ndimage.binary_dilation(mask_a, se),
+         "scipy.ndimage.binary_dilation"),
+        ("union", lambda: a.union2(b), lambda: mask_a | mask_b, "numpy |"),
+        ("intersection", lambda: a.intersection(b), lambda: mask_a & mask_b, "numpy &"),
+    ]
+    # The answers agree (the dilation compared inside a margin that holds what grows outside).
+    pad = 7
+    assert np.array_equal(mask_of(a.dilation_rectangle(k), pad),
+                          scipy.ndimage.binary_dilation(np.pad(mask_a, pad), se))
+    assert np.array_equal(mask_of(a.union2(b)), mask_a | mask_b)
+    assert np.array_equal(mask_of(a.intersection(b)), mask_a & mask_b)
+    print("pixels: %d and %d, threads: %s" % (int(sum(a.area())), int(sum(b.area())),
+                                            os.environ.get("OMP_NUM_THREADS", "all cores")))
+    for name, ours, peer, peer_name in cases:
+        t_ours = min(timeit.repeat(ours, number=1, repeat=REPEAT))
+        t_peer = min(timeit.repeat(peer, number=1, repeat=REPEAT))
+        print("%-15s Region: %8.2f ms   %-30s %8.2f ms   ratio ours/peer: %.3f" %
+              (name, t_ours * 1e3, peer_name + ":", t_peer * 1e3, t_ours / t_peer))
+
+
+if __name__ == "__main__":
+    main()

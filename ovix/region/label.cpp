@@ -1,0 +1,351 @@
+// Annotation label documents: the text form of a Label and its bounded reader.
+
+#include "ovix/region/label.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace ovix {
+namespace extend {
+
+namespace mg = meridex::geometry;
+
+namespace {
+
+const char kMagic[] = "ovlabel";
+const int kVersion = 1;
+
+// ---- writing -----------------------------------------------------------------------------------
+
+class Writer {
+ public:
+  void key(const char* name) { out_ += name; }
+  void integer(long long v) { out_ += ' ' + std::to_string(v); }
+  void real(double v, int digits) {
+    char buf[40];
+    std::snprintf(buf, sizeof(buf), " %.*g", digits, v);
+    out_ += buf;
+  }
+  void real(float v) { real(static_cast<double>(v), 9); }
+  void real(double v) { real(v, 17); }
+  void text(const std::string& s) {
+    integer(static_cast<long long>(s.size()));
+    out_ += ':';
+    out_ += s;
+  }
+  void end_line() { out_ += '\n'; }
+  void map(const char* name, const std::map<std::string, std::string>& m) {
+    key(name);
+    integer(static_cast<long long>(m.size()));
+    for (const auto& kv : m) {
+      text(kv.first);
+      text(kv.second);
+    }
+    end_line();
+  }
+  void ring(const mg::Ring2f& r) {
+    integer(static_cast<long long>(r.size()));
+    for (const mg::Point2f& p : r) {
+      real(p.x);
+      real(p.y);
+    }
+  }
+  void polygon(const char* name, const mg::Polygon2f& p) {
+    key(name);
+    ring(p.outer);
+    integer(static_cast<long long>(p.inners.size()));
+    for (const mg::Ring2f& r : p.inners) ring(r);
+    end_line();
+  }
+  void polygons(const char* name, const std::vector<mg::Polygon2f>& ps) {
+    key(name);
+    integer(static_cast<long long>(ps.size()));
+    end_line();
+    for (const mg::Polygon2f& p : ps) polygon("polygon", p);
+  }
+  std::string& str() { return out_; }
+
+ private:
+  std::string out_;
+};
+
+// ---- reading -----------------------------------------------------------------------------------
+
+// Tokens of [p, end): words separated by white space, strings as "count:bytes".  Every read
+// checks what is left; a failed read leaves the reader failed.
+class Reader {
+ public:
+  Reader(const char* p, size_t n) : p_(p), end_(p + n) {}
+
+  bool ok() const { return ok_; }
+  bool at_end() {
+    skip_space();
+    return p_ == end_;
+  }
+  bool key(const char* name) {
+    const std::string w = word();
+    if (w != name) ok_ = false;
+    return ok_;
+  }
+  long long integer(long long lo, long long hi) {
+    const std::string w = word();
+    if (!ok_ || w.empty()) return fail();
+    errno = 0;
+    char* stop = nullptr;
+    const long long v = std::strtoll(w.c_str(), &stop, 10);
+    if (errno != 0 || *stop != '\0' || v < lo || v > hi) return fail();
+    return v;
+  }
+  // A count of elements each taking at least min_bytes of what is left.
+  size_t count(size_t min_bytes) {
+    const long long n = integer(0, std::numeric_limits<long long>::max());
+    if (!ok_ || static_cast<unsigned long long>(n) > left() / min_bytes) return static_cast<size_t>(fail());
+    return static_cast<size_t>(n);
+  }
+  double real() {
+    const std::string w = word();
+    if (!ok_ || w.empty()) return static_cast<double>(fail());
+    char* stop = nullptr;
+    const double v = std::strtod(w.c_str(), &stop);
+    if (*stop != '\0') return static_cast<double>(fail());
+    return v;
+  }
+  float real_float() {
+    const double v = real();
+    if (std::isfinite(v) && std::abs(v) > std::numeric_limits<float>::max()) return static_cast<float>(fail());
+    return static_cast<float>(v);
+  }
+  std::string text() {
+    skip_space();
+    size_t n = 0;
+    const char* q = p_;
+    while (q < end_ && *q >= '0' && *q <= '9' && q - p_ < 19) n = n * 10 + static_cast<size_t>(*q++ - '0');
+    if (q == p_ || q == end_ || *q != ':' || n > static_cast<size_t>(end_ - q - 1)) {
+      fail();
+      return std::string();
+    }
+    p_ = q + 1 + n;
+    return std::string(q + 1, n);
+  }
+  void map(const char* name, std::map<std::string, std::string>& m) {
+    if (!key(name)) return;
+    const size_t n = count(4);
+    for (size_t i = 0; i < n && ok_; ++i) {
+      std::string k = text();
+      std::string v = text();
+      m[std::move(k)] = std::move(v);
+    }
+  }
+  void ring(mg::Ring2f& r) {
+    const size_t n = count(4);
+    r.reserve(n);
+    for (size_t i = 0; i < n && ok_; ++i) {
+      const float x = real_float(), y = real_float();
+      r.emplace_back(x, y);
+    }
+  }
+  void polygon(const char* name, mg::Polygon2f& p) {
+    if (!key(name)) return;
+    ring(p.outer);
+    const size_t n = count(2);
+    p.inners.resize(n);
+    for (size_t i = 0; i < n && ok_; ++i) ring(p.inners[i]);
+  }
+  void polygons(const char* name, std::vector<mg::Polygon2f>& ps) {
+    if (!key(name)) return;
+    const size_t n = count(12);
+    ps.resize(n);
+    for (size_t i = 0; i < n && ok_; ++i) polygon("polygon", ps[i]);
+  }
+
+ private:
+  size_t left() const { return static_cast<size_t>(end_ - p_); }
+  long long fail() {
+    ok_ = false;
+    return 0;
+  }
+  static bool space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  void skip_space() {
+    while (p_ < end_ && space(*p_)) ++p_;
+  }
+  // Words are short: keys and numbers.
+  std::string word() {
+    skip_space();
+    const char* q = p_;
+    while (q < end_ && !space(*q) && q - p_ < 64) ++q;
+    if (q < end_ && !space(*q)) fail();
+    std::string w(p_, q);
+    p_ = q;
+    return w;
+  }
+
+  const char* p_;
+  const char* end_;
+  bool ok_ = true;
+};
+
+bool read_document(Reader& in, Label& label) {
+  if (!in.key(kMagic) || in.integer(kVersion, kVersion) != kVersion) return false;
+  in.key("dataset_type");
+  label.dataset_type = static_cast<Label::DataSetType>(in.integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  in.key("img_size");
+  label.img_size.width = in.real();
+  label.img_size.height = in.real();
+  in.key("name");
+  label.name = in.text();
+  in.key("score");
+  label.score = in.real_float();
+  in.key("regions");
+  const size_t n = in.count(40);
+  label.regions.resize(n);
+  for (size_t i = 0; i < n && in.ok(); ++i) {
+    LabelRegion& r = label.regions[i];
+    in.polygon("polygon", r.polygon);
+    in.key("angle");
+    r.angle = in.real_float();
+    in.key("score");
+    r.score = in.real_float();
+    in.key("name");
+    r.name = in.text();
+    in.map("ext_info", r.ext_info);
+    in.key("key_points");
+    const size_t k = in.count(40);
+    r.key_points.resize(k);
+    for (size_t j = 0; j < k && in.ok(); ++j) {
+      KeyPoint& kp = r.key_points[j];
+      PointFeat& f = kp.point_feat;
+      in.key("key_point");
+      f.pt.x = in.real_float();
+      f.pt.y = in.real_float();
+      f.angle = in.real();
+      f.magnitude = in.real();
+      f.weight = in.real();
+      f.score = in.real();
+      f.is_mod_180 = in.integer(0, 1) != 0;
+      f.size.width = in.real();
+      f.size.height = in.real();
+      f.pyr_level = static_cast<int>(in.integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+      in.key("name");
+      kp.name = in.text();
+      in.map("ext_info", kp.ext_info);
+    }
+  }
+  in.polygons("masks", label.masks);
+  in.polygons("hardcases", label.hardcases);
+  in.key("origin_result");
+  label.origin_result = in.text();
+  in.map("ext_info", label.ext_info);
+  in.key("end");
+  return in.ok() && in.at_end();
+}
+
+}  // namespace
+
+std::string Label::serialize_to_string() const {
+  Writer out;
+  out.key(kMagic);
+  out.integer(kVersion);
+  out.end_line();
+  out.key("dataset_type");
+  out.integer(dataset_type);
+  out.end_line();
+  out.key("img_size");
+  out.real(img_size.width);
+  out.real(img_size.height);
+  out.end_line();
+  out.key("name");
+  out.text(name);
+  out.end_line();
+  out.key("score");
+  out.real(score);
+  out.end_line();
+  out.key("regions");
+  out.integer(static_cast<long long>(regions.size()));
+  out.end_line();
+  for (const LabelRegion& r : regions) {
+    out.polygon("polygon", r.polygon);
+    out.key("angle");
+    out.real(r.angle);
+    out.end_line();
+    out.key("score");
+    out.real(r.score);
+    out.end_line();
+    out.key("name");
+    out.text(r.name);
+    out.end_line();
+    out.map("ext_info", r.ext_info);
+    out.key("key_points");
+    out.integer(static_cast<long long>(r.key_points.size()));
+    out.end_line();
+    for (const KeyPoint& kp : r.key_points) {
+      const PointFeat& f = kp.point_feat;
+      out.key("key_point");
+      out.real(f.pt.x);
+      out.real(f.pt.y);
+      out.real(f.angle);
+      out.real(f.magnitude);
+      out.real(f.weight);
+      out.real(f.score);
+      out.integer(f.is_mod_180 ? 1 : 0);
+      out.real(f.size.width);
+      out.real(f.size.height);
+      out.integer(f.pyr_level);
+      out.end_line();
+      out.key("name");
+      out.text(kp.name);
+      out.end_line();
+      out.map("ext_info", kp.ext_info);
+    }
+  }
+  out.polygons("masks", masks);
+  out.polygons("hardcases", hardcases);
+  out.key("origin_result");
+  out.text(origin_result);
+  out.end_line();
+  out.map("ext_info", ext_info);
+  out.key("end");
+  out.end_line();
+  return std::move(out.str());
+}
+
+bool Label::parse_from_data(const char* label_data, size_t size) {
+  if (label_data == nullptr) size = 0;
+  if (size > kMaxDocumentBytes) return false;
+  Reader in(label_data, size);
+  Label parsed;
+  if (!read_document(in, parsed)) return false;
+  *this = std::move(parsed);
+  return true;
+}
+
+bool Label::parse_from_data(const std::string& label_data) { return parse_from_data(label_data.data(), label_data.size()); }
+
+bool Label::parse_from_file(const std::string& file_path) {
+  std::ifstream file(file_path, std::ios::binary);
+  if (!file) return false;
+  file.seekg(0, std::ios::end);
+  const std::streamoff length = file.tellg();
+  if (length < 0 || static_cast<unsigned long long>(length) > kMaxDocumentBytes) return false;
+  file.seekg(0, std::ios::beg);
+  std::string data(static_cast<size_t>(length), '\0');
+  if (length > 0 && !file.read(&data[0], length)) return false;
+  return parse_from_data(data);
+}
+
+bool Label::save_to_file(const std::string& file_path) const {
+  const std::string data = serialize_to_string();
+  std::ofstream file(file_path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(data.data(), static_cast<std::streamsize>(data.size()));
+  file.close();
+  return static_cast<bool>(file);
+}
+
+}  // namespace extend
+}  // namespace ovix

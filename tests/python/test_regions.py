@@ -1,0 +1,369 @@
+"""Regions against numpy masks, scipy.ndimage (exact) and skimage.measure.regionprops, plus the
+calling forms of the binding."""
+
+import math
+import sys
+
+import numpy as np
+import pytest
+
+from conftest import G, array_of, count_text, mat_from, overload_text, raises_text
+
+import pyovix
+
+_pyovix = pyovix._pyovix
+
+ndimage = pytest.importorskip("scipy.ndimage")
+measure = pytest.importorskip("skimage.measure")
+
+EIGHT = np.ones((3, 3), dtype=bool)
+DBL_MAX = sys.float_info.max
+SHORTS = "std::vector< short,std::allocator< short > >"
+
+
+def scene(seed, rows=90, cols=110):
+    """Seeded ellipses, a ring around a dot and a few small squares."""
+    rng = np.random.default_rng(seed)
+    yy, xx = np.mgrid[0:rows, 0:cols]
+    fg = np.zeros((rows, cols), dtype=bool)
+    for _ in range(5):
+        cx, cy = rng.uniform(10, cols - 10), rng.uniform(10, rows - 10)
+        a, b, t = rng.uniform(3, 12), rng.uniform(2, 6), rng.uniform(0, math.pi)
+        u = (xx - cx) * math.cos(t) + (yy - cy) * math.sin(t)
+        v = -(xx - cx) * math.sin(t) + (yy - cy) * math.cos(t)
+        fg |= (u / a) ** 2 + (v / b) ** 2 <= 1
+    r2 = (xx - 55) ** 2 + (yy - 45) ** 2
+    fg |= (r2 <= 15 ** 2) & (r2 >= 10 ** 2)
+    fg |= r2 <= 3 ** 2
+    fg[2:5, 2:5] = True
+    img = np.where(fg, rng.integers(128, 256, size=fg.shape), rng.integers(0, 128, size=fg.shape)).astype(np.uint8)
+    return fg, img
+
+
+def region_of(mask):
+    return pyovix.Region(mat_from(mask.astype(np.uint8) * 255))
+
+
+def mask_of(region, shape):
+    return array_of(region.to_mat(pyovix.OvSize(shape[1], shape[0]))) != 0
+
+
+def parts(region, shape):
+    return [mask_of(region.get_region(i), shape) for i in range(region.size())]
+
+
+def test_construction_matches_numpy_thresholds():
+    _, img = scene(1)
+    m = mat_from(img)
+    for args, expected in [((), img >= 128), ((50,), img >= 50), ((50, 140), (img >= 50) & (img <= 140)),
+                           ((50, 140, True), (img < 50) | (img > 140))]:
+        r = pyovix.Region(m, *args)
+        assert r.size() == 1 and r.area() == (float(expected.sum()),)
+        assert np.array_equal(mask_of(r, img.shape), expected)
+    keep = np.zeros(img.shape, dtype=np.uint8)
+    keep[10:40, 20:70] = 3
+    r = pyovix.Region(m, 128, 255, False, mat_from(keep))
+    assert np.array_equal(mask_of(r, img.shape), (img >= 128) & (keep != 0))
+    inside = pyovix.Region(m, 128, 255, False, pyovix.Rect2i(pyovix.Point2i(20, 10), pyovix.Point2i(70, 40)))
+    assert np.array_equal(mask_of(inside, img.shape), (img >= 128) & (keep != 0))
+    copy = pyovix.Region(r)
+    assert copy.area() == r.area() and r.size() == 1
+
+
+def test_runs_geometry_and_quoted_answers():
+    r = pyovix.Region([3, 1, 1], (2, 0, 4), [5, 1, 4])
+    assert r.area() == (7.0,)
+    row, b, e = pyovix.ShortVec(), pyovix.ShortVec(), pyovix.ShortVec()
+    assert r.get_region_runs(row, b, e) is None
+    assert list(row) == [1, 1, 3] and list(b) == [0, 4, 2] and list(e) == [1, 4, 5]
+    assert pyovix.Region(row, b, e).area() == (7.0,)
+    with pytest.raises(TypeError, match="argument 2"):
+        r.get_region_runs([], [], [])
+    with pytest.raises(pyovix.ArgumentsError):
+        pyovix.Region([0, 1], [0, 0], [1])
+    with pytest.raises(pyovix.ArgumentsError):
+        pyovix.Region([0], [5], [4])
+    prototypes = ["ovix::Region::Region()", "ovix::Region::Region(ovix::Region const &)",
+                  "ovix::Region::Region(ovix::Region &&)",
+                  "ovix::Region::Region(ovix::Mat const &,int,int,bool,ovix::Mat const &)",
+                  "ovix::Region::Region(ovix::Mat const &,int,int,bool)", "ovix::Region::Region(ovix::Mat const &,int,int)",
+                  "ovix::Region::Region(ovix::Mat const &,int)", "ovix::Region::Region(ovix::Mat const &)",
+                  "ovix::Region::Region(ovix::Mat const &,int,int,bool," + G + "IGeometry const &)",
+                  "ovix::Region::Region(" + G + "IGeometry const &)",
+                  "ovix::Region::Region(%s const &,%s const &,%s const &)" % (SHORTS, SHORTS, SHORTS)]
+    raises_text(TypeError, overload_text("new_Region", prototypes), pyovix.Region, [40000], [0], [1])
+    raises_text(TypeError, overload_text("new_Region", prototypes), pyovix.Region, None)
+    raises_text(TypeError, "invalid null reference in method 'new_Region', argument 2 of type '%s const &'" % SHORTS,
+                pyovix.Region, [0], None, [1])
+    img = mat_from(np.zeros((4, 4), dtype=np.uint8))
+    for args in [(img, 1.5), (img, 0, 255, 1)]:
+        with pytest.raises(TypeError, match="Wrong number or type"):
+            pyovix.Region(*args)
+
+    rect = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(-10, -20), pyovix.Point2i(20, 10)))
+    own = array_of(rect.to_mat())
+    assert own.shape == (30, 30) and np.all(own == 255)
+    fixed = array_of(rect.to_mat(pyovix.OvSize(100, 100)))
+    expected = np.zeros((100, 100), dtype=np.uint8)
+    expected[0:10, 0:20] = 255
+    assert np.array_equal(fixed, expected)
+
+    empty = pyovix.Region()
+    assert empty.size() == 0 and empty.empty() and empty.empty(-1) and empty.empty(3)
+    assert empty.to_mat().empty()
+    both = empty.concat(pyovix.Region())
+    assert both.size() == 1 and both.empty(0)
+    two = rect.concat(rect)
+    five = two.concat(two.concat(rect))
+    assert five.size() == 5
+    raises_text(OverflowError, "in method 'Region_get_region', argument 2 of type 'size_t'", rect.get_region, -1)
+    with pytest.raises(pyovix.ArgumentsError):
+        rect.get_region(1)
+    with pytest.raises(pyovix.ArgumentsError):
+        rect.empty(1)
+    assert isinstance(rect.label(), int) and rect.label() == 1
+    moved = rect.transform_translate(0, 0)
+    assert moved.area() == rect.area() and moved.bounding_box()[0].min_corner.x == -10
+    assert rect.transform_translate(5, 1).bounding_box()[0].min_corner.y == -19
+
+
+def test_measures_against_regionprops():
+    fg, img = scene(2)
+    labels, n = ndimage.label(fg, structure=EIGHT)
+    props = measure.regionprops(labels, intensity_image=img)
+    r = region_of(fg).connection()
+    assert r.size() == n
+    assert all(np.array_equal(p, labels == k + 1) for k, p in enumerate(parts(r, fg.shape)))
+    areas, centres, boxes = r.area(), r.mass_center(), r.bounding_box()
+    assert isinstance(centres, pyovix.Point2fVec) and isinstance(boxes, pyovix.Rect2iVec)
+    assert isinstance(r.orientation(), pyovix.RadianVec) and len(r.orientation()) == n
+    assert isinstance(r.convex_hull(), pyovix.Ring2iVec) and isinstance(r.min_area_rect(), pyovix.RotateRect2fVec)
+    xs, ys = r.x_second_moment(), r.y_second_moment()
+    for k, p in enumerate(props):
+        assert areas[k] == p.area
+        assert centres[k].x == pytest.approx(p.centroid[1] + 0.5, abs=1e-4)
+        assert centres[k].y == pytest.approx(p.centroid[0] + 0.5, abs=1e-4)
+        box = boxes[k]
+        assert (box.min_corner.y, box.min_corner.x, box.min_corner.y + box.size.h, box.min_corner.x + box.size.w) == \
+            tuple(p.bbox)
+        mu = p.moments_central
+        assert xs[k] == pytest.approx(mu[0][2] / p.area, rel=1e-9, abs=1e-9)
+        assert ys[k] == pytest.approx(mu[2][0] / p.area, rel=1e-9, abs=1e-9)
+        assert r.convexity()[k] <= 1.0 + 1e-9
+    mean, sd, lo, hi = pyovix.DoubleVec(), pyovix.DoubleVec(), pyovix.DoubleVec(), pyovix.DoubleVec()
+    m = mat_from(img)
+    assert r.mean_std_dev_gray(m, mean, sd) and r.min_max_gray(m, lo, hi)
+    for k in range(n):
+        values = img[labels == k + 1]
+        assert lo[k] == values.min() and hi[k] == values.max()
+        assert mean[k] == pytest.approx(values.mean(), rel=1e-12)
+        assert sd[k] == pytest.approx(values.std(), rel=1e-9, abs=1e-9)
+    centres_kept = r.mass_center()
+    del r
+    assert len(centres_kept) == n and centres_kept[0].x > 0
+
+
+def test_gray_statistics_and_point_test_answers():
+    r = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(1, 1), pyovix.Point2i(3, 3)))
+    img = mat_from(np.full((5, 5), 9, dtype=np.uint8))
+    out = pyovix.DoubleVec()
+    assert r.mean_gray(pyovix.Mat(), out) is False
+    assert pyovix.Region().mean_gray(img, out) is False
+    assert r.mean_gray(img, out) is True and list(out) == [9.0]
+    raises_text(TypeError, "in method 'Region_mean_gray', argument 3 of type 'std::vector< double,std::allocator< double > > &'",
+                r.mean_gray, img, [])
+    with pytest.raises(TypeError, match="Region_min_max_gray expected 4 arguments, got 3"):
+        _pyovix.Region_min_max_gray(r, img, out)
+    assert r.cover_point(pyovix.OvPoint2f(2.5, 1.0)) is True
+    assert r.cover_point(pyovix.OvPoint2f(3.0, 1.0)) is False
+    raises_text(TypeError, "in method 'Region_cover_point', argument 2 of type 'ovix::Point2f const &'",
+                r.cover_point, pyovix.Point2f(2, 2))
+    assert len(r.concat(r).convex_hull()) == 2 and len(r.concat(r).bounding_box()) == 2
+    circles = r.bounding_circle()
+    assert len(circles) == 1 and circles[0].radius == pytest.approx(math.sqrt(2), abs=1e-4)
+    ellipse = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9, 1))).elliptic_axis()[0]
+    assert ellipse.axis.h == 0.5
+    assert len(r.inner_circle()) == 1 and len(r.find_contours()) == 1
+
+
+@pytest.mark.parametrize("seed", [3, 4])
+def test_morphology_and_set_operations_match_ndimage_and_numpy(seed):
+    fg1, _ = scene(seed)
+    fg2, _ = scene(seed + 10)
+    a, b = region_of(fg1), region_of(fg2)
+    pad = 12
+    big = np.pad(fg1, pad)
+    shifted = pyovix.Region(mat_from(big.astype(np.uint8) * 255)).transform_translate(-pad, -pad)
+
+    def check(region, expected_padded):
+        assert np.array_equal(mask_of(region.transform_translate(pad, pad), big.shape), expected_padded)
+
+    for w, h in [(1, 1), (3, 3), (7, 3), (1, 5)]:
+        se = np.ones((h, w), dtype=bool)
+        k = pyovix.OvSize(w, h)
+        check(a.dilation_rectangle(k), ndimage.binary_dilation(big, se))
+        check(a.erosion_rectangle(k), ndimage.binary_erosion(big, se, border_value=0))
+        check(a.opening_rectangle(k), ndimage.binary_dilation(ndimage.binary_erosion(big, se), se))
+        check(a.closing_rectangle(k), ndimage.binary_erosion(ndimage.binary_dilation(big, se), se, border_value=1))
+    for radius in [1.0, 2.5, 4]:
+        rr = int(radius)
+        yy, xx = np.mgrid[-rr:rr + 1, -rr:rr + 1]
+        disc = xx * xx + yy * yy <= radius * radius
+        check(a.dilation_circle(radius), ndimage.binary_dilation(big, disc))
+        check(a.erosion_circle(radius), ndimage.binary_erosion(big, disc))
+    assert shifted.area() == a.area()
+    k = pyovix.OvSize(5, 3)
+    assert a.morphology(pyovix.Region_kRegionMorphDilate, k).area() == \
+        a.morphology(pyovix.Region_kRegionMorphDilate, k, pyovix.Region_kMorphRect).area()
+
+    shape = fg1.shape
+    assert np.array_equal(mask_of(a.intersection(b), shape), fg1 & fg2)
+    assert np.array_equal(mask_of(a.union2(b), shape), fg1 | fg2)
+    assert np.array_equal(mask_of(a.difference(b), shape), fg1 & ~fg2)
+    assert np.array_equal(mask_of(a.symm_difference(b), shape), fg1 ^ fg2)
+    three, two = a.concat(b).concat(a), b.concat(a)
+    assert three.intersection(two).size() == 2 and three.size() == 3 and two.size() == 2
+    assert np.array_equal(mask_of(a.concat(b).union_all(), shape), fg1 | fg2)
+    assert a.concat(b).union_all().size() == 1
+    whole = pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(shape[1], shape[0]))
+    assert np.array_equal(mask_of(a.complement(whole), shape), ~fg1)
+    assert a.complement().area() == a.complement(pyovix.Rect2i()).area()
+    filled = ndimage.binary_fill_holes(fg1)
+    assert np.array_equal(mask_of(a.fill_up(), shape), filled)
+    assert a.fill_up().area() == a.fill_up(0.0, DBL_MAX).area() == a.fill_up(0.0).area()
+
+
+def test_morphology_calling_forms():
+    r = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9, 9)))
+    raises_text(TypeError, "in method 'Region_dilation_circle', argument 2 of type 'double'", r.dilation_circle, "1")
+    raises_text(TypeError, "in method 'Region_dilation_circle', argument 2 of type 'double'", r.dilation_circle, 10 ** 400)
+    with pytest.raises(pyovix.ArgumentsError):
+        r.dilation_circle(600.0)
+    with pytest.raises(pyovix.ArgumentsError):
+        r.morphology(7, pyovix.OvSize(3, 3))
+    prototypes = ["ovix::Region::morphology(ovix::Region::RegionMorphType,ovix::Size const &,ovix::Region::RegionMorphShape) const",
+                  "ovix::Region::morphology(ovix::Region::RegionMorphType,ovix::Size const &) const"]
+    raises_text(TypeError, overload_text("Region_morphology", prototypes), r.morphology, 1.0, pyovix.OvSize(3, 3))
+    raises_text(TypeError, "invalid null reference in method 'Region_dilation_rectangle', argument 2 of type 'ovix::Size const &'",
+                r.dilation_rectangle, None)
+    with pytest.raises(pyovix.ArgumentsError):
+        r.dilation_rectangle(pyovix.OvSize(4, 3))
+    assert r.concat(r).concat(r).union_all().size() == 1
+    box = r.shape_transform(pyovix.Region_kBoundingBox)
+    assert box.area() == (81.0,)
+    assert r.shape_transform(pyovix.Region_kInnerRectangle).area() == (81.0,)
+
+
+def test_features_selection_and_sorting():
+    fg, _ = scene(5)
+    labels, n = ndimage.label(fg, structure=EIGHT)
+    props = measure.regionprops(labels)
+    r = region_of(fg).connection()
+    areas = r.region_features(pyovix.Region_kArea)
+    assert isinstance(areas, tuple) and areas == tuple(float(p.area) for p in props)
+    assert r.region_features(pyovix.Region_kMaxArea) == (float(max(p.area for p in props)),)
+    assert pyovix.Region().region_features(pyovix.Region_kArea) == (0.0,)
+    widths = r.region_features(pyovix.Region_kWidth)
+    assert widths == tuple(float(p.bbox[3] - p.bbox[1]) for p in props)
+    rows = r.region_features(pyovix.Region_kMassCenterRow)
+    assert rows == pytest.approx([p.centroid[0] + 0.5 for p in props], abs=1e-4)
+
+    crit = pyovix.OvRegionSelectFeature()
+    assert (crit.type, crit.min, crit.max, crit.invert) == (1, -1.7976931348623157e308, 1.7976931348623157e308, False)
+    raises_text(TypeError, "in method 'OvRegionSelectFeature_invert_set', argument 2 of type 'bool'",
+                _pyovix.OvRegionSelectFeature_invert_set, crit, 1)
+    crit.type, crit.min, crit.max = pyovix.Region_kArea, 20, 200
+    feats = pyovix.OvRegionSelectFeatureVec()
+    feats.append(crit)
+    crit.min = 1e9  # the vector holds a copy
+    chosen = r.select_shape(feats)
+    assert chosen.region_features(pyovix.Region_kArea) == tuple(a for a in areas if 20 <= a <= 200)
+    wide = pyovix.OvRegionSelectFeature()
+    wide.type, wide.min = pyovix.Region_kWidth, 15
+    feats.append(wide)
+    both = r.select_shape(feats).size()
+    either = r.select_shape(feats, pyovix.Region_kOr).size()
+    expected_both = sum(1 for a, w in zip(areas, widths) if 20 <= a <= 200 and w >= 15)
+    expected_either = sum(1 for a, w in zip(areas, widths) if 20 <= a <= 200 or w >= 15)
+    assert (both, either) == (expected_both, expected_either)
+    with pytest.raises(TypeError, match="Wrong number or type"):
+        r.select_shape([crit])
+
+    ordered = r.sort_by_feature(pyovix.Region_kArea)
+    assert ordered.region_features(pyovix.Region_kArea) == tuple(sorted(areas, reverse=True))
+    assert r.sort_by_feature(pyovix.Region_kArea, True).region_features(pyovix.Region_kArea) == tuple(sorted(areas))
+    by_rows = r.sort_region(pyovix.Region_kCharacter)
+    assert by_rows.size() == n
+    assert r.sort_region(pyovix.Region_kCharacter, 0, True, 1).size() == n
+    with pytest.raises(TypeError, match="Wrong number or type"):
+        r.sort_region(pyovix.Region_kCharacter, 0, 1)
+    proto = ["ovix::Region::region_features(std::vector< ovix::Region::FeatureType,std::allocator< ovix::Region::FeatureType > > const &) const",
+             "ovix::Region::region_features(ovix::Region::FeatureType) const"]
+    raises_text(TypeError, overload_text("Region_region_features", proto), r.region_features, [2])
+    raises_text(TypeError, count_text("Region_region_features", 2, 3, proto), _pyovix.Region_region_features, r, 2, 2)
+
+
+def test_character_sort_reads_lines():
+    text = np.zeros((8, 20), dtype=bool)
+    for y, x, h in [(0, 4, 3), (1, 0, 2), (1, 9, 2), (2, 14, 1), (4, 1, 2), (4, 8, 2), (4, 13, 2)]:
+        text[y:y + h, x:x + 2] = True
+    r = region_of(text).connection()
+    cols = r.sort_region(pyovix.Region_kCharacter).region_features(pyovix.Region_kColumn1)
+    assert cols == (0.0, 4.0, 9.0, 14.0, 1.0, 8.0, 13.0)
+
+
+def test_logic_operation_matches_shapely():
+    shapely = pytest.importorskip("shapely.geometry")
+    rng = np.random.default_rng(11)
+
+    def rects(n):
+        mp, shapes = pyovix.MultiPolygon2i(), []
+        for _ in range(n):
+            x, y = rng.integers(0, 60, 2)
+            w, h = rng.integers(5, 30, 2)
+            p = pyovix.Polygon2i()
+            for px, py in [(x, y), (x + w, y), (x + w, y + h), (x, y + h)]:
+                p.outer.append(pyovix.Point2i(int(px), int(py)))
+            mp.append(p)
+            shapes.append(shapely.box(x, y, x + w, y + h))
+        return mp, shapely.MultiPolygon(shapes).buffer(0)
+
+    a, sa = rects(4)
+    b, sb = rects(3)
+    op = pyovix.RegionLogicOperation()
+    assert op.set_region1(a) is True and op.set_region2(b) is True
+    src = mat_from(np.arange(100 * 100, dtype=np.uint32).astype(np.uint8).reshape(100, 100))
+    for code, expected in [(pyovix.RegionLogicOperation_kUnion, sa.union(sb)),
+                           (pyovix.RegionLogicOperation_kIntersection, sa.intersection(sb)),
+                           (pyovix.RegionLogicOperation_kDifference, sa.difference(sb)),
+                           (pyovix.RegionLogicOperation_kSymmetricDifference, sa.symmetric_difference(sb))]:
+        op.set_operation(code)
+        dst, region, affine = pyovix.Mat(), pyovix.MultiPolygon2i(), pyovix.Mat()
+        assert op.execute(src, dst, region, affine) is True
+        assert dst.empty()
+        ours = shapely.MultiPolygon([shapely.Polygon([(q.x, q.y) for q in p.outer],
+                                                     [[(q.x, q.y) for q in r] for r in p.inners])
+                                     for p in region]).buffer(0)
+        assert ours.symmetric_difference(expected).area <= 1e-6 * max(expected.area, 1.0)
+    op.set_crop_image()
+    op.set_keep_image_size(False)
+    op.set_fill_color(pyovix.OvScalar(0))
+    dst, region, affine = pyovix.Mat(), pyovix.MultiPolygon2i(), pyovix.Mat()
+    assert op.execute(src, dst, region, affine) is True
+    shift = array_of(affine)
+    assert shift.shape == (2, 3) and shift[0, 0] == 1 and shift[1, 1] == 1 and shift[0, 1] == 0
+    assert not dst.empty()
+
+    raises_text(TypeError, overload_text("RegionLogicOperation_set_crop_image",
+                                         ["ovix::RegionLogicOperation::set_crop_image(bool)",
+                                          "ovix::RegionLogicOperation::set_crop_image()"]), op.set_crop_image, 0)
+    raises_text(TypeError, overload_text("RegionLogicOperation_set_region1",
+                                         ["ovix::RegionLogicOperation::set_region1(" + G + "MultiPolygon2i const &)",
+                                          "ovix::RegionLogicOperation::set_region1(" + G + "MultiPolygon2f const &)"]),
+                op.set_region1, None)
+    assert op.set_region1(pyovix.MultiPolygon2f()) is False
+    assert op.set_operation(7) is None
+    raises_text(TypeError, "invalid null reference in method 'RegionLogicOperation_execute', argument 3 of type 'ovix::Mat &'",
+                op.execute, src, None, region, affine)
+    with pytest.raises(TypeError, match="RegionLogicOperation_execute expected 5 arguments, got 4"):
+        _pyovix.RegionLogicOperation_execute(op, src, dst, region)
