@@ -160,23 +160,88 @@ std::vector<Run> scan_rows(const Mat& m, In in, Point origin) {
   return runs;
 }
 
-template <class Keep>
-RunSet combine(const RunSet& sa, const RunSet& sb, Keep keep) {
+// Two sets combined row by row by row_op(a runs, count, b runs, count, y, out): fixed bands of
+// rows on the pool, joined in order, so the result never depends on the thread count.
+template <class RowOp>
+RunSet combine(const RunSet& sa, const RunSet& sb, RowOp row_op) {
   const std::vector<Run>& a = sa.runs();
   const std::vector<Run>& b = sb.runs();
+  if (a.empty() && b.empty()) return RunSet();
+  const int64_t y0 = std::min(a.empty() ? std::numeric_limits<int>::max() : a.front().y,
+                              b.empty() ? std::numeric_limits<int>::max() : b.front().y);
+  const int64_t y1 = std::max<int64_t>(a.empty() ? std::numeric_limits<int>::min() : a.back().y,
+                                       b.empty() ? std::numeric_limits<int>::min() : b.back().y) + 1;
+  const int bands = static_cast<int>(std::min<int64_t>(64, y1 - y0));
+  std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
+  auto first_at = [](const std::vector<Run>& runs, int64_t y) {
+    return static_cast<size_t>(std::lower_bound(runs.begin(), runs.end(), y, [](const Run& r, int64_t v) {
+                                 return r.y < v;
+                               }) - runs.begin());
+  };
+  auto body = [&](int b0, int b1) {
+    for (int band = b0; band < b1; ++band) {
+      const int64_t lo = y0 + (y1 - y0) * band / bands, hi = y0 + (y1 - y0) * (band + 1) / bands;
+      size_t i = first_at(a, lo), j = first_at(b, lo);
+      const size_t ie_end = first_at(a, hi), je_end = first_at(b, hi);
+      std::vector<Run>& out = parts[static_cast<size_t>(band)];
+      out.reserve(std::max(ie_end - i, je_end - j));
+      while (i < ie_end || j < je_end) {
+        const int y = i < ie_end && (j >= je_end || a[i].y <= b[j].y) ? a[i].y : b[j].y;
+        size_t ie = i, je = j;
+        while (ie < ie_end && a[ie].y == y) ++ie;
+        while (je < je_end && b[je].y == y) ++je;
+        row_op(a.data() + i, ie - i, b.data() + j, je - j, y, out);
+        i = ie;
+        j = je;
+      }
+    }
+  };
+  detail::run_row_bands(bands, (a.size() + b.size()) * sizeof(Run) / static_cast<size_t>(bands) + 1, body);
+  size_t total = 0;
+  for (const std::vector<Run>& part : parts) total += part.size();
   std::vector<Run> out;
-  out.reserve(std::max(a.size(), b.size()));
-  size_t i = 0, j = 0;
-  while (i < a.size() || j < b.size()) {
-    const int y = i < a.size() && (j >= b.size() || a[i].y <= b[j].y) ? a[i].y : b[j].y;
-    size_t ie = i, je = j;
-    while (ie < a.size() && a[ie].y == y) ++ie;
-    while (je < b.size() && b[je].y == y) ++je;
-    combine_row(a.data() + i, ie - i, b.data() + j, je - j, y, keep, out);
-    i = ie;
-    j = je;
-  }
+  out.reserve(total);
+  for (const std::vector<Run>& part : parts) out.insert(out.end(), part.begin(), part.end());
   return detail::RunSetAccess::adopt(std::move(out));
+}
+
+template <class Keep>
+struct SweepRow {
+  Keep keep;
+  void operator()(const Run* a, size_t na, const Run* b, size_t nb, int y, std::vector<Run>& out) const {
+    combine_row(a, na, b, nb, y, keep, out);
+  }
+};
+template <class Keep>
+SweepRow<Keep> sweep(Keep keep) {
+  return SweepRow<Keep>{keep};
+}
+
+// Union of the runs of one row: a merge by start, overlapping and touching runs joined.
+void unite_row(const Run* a, size_t na, const Run* b, size_t nb, int y, std::vector<Run>& out) {
+  const size_t first = out.size();
+  size_t p = 0, q = 0;
+  while (p < na || q < nb) {
+    const Run& r = q >= nb || (p < na && a[p].x0 <= b[q].x0) ? a[p++] : b[q++];
+    if (out.size() > first && r.x0 <= out.back().x1) {
+      if (r.x1 > out.back().x1) out.back().x1 = r.x1;
+    } else {
+      out.push_back(Run{y, r.x0, r.x1});
+    }
+  }
+}
+
+// Intersection of the runs of one row.
+void intersect_row(const Run* a, size_t na, const Run* b, size_t nb, int y, std::vector<Run>& out) {
+  size_t p = 0, q = 0;
+  while (p < na && q < nb) {
+    const int lo = std::max(a[p].x0, b[q].x0), hi = std::min(a[p].x1, b[q].x1);
+    if (lo < hi) out.push_back(Run{y, lo, hi});
+    if (a[p].x1 < b[q].x1)
+      ++p;
+    else
+      ++q;
+  }
 }
 
 }  // namespace
@@ -468,17 +533,13 @@ RunSet RunSet::translated(int dx, int dy) const {
   return s;
 }
 
-RunSet RunSet::unite(const RunSet& a, const RunSet& b) {
-  return combine(a, b, [](bool x, bool y) { return x || y; });
-}
-RunSet RunSet::intersect(const RunSet& a, const RunSet& b) {
-  return combine(a, b, [](bool x, bool y) { return x && y; });
-}
+RunSet RunSet::unite(const RunSet& a, const RunSet& b) { return combine(a, b, unite_row); }
+RunSet RunSet::intersect(const RunSet& a, const RunSet& b) { return combine(a, b, intersect_row); }
 RunSet RunSet::subtract(const RunSet& a, const RunSet& b) {
-  return combine(a, b, [](bool x, bool y) { return x && !y; });
+  return combine(a, b, sweep([](bool x, bool y) { return x && !y; }));
 }
 RunSet RunSet::symmetric_difference(const RunSet& a, const RunSet& b) {
-  return combine(a, b, [](bool x, bool y) { return x != y; });
+  return combine(a, b, sweep([](bool x, bool y) { return x != y; }));
 }
 RunSet RunSet::complement(const Rect& scene) const {
   return subtract(rectangle(scene.x, scene.y, scene.width, scene.height), *this);
