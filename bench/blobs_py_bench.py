@@ -24,8 +24,8 @@ REPEAT = 3
 SIDE = 4096
 
 
-def scene():
-    rng = np.random.default_rng(7)
+def scene(seed=7):
+    rng = np.random.default_rng(seed)
     img = rng.integers(0, 100, (SIDE, SIDE), dtype=np.uint8)
     yy, xx = np.mgrid[-6:7, -6:7]
     for cx, cy in zip(rng.integers(8, SIDE - 8, 26000), rng.integers(8, SIDE - 8, 26000)):

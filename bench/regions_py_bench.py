@@ -2,7 +2,7 @@
 
 Run with the module on the path: PYTHONPATH=build/python /usr/bin/python3 bench/regions_py_bench.py
 
-Two 4096 x 4096 regions of about 20,000 small ellipses each: the dilation of one by a 15 x 15
+Two 4096 x 4096 regions of about 26,000 small ellipses each (the blob benchmark's scene): the dilation of one by a 15 x 15
 rectangle against scipy.ndimage.binary_dilation, and their union and intersection against numpy's
 boolean operators on the masks (the regions and masks are made once, outside the timings; the
 answers are checked equal first).
@@ -21,21 +21,16 @@ import scipy.ndimage  # noqa: E402
 
 import pyovix as m  # noqa: E402
 
+sys.path.append(os.path.dirname(os.path.abspath(__file__)))
+import blobs_py_bench  # noqa: E402
+
 REPEAT = 3
 SIDE = 4096
 
 
 def scene(seed):
-    rng = np.random.default_rng(seed)
-    mask = np.zeros((SIDE, SIDE), dtype=bool)
-    yy, xx = np.mgrid[-6:7, -6:7]
-    for cx, cy in zip(rng.integers(8, SIDE - 8, 20000), rng.integers(8, SIDE - 8, 20000)):
-        a, b = rng.uniform(2, 6), rng.uniform(1.5, 4)
-        t = rng.uniform(0, np.pi)
-        u = xx * np.cos(t) + yy * np.sin(t)
-        v = -xx * np.sin(t) + yy * np.cos(t)
-        mask[cy - 6:cy + 7, cx - 6:cx + 7] |= (u / a) ** 2 + (v / b) ** 2 <= 1
-    return mask
+    """About 26,000 small ellipses (the scene of the blob benchmark)."""
+    return blobs_py_bench.scene(seed) >= 128
 
 
 def region_of(mask):

@@ -39,7 +39,18 @@ class Writer {
     out_ += ':';
     out_ += s;
   }
+  void put(const std::string& s) { text(s); }
+  void put(float v) { real(v); }
+  void put(size_t n) { integer(static_cast<long long>(n)); }
+  void put(int n) { integer(n); }
   void end_line() { out_ += '\n'; }
+  // One line holding a key and one value.
+  template <class T>
+  void line(const char* name, const T& value) {
+    key(name);
+    put(value);
+    end_line();
+  }
   void map(const char* name, const std::map<std::string, std::string>& m) {
     key(name);
     integer(static_cast<long long>(m.size()));
@@ -249,65 +260,40 @@ bool read_document(Reader& in, Label& label) {
 
 std::string Label::serialize_to_string() const {
   Writer out;
-  out.key(kMagic);
-  out.integer(kVersion);
-  out.end_line();
-  out.key("dataset_type");
-  out.integer(dataset_type);
-  out.end_line();
+  out.line(kMagic, kVersion);
+  out.line("dataset_type", static_cast<int>(dataset_type));
   out.key("img_size");
   out.real(img_size.width);
   out.real(img_size.height);
   out.end_line();
-  out.key("name");
-  out.text(name);
-  out.end_line();
-  out.key("score");
-  out.real(score);
-  out.end_line();
-  out.key("regions");
-  out.integer(static_cast<long long>(regions.size()));
-  out.end_line();
+  out.line("name", name);
+  out.line("score", score);
+  out.line("regions", regions.size());
   for (const LabelRegion& r : regions) {
     out.polygon("polygon", r.polygon);
-    out.key("angle");
-    out.real(r.angle);
-    out.end_line();
-    out.key("score");
-    out.real(r.score);
-    out.end_line();
-    out.key("name");
-    out.text(r.name);
-    out.end_line();
+    out.line("angle", r.angle);
+    out.line("score", r.score);
+    out.line("name", r.name);
     out.map("ext_info", r.ext_info);
-    out.key("key_points");
-    out.integer(static_cast<long long>(r.key_points.size()));
-    out.end_line();
+    out.line("key_points", r.key_points.size());
     for (const KeyPoint& kp : r.key_points) {
       const PointFeat& f = kp.point_feat;
       out.key("key_point");
       out.real(f.pt.x);
       out.real(f.pt.y);
-      out.real(f.angle);
-      out.real(f.magnitude);
-      out.real(f.weight);
-      out.real(f.score);
+      for (double v : {f.angle, f.magnitude, f.weight, f.score}) out.real(v);
       out.integer(f.is_mod_180 ? 1 : 0);
       out.real(f.size.width);
       out.real(f.size.height);
       out.integer(f.pyr_level);
       out.end_line();
-      out.key("name");
-      out.text(kp.name);
-      out.end_line();
+      out.line("name", kp.name);
       out.map("ext_info", kp.ext_info);
     }
   }
   out.polygons("masks", masks);
   out.polygons("hardcases", hardcases);
-  out.key("origin_result");
-  out.text(origin_result);
-  out.end_line();
+  out.line("origin_result", origin_result);
   out.map("ext_info", ext_info);
   out.key("end");
   out.end_line();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "blob/detail/blob_impl.h"
 #include "core/detail/errors.h"
@@ -136,13 +137,16 @@ std::vector<mg::Ring2i> Region::convex_hull() const {
 
 namespace {
 
-bool gray_of(const std::vector<RunSet>& parts, const Mat& img, std::vector<detail::GrayStats>& stats) {
+using GrayField = std::pair<double detail::GrayStats::*, std::vector<double>*>;
+
+// Replaces each list by one statistic per part (0 for a part without pixels in the image).
+bool gray_of(const std::vector<RunSet>& parts, const Mat& img, std::initializer_list<GrayField> fields) {
   if (parts.empty() || img.empty() || img.type() != OV_8UC1 || img.dims > 2) return false;
-  stats.clear();
+  for (const GrayField& f : fields) f.second->clear();
   for (const RunSet& p : parts) {
     detail::GrayStats s = detail::gray_stats(p, img);
     if (s.min < 0) s = detail::GrayStats{0, 0, 0, 0};
-    stats.push_back(s);
+    for (const GrayField& f : fields) f.second->push_back(s.*f.first);
   }
   return true;
 }
@@ -150,35 +154,15 @@ bool gray_of(const std::vector<RunSet>& parts, const Mat& img, std::vector<detai
 }  // namespace
 
 bool Region::min_max_gray(const Mat& img, std::vector<double>& min_val, std::vector<double>& max_val) const {
-  std::vector<detail::GrayStats> s;
-  if (!gray_of(parts_, img, s)) return false;
-  min_val.clear();
-  max_val.clear();
-  for (const detail::GrayStats& g : s) {
-    min_val.push_back(g.min);
-    max_val.push_back(g.max);
-  }
-  return true;
+  return gray_of(parts_, img, {{&detail::GrayStats::min, &min_val}, {&detail::GrayStats::max, &max_val}});
 }
 
 bool Region::mean_gray(const Mat& img, std::vector<double>& mean_val) const {
-  std::vector<detail::GrayStats> s;
-  if (!gray_of(parts_, img, s)) return false;
-  mean_val.clear();
-  for (const detail::GrayStats& g : s) mean_val.push_back(g.mean);
-  return true;
+  return gray_of(parts_, img, {{&detail::GrayStats::mean, &mean_val}});
 }
 
 bool Region::mean_std_dev_gray(const Mat& img, std::vector<double>& mean_val, std::vector<double>& std_dev_val) const {
-  std::vector<detail::GrayStats> s;
-  if (!gray_of(parts_, img, s)) return false;
-  mean_val.clear();
-  std_dev_val.clear();
-  for (const detail::GrayStats& g : s) {
-    mean_val.push_back(g.mean);
-    std_dev_val.push_back(g.std_dev);
-  }
-  return true;
+  return gray_of(parts_, img, {{&detail::GrayStats::mean, &mean_val}, {&detail::GrayStats::std_dev, &std_dev_val}});
 }
 
 bool Region::cover_point(const Point2f& point) const {
