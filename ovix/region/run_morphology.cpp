@@ -2,6 +2,7 @@
 // element's rows, never the area the set spans.
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "core/detail/errors.h"
@@ -54,6 +55,17 @@ void intersect_spans(const std::vector<Run>& a, const std::vector<Run>& b, std::
   }
 }
 
+// Moving the set by every offset of the element must keep its coordinates within int.
+void check_reach(const RunSet& set, const RunSet& element) {
+  const Rect a = set.bounding_box(), e = element.bounding_box();
+  const int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  const int64_t ex = std::max(std::abs(int64_t(e.x)), std::abs(int64_t(e.x) + e.width));
+  const int64_t ey = std::max(std::abs(int64_t(e.y)), std::abs(int64_t(e.y) + e.height));
+  if (int64_t(a.x) - ex < lo || int64_t(a.x) + a.width + ex > hi || int64_t(a.y) - ey < lo ||
+      int64_t(a.y) + a.height + ey > hi)
+    throw_arguments_error("the result would leave the int coordinates", kFunc);
+}
+
 }  // namespace
 
 RunSet RunSet::structuring_element(MorphShapes shape, Size ksize) {
@@ -75,6 +87,7 @@ RunSet RunSet::structuring_element(MorphShapes shape, Size ksize) {
 
 RunSet RunSet::dilate(const RunSet& element) const {
   if (runs_.empty() || element.runs_.empty()) return RunSet();
+  check_reach(*this, element);
   const std::vector<Row> rows = rows_of(runs_);
   const std::vector<Run>& se = element.runs_;
   // The rows the answer can reach, ascending.
@@ -129,6 +142,7 @@ RunSet RunSet::dilate(const RunSet& element) const {
 
 RunSet RunSet::erode(const RunSet& element) const {
   if (runs_.empty() || element.runs_.empty()) return RunSet();
+  check_reach(*this, element);
   const std::vector<Row> rows = rows_of(runs_);
   const Run& first = element.runs_.front();
   std::vector<Run> out, acc, part, tmp;

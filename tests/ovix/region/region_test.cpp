@@ -275,6 +275,11 @@ TEST(RegionMorphology, MatchesTheDefinitionPixelByPixel) {
   EXPECT_EQ(part(r.morphology(Region::kRegionMorphDilate, ovix::Size(5, 5), Region::kMorphCircle)),
             part(r).dilate(RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(5, 5))));
   EXPECT_EQ(Region().dilation_circle(3).size(), 0u);
+  // Near the end of the int coordinates the moved runs would overflow.
+  const Region edge(std::vector<RunSet>{RunSet::rectangle(2147483000, 0, 600, 2)});
+  EXPECT_THROW(edge.dilation_rectangle(ovix::Size(101, 1)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(edge.erosion_circle(90), ovix::exceptions::ArgumentsError);
+  EXPECT_EQ(edge.dilation_rectangle(ovix::Size(3, 3)).area(), std::vector<double>{602 * 4});
 }
 
 TEST(RegionSetOperations, PartByPartAgainstPixels) {
