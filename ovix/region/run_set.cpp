@@ -217,18 +217,38 @@ SweepRow<Keep> sweep(Keep keep) {
   return SweepRow<Keep>{keep};
 }
 
-// Union of the runs of one row: a merge by start, overlapping and touching runs joined.
+// Union of the runs of one row: a merge by start, overlapping and touching runs joined.  The
+// merge of both lists is written without branches on the data (the order of the starts is
+// unpredictable), into room made for every run.
 void unite_row(const Run* a, size_t na, const Run* b, size_t nb, int y, std::vector<Run>& out) {
-  const size_t first = out.size();
-  size_t p = 0, q = 0;
-  while (p < na || q < nb) {
-    const Run& r = q >= nb || (p < na && a[p].x0 <= b[q].x0) ? a[p++] : b[q++];
-    if (out.size() > first && r.x0 <= out.back().x1) {
-      if (r.x1 > out.back().x1) out.back().x1 = r.x1;
+  const size_t base = out.size();
+  out.resize(base + na + nb);
+  Run* buf = out.data() + base;
+  size_t p = 0, q = 0, n = 0;
+  int last_x1 = std::numeric_limits<int>::min();
+  auto append = [&](const Run& r) {
+    if (n > 0 && r.x0 <= last_x1) {
+      last_x1 = std::max(last_x1, r.x1);
+      buf[n - 1].x1 = last_x1;
     } else {
-      out.push_back(Run{y, r.x0, r.x1});
+      buf[n++] = Run{y, r.x0, r.x1};
+      last_x1 = r.x1;
     }
+  };
+  while (p < na && q < nb) {
+    const bool from_a = a[p].x0 <= b[q].x0;
+    const int x0 = from_a ? a[p].x0 : b[q].x0, x1 = from_a ? a[p].x1 : b[q].x1;
+    p += from_a;
+    q += !from_a;
+    const bool joins = n > 0 && x0 <= last_x1;
+    const size_t k = joins ? n - 1 : n;
+    last_x1 = joins ? std::max(last_x1, x1) : x1;
+    buf[k] = Run{y, joins ? buf[k].x0 : x0, last_x1};
+    n = k + 1;
   }
+  for (; p < na; ++p) append(a[p]);
+  for (; q < nb; ++q) append(b[q]);
+  out.resize(base + n);
 }
 
 // Intersection of the runs of one row.
