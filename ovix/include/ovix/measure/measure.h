@@ -790,7 +790,7 @@ class WarpCirclePolar {
                   const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
   WarpCirclePolar(const WarpCirclePolar& other);
   WarpCirclePolar& operator=(const WarpCirclePolar& other);
-  ~WarpCirclePolar();
+  virtual ~WarpCirclePolar();
 
   bool set_annular(const meridex::geometry::Point2f& center, double r_start, double r_end,
                    const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
