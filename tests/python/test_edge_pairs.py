@@ -374,3 +374,17 @@ def test_tip_caliper_rects_are_a_view_of_the_tool():
     n = len(rects)
     del tip  # the view keeps the tool alive
     assert len(rects) == n and rects[0].size.h > 0
+
+
+def test_deleted_caliper_sets_never_reach_the_library():
+    for kind in (pyovix.LineProfileCaliperSet, pyovix.CircleProfileCaliperSet):
+        s = kind()
+        getattr(_pyovix, "delete_" + kind.__name__)(s)
+        for make in ("FindEdgePair", "EdgeWidthMeasure"):
+            raises_text(TypeError, "invalid null reference in method 'new_%s', argument 1 of type "
+                                   "'ovix::ProfileCaliperSet const &'" % make, getattr(_pyovix, "new_" + make), s)
+        f = pyovix.FindEdgePair(kind())
+        with pytest.raises(TypeError, match="invalid null reference in method 'FindEdgePair_get_profile_caliperset'"):
+            f.get_profile_caliperset(s)
+        with pytest.raises(TypeError, match="argument 1 of type 'ovix::ProfileCaliperSet"):
+            s.get_caliper_width()
