@@ -8,23 +8,14 @@ OMP_DYNAMIC=false keeps libgomp's full team on a loaded machine.
 """
 
 import math
-import os
-import subprocess
-import sys
-import timeit
 
 import numpy as np
 import scipy.ndimage as ndimage
 import scipy.special as special
 
 import pyovix as P
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "python"))
-from conftest import mat_from  # noqa: E402
-
-
-def best(f, repeat=7):
-    return min(timeit.repeat(f, number=3, repeat=repeat)) / 3
+from py_bench_support import best, run_with_both_teams, thread_label
+from conftest import mat_from  # noqa: E402  (after py_bench_support, which puts it on the path)
 
 
 # A blurred step edge at an angle across a noisy image.
@@ -65,14 +56,12 @@ def ours():
 
 
 def main():
-    threads = os.environ.get("OMP_NUM_THREADS", "default")
+    threads = thread_label()
     print(f"[{threads} threads] edge offset: ours {ours():.3f}, reference {reference():.3f}, truth {truth:.3f}")
-    t_ref, t = best(reference), best(ours)
+    t_ref, t = best(reference, repeat=7, number=3), best(ours, repeat=7, number=3)
     print(f"[{threads} threads] numpy/scipy reference {t_ref * 1e3:8.3f} ms, caliper {t * 1e3:8.3f} ms, "
           f"ratio {t / t_ref:.3f}")
 
 
 if __name__ == "__main__":
-    main()
-    if "OMP_NUM_THREADS" not in os.environ:
-        subprocess.run([sys.executable, __file__], env=dict(os.environ, OMP_NUM_THREADS="1"), check=True)
+    run_with_both_teams(main, __file__)

@@ -7,23 +7,14 @@ Run: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages /usr/bi
 """
 
 import math
-import os
-import subprocess
-import sys
-import timeit
 
 import numpy as np
 import scipy.special as special
 from skimage import feature, measure
 
 import pyovix as P
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "python"))
-from conftest import mat_from  # noqa: E402
-
-
-def best(f, repeat=5):
-    return min(timeit.repeat(f, number=1, repeat=repeat))
+from py_bench_support import best, run_with_both_teams, thread_label
+from conftest import mat_from  # noqa: E402  (after py_bench_support, which puts it on the path)
 
 
 size, cx, cy, r = 1024, 517.3, 506.8, 301.6
@@ -59,7 +50,7 @@ def error(c):
 
 
 def main():
-    threads = os.environ.get("OMP_NUM_THREADS", "default")
+    threads = thread_label()
     e, e_ref = error(ours()), error(reference())
     t, t_ref = best(ours), best(reference)
     print(f"[{threads} threads] error (max of centre and radius): ours {e:.4f} px, scikit-image {e_ref:.4f} px")
@@ -68,6 +59,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
-    if "OMP_NUM_THREADS" not in os.environ:
-        subprocess.run([sys.executable, __file__], env=dict(os.environ, OMP_NUM_THREADS="1"), check=True)
+    run_with_both_teams(main, __file__)

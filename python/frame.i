@@ -164,6 +164,13 @@ static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, i
   if (!obj || obj == Py_None) return SWIG_Python_ConvertPtrAndOwn(obj, ptr, ty, flags, own);
   SwigPyObject *sobj = frame_get_swig_this(obj);
   if (!sobj) return SWIG_Python_ConvertPtrAndOwn(obj, ptr, ty, flags, own);
+  if (ptr && !sobj->ptr && ty && sobj->ty != ty && SWIG_TypeCheck(sobj->ty->name, ty)) {
+    /* A deleted object converts to null without its cast, which would read the address (a
+       shared pointer's cast copies the shared pointer there). */
+    *ptr = 0;
+    if (own) *own = 0;
+    return SWIG_OK;
+  }
   if (ptr && !sobj->own && frame_element_views && !frame_element_views->empty()) {
     std::unordered_map<SwigPyObject *, FrameElementView>::const_iterator it = frame_element_views->find(sobj);
     if (it != frame_element_views->end()) {

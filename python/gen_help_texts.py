@@ -1,7 +1,7 @@
 """Generates the help-text interface of each area from its table.
 
 A table (tab-separated; `#` starts a comment line; then a header line: placement, target, text)
-holds the help texts of one area.  A text is written as the body of a C string literal (\\n, \\",
+holds the help texts of one area.  A text is written as the body of a C string literal (\\n, \\t, \\",
 \\\\) and stands exactly as the module must show it.  The placement says where it goes:
 
   declaration  The target is a C++ declaration as SWIG names it (with its parameter list where it
@@ -24,7 +24,7 @@ import re
 import sys
 
 PLACEMENTS = ("declaration", "method")
-LITERAL_BODY = re.compile(r'(?:[^"\\\n\t]|\\[n"\\])*')
+LITERAL_BODY = re.compile(r'(?:[^"\\\n\t]|\\[nt"\\])*')
 TARGETS = {
     "declaration": re.compile(r"[A-Za-z_][\w:]*::[\w:]*[^\t\"]*"),
     "method": re.compile(r"\w+"),
@@ -47,7 +47,7 @@ def read_table(path):
         if not TARGETS[placement].fullmatch(target):
             sys.exit(f"{where}: {target!r} is not a {placement} target")
         if not LITERAL_BODY.fullmatch(text):
-            sys.exit(f"{where}: the text is not a C string literal body (escape \" and \\ as \\\" and \\\\)")
+            sys.exit(f"{where}: the text is not a C string literal body (escape \" and \\ as \\\" and \\\\, a tab as \\t)")
         if (placement, target) in seen:
             sys.exit(f"{where}: {target} has a text already")
         seen.add((placement, target))

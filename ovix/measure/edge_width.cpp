@@ -1,32 +1,17 @@
-// The edge-width measure: per caliper of a profile caliper set, the edges of the measurement
-// core paired by polarity and find direction, one pair picked by the dual-edge type.
+// The edge-width measures: per caliper of a profile caliper set, or along an annular sector, the
+// edges of the measurement core paired by the dual-edge rules.
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "measure/detail/edge_pairs.h"
 #include "measure/detail/edges.h"
 #include "ovix/measure/measure.h"
 
 namespace ovix {
-namespace {
 
 namespace geo = meridex::geometry;
-
-struct Located {
-  detail::Edge edge;
-  geo::Point2f point;
-  double rank;  // place in the find order, 0 first
-};
-
-// The profile caliper set the tool keeps, copied from the caller's.
-std::shared_ptr<ProfileCaliperSet> copy_of(const ProfileCaliperSet& set) {
-  if (auto line = dynamic_cast<const LineProfileCaliperSet*>(&set)) return std::make_shared<LineProfileCaliperSet>(*line);
-  if (auto arc = dynamic_cast<const CircleProfileCaliperSet*>(&set)) return std::make_shared<CircleProfileCaliperSet>(*arc);
-  return nullptr;
-}
-
-}  // namespace
 
 void EdgeWidthMeasureResult::clear() {
   edges_points.clear();
@@ -36,72 +21,13 @@ void EdgeWidthMeasureResult::clear() {
 
 class EdgeWidthMeasure::Impl {
  public:
-  // The chosen pair of one caliper's edges (in order along the profile), or false.
-  bool pick(const std::vector<Located>& edges, double n, EdgeWidth& out) const {
-    struct Pair {
-      const Located *a, *b;
-      double width;
-    };
-    std::vector<Pair> pairs;
-    const bool reversed = direction == kFindDirectionRightToLeft;
-    for (const Located& a : edges) {
-      if (!detail::polarity_matches(static_cast<int>(polarity1), a.edge.contrast)) continue;
-      for (const Located& b : edges) {
-        if (&a == &b || (reversed ? b.edge.pos >= a.edge.pos : b.edge.pos <= a.edge.pos)) continue;
-        if (!detail::polarity_matches(static_cast<int>(polarity2), b.edge.contrast)) continue;
-        const double w = std::abs(b.edge.pos - a.edge.pos);
-        if (w >= min_width && w <= max_width) pairs.push_back({&a, &b, w});
-      }
-    }
-    if (pairs.empty()) return false;
-    const double centre = 0.5 * (n - 1);
-    auto lo = [&](const Pair& p) { return std::min(p.a->edge.pos, p.b->edge.pos); };
-    auto hi = [&](const Pair& p) { return std::max(p.a->edge.pos, p.b->edge.pos); };
-    const Pair* best = nullptr;
-    double best_key = -std::numeric_limits<double>::infinity();
-    for (const Pair& p : pairs) {
-      double key = 0;
-      switch (type) {
-        case kDualEdgeOuter: key = p.width; break;
-        case kDualEdgeInner: key = -p.width; break;
-        case kDualEdgeOuterDiameter: key = -(lo(p) + (n - 1 - hi(p))); break;
-        case kDualEdgeInnerDiameter:
-          if (!(lo(p) <= centre && hi(p) >= centre)) continue;
-          key = -((centre - lo(p)) + (hi(p) - centre));
-          break;
-        default: {
-          detail::ScoreProduct score;
-          const SingleEdgeScoreParams& single = score_params.single_edge_score_param;
-          if (single.first_edge_enabled) score.add(1 - p.a->rank / static_cast<double>(edges.size()));
-          if (single.strongest_edge_enabled) {
-            score.add(std::min(std::abs(p.a->edge.contrast), std::abs(p.b->edge.contrast)) / peak);
-          }
-          if (score_params.pair_size_enabled) {
-            score.add(std::max(0.0, 1 - std::abs(p.width - score_params.pair_size) / score_params.pair_size));
-          }
-          key = score.value();
-          if (100 * key < single.score_threshold || key <= 0) continue;
-        }
-      }
-      if (key > best_key) best_key = key, best = &p;
-    }
-    if (best == nullptr) return false;
-    out.width_seg = geo::Segment2f(best->a->point, best->b->point);
-    out.width = best->width;
-    return true;
-  }
+  Impl() { rule.max_width = 1e6; }
 
   std::shared_ptr<ProfileCaliperSet> set = std::make_shared<LineProfileCaliperSet>();
-  DualEdgeType type = kDualEdgeMaxScore;
-  FindDirectionType direction = kFindDirectionLeftToRight;
-  EdgePolarityType polarity1 = EdgePolarityType::kDarkToLight;
-  EdgePolarityType polarity2 = EdgePolarityType::kLightToDark;
+  detail::PairRule rule;
   double contrast_threshold = 10.0;
   double sensitivity_threshold = 0.0;
   int half_size = 2;
-  DualEdgeScoreParams score_params;
-  double min_width = 0.0, max_width = 1e6;
-  double peak = 1.0;  // the largest |contrast| of the profile being paired
   EdgeWidthMeasureResult result;
   bool measured = false;
 };
@@ -113,46 +39,34 @@ EdgeWidthMeasure::EdgeWidthMeasure(const ProfileCaliperSet& profile_caliperset) 
 }
 
 bool EdgeWidthMeasure::set_profile_caliperset(const ProfileCaliperSet& profile_caliperset) {
-  auto copy = copy_of(profile_caliperset);
+  auto copy = detail::copy_profile_set(profile_caliperset);
   if (!copy) return false;
   impl->set = std::move(copy);
   return true;
 }
 
 bool EdgeWidthMeasure::get_profile_caliperset(ProfileCaliperSet& out) const {
-  if (auto line = dynamic_cast<LineProfileCaliperSet*>(&out)) {
-    auto own = dynamic_cast<const LineProfileCaliperSet*>(impl->set.get());
-    if (!own) return false;
-    *line = *own;
-    return true;
-  }
-  if (auto arc = dynamic_cast<CircleProfileCaliperSet*>(&out)) {
-    auto own = dynamic_cast<const CircleProfileCaliperSet*>(impl->set.get());
-    if (!own) return false;
-    *arc = *own;
-    return true;
-  }
-  return false;
+  return detail::copy_profile_set_into(*impl->set, out);
 }
 
 void EdgeWidthMeasure::set_dual_edge_type(DualEdgeType type) {
-  if (type >= kDualEdgeMaxScore && type <= kDualEdgeInnerDiameter) impl->type = type;
+  if (type >= kDualEdgeMaxScore && type <= kDualEdgeInnerDiameter) impl->rule.type = type;
 }
-DualEdgeType EdgeWidthMeasure::get_dual_edge_type() const { return impl->type; }
+DualEdgeType EdgeWidthMeasure::get_dual_edge_type() const { return impl->rule.type; }
 
 bool EdgeWidthMeasure::set_find_direction(FindDirectionType direction) {
   if (direction < kFindDirectionLeftToRight || direction > kFindDirectionOutsideIn) return false;
-  impl->direction = direction;
+  impl->rule.direction = direction;
   return true;
 }
-FindDirectionType EdgeWidthMeasure::get_find_direction() const { return impl->direction; }
+FindDirectionType EdgeWidthMeasure::get_find_direction() const { return impl->rule.direction; }
 
 void EdgeWidthMeasure::set_edge_polarity(EdgePolarityType edge1, EdgePolarityType edge2) {
-  if (detail::names_enumerator(edge1, 2)) impl->polarity1 = edge1;
-  if (detail::names_enumerator(edge2, 2)) impl->polarity2 = edge2;
+  if (detail::names_enumerator(edge1, 2)) impl->rule.polarity1 = edge1;
+  if (detail::names_enumerator(edge2, 2)) impl->rule.polarity2 = edge2;
 }
-EdgePolarityType EdgeWidthMeasure::get_edge1_polarity() const { return impl->polarity1; }
-EdgePolarityType EdgeWidthMeasure::get_edge2_polarity() const { return impl->polarity2; }
+EdgePolarityType EdgeWidthMeasure::get_edge1_polarity() const { return impl->rule.polarity1; }
+EdgePolarityType EdgeWidthMeasure::get_edge2_polarity() const { return impl->rule.polarity2; }
 
 bool EdgeWidthMeasure::set_contrast_threshold(double v) {
   if (!detail::valid_contrast_threshold(v)) return false;
@@ -178,20 +92,20 @@ int EdgeWidthMeasure::get_filter_half_size() const { return impl->half_size; }
 bool EdgeWidthMeasure::set_edge_score_param(const DualEdgeScoreParams& param) {
   const int threshold = param.single_edge_score_param.score_threshold;
   if (threshold < 0 || threshold > 100 || !(param.pair_size > 0) || !std::isfinite(param.pair_size)) return false;
-  impl->score_params = param;
+  impl->rule.score = param;
   return true;
 }
-DualEdgeScoreParams EdgeWidthMeasure::get_edge_score_param() const { return impl->score_params; }
+DualEdgeScoreParams EdgeWidthMeasure::get_edge_score_param() const { return impl->rule.score; }
 
 bool EdgeWidthMeasure::set_edge_width_range(double min_width, double max_width) {
   if (!(min_width >= 0 && min_width <= max_width) || !std::isfinite(max_width)) return false;
-  impl->min_width = min_width;
-  impl->max_width = max_width;
+  impl->rule.min_width = min_width;
+  impl->rule.max_width = max_width;
   return true;
 }
 void EdgeWidthMeasure::get_edge_width_range(double& min_width, double& max_width) const {
-  min_width = impl->min_width;
-  max_width = impl->max_width;
+  min_width = impl->rule.min_width;
+  max_width = impl->rule.max_width;
 }
 
 bool EdgeWidthMeasure::execute(const Mat& img) {
@@ -208,36 +122,17 @@ bool EdgeWidthMeasure::execute(const Mat& img) {
     detail::RectFrame frame;
     if (detail::rect_frame(rects[k], frame) && detail::project_rect(img, frame, grey) >= 3) {
       detail::contrast_profile(grey, impl->half_size, contrast);
-      std::vector<Located> edges;
+      std::vector<detail::PairEdge> edges;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, impl->half_size, impl->contrast_threshold)) {
         if (e.sensitivity < impl->sensitivity_threshold) continue;
-        edges.push_back({e, frame.point(e.pos), 0});
+        edges.push_back({e.pos, e.contrast, e.sensitivity, frame.point(e.pos)});
         points.push_back(edges.back().point);
       }
-      // Rank in the find order.
-      const double n = frame.n, centre = 0.5 * (n - 1);
-      std::vector<double> key(edges.size());
-      for (size_t i = 0; i < edges.size(); ++i) {
-        const double pos = edges[i].edge.pos;
-        switch (impl->direction) {
-          case kFindDirectionRightToLeft: key[i] = -pos; break;
-          case kFindDirectionCenterOutward: key[i] = std::abs(pos - centre); break;
-          case kFindDirectionOutsideIn: key[i] = std::min(pos, n - 1 - pos); break;
-          default: key[i] = pos;
-        }
-      }
-      for (size_t i = 0; i < edges.size(); ++i) {
-        edges[i].rank = static_cast<double>(std::count_if(key.begin(), key.end(), [&](double v) { return v < key[i]; }));
-      }
-      impl->peak = 0;
-      for (double c : contrast) {
-        if (std::isfinite(c)) impl->peak = std::max(impl->peak, std::abs(c));
-      }
-      EdgeWidth w;
-      if (impl->peak > 0 && impl->pick(edges, n, w)) {
-        widths.push_back(w);
-        if (w.width > widest) widest = w.width, res.max_width_id = static_cast<int>(k);
-        if (w.width < narrowest) narrowest = w.width, res.min_width_id = static_cast<int>(k);
+      detail::EdgePair pair;
+      if (detail::pick_edge_pair(edges, 0, frame.n - 1, impl->rule, pair)) {
+        widths.push_back(EdgeWidth{geo::Segment2f(edges[pair.first].point, edges[pair.second].point), pair.width});
+        if (pair.width > widest) widest = pair.width, res.max_width_id = static_cast<int>(k);
+        if (pair.width < narrowest) narrowest = pair.width, res.min_width_id = static_cast<int>(k);
       }
     }
     res.edges_points.push_back(std::move(points));
@@ -250,6 +145,69 @@ bool EdgeWidthMeasure::execute(const Mat& img) {
 bool EdgeWidthMeasure::get_measure_result(EdgeWidthMeasureResult& res) const {
   res = impl->result;
   return impl->measured;
+}
+
+// ---- Annular edge-width measure ----
+
+AnnularEdgeWidthMeasure::AnnularEdgeWidthMeasure() { caliper.set_edge_sort_type(kCaliperEdgeSortByDirection); }
+AnnularEdgeWidthMeasure::~AnnularEdgeWidthMeasure() = default;
+
+void AnnularEdgeWidthMeasure::set_edge_polarity(EdgePolarityType polarity) { caliper.set_edge_polarity(polarity); }
+EdgePolarityType AnnularEdgeWidthMeasure::get_edge_polarity() const { return caliper.get_edge_polarity(); }
+void AnnularEdgeWidthMeasure::set_contrast_threshold(double v) { caliper.set_contrast_threshold(v); }
+double AnnularEdgeWidthMeasure::get_contrast_threshold() const { return caliper.get_contrast_threshold(); }
+bool AnnularEdgeWidthMeasure::set_sensitivity_threshold(double v) { return caliper.set_sensitivity_threshold(v); }
+double AnnularEdgeWidthMeasure::get_sensitivity_threshold() const { return caliper.get_sensitivity_threshold(); }
+bool AnnularEdgeWidthMeasure::set_filter_half_size(int size) { return caliper.set_filter_half_size(size); }
+int AnnularEdgeWidthMeasure::get_filter_half_size() const { return caliper.get_filter_half_size(); }
+
+bool AnnularEdgeWidthMeasure::execute(const Mat& image, const geo::Arc2f& roi, float radius_end) {
+  results.clear();
+  arc = geo::Arc2f();
+  if (!caliper.execute(image, roi, radius_end)) return false;
+  // The edges lie on the middle radius, their offsets are arc lengths along it.
+  arc = geo::Arc2f(roi.center, 0.5f * (roi.radius + radius_end), roi.start_angle, roi.end_angle);
+  results = caliper.get_caliper_results();
+  return true;
+}
+
+int AnnularEdgeWidthMeasure::get_edges_num() const { return static_cast<int>(results.size()); }
+
+namespace {
+
+// The width and the edges' angles of the pair (i, j) of an annular measure's edges.
+void annular_width(const std::vector<CaliperSingleEdgeResult>& edges, const geo::Arc2f& middle, size_t i, size_t j,
+                   AnnularEdgeWidthMeasureResult& out) {
+  out.width = geo::Radian(static_cast<float>(std::abs(edges[j].offset - edges[i].offset) / middle.radius));
+  out.edge_angles = {edges[i].angle, edges[j].angle};
+}
+
+}  // namespace
+
+bool AnnularEdgeWidthMeasure::get_width(DualEdgeType dual_edge_type, AnnularEdgeWidthMeasureResult& result) const {
+  if (results.size() < 2 || !(arc.radius > 0)) return false;
+  std::vector<detail::PairEdge> edges;
+  for (const CaliperSingleEdgeResult& r : results) edges.push_back({r.offset, r.contrast, r.sensitivity, r.edge_point});
+  detail::PairRule rule;
+  rule.type = dual_edge_type;
+  // The caliper has already kept only edges of the measure's polarity.
+  rule.polarity1 = rule.polarity2 = EdgePolarityType::kBoth;
+  const double length = std::abs(static_cast<double>(arc.end_angle.radian) - arc.start_angle.radian) * arc.radius;
+  detail::EdgePair pair;
+  if (!detail::names_enumerator(dual_edge_type, kDualEdgeInnerDiameter) ||
+      !detail::pick_edge_pair(edges, 0, length, rule, pair)) {
+    return false;
+  }
+  annular_width(results, arc, pair.first, pair.second, result);
+  return true;
+}
+
+bool AnnularEdgeWidthMeasure::get_specifies_edges_width(int index1, int index2,
+                                                        AnnularEdgeWidthMeasureResult& result) const {
+  const int n = static_cast<int>(results.size());
+  if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n || index1 == index2 || !(arc.radius > 0)) return false;
+  annular_width(results, arc, static_cast<size_t>(index1), static_cast<size_t>(index2), result);
+  return true;
 }
 
 }  // namespace ovix

@@ -20,12 +20,6 @@ void CaliperDualEdgeSet::clear() {
   fit_pts_edge2.clear();
 }
 
-class FindEdgePair::Impl {};
-FindEdgePair::FindEdgePair() : impl(std::make_shared<Impl>()) {}
-
-AnnularEdgeWidthMeasure::AnnularEdgeWidthMeasure() = default;
-AnnularEdgeWidthMeasure::~AnnularEdgeWidthMeasure() = default;
-
 class SingleEdgeInspect::Impl {};
 SingleEdgeInspect::SingleEdgeInspect() : impl(std::make_shared<Impl>()) {}
 SingleEdgeInspect::~SingleEdgeInspect() = default;

@@ -1,12 +1,13 @@
-/* The line, circle and ellipse finders, the tip-position tool and the edge-width measure with their
- * results.
+/* The line, circle, ellipse and edge-pair finders, the tip-position tool, the edge-width measures
+ * with their results, and the polar warp tool.
  *
  * Rules of this file beyond the frame's and the calipers' (whose containers it uses):
  * - the error of a search is written through a double element view (double *), the circle
  *   region's radii and scale likewise (double &); Python numbers are refused there;
  * - the inlier mask is a BoolVec filled in place;
  * - the finders' caliper rectangles come back as an owning RotateRect2fVec, the tip-position
- *   tool's as a view of the tool's own;
+ *   tool's as a view of the tool's own (kept alive by it);
+ * - the edge-pair finder's and the edge-width measure's caliper sets are lent for the call only;
  * - the results' caliper indices are an opaque sequence: no container class is made for size_t.
  * The help texts come from measure/finders_help.tsv. */
 
@@ -19,6 +20,7 @@
 %include "geometry/values.i"
 %include "geometry/shapes.i"
 %include "geometry/sequences.i"
+%include "imgproc/warp.i"
 %include "measure/calipers.i"
 %include "measure/finders_help.i"
 
@@ -27,6 +29,9 @@
 %}
 
 %calipers_owned_vector(std::vector<meridex::geometry::RotateRect2f>)
+%typemap(out, noblock=1) std::vector<meridex::geometry::RotateRect2f> const &get_caliper_rects {
+  $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor(std::vector<meridex::geometry::RotateRect2f> *), 0);
+}
 
 namespace ovix {
 typedef std::vector<ovix::EdgeWidth> EdgeWidthSet;
@@ -213,8 +218,95 @@ class EdgeWidthMeasure {
   bool get_measure_result(ovix::EdgeWidthMeasureResult &res) const;
 };
 
+class FindEdgePair {
+ public:
+  FindEdgePair(ovix::ProfileCaliperSet const &profile_caliperset);
+  ~FindEdgePair();
+  bool set_profile_caliperset(ovix::ProfileCaliperSet const &profile_caliperset);
+  bool get_profile_caliperset(ovix::ProfileCaliperSet &profile_caliperset);
+  void enable_pair_size(bool pair_size_enabled);
+  bool get_pair_size_enabled() const;
+  bool set_pair_size(double pair_size);
+  double get_pair_size() const;
+  bool set_find_direction(ovix::FindDirectionType find_direction);
+  ovix::FindDirectionType get_find_direction() const;
+  bool set_contrast_percent_threshold(double contrast_percent_threshold);
+  double get_contrast_percent_threshold() const;
+  void set_edge_polarity(ovix::EdgePolarityType edge_polarity_edge1, ovix::EdgePolarityType edge_polarity_edge2);
+  ovix::EdgePolarityType get_edge1_polarity() const;
+  ovix::EdgePolarityType get_edge2_polarity() const;
+  bool set_contrast_threshold(double contrast_threshold);
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int filter_half_size);
+  int get_filter_half_size() const;
+  bool set_outlier_ratio(double ratio);
+  double get_outlier_ratio() const;
+  void set_mask_region(meridex::geometry::MultiPolygon2f const &mask);
+  meridex::geometry::MultiPolygon2f const &get_mask_region() const;
+  bool execute(ovix::Mat const &img);
+  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
+  bool get_edge1_points(meridex::geometry::MultiPoint2f &edge_points, std::vector<bool> *inner_mask) const;
+  bool get_edge2_points(meridex::geometry::MultiPoint2f &edge_points, std::vector<bool> *inner_mask) const;
+  bool get_line_edge_pair(meridex::geometry::Segment2f &first, meridex::geometry::Segment2f &second) const;
+  bool get_arc_edge_pair(meridex::geometry::Arc2f &first, meridex::geometry::Arc2f &second) const;
+};
+
+class AnnularEdgeWidthMeasure {
+ public:
+  AnnularEdgeWidthMeasure();
+  virtual ~AnnularEdgeWidthMeasure();
+  void set_edge_polarity(ovix::EdgePolarityType edge_polarity);
+  ovix::EdgePolarityType get_edge_polarity() const;
+  void set_contrast_threshold(double contrast_threshold);
+  double get_contrast_threshold() const;
+  bool set_sensitivity_threshold(double sensitivity_threshold);
+  double get_sensitivity_threshold() const;
+  bool set_filter_half_size(int filter_half_size);
+  int get_filter_half_size() const;
+  bool execute(ovix::Mat const &image, meridex::geometry::Arc2f const &roi, float radius_end);
+  int get_edges_num() const;
+  bool get_width(ovix::DualEdgeType dual_edge_type, ovix::AnnularEdgeWidthMeasureResult &result) const;
+  bool get_specifies_edges_width(int index1, int index2, ovix::AnnularEdgeWidthMeasureResult &result) const;
+};
+
+/* The transforms take the tool by reference as the library's members do; circle_spread and its
+   inverse are named as changing the tool. */
+class WarpCirclePolar {
+ public:
+  WarpCirclePolar();
+  WarpCirclePolar(meridex::geometry::Point2f const &center, double r_start, double r_end,
+                  meridex::geometry::Radian const &start_angle, meridex::geometry::Radian const &span_angle);
+  WarpCirclePolar(ovix::WarpCirclePolar const &other);
+  virtual ~WarpCirclePolar();
+  bool set_annular(meridex::geometry::Point2f const &center, double r_start, double r_end,
+                   meridex::geometry::Radian const &start_angle, meridex::geometry::Radian const &span_angle);
+  void get_annular(meridex::geometry::Point2f &center, double *r_start = 0, double *r_end = 0,
+                   meridex::geometry::Radian *start_angle = 0, meridex::geometry::Radian *span_angle = 0) const;
+  bool polar_to_cart(ovix::Size const &polar_size, meridex::geometry::Point2f const &polar_pt,
+                     meridex::geometry::Point2f &cart_pt) const;
+  bool polar_to_cart(ovix::Size const &polar_size, meridex::geometry::MultiPolygon2f const &polar_polygons,
+                     meridex::geometry::MultiPolygon2f &cart_polygons) const;
+  bool polar_to_cart(ovix::Size const &polar_size, meridex::geometry::MultiPolygon2i const &polar_polygons,
+                     meridex::geometry::MultiPolygon2i &cart_polygons) const;
+  bool cart_to_polar(ovix::Size const &polar_size, meridex::geometry::Point2f const &cart_pt,
+                     meridex::geometry::Point2f &polar_pt) const;
+  bool cart_to_polar(ovix::Size const &polar_size, meridex::geometry::MultiPolygon2f const &cart_polygons,
+                     meridex::geometry::MultiPolygon2f &polar_polygons) const;
+  bool cart_to_polar(ovix::Size const &polar_size, meridex::geometry::MultiPolygon2i const &cart_polygons,
+                     meridex::geometry::MultiPolygon2i &polar_polygons) const;
+  bool circle_spread(ovix::Mat const &cart_img, ovix::Mat &polar_img, ovix::Size const &polar_size,
+                     ovix::InterMethod inter_method = ovix::kInterLinear,
+                     ovix::BorderTypes border_mode = ovix::kBorderConstant,
+                     ovix::Scalar const &border_value = ovix::Scalar());
+  bool circle_spread_inv(ovix::Mat const &polar_img, ovix::Mat &cart_img, ovix::Size const &cart_size,
+                         ovix::InterMethod inter_method = ovix::kInterLinear,
+                         ovix::BorderTypes border_mode = ovix::kBorderConstant,
+                         ovix::Scalar const &border_value = ovix::Scalar());
+};
+
 }  // namespace ovix
 
 %typemap(out) std::vector<meridex::geometry::RotateRect2f>;
+%typemap(out) std::vector<meridex::geometry::RotateRect2f> const &get_caliper_rects;
 
 #endif

@@ -69,6 +69,11 @@ struct AnnularEdgeWidthMeasureResult {
   std::pair<meridex::geometry::Radian, meridex::geometry::Radian> edge_angles;
 };
 
+struct CircularAnnulusSection {
+  meridex::geometry::Arc2f arc;
+  double radial_scale;
+};
+
 class SingleEdgeScoreParams {
  public:
   SingleEdgeScoreParams(bool first_edge_enabled = true, bool strongest_edge_enabled = false,
@@ -148,5 +153,9 @@ struct EdgeFlaw {
 };
 
 }  // namespace ovix
+
+/* The sections of the circle inspections' defects and gaps. */
+%frame_sequence_guards(std::vector<ovix::CircularAnnulusSection>)
+%template(OvCircularAnnulusSectionVec) std::vector<ovix::CircularAnnulusSection>;
 
 #endif

@@ -100,7 +100,7 @@ def test_import_falls_back_to_the_older_numpy_module_name():
 def method_help_rows():
     """The `method` rows of the help-text tables: texts written into the method table at start-up."""
     python_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python")
-    unescape = {"n": "\n", '"': '"', "\\": "\\"}
+    unescape = {"n": "\n", "t": "\t", '"': '"', "\\": "\\"}
     rows = []
     for area_dir, _, files in os.walk(python_dir):
         for name in sorted(f for f in files if f.endswith("_help.tsv")):

@@ -1,4 +1,5 @@
-// The edge-width measure against synthetic stripes of known width, its pair rules and settings.
+// The edge-width measures against synthetic stripes and sectors of known width, their pair rules
+// and settings.
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,90 @@ TEST(EdgeWidthMeasure, SettingsAndBadInput) {
   EdgeWidthMeasureResult res;
   EXPECT_FALSE(measure.get_measure_result(res));
   EXPECT_EQ(res.max_width_id, -1);
+}
+
+// Light sectors of a ring between radii 35 and 75 around (100.4, 99.3), between the given angles.
+Mat sectors(const std::vector<std::pair<double, double>>& spans, std::mt19937& rng) {
+  const double cx = 100.4, cy = 99.3;
+  return render(200, 40, 180, 2.0, rng, [&](double x, double y) {
+    const double r = std::hypot(x - cx, y - cy);
+    const double ring = 0.5 * std::erfc((r - 75) / std::sqrt(2.0)) * 0.5 * std::erfc((35 - r) / std::sqrt(2.0));
+    double v = 0;
+    for (const auto& [a, b] : spans) {
+      // Signed distances to the two radial edges, positive inside the sector.
+      const double da = -(x - cx) * std::sin(a) + (y - cy) * std::cos(a);
+      const double db = (x - cx) * std::sin(b) - (y - cy) * std::cos(b);
+      v += step(da, 0, 0, 0, 1, 0, 1.0) * step(db, 0, 0, 0, 1, 0, 1.0);
+    }
+    return v * ring;
+  });
+}
+
+TEST(AnnularEdgeWidthMeasure, MeasuresSectorWidths) {
+  std::mt19937 rng(6);
+  std::uniform_real_distribution<double> start(0.2, 1.2), width(0.2, 0.8);
+  for (int trial = 0; trial < 6; ++trial) {
+    const double a1 = start(rng), a2 = a1 + width(rng), b1 = a2 + width(rng), b2 = b1 + width(rng);
+    const Mat image = sectors({{a1, a2}, {b1, b2}}, rng);
+    AnnularEdgeWidthMeasure measure;
+    const geo::Arc2f roi(geo::Point2f(100.4f, 99.3f), 50, geo::Radian(0.f), geo::Radian(float(2 * kPi)));
+    ASSERT_TRUE(measure.execute(image, roi, 60)) << trial;
+    ASSERT_EQ(measure.get_edges_num(), 4) << trial;
+    // Widths as arc lengths on the middle radius, 55 px.
+    struct Case {
+      DualEdgeType type;
+      double from, to;
+    };
+    const Case cases[] = {{kDualEdgeMaxScore, a1, a2}, {kDualEdgeOuter, a1, b2}, {kDualEdgeOuterDiameter, a1, b2}};
+    for (const Case& c : cases) {
+      AnnularEdgeWidthMeasureResult res;
+      ASSERT_TRUE(measure.get_width(c.type, res)) << c.type;
+      EXPECT_NEAR(res.width.radian * 55, (c.to - c.from) * 55, 0.1) << trial << " " << c.type;
+      EXPECT_NEAR(res.edge_angles.first.radian, c.from, 0.1 / 55);
+      EXPECT_NEAR(res.edge_angles.second.radian, c.to, 0.1 / 55);
+    }
+    AnnularEdgeWidthMeasureResult gap;
+    ASSERT_TRUE(measure.get_specifies_edges_width(1, 2, gap));
+    EXPECT_NEAR(gap.width.radian * 55, (b1 - a2) * 55, 0.1) << trial;
+    EXPECT_NEAR(gap.edge_angles.first.radian, a2, 0.1 / 55);
+  }
+}
+
+TEST(AnnularEdgeWidthMeasure, SettingsAndBadInput) {
+  AnnularEdgeWidthMeasure measure;
+  EXPECT_EQ(measure.get_edge_polarity(), EdgePolarityType::kBoth);
+  EXPECT_EQ(measure.get_contrast_threshold(), 10.0);
+  measure.set_contrast_threshold(300);
+  EXPECT_EQ(measure.get_contrast_threshold(), 10.0);
+  EXPECT_FALSE(measure.set_sensitivity_threshold(2));
+  EXPECT_FALSE(measure.set_filter_half_size(0));
+  EXPECT_TRUE(measure.set_filter_half_size(3));
+  std::mt19937 rng(2);
+  const Mat image = sectors({{0.5, 1.5}}, rng);
+  const geo::Arc2f roi(geo::Point2f(100.4f, 99.3f), 50, geo::Radian(0.f), geo::Radian(float(kPi)));
+  EXPECT_FALSE(measure.execute(Mat(), roi, 60));
+  EXPECT_FALSE(measure.execute(Mat(200, 200, OV_32FC1), roi, 60));
+  EXPECT_FALSE(measure.execute(image, roi, 50));
+  EXPECT_FALSE(measure.execute(image, roi, NAN));
+  EXPECT_EQ(measure.get_edges_num(), 0);
+  AnnularEdgeWidthMeasureResult res;
+  EXPECT_FALSE(measure.get_width(kDualEdgeOuter, res));
+  // One sector: two edges; indices past them, equal or negative, and unknown types answer false.
+  ASSERT_TRUE(measure.execute(image, roi, 60));
+  ASSERT_EQ(measure.get_edges_num(), 2);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{0, 2}, {1, 1}, {-1, 0}, {2, 5}}) {
+    EXPECT_FALSE(measure.get_specifies_edges_width(i, j, res)) << i << " " << j;
+  }
+  EXPECT_FALSE(measure.get_width(static_cast<DualEdgeType>(7), res));
+  EXPECT_EQ(res.width.radian, 0.0f);
+  ASSERT_TRUE(measure.get_specifies_edges_width(1, 0, res));
+  EXPECT_NEAR(res.width.radian, 1.0, 0.1 / 55);
+  EXPECT_NEAR(res.edge_angles.first.radian, 1.5, 0.1 / 55);
+  // Only the edges of the chosen polarity count.
+  measure.set_edge_polarity(EdgePolarityType::kLightToDark);
+  ASSERT_TRUE(measure.execute(image, roi, 60));
+  EXPECT_EQ(measure.get_edges_num(), 1);
+  EXPECT_FALSE(measure.get_width(kDualEdgeMaxScore, res));
 }
 
 }  // namespace

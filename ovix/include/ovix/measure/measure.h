@@ -249,9 +249,17 @@ struct EdgeWidthMeasureResult {
   int min_width_id = 0;
 };
 
+// The angular width between two edges of an annular measure and the angles of the two edges.
 struct AnnularEdgeWidthMeasureResult {
   meridex::geometry::Radian width{0.0f};
   std::pair<meridex::geometry::Radian, meridex::geometry::Radian> edge_angles{0.0f, 0.0f};
+};
+
+// An annular sector: the arc, and over its angles a second radius of arc.radius * radial_scale.
+struct CircularAnnulusSection {
+  meridex::geometry::Arc2f arc{meridex::geometry::Point2f(0.0f, 0.0f), 0.0f, meridex::geometry::Radian(0.0f),
+                               meridex::geometry::Radian(0.0f)};
+  double radial_scale = 1.0;
 };
 
 // ---- Profile caliper sets: rows of calipers laid along a segment or an arc ----
@@ -532,9 +540,53 @@ class EdgeWidthMeasure {
   std::shared_ptr<Impl> impl;
 };
 
+// Two edges across the calipers of a profile caliper set and the pair of shapes through them:
+// lines for a line set, circles (as arcs over the set's angles) for an arc set.  Each caliper's
+// edges (contrast at or above the contrast threshold, sensitivity at or above the contrast
+// percent threshold, outside the mask) are paired as the edge-width measure pairs them with the
+// best score: the pair nearest the pair size when that is enabled (score threshold 20), otherwise
+// edge 1 first in the find direction with the nearest edge 2.  Each edge's points are fitted like a shape finder's, the outlier ratio
+// [0, 1) bounding the share of points left out.  Defaults: pair size off and 10, left to right,
+// dark to light then light to dark, contrast 10, percent 0, half size 2, ratio 0.3.
 class FindEdgePair {
  public:
   FindEdgePair();
+  explicit FindEdgePair(const ProfileCaliperSet& profile_caliperset);
+
+  bool set_profile_caliperset(const ProfileCaliperSet& profile_caliperset);
+  // False, with the set unchanged, for a set of the other kind than the finder's.
+  bool get_profile_caliperset(ProfileCaliperSet& profile_caliperset);
+  void enable_pair_size(bool pair_size_enabled);
+  bool get_pair_size_enabled() const;
+  bool set_pair_size(double pair_size);  // positive, finite
+  double get_pair_size() const;
+  bool set_find_direction(FindDirectionType find_direction);
+  FindDirectionType get_find_direction() const;
+  bool set_contrast_percent_threshold(double contrast_percent_threshold);  // [0, 1]
+  double get_contrast_percent_threshold() const;
+  void set_edge_polarity(EdgePolarityType edge_polarity_edge1, EdgePolarityType edge_polarity_edge2);
+  EdgePolarityType get_edge1_polarity() const;
+  EdgePolarityType get_edge2_polarity() const;
+  bool set_contrast_threshold(double contrast_threshold);  // [0, 255]
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int filter_half_size);
+  int get_filter_half_size() const;
+  bool set_outlier_ratio(double ratio);
+  double get_outlier_ratio() const;
+  void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
+  const meridex::geometry::MultiPolygon2f& get_mask_region() const;
+  // True when both edges' points fit their shape.  Single-channel 8U, 16U or 32F images.
+  bool execute(const Mat& img);
+  std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
+  // The points of each edge of the last run (one per caliper that found a pair) and, per point,
+  // whether the fit used it; false when there are none.
+  bool get_edge1_points(meridex::geometry::MultiPoint2f& edge_points, std::vector<bool>* inner_mask) const;
+  bool get_edge2_points(meridex::geometry::MultiPoint2f& edge_points, std::vector<bool>* inner_mask) const;
+  // The lines as segments between their crossings with the normals through the set's segment's
+  // ends; the circles as arcs over the set's angles.  False, outputs unchanged, before a
+  // successful run or for the other kind of set.
+  bool get_line_edge_pair(meridex::geometry::Segment2f& first, meridex::geometry::Segment2f& second) const;
+  bool get_arc_edge_pair(meridex::geometry::Arc2f& first, meridex::geometry::Arc2f& second) const;
 
  protected:
   class Impl;
@@ -738,7 +790,7 @@ class WarpCirclePolar {
                   const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
   WarpCirclePolar(const WarpCirclePolar& other);
   WarpCirclePolar& operator=(const WarpCirclePolar& other);
-  ~WarpCirclePolar();
+  virtual ~WarpCirclePolar();
 
   bool set_annular(const meridex::geometry::Point2f& center, double r_start, double r_end,
                    const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle);
@@ -834,8 +886,28 @@ class AnnularEdgeWidthMeasure {
   AnnularEdgeWidthMeasure& operator=(AnnularEdgeWidthMeasure&&) = default;
   virtual ~AnnularEdgeWidthMeasure();
 
+  // The edges are the annular caliper's, numbered along the arc from its start angle (0 first),
+  // with its settings and defaults; a contrast threshold outside [0, 255] is ignored.
+  void set_edge_polarity(EdgePolarityType edge_polarity);
+  EdgePolarityType get_edge_polarity() const;
+  void set_contrast_threshold(double contrast_threshold);
+  double get_contrast_threshold() const;
+  bool set_sensitivity_threshold(double sensitivity_threshold);
+  double get_sensitivity_threshold() const;
+  bool set_filter_half_size(int filter_half_size);
+  int get_filter_half_size() const;
+  // radius_end is the sector's second radius (not a diameter); true when an edge was found.
+  bool execute(const Mat& image, const meridex::geometry::Arc2f& roi, float radius_end);
+  int get_edges_num() const;
+  // The pair the dual-edge type picks as the edge-width measure picks it, edge 1 and edge 2 of
+  // the measure's polarity, positions along the middle arc; the width is the angle between them.
+  bool get_width(DualEdgeType dual_edge_type, AnnularEdgeWidthMeasureResult& result) const;
+  // The edges index1 and index2 (distinct, below get_edges_num()).
+  bool get_specifies_edges_width(int index1, int index2, AnnularEdgeWidthMeasureResult& result) const;
+
  protected:
   AnnularCaliper caliper;
+  // The arc of the middle radius, on which the edges lie.
   meridex::geometry::Arc2f arc;
   std::vector<CaliperSingleEdgeResult> results;
 };

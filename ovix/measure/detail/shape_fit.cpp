@@ -1,0 +1,122 @@
+// The robust shape fit of the caliper-based finders.
+
+#include "measure/detail/shape_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "ovix/core/mat.h"
+#include "ovix/fit/ransac.h"
+#include "ovix/shape/shape.h"
+
+namespace ovix {
+namespace detail {
+namespace {
+
+namespace geo = meridex::geometry;
+
+// A consensus point lies this close to the sample's shape (px).
+constexpr double kConsensusTolerance = 1.5;
+
+// How the finders fit each shape.
+struct LineShape {
+  using Model = fit::Line2;
+  using Consensus = LineFitModel;
+  static constexpr int kMinPoints = 2;
+  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_line(pts, m); }
+  static Model of(const LineFitModel& c) {
+    return Model{c.get_line_pt().x, c.get_line_pt().y, c.get_line_vector().x, c.get_line_vector().y};
+  }
+};
+
+struct CircleShape {
+  using Model = fit::Circle2;
+  using Consensus = CircleFitModel;
+  static constexpr int kMinPoints = 3;
+  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_circle(pts, m); }
+  static Model of(const CircleFitModel& c) {
+    return Model{c.get_result().center.x, c.get_result().center.y, c.get_result().radius};
+  }
+};
+
+// Marks in `inner` the points the fit keeps: all but the farthest beyond the tolerance from m,
+// at most `max_out` of them.
+template <class Model>
+void select_inliers(const Model& m, fit::Points2 pts, size_t max_out, std::vector<bool>& inner) {
+  std::vector<double> r(pts.size);
+  fit::residuals(m, pts, r.data());
+  for (double& v : r) v = std::isfinite(v) ? std::abs(v) : HUGE_VAL;
+  std::vector<double> sorted(r);
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double tolerance = std::max(1.0, 3 * 1.4826 * sorted[sorted.size() / 2]);
+  std::vector<size_t> order(pts.size);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return r[a] > r[b]; });
+  inner.assign(pts.size, true);
+  for (size_t k = 0; k < max_out && r[order[k]] > tolerance; ++k) inner[order[k]] = false;
+}
+
+// The shape through the points with the outliers left out; false when the points fit none.
+template <class Shape>
+bool robust_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
+                typename Shape::Model& out, double& rms) {
+  const size_t n = points.size();
+  if (n < static_cast<size_t>(Shape::kMinPoints)) return false;
+  std::vector<double> xy(2 * n);
+  for (size_t i = 0; i < n; ++i) xy[2 * i] = points[i].x, xy[2 * i + 1] = points[i].y;
+  const fit::Points2 all{xy.data(), n};
+  const size_t max_out = std::min(n - Shape::kMinPoints, static_cast<size_t>(std::floor(outliers_ratio * n)));
+  typename Shape::Model model;
+  inner.assign(n, true);
+  if (max_out > 0) {
+    // The share of good points decides how many minimal samples find one free of outliers
+    // with a probability of 1 - 1e-6.
+    const double good = std::pow(1 - std::max(outliers_ratio, 0.2), Shape::kMinPoints);
+    const int iterations = static_cast<int>(std::clamp(std::ceil(std::log(1e-6) / std::log1p(-good)), 16.0, 2000.0));
+    Mat data(static_cast<int>(n), 2, OV_64FC1, xy.data());
+    typename Shape::Consensus consensus;
+    std::mt19937 seeds(20261217u);
+    if (!fit::ransac(consensus, data, kConsensusTolerance, iterations, [&] { return std::uint32_t(seeds()); })) {
+      return false;
+    }
+    model = Shape::of(consensus);
+    // Select against the consensus, then once more against the fit of what it kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      select_inliers(model, all, max_out, inner);
+      std::vector<double> kept;
+      for (size_t i = 0; i < n; ++i) {
+        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]});
+      }
+      if (!Shape::fit(fit::Points2{kept.data(), kept.size() / 2}, model)) return false;
+    }
+  } else if (!Shape::fit(all, model)) {
+    return false;
+  }
+  std::vector<double> r(n);
+  fit::residuals(model, all, r.data());
+  double sum = 0;
+  size_t used = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (inner[i]) sum += r[i] * r[i], ++used;
+  }
+  out = model;
+  rms = std::sqrt(sum / static_cast<double>(used));
+  return std::isfinite(rms);
+}
+
+}  // namespace
+
+bool robust_line_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner, fit::Line2& line,
+                     double& rms) {
+  return robust_fit<LineShape>(points, outliers_ratio, inner, line, rms);
+}
+
+bool robust_circle_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
+                       fit::Circle2& circle, double& rms) {
+  return robust_fit<CircleShape>(points, outliers_ratio, inner, circle, rms);
+}
+
+}  // namespace detail
+}  // namespace ovix

@@ -1,0 +1,184 @@
+// The edge-pair finder against synthetic stripes and rings with clutter, its settings and bad input.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ovix/core/mat.h"
+#include "ovix/measure/measure.h"
+#include "synthetic_images.h"
+
+namespace geo = meridex::geometry;
+using namespace ovix;
+using ovix::synthetic::disc;
+using ovix::synthetic::render;
+using ovix::synthetic::step;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Blob {
+  double x, y, r;
+};
+
+// Dark blobs over a picture.
+double cluttered(double v, double x, double y, const std::vector<Blob>& blobs) {
+  for (const Blob& b : blobs) v *= 1 - disc(x, y, b.x, b.y, b.r, 1.0);
+  return v;
+}
+
+// The signed distance of p from the line through q with unit normal n.
+double side(const geo::Point2f& p, double qx, double qy, double nx, double ny) {
+  return (p.x - qx) * nx + (p.y - qy) * ny;
+}
+
+TEST(FindEdgePair, FindsTheLinesOfAStripeDespiteClutter) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> angle(-kPi, kPi), width(14, 30), shift(-3, 3);
+  for (int trial = 0; trial < 8; ++trial) {
+    const double a = angle(rng), w = width(rng), s = shift(rng), nx = std::cos(a), ny = std::sin(a);
+    const double lo = s - w / 2, hi = s + w / 2;
+    // Blobs inside the stripe on two of the fifteen calipers.
+    const std::vector<Blob> blobs = {{100 + s * nx + 30 * ny, 100 + s * ny - 30 * nx, 3.5},
+                                     {100 + s * nx - 12 * ny, 100 + s * ny + 12 * nx, 3.5}};
+    const Mat image = render(200, 40, 180, 2.0, rng, [&](double x, double y) {
+      const double band = step(x, y, 100 + lo * nx, 100 + lo * ny, nx, ny, 1.0) *
+                          (1 - step(x, y, 100 + hi * nx, 100 + hi * ny, nx, ny, 1.0));
+      return cluttered(band, x, y, blobs);
+    });
+    LineProfileCaliperSet set;
+    // The segment runs along (ny, -nx): its left-hand normal, the search direction, is n.
+    ASSERT_TRUE(set.set_lineseg(geo::Segment2f(geo::Point2f(float(100 - 45 * ny), float(100 + 45 * nx)),
+                                               geo::Point2f(float(100 + 45 * ny), float(100 - 45 * nx)))));
+    set.set_caliper_height(70);
+    set.set_caliper_width(4);
+    set.set_caliper_space(2);
+    FindEdgePair finder(set);
+    ASSERT_TRUE(finder.execute(image)) << trial;
+    geo::Segment2f first, second;
+    ASSERT_TRUE(finder.get_line_edge_pair(first, second));
+    for (const geo::Point2f& p : {first.first, first.second}) {
+      EXPECT_NEAR(side(p, 100 + lo * nx, 100 + lo * ny, nx, ny), 0, 0.1) << trial;
+    }
+    for (const geo::Point2f& p : {second.first, second.second}) {
+      EXPECT_NEAR(side(p, 100 + hi * nx, 100 + hi * ny, nx, ny), 0, 0.1) << trial;
+    }
+    EXPECT_NEAR(side(second.first, first.first.x, first.first.y, nx, ny), w, 0.1);
+    EXPECT_NEAR(side(second.second, first.second.x, first.second.y, nx, ny), w, 0.1);
+    // The segments span the set's length; the blobs' calipers are outliers of edge 2.
+    EXPECT_NEAR(std::hypot(first.second.x - first.first.x, first.second.y - first.first.y), 90, 0.5);
+    geo::MultiPoint2f points;
+    std::vector<bool> inner;
+    ASSERT_TRUE(finder.get_edge2_points(points, &inner));
+    EXPECT_EQ(points.size(), finder.get_caliper_rects().size());
+    EXPECT_EQ(std::count(inner.begin(), inner.end(), false), 2) << trial;
+    geo::Arc2f arc1, arc2;
+    EXPECT_FALSE(finder.get_arc_edge_pair(arc1, arc2));
+  }
+}
+
+TEST(FindEdgePair, FindsTheCirclesOfARing) {
+  std::mt19937 rng(5);
+  const double cx = 101.3, cy = 98.6, r1 = 41.2, r2 = 58.7;
+  const std::vector<Blob> blobs = {{cx + 50, cy, 3.5}, {cx, cy - 50, 3.5}, {cx - 35, cy + 35, 3.5}};
+  const Mat image = render(200, 40, 180, 2.0, rng, [&](double x, double y) {
+    return cluttered(disc(x, y, cx, cy, r2, 1.0) - disc(x, y, cx, cy, r1, 1.0), x, y, blobs);
+  });
+  CircleProfileCaliperSet set;
+  ASSERT_TRUE(set.set_roi(geo::Point2f(100, 100), 30, 70, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+  set.set_caliper_width(4);
+  set.set_caliper_space(4);
+  FindEdgePair finder(set);
+  ASSERT_TRUE(finder.execute(image));
+  geo::Arc2f inner, outer;
+  ASSERT_TRUE(finder.get_arc_edge_pair(inner, outer));
+  EXPECT_NEAR(inner.center.x, cx, 0.1);
+  EXPECT_NEAR(inner.center.y, cy, 0.1);
+  EXPECT_NEAR(inner.radius, r1, 0.1);
+  EXPECT_NEAR(outer.center.x, cx, 0.1);
+  EXPECT_NEAR(outer.center.y, cy, 0.1);
+  EXPECT_NEAR(outer.radius - inner.radius, r2 - r1, 0.1);
+  EXPECT_FLOAT_EQ(outer.end_angle.radian, float(2 * kPi));
+  geo::Segment2f a, b;
+  EXPECT_FALSE(finder.get_line_edge_pair(a, b));
+}
+
+TEST(FindEdgePair, PairSizeAndDirectionChooseThePair) {
+  std::mt19937 rng(3);
+  // Light bands at [-30, -20] and [-5, 15] along +x.
+  const Mat image = render(200, 40, 180, 2.0, rng, [&](double x, double y) {
+    return step(x, y, 70, 0, 1, 0, 1.0) * (1 - step(x, y, 80, 0, 1, 0, 1.0)) +
+           step(x, y, 95, 0, 1, 0, 1.0) * (1 - step(x, y, 115, 0, 1, 0, 1.0));
+  });
+  LineProfileCaliperSet set;
+  ASSERT_TRUE(set.set_lineseg(geo::Segment2f(geo::Point2f(100, 140), geo::Point2f(100, 60))));
+  set.set_caliper_height(90);
+  FindEdgePair finder(set);
+  geo::Segment2f first, second;
+  ASSERT_TRUE(finder.execute(image));
+  ASSERT_TRUE(finder.get_line_edge_pair(first, second));
+  EXPECT_NEAR(first.first.x, 70, 0.1);
+  EXPECT_NEAR(second.first.x, 80, 0.1);
+  finder.enable_pair_size(true);
+  ASSERT_TRUE(finder.set_pair_size(20));
+  ASSERT_TRUE(finder.execute(image));
+  ASSERT_TRUE(finder.get_line_edge_pair(first, second));
+  EXPECT_NEAR(first.first.x, 95, 0.1);
+  EXPECT_NEAR(second.first.x, 115, 0.1);
+  // From the right, edge 1 falls from light to dark: the nearer band's edges, in that order.
+  finder.enable_pair_size(false);
+  ASSERT_TRUE(finder.set_find_direction(kFindDirectionRightToLeft));
+  finder.set_edge_polarity(EdgePolarityType::kLightToDark, EdgePolarityType::kDarkToLight);
+  ASSERT_TRUE(finder.execute(image));
+  ASSERT_TRUE(finder.get_line_edge_pair(first, second));
+  EXPECT_NEAR(first.first.x, 115, 0.1);
+  EXPECT_NEAR(second.first.x, 95, 0.1);
+  // A mask over the whole region leaves no edge.
+  finder.set_mask_region(geo::MultiPolygon2f{geo::Polygon2f{
+      geo::Ring2f{geo::Point2f(0, 0), geo::Point2f(200, 0), geo::Point2f(200, 200), geo::Point2f(0, 200)}}});
+  EXPECT_FALSE(finder.execute(image));
+  EXPECT_FALSE(finder.get_line_edge_pair(first, second));
+  geo::MultiPoint2f points;
+  EXPECT_FALSE(finder.get_edge1_points(points, nullptr));
+}
+
+TEST(FindEdgePair, SettingsAndBadInput) {
+  FindEdgePair finder;
+  EXPECT_FALSE(finder.get_pair_size_enabled());
+  EXPECT_EQ(finder.get_pair_size(), 10.0);
+  EXPECT_EQ(finder.get_outlier_ratio(), 0.3);
+  EXPECT_FALSE(finder.set_pair_size(0));
+  EXPECT_FALSE(finder.set_pair_size(NAN));
+  EXPECT_FALSE(finder.set_find_direction(static_cast<FindDirectionType>(4)));
+  EXPECT_FALSE(finder.set_contrast_percent_threshold(1.5));
+  EXPECT_FALSE(finder.set_contrast_threshold(-1));
+  EXPECT_FALSE(finder.set_filter_half_size(0));
+  EXPECT_FALSE(finder.set_outlier_ratio(1));
+  finder.set_edge_polarity(static_cast<EdgePolarityType>(9), EdgePolarityType::kBoth);
+  EXPECT_EQ(finder.get_edge1_polarity(), EdgePolarityType::kDarkToLight);
+  EXPECT_EQ(finder.get_edge2_polarity(), EdgePolarityType::kBoth);
+  // Nothing to find before a set is given, on an empty image or one of another kind.
+  EXPECT_TRUE(finder.get_caliper_rects().empty());
+  EXPECT_FALSE(finder.execute(Mat(50, 50, OV_8UC1, Scalar::all(0))));
+  CircleProfileCaliperSet arc;
+  ASSERT_TRUE(arc.set_arc(geo::Arc2f(geo::Point2f(50, 50), 30, geo::Radian(0.f), geo::Radian(1.f))));
+  ASSERT_TRUE(finder.set_profile_caliperset(arc));
+  EXPECT_FALSE(finder.execute(Mat()));
+  EXPECT_FALSE(finder.execute(Mat(100, 100, OV_8UC3, Scalar::all(0))));
+  LineProfileCaliperSet line;
+  EXPECT_FALSE(finder.get_profile_caliperset(line));
+  CircleProfileCaliperSet out;
+  ASSERT_TRUE(finder.get_profile_caliperset(out));
+  EXPECT_EQ(out.get_arc().radius, 30);
+  // Copies share the finder.
+  FindEdgePair copy;
+  copy = finder;
+  copy.enable_pair_size(true);
+  EXPECT_TRUE(finder.get_pair_size_enabled());
+}
+
+}  // namespace
