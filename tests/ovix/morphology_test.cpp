@@ -8,6 +8,7 @@
 
 #include "core/detail/depth.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
 #include "support/builders.h"
 
@@ -80,6 +81,40 @@ TEST(Morphology, ErodeAndDilateAgainstDirectExtrema) {
       }
     }
   }
+}
+
+// Elements wider and taller than a few pixels (windows of non-power-of-two sizes, rows of several
+// runs), on images taller than one strip of rows, at several thread counts.
+TEST(Morphology, LargeElementsOnTallImagesAgainstDirectExtrema) {
+  Mat gaps(5, 9, OV_8UC1, ovix::Scalar(1, 0));
+  for (int x : {2, 3, 7}) gaps.data[2 * gaps.step.p[0] + static_cast<size_t>(x)] = 0;  // row of three runs
+  gaps.data[0] = 0;
+  const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(13, 11));
+  const Mat line = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(2, 17));
+  const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(15, 15));
+  const Mat big = noise(160, 47, OV_8UC1, 5);
+  const Mat src = big(ovix::Range(3, 157), ovix::Range(1, 44));
+  const Mat* const kernels[] = {&gaps, &rect, &line, &ellipse};
+  for (const Mat* k : kernels) {
+    for (int threads : {1, 3}) {
+      ovix::set_num_threads(threads);
+      for (bool erode : {true, false}) {
+        Mat dst;
+        if (erode) {
+          ovix::erode(src, dst, *k, Point(1, 3), 1, ovix::kBorderReflect101);
+        } else {
+          ovix::dilate(src, dst, *k, Point(1, 3), 1, ovix::kBorderReflect101);
+        }
+        for (int y = 0; y < src.rows; ++y) {
+          for (int x = 0; x < src.cols; ++x) {
+            ASSERT_EQ(at(dst, y, x), reference(src, *k, Point(1, 3), y, x, 0, erode, ovix::kBorderReflect101, 0))
+                << k->rows << "x" << k->cols << " threads " << threads << " erode " << erode << " at " << y << "," << x;
+          }
+        }
+      }
+    }
+  }
+  ovix::set_num_threads(-1);
 }
 
 TEST(Morphology, DefaultBorderIterationsAndOperations) {

@@ -6,6 +6,7 @@
 // margins.  Every path that extends borders goes through here, so that the modes mean the same
 // everywhere.
 
+#include <cstring>
 #include <vector>
 
 #include "ovix/core/mat.h"
@@ -29,7 +30,24 @@ struct BorderMap {
 
   int operator[](int k) const { return map[static_cast<size_t>(k)]; }
   std::vector<int> map;
+  int before = 0, len = 0;  // positions [before, before + len) map to the image itself
 };
+
+// Padded row through xmap: the image row `row` (xmap.len pixels of cn elements) copied whole into
+// the middle of `out`, the margins read through the map (`constant` for constant pixels).  Only
+// the margins go through the map, so the cost is a copy of the row.
+template <class T>
+void pad_row(const T* row, T* out, const BorderMap& xmap, int cn, T constant) {
+  const size_t c = static_cast<size_t>(cn);
+  std::memcpy(out + static_cast<size_t>(xmap.before) * c, row, static_cast<size_t>(xmap.len) * c * sizeof(T));
+  const size_t n = xmap.map.size();
+  for (size_t q = 0; q < n; ++q) {
+    if (q == static_cast<size_t>(xmap.before)) q += static_cast<size_t>(xmap.len);
+    if (q >= n) break;
+    const int sx = xmap.map[q];
+    for (size_t k = 0; k < c; ++k) out[q * c + k] = sx < 0 ? constant : row[static_cast<size_t>(sx) * c + k];
+  }
+}
 
 // src copied with margins of the given widths through mode (kBorderConstant writes zeros); the
 // pixels around a region of a larger matrix are never read.
