@@ -214,6 +214,21 @@ void BM_lut(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::lut(gray(), table, dst); });
 }
 
+// A million float points in a disc: the sort dominates.
+void BM_convex_hull_1m_points(benchmark::State& state) {
+  ovix::Mat points(1000000, 1, OV_32FC2);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-1, 1);
+  for (int i = 0; i < points.rows; ++i) {
+    float* p = reinterpret_cast<float*>(points.ptr(i));
+    do {
+      p[0] = u(rng), p[1] = u(rng);
+    } while (p[0] * p[0] + p[1] * p[1] > 1);
+  }
+  ovix::Mat hull;
+  run_case(state, points.total() * points.elem_size(), [&] { ovix::points_convex_hull(points, hull); });
+}
+
 // ---- the same operations in libvips
 
 void BM_vips_copy(benchmark::State& state) {
@@ -342,5 +357,6 @@ KERNEL_BENCH(BM_histogram);
 KERNEL_BENCH(BM_vips_histogram);
 KERNEL_BENCH(BM_lut);
 KERNEL_BENCH(BM_vips_lut);
+KERNEL_BENCH(BM_convex_hull_1m_points);
 
 }  // namespace
