@@ -186,4 +186,54 @@ TEST(Morphology, HitMissElementsAndSkeleton) {
   EXPECT_FALSE(ovix::skeleton(Mat(3, 3, OV_16UC1), skel));
 }
 
+// Zhang-Suen thinning testing every pixel in every sub-iteration, as the textbook states it.
+std::vector<uint8_t> thinned(std::vector<uint8_t> img, int rows, int cols) {
+  const auto at = [&](int y, int x) { return y < 0 || x < 0 || y >= rows || x >= cols ? 0 : img[y * cols + x]; };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int step = 0; step < 2; ++step) {
+      std::vector<int> remove;
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+          if (!at(y, x)) continue;
+          const int p[8] = {at(y - 1, x), at(y - 1, x + 1), at(y, x + 1), at(y + 1, x + 1),
+                            at(y + 1, x), at(y + 1, x - 1), at(y, x - 1), at(y - 1, x - 1)};
+          int count = 0, transitions = 0;
+          for (int k = 0; k < 8; ++k) {
+            count += p[k];
+            transitions += !p[k] && p[(k + 1) % 8];
+          }
+          const bool a = step == 0 ? !(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6])
+                                   : !(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]);
+          if (count >= 2 && count <= 6 && transitions == 1 && a) remove.push_back(y * cols + x);
+        }
+      }
+      for (int i : remove) img[static_cast<size_t>(i)] = 0;
+      changed |= !remove.empty();
+    }
+  }
+  return img;
+}
+
+// Blobs with holes and touching the image edges thin to what testing every pixel gives.
+TEST(Morphology, SkeletonOfBlobsMatchesTheFullScan) {
+  const int rows = 61, cols = 47;
+  std::mt19937 rng(9);
+  Mat src(rows, cols, OV_8UC1, ovix::Scalar(0, 0));
+  for (int blob = 0; blob < 12; ++blob) {
+    const int cx = static_cast<int>(rng() % cols), cy = static_cast<int>(rng() % rows), r = 3 + static_cast<int>(rng() % 9);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x) {
+        const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        if (d2 <= r * r) src.data[y * cols + x] = d2 < 4 ? 0 : 200;
+      }
+  }
+  std::vector<uint8_t> bits(static_cast<size_t>(rows * cols));
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = src.data[i] != 0;
+  const std::vector<uint8_t> want = thinned(bits, rows, cols);
+  Mat skel;
+  ASSERT_TRUE(ovix::skeleton(src, skel));
+  for (int i = 0; i < rows * cols; ++i) ASSERT_EQ(skel.data[i] != 0, want[static_cast<size_t>(i)] != 0) << "pixel " << i;
+}
+
 }  // namespace

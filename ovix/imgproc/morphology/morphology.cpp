@@ -404,30 +404,54 @@ bool skeleton(const Mat& src, Mat& dst) {
           src.data[static_cast<size_t>(y) * src.step.p[0] + static_cast<size_t>(x)] != 0;
     }
   }
-  std::vector<size_t> remove;
+  // A pixel's test can only change when its neighbourhood does: each sub-iteration tests only
+  // the pixels not yet tested by it since a neighbour (or the pixel) last changed.  The removals,
+  // and so the result, are those of testing every pixel every time.
+  std::vector<size_t> pending[2], remove;
+  std::vector<uint8_t> queued[2];
+  for (int step = 0; step < 2; ++step) {
+    queued[step].assign(img.size(), 0);
+    for (size_t i = 0; i < img.size(); ++i)
+      if (img[i]) {
+        pending[step].push_back(i);
+        queued[step][i] = 1;
+      }
+  }
+  const ptrdiff_t around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
   for (bool changed = true; changed;) {
     changed = false;
     for (int step = 0; step < 2; ++step) {
       remove.clear();
-      for (int y = 1; y <= rows; ++y) {
-        for (int x = 1; x <= cols; ++x) {
-          const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
-          if (!img[i]) continue;
-          // p2..p9 clockwise from north
-          const uint8_t p[8] = {img[i - w], img[i - w + 1], img[i + 1], img[i + w + 1],
-                                img[i + w], img[i + w - 1], img[i - 1], img[i - w - 1]};
-          int count = 0, transitions = 0;
-          for (int k = 0; k < 8; ++k) {
-            count += p[k];
-            transitions += !p[k] && p[(k + 1) % 8];
-          }
-          if (count < 2 || count > 6 || transitions != 1) continue;
-          const bool ok = step == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
-                                    : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
-          if (ok) remove.push_back(i);
+      std::vector<size_t> tested;
+      tested.swap(pending[step]);
+      for (size_t i : tested) {
+        queued[step][i] = 0;
+        if (!img[i]) continue;
+        // p2..p9 clockwise from north
+        const uint8_t p[8] = {img[i - w], img[i - w + 1], img[i + 1], img[i + w + 1],
+                              img[i + w], img[i + w - 1], img[i - 1], img[i - w - 1]};
+        int count = 0, transitions = 0;
+        for (int k = 0; k < 8; ++k) {
+          count += p[k];
+          transitions += !p[k] && p[(k + 1) % 8];
         }
+        if (count < 2 || count > 6 || transitions != 1) continue;
+        const bool ok = step == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
+                                  : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
+        if (ok) remove.push_back(i);
       }
       for (size_t i : remove) img[i] = 0;
+      for (size_t i : remove) {
+        for (ptrdiff_t d : around) {
+          const size_t j = static_cast<size_t>(static_cast<ptrdiff_t>(i) + d);
+          if (!img[j]) continue;  // the zero frame is never foreground
+          for (int s2 = 0; s2 < 2; ++s2)
+            if (!queued[s2][j]) {
+              queued[s2][j] = 1;
+              pending[s2].push_back(j);
+            }
+        }
+      }
       changed |= !remove.empty();
     }
   }
