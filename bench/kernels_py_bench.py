@@ -50,7 +50,8 @@ ell15 = P.get_structuring_element(P.kMorphologyEllipse, P.OvSize(15, 15))
 disk7 = skmorph.disk(7) if skmorph else None
 table = (255 - np.arange(256)).astype(np.uint8)
 mtable = mat_from(table.reshape(1, 256))
-hist = P.Histogram()
+hist, images = P.Histogram(), P.OvMatVec()
+images.push_back(m)
 blobs = np.where(ndimage.uniform_filter(a[:2048, :2048].astype(np.float32), 25) > 128, 255, 0).astype(np.uint8)
 mblobs = mat_from(blobs)
 pts = rng.uniform(-1, 1, (1000000, 2)).astype(np.float32)
@@ -80,7 +81,7 @@ cases = [
      (lambda: skcolor.rgb2hsv(a3)) if skcolor else None),
     ("bgr to lab", lambda: P.cvt_color(m3, d, P.kColorBGR2Lab), "skimage rgb2lab",
      (lambda: skcolor.rgb2lab(a3)) if skcolor else None),
-    ("histogram 256 bins", lambda: P.histogram([m], hist, 256, 0, 256), "numpy bincount",
+    ("histogram 256 bins", lambda: P.histogram(images, hist, 256, 0, 256), "numpy bincount",
      lambda: np.bincount(a.ravel(), minlength=256)),
     ("lut", lambda: P.lut(m, mtable, d), "numpy take", lambda: table[a]),
     ("skeleton 2048x2048 blobs", lambda: P.skeleton(mblobs, d), "skimage skeletonize",
