@@ -40,13 +40,7 @@ OVIX_CPU_CLONES void load_padded(const S* __restrict row, A* __restrict pad, con
   } else {
     for (size_t i = 0; i < n; ++i) middle[i] = value(row[i]);
   }
-  const size_t count = xmap.map.size();
-  for (size_t q = 0; q < count; ++q) {
-    if (q == static_cast<size_t>(xmap.before)) q += static_cast<size_t>(xmap.len);
-    if (q >= count) break;
-    const int sx = xmap.map[q];
-    for (size_t k = 0; k < c; ++k) pad[q * c + k] = sx < 0 ? A(0) : middle[static_cast<size_t>(sx) * c + k];
-  }
+  detail::fill_margins(pad, xmap, cn, A(0));
 }
 
 // Window sums along a padded row: a running sum (first window added in order, then one entry in

@@ -143,14 +143,7 @@ class PaddedRows {
     if (squares_) {
       for (size_t i = 0; i < row_; ++i) middle[i] *= middle[i];
     }
-    const size_t n = xmap_.map.size();
-    for (size_t k2 = 0; k2 < n; ++k2) {
-      if (k2 == static_cast<size_t>(xmap_.before)) k2 += static_cast<size_t>(xmap_.len);
-      if (k2 >= n) break;
-      const int sx = xmap_.map[k2];
-      W* o = out + k2 * cn_;
-      for (size_t c = 0; c < cn_; ++c) o[c] = sx < 0 ? W(0) : middle[static_cast<size_t>(sx) * cn_ + c];
-    }
+    fill_margins(out, xmap_, static_cast<int>(cn_), W(0));
   }
 
  private:
