@@ -80,7 +80,7 @@ Element element_of(const Mat& kernel, Point anchor, const char* func) {
 // The row loops of the passes: plain element-wise extrema, compiled per CPU target so that they
 // run on the widest vectors the processor has.  Every pass below is made of them.
 template <class Op, class T>
-OVIX_CPU_CLONES void extremum_of(T* __restrict d, const T* a, const T* b, size_t n) {
+OVIX_CPU_CLONES void extremum_of(T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(a[i], b[i]);
 }
 
