@@ -186,6 +186,22 @@ TEST(Morphology, HitMissElementsAndSkeleton) {
   EXPECT_FALSE(ovix::skeleton(Mat(3, 3, OV_16UC1), skel));
 }
 
+// Images large enough to be cut into several bands give the same bytes on any number of threads.
+TEST(Morphology, ResultsDoNotDependOnTheThreadCount) {
+  const Mat src = noise(1500, 700, OV_8UC1, 13);
+  const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(9, 7));
+  const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11));
+  for (const Mat* k : {&rect, &ellipse}) {
+    Mat one, many;
+    ovix::set_num_threads(1);
+    ovix::dilate(src, one, *k);
+    ovix::set_num_threads(5);
+    ovix::dilate(src, many, *k);
+    ovix::set_num_threads(-1);
+    EXPECT_EQ(0, std::memcmp(one.data, many.data, one.total()));
+  }
+}
+
 // Zhang-Suen thinning testing every pixel in every sub-iteration, as the textbook states it.
 std::vector<uint8_t> thinned(std::vector<uint8_t> img, int rows, int cols) {
   const auto at = [&](int y, int x) { return y < 0 || x < 0 || y >= rows || x >= cols ? 0 : img[y * cols + x]; };
