@@ -13,6 +13,8 @@ packages=(
   libzxing-dev
   # encoders and the peer decoder of the code tests and benchmark
   zint dmtx-utils python3-qrcode python3-pyzbar
+  # the peer of the image kernels benchmark (linked by bench/kernels_bench only)
+  pkg-config libvips-dev
 )
 
 missing=()

@@ -249,7 +249,11 @@ void lut(const Mat& src, const Mat& lut, Mat& dst) {
           for (size_t k = 0; k < n; ++k)
             d[k] = L[static_cast<size_t>(q[k] + 128) * static_cast<size_t>(lcn) + (lcn > 1 ? k % static_cast<size_t>(cn) : 0)];
         } else if (lcn == 1) {
-          for (size_t k = 0; k < n; ++k) d[k] = L[p[k]];
+          // A table of the loop's own: byte stores could alias the caller's table, which would
+          // then be reloaded for every element.
+          T own[256];
+          std::memcpy(own, L, sizeof own);
+          for (size_t k = 0; k < n; ++k) d[k] = own[p[k]];
         } else {
           for (size_t k = 0; k < n; ++k) d[k] = L[static_cast<size_t>(p[k]) * static_cast<size_t>(lcn) + k % static_cast<size_t>(cn)];
         }

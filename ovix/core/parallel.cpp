@@ -17,10 +17,16 @@ namespace {
 
 std::atomic<int> g_num_threads{-1};
 
-int default_threads() { return std::max(1, omp_get_num_procs()); }
+// The processor count behind the default thread setting.  Asking the runtime costs a system call
+// (it reads the affinity mask), far more than a small kernel, so it is read once and again only
+// when the library itself changes the affinity (refresh_processor_count).
+std::atomic<int> g_processor_count{0};
 
 // Bands smaller than this are not worth a worker's start-up.
 constexpr size_t kMinBytesPerBand = 256 * 1024;
+// Bands per thread: workers that finish early (or a preempted one on a loaded machine) are not
+// waited for, as the remaining bands go to whichever worker is free.
+constexpr int kBandsPerThread = 4;
 
 // Runs tasks 0..count-1 on up to threads threads; the first exception is rethrown afterwards.
 template <class Task>
@@ -36,7 +42,7 @@ void run_tasks(int count, int threads, Task&& task) {
   if (!dynamic_from_environment) omp_set_dynamic(1);
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
   for (int i = 0; i < count; ++i) {
     if (failed.load(std::memory_order_relaxed)) continue;
     try {
@@ -58,17 +64,31 @@ void run_tasks(int count, int threads, Task&& task) {
 void set_num_threads(int nthreads) { g_num_threads.store(nthreads < 0 ? -1 : nthreads); }
 
 int get_num_threads() {
-  const int n = g_num_threads.load();
-  return n < 0 ? default_threads() : n;
+  const int n = g_num_threads.load(std::memory_order_relaxed);
+  return n < 0 ? detail::processor_count() : n;
 }
 
 namespace detail {
+
+int processor_count() {
+  const int n = g_processor_count.load(std::memory_order_relaxed);
+  return n > 0 ? n : refresh_processor_count();
+}
+
+int refresh_processor_count() {
+  const int n = std::max(1, omp_get_num_procs());
+  g_processor_count.store(n, std::memory_order_relaxed);
+  return n;
+}
 
 void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn) {
   if (rows <= 0) return;
   const int threads = get_num_threads();
   const size_t total_bytes = static_cast<size_t>(rows) * bytes_per_row;
-  int bands = threads <= 1 ? 1 : static_cast<int>(std::min<size_t>(threads, total_bytes / kMinBytesPerBand));
+  // Each band is computed as it would be serially, so the split changes the speed, not the result.
+  int bands = threads <= 1 ? 1
+                           : static_cast<int>(std::min<size_t>(static_cast<size_t>(threads) * kBandsPerThread,
+                                                               total_bytes / kMinBytesPerBand));
   bands = std::max(1, std::min(bands, rows));
   if (bands == 1) {
     fn(0, rows);

@@ -41,7 +41,7 @@ int get_version_revision() { return kVersionRevision; }
 
 void set_thread_num(int nthreads) { set_num_threads(nthreads); }
 int get_thread_num() { return get_num_threads(); }
-int get_thread_maximum_num() { return std::max(1, omp_get_num_procs()); }
+int get_thread_maximum_num() { return detail::processor_count(); }
 int get_thread_id() { return omp_in_parallel() ? omp_get_thread_num() : 0; }
 
 void set_cpu_affinity(const std::vector<int>& core_ids) {
@@ -57,6 +57,7 @@ void set_cpu_affinity(const std::vector<int>& core_ids) {
     g_affinity = ids;
     g_affinity_generation.fetch_add(1);
   }
+  detail::refresh_processor_count();
   // The pool's workers take the new set now (the runtime keeps them for later regions); workers
   // started later take it at their first region.
   const int threads = get_num_threads();

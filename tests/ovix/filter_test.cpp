@@ -239,6 +239,58 @@ TEST(Filter, SmoothingFilters) {
   EXPECT_THROW(ovix::box_filter(Mat(), d, -1, Size(3, 3)), ovix::exceptions::ArgumentsError);
 }
 
+// Means of integer images are their exact window sums times 1 / area, rounded to nearest with
+// ties to even and saturated; narrow and wide windows, signed and 16-bit data, sums of squares.
+TEST(Filter, BoxMeansOfIntegerImagesRoundTheExactSums) {
+  struct Case {
+    int type, ddepth;
+    Size k;
+    bool squares;
+    ovix::BorderTypes border;
+  };
+  const Case cases[] = {
+      {OV_8UC1, -1, Size(5, 5), false, ovix::kBorderReflect101}, {OV_8UC1, -1, Size(2, 2), false, ovix::kBorderConstant},
+      {OV_8SC2, -1, Size(11, 3), false, ovix::kBorderReplicate}, {OV_16UC1, -1, Size(3, 9), false, ovix::kBorderReflect},
+      {OV_16SC1, -1, Size(13, 13), false, ovix::kBorderConstant}, {OV_8UC1, OV_16U, Size(4, 4), true, ovix::kBorderReflect101},
+      {OV_8UC3, OV_32F, Size(6, 2), true, ovix::kBorderReplicate},
+  };
+  for (const Case& c : cases) {
+    const Mat src = random_image(37, 29, c.type, 3);
+    Mat d;
+    if (c.squares) {
+      ovix::sqr_box_filter(src, d, c.ddepth, c.k, Point(-1, -1), true, c.border);
+    } else {
+      ovix::box_filter(src, d, c.ddepth, c.k, Point(-1, -1), true, c.border);
+    }
+    Mat values(src.rows, src.cols, OV_MAKETYPE(OV_64F, src.channels()));
+    for (int y = 0; y < src.rows; ++y) {
+      for (int i = 0; i < src.cols * src.channels(); ++i) {
+        const double v = at(src, y, i);
+        reinterpret_cast<double*>(values.data + static_cast<size_t>(y) * values.step.p[0])[i] = c.squares ? v * v : v;
+      }
+    }
+    const std::vector<double> sums =
+        reference(values, std::vector<double>(static_cast<size_t>(c.k.area()), 1.0), c.k.height, c.k.width,
+                  Point(c.k.width / 2, c.k.height / 2), 0, c.border);
+    const double scale = 1.0 / (static_cast<double>(c.k.width) * c.k.height);
+    for (int y = 0; y < d.rows; ++y) {
+      for (int i = 0; i < d.cols * d.channels(); ++i) {
+        const double mean = sums[static_cast<size_t>(y * d.cols * d.channels() + i)] * scale;
+        const double want = visit_depth(d.depth(), [&](auto tag) {
+          using T = typename decltype(tag)::type;
+          if constexpr (std::is_floating_point_v<T>) {
+            return static_cast<double>(static_cast<T>(mean));
+          } else {
+            return ovix::detail::to_double(ovix::detail::saturate_cast<T>(std::nearbyint(mean)));
+          }
+        });
+        ASSERT_EQ(at(d, y, i), want) << "type " << c.type << " window " << c.k.width << "x" << c.k.height << " at " << y
+                                     << "," << i;
+      }
+    }
+  }
+}
+
 TEST(Filter, ResultsDoNotDependOnTheThreadCount) {
   const Mat src = random_image(1500, 700, OV_8UC1, 11);
   Mat one, many;

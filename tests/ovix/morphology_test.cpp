@@ -8,6 +8,7 @@
 
 #include "core/detail/depth.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
 #include "support/builders.h"
 
@@ -82,6 +83,40 @@ TEST(Morphology, ErodeAndDilateAgainstDirectExtrema) {
   }
 }
 
+// Elements wider and taller than a few pixels (windows of non-power-of-two sizes, rows of several
+// runs), on images taller than one strip of rows, at several thread counts.
+TEST(Morphology, LargeElementsOnTallImagesAgainstDirectExtrema) {
+  Mat gaps(5, 9, OV_8UC1, ovix::Scalar(1, 0));
+  for (int x : {2, 3, 7}) gaps.data[2 * gaps.step.p[0] + static_cast<size_t>(x)] = 0;  // row of three runs
+  gaps.data[0] = 0;
+  const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(13, 11));
+  const Mat line = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(2, 17));
+  const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(15, 15));
+  const Mat big = noise(160, 47, OV_8UC1, 5);
+  const Mat src = big(ovix::Range(3, 157), ovix::Range(1, 44));
+  const Mat* const kernels[] = {&gaps, &rect, &line, &ellipse};
+  for (const Mat* k : kernels) {
+    for (int threads : {1, 3}) {
+      ovix::set_num_threads(threads);
+      for (bool erode : {true, false}) {
+        Mat dst;
+        if (erode) {
+          ovix::erode(src, dst, *k, Point(1, 3), 1, ovix::kBorderReflect101);
+        } else {
+          ovix::dilate(src, dst, *k, Point(1, 3), 1, ovix::kBorderReflect101);
+        }
+        for (int y = 0; y < src.rows; ++y) {
+          for (int x = 0; x < src.cols; ++x) {
+            ASSERT_EQ(at(dst, y, x), reference(src, *k, Point(1, 3), y, x, 0, erode, ovix::kBorderReflect101, 0))
+                << k->rows << "x" << k->cols << " threads " << threads << " erode " << erode << " at " << y << "," << x;
+          }
+        }
+      }
+    }
+  }
+  ovix::set_num_threads(-1);
+}
+
 TEST(Morphology, DefaultBorderIterationsAndOperations) {
   const Mat src = noise(12, 15, OV_8UC1, 3);
   Mat once, twice, e2;
@@ -149,6 +184,72 @@ TEST(Morphology, HitMissElementsAndSkeleton) {
   EXPECT_GT(on, 8);
   EXPECT_LT(on, 20);  // a thin line, not the bar
   EXPECT_FALSE(ovix::skeleton(Mat(3, 3, OV_16UC1), skel));
+}
+
+// Images large enough to be cut into several bands give the same bytes on any number of threads.
+TEST(Morphology, ResultsDoNotDependOnTheThreadCount) {
+  const Mat src = noise(1500, 700, OV_8UC1, 13);
+  const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(9, 7));
+  const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11));
+  for (const Mat* k : {&rect, &ellipse}) {
+    Mat one, many;
+    ovix::set_num_threads(1);
+    ovix::dilate(src, one, *k);
+    ovix::set_num_threads(5);
+    ovix::dilate(src, many, *k);
+    ovix::set_num_threads(-1);
+    EXPECT_EQ(0, std::memcmp(one.data, many.data, one.total()));
+  }
+}
+
+// Zhang-Suen thinning testing every pixel in every sub-iteration, as the textbook states it.
+std::vector<uint8_t> thinned(std::vector<uint8_t> img, int rows, int cols) {
+  const auto at = [&](int y, int x) { return y < 0 || x < 0 || y >= rows || x >= cols ? 0 : img[y * cols + x]; };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int step = 0; step < 2; ++step) {
+      std::vector<int> remove;
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+          if (!at(y, x)) continue;
+          const int p[8] = {at(y - 1, x), at(y - 1, x + 1), at(y, x + 1), at(y + 1, x + 1),
+                            at(y + 1, x), at(y + 1, x - 1), at(y, x - 1), at(y - 1, x - 1)};
+          int count = 0, transitions = 0;
+          for (int k = 0; k < 8; ++k) {
+            count += p[k];
+            transitions += !p[k] && p[(k + 1) % 8];
+          }
+          const bool a = step == 0 ? !(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6])
+                                   : !(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]);
+          if (count >= 2 && count <= 6 && transitions == 1 && a) remove.push_back(y * cols + x);
+        }
+      }
+      for (int i : remove) img[static_cast<size_t>(i)] = 0;
+      changed |= !remove.empty();
+    }
+  }
+  return img;
+}
+
+// Blobs with holes and touching the image edges thin to what testing every pixel gives.
+TEST(Morphology, SkeletonOfBlobsMatchesTheFullScan) {
+  const int rows = 61, cols = 47;
+  std::mt19937 rng(9);
+  Mat src(rows, cols, OV_8UC1, ovix::Scalar(0, 0));
+  for (int blob = 0; blob < 12; ++blob) {
+    const int cx = static_cast<int>(rng() % cols), cy = static_cast<int>(rng() % rows), r = 3 + static_cast<int>(rng() % 9);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x) {
+        const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        if (d2 <= r * r) src.data[y * cols + x] = d2 < 4 ? 0 : 200;
+      }
+  }
+  std::vector<uint8_t> bits(static_cast<size_t>(rows * cols));
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = src.data[i] != 0;
+  const std::vector<uint8_t> want = thinned(bits, rows, cols);
+  Mat skel;
+  ASSERT_TRUE(ovix::skeleton(src, skel));
+  for (int i = 0; i < rows * cols; ++i) ASSERT_EQ(skel.data[i] != 0, want[static_cast<size_t>(i)] != 0) << "pixel " << i;
 }
 
 }  // namespace

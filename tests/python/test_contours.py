@@ -320,6 +320,13 @@ def test_convex_hull_against_scipy():
             np.testing.assert_array_equal(pts[array_of(idx).ravel()], h)
             area = shoelace([tuple(map(float, p)) for p in h])
             assert (area < 0) == clockwise and abs(abs(area) - ref.volume) < 1e-3 * ref.volume
+    # A grid: most points lie on the hull's sides or inside, each twice; the corners alone are
+    # vertices, each given by its first copy.
+    grid = np.array([(x, y) for y in range(-20, 21) for x in range(-30, 31)], np.int32)
+    both = np.concatenate([grid, grid])
+    idx = P.Mat()
+    P.points_convex_hull(P._InputArray(points_mat(both, np.int32)), P._OutputArray(idx), False, False)
+    assert array_of(idx).ravel().tolist() == [0, 60, len(grid) - 1, len(grid) - 61]
     with pytest.raises(Exception):
         P.points_convex_hull(P._InputArray(points_mat([(0, 0), (np.nan, 1), (3, 3)], np.float32)),
                              P._OutputArray(P.Mat()))

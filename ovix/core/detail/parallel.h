@@ -29,6 +29,11 @@ class RowBandFn {
 // exception from fn is rethrown on the calling thread after every band has finished.
 void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn);
 
+// The number of processors the process may run on, as read at the first call or at the last
+// refresh_processor_count() (which set_cpu_affinity() calls); the default thread count.
+int processor_count();
+int refresh_processor_count();
+
 // Called by every pool worker before its share of a region: applies the processor set of
 // set_cpu_affinity() once per change (the calling thread, worker 0, is never pinned).
 void pin_pool_worker();

@@ -177,28 +177,70 @@ double contour_area(InputArray contour, bool oriented) {
   return oriented ? area : std::abs(area);
 }
 
+namespace {
+
+// The points extreme in eight directions (along and between the axes), counter-clockwise in a
+// y-up frame: a polygon inside the hull whose interior points cannot be hull vertices.
+std::vector<Point2d> extreme_octagon(const std::vector<Point2d>& p) {
+  if (p.size() < 16) return {};
+  const double dirs[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  size_t best[8] = {};
+  for (size_t i = 1; i < p.size(); ++i)
+    for (int d = 0; d < 8; ++d)
+      if (dirs[d][0] * p[i].x + dirs[d][1] * p[i].y > dirs[d][0] * p[best[d]].x + dirs[d][1] * p[best[d]].y) best[d] = i;
+  const auto same = [](const Point2d& a, const Point2d& b) { return a.x == b.x && a.y == b.y; };
+  std::vector<Point2d> out;
+  for (size_t b : best)
+    if (out.empty() || !same(out.back(), p[b])) out.push_back(p[b]);
+  while (out.size() > 1 && same(out.back(), out.front())) out.pop_back();
+  if (out.size() < 3) out.clear();
+  return out;
+}
+
+// Whether q lies inside the polygon by more than the rounding of the side tests: a point dropped
+// here is never a hull vertex, however the chain's own tests round.
+bool strictly_inside(const std::vector<Point2d>& polygon, const Point2d& q) {
+  if (polygon.empty()) return false;
+  for (size_t k = 0; k < polygon.size(); ++k) {
+    const Point2d& a = polygon[k];
+    const Point2d& b = polygon[k + 1 == polygon.size() ? 0 : k + 1];
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = q.x - a.x, vy = q.y - a.y;
+    const double side = ux * vy - uy * vx;
+    if (!(side > 1e-12 * (std::abs(ux * vy) + std::abs(uy * vx)))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void points_convex_hull(InputArray points, OutputArray hull, bool clockwise, bool return_points) {
   const detail::PointSet set = detail::read_point_set(points, "ovix::points_convex_hull");
   const std::vector<Point2d>& p = set.pts;
-  const size_t n = p.size();
+  size_t n = p.size();
   for (const Point2d& q : p)
     if (!std::isfinite(q.x) || !std::isfinite(q.y))
       detail::throw_arguments_error("the points must be finite", "ovix::points_convex_hull");
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const Point2d& u = p[static_cast<size_t>(a)];
-    const Point2d& v = p[static_cast<size_t>(b)];
-    return u.x < v.x || (u.x == v.x && (u.y < v.y || (u.y == v.y && a < b)));
+  // The sort moves the coordinates with their indices, so that comparisons read neighbouring
+  // memory rather than points scattered over the input.
+  struct Keyed {
+    double x, y;
+    int index;
+  };
+  std::vector<Keyed> order;
+  order.reserve(n);
+  const std::vector<Point2d> octagon = extreme_octagon(p);
+  for (size_t i = 0; i < n; ++i)
+    if (!strictly_inside(octagon, p[i])) order.push_back(Keyed{p[i].x, p[i].y, static_cast<int>(i)});
+  n = order.size();
+  std::sort(order.begin(), order.end(), [](const Keyed& u, const Keyed& v) {
+    return u.x < v.x || (u.x == v.x && (u.y < v.y || (u.y == v.y && u.index < v.index)));
   });
   // Monotone chain, counter-clockwise in a y-up frame (positive area): lower hull, then upper.
   std::vector<int> h;
   if (n > 0) {
     std::vector<int> uniq;
-    for (int i : order)
-      if (uniq.empty() || p[static_cast<size_t>(uniq.back())].x != p[static_cast<size_t>(i)].x ||
-          p[static_cast<size_t>(uniq.back())].y != p[static_cast<size_t>(i)].y)
-        uniq.push_back(i);
+    for (size_t k = 0; k < n; ++k)
+      if (k == 0 || order[k - 1].x != order[k].x || order[k - 1].y != order[k].y) uniq.push_back(order[k].index);
     if (uniq.size() < 3) {
       h = uniq;
     } else {

@@ -51,7 +51,7 @@ BorderTypes extension_mode(int border, const char* func) {
   return static_cast<BorderTypes>(mode);
 }
 
-BorderMap::BorderMap(int len, int before, int after, BorderTypes mode) {
+BorderMap::BorderMap(int len, int before, int after, BorderTypes mode) : before(before), len(len) {
   const int64_t n = static_cast<int64_t>(before) + len + after;
   map.resize(static_cast<size_t>(n));
   for (int64_t k = 0; k < n; ++k) {

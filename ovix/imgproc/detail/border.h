@@ -6,6 +6,7 @@
 // margins.  Every path that extends borders goes through here, so that the modes mean the same
 // everywhere.
 
+#include <cstring>
 #include <vector>
 
 #include "ovix/core/mat.h"
@@ -29,7 +30,32 @@ struct BorderMap {
 
   int operator[](int k) const { return map[static_cast<size_t>(k)]; }
   std::vector<int> map;
+  int before = 0, len = 0;  // positions [before, before + len) map to the image itself
 };
+
+// The margins of a padded row whose middle (positions [before, before + len), cn elements each)
+// already holds the image row: each margin element is read through the map from the middle, or is
+// `constant` for constant pixels.  Only the margins go through the map, so padding a row costs a
+// copy of it.
+template <class T>
+void fill_margins(T* out, const BorderMap& xmap, int cn, T constant) {
+  const size_t c = static_cast<size_t>(cn), n = xmap.map.size();
+  const T* middle = out + static_cast<size_t>(xmap.before) * c;
+  for (size_t q = 0; q < n; ++q) {
+    if (q == static_cast<size_t>(xmap.before)) q += static_cast<size_t>(xmap.len);
+    if (q >= n) break;
+    const int sx = xmap.map[q];
+    for (size_t k = 0; k < c; ++k) out[q * c + k] = sx < 0 ? constant : middle[static_cast<size_t>(sx) * c + k];
+  }
+}
+
+// The padded row of image row `row` (xmap.len pixels of cn elements) through xmap.
+template <class T>
+void pad_row(const T* row, T* out, const BorderMap& xmap, int cn, T constant) {
+  const size_t c = static_cast<size_t>(cn);
+  std::memcpy(out + static_cast<size_t>(xmap.before) * c, row, static_cast<size_t>(xmap.len) * c * sizeof(T));
+  fill_margins(out, xmap, cn, constant);
+}
 
 // src copied with margins of the given widths through mode (kBorderConstant writes zeros); the
 // pixels around a region of a larger matrix are never read.

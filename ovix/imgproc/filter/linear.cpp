@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "arithm/detail/row_kernels.h"
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -24,32 +26,94 @@ using RowToW = void (*)(const unsigned char* src, W* dst, size_t n);
 template <class W>
 using RowFromW = void (*)(const W* src, unsigned char* dst, size_t n);
 
+template <class T, class W>
+OVIX_CPU_CLONES void load_row(const T* __restrict src, W* __restrict dst, size_t n) {
+  for (size_t i = 0; i < n; ++i) dst[i] = static_cast<W>(to_double(src[i]));
+}
+
 template <class W>
 RowToW<W> to_working(int depth) {
   return visit_depth(depth, [](auto tag) -> RowToW<W> {
     using T = typename decltype(tag)::type;
-    return [](const unsigned char* src, W* dst, size_t n) {
-      const T* s = reinterpret_cast<const T*>(src);
-      for (size_t i = 0; i < n; ++i) dst[i] = static_cast<W>(to_double(s[i]));
-    };
+    return [](const unsigned char* src, W* dst, size_t n) { load_row<T, W>(reinterpret_cast<const T*>(src), dst, n); };
   });
+}
+
+// Rounds a row of working values to the output depth: nearest (ties to even), saturated, NaN to 0.
+// Integers of up to 16 bits round in float itself, which gives the same values as through double
+// and runs twice as many lanes.
+template <class T, class W>
+OVIX_CPU_CLONES void store_row(const W* __restrict src, T* __restrict dst, size_t n) {
+  if constexpr (std::is_same_v<T, float16>) {
+    for (size_t i = 0; i < n; ++i) dst[i] = saturate_cast<T>(static_cast<double>(src[i]));
+  } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2 && std::is_same_v<W, float>) {
+    constexpr float lo = static_cast<float>(std::numeric_limits<T>::min());
+    constexpr float hi = static_cast<float>(std::numeric_limits<T>::max());
+    for (size_t i = 0; i < n; ++i) {
+      float r = std::rint(src[i]);
+      r = r == r ? r : 0.0f;
+      r = r < lo ? lo : r;
+      r = r > hi ? hi : r;
+      dst[i] = static_cast<T>(static_cast<int>(r));
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = round_to<T>(static_cast<double>(src[i]));
+  }
 }
 
 template <class W>
 RowFromW<W> from_working(int depth) {
   return visit_depth(depth, [](auto tag) -> RowFromW<W> {
     using T = typename decltype(tag)::type;
-    return [](const W* src, unsigned char* dst, size_t n) {
-      T* d = reinterpret_cast<T*>(dst);
-      for (size_t i = 0; i < n; ++i) {
-        if constexpr (std::is_same_v<T, float16>) {
-          d[i] = saturate_cast<T>(static_cast<double>(src[i]));
-        } else {
-          d[i] = round_to<T>(static_cast<double>(src[i]));
-        }
-      }
-    };
+    return [](const W* src, unsigned char* dst, size_t n) { store_row<T, W>(src, reinterpret_cast<T*>(dst), n); };
   });
+}
+
+// acc = ((acc + c0 * p0) + c1 * p1) + ..., in that order, for up to four taps in one sweep (fewer
+// sweeps over the row; the order of the additions, and so every result, is that of one tap at a
+// time).  `first` starts from `init` instead of acc.
+template <int N, class W>
+OVIX_CPU_CLONES void accumulate_taps(W* __restrict acc, const W* const* p, const W* c, size_t n, bool first, W init) {
+  const W* p0 = p[0];
+  const W* p1 = p[N > 1 ? 1 : 0];
+  const W* p2 = p[N > 2 ? 2 : 0];
+  const W* p3 = p[N > 3 ? 3 : 0];
+  const W c0 = c[0], c1 = c[N > 1 ? 1 : 0], c2 = c[N > 2 ? 2 : 0], c3 = c[N > 3 ? 3 : 0];
+  for (size_t x = 0; x < n; ++x) {
+    W a = first ? init : acc[x];
+    a += c0 * p0[x];
+    if constexpr (N > 1) a += c1 * p1[x];
+    if constexpr (N > 2) a += c2 * p2[x];
+    if constexpr (N > 3) a += c3 * p3[x];
+    acc[x] = a;
+  }
+}
+
+// acc over the taps (rows p[i] with coefficients c[i], zero coefficients already left out),
+// starting from init.
+template <class W>
+void accumulate(W* acc, const std::vector<const W*>& p, const std::vector<W>& c, size_t n, W init) {
+  if (p.empty()) {
+    std::fill(acc, acc + n, init);
+    return;
+  }
+  for (size_t i = 0; i < p.size(); i += 4) {
+    const bool first = i == 0;
+    switch (std::min<size_t>(4, p.size() - i)) {
+      case 1:
+        accumulate_taps<1, W>(acc, p.data() + i, c.data() + i, n, first, init);
+        break;
+      case 2:
+        accumulate_taps<2, W>(acc, p.data() + i, c.data() + i, n, first, init);
+        break;
+      case 3:
+        accumulate_taps<3, W>(acc, p.data() + i, c.data() + i, n, first, init);
+        break;
+      default:
+        accumulate_taps<4, W>(acc, p.data() + i, c.data() + i, n, first, init);
+        break;
+    }
+  }
 }
 
 bool overlaps(const Mat& a, const Mat& b) {
@@ -66,27 +130,20 @@ class PaddedRows {
 
   size_t padded_width() const { return xmap_.map.size() * cn_; }
 
+  // The source row is converted straight into the middle of out; only the margins go through
+  // the border map.
   void read(int k, W* out) {
     const int sy = ymap_.map[static_cast<size_t>(k)];
     if (sy < 0) {
       std::fill(out, out + padded_width(), W(0));
       return;
     }
-    convert_(src_.data + static_cast<size_t>(sy) * src_.step.p[0], row_.data(), row_.size());
+    W* middle = out + static_cast<size_t>(xmap_.before) * cn_;
+    convert_(src_.data + static_cast<size_t>(sy) * src_.step.p[0], middle, row_);
     if (squares_) {
-      for (W& v : row_) v *= v;
+      for (size_t i = 0; i < row_; ++i) middle[i] *= middle[i];
     }
-    const size_t n = xmap_.map.size();
-    for (size_t k2 = 0; k2 < n; ++k2) {
-      const int sx = xmap_.map[k2];
-      W* o = out + k2 * cn_;
-      if (sx < 0) {
-        for (size_t c = 0; c < cn_; ++c) o[c] = W(0);
-      } else {
-        const W* s = row_.data() + static_cast<size_t>(sx) * cn_;
-        for (size_t c = 0; c < cn_; ++c) o[c] = s[c];
-      }
-    }
+    fill_margins(out, xmap_, static_cast<int>(cn_), W(0));
   }
 
  private:
@@ -96,7 +153,7 @@ class PaddedRows {
   bool squares_;
   RowToW<W> convert_;
   size_t cn_;
-  std::vector<W> row_;
+  size_t row_;  // elements of a source row
 };
 
 Point resolve_anchor(Point anchor, int kw, int kh, const char* func) {
@@ -128,27 +185,28 @@ void run_separable(const Mat& S, Mat& D, const SeparableSpec& spec, Point anchor
     std::vector<W> padded(rows.padded_width());
     std::vector<W> ring(static_cast<size_t>(kh) * width);
     std::vector<W> acc(width);
+    // The non-zero taps only: a zero coefficient adds nothing (and would turn an infinite input
+    // into NaN).
+    std::vector<const W*> px, py;
+    std::vector<W> cx, cy;
+    for (int i = 0; i < kw; ++i)
+      if (kx[static_cast<size_t>(i)] != W(0)) {
+        px.push_back(padded.data() + static_cast<size_t>(i) * cn);
+        cx.push_back(kx[static_cast<size_t>(i)]);
+      }
+    for (int i = 0; i < kh; ++i)
+      if (ky[static_cast<size_t>(i)] != W(0)) cy.push_back(ky[static_cast<size_t>(i)]);
     auto filter_row = [&](int k) {
       rows.read(k, padded.data());
-      W* out = ring.data() + static_cast<size_t>(k % kh) * width;
-      std::fill(out, out + width, W(0));
-      for (int i = 0; i < kw; ++i) {
-        const W c = kx[static_cast<size_t>(i)];
-        if (c == W(0)) continue;
-        const W* p = padded.data() + static_cast<size_t>(i) * cn;
-        for (size_t x = 0; x < width; ++x) out[x] += c * p[x];
-      }
+      accumulate(ring.data() + static_cast<size_t>(k % kh) * width, px, cx, width, W(0));
     };
     for (int k = y0; k < y0 + kh - 1; ++k) filter_row(k);
     for (int y = y0; y < y1; ++y) {
       filter_row(y + kh - 1);
-      std::fill(acc.begin(), acc.end(), delta);
-      for (int i = 0; i < kh; ++i) {
-        const W c = ky[static_cast<size_t>(i)];
-        if (c == W(0)) continue;
-        const W* r = ring.data() + static_cast<size_t>((y + i) % kh) * width;
-        for (size_t x = 0; x < width; ++x) acc[x] += c * r[x];
-      }
+      py.clear();
+      for (int i = 0; i < kh; ++i)
+        if (ky[static_cast<size_t>(i)] != W(0)) py.push_back(ring.data() + static_cast<size_t>((y + i) % kh) * width);
+      accumulate(acc.data(), py, cy, width, delta);
       store(acc.data(), D.data + static_cast<size_t>(y) * D.step.p[0], width);
     }
   };
@@ -171,20 +229,21 @@ void run_correlate(const Mat& S, Mat& D, const std::vector<double>& kv, int krow
     const size_t pw = rows.padded_width();
     std::vector<W> ring(static_cast<size_t>(krows) * pw);
     std::vector<W> acc(width);
+    std::vector<const W*> taps;
+    std::vector<W> coefficients;
+    for (const W c : k)
+      if (c != W(0)) coefficients.push_back(c);
     for (int r = y0; r < y0 + krows - 1; ++r) rows.read(r, ring.data() + static_cast<size_t>(r % krows) * pw);
     for (int y = y0; y < y1; ++y) {
       const int last = y + krows - 1;
       rows.read(last, ring.data() + static_cast<size_t>(last % krows) * pw);
-      std::fill(acc.begin(), acc.end(), delta);
+      taps.clear();
       for (int i = 0; i < krows; ++i) {
         const W* padded = ring.data() + static_cast<size_t>((y + i) % krows) * pw;
-        for (int j = 0; j < kcols; ++j) {
-          const W c = k[static_cast<size_t>(i * kcols + j)];
-          if (c == W(0)) continue;
-          const W* p = padded + static_cast<size_t>(j) * cn;
-          for (size_t x = 0; x < width; ++x) acc[x] += c * p[x];
-        }
+        for (int j = 0; j < kcols; ++j)
+          if (k[static_cast<size_t>(i * kcols + j)] != W(0)) taps.push_back(padded + static_cast<size_t>(j) * cn);
       }
+      accumulate(acc.data(), taps, coefficients, width, delta);
       store(acc.data(), D.data + static_cast<size_t>(y) * D.step.p[0], width);
     }
   };

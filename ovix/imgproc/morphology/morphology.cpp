@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "arithm/detail/elementwise.h"
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "imgproc/detail/border.h"
 #include "imgproc/filter/detail/linear.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/interrupt.h"
@@ -75,29 +77,34 @@ Element element_of(const Mat& kernel, Point anchor, const char* func) {
   return e;
 }
 
-// Padded rows of the image: row k of the padded image (k - anchor.y in source rows), border columns
-// included, as element type T.
-template <class T>
-struct Padded {
-  const Mat& src;
-  const detail::BorderMap& xmap;
-  const detail::BorderMap& ymap;
-  T border;
-  int cn;
+// The row loops of the passes: plain element-wise extrema, compiled per CPU target so that they
+// run on the widest vectors the processor has.  Every pass below is made of them.
+template <class Op, class T>
+OVIX_CPU_CLONES void extremum_of(T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = Op::apply(a[i], b[i]);
+}
 
-  void read(int k, T* out) const {
-    const int sy = ymap.map[static_cast<size_t>(k)];
-    const size_t n = xmap.map.size();
-    if (sy < 0) {
-      std::fill(out, out + n * static_cast<size_t>(cn), border);
-      return;
-    }
-    const T* row = reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
-    for (size_t q = 0; q < n; ++q) {
-      const int sx = xmap.map[q];
-      for (int c = 0; c < cn; ++c) out[q * static_cast<size_t>(cn) + static_cast<size_t>(c)] = sx < 0 ? border : row[sx * cn + c];
-    }
+template <class Op, class T>
+OVIX_CPU_CLONES void extremum_into(T* __restrict d, const T* __restrict b, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = Op::apply(d[i], b[i]);
+}
+
+// Windowed extrema by doubling: level j holds the extremum of 2^j consecutive pixels, made from
+// two entries of level j - 1; a window of any length L is then the extremum of two overlapping
+// entries of the largest level with 2^j <= L.  log2(L) + 1 vectorised passes per row, no
+// division, no branch per pixel, and every result is exact.
+struct Levels {
+  // The level a window of `len` pixels reads (2^level <= len) and the offset of its second entry.
+  static int of(int len) {
+    int j = 0;
+    while ((2 << j) <= len) ++j;
+    return j;
   }
+};
+
+// A run of `len` element entries in one element row, starting at column x0.
+struct Run {
+  int dy, x0, len;
 };
 
 // One erosion or dilation of S into D.
@@ -106,75 +113,101 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
   const detail::BorderMap xmap(S.cols, e.cols, e.anchor.x, border_type, func);
   const detail::BorderMap ymap(S.rows, e.rows, e.anchor.y, border_type, func);
   const int cn = S.channels();
-  const size_t width = static_cast<size_t>(S.cols) * cn, pw = xmap.map.size() * static_cast<size_t>(cn);
-  const Padded<T> padded{S, xmap, ymap, border, cn};
+  const size_t c = static_cast<size_t>(cn);
+  const size_t width = static_cast<size_t>(S.cols) * c, pw = xmap.map.size() * c;
+  const int kh = e.rows;
+
+  // The element as runs of consecutive entries per row.
+  std::vector<Run> runs;
+  int longest = 1;
+  for (size_t i = 0; i < e.taps.size(); ++i) {
+    const Point t = e.taps[i];
+    if (i > 0 && e.taps[i - 1].y == t.y && e.taps[i - 1].x + 1 == t.x) {
+      ++runs.back().len;
+    } else {
+      runs.push_back(Run{t.y, t.x, 1});
+    }
+    longest = std::max(longest, runs.back().len);
+  }
+  const int levels = Levels::of(longest) + 1;
+
+  // Level 0 of padded row k is that row; level j is made from level j - 1.
+  auto build_levels = [&](int k, T* base) {
+    const int sy = ymap.map[static_cast<size_t>(k)];
+    if (sy < 0) {
+      std::fill(base, base + pw, border);
+    } else {
+      detail::pad_row(reinterpret_cast<const T*>(S.data + static_cast<size_t>(sy) * S.step.p[0]), base, xmap, cn, border);
+    }
+    for (int j = 1; j < levels; ++j) {
+      const size_t half = (size_t{1} << (j - 1)) * c;
+      const T* prev = base + static_cast<size_t>(j - 1) * pw;
+      extremum_of<Op, T>(base + static_cast<size_t>(j) * pw, prev, prev + half, pw - half);
+    }
+  };
+  // The extremum over a run, for every output column: two entries of one level.
+  auto run_pair = [&](const T* base, int x0, int len, const T*& a, const T*& b) {
+    const int j = Levels::of(len);
+    a = base + static_cast<size_t>(j) * pw + static_cast<size_t>(x0) * c;
+    b = a + static_cast<size_t>(len - (1 << j)) * c;
+  };
+
   auto band = [&](int y0, int y1) {
-    const int n = y1 - y0, kh = e.rows, kw = e.cols;
-    std::vector<T> rows(static_cast<size_t>(n + kh - 1) * pw);
-    for (int k = 0; k < n + kh - 1; ++k) padded.read(y0 + k, rows.data() + static_cast<size_t>(k) * pw);
     if (e.rectangular) {
-      // Along x (van Herk / Gil-Werman): block-wise running extrema forwards (g) and backwards (h);
-      // the window [x, x + kw) is op(h[x], g[x + kw - 1]).
-      std::vector<T> g(pw), h(pw), across(static_cast<size_t>(n + kh - 1) * width);
-      const size_t npix = xmap.map.size();
-      for (int k = 0; k < n + kh - 1; ++k) {
-        const T* p = rows.data() + static_cast<size_t>(k) * pw;
-        for (size_t q = 0; q < npix; ++q) {
-          for (int c = 0; c < cn; ++c) {
-            const size_t i = q * cn + c;
-            g[i] = q % kw == 0 ? p[i] : Op::apply(g[i - cn], p[i]);
+      // Separable: along x by the levels of each padded row, then along y by the same doubling
+      // over strips of rows kept in cache.
+      const int strip = std::max(64, 2 * kh);
+      std::vector<T> lv(static_cast<size_t>(levels) * pw);
+      std::vector<T> across(static_cast<size_t>(strip + kh - 1) * width);
+      for (int s0 = y0; s0 < y1; s0 += strip) {
+        const int n = std::min(strip, y1 - s0), m = n + kh - 1;
+        for (int k = 0; k < m; ++k) {
+          build_levels(s0 + k, lv.data());
+          const T *a, *b;
+          run_pair(lv.data(), 0, e.cols, a, b);
+          extremum_of<Op, T>(across.data() + static_cast<size_t>(k) * width, a, b, width);
+        }
+        const int jy = Levels::of(kh);
+        for (int j = 0; j < jy; ++j) {
+          const int step = 1 << j;
+          for (int k = 0; k + 2 * step <= m; ++k) {
+            T* row = across.data() + static_cast<size_t>(k) * width;
+            extremum_into<Op, T>(row, row + static_cast<size_t>(step) * width, width);
           }
         }
-        for (size_t q = npix; q-- > 0;) {
-          for (int c = 0; c < cn; ++c) {
-            const size_t i = q * cn + c;
-            h[i] = (q + 1) % kw == 0 || q + 1 == npix ? p[i] : Op::apply(h[i + cn], p[i]);
-          }
+        const size_t second = static_cast<size_t>(kh - (1 << jy)) * width;
+        for (int t = 0; t < n; ++t) {
+          const T* a = across.data() + static_cast<size_t>(t) * width;
+          extremum_of<Op, T>(reinterpret_cast<T*>(D.data + static_cast<size_t>(s0 + t) * D.step.p[0]), a, a + second,
+                             width);
         }
-        T* out = across.data() + static_cast<size_t>(k) * width;
-        for (size_t x = 0; x < width; ++x) out[x] = Op::apply(h[x], g[x + static_cast<size_t>(kw - 1) * cn]);
-      }
-      // Along y, the same over whole rows.
-      std::vector<T> gy(across.size()), hy(across.size());
-      const int m = n + kh - 1;
-      for (int k = 0; k < m; ++k) {
-        T* gk = gy.data() + static_cast<size_t>(k) * width;
-        const T* a = across.data() + static_cast<size_t>(k) * width;
-        if (k % kh == 0) {
-          std::copy(a, a + width, gk);
-        } else {
-          const T* prev = gk - width;
-          for (size_t x = 0; x < width; ++x) gk[x] = Op::apply(prev[x], a[x]);
-        }
-      }
-      for (int k = m; k-- > 0;) {
-        T* hk = hy.data() + static_cast<size_t>(k) * width;
-        const T* a = across.data() + static_cast<size_t>(k) * width;
-        if ((k + 1) % kh == 0 || k + 1 == m) {
-          std::copy(a, a + width, hk);
-        } else {
-          const T* next = hk + width;
-          for (size_t x = 0; x < width; ++x) hk[x] = Op::apply(next[x], a[x]);
-        }
-      }
-      for (int t = 0; t < n; ++t) {
-        T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + t) * D.step.p[0]);
-        const T* hk = hy.data() + static_cast<size_t>(t) * width;
-        const T* gk = gy.data() + static_cast<size_t>(t + kh - 1) * width;
-        for (size_t x = 0; x < width; ++x) out[x] = Op::apply(hk[x], gk[x]);
       }
       return;
     }
-    for (int t = 0; t < n; ++t) {
-      T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + t) * D.step.p[0]);
-      std::fill(out, out + width, Op::template neutral<T>());
-      for (const Point& tap : e.taps) {
-        const T* p = rows.data() + static_cast<size_t>(t + tap.y) * pw + static_cast<size_t>(tap.x) * cn;
-        for (size_t x = 0; x < width; ++x) out[x] = Op::apply(out[x], p[x]);
+    // Any other element: a ring of the levels of the last kh padded rows; each output row takes
+    // two vectorised passes per run of the element.
+    const size_t slot = static_cast<size_t>(levels) * pw;
+    std::vector<T> ring(static_cast<size_t>(kh) * slot);
+    for (int k = y0; k < y0 + kh - 1; ++k) build_levels(k, ring.data() + static_cast<size_t>((k - y0) % kh) * slot);
+    for (int y = y0; y < y1; ++y) {
+      const int last = y + kh - 1;
+      build_levels(last, ring.data() + static_cast<size_t>((last - y0) % kh) * slot);
+      T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y) * D.step.p[0]);
+      bool first = true;
+      for (const Run& r : runs) {
+        const T *a, *b;
+        run_pair(ring.data() + static_cast<size_t>((y + r.dy - y0) % kh) * slot, r.x0, r.len, a, b);
+        if (first) {
+          extremum_of<Op, T>(out, a, b, width);
+          first = false;
+        } else {
+          extremum_into<Op, T>(out, a, width);
+          extremum_into<Op, T>(out, b, width);
+        }
       }
     }
   };
-  detail::run_row_bands(S.rows, pw * sizeof(T) * static_cast<size_t>(e.rows + 2), detail::RowBandFn(band));
+  detail::run_row_bands(S.rows, pw * sizeof(T) * static_cast<size_t>(levels + 2), detail::RowBandFn(band));
 }
 
 // Whether two images of one size and type hold the same bytes.
@@ -196,8 +229,12 @@ void extremum(const Mat& src, Mat& dst, const Mat& kernel, Point anchor, int ite
   if (src.depth() == OV_16F) detail::throw_arguments_error("16-bit float images are not supported", func);
   if ((border_type & ~kBorderIsolated) == kBorderWrap) detail::throw_arguments_error("kBorderWrap is not supported", func);
   const Element e = element_of(kernel, anchor, func);
-  // Passes run into new matrices; the last result is copied into dst, which keeps its memory when
-  // it already has src's size and type (a region of a larger image stays one).
+  // The last pass writes into dst when dst shares no memory with src (dst keeps its memory when
+  // it already has src's size and type, so a region of a larger image stays one); the others, and
+  // every pass of an in-place call, run into new matrices.
+  const auto shares_memory = [](const Mat& a, const Mat& b) {
+    return a.data != nullptr && b.data != nullptr && a.datastart < b.dataend && b.datastart < a.dataend;
+  };
   Mat cur = src;
   if (!e.taps.empty()) {
     detail::visit_depth(src.depth(), [&](auto tag) {
@@ -205,9 +242,16 @@ void extremum(const Mat& src, Mat& dst, const Mat& kernel, Point anchor, int ite
       if constexpr (std::is_arithmetic_v<T>) {
         const T border = is_default_border(border_value) ? Op::template neutral<T>()
                                                         : detail::saturate_cast<T>(border_value[0]);
-        for (int i = 0; i < std::max(iterations, 1); ++i) {
+        const int passes = std::max(iterations, 1);
+        for (int i = 0; i < passes; ++i) {
           if (i > 0) detail::poll_interrupt();
-          Mat out(cur.rows, cur.cols, cur.type());
+          Mat out;
+          if (i + 1 == passes && !shares_memory(dst, src) && !shares_memory(dst, cur)) {
+            dst.create(cur.rows, cur.cols, cur.type());
+            out = dst;
+          } else {
+            out.create(cur.rows, cur.cols, cur.type());
+          }
           extremum_pass<Op, T>(cur, out, e, border_type, border, func);
           // A pass that changes nothing has reached the fixed point: the remaining ones would too.
           const bool settled = i + 1 < iterations && same_pixels(cur, out);
@@ -217,7 +261,7 @@ void extremum(const Mat& src, Mat& dst, const Mat& kernel, Point anchor, int ite
       }
     });
   }
-  cur.copy_to(dst);
+  if (cur.data != dst.data) cur.copy_to(dst);
 }
 
 }  // namespace
@@ -360,30 +404,54 @@ bool skeleton(const Mat& src, Mat& dst) {
           src.data[static_cast<size_t>(y) * src.step.p[0] + static_cast<size_t>(x)] != 0;
     }
   }
-  std::vector<size_t> remove;
+  // A pixel's test can only change when its neighbourhood does: each sub-iteration tests only
+  // the pixels not yet tested by it since a neighbour (or the pixel) last changed.  The removals,
+  // and so the result, are those of testing every pixel every time.
+  std::vector<size_t> pending[2], remove;
+  std::vector<uint8_t> queued[2];
+  for (int step = 0; step < 2; ++step) {
+    queued[step].assign(img.size(), 0);
+    for (size_t i = 0; i < img.size(); ++i)
+      if (img[i]) {
+        pending[step].push_back(i);
+        queued[step][i] = 1;
+      }
+  }
+  const ptrdiff_t around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
   for (bool changed = true; changed;) {
     changed = false;
     for (int step = 0; step < 2; ++step) {
       remove.clear();
-      for (int y = 1; y <= rows; ++y) {
-        for (int x = 1; x <= cols; ++x) {
-          const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
-          if (!img[i]) continue;
-          // p2..p9 clockwise from north
-          const uint8_t p[8] = {img[i - w], img[i - w + 1], img[i + 1], img[i + w + 1],
-                                img[i + w], img[i + w - 1], img[i - 1], img[i - w - 1]};
-          int count = 0, transitions = 0;
-          for (int k = 0; k < 8; ++k) {
-            count += p[k];
-            transitions += !p[k] && p[(k + 1) % 8];
-          }
-          if (count < 2 || count > 6 || transitions != 1) continue;
-          const bool ok = step == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
-                                    : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
-          if (ok) remove.push_back(i);
+      std::vector<size_t> tested;
+      tested.swap(pending[step]);
+      for (size_t i : tested) {
+        queued[step][i] = 0;
+        if (!img[i]) continue;
+        // p2..p9 clockwise from north
+        const uint8_t p[8] = {img[i - w], img[i - w + 1], img[i + 1], img[i + w + 1],
+                              img[i + w], img[i + w - 1], img[i - 1], img[i - w - 1]};
+        int count = 0, transitions = 0;
+        for (int k = 0; k < 8; ++k) {
+          count += p[k];
+          transitions += !p[k] && p[(k + 1) % 8];
         }
+        if (count < 2 || count > 6 || transitions != 1) continue;
+        const bool ok = step == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
+                                  : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
+        if (ok) remove.push_back(i);
       }
       for (size_t i : remove) img[i] = 0;
+      for (size_t i : remove) {
+        for (ptrdiff_t d : around) {
+          const size_t j = static_cast<size_t>(static_cast<ptrdiff_t>(i) + d);
+          if (!img[j]) continue;  // the zero frame is never foreground
+          for (int s2 = 0; s2 < 2; ++s2)
+            if (!queued[s2][j]) {
+              queued[s2][j] = 1;
+              pending[s2].push_back(j);
+            }
+        }
+      }
       changed |= !remove.empty();
     }
   }

@@ -1,0 +1,362 @@
+// Image kernels on a 4096x4096 8-bit image, on one thread, against libvips running the same
+// operation in the same process (memory to memory, its operation cache off).  Each case reports
+// its time as a multiple of a plain copy of the same bytes (counter "x_copy"), which makes runs
+// on machines of different speed and load comparable.  bench/kernels_py_bench.py times the
+// Python peers.
+
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "ovix/core/parallel.h"
+#include "ovix/arithm.h"
+#include "ovix/imgproc.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+
+ovix::Mat noise(int rows, int cols, int type) {
+  ovix::Mat m(rows, cols, type);
+  std::mt19937 rng(1);
+  const size_t bytes = m.total() * m.elem_size();
+  for (size_t i = 0; i < bytes; ++i) m.data[i] = static_cast<unsigned char>(rng());
+  return m;
+}
+
+const ovix::Mat& gray() {
+  static const ovix::Mat m = noise(kSide, kSide, OV_8UC1);
+  return m;
+}
+
+const ovix::Mat& bgr() {
+  static const ovix::Mat m = noise(kSide, kSide, OV_8UC3);
+  return m;
+}
+
+// The best of several copies of `bytes` bytes: the yardstick of every case.
+double copy_seconds(size_t bytes) {
+  std::vector<unsigned char> a(bytes, 1), b(bytes);
+  double best = 1e9;
+  for (int i = 0; i < 15; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// Times fn per iteration and reports the mean as a multiple of copying `bytes` bytes.
+template <class F>
+void run_case(benchmark::State& state, size_t bytes, F&& fn) {
+  ovix::set_num_threads(1);
+  vips_concurrency_set(1);
+  const double copy = copy_seconds(bytes);
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  state.counters["x_copy"] = total / static_cast<double>(state.iterations()) / copy;
+  ovix::set_num_threads(-1);
+}
+
+// ---- libvips: wrap a Mat without copying, run an operation, write the result to memory.
+
+struct VipsInit {
+  VipsInit() {
+    if (VIPS_INIT("kernels_bench")) vips_error_exit(nullptr);
+    vips_cache_set_max(0);
+  }
+};
+
+VipsImage* vips_view(const ovix::Mat& m) {
+  static VipsInit init;
+  return vips_image_new_from_memory(m.data, m.total() * m.elem_size(), m.cols, m.rows, m.channels(),
+                                    VIPS_FORMAT_UCHAR);
+}
+
+// Evaluates out into memory, as our kernels do, and releases it.
+void vips_finish(VipsImage* out) {
+  size_t size = 0;
+  void* buffer = vips_image_write_to_memory(out, &size);
+  benchmark::DoNotOptimize(buffer);
+  g_free(buffer);
+  g_object_unref(out);
+}
+
+template <class Op>
+void run_vips(benchmark::State& state, const ovix::Mat& src, Op&& op) {
+  VipsImage* in = vips_view(src);
+  run_case(state, src.total() * src.elem_size(), [&] {
+    VipsImage* out = nullptr;
+    if (op(in, &out)) vips_error_exit(nullptr);
+    vips_finish(out);
+  });
+  g_object_unref(in);
+}
+
+VipsImage* vips_kernel(int w, int h, double value) {
+  VipsImage* k = vips_image_new_matrix(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) *VIPS_MATRIX(k, x, y) = value;
+  return k;
+}
+
+// ---- our cases
+
+void BM_copy(benchmark::State& state) {
+  ovix::Mat dst(kSide, kSide, OV_8UC1);
+  run_case(state, gray().total(), [&] { gray().copy_to(dst); });
+}
+
+void BM_gaussian_5x5(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::gaussian_blur(gray(), dst, ovix::Size(5, 5), 0); });
+}
+
+void BM_box_5x5(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::box_filter(gray(), dst, -1, ovix::Size(5, 5)); });
+}
+
+void BM_sobel_dx_16s(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::sobel(gray(), dst, OV_16S, 1, 0); });
+}
+
+void morphology_case(benchmark::State& state, ovix::MorphShapes shape, int side, bool dilate) {
+  const ovix::Mat element = ovix::get_structuring_element(shape, ovix::Size(side, side));
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] {
+    if (dilate)
+      ovix::dilate(gray(), dst, element);
+    else
+      ovix::erode(gray(), dst, element);
+  });
+}
+
+void BM_erode_rect_3x3(benchmark::State& state) { morphology_case(state, ovix::kMorphologyRect, 3, false); }
+void BM_dilate_rect_3x3(benchmark::State& state) { morphology_case(state, ovix::kMorphologyRect, 3, true); }
+void BM_erode_rect_15x15(benchmark::State& state) { morphology_case(state, ovix::kMorphologyRect, 15, false); }
+void BM_erode_ellipse_15x15(benchmark::State& state) { morphology_case(state, ovix::kMorphologyEllipse, 15, false); }
+
+void BM_resize_linear_1024_to_4096(benchmark::State& state) {
+  const ovix::Mat small = noise(1024, 1024, OV_8UC1);
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::resize(small, dst, ovix::Size(kSide, kSide)); });
+}
+
+ovix::Mat rotation() {
+  ovix::Mat m(2, 3, OV_64FC1);
+  const double a = 0.3, c = std::cos(a), s = std::sin(a);
+  const double values[6] = {c, -s, 900, s, c, -500};
+  std::memcpy(m.data, values, sizeof values);
+  return m;
+}
+
+void BM_warp_affine_linear(benchmark::State& state) {
+  const ovix::Mat m = rotation();
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::warp_affine(gray(), dst, m, gray().size()); });
+}
+
+void BM_warp_perspective_linear(benchmark::State& state) {
+  ovix::Mat m(3, 3, OV_64FC1);
+  const double values[9] = {0.95, -0.29, 900, 0.29, 0.95, -500, 1e-5, 2e-5, 1};
+  std::memcpy(m.data, values, sizeof values);
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::warp_perspective(gray(), dst, m, gray().size()); });
+}
+
+void BM_remap_linear(benchmark::State& state) {
+  ovix::Mat map(kSide, kSide, OV_32FC2);
+  for (int y = 0; y < kSide; ++y) {
+    float* row = reinterpret_cast<float*>(map.ptr(y));
+    for (int x = 0; x < kSide; ++x) {
+      row[2 * x] = 0.95f * x + 0.1f * y + 3.25f;
+      row[2 * x + 1] = -0.1f * x + 0.95f * y + 200.5f;
+    }
+  }
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::remap(gray(), dst, map, ovix::Mat()); });
+}
+
+void color_case(benchmark::State& state, ovix::ColorConversionCodes code) {
+  ovix::Mat dst;
+  run_case(state, bgr().total() * 3, [&] { ovix::cvt_color(bgr(), dst, code); });
+}
+
+void BM_bgr_to_gray(benchmark::State& state) { color_case(state, ovix::kColorBGR2Gray); }
+void BM_bgr_to_hsv(benchmark::State& state) { color_case(state, ovix::kColorBGR2HSV); }
+void BM_bgr_to_lab(benchmark::State& state) { color_case(state, ovix::kColorBGR2Lab); }
+
+void BM_histogram(benchmark::State& state) {
+  ovix::Histogram hist;
+  const std::vector<ovix::Mat> images{gray()};
+  run_case(state, gray().total(), [&] { ovix::histogram(images, hist, 256, 0, 256); });
+}
+
+void BM_lut(benchmark::State& state) {
+  ovix::Mat table(1, 256, OV_8UC1);
+  for (int i = 0; i < 256; ++i) table.data[i] = static_cast<unsigned char>(255 - i);
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::lut(gray(), table, dst); });
+}
+
+// A million float points in a disc: the sort dominates.
+void BM_convex_hull_1m_points(benchmark::State& state) {
+  ovix::Mat points(1000000, 1, OV_32FC2);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-1, 1);
+  for (int i = 0; i < points.rows; ++i) {
+    float* p = reinterpret_cast<float*>(points.ptr(i));
+    do {
+      p[0] = u(rng), p[1] = u(rng);
+    } while (p[0] * p[0] + p[1] * p[1] > 1);
+  }
+  ovix::Mat hull;
+  run_case(state, points.total() * points.elem_size(), [&] { ovix::points_convex_hull(points, hull); });
+}
+
+// ---- the same operations in libvips
+
+void BM_vips_copy(benchmark::State& state) {
+  run_vips(state, gray(), [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
+}
+
+void BM_vips_gaussian_5x5(benchmark::State& state) {
+  // sigma 1.1 with min_ampl 0.2 gives vips a 5-tap integer mask, the size of ours.
+  run_vips(state, gray(), [](VipsImage* in, VipsImage** out) {
+    return vips_gaussblur(in, out, 1.1, "min_ampl", 0.2, "precision", VIPS_PRECISION_INTEGER, nullptr);
+  });
+}
+
+void BM_vips_box_5x5(benchmark::State& state) {
+  VipsImage* k = vips_kernel(5, 5, 1.0);
+  vips_image_set_double(k, "scale", 25.0);
+  run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) {
+    return vips_conv(in, out, k, "precision", VIPS_PRECISION_INTEGER, nullptr);
+  });
+  g_object_unref(k);
+}
+
+void BM_vips_sobel(benchmark::State& state) {
+  run_vips(state, gray(), [](VipsImage* in, VipsImage** out) { return vips_sobel(in, out, nullptr); });
+}
+
+void vips_morph_case(benchmark::State& state, int side, VipsOperationMorphology op) {
+  VipsImage* k = vips_kernel(side, side, 255.0);
+  run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) { return vips_morph(in, out, k, op, nullptr); });
+  g_object_unref(k);
+}
+
+void BM_vips_erode_rect_3x3(benchmark::State& state) { vips_morph_case(state, 3, VIPS_OPERATION_MORPHOLOGY_ERODE); }
+void BM_vips_dilate_rect_3x3(benchmark::State& state) {
+  vips_morph_case(state, 3, VIPS_OPERATION_MORPHOLOGY_DILATE);
+}
+void BM_vips_erode_rect_15x15(benchmark::State& state) {
+  vips_morph_case(state, 15, VIPS_OPERATION_MORPHOLOGY_ERODE);
+}
+
+void BM_vips_resize_linear_1024_to_4096(benchmark::State& state) {
+  const ovix::Mat small = noise(1024, 1024, OV_8UC1);
+  VipsImage* in = vips_view(small);
+  run_case(state, gray().total(), [&] {
+    VipsImage* out = nullptr;
+    if (vips_resize(in, &out, 4.0, "kernel", VIPS_KERNEL_LINEAR, nullptr)) vips_error_exit(nullptr);
+    vips_finish(out);
+  });
+  g_object_unref(in);
+}
+
+void BM_vips_warp_affine_linear(benchmark::State& state) {
+  const double a = 0.3, c = std::cos(a), s = std::sin(a);
+  run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) {
+    VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
+    VipsArrayInt* area = vips_array_int_newv(4, 0, 0, kSide, kSide);
+    const int r = vips_affine(in, out, c, -s, s, c, "interpolate", bilinear, "odx", 900.0, "ody", -500.0, "oarea",
+                              area, nullptr);
+    vips_area_unref(VIPS_AREA(area));
+    g_object_unref(bilinear);
+    return r;
+  });
+}
+
+void BM_vips_bgr_to_hsv(benchmark::State& state) {
+  run_vips(state, bgr(), [](VipsImage* in, VipsImage** out) {
+    return vips_colourspace(in, out, VIPS_INTERPRETATION_HSV, "source_space", VIPS_INTERPRETATION_sRGB, nullptr);
+  });
+}
+
+void BM_vips_bgr_to_lab(benchmark::State& state) {
+  run_vips(state, bgr(), [](VipsImage* in, VipsImage** out) {
+    return vips_colourspace(in, out, VIPS_INTERPRETATION_LABS, "source_space", VIPS_INTERPRETATION_sRGB, nullptr);
+  });
+}
+
+void BM_vips_bgr_to_gray(benchmark::State& state) {
+  run_vips(state, bgr(), [](VipsImage* in, VipsImage** out) {
+    return vips_colourspace(in, out, VIPS_INTERPRETATION_B_W, "source_space", VIPS_INTERPRETATION_sRGB, nullptr);
+  });
+}
+
+void BM_vips_histogram(benchmark::State& state) {
+  run_vips(state, gray(), [](VipsImage* in, VipsImage** out) { return vips_hist_find(in, out, nullptr); });
+}
+
+void BM_vips_lut(benchmark::State& state) {
+  VipsImage* table = nullptr;
+  VipsImage* identity = nullptr;
+  if (vips_identity(&identity, nullptr) || vips_invert(identity, &table, nullptr)) vips_error_exit(nullptr);
+  g_object_unref(identity);
+  run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) { return vips_maplut(in, out, table, nullptr); });
+  g_object_unref(table);
+}
+
+#define KERNEL_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)
+
+KERNEL_BENCH(BM_copy);
+KERNEL_BENCH(BM_vips_copy);
+KERNEL_BENCH(BM_gaussian_5x5);
+KERNEL_BENCH(BM_vips_gaussian_5x5);
+KERNEL_BENCH(BM_box_5x5);
+KERNEL_BENCH(BM_vips_box_5x5);
+KERNEL_BENCH(BM_sobel_dx_16s);
+KERNEL_BENCH(BM_vips_sobel);
+KERNEL_BENCH(BM_erode_rect_3x3);
+KERNEL_BENCH(BM_vips_erode_rect_3x3);
+KERNEL_BENCH(BM_dilate_rect_3x3);
+KERNEL_BENCH(BM_vips_dilate_rect_3x3);
+KERNEL_BENCH(BM_erode_rect_15x15);
+KERNEL_BENCH(BM_vips_erode_rect_15x15);
+KERNEL_BENCH(BM_erode_ellipse_15x15);
+KERNEL_BENCH(BM_resize_linear_1024_to_4096);
+KERNEL_BENCH(BM_vips_resize_linear_1024_to_4096);
+KERNEL_BENCH(BM_warp_affine_linear);
+KERNEL_BENCH(BM_vips_warp_affine_linear);
+KERNEL_BENCH(BM_warp_perspective_linear);
+KERNEL_BENCH(BM_remap_linear);
+KERNEL_BENCH(BM_bgr_to_gray);
+KERNEL_BENCH(BM_vips_bgr_to_gray);
+KERNEL_BENCH(BM_bgr_to_hsv);
+KERNEL_BENCH(BM_vips_bgr_to_hsv);
+KERNEL_BENCH(BM_bgr_to_lab);
+KERNEL_BENCH(BM_vips_bgr_to_lab);
+KERNEL_BENCH(BM_histogram);
+KERNEL_BENCH(BM_vips_histogram);
+KERNEL_BENCH(BM_lut);
+KERNEL_BENCH(BM_vips_lut);
+KERNEL_BENCH(BM_convex_hull_1m_points);
+
+}  // namespace
