@@ -11,7 +11,8 @@ phase() {
     "${@:2}"
   fi
 }
-phase build bash scripts/build.sh
+# The benchmarks are not tests: they are built by scripts/build.sh, not here.
+phase build env MERIDEX_BUILD_BENCH=OFF bash scripts/build.sh
 phase ctest ctest --test-dir build --output-on-failure -j"$(nproc)"
 if compgen -G "tests/python/test_*.py" >/dev/null; then
   phase pytest env PYTHONPATH="$PWD/build/python" /usr/bin/python3 -m pytest -q tests/python

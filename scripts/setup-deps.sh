@@ -12,10 +12,13 @@ packages=(
   libkissfft-dev libx11-dev xvfb xauth
   libzxing-dev
   # encoders and the peer decoder of the code tests and benchmark
-  zint dmtx-utils python3-qrcode python3-pyzbar
-  # the peer of the image kernels benchmark (linked by bench/kernels_bench only)
-  pkg-config libvips-dev
+  zint dmtx-utils python3-qrcode python3-pyzbar python3-shapely
 )
+# The peer of the image kernels benchmark (linked by bench/kernels_bench only); a build without
+# the benchmarks (MERIDEX_BUILD_BENCH=OFF, as the test run builds) does not need it.
+if [ "${MERIDEX_BUILD_BENCH:-ON}" != OFF ]; then
+  packages+=(pkg-config libvips-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
