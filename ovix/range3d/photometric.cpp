@@ -199,6 +199,8 @@ bool estimate_lights(const std::vector<Mat>& imgs, float precision, Eigen::Matri
   const Eigen::MatrixXd pinv = (unit.transpose() * unit).inverse() * unit.transpose();
 
   // Normals on the sampling grid; their mean turns to z.
+  std::vector<Eigen::Vector3d> weights(n);
+  for (int i = 0; i < n; ++i) weights[i] = pinv.col(i);
   std::vector<float> grid(3 * static_cast<size_t>(grid_rows) * grid_cols);
   std::vector<Eigen::Vector3d> row_mean(grid_rows);
   auto normal_band = [&](int begin, int end) {
@@ -207,7 +209,7 @@ bool estimate_lights(const std::vector<Mat>& imgs, float precision, Eigen::Matri
       float* out = &grid[3 * static_cast<size_t>(gr) * grid_cols];
       for (int gc = 0; gc < grid_cols; ++gc) {
         Eigen::Vector3d b = Eigen::Vector3d::Zero();
-        for (int i = 0; i < n; ++i) b += pinv.col(i) * static_cast<double>(imgs[i].ptr(gr * step)[gc * step]);
+        for (int i = 0; i < n; ++i) b += weights[i] * static_cast<double>(imgs[i].ptr(gr * step)[gc * step]);
         const double len = b.norm();
         if (len > 0) b /= len;
         sum += b;
@@ -269,25 +271,28 @@ bool estimate_lights(const std::vector<Mat>& imgs, float precision, Eigen::Matri
   if (!(s[0] + s[2] > 0)) angle = 0;
   if (mirror) angle = mirrored_angle;
   // Concave and convex surfaces turned by half a turn look alike; take the one whose inside
-  // stands above its border.
+  // stands above its border.  The shape, not its detail, decides: a grid of at most 256 x 256
+  // gradients serves.
   {
     const double ca = std::cos(angle), sa = std::sin(angle), flip = mirror ? -1.0 : 1.0;
-    Mat turned(grid_rows, grid_cols, kDepth_F32, 2);
-    for (int gr = 0; gr < grid_rows; ++gr) {
-      float* o = reinterpret_cast<float*>(turned.ptr(gr));
-      for (int gc = 0; gc < grid_cols; ++gc) {
-        const size_t k = static_cast<size_t>(gr) * grid_cols + gc;
+    const int every = std::max(1, (std::max(grid_rows, grid_cols) + 255) / 256);
+    const int zr_count = (grid_rows + every - 1) / every, zc_count = (grid_cols + every - 1) / every;
+    Mat turned(zr_count, zc_count, kDepth_F32, 2);
+    for (int zr = 0; zr < zr_count; ++zr) {
+      float* o = reinterpret_cast<float*>(turned.ptr(zr));
+      for (int zc = 0; zc < zc_count; ++zc) {
+        const size_t k = static_cast<size_t>(zr) * every * grid_cols + static_cast<size_t>(zc) * every;
         const double pk = p[k], qk = flip * q[k];
-        o[2 * gc] = static_cast<float>(ca * pk - sa * qk), o[2 * gc + 1] = static_cast<float>(sa * pk + ca * qk);
+        o[2 * zc] = static_cast<float>(ca * pk - sa * qk), o[2 * zc + 1] = static_cast<float>(sa * pk + ca * qk);
       }
     }
     const Mat z = integrate_gradient(turned);
     double border = 0;
     int border_count = 0;
-    for (int gr = 0; gr < grid_rows; ++gr) {
-      const double* zr = reinterpret_cast<const double*>(z.ptr(gr));
-      for (int gc = 0; gc < grid_cols; ++gc)
-        if (gr == 0 || gc == 0 || gr + 1 == grid_rows || gc + 1 == grid_cols) border += zr[gc], ++border_count;
+    for (int zr = 0; zr < zr_count; ++zr) {
+      const double* zrow = reinterpret_cast<const double*>(z.ptr(zr));
+      for (int zc = 0; zc < zc_count; ++zc)
+        if (zr == 0 || zc == 0 || zr + 1 == zr_count || zc + 1 == zc_count) border += zrow[zc], ++border_count;
     }
     if (border / border_count > 0) angle += M_PI;  // the whole height has mean 0
   }
