@@ -5,7 +5,7 @@
 // its ambiguity).  Every sum that decides a result is either exact (integers) or taken row by
 // row in a fixed order, so results do not depend on the number of threads.
 
-#include <Eigen/Dense>
+#include <Eigen/Core>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,6 +15,8 @@
 #include "core/detail/cpu_targets.h"
 #include "core/detail/parallel.h"
 #include "ovix/arithm/dxt.h"
+#include "ovix/core/algebra.h"
+#include "ovix/core/linalg.h"
 #include "ovix/range3d/range3d.h"
 
 namespace ovix {
@@ -51,19 +53,17 @@ OVIX_CPU_CLONES int32_t dot_row(const unsigned char* a, const unsigned char* b, 
   return s;
 }
 
-Eigen::Vector3d light_direction(double tilt, double slant) {
-  return {std::cos(tilt) * std::sin(slant), std::sin(tilt) * std::sin(slant), std::cos(slant)};
-}
+using Lights = std::vector<double>;  // n x 3, row-major
+
+// Its singular values from light to light: lights that span space well give ratios near 1.
+constexpr double kLeastSingularRatio = 1e-3;
 
 // Albedo, normal and gradient images of the lights' rows (n x 3); false for lights that span no
 // 3-D space.
-bool solve_normals(const std::vector<Mat>& imgs, const Eigen::MatrixXd& lights, Mat& albedo, Mat& normal,
-                   Mat& gradient) {
-  const size_t n = imgs.size();
-  const Eigen::Matrix3d ltl = lights.transpose() * lights;
-  const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(ltl);
-  if (!(eig.eigenvalues()[0] > 1e-6 * eig.eigenvalues()[2])) return false;
-  const Eigen::MatrixXd pinv = ltl.inverse() * lights.transpose();  // 3 x n
+bool solve_normals(const std::vector<Mat>& imgs, const Lights& lights, Mat& albedo, Mat& normal, Mat& gradient) {
+  const int n = static_cast<int>(imgs.size());
+  std::vector<double> pinv(3 * static_cast<size_t>(n));  // 3 x n
+  if (!(invert(lights.data(), n, 3, pinv.data(), kDecompSVD) > kLeastSingularRatio)) return false;
   const int rows = imgs[0].rows, cols = imgs[0].cols;
   albedo = Mat(rows, cols, kDepth_F32, 1), normal = Mat(rows, cols, kDepth_F32, 3);
   gradient = Mat(rows, cols, kDepth_F32, 2);
@@ -72,11 +72,9 @@ bool solve_normals(const std::vector<Mat>& imgs, const Eigen::MatrixXd& lights, 
     float *gx = g.data(), *gy = gx + cols, *gz = gy + cols;
     for (int r = begin; r < end; ++r) {
       std::fill(g.begin(), g.end(), 0.0f);
-      for (size_t i = 0; i < n; ++i) {
-        const Eigen::Index k = static_cast<Eigen::Index>(i);
-        add_weighted_row(gx, gy, gz, imgs[i].ptr(r), static_cast<float>(pinv(0, k)), static_cast<float>(pinv(1, k)),
-                         static_cast<float>(pinv(2, k)), cols);
-      }
+      for (int i = 0; i < n; ++i)
+        add_weighted_row(gx, gy, gz, imgs[i].ptr(r), static_cast<float>(pinv[i]), static_cast<float>(pinv[n + i]),
+                         static_cast<float>(pinv[2 * n + i]), cols);
       finish_row(gx, gy, gz, reinterpret_cast<float*>(albedo.ptr(r)), reinterpret_cast<float*>(normal.ptr(r)),
                  reinterpret_cast<float*>(gradient.ptr(r)), cols);
     }
@@ -124,17 +122,36 @@ Mat integrate_gradient(const Mat& g) {
   return er == rows && ec == cols ? z : z.roi(0, 0, cols, rows);
 }
 
-// The rotation taking the unit vector m onto z.
+// The rotation taking the unit vector m onto z (about m x z; half a turn about x for m = -z).
 Eigen::Matrix3d rotation_onto_z(const Eigen::Vector3d& m) {
-  const Eigen::Vector3d z(0, 0, 1), axis = m.cross(z);
-  const double s = axis.norm(), c = m.dot(z);
-  if (s < 1e-12) return c > 0 ? Eigen::Matrix3d::Identity() : Eigen::Matrix3d(Eigen::Vector3d(1, -1, -1).asDiagonal());
-  return Eigen::AngleAxisd(std::atan2(s, c), axis / s).toRotationMatrix();
+  const Eigen::Vector3d axis(m[1], -m[0], 0);  // m x z
+  const double s2 = axis.squaredNorm(), c = m[2];
+  if (s2 < 1e-24) return c > 0 ? Eigen::Matrix3d::Identity() : Eigen::Matrix3d(Eigen::Vector3d(1, -1, -1).asDiagonal());
+  Eigen::Matrix3d k;
+  k << 0, -axis[2], axis[1], axis[2], 0, -axis[0], -axis[1], axis[0], 0;
+  return Eigen::Matrix3d::Identity() + k + k * k * ((1 - c) / s2);
+}
+
+// The lower-triangular l with l l^T = b; false unless b is positive definite.
+bool cholesky3(const double b[3][3], Eigen::Matrix3d& l) {
+  l.setZero();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double v = b[i][j];
+      for (int k = 0; k < j; ++k) v -= l(i, k) * l(j, k);
+      if (i == j) {
+        if (!(v > 0)) return false;
+        l(i, i) = std::sqrt(v);
+      } else {
+        l(i, j) = v / l(j, j);
+      }
+    }
+  return true;
 }
 
 // The light matrix (n x 3, unit rows) of images taken under unknown lights of equal strength;
 // false when the images do not determine it.
-bool estimate_lights(const std::vector<Mat>& imgs, float precision, Eigen::MatrixXd& lights) {
+bool estimate_lights(const std::vector<Mat>& imgs, float precision, Lights& lights) {
   const int n = static_cast<int>(imgs.size()), rows = imgs[0].rows, cols = imgs[0].cols;
   const int step = std::max(1, static_cast<int>(std::lround(1.0 / std::sqrt(static_cast<double>(precision)))));
   const int grid_rows = (rows + step - 1) / step, grid_cols = (cols + step - 1) / step;
@@ -173,34 +190,37 @@ bool estimate_lights(const std::vector<Mat>& imgs, float precision, Eigen::Matri
     used += row_count[gr];
   }
   if (used < 16 * n) return false;
-  Eigen::MatrixXd g(n, n);
+  Mat g(n, n, kDepth_F64, 1), values, vectors;
   for (int i = 0, k = 0; i < n; ++i)
-    for (int j = i; j < n; ++j, ++k) g(i, j) = g(j, i) = static_cast<double>(gram[k]);
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(g);
-  const Eigen::VectorXd& ev = eig.eigenvalues();  // ascending
-  if (!(ev[n - 3] > 1e-9 * ev[n - 1])) return false;
-  const Eigen::MatrixXd u = eig.eigenvectors().rightCols(3);  // lights up to a 3 x 3 matrix
+    for (int j = i; j < n; ++j, ++k) g.at<double>(i, j) = g.at<double>(j, i) = static_cast<double>(gram[k]);
+  if (!eigen(g, values, vectors)) return false;  // descending, eigenvectors as rows
+  if (!(values.at<double>(2) > 1e-9 * values.at<double>(0))) return false;
+  // The rank-3 factor: the lights up to a 3 x 3 matrix A.
+  const auto u = [&](int i, int j) { return vectors.at<double>(j, i); };
 
   // Equal strengths: u_i B u_i^T = 1 for the symmetric B = A A^T.
-  Eigen::MatrixXd eq(n, 6);
+  std::vector<double> eq(6 * static_cast<size_t>(n)), eq_inv(6 * static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     const double a = u(i, 0), b = u(i, 1), c = u(i, 2);
-    eq.row(i) << a * a, 2 * a * b, 2 * a * c, b * b, 2 * b * c, c * c;
+    const double row[6] = {a * a, 2 * a * b, 2 * a * c, b * b, 2 * b * c, c * c};
+    std::copy(row, row + 6, &eq[6 * static_cast<size_t>(i)]);
   }
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(eq, Eigen::ComputeThinU | Eigen::ComputeThinV);
-  const Eigen::VectorXd& sv = svd.singularValues();
-  if (!(sv[5] > 1e-6 * sv[0])) return false;
-  const Eigen::VectorXd bv = svd.solve(Eigen::VectorXd::Ones(n));
-  Eigen::Matrix3d bm;
-  bm << bv[0], bv[1], bv[2], bv[1], bv[3], bv[4], bv[2], bv[4], bv[5];
-  const Eigen::LLT<Eigen::Matrix3d> chol(bm);
-  if (chol.info() != Eigen::Success) return false;
-  Eigen::MatrixXd unit = u * chol.matrixL().toDenseMatrix();  // unit rows: the lights up to a rotation
-  const Eigen::MatrixXd pinv = (unit.transpose() * unit).inverse() * unit.transpose();
+  if (!(invert(eq.data(), n, 6, eq_inv.data(), kDecompSVD) > 1e-6)) return false;
+  double bv[6] = {};
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < n; ++i) bv[j] += eq_inv[static_cast<size_t>(j) * n + i];
+  const double bm[3][3] = {{bv[0], bv[1], bv[2]}, {bv[1], bv[3], bv[4]}, {bv[2], bv[4], bv[5]}};
+  Eigen::Matrix3d chol;
+  if (!cholesky3(bm, chol)) return false;
+  Lights unit(3 * static_cast<size_t>(n));  // unit rows: the lights up to a rotation
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < 3; ++j) unit[3 * i + j] = u(i, 0) * chol(0, j) + u(i, 1) * chol(1, j) + u(i, 2) * chol(2, j);
+  std::vector<double> pinv(3 * static_cast<size_t>(n));
+  if (!(invert(unit.data(), n, 3, pinv.data(), kDecompSVD) > kLeastSingularRatio)) return false;
 
   // Normals on the sampling grid; their mean turns to z.
   std::vector<Eigen::Vector3d> weights(n);
-  for (int i = 0; i < n; ++i) weights[i] = pinv.col(i);
+  for (int i = 0; i < n; ++i) weights[i] = Eigen::Vector3d(pinv[i], pinv[n + i], pinv[2 * n + i]);
   std::vector<float> grid(3 * static_cast<size_t>(grid_rows) * grid_cols);
   std::vector<Eigen::Vector3d> row_mean(grid_rows);
   auto normal_band = [&](int begin, int end) {
@@ -258,11 +278,12 @@ bool estimate_lights(const std::vector<Mat>& imgs, float precision, Eigen::Matri
   std::array<double, 6> s{};
   for (const auto& r : row_sums)
     for (int k = 0; k < 6; ++k) s[k] += r[k];
-  // The direction (cos t, sin t) of least curl for a 2 x 2 moment matrix, and the curl left.
+  // The direction (cos t, sin t) of least curl for a 2 x 2 moment matrix, and the share of the
+  // curl left (the smaller eigenvalue over the larger).
   auto least_curl = [](double cc, double cd, double dd, double& angle) {
-    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix2d> e((Eigen::Matrix2d() << cc, cd, cd, dd).finished());
-    angle = std::atan2(e.eigenvectors()(1, 0), e.eigenvectors()(0, 0));
-    return e.eigenvalues()[0] / std::max(e.eigenvalues()[1], 1e-300);
+    angle = 0.5 * std::atan2(2 * cd, cc - dd) + M_PI / 2;  // across the major axis
+    const double mid = (cc + dd) / 2, half = std::hypot((cc - dd) / 2, cd);
+    return (mid - half) / std::max(mid + half, 1e-300);
   };
   double angle = 0, mirrored_angle = 0;
   const double plain_rest = least_curl(s[0], s[1], s[2], angle);
@@ -301,7 +322,11 @@ bool estimate_lights(const std::vector<Mat>& imgs, float precision, Eigen::Matri
   turn << c, -sn, 0, sn, c, 0, 0, 0, 1;
   if (mirror) turn = turn * Eigen::Vector3d(1, -1, 1).asDiagonal();
   // Normals n = turn * to_z * b; the lights turn alike.
-  lights = unit * (turn * to_z).transpose();
+  const Eigen::Matrix3d move = turn * to_z;
+  lights.assign(3 * static_cast<size_t>(n), 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) lights[3 * i + j] += unit[3 * i + k] * move(j, k);
   return true;
 }
 
@@ -353,10 +378,12 @@ bool PhotometricStero::photometric_stereo(const std::vector<Mat>& imgs, const st
     if (t == all_type) std::fill(std::begin(wanted), std::end(wanted), true);
     wanted[t] = true;
   }
-  Eigen::MatrixXd lights(n, 3);
+  Lights lights;
   if (calibrated) {
-    for (size_t i = 0; i < n; ++i)
-      lights.row(static_cast<Eigen::Index>(i)) = light_direction(tilt_list[i].radian, slant_list[i].radian);
+    for (size_t i = 0; i < n; ++i) {
+      const double t = tilt_list[i].radian, s = slant_list[i].radian;
+      lights.insert(lights.end(), {std::cos(t) * std::sin(s), std::sin(t) * std::sin(s), std::cos(s)});
+    }
   } else if (!estimate_lights(imgs, precision, lights)) {
     return false;
   }
