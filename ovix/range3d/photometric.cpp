@@ -46,7 +46,8 @@ OVIX_CPU_CLONES void finish_row(const float* gx, const float* gy, const float* g
   }
 }
 
-// Products of every pair of images over one row, exact in 32 bits for rows up to 33000 pixels.
+// Products of every pair of images over one row, exact in 32 bits for up to kExactColumns pixels.
+constexpr int kExactColumns = 32768;
 OVIX_CPU_CLONES int32_t dot_row(const unsigned char* a, const unsigned char* b, const unsigned char* use, int n) {
   int32_t s = 0;
   for (int x = 0; x < n; ++x) s += use[x] ? int32_t(a[x]) * int32_t(b[x]) : 0;
@@ -91,7 +92,8 @@ bool solve_normals(const std::vector<Mat>& imgs, const Lights& lights, Mat& albe
 Mat integrate_gradient(const Mat& g) {
   const int rows = g.rows, cols = g.cols, er = rows + (rows & 1), ec = cols + (cols & 1);
   auto pq = [&](int r, int x, int ch) {
-    return static_cast<double>(reinterpret_cast<const float*>(g.ptr(std::min(r, rows - 1)))[2 * std::min(x, cols - 1) + ch]);
+    return static_cast<double>(
+        reinterpret_cast<const float*>(g.ptr(std::min(r, rows - 1)))[2 * std::min(x, cols - 1) + ch]);
   };
   Mat f(er, ec, kDepth_F64, 1);
   auto div_band = [&](int begin, int end) {
@@ -176,9 +178,12 @@ bool estimate_lights(const std::vector<Mat>& imgs, float precision, Lights& ligh
       }
       int64_t* out = &row_gram[static_cast<size_t>(gr) * pairs];
       for (int i = 0, k = 0; i < n; ++i)
-        for (int j = i; j < n; ++j, ++k)
-          out[k] = dot_row(&a[static_cast<size_t>(i) * grid_cols], &a[static_cast<size_t>(j) * grid_cols], use.data(),
-                           grid_cols);
+        for (int j = i; j < n; ++j, ++k) {
+          out[k] = 0;
+          for (int x0 = 0; x0 < grid_cols; x0 += kExactColumns)
+            out[k] += dot_row(&a[static_cast<size_t>(i) * grid_cols + x0], &a[static_cast<size_t>(j) * grid_cols + x0],
+                              use.data() + x0, std::min(kExactColumns, grid_cols - x0));
+        }
       row_count[gr] = std::count(use.begin(), use.begin() + grid_cols, 1);
     }
   };
@@ -465,8 +470,9 @@ Mat PhotometricStero::curvature(bool gauss, int scale) const {
         const double py = down > up ? (rdown[2 * x] - rup[2 * x]) / double(down - up) : 0.0;
         const double qy = down > up ? (rdown[2 * x + 1] - rup[2 * x + 1]) / double(down - up) : 0.0;
         const double m = (py + qx) / 2, w = 1 + p * p + q * q;
-        o[x] = static_cast<float>(gauss ? (px * qy - m * m) / (w * w)
-                                        : ((1 + q * q) * px - 2 * p * q * m + (1 + p * p) * qy) / (2 * w * std::sqrt(w)));
+        o[x] =
+            static_cast<float>(gauss ? (px * qy - m * m) / (w * w)
+                                     : ((1 + q * q) * px - 2 * p * q * m + (1 + p * p) * qy) / (2 * w * std::sqrt(w)));
       }
     }
   };

@@ -59,9 +59,9 @@ bool PhotometricSteroCalib::calibration(const std::vector<Mat>& imgs, std::vecto
       }
     const std::vector<RunSet> parts = RunSet::from_range(brightest, find_threshold + 1, 255, false).components(8);
     if (parts.empty()) return false;
-    const RunSet sphere =
-        std::max_element(parts.begin(), parts.end(), [](const RunSet& a, const RunSet& b) { return a.area() < b.area(); })
-            ->fill_holes(0, 1e18);
+    const RunSet sphere = std::max_element(parts.begin(), parts.end(), [](const RunSet& a, const RunSet& b) {
+                            return a.area() < b.area();
+                          })->fill_holes(0, 1e18);
     const RunMoments m = sphere.moments();
     // Moments take pixel centres at +0.5; pixel (x, y) is centred at (x, y) here.
     cx = m.cx - 0.5, cy = m.cy - 0.5, radius = std::sqrt(m.area / M_PI);
