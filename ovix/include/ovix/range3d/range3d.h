@@ -267,12 +267,16 @@ class PhotometricStero {
   // |g| and the normal g / |g|.
   //
   // Uncalibrated (both lists empty; at least 6 images): the lights are found first.  The matrix
-  // of the grey values of the pixels lit in every image (a share `precision` of them) is
-  // factorised to rank 3, which leaves the lights known up to a 3 x 3 matrix; equal light
-  // strengths fix it up to a rotation, the assumption that the surface faces the camera on
-  // average fixes the z axis, and the integrability of the gradient field the rotation about z,
-  // except for the concave/convex choice, taken so that the surface bulges toward the camera.
-  // Albedos are then relative to a light strength of 1.
+  // of the grey values of the pixels lit (and not saturated) in every image, on a grid that
+  // keeps about a share `precision` of them, is factorised to rank 3, which leaves the lights
+  // known up to a 3 x 3 matrix; equal light strengths fix it up to a rotation, the assumption
+  // that the surface faces the camera on average fixes the z axis, and the integrability of the
+  // gradient field the rotation about z (a flat scene leaves that rotation open, which changes
+  // no normal), except for the concave/convex choice, taken so that the inside of the image
+  // stands above its border.
+  //
+  // Both forms give the albedo in grey levels under a light of strength 1 (reflectance times
+  // light strength).
   //
   // result_types (values 0 to 7) names the results computed in this run; the others are
   // computed when first asked for, with the same values.  false, with the previous results
