@@ -512,6 +512,15 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
   frame_keep_view_owner($result, frame_view_owner1, "$symname", frame_self_ptr1, frame_self_type1, frame_self_size1);
 }
 
+/* A standard container that a member answers by const reference is the object's own: SWIG 4.1
+   would copy it into a tuple; this hands out a view of it (kept alive with its owner above), which
+   shows the container's current contents.  NAME is the member. */
+%define %frame_container_reference_view(TYPE, NAME)
+%typemap(out, noblock=1) TYPE const & NAME {
+  $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
+}
+%enddef
+
 /* -------------------------------------------------------------------------------------------
  * In-place operators change the left operand and answer that same proxy, ownership unchanged.
  * ------------------------------------------------------------------------------------------- */

@@ -2,8 +2,9 @@
  * VolumeCalculator and HeightCalculator.  Outputs come back through the caller's objects: double *
  * and int * element views (OvVec*d(i), OvVec*i(i), OvMatx*1d.val), the Plane3D and RangeImage
  * passed in, and a ULongLongVec for the histogram.  The image data is a view that keeps its owner
- * alive; the fitted points come as a tuple of points.  The enumeration values are
- * module constants (constants.tsv).  The help texts come from range3d/range3d_help.tsv. */
+ * alive, and so is the list of fitted points (an OvPoint3dVec showing the estimator's current
+ * points).  The enumeration values are module constants (constants.tsv).  The help texts come
+ * from range3d/range3d_help.tsv. */
 
 #ifndef PYOVIX_RANGE3D_RANGE3D_I
 #define PYOVIX_RANGE3D_RANGE3D_I
@@ -30,6 +31,8 @@
 
 /* The sample points take a Point2iVec (or a point sequence deriving from it) only. */
 %apply SWIGTYPE const & { std::vector< meridex::geometry::Point2i > const &pts };
+
+%frame_container_reference_view(std::vector< ovix::Point3d >, get_fitted_points)
 
 /* The non-const overload stays in the prototype list; the const one always serves. */
 %warnfilter(SWIGWARN_LANG_OVERLOAD_SHADOW) ovix::RangeImage::get_image_data;
@@ -152,5 +155,6 @@ class HeightCalculator {
     double &z_resolution, double &low_tail_frac, double &high_tail_frac, double &low_height, double &high_height,
     double &volume, int *used_pixel_count;
 %clear std::vector< meridex::geometry::Point2i > const &pts;
+%clear std::vector< ovix::Point3d > const &get_fitted_points;
 
 #endif

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <numeric>
 #include <cstring>
+#include <limits>
 #include <random>
 
+#include "ovix/arithm.h"
 #include "ovix/core/parallel.h"
 
 namespace {
@@ -544,8 +546,15 @@ namespace {
 
 using meridex::geometry::Radian;
 
+double angle_deg(const double a[3], const float b[3]) {
+  const double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) /
+                   std::sqrt(double(b[0]) * b[0] + double(b[1]) * b[1] + double(b[2]) * b[2]);
+  return std::acos(std::clamp(c, -1.0, 1.0)) * 180 / kPi;
+}
+
 // A Lambertian sphere (radius 80, albedo 0.8) in front of a plane textured in albedo (0.3 to 0.7)
-// facing the camera, lit from six known directions, with Gaussian noise of one grey level.
+// facing the camera, lit from known directions of strength 250, with Gaussian noise of one grey
+// level.
 struct Lit {
   static constexpr int kSize = 240, kCx = 120, kCy = 120;
   static constexpr double kR = 80;
@@ -553,6 +562,7 @@ struct Lit {
   std::vector<Radian> tilts, slants;
 
   static bool on_sphere(int x, int y) { return std::hypot(x - kCx, y - kCy) < kR * 0.9; }
+  static bool on_plane(int x, int y) { return std::hypot(x - kCx, y - kCy) > kR + 3; }
   static void normal(int x, int y, double n[3]) {
     if (std::hypot(x - kCx, y - kCy) >= kR) {
       n[0] = n[1] = 0, n[2] = 1;
@@ -566,11 +576,11 @@ struct Lit {
     return 0.5 + 0.2 * std::sin(x * 0.3) * std::cos(y * 0.2);
   }
 
-  Lit() {
+  explicit Lit(int count = 6, double slant0 = 0.35) {
     std::mt19937 gen(11);
     std::normal_distribution<double> noise(0, 1.0);
-    for (int i = 0; i < 6; ++i) {
-      const double t = i * kPi / 3 + 0.2, s = 0.35 + 0.05 * i;
+    for (int i = 0; i < count; ++i) {
+      const double t = i * 2 * kPi / count + 0.2, s = slant0 + 0.05 * i;
       tilts.emplace_back(static_cast<float>(t));
       slants.emplace_back(static_cast<float>(s));
       const double l[3] = {std::cos(t) * std::sin(s), std::sin(t) * std::sin(s), std::cos(s)};
@@ -587,34 +597,156 @@ struct Lit {
   }
 };
 
-TEST(PhotometricStero, NormalsAndAlbedoOfASphereAndATexturedPlane) {
-  const Lit lit;
-  PhotometricStero ps;
-  ASSERT_TRUE(ps.photometric_stereo(lit.images, {}, lit.tilts, lit.slants));
-  const Mat normal = ps.get_normal(), albedo = ps.get_albedo(), grad = ps.get_gradient();
-  double err_sum = 0, worst_albedo = 0;  // sums
+// Mean normal error (degrees) and mean relative albedo error over the sphere and the plane.
+void expect_normals_and_albedo(PhotometricStero& ps) {
+  const Mat normal = ps.get_normal(), albedo = ps.get_albedo();
+  double angle_sum = 0, albedo_sum = 0;
   int count = 0;
   for (int y = 0; y < Lit::kSize; ++y)
     for (int x = 0; x < Lit::kSize; ++x) {
-      const bool sphere = Lit::on_sphere(x, y), plane = std::hypot(x - Lit::kCx, y - Lit::kCy) > Lit::kR + 3;
-      if (!sphere && !plane) continue;
+      if (!Lit::on_sphere(x, y) && !Lit::on_plane(x, y)) continue;
       double n[3];
       Lit::normal(x, y, n);
-      const float* got = reinterpret_cast<const float*>(normal.ptr(y)) + 3 * x;
-      err_sum += std::acos(std::min(1.0, got[0] * n[0] + got[1] * n[1] + got[2] * n[2])) * 180 / kPi;
+      angle_sum += angle_deg(n, reinterpret_cast<const float*>(normal.ptr(y)) + 3 * x);
+      albedo_sum += std::abs(albedo.at<float>(y, x) / 250.0 / Lit::albedo(x, y) - 1);  // light strength 250
       ++count;
-      // albedo and light strength 250 together
-      const double rho = albedo.at<float>(y, x) / 250.0;
-      worst_albedo += std::abs(rho / Lit::albedo(x, y) - 1);
-      const float* g = reinterpret_cast<const float*>(grad.ptr(y)) + 2 * x;
-      EXPECT_NEAR(g[0], -got[0] / got[2], 1e-4);
-      EXPECT_NEAR(g[1], -got[1] / got[2], 1e-4);
     }
-  EXPECT_LT(err_sum / count, 1.0);
-  EXPECT_LT(worst_albedo / count, 0.02);  // mean relative albedo error
-  EXPECT_EQ(ps.get_normal(true).type(), OV_8UC3);
-  EXPECT_EQ(ps.get_albedo(true).type(), OV_8UC1);
-  EXPECT_TRUE(ps.get_height().empty());
+  EXPECT_LT(angle_sum / count, 1.0);
+  EXPECT_LT(albedo_sum / count, 0.02);
+}
+
+TEST(PhotometricStero, NormalsAndAlbedoOfASphereAndATexturedPlane) {
+  for (int lights : {4, 6, 8}) {
+    SCOPED_TRACE(lights);
+    const Lit lit(lights);
+    PhotometricStero ps;
+    ASSERT_TRUE(ps.photometric_stereo(lit.images, {}, lit.tilts, lit.slants));
+    expect_normals_and_albedo(ps);
+  }
+}
+
+TEST(PhotometricStero, UncalibratedFindsTheLights) {
+  for (int lights : {6, 8}) {
+    SCOPED_TRACE(lights);
+    const Lit lit(lights, 0.3);
+    PhotometricStero ps;
+    ASSERT_TRUE(ps.photometric_stereo(lit.images, {}, {}, {}));
+    expect_normals_and_albedo(ps);
+    ASSERT_TRUE(ps.set_precision(0.1f));
+    ASSERT_TRUE(ps.photometric_stereo(lit.images, {}, {}, {}));
+    expect_normals_and_albedo(ps);
+  }
+}
+
+// Each derived image against its definition from the normals.
+TEST(PhotometricStero, DerivedImagesFollowTheNormals) {
+  const Lit lit;
+  PhotometricStero ps;
+  ASSERT_TRUE(ps.photometric_stereo(lit.images, {PhotometricStero::normalized_gradient_type}, lit.tilts, lit.slants));
+  const Mat normal = ps.get_normal(), grad = ps.get_gradient(), ngrad = ps.get_normalized_gradient();
+  ASSERT_EQ(grad.type(), OV_32FC2);
+  ASSERT_EQ(ngrad.type(), OV_32FC2);
+  for (int y = 0; y < Lit::kSize; y += 3)
+    for (int x = 0; x < Lit::kSize; x += 3) {
+      const float* n = reinterpret_cast<const float*>(normal.ptr(y)) + 3 * x;
+      const float* g = reinterpret_cast<const float*>(grad.ptr(y)) + 2 * x;
+      const float* ng = reinterpret_cast<const float*>(ngrad.ptr(y)) + 2 * x;
+      if (n[2] <= 0) continue;
+      EXPECT_NEAR(g[0], -n[0] / n[2], 1e-4 * (1 + std::abs(g[0])));
+      EXPECT_NEAR(g[1], -n[1] / n[2], 1e-4 * (1 + std::abs(g[1])));
+      EXPECT_NEAR(ng[0], -n[0], 1e-5);
+      EXPECT_NEAR(ng[1], -n[1], 1e-5);
+    }
+  const Mat vn = ps.get_normal(true), va = ps.get_albedo(true);
+  ASSERT_EQ(vn.type(), OV_8UC3);
+  ASSERT_EQ(va.type(), OV_8UC1);
+  EXPECT_EQ(vn.at<Vec3b>(Lit::kCy, Lit::kCx)[2], 255);  // facing the camera: n = (0, 0, 1)
+}
+
+// A sphere of radius R: H = -1/R, K = 1/R^2; the height is the sphere's cap above the plane.
+TEST(PhotometricStero, CurvaturesAndHeightOfASphere) {
+  const Lit lit(8);
+  PhotometricStero ps;
+  ASSERT_TRUE(ps.photometric_stereo(lit.images, {PhotometricStero::all_type}, lit.tilts, lit.slants));
+  const Mat h = ps.get_mean_shape(false, 3), k = ps.get_gauss_shape(false, 3), z = ps.get_height();
+  ASSERT_EQ(h.type(), OV_32FC1);
+  ASSERT_EQ(z.type(), OV_32FC1);
+  std::vector<double> hs, ks;
+  for (int y = 0; y < Lit::kSize; ++y)
+    for (int x = 0; x < Lit::kSize; ++x)
+      if (std::hypot(x - Lit::kCx, y - Lit::kCy) < Lit::kR * 0.7) hs.push_back(h.at<float>(y, x)), ks.push_back(k.at<float>(y, x));
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  EXPECT_NEAR(median(hs), -1 / Lit::kR, 0.05 / Lit::kR);
+  EXPECT_NEAR(median(ks), 1 / (Lit::kR * Lit::kR), 0.1 / (Lit::kR * Lit::kR));
+  // Cached results equal fresh ones; other scales are computed on demand.
+  EXPECT_EQ(norm(ps.get_mean_shape(), h), norm(ps.get_mean_shape(), h));
+  EXPECT_EQ(ps.get_mean_shape(false, 0).empty(), true);
+  EXPECT_EQ(ps.get_gauss_shape(true).type(), OV_8UC1);
+  // Inside the rim (whose steep, noisy normals the integration cannot follow) the height is the
+  // sphere's cap.
+  double worst = 0;
+  for (int y = 0; y < Lit::kSize; y += 4)
+    for (int x = 0; x < Lit::kSize; x += 4) {
+      const double r = std::hypot(x - Lit::kCx, y - Lit::kCy);
+      if (r > Lit::kR * 0.7) continue;
+      const double cap = std::sqrt(Lit::kR * Lit::kR - r * r) - Lit::kR;
+      worst = std::max(worst, std::abs((z.at<float>(y, x) - z.at<float>(Lit::kCy, Lit::kCx)) - cap));
+    }
+  EXPECT_LT(worst, 1.0);
+  const Mat zv = ps.get_height(true);
+  ASSERT_EQ(zv.type(), OV_8UC1);
+  EXPECT_EQ(zv.at<uint8_t>(Lit::kCy, Lit::kCx), 255);
+}
+
+// A smooth bump integrates to itself (up to a constant) from exact gradients, odd sizes too.
+TEST(PhotometricStero, HeightIntegratesTheGradient) {
+  for (const Size size : {Size(64, 48), Size(63, 47)}) {
+    std::vector<Mat> images;
+    std::vector<Radian> tilts, slants;
+    const auto bump = [](double x, double y) { return 12 * std::exp(-((x - 30) * (x - 30) + (y - 22) * (y - 22)) / 150); };
+    for (int i = 0; i < 5; ++i) {
+      const double t = i * 2 * kPi / 5, s = 0.5;
+      tilts.emplace_back(static_cast<float>(t)), slants.emplace_back(static_cast<float>(s));
+      const double l[3] = {std::cos(t) * std::sin(s), std::sin(t) * std::sin(s), std::cos(s)};
+      Mat m(size.height, size.width, kDepth_U8, 1);
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+          const double p = (bump(x + 1e-4, y) - bump(x - 1e-4, y)) / 2e-4, q = (bump(x, y + 1e-4) - bump(x, y - 1e-4)) / 2e-4;
+          const double w = std::sqrt(1 + p * p + q * q);
+          m.at<uint8_t>(y, x) = static_cast<uint8_t>(std::lround(250 * std::max(0.0, (-p * l[0] - q * l[1] + l[2]) / w)));
+        }
+      images.push_back(m);
+    }
+    PhotometricStero ps;
+    ASSERT_TRUE(ps.photometric_stereo(images, {}, tilts, slants));
+    const Mat z = ps.get_height();
+    double mean_got = 0, mean_want = 0;
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) mean_got += z.at<float>(y, x), mean_want += bump(x, y);
+    mean_got /= size.area(), mean_want /= size.area();
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x)
+        ASSERT_NEAR(z.at<float>(y, x) - mean_got, bump(x, y) - mean_want, 0.25) << x << "," << y;
+  }
+}
+
+TEST(PhotometricStero, ResultsDoNotDependOnTheThreadCount) {
+  const Lit lit(6, 0.3);
+  Mat first[3];
+  for (int threads : {1, 4}) {
+    set_num_threads(threads);
+    PhotometricStero ps;
+    ASSERT_TRUE(ps.photometric_stereo(lit.images, {PhotometricStero::all_type}, {}, {}));
+    const Mat now[3] = {ps.get_normal(), ps.get_height(), ps.get_mean_shape()};
+    for (int i = 0; i < 3; ++i) {
+      if (threads == 1) first[i] = now[i];
+      else EXPECT_EQ(norm(now[i], first[i], kNormInf), 0.0) << i;
+    }
+  }
+  set_num_threads(-1);
 }
 
 TEST(PhotometricStero, RefusesWhatItCannotSolve) {
@@ -622,15 +754,98 @@ TEST(PhotometricStero, RefusesWhatItCannotSolve) {
   PhotometricStero ps;
   std::vector<Mat> two(lit.images.begin(), lit.images.begin() + 2);
   EXPECT_FALSE(ps.photometric_stereo(two, {}, {lit.tilts[0], lit.tilts[1]}, {lit.slants[0], lit.slants[1]}));
-  EXPECT_FALSE(ps.photometric_stereo(lit.images, {}, {}, {}));  // uncalibrated: not available
+  std::vector<Mat> five(lit.images.begin(), lit.images.begin() + 5);
+  EXPECT_FALSE(ps.photometric_stereo(five, {}, {}, {}));  // too few for the uncalibrated form
+  EXPECT_FALSE(ps.photometric_stereo(lit.images, {}, lit.tilts, {}));  // one list alone
   std::vector<Radian> same(6, Radian(0.3f));
   EXPECT_FALSE(ps.photometric_stereo(lit.images, {}, same, same));  // one direction six times
+  EXPECT_FALSE(ps.photometric_stereo(lit.images, {static_cast<PhotometricStero::ResultType>(9)}, lit.tilts, lit.slants));
   std::vector<Mat> mixed = lit.images;
   mixed[2] = Mat(10, 10, kDepth_U8, 1);
   EXPECT_FALSE(ps.photometric_stereo(mixed, {}, lit.tilts, lit.slants));
+  std::vector<Mat> dark(6, Mat(20, 20, kDepth_U8, 1, Scalar(0)));
+  EXPECT_FALSE(ps.photometric_stereo(dark, {}, {}, {}));
+  EXPECT_TRUE(ps.get_normal().empty());  // a failed run leaves no results
+  EXPECT_TRUE(ps.get_height().empty());
   EXPECT_FALSE(ps.set_precision(0.05f));
   EXPECT_TRUE(ps.set_precision(0.5f));
   EXPECT_EQ(ps.get_precision(), 0.5f);
+}
+
+// A mirror sphere (radius 60 at (101.3, 92.7)) on a dark background, a sharp Phong highlight per
+// light and a faint diffuse term.
+struct MirrorSphere {
+  static constexpr double kCx = 101.3, kCy = 92.7, kR = 60;
+  std::vector<Mat> images;
+  std::vector<double> tilts, slants;
+  MirrorSphere() {
+    for (int i = 0; i < 6; ++i) {
+      const double t = i * kPi / 3 - 0.4, s = 0.3 + 0.08 * i;
+      tilts.push_back(std::atan2(std::sin(t), std::cos(t))), slants.push_back(s);
+      const double l[3] = {std::cos(t) * std::sin(s), std::sin(t) * std::sin(s), std::cos(s)};
+      Mat m(190, 210, kDepth_U8, 1, Scalar(5));
+      for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x) {
+          const double nx = (x - kCx) / kR, ny = (y - kCy) / kR, rr = nx * nx + ny * ny;
+          if (rr >= 1) continue;
+          const double n[3] = {nx, ny, std::sqrt(1 - rr)}, d = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+          const double mirror_z = 2 * d * n[2] - l[2];  // the light mirrored, against the view direction
+          const double v = 60 + 40 * std::max(0.0, d) + 150 * std::pow(std::max(0.0, mirror_z), 400);
+          m.at<uint8_t>(y, x) = static_cast<uint8_t>(std::min(255.0, std::round(v)));
+        }
+      images.push_back(m);
+    }
+  }
+};
+
+TEST(PhotometricSteroCalib, LightsFromTheHighlightsOnAMirrorSphere) {
+  const MirrorSphere scene;
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given);
+    PhotometricSteroCalib calib;
+    EXPECT_TRUE(calib.get_find_sphere_model());
+    if (given) {
+      ASSERT_TRUE(calib.set_sphere_position(meridex::geometry::Point2f(101.3f, 92.7f), 60.0f));
+    }
+    EXPECT_EQ(calib.get_find_sphere_model(), !given);
+    std::vector<Radian> tilts, slants;
+    ASSERT_TRUE(calib.calibration(scene.images, tilts, slants));
+    ASSERT_EQ(tilts.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+      const double l[3] = {std::cos(scene.tilts[i]) * std::sin(scene.slants[i]),
+                           std::sin(scene.tilts[i]) * std::sin(scene.slants[i]), std::cos(scene.slants[i])};
+      const float got[3] = {std::cos(tilts[i].radian) * std::sin(slants[i].radian),
+                            std::sin(tilts[i].radian) * std::sin(slants[i].radian), std::cos(slants[i].radian)};
+      EXPECT_LT(angle_deg(l, got), 1.0) << i;
+    }
+    meridex::geometry::Point2f c;
+    float radius = 0;
+    ASSERT_TRUE(calib.get_sphere_position(c, radius));
+    EXPECT_NEAR(c.x, MirrorSphere::kCx, 0.3);
+    EXPECT_NEAR(c.y, MirrorSphere::kCy, 0.3);
+    EXPECT_NEAR(radius, MirrorSphere::kR, 0.5);
+  }
+}
+
+TEST(PhotometricSteroCalib, RefusesWhatItCannotMeasure) {
+  const MirrorSphere scene;
+  PhotometricSteroCalib calib;
+  meridex::geometry::Point2f c;
+  float radius = 0;
+  EXPECT_FALSE(calib.get_sphere_position(c, radius));  // nothing found or set yet
+  EXPECT_FALSE(calib.set_find_sphere_model(true, 300));
+  EXPECT_FALSE(calib.set_sphere_position(c, 0.0f));
+  EXPECT_FALSE(calib.set_sphere_position(c, std::numeric_limits<float>::infinity()));
+  std::vector<Radian> tilts{Radian(1.0f)}, slants;
+  EXPECT_FALSE(calib.calibration({}, tilts, slants));
+  EXPECT_FALSE(calib.calibration(scene.images, tilts, slants, -1));
+  std::vector<Mat> mixed = scene.images;
+  mixed[1] = Mat(10, 10, kDepth_U8, 1);
+  EXPECT_FALSE(calib.calibration(mixed, tilts, slants));
+  EXPECT_FALSE(calib.calibration(scene.images, tilts, slants, 250));  // no highlight that bright
+  std::vector<Mat> dark(3, Mat(50, 50, kDepth_U8, 1, Scalar(0)));
+  EXPECT_FALSE(calib.calibration(dark, tilts, slants));  // no sphere
+  EXPECT_EQ(tilts.size(), 1u);  // untouched by the failures
 }
 
 }  // namespace

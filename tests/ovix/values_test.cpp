@@ -706,13 +706,14 @@ TEST(MatMembers, CopiesShareThePixelDataAndHoldTheirOwnHeaders) {
 
   PhotometricStero stereo;
   const auto results = OPEN_MEMBER(PhotometricStero, results);
-  (stereo.*results)[8].create(1, 1, OV_8UC1);
+  const int last = PhotometricStero::gauss_shape_type;
+  (stereo.*results)[last].create(1, 1, OV_8UC1);
   {
     PhotometricStero stereo_copy(stereo);
-    EXPECT_EQ((stereo_copy.*results)[8].data, (stereo.*results)[8].data);
-    EXPECT_EQ((stereo.*results)[8].u->int_a, 2);
+    EXPECT_EQ((stereo_copy.*results)[last].data, (stereo.*results)[last].data);
+    EXPECT_EQ((stereo.*results)[last].u->int_a, 2);
   }
-  EXPECT_EQ((stereo.*results)[8].u->int_a, 1);
+  EXPECT_EQ((stereo.*results)[last].u->int_a, 1);
 }
 
 TEST(OwnedContainers, BufferAssignment) {

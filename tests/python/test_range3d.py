@@ -1,6 +1,7 @@
 """Range images and the plane, volume and height tools on synthetic scenes, against numpy sums and
 statistics of the same cells; their calling forms and archives."""
 
+import gc
 import math
 
 import numpy as np
@@ -99,7 +100,9 @@ def test_plane_estimation_of_noisy_plane():
     angle = math.degrees(math.acos(abs(np.dot(unit((n[0], n[1], n[2])), unit((-BX, -BY, 1))))))
     assert angle < 0.05
     assert est.get_rms() == pytest.approx(0.005, rel=0.1)
-    assert 0.9 * 90000 < len(est.get_fitted_points()) < 0.99 * 90000
+    fitted = est.get_fitted_points()
+    assert isinstance(fitted, m.OvPoint3dVec) and not fitted.thisown
+    assert 0.9 * 90000 < len(fitted) < 0.99 * 90000
 
     pts = m.Point2iVec([m.Point2i(x, y) for y in range(360, 500, 15) for x in range(10, 600, 25)])
     est.set_points_sample_type(m.Plane3DEstimator_kNeighborhoodMedian)
@@ -278,3 +281,18 @@ def test_archives_of_range_objects():
     mat = m.BinaryOutputArchive()
     mat.write(m.Mat())
     assert ar.pop_buffer().byte_size() == 4 + mat.pop_buffer().byte_size() + 8 + 8
+
+
+def test_fitted_points_are_a_view_that_keeps_the_estimator():
+    img, _ = scene()
+    est = m.Plane3DEstimator()
+    est.set_keep_fit_points(True)
+    fitted = est.get_fitted_points()
+    assert len(fitted) == 0
+    assert est.execute(img, rect(0, 400, 10, 5), m.Plane3D())
+    assert len(fitted) == 50  # the list as it is now
+    p = fitted[49]
+    assert (p.x, p.y) == pytest.approx((9 * RES, 404 * RES))
+    del est
+    gc.collect()
+    assert len(fitted) == 50 and fitted[0].z == pytest.approx(A + BY * 400 * RES)

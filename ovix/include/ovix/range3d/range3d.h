@@ -237,6 +237,10 @@ class Plane3DEstimator {
 };
 
 // Photometric stereo: surface properties from images taken under several lights.
+//
+// The surface is seen along -z (z points from the surface to the camera), x along the columns
+// and y along the rows; one pixel is the unit of x, y and of heights.  Each pixel's grey values
+// follow the Lambertian model I_i = rho * (l_i . n) under lights l_i of equal strength.
 class PhotometricStero {
  public:
   enum ResultType : int {
@@ -255,53 +259,72 @@ class PhotometricStero {
   PhotometricStero& operator=(const PhotometricStero&) = default;
   virtual ~PhotometricStero() = default;
 
-  // Surface orientation and albedo from 8-bit one-channel images of one size taken under lights
-  // of known direction: light i comes from (cos tilt_i sin slant_i, sin tilt_i sin slant_i,
-  // cos slant_i), tilt the angle within the x-y plane from x, slant the angle from z.  Per pixel
-  // the least-squares solution g of L g = I gives the albedo |g| and the normal g / |g|.  false
-  // for fewer than 3 images, images of another type or size, angle lists of another length, a
-  // light set that spans no 3-D space, and empty angle lists (the uncalibrated form is not
-  // available).  result_types is accepted for its meaning "compute together"; every available
-  // result is computed.
-  bool photometric_stereo(const std::vector<Mat>& images, const std::vector<ResultType>& result_types,
-                          const std::vector<meridex::geometry::Radian>& tilts,
-                          const std::vector<meridex::geometry::Radian>& slants);
+  // Albedo and normals from 8-bit one-channel images of one size.
+  //
+  // Calibrated (tilts and slants of the images' count): light i comes from (cos tilt_i sin
+  // slant_i, sin tilt_i sin slant_i, cos slant_i), tilt the angle within the x-y plane from x,
+  // slant the angle from z; per pixel the least-squares solution g of L g = I gives the albedo
+  // |g| and the normal g / |g|.
+  //
+  // Uncalibrated (both lists empty; at least 6 images): the lights are found first.  The matrix
+  // of the grey values of the pixels lit (and not saturated) in every image, on a grid that
+  // keeps about a share `precision` of them, is factorised to rank 3, which leaves the lights
+  // known up to a 3 x 3 matrix; equal light strengths fix it up to a rotation, the assumption
+  // that the surface faces the camera on average fixes the z axis, and the integrability of the
+  // gradient field the rotation about z (a flat scene leaves that rotation open, which changes
+  // no normal), except for the concave/convex choice, taken so that the inside of the image
+  // stands above its border.
+  //
+  // Both forms give the albedo in grey levels under a light of strength 1 (reflectance times
+  // light strength).
+  //
+  // result_types (values 0 to 7) names the results computed in this run; the others are
+  // computed when first asked for, with the same values.  false, with the previous results
+  // dropped, for fewer than 3 images (6 uncalibrated), images of another type or size, angle
+  // lists of another length or only one of them empty, a light set that spans no 3-D space, an
+  // unknown result type, or (uncalibrated) too few pixels lit in every image.
+  bool photometric_stereo(const std::vector<Mat>& images, const std::vector<ResultType>& result_types = {},
+                          const std::vector<meridex::geometry::Radian>& tilts = {},
+                          const std::vector<meridex::geometry::Radian>& slants = {});
   // 32-bit float albedo (visual: 8-bit, scaled so that the largest albedo is 255).
   Mat get_albedo(bool visual = false);
-  // 32-bit float three-channel unit normals, x, y, z (visual: 8-bit, (n + 1) * 127.5).
+  // 32-bit float three-channel unit normals, x, y, z (visual: 8-bit, (n + 1) * 127.5); (0, 0, 0)
+  // where no light reached the pixel.
   Mat get_normal(bool visual = false);
-  // 32-bit float two-channel surface gradient (dz/dx, dz/dy) = (-nx / nz, -ny / nz); 0 where the
-  // normal does not face the camera.
+  // 32-bit float two-channel surface gradient (p, q) = (dz/dx, dz/dy) = (-nx / nz, -ny / nz); 0
+  // where the normal does not face the camera.
   Mat get_gradient();
-  // Results not available yet: empty matrices.
+  // 32-bit float two-channel gradient scaled to stay bounded at steep slopes:
+  // (p, q) / sqrt(1 + p^2 + q^2), that is (-nx, -ny) where the normal faces the camera.
   Mat get_normalized_gradient();
+  // 32-bit float mean curvature H and Gaussian curvature K (per pixel) of the height surface,
+  // from the gradient's derivatives taken as central differences over scale pixels (scale >= 1;
+  // otherwise an empty matrix):
+  //   H = ((1 + q^2) p_x - 2 p q m + (1 + p^2) q_y) / (2 (1 + p^2 + q^2)^(3/2)),
+  //   K = (p_x q_y - m^2) / (1 + p^2 + q^2)^2,  m = (p_y + q_x) / 2.
+  // A sphere of radius R bulging toward the camera has H = -1/R and K = 1/R^2.
+  // visual: 8-bit, 128 at 0, scaled so that the largest magnitude is 127.
   Mat get_mean_shape(bool visual = false, int scale = 1);
   Mat get_gauss_shape(bool visual = false, int scale = 1);
+  // 32-bit float height z (lowest point 0) whose gradient is nearest the gradient field in least
+  // squares (a Poisson equation with the field's own boundary, solved by cosine transform).
+  // visual: 8-bit, lowest 0, highest 255.
   Mat get_height(bool visual = false);
   // 0.1 to 1; speeds up only the uncalibrated form.
   bool set_precision(float value);
   float get_precision() const { return precision; }
 
  protected:
+  void compute_height();
+  Mat curvature(bool gauss, int scale) const;
+
   float precision = 1.0f;  // 0.1 to 1; 1 means no speed-up
-  int max_iterations = 0;
-  int border = 0;
-  int result_mask = 0;
-  float height_scale = 0.0f;
-  std::vector<Mat> images;
-  std::vector<meridex::geometry::Radian> tilts;
-  std::vector<meridex::geometry::Radian> slants;
-  Mat results[9];
-  bool result_valid[9] = {};
-  Mat normal_x;
-  Mat normal_y;
-  Mat normal_z;
-  Mat light_matrix;
-  std::vector<Mat> work;
-  bool computed = false;
+  Mat results[8];
 };
 
-// Calibrates the light directions of photometric stereo from images of a sphere.
+// Calibrates the light directions of photometric stereo from images of a mirror sphere, one
+// image per light.  The light's highlight lies where the sphere's normal halves the angle
+// between the light and the view direction z; its position on the sphere gives the light.
 class PhotometricSteroCalib {
  public:
   PhotometricSteroCalib() = default;
@@ -309,12 +332,29 @@ class PhotometricSteroCalib {
   PhotometricSteroCalib& operator=(const PhotometricSteroCalib&) = default;
   virtual ~PhotometricSteroCalib() = default;
 
+  // 8-bit one-channel images of one size.  The sphere is the one set by set_sphere_position, or,
+  // when auto_find is on, the largest 8-connected set of pixels above the finding threshold in
+  // the brightest of the images (its centre and the radius of its area).  Per image the
+  // highlight is the centroid of the sphere's pixels above threshold, weighted by how far above.
+  // tilts and slants are replaced by one angle per image.  false (lists untouched) for no
+  // images, images of another type or size, a threshold outside 0..255, no sphere, or an image
+  // without a highlight on the sphere.
+  bool calibration(const std::vector<Mat>& images, std::vector<meridex::geometry::Radian>& tilts,
+                   std::vector<meridex::geometry::Radian>& slants, int threshold = 170);
+  // threshold in 0..255; false (nothing changed) otherwise.
+  bool set_find_sphere_model(bool auto_find, int threshold = 40);
+  bool get_find_sphere_model() const { return auto_find_sphere; }
+  // Sets the sphere (pixel coordinates, pixel (x, y) centred at (x, y)) and turns automatic
+  // finding off; false for a radius that is not positive and finite or a centre not finite.
+  bool set_sphere_position(const meridex::geometry::Point2f& center, const float& radius);
+  // The sphere set or found by the last calibration; false while there is none.
+  bool get_sphere_position(meridex::geometry::Point2f& center, float& radius) const;
+
  protected:
   float sphere_radius = 0.0f;
   meridex::geometry::Point2f center;
-  bool auto_find_sphere = false;
-  bool calibrated = false;
-  int find_threshold = 0;
+  bool auto_find_sphere = true;
+  int find_threshold = 40;
 };
 
 }  // namespace ovix
