@@ -19,13 +19,6 @@ struct Located {
   double rank;  // place in the find order, 0 first
 };
 
-// The profile caliper set the tool keeps, copied from the caller's.
-std::shared_ptr<ProfileCaliperSet> copy_of(const ProfileCaliperSet& set) {
-  if (auto line = dynamic_cast<const LineProfileCaliperSet*>(&set)) return std::make_shared<LineProfileCaliperSet>(*line);
-  if (auto arc = dynamic_cast<const CircleProfileCaliperSet*>(&set)) return std::make_shared<CircleProfileCaliperSet>(*arc);
-  return nullptr;
-}
-
 }  // namespace
 
 void EdgeWidthMeasureResult::clear() {
@@ -113,26 +106,14 @@ EdgeWidthMeasure::EdgeWidthMeasure(const ProfileCaliperSet& profile_caliperset) 
 }
 
 bool EdgeWidthMeasure::set_profile_caliperset(const ProfileCaliperSet& profile_caliperset) {
-  auto copy = copy_of(profile_caliperset);
+  auto copy = detail::copy_caliper_set(profile_caliperset);
   if (!copy) return false;
   impl->set = std::move(copy);
   return true;
 }
 
 bool EdgeWidthMeasure::get_profile_caliperset(ProfileCaliperSet& out) const {
-  if (auto line = dynamic_cast<LineProfileCaliperSet*>(&out)) {
-    auto own = dynamic_cast<const LineProfileCaliperSet*>(impl->set.get());
-    if (!own) return false;
-    *line = *own;
-    return true;
-  }
-  if (auto arc = dynamic_cast<CircleProfileCaliperSet*>(&out)) {
-    auto own = dynamic_cast<const CircleProfileCaliperSet*>(impl->set.get());
-    if (!own) return false;
-    *arc = *own;
-    return true;
-  }
-  return false;
+  return detail::copy_caliper_set_into(*impl->set, out);
 }
 
 void EdgeWidthMeasure::set_dual_edge_type(DualEdgeType type) {
@@ -215,20 +196,11 @@ bool EdgeWidthMeasure::execute(const Mat& img) {
         points.push_back(edges.back().point);
       }
       // Rank in the find order.
-      const double n = frame.n, centre = 0.5 * (n - 1);
-      std::vector<double> key(edges.size());
-      for (size_t i = 0; i < edges.size(); ++i) {
-        const double pos = edges[i].edge.pos;
-        switch (impl->direction) {
-          case kFindDirectionRightToLeft: key[i] = -pos; break;
-          case kFindDirectionCenterOutward: key[i] = std::abs(pos - centre); break;
-          case kFindDirectionOutsideIn: key[i] = std::min(pos, n - 1 - pos); break;
-          default: key[i] = pos;
-        }
-      }
-      for (size_t i = 0; i < edges.size(); ++i) {
-        edges[i].rank = static_cast<double>(std::count_if(key.begin(), key.end(), [&](double v) { return v < key[i]; }));
-      }
+      const double n = frame.n;
+      std::vector<double> positions(edges.size());
+      for (size_t i = 0; i < edges.size(); ++i) positions[i] = edges[i].edge.pos;
+      const std::vector<double> rank = detail::find_order_ranks(positions, frame.n, impl->direction);
+      for (size_t i = 0; i < edges.size(); ++i) edges[i].rank = rank[i];
       impl->peak = 0;
       for (double c : contrast) {
         if (std::isfinite(c)) impl->peak = std::max(impl->peak, std::abs(c));

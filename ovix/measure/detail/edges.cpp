@@ -220,6 +220,45 @@ bool polarity_matches(int polarity, double contrast) {
   return true;
 }
 
+std::vector<double> find_order_ranks(const std::vector<double>& positions, int n, FindDirectionType direction) {
+  std::vector<double> key(positions.size()), rank(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const double pos = positions[i];
+    switch (direction) {
+      case kFindDirectionRightToLeft: key[i] = -pos; break;
+      case kFindDirectionCenterOutward: key[i] = std::abs(pos - 0.5 * (n - 1)); break;
+      case kFindDirectionOutsideIn: key[i] = std::min(pos, n - 1 - pos); break;
+      default: key[i] = pos;
+    }
+  }
+  for (size_t i = 0; i < key.size(); ++i) {
+    rank[i] = static_cast<double>(std::count_if(key.begin(), key.end(), [&](double v) { return v < key[i]; }));
+  }
+  return rank;
+}
+
+std::shared_ptr<ProfileCaliperSet> copy_caliper_set(const ProfileCaliperSet& set) {
+  if (auto line = dynamic_cast<const LineProfileCaliperSet*>(&set)) return std::make_shared<LineProfileCaliperSet>(*line);
+  if (auto arc = dynamic_cast<const CircleProfileCaliperSet*>(&set)) return std::make_shared<CircleProfileCaliperSet>(*arc);
+  return nullptr;
+}
+
+bool copy_caliper_set_into(const ProfileCaliperSet& own, ProfileCaliperSet& out) {
+  if (auto line = dynamic_cast<LineProfileCaliperSet*>(&out)) {
+    auto src = dynamic_cast<const LineProfileCaliperSet*>(&own);
+    if (!src) return false;
+    *line = *src;
+    return true;
+  }
+  if (auto arc = dynamic_cast<CircleProfileCaliperSet*>(&out)) {
+    auto src = dynamic_cast<const CircleProfileCaliperSet*>(&own);
+    if (!src) return false;
+    *arc = *src;
+    return true;
+  }
+  return false;
+}
+
 Mat profile_mat(const std::vector<double>& values) {
   Mat m(1, std::max<int>(1, static_cast<int>(values.size())), OV_64FC1, Scalar::all(0));
   if (values.empty()) return Mat();
