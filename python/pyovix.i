@@ -36,6 +36,7 @@
 %include "measure/values.i"
 %include "measure/calipers.i"
 %include "measure/finders.i"
+%include "measure/inspect.i"
 %include "match/values.i"
 %include "imgutil/values.i"
 %include "imgutil/stopwatch.i"

@@ -1,5 +1,6 @@
-// Value model of the measurement tools not measured here yet: their implementation objects hold
-// no state.  The calipers, profile caliper sets, finders and width tools have sources of their own.
+// Edge sets and the value model of the measurement tools not measured here yet: their
+// implementation objects hold no state.  The calipers, profile caliper sets, finders, width
+// tools and edge inspection have sources of their own.
 
 #include "ovix/measure/measure.h"
 
@@ -20,12 +21,5 @@ void CaliperDualEdgeSet::clear() {
   fit_pts_edge2.clear();
 }
 
-class SingleEdgeInspect::Impl {};
-SingleEdgeInspect::SingleEdgeInspect() : impl(std::make_shared<Impl>()) {}
-SingleEdgeInspect::~SingleEdgeInspect() = default;
-
-class DualEdgeInspect::Impl {};
-DualEdgeInspect::DualEdgeInspect() : impl(std::make_shared<Impl>()) {}
-DualEdgeInspect::~DualEdgeInspect() = default;
 
 }  // namespace ovix

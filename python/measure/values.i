@@ -1,5 +1,6 @@
-/* The plain values of the measurement tools: caliper results, edge widths, edge flaws and the
- * edge inspection parameters.  Each field is an attribute of its own name; a class-typed field
+/* The plain values of the measurement tools: caliper results, edge widths, annulus sections, edge
+ * flaws and the edge inspection parameters (fields and the library's setters, which may refuse a
+ * value and then keep the old one).  Each field is an attribute of its own name; a class-typed field
  * answers a view that keeps its structure alive.  The tools themselves and the containers their
  * results come in are wrapped with the tools. */
 
@@ -79,6 +80,12 @@ class SingleEdgeScoreParams {
   SingleEdgeScoreParams(bool first_edge_enabled = true, bool strongest_edge_enabled = false,
                         int score_threshold = 20);
   virtual ~SingleEdgeScoreParams();
+  void enable_first_edge(bool first_edge_enabled);
+  bool get_first_edge_enabled() const;
+  void enable_strongest_edge(bool strongest_edge_enabled);
+  bool get_strongest_edge_enabled() const;
+  bool set_score_threshold(int score_threshold);
+  int get_score_threshold() const;
   bool first_edge_enabled;
   bool strongest_edge_enabled;
   int score_threshold;
@@ -89,6 +96,12 @@ class DualEdgeScoreParams {
   DualEdgeScoreParams(const ovix::SingleEdgeScoreParams& single_edge_score_param = ovix::SingleEdgeScoreParams(),
                       bool pair_size_enabled = false, double pair_size = 10.0);
   virtual ~DualEdgeScoreParams();
+  void set_single_edge_score_param(ovix::SingleEdgeScoreParams const &single_edge_score_param);
+  ovix::SingleEdgeScoreParams get_single_edge_score_param() const;
+  void enable_pair_size(bool pair_size_enabled);
+  bool get_pair_size_enabled() const;
+  bool set_pair_size(double pair_size);
+  double get_pair_size() const;
   ovix::SingleEdgeScoreParams single_edge_score_param;
   bool pair_size_enabled;
   double pair_size;
@@ -99,6 +112,14 @@ class EdgeFitParams {
   EdgeFitParams(bool filter_outliers_enabled = false, int fit_distance_filter = 5,
                 bool rescore_enabled = false, bool refit_enabled = false);
   virtual ~EdgeFitParams();
+  void enable_filter_outliers(bool enable);
+  bool get_filter_outliers_enabled() const;
+  bool set_fit_distance_filter(int distance);
+  int get_fit_distance_filter() const;
+  void enable_rescore(bool enable);
+  bool get_rescore_enabled() const;
+  void enable_refit(bool enable);
+  bool get_refit_enabled() const;
   bool filter_outliers_enabled;
   bool rescore_enabled;
   bool refit_enabled;
@@ -111,6 +132,17 @@ class EdgeGapParams {
                 int max_gaps_num = 1000, bool ignore_gap_end = false,
                 ovix::EdgeFlawSortType st_sort_type = ovix::kEdgeFlawSortByPos);
   virtual ~EdgeGapParams();
+  bool set_gap_maxnum(int max_num);
+  int get_gap_maxnum() const;
+  void enable_gap(bool enable);
+  bool get_gap_enabled() const;
+  bool set_gap_size(double min_size, double max_size);
+  void get_gap_size(double &min_size, double &max_size) const;
+  void enable_ignore_gap_end(bool enable);
+  bool get_ignore_gap_end_enabled() const;
+  void set_gaps_sort_type(ovix::EdgeFlawSortType sort_type);
+  ovix::EdgeFlawSortType get_gaps_sort_type() const;
+  bool is_valid();
   bool gap_enabled;
   double gap_min;
   double gap_max;
@@ -129,6 +161,26 @@ class EdgePositionDefectParams {
                            ovix::EdgeFlawSortType st_sort_type = ovix::kEdgeFlawSortByPos,
                            int max_defects_num = 1000);
   virtual ~EdgePositionDefectParams();
+  bool set_defect_max_num(int max_num);
+  int get_defect_max_num() const;
+  bool set_defect_distance(double min_distance, double max_distance);
+  void get_defect_distance(double &min_distance, double &max_distance) const;
+  void enable_defect_size(bool enable);
+  bool get_defect_size_enabled() const;
+  bool set_defect_size(double min_size, double max_size);
+  void get_defect_size(double &min_size, double &max_size) const;
+  void enable_defect_area(bool enable);
+  bool get_defect_area_enabled() const;
+  bool set_defect_area(double min_area, double max_area);
+  void get_defect_area(double &min_area, double &max_area) const;
+  void enable_filter_left_defect(bool enable);
+  bool get_filter_left_defect_enabled() const;
+  void enable_filter_right_defect(bool enable);
+  bool get_filter_right_defect_enabled() const;
+  void get_filter_defect_enabled(bool &left, bool &right) const;
+  void set_defects_sort_type(ovix::EdgeFlawSortType sort_type);
+  ovix::EdgeFlawSortType get_defects_sort_type() const;
+  bool is_valid();
   double min_distance;
   double max_distance;
   bool size_enabled;

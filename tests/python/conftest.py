@@ -2,6 +2,7 @@
 small readers and expected texts that several test files need.  Test files import them with
 `from conftest import ...`."""
 
+import math
 import os
 import subprocess
 import sys
@@ -95,6 +96,16 @@ def array_of(m):
     a = np.frombuffer(bytes(out), dtype=DEPTH_DTYPES[m.depth()])
     channels = m.channels()
     return a.reshape((m.rows, m.cols, channels) if channels > 1 else (m.rows, m.cols))
+
+
+def blurred(size, inside, lo=50.0, hi=170.0, sigma=1.0, noise=2.0, seed=0):
+    """An 8-bit Mat of lo + (hi - lo) * Phi(inside(x, y) / sigma) per pixel centre, with Gaussian
+    noise: a blurred picture whose edges lie where inside(x, y) = 0."""
+    y, x = np.mgrid[0:size, 0:size].astype(np.float64)
+    erf = np.vectorize(math.erf)
+    v = lo + (hi - lo) * 0.5 * (1 + erf(inside(x, y) / (sigma * math.sqrt(2))))
+    v += np.random.default_rng(seed).normal(0, noise, v.shape)
+    return mat_from(np.clip(np.rint(v), 0, 255).astype(np.uint8))
 
 
 def raises_on_ctrl_c(call, *args, after=0.3):

@@ -9,7 +9,7 @@ import pytest
 
 import _pyovix
 import pyovix
-from conftest import count_text, mat_from, overload_text, raises_text
+from conftest import blurred, count_text, mat_from, overload_text, raises_text
 
 LINE = "ovix::FindLine::"
 CIRCLE = "ovix::FindCircle::"
@@ -17,15 +17,6 @@ CIRCLE = "ovix::FindCircle::"
 
 def read_double(view):
     return ctypes.c_double.from_address(int(view)).value
-
-
-def blurred(size, inside, lo=50.0, hi=170.0, sigma=1.0, noise=2.0, seed=0):
-    """lo + (hi - lo) * Phi(inside(x, y) / sigma) per pixel centre, with Gaussian noise."""
-    y, x = np.mgrid[0:size, 0:size].astype(np.float64)
-    erf = np.vectorize(math.erf)
-    v = lo + (hi - lo) * 0.5 * (1 + erf(inside(x, y) / (sigma * math.sqrt(2))))
-    v += np.random.default_rng(seed).normal(0, noise, v.shape)
-    return mat_from(np.clip(np.rint(v), 0, 255).astype(np.uint8))
 
 
 def rect(cx, cy, w, h, angle=0.0):

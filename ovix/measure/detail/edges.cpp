@@ -220,6 +220,23 @@ bool polarity_matches(int polarity, double contrast) {
   return true;
 }
 
+std::vector<double> find_order_ranks(const std::vector<double>& positions, int n, FindDirectionType direction) {
+  std::vector<double> key(positions.size()), rank(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const double pos = positions[i];
+    switch (direction) {
+      case kFindDirectionRightToLeft: key[i] = -pos; break;
+      case kFindDirectionCenterOutward: key[i] = std::abs(pos - 0.5 * (n - 1)); break;
+      case kFindDirectionOutsideIn: key[i] = std::min(pos, n - 1 - pos); break;
+      default: key[i] = pos;
+    }
+  }
+  for (size_t i = 0; i < key.size(); ++i) {
+    rank[i] = static_cast<double>(std::count_if(key.begin(), key.end(), [&](double v) { return v < key[i]; }));
+  }
+  return rank;
+}
+
 Mat profile_mat(const std::vector<double>& values) {
   Mat m(1, std::max<int>(1, static_cast<int>(values.size())), OV_64FC1, Scalar::all(0));
   if (values.empty()) return Mat();

@@ -3,6 +3,7 @@
 // annular sector, the edge filter, the edges found on it, and the score map.
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "meridex/geometry/point.h"
@@ -108,6 +109,12 @@ bool copy_result(const std::vector<R>& results, unsigned int index, R& out) {
   out = results[index];
   return true;
 }
+
+// Each position's place in the find order among the given ones (0 first; equal keys share a
+// place): along the profile for left to right, against it for right to left, by the distance
+// from the profile's centre for centre outward and from its nearer end for outside in.  n is the
+// profile's sample count.
+std::vector<double> find_order_ranks(const std::vector<double>& positions, int n, FindDirectionType direction);
 
 // A 1 x n OV_64FC1 copy of a profile.
 Mat profile_mat(const std::vector<double>& values);

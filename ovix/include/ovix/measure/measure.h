@@ -926,6 +926,14 @@ class SingleEdgeScoreParams {
   SingleEdgeScoreParams& operator=(const SingleEdgeScoreParams&) = default;
   virtual ~SingleEdgeScoreParams() = default;
 
+  // The threshold is a score from 0 to 255; another value is refused and changes nothing.
+  void enable_first_edge(bool first_edge_enabled);
+  bool get_first_edge_enabled() const;
+  void enable_strongest_edge(bool strongest_edge_enabled);
+  bool get_strongest_edge_enabled() const;
+  bool set_score_threshold(int score_threshold);
+  int get_score_threshold() const;
+
   bool first_edge_enabled;
   bool strongest_edge_enabled;
   int score_threshold;
@@ -942,6 +950,14 @@ class DualEdgeScoreParams {
   DualEdgeScoreParams(const DualEdgeScoreParams&) = default;
   DualEdgeScoreParams& operator=(const DualEdgeScoreParams&) = default;
   virtual ~DualEdgeScoreParams() = default;
+
+  // The pair size must be positive and finite; another value is refused and changes nothing.
+  void set_single_edge_score_param(const SingleEdgeScoreParams& param);
+  SingleEdgeScoreParams get_single_edge_score_param() const;
+  void enable_pair_size(bool pair_size_enabled);
+  bool get_pair_size_enabled() const;
+  bool set_pair_size(double pair_size);
+  double get_pair_size() const;
 
   SingleEdgeScoreParams single_edge_score_param;
   bool pair_size_enabled;
@@ -961,6 +977,16 @@ class EdgeFitParams {
   EdgeFitParams(const EdgeFitParams&) = default;
   EdgeFitParams& operator=(const EdgeFitParams&) = default;
   virtual ~EdgeFitParams() = default;
+
+  // The distance must lie in 1 .. 1 << 20 pixels; another value is refused and changes nothing.
+  void enable_filter_outliers(bool enable);
+  bool get_filter_outliers_enabled() const;
+  bool set_fit_distance_filter(int distance);
+  int get_fit_distance_filter() const;
+  void enable_rescore(bool enable);
+  bool get_rescore_enabled() const;
+  void enable_refit(bool enable);
+  bool get_refit_enabled() const;
 
   bool filter_outliers_enabled;
   bool rescore_enabled;
@@ -983,6 +1009,20 @@ class EdgeGapParams {
   EdgeGapParams(const EdgeGapParams&) = default;
   EdgeGapParams& operator=(const EdgeGapParams&) = default;
   virtual ~EdgeGapParams() = default;
+
+  // Ranges need 0 <= min <= max (no NaN), counts at least 1; a refused value changes nothing,
+  // as does a sort type that names no enumerator.  is_valid checks the fields the same way.
+  bool set_gap_maxnum(int max_num);
+  int get_gap_maxnum() const;
+  void enable_gap(bool enable);
+  bool get_gap_enabled() const;
+  bool set_gap_size(double min_size, double max_size);
+  void get_gap_size(double& min_size, double& max_size) const;
+  void enable_ignore_gap_end(bool enable);
+  bool get_ignore_gap_end_enabled() const;
+  void set_gaps_sort_type(EdgeFlawSortType sort_type);
+  EdgeFlawSortType get_gaps_sort_type() const;
+  bool is_valid();
 
   bool gap_enabled;
   double gap_min;
@@ -1018,6 +1058,28 @@ class EdgePositionDefectParams {
   EdgePositionDefectParams& operator=(const EdgePositionDefectParams&) = default;
   virtual ~EdgePositionDefectParams() = default;
 
+  // The acceptance rules of the gap parameters.  "Filtered" defects of a side are left out.
+  bool set_defect_max_num(int max_num);
+  int get_defect_max_num() const;
+  bool set_defect_distance(double min_distance, double max_distance);
+  void get_defect_distance(double& min_distance, double& max_distance) const;
+  void enable_defect_size(bool enable);
+  bool get_defect_size_enabled() const;
+  bool set_defect_size(double min_size, double max_size);
+  void get_defect_size(double& min_size, double& max_size) const;
+  void enable_defect_area(bool enable);
+  bool get_defect_area_enabled() const;
+  bool set_defect_area(double min_area, double max_area);
+  void get_defect_area(double& min_area, double& max_area) const;
+  void enable_filter_left_defect(bool enable);
+  bool get_filter_left_defect_enabled() const;
+  void enable_filter_right_defect(bool enable);
+  bool get_filter_right_defect_enabled() const;
+  void get_filter_defect_enabled(bool& left, bool& right) const;
+  void set_defects_sort_type(EdgeFlawSortType sort_type);
+  EdgeFlawSortType get_defects_sort_type() const;
+  bool is_valid();
+
   double min_distance;
   double max_distance;
   bool size_enabled;
@@ -1041,7 +1103,10 @@ struct EdgeFlaw {
   EdgeFlawType flaw_type = kEdgeFlawNormal;
 };
 
-// What a single-edge inspection reports; the line and circle inspections add their fit.
+// What a single-edge inspection reports; the line and circle inspections add their fit.  Per
+// caliper, edges.caplier_results holds a short segment across the caliper at each edge of the
+// wanted polarity, estimate_pts the chosen edge (none where the caliper found none) and fit_pts
+// that edge when the final fit used it.
 class SingleEdgeInspectResultBase {
  public:
   SingleEdgeInspectResultBase() = default;
@@ -1058,24 +1123,182 @@ class SingleEdgeInspectResultBase {
   std::vector<EdgeFlaw> gaps;
 };
 
+// The pair form: caliper_edges holds per caliper the segment from edge 1 to edge 2 of the chosen
+// pair, estimate_pts its centre, fit_pts_edge1/2 its edges when the fits used them.
+class DualEdgeInspectResultBase {
+ public:
+  DualEdgeInspectResultBase() = default;
+  DualEdgeInspectResultBase(const DualEdgeInspectResultBase&) = default;
+  DualEdgeInspectResultBase(DualEdgeInspectResultBase&&) = default;
+  DualEdgeInspectResultBase& operator=(const DualEdgeInspectResultBase&) = default;
+  DualEdgeInspectResultBase& operator=(DualEdgeInspectResultBase&&) = default;
+  virtual ~DualEdgeInspectResultBase() = default;
+
+  virtual void clear() = 0;
+
+  CaliperDualEdgeSet edges;
+  std::vector<EdgeFlaw> defects_edge1;
+  std::vector<EdgeFlaw> defects_edge2;
+  std::vector<EdgeFlaw> gaps;
+};
+
+// G is the fit over the calipers' span (Segment2f or Arc2f), S the region of a flaw (RotateRect2f
+// or CircularAnnulusSection); the n-th region belongs to the n-th flaw.  clear() keeps the fit.
+template <class G, class S>
+class SingleEdgeInspectResult : public SingleEdgeInspectResultBase {
+ public:
+  void clear() override {
+    edges.clear();
+    defects.clear();
+    gaps.clear();
+    defect_regions.clear();
+    gap_regions.clear();
+  }
+
+  G fit_result;
+  std::vector<S> defect_regions;
+  std::vector<S> gap_regions;
+};
+
+template <class G, class S>
+class DualEdgeInspectResult : public DualEdgeInspectResultBase {
+ public:
+  void clear() override {
+    edges.clear();
+    defects_edge1.clear();
+    defects_edge2.clear();
+    gaps.clear();
+    defect_regions_edge1.clear();
+    defect_regions_edge2.clear();
+    gap_regions.clear();
+  }
+
+  G fit_result_edge1;
+  G fit_result_edge2;
+  std::vector<S> defect_regions_edge1;
+  std::vector<S> defect_regions_edge2;
+  std::vector<S> gap_regions;
+};
+
+using LineSingleEdgeInspectResult = SingleEdgeInspectResult<meridex::geometry::Segment2f, meridex::geometry::RotateRect2f>;
+using CircleSingleEdgeInspectResult = SingleEdgeInspectResult<meridex::geometry::Arc2f, CircularAnnulusSection>;
+using LineDualEdgeInspectResult = DualEdgeInspectResult<meridex::geometry::Segment2f, meridex::geometry::RotateRect2f>;
+using CircleDualEdgeInspectResult = DualEdgeInspectResult<meridex::geometry::Arc2f, CircularAnnulusSection>;
+
+// Edge inspection along a profile caliper set.  Each caliper's edges (contrast at or above the
+// threshold, of the wanted polarity) are scored 0 to 255: the first edge in the find order (the
+// centre-outward and outside-in kinds rank by the distance from the caliper's centre and from its
+// nearer end) scores 255 and later ones less, the strongest edge |contrast| over the profile's
+// largest; with both switches the geometric mean.  The best edge at or above the score threshold
+// is the caliper's edge.
+//
+// The reference the edge is judged against is a line or a circle: the base model's kind (the
+// caliper set's kind when none is set).  With edge fitting on, the reference is fitted through
+// the calipers' edges (Tukey-reweighted, so flaws do not pull it); the fit parameters then drop
+// edges farther than the fit distance and fit again, re-pick per caliper the candidate nearest
+// the fit (rescore) and fit once more (refit).  With fitting off the base model itself is the
+// reference (the caliper set's path without one).
+//
+// Defects are runs of neighbouring calipers whose edge lies off the reference by a distance in
+// the defect range, all on one side: left (flaw type kEdgeFlawLeftDefect) is the side to the
+// left of the travel along the calipers in image coordinates (x right, y down: a direction turned
+// by +90 degrees), that is ahead in the search direction of a line set; right the other side.
+// A defect's size is its length along the edge (its calipers' count times the caliper pitch),
+// its area the sum of |deviation| times the pitch, its position the reference point at its
+// middle.  Gaps are runs of calipers without an edge; their area is the size times the caliper
+// height.  Both are filtered by the parameters, sorted (size and area largest first, position in
+// caliper order) and cut to the maximum count.  A defect's region spans its calipers along the
+// reference and its deepest deviation across; a gap's region the caliper height.  The fit result
+// covers the span from the first caliper to the last.
+//
+// Defaults: left to right, both polarities, contrast 10, half size 2, edge fit on, no base model,
+// the parameter classes' defaults.  execute takes OV_8UC1 images only and answers false, with an
+// empty result, when the image or the caliper layout cannot be measured or the reference cannot
+// be fitted (fewer than 2 edges for a line, 3 for a circle).  get_inspect_result copies the last
+// result into a result of the matching kind (line or circle) and answers false, leaving it
+// unchanged, for another kind, an empty pointer or before a successful execute.
 class SingleEdgeInspect {
  public:
   SingleEdgeInspect();
+  explicit SingleEdgeInspect(const ProfileCaliperSet& profile_caliperset);
   SingleEdgeInspect(const SingleEdgeInspect&) = default;
   SingleEdgeInspect& operator=(const SingleEdgeInspect&) = default;
   virtual ~SingleEdgeInspect();
+
+  bool set_profile_caliperset(const ProfileCaliperSet& profile_caliperset);
+  // False, with the set unchanged, for a set of the other kind than the tool's.
+  bool get_profile_caliperset(ProfileCaliperSet& profile_caliperset) const;
+  FindDirectionType get_find_direction() const;
+  bool set_find_direction(FindDirectionType find_direction);
+  void set_edge_polarity(EdgePolarityType edge_polarity);
+  EdgePolarityType get_edge_polarity() const;
+  bool set_contrast_threshold(double contrast_threshold);  // [0, 255]
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int filter_half_size);  // [1, 1024]
+  int get_filter_half_size() const;
+  bool set_edge_score_param(const SingleEdgeScoreParams& param);
+  SingleEdgeScoreParams get_edge_score_param();
+  void enable_edge_fit(bool enable);
+  bool get_edge_fit_enabled() const;
+  // A Line2f (a, b not both 0) or a Circle2f (positive radius), finite; get fills a geometry of
+  // the stored kind and answers false for another kind or before one was set.
+  bool set_edge_base_model(const meridex::geometry::IGeometry& base_model);
+  bool get_edge_base_model(meridex::geometry::IGeometry& base_model);
+  bool set_edge_fit_param(const EdgeFitParams& param);
+  EdgeFitParams get_edge_fit_param() const;
+  bool set_defect_params(const EdgePositionDefectParams& param);
+  EdgePositionDefectParams get_defect_params() const;
+  bool set_gap_params(const EdgeGapParams& param);
+  EdgeGapParams get_gap_params() const;
+  bool execute(const Mat& img);
+  bool get_inspect_result(std::shared_ptr<SingleEdgeInspectResultBase>& res) const;
 
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
+// The pair form: per caliper, pairs of an edge of the first polarity followed in the find
+// direction by one of the second are scored by the pair score parameters (the single-edge scores
+// of edge 1, the weaker edge's contrast for strongest, and 1 - |w - size| / size for the pair
+// size); each edge of the chosen pairs gets its own reference (the base models' kinds), defects
+// and regions; gaps are the calipers without a pair, placed on edge 1's reference.  Both
+// references must be of one kind (the result is a line or a circle result): execute answers
+// false for a line and a circle base model.
 class DualEdgeInspect {
  public:
   DualEdgeInspect();
+  explicit DualEdgeInspect(const ProfileCaliperSet& profile_caliperset);
   DualEdgeInspect(const DualEdgeInspect&) = default;
   DualEdgeInspect& operator=(const DualEdgeInspect&) = default;
   virtual ~DualEdgeInspect();
+
+  bool set_profile_caliperset(const ProfileCaliperSet& profile_caliperset);
+  bool get_profile_caliperset(ProfileCaliperSet& profile_caliperset) const;
+  FindDirectionType get_find_direction() const;
+  bool set_find_direction(FindDirectionType find_direction);
+  void set_edge_polarity(EdgePolarityType edge_polarity_edge1, EdgePolarityType edge_polarity_edge2);
+  EdgePolarityType get_edge1_polarity() const;
+  EdgePolarityType get_edge2_polarity() const;
+  bool set_contrast_threshold(double contrast_threshold);
+  double get_contrast_threshold() const;
+  bool set_filter_half_size(int filter_half_size);
+  int get_filter_half_size() const;
+  bool set_edge_score_param(const DualEdgeScoreParams& param);
+  DualEdgeScoreParams get_edge_score_param();
+  void enable_edge_fit(bool enable);
+  bool get_edge_fit_enabled() const;
+  bool set_edge_base_model(const meridex::geometry::IGeometry& base_model_edge1,
+                           const meridex::geometry::IGeometry& base_model_edge2);
+  bool get_edge_base_model(meridex::geometry::IGeometry& base_model_edge1, meridex::geometry::IGeometry& base_model_edge2);
+  bool set_edge_fit_param(const EdgeFitParams& param);
+  EdgeFitParams get_edge_fit_param() const;
+  bool set_defect_params(const EdgePositionDefectParams& param);
+  EdgePositionDefectParams get_defect_params() const;
+  bool set_gap_params(const EdgeGapParams& param);
+  EdgeGapParams get_gap_params() const;
+  bool execute(const Mat& img);
+  bool get_inspect_result(std::shared_ptr<DualEdgeInspectResultBase>& res) const;
 
  protected:
   class Impl;
