@@ -647,3 +647,243 @@ const DofState& TemplateMatchAccess::dof(const TemplateMatchDof& dof) { return *
 
 }  // namespace detail
 }  // namespace ovix
+
+// ---------------------------------------------------------------------------------------------
+// Stored form: "OVTM", a u32 format version, the parameters, the information ID, then the
+// trained data when there is any.  Little-endian fixed-width numbers; every sequence is a u64
+// count and its elements; images are rows, cols and type (i32 each) and their element bytes.
+
+namespace ovix {
+namespace {
+
+constexpr char kMagic[4] = {'O', 'V', 'T', 'M'};
+constexpr uint32_t kFormat = 1;
+
+class ByteWriter {
+ public:
+  template <class T>
+  void num(T v) {
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out_.append(reinterpret_cast<const char*>(b), sizeof(T));  // the library runs on little-endian machines
+  }
+  void bytes(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  void points(const std::vector<detail::ModelPoint>& pts) {
+    num<uint64_t>(pts.size());
+    for (const auto& p : pts) num(p.x), num(p.y), num(p.dx), num(p.dy), num(p.mag);
+  }
+  void features(const PointFeatArraySet& set) {
+    num<uint64_t>(set.point_features.size());
+    for (const auto& chain : set.point_features) {
+      num<uint64_t>(chain.size());
+      for (const PointFeat& f : chain) {
+        num(f.pt.x), num(f.pt.y), num(f.angle), num(f.magnitude), num(f.weight), num(f.score);
+        num<uint8_t>(f.is_mod_180), num(f.size.width), num(f.size.height), num<int32_t>(f.pyr_level);
+      }
+    }
+    num<uint64_t>(set.chains_info.size());
+    for (const auto& c : set.chains_info) num<uint8_t>(c.is_closed);
+  }
+  void image(const Mat& m) {
+    if (m.empty()) {
+      num<int32_t>(0), num<int32_t>(0), num<int32_t>(0);
+      return;
+    }
+    num<int32_t>(m.rows), num<int32_t>(m.cols), num<int32_t>(m.type());
+    for (int y = 0; y < m.rows; ++y) bytes(m.ptr(y), m.cols * m.elem_size());
+  }
+  std::string& str() { return out_; }
+
+ private:
+  std::string out_;
+};
+
+class ByteReader {
+ public:
+  explicit ByteReader(const std::string& s) : p_(s.data()), end_(s.data() + s.size()) {}
+  template <class T>
+  bool num(T& v) {
+    if (static_cast<size_t>(end_ - p_) < sizeof(T)) return false;
+    std::memcpy(&v, p_, sizeof(T));
+    p_ += sizeof(T);
+    return true;
+  }
+  // A count whose elements, each at least min_bytes long, fit in the bytes left.
+  bool count(size_t& n, size_t min_bytes) {
+    uint64_t v;
+    if (!num(v) || v > static_cast<uint64_t>(end_ - p_) / min_bytes) return false;
+    n = static_cast<size_t>(v);
+    return true;
+  }
+  bool finite_float(float& v) { return num(v) && std::isfinite(v); }
+  bool finite_double(double& v) { return num(v) && std::isfinite(v); }
+  bool points(std::vector<detail::ModelPoint>& pts) {
+    size_t n;
+    if (!count(n, 20)) return false;
+    pts.resize(n);
+    for (auto& p : pts)
+      if (!finite_float(p.x) || !finite_float(p.y) || !finite_float(p.dx) || !finite_float(p.dy) || !finite_float(p.mag))
+        return false;
+    return true;
+  }
+  bool features(PointFeatArraySet& set) {
+    size_t chains;
+    if (!count(chains, 8)) return false;
+    set.point_features.resize(chains);
+    for (auto& chain : set.point_features) {
+      size_t n;
+      if (!count(n, 61)) return false;
+      chain.resize(n);
+      for (PointFeat& f : chain) {
+        uint8_t mod;
+        int32_t level;
+        if (!num(f.pt.x) || !num(f.pt.y) || !num(f.angle) || !num(f.magnitude) || !num(f.weight) || !num(f.score) ||
+            !num(mod) || !num(f.size.width) || !num(f.size.height) || !num(level))
+          return false;
+        f.is_mod_180 = mod != 0;
+        f.pyr_level = level;
+      }
+    }
+    size_t infos;
+    if (!count(infos, 1)) return false;
+    set.chains_info.resize(infos);
+    for (auto& c : set.chains_info) {
+      uint8_t closed;
+      if (!num(closed)) return false;
+      c.is_closed = closed != 0;
+    }
+    return true;
+  }
+  bool image(Mat& m) {
+    int32_t rows, cols, type;
+    if (!num(rows) || !num(cols) || !num(type)) return false;
+    if (rows == 0 && cols == 0) {
+      m = Mat();
+      return true;
+    }
+    if (rows <= 0 || cols <= 0 || type < 0 || OV_MAT_CN(type) != 1 || OV_MAT_DEPTH(type) > 7 || type != OV_MAT_TYPE(type))
+      return false;
+    const size_t esz = static_cast<size_t>(OV_ELEM_SIZE(type));
+    if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) * esz > static_cast<uint64_t>(end_ - p_)) return false;
+    m.create(rows, cols, type);
+    for (int y = 0; y < rows; ++y) {
+      std::memcpy(m.ptr(y), p_, cols * esz);
+      p_ += cols * esz;
+    }
+    return true;
+  }
+  bool at_end() const { return p_ == end_; }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+// The trained data read back; false for anything a training could not have produced.
+bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
+  int32_t levels, low;
+  if (!in.num(levels) || !in.num(low) || levels < 1 || levels > 8 || low < 0 || low >= levels) return false;
+  t.levels = levels, t.low_level = low;
+  if (!in.finite_float(t.noise_thre) || t.noise_thre < 0 || !in.finite_double(t.origin_x) || !in.finite_double(t.origin_y))
+    return false;
+  for (double& v : t.unit_square)
+    if (!in.finite_double(v)) return false;
+  t.search.resize(levels);
+  t.radius.resize(levels);
+  for (int l = 0; l < levels; ++l) {
+    if (!in.finite_float(t.radius[l]) || t.radius[l] < 1 || t.radius[l] > 1e6 || !in.points(t.search[l]) ||
+        t.search[l].empty())
+      return false;
+  }
+  if (!in.points(t.fine) || t.fine.empty()) return false;
+  int32_t x0, y0, w, h;
+  if (!in.num(x0) || !in.num(y0) || !in.num(w) || !in.num(h) || w < 0 || h < 0) return false;
+  t.near_x0 = x0, t.near_y0 = y0, t.near_w = w, t.near_h = h;
+  size_t cells;
+  if (!in.count(cells, 1) || cells != static_cast<uint64_t>(w) * static_cast<uint64_t>(h)) return false;
+  t.near_edge.resize(cells);
+  for (auto& c : t.near_edge)
+    if (!in.num(c)) return false;
+  return in.features(t.quick) && in.features(t.low) && in.features(t.high) && in.image(t.src) && in.image(t.result) &&
+         in.image(t.model) && in.image(t.mask);
+}
+
+}  // namespace
+
+std::stringstream TemplateMatchModel::serialize(bool with_images) const {
+  ByteWriter out;
+  out.bytes(kMagic, 4);
+  out.num(kFormat);
+  const detail::TemplateParams& p = impl->params;
+  out.num(p.granularity), out.num(p.granularity_fine), out.num(p.downsample_ratio);
+  out.num<int32_t>(p.noise_thre), out.num<int64_t>(p.total_grad_mag_thre), out.num(p.total_grad_mag_relative_thre);
+  out.num<uint8_t>(p.auto_granularity), out.num<uint8_t>(p.auto_downsample), out.num<uint8_t>(p.auto_noise);
+  out.num<uint8_t>(p.auto_total), out.num<int32_t>(p.dataset_width), out.num<int32_t>(p.dataset_height);
+  out.num<int32_t>(impl->info_id);
+  const auto& t = impl->trained;
+  out.num<uint8_t>(t != nullptr);
+  if (t) {
+    out.num<int32_t>(t->levels), out.num<int32_t>(t->low_level), out.num(t->noise_thre);
+    out.num(t->origin_x), out.num(t->origin_y);
+    for (double v : t->unit_square) out.num(v);
+    for (int l = 0; l < t->levels; ++l) out.num(t->radius[l]), out.points(t->search[l]);
+    out.points(t->fine);
+    out.num<int32_t>(t->near_x0), out.num<int32_t>(t->near_y0), out.num<int32_t>(t->near_w), out.num<int32_t>(t->near_h);
+    out.num<uint64_t>(t->near_edge.size());
+    out.bytes(t->near_edge.data(), t->near_edge.size());
+    out.features(t->quick), out.features(t->low), out.features(t->high);
+    const Mat none;
+    out.image(with_images ? t->src : none), out.image(with_images ? t->result : none);
+    out.image(with_images ? t->model : none), out.image(with_images ? t->mask : none);
+  }
+  return std::stringstream(std::move(out.str()));
+}
+
+bool TemplateMatchModel::deserialize(std::stringstream& stream) {
+  const std::string bytes = stream.str();
+  ByteReader in(bytes);
+  char magic[4];
+  uint32_t format;
+  for (char& c : magic)
+    if (!in.num(c)) return false;
+  if (std::memcmp(magic, kMagic, 4) != 0 || !in.num(format) || format != kFormat) return false;
+  detail::TemplateParams p;
+  int32_t noise, w, h, info;
+  int64_t total;
+  uint8_t flags[4], trained;
+  if (!in.num(p.granularity) || !in.num(p.granularity_fine) || !in.num(p.downsample_ratio) || !in.num(noise) ||
+      !in.num(total) || !in.num(p.total_grad_mag_relative_thre))
+    return false;
+  for (uint8_t& f : flags)
+    if (!in.num(f)) return false;
+  if (!in.num(w) || !in.num(h) || !in.num(info) || !in.num(trained)) return false;
+  const bool params_ok = p.granularity >= 1 && p.granularity <= 16 && p.granularity_fine >= 1 &&
+                         p.granularity_fine <= 16 && p.downsample_ratio >= 1 && p.downsample_ratio <= 16 &&
+                         noise >= 0 && noise <= 255 && total >= 0 && total <= INT32_MAX &&
+                         p.total_grad_mag_relative_thre >= 0 && p.total_grad_mag_relative_thre <= 1 && w >= 0 &&
+                         h >= 0 && info >= 0 && info < kInfoCount;
+  if (!params_ok) return false;
+  p.noise_thre = noise, p.total_grad_mag_thre = static_cast<long>(total);
+  p.auto_granularity = flags[0] != 0, p.auto_downsample = flags[1] != 0, p.auto_noise = flags[2] != 0;
+  p.auto_total = flags[3] != 0, p.dataset_width = w, p.dataset_height = h;
+  std::shared_ptr<detail::TrainedTemplate> t;
+  if (trained) {
+    t = std::make_shared<detail::TrainedTemplate>();
+    if (!read_trained(in, *t)) return false;
+  }
+  if (!in.at_end() || (trained != 0) != (info == 1)) return false;
+  impl->params = p;
+  impl->trained = std::move(t);
+  impl->info_id = info;
+  return true;
+}
+
+namespace detail {
+
+std::stringstream TemplateMatchAccess::serialize(const TemplateMatchModel& model) { return model.serialize(true); }
+bool TemplateMatchAccess::deserialize(TemplateMatchModel& model, std::stringstream& in) {
+  return model.deserialize(in);
+}
+
+}  // namespace detail
+}  // namespace ovix

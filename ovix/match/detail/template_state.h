@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ struct ResultState {
 };
 
 struct TemplateMatchAccess {
+  static std::stringstream serialize(const TemplateMatchModel& model);
+  static bool deserialize(TemplateMatchModel& model, std::stringstream& in);
   static std::shared_ptr<const TrainedTemplate> trained(const TemplateMatchModel& model);
   static const DofState& dof(const TemplateMatchDof& dof);
   static TemplateMatchResult make_result(const ResultState& state);

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "shape_scenes.h"
 #include "ovix/core/parallel.h"
 #include "ovix/match/match.h"
+#include "ovix/serialize/archive.h"
+#include "ovix/core/exceptions.h"
 
 namespace ovix {
 namespace {
@@ -392,6 +395,60 @@ TEST(TemplateMatchResult, FeaturesFollowTheMatch) {
   }
   const TemplateMatchResultSet empty;
   EXPECT_EQ(empty.get_results_num(), 0);
+}
+
+TEST(TemplateMatchModel, ArchivedModelsFindTheSameMatches) {
+  const TemplateMatchModel model = trained_model();
+  serialize::BinaryOutputArchive out;
+  out.write(model);
+  out.write(TemplateMatchModel());
+  const serialize::Buffer bytes = out.pop_buffer();
+  serialize::BinaryInputArchive in(bytes);
+  TemplateMatchModel read, untrained = trained_model();
+  in.read(read);
+  in.read(untrained);
+  EXPECT_EQ(in.remaining(), 0u);
+  ASSERT_TRUE(read.is_trained());
+  EXPECT_FALSE(untrained.is_trained());
+  Mat src;
+  ASSERT_TRUE(read.get_train_src_image(src));
+  EXPECT_EQ(src.rows, 160);
+
+  SceneSpec spec;
+  spec.noise = 3;
+  spec.shapes = {{120, 100, 2.2, 1}};
+  const Mat img = test::render_scene(spec);
+  std::vector<double> values[2];
+  for (int k = 0; k < 2; ++k) {
+    TemplateMatchRuntime rt = runtime_for(k == 0 ? model : read);
+    ASSERT_TRUE(rt.execute(img, Rect2f(Point2f(0, 0), 320, 240)));
+    for (const auto& r : rt.get_result_set().get_results())
+      values[k].insert(values[k].end(), {r.get_auxiliary_model_origin1().x, r.get_auxiliary_model_origin1().y,
+                                         r.get_rotation().radian, r.get_score()});
+  }
+  EXPECT_EQ(values[0], values[1]);
+  ASSERT_EQ(values[0].size(), 4u);
+
+  // Damaged stored forms are refused and leave the target as it was: every truncation, and a
+  // byte changed in the header.
+  const std::vector<char> all(bytes.data(), bytes.data() + bytes.byte_size());
+  for (size_t cut : {size_t{4}, size_t{20}, size_t{60}, all.size() / 2, all.size() - 1}) {
+    std::vector<char> part(all.begin(), all.begin() + cut);
+    // A shorter payload with a count that still matches it.
+    if (cut > 12) {
+      const uint64_t n = cut - 12;
+      std::memcpy(part.data() + 4, &n, sizeof n);
+    }
+    serialize::BinaryInputArchive damaged(serialize::Buffer(part.data(), part.size()));
+    TemplateMatchModel target = trained_model();
+    EXPECT_ANY_THROW(damaged.read(target)) << cut;
+    EXPECT_TRUE(target.is_trained()) << cut;
+  }
+  std::vector<char> bad = all;
+  bad[12] = 'X';  // the magic word
+  serialize::BinaryInputArchive damaged(serialize::Buffer(bad.data(), bad.size()));
+  TemplateMatchModel target;
+  EXPECT_ANY_THROW(damaged.read(target));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // (a copied result set reads the same matches), and the last copy destroys it.  Point features
 // and their sets are plain values.
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -158,6 +159,13 @@ class TemplateMatchModel {
   bool get_auto_select_total_grad_mag_thre() const;
   bool set_dataset_width_height_fixed(int dataset_img_width, int dataset_img_height);
   bool set_dataset_width_height_unfixed();
+
+ private:
+  // The stored form of the parameters and the trained data, for the archives.  deserialize
+  // checks every count against the bytes that remain and leaves the model unchanged when it
+  // answers false.
+  std::stringstream serialize(bool with_images) const;
+  bool deserialize(std::stringstream& in);
 
  protected:
   friend struct detail::TemplateMatchAccess;
