@@ -348,8 +348,10 @@ std::shared_ptr<const detail::TrainedTemplate> train_template(const detail::Temp
     miny = std::min<double>(miny, c.y), maxy = std::max<double>(maxy, c.y);
   }
   const double det = unit[0] * unit[4] - unit[1] * unit[3];
+  // The origin may lie outside the region, but not farther than the region's size from it.
+  const double reach = std::max(maxx - minx, maxy - miny);
   if (!finite_all({ox, oy}) || std::fabs(det) < 4.0 || maxx < 0 || maxy < 0 || minx > image.cols ||
-      miny > image.rows || std::fabs(ox) > 1e7 || std::fabs(oy) > 1e7) {
+      miny > image.rows || ox < minx - reach || ox > maxx + reach || oy < miny - reach || oy > maxy + reach) {
     info = 4;
     return nullptr;
   }
@@ -791,7 +793,7 @@ bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
   t.search.resize(levels);
   t.radius.resize(levels);
   for (int l = 0; l < levels; ++l) {
-    if (!in.finite_float(t.radius[l]) || t.radius[l] < 1 || t.radius[l] > 1e6 || !in.points(t.search[l]) ||
+    if (!in.finite_float(t.radius[l]) || t.radius[l] < 1 || t.radius[l] > 1e5 || !in.points(t.search[l]) ||
         t.search[l].empty())
       return false;
   }

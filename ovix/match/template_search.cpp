@@ -426,10 +426,15 @@ void Search::least_squares(MatchPose& p, detail::ResultState& r) const {
       bilinear(mx + (kbest - reach) * q.dx, my + (kbest - reach) * q.dy, gx, gy);
       const double gm = std::hypot(gx, gy);
       if (gm <= 0 || std::fabs(gx * q.dx + gy * q.dy) < 0.8 * gm) continue;
+      // Edges of clutter or occluders picked up along a normal lie off the fit: Huber weights
+      // damp them, Tukey's (the robust mode) drop them.
       double w = 1.0;
-      if (robust && iter > 0) {
-        const double u = d / 1.0;
-        w = std::fabs(u) < 1 ? (1 - u * u) * (1 - u * u) : 0.0;
+      if (iter > 0) {
+        const double u = std::fabs(d);
+        if (robust)
+          w = u < 1 ? (1 - u * u) * (1 - u * u) : 0.0;
+        else
+          w = u <= 0.5 ? 1.0 : 0.5 / u;
       }
       ++matched;
       residuals.push_back(d);
@@ -547,7 +552,9 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
   const double reach = max_scale();
   for (int l = 0; l < t_.levels; ++l) {
     grads_.push_back(detail::sobel_gradient(pyr[l]));
-    const int pad = static_cast<int>(std::ceil(t_.radius[l] * reach)) + 3;
+    // Offsets beyond the level's own size land outside it from every position, so the padding
+    // never needs to be wider than the image.
+    const int pad = static_cast<int>(std::min<double>(std::ceil(t_.radius[l] * reach), std::max(pyr[l].rows, pyr[l].cols))) + 3;
     dirs_.push_back(direction_maps(grads_[l], t_.noise_thre * (l == 0 ? 0.5f : 0.35f), pad));
   }
   std::vector<Candidate> cands = coarse(roi);

@@ -130,14 +130,15 @@ TEST(TemplateMatchModel, RefusedInputsLeaveItUntrained) {
   const Mat small_mask(10, 10, OV_8UC1, Scalar(255, 0, 0, 0));
   const Mat projective = (Mat(3, 3, OV_64FC1, Scalar(0, 0, 0, 0)));
   const Case cases[] = {
-      {"empty image", model.train(Mat(), roi, 0, 0)},
-      {"colour image", model.train(colour, roi, 0, 0)},
-      {"flat image", model.train(flat, roi, 0, 0)},
-      {"region outside", model.train(img, RotateRect2f(Point2f(-500, -500), meridex::geometry::Size2f(10, 10)), 0, 0)},
-      {"empty region", model.train(img, RotateRect2f(Point2f(160, 120), meridex::geometry::Size2f(0, 0)), 0, 0)},
-      {"nan region", model.train(img, RotateRect2f(Point2f(NAN, 120), meridex::geometry::Size2f(10, 10)), 0, 0)},
-      {"mask size", model.train(img, small_mask, roi, 0, 0)},
-      {"singular matrix", model.train(img, projective, 0, 0)},
+      {"empty image", model.train(Mat(), roi, 160, 120)},
+      {"colour image", model.train(colour, roi, 160, 120)},
+      {"flat image", model.train(flat, roi, 160, 120)},
+      {"region outside", model.train(img, RotateRect2f(Point2f(-500, -500), meridex::geometry::Size2f(10, 10)), -500, -500)},
+      {"empty region", model.train(img, RotateRect2f(Point2f(160, 120), meridex::geometry::Size2f(0, 0)), 160, 120)},
+      {"nan region", model.train(img, RotateRect2f(Point2f(NAN, 120), meridex::geometry::Size2f(10, 10)), 160, 120)},
+      {"mask size", model.train(img, small_mask, roi, 160, 120)},
+      {"origin far away", model.train(img, roi, 160, 1e6)},
+      {"singular matrix", model.train(img, projective, 160, 120)},
       {"no matrix", model.train(img, Mat(), 0, 0)},
   };
   for (const Case& c : cases) EXPECT_FALSE(c.ok) << c.what;
