@@ -79,7 +79,7 @@ def main():
         return math.hypot(x - POSE[0], y - POSE[1]), abs(math.degrees(math.remainder(a - POSE[2], 2 * math.pi)))
 
     e_ours, e_peer = error(ours()), error(peer())
-    print(f"threads: the library default, one per core ({os.cpu_count()})")
+    print("threads: " + os.environ.get("OMP_NUM_THREADS", f"the library default, one per core ({os.cpu_count()})"))
     print(f"full-turn search, 640x480: TemplateMatchRuntime {ours_time * 1e3:8.2f} ms  "
           f"(position error {e_ours[0]:.3f} px, angle error {e_ours[1]:.3f} deg)")
     print(f"72 x skimage.feature.match_template     {peer_time * 1e3:8.2f} ms  "
