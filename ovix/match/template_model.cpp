@@ -723,8 +723,12 @@ class ByteReader {
     size_t n;
     if (!count(n, 20)) return false;
     pts.resize(n);
+    // Positions within what a region can span, unit directions: the search converts the
+    // moved positions to pixel indices.
     for (auto& p : pts)
-      if (!finite_float(p.x) || !finite_float(p.y) || !finite_float(p.dx) || !finite_float(p.dy) || !finite_float(p.mag))
+      if (!finite_float(p.x) || !finite_float(p.y) || !finite_float(p.dx) || !finite_float(p.dy) ||
+          !finite_float(p.mag) || std::fabs(p.x) > 1e7f || std::fabs(p.y) > 1e7f ||
+          std::fabs(std::hypot(p.dx, p.dy) - 1.0f) > 1e-3f)
         return false;
     return true;
   }
@@ -793,7 +797,7 @@ bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
   t.search.resize(levels);
   t.radius.resize(levels);
   for (int l = 0; l < levels; ++l) {
-    if (!in.finite_float(t.radius[l]) || t.radius[l] < 1 || t.radius[l] > 1e5 || !in.points(t.search[l]) ||
+    if (!in.finite_float(t.radius[l]) || t.radius[l] < 1 || t.radius[l] > 2e7 || !in.points(t.search[l]) ||
         t.search[l].empty())
       return false;
   }
