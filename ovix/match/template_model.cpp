@@ -797,10 +797,13 @@ bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
   t.search.resize(levels);
   t.radius.resize(levels);
   for (int l = 0; l < levels; ++l) {
-    if (!in.finite_float(t.radius[l]) || t.radius[l] < 1 || t.radius[l] > 2e7 || !in.points(t.search[l]) ||
-        t.search[l].empty())
-      return false;
+    if (!in.finite_float(t.radius[l]) || !in.points(t.search[l]) || t.search[l].empty()) return false;
+    // The reach the search sizes its sweep by comes from the points, never from the bytes.
+    float r = 1.0f;
+    for (const auto& p : t.search[l]) r = std::max(r, std::hypot(p.x, p.y));
+    t.radius[l] = r;
   }
+  if (t.radius[levels - 1] > 1e4f) return false;
   if (!in.points(t.fine) || t.fine.empty()) return false;
   int32_t x0, y0, w, h;
   if (!in.num(x0) || !in.num(y0) || !in.num(w) || !in.num(h) || w < 0 || h < 0) return false;

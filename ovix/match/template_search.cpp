@@ -197,10 +197,22 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   }
   if (ry0 >= ry1) return {};
 
-  const auto angles = range_steps(dof_.rot_low, dof_.rot_high, angle_step(top), true);
-  const auto scales = range_steps(dof_.size[0], dof_.size[1], scale_step(top), false);
-  const auto sxs = range_steps(dof_.size_x[0], dof_.size_x[1], scale_step(top), false);
-  const auto sys = range_steps(dof_.size_y[0], dof_.size_y[1], scale_step(top), false);
+  // Wide scale ranges on all three scales would make a grid too large to hold: its steps grow
+  // until it fits (the climb down the levels then has further to go).
+  double da = angle_step(top), ds = scale_step(top);
+  std::vector<double> angles, scales, sxs, sys;
+  for (;;) {
+    angles = range_steps(dof_.rot_low, dof_.rot_high, da, true);
+    scales = range_steps(dof_.size[0], dof_.size[1], ds, false);
+    sxs = range_steps(dof_.size_x[0], dof_.size_x[1], ds, false);
+    sys = range_steps(dof_.size_y[0], dof_.size_y[1], ds, false);
+    const double count = double(angles.size()) * scales.size() * sxs.size() * sys.size();
+    if (count <= 100000) break;
+    if (scales.size() * sxs.size() * sys.size() > 1)
+      ds *= 1.5;
+    else
+      da *= 1.5;
+  }
   struct Pose {
     MatchPose pose;
     std::vector<int> off;  // row-major offset of each point in the padded maps

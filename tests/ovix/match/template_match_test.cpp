@@ -342,6 +342,14 @@ TEST(TemplateMatchRuntime, RefusesWhatItCannotSearch) {
   EXPECT_TRUE(rt.set_iou_threshold(0.3));
   EXPECT_FALSE(rt.set_iou_threshold(-2));
   EXPECT_EQ(rt.get_iou_threshold(), -1);
+  // The widest scale ranges still search (on a coarser grid).
+  TemplateMatchDof wide;
+  ASSERT_TRUE(wide.set_zone_size(0.2, 16));
+  ASSERT_TRUE(wide.set_zone_size_x(0.2, 16));
+  ASSERT_TRUE(wide.set_zone_size_y(0.2, 16));
+  ASSERT_TRUE(rt.set_dof(wide));
+  ASSERT_TRUE(rt.set_time_limit(300));
+  rt.execute(img, all);
   // Indices outside the set answer an empty result.
   const TemplateMatchResultSet set = rt.get_result_set();
   EXPECT_EQ(set.get_result(-1).get_score(), 0);
