@@ -38,6 +38,7 @@
 %include "measure/finders.i"
 %include "measure/inspect.i"
 %include "match/values.i"
+%include "match/template.i"
 %include "imgutil/values.i"
 %include "imgutil/stopwatch.i"
 %include "imgproc/histogram.i"

@@ -353,6 +353,11 @@ def samples():
     volume.set_minimum_height(0.5)
     pose.rotate(m.OvPoint3d(1, 0, 0), m.OvVec3d(1, 2, 3), m.Radian(0.7)).translate(1, -2, 3)
     size.width, rect.height = -3, 7
+    template = np.full((60, 80), 40, np.uint8)
+    template[15:45, 20:60] = 200
+    template[25:35, 30:40] = 90
+    model = m.TemplateMatchModel()
+    assert model.train(mat_from(template), m.RotateRect2f(P(40, 30), m.Size2f(60, 44)), 40, 30)
 
     def decoder(cls):
         d = cls()
@@ -395,7 +400,7 @@ def samples():
         "Code2DDecoderBase": decoder(m.DMCodeDecoder), "DMCodeDecoder": decoder(m.DMCodeDecoder),
         "QRCodeDecoder": decoder(m.QRCodeDecoder), "OvvCode2DDecoder": decoder(m.OvvCode2DDecoder),
         "RangeImage": range_image, "HeightCalculator": height, "Plane3DEstimator": estimator,
-        "VolumeCalculator": volume,
+        "VolumeCalculator": volume, "TemplateMatchModel": model,
     }
 
 

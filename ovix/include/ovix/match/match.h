@@ -5,11 +5,16 @@
 // (a copied result set reads the same matches), and the last copy destroys it.  Point features
 // and their sets are plain values.
 
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "meridex/geometry/point.h"
+#include "meridex/geometry/sequences.h"
+#include "meridex/geometry/shapes.h"
+#include "ovix/core/mat.h"
 #include "ovix/core/types.h"
 
 namespace ovix {
@@ -57,24 +62,141 @@ struct PointFeatArraySet {
   Class(const Class&) = default;         \
   Class& operator=(const Class&) = default;
 
+namespace detail {
+struct TemplateMatchAccess;
+}
+
+// The degrees of freedom of a shape search: a range and a duplicate distance for the rotation
+// (radians), the uniform scale and the scales along x and y.  A new DOF allows the whole turn
+// [-pi, pi] at scale 1.  Setters answer false and change nothing for a low bound above the high
+// bound, a duplicate distance that is not positive, a rotation span above one turn, a scale
+// outside (0, 16] or a value that is not finite.  Two results are duplicates when they overlap in
+// position and lie within the duplicate distances in rotation, x scale and y scale.
 class TemplateMatchDof {
   OVIX_MATCH_HANDLE_MEMBERS(TemplateMatchDof)
   virtual ~TemplateMatchDof();
 
+  // Rotation range -rotate .. +rotate (rotate >= 0).
+  bool set_nominal_rotate(const meridex::geometry::Radian& rotate = meridex::geometry::Radian(0.0f));
+  bool set_zone_rotate(const meridex::geometry::Radian& low = meridex::geometry::Radian(0.0f),
+                       const meridex::geometry::Radian& high = meridex::geometry::Radian(0.0f),
+                       const meridex::geometry::Radian& dup_range = meridex::geometry::Radian(6.2831855f));
+  // A nominal scale is the range [value, value].
+  bool set_nominal_size(double size = 1.0);
+  bool set_zone_size(double low = 1.0, double high = 1.0, double dup_range = 1.4);
+  bool set_nominal_size_x(double size_x = 1.0);
+  bool set_zone_size_x(double low = 1.0, double high = 1.0, double dup_range = 1.4);
+  bool set_nominal_size_y(double size_y = 1.0);
+  bool set_zone_size_y(double low = 1.0, double high = 1.0, double dup_range = 1.4);
+  bool get_rotate(meridex::geometry::Radian& low, meridex::geometry::Radian& high,
+                  meridex::geometry::Radian& dup_range) const;
+  bool get_size(double& low, double& high, double& dup_range) const;
+  bool get_size_x(double& low, double& high, double& dup_range) const;
+  bool get_size_y(double& low, double& high, double& dup_range) const;
+
  protected:
+  friend struct detail::TemplateMatchAccess;
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
+
+// A shape model: chains of gradient edge points of a template, kept at every level of an image
+// pyramid.  Training takes a single-channel image (8-bit, 16-bit or float), an optional 8-bit mask
+// of the same size (non-zero pixels are used), the region as a rotated rectangle or as the 3x3
+// matrix that maps the unit square onto it, and the model origin in image coordinates; features
+// read with pattern_coordinate true are in training-image pixels, otherwise relative to the
+// origin.  The `quick` set holds the coarsest level, `low` the level of the downsample ratio and
+// `high` full resolution at the refine granularity.  A failed training leaves the model
+// untrained.  Retraining never changes a runtime that was given the model before.
 class TemplateMatchModel {
   OVIX_MATCH_HANDLE_MEMBERS(TemplateMatchModel)
   virtual ~TemplateMatchModel();
 
+  bool train(const Mat& image, const Mat& affine, double model_origin_X, double model_origin_Y);
+  bool train(const Mat& image, const meridex::geometry::RotateRect2f roi, double model_origin_X,
+             double model_origin_Y);
+  bool train(const Mat& image, const Mat& mask, const Mat& affine, double model_origin_X,
+             double model_origin_Y);
+  bool train(const Mat& image, const Mat& mask, const meridex::geometry::RotateRect2f roi,
+             double model_origin_X, double model_origin_Y);
+  void untrain();
+  bool is_trained() const;
+
+  bool get_train_features(PointFeatArraySet& quick, PointFeatArraySet& low, PointFeatArraySet& high,
+                          bool pattern_coordinate = true) const;
+  bool get_model_origin(Point2f& origin) const;
+  bool get_train_src_image(Mat& img) const;
+  bool get_train_result_image(Mat& img) const;
+  bool get_train_model_image(Mat& img) const;
+  bool get_train_mask_image(Mat& img) const;
+  // 3x3 OV_64F matrix taking (u, v, 1) of the unit square to the region; empty when untrained.
+  Mat get_train_affine_from_unit_sq() const;
+  std::string get_train_info() const;
+  int get_train_info_ID() const;
+
+  // Training parameters.  Granularities are the spacing of the kept edge points in pixels of
+  // their level, in [1, 16]; the downsample ratio is in [1, 16]; the relative threshold in [0, 1].
+  bool set_granularity(double granularity = 2.0);
+  double get_granularity() const;
+  bool set_granularity_fine(double granularity_fine = 1.0);
+  double get_granularity_fine() const;
+  bool set_downsample_ratio(double ratio = 1.0);
+  double get_downsample_ratio() const;
+  bool set_noise_thre(unsigned char noise_thre = 10);
+  int get_noise_thre() const;
+  bool set_total_grad_mag_thre(long total_grad_mag_thre = 500);
+  long get_total_grad_mag_thre() const;
+  bool set_total_grad_mag_relative_thre(double total_grad_mag_relative_thre = 0.1);
+  double get_total_grad_mag_relative_thre() const;
+  void set_auto_select_granularity(bool Auto = true);
+  bool get_auto_select_granularity() const;
+  void set_auto_select_downsample_ratio(bool Auto = true);
+  bool get_auto_select_downsample_ratio() const;
+  void set_auto_select_noiseThre(bool Auto = true);
+  bool get_auto_select_noiseThre() const;
+  void set_auto_select_total_grad_mag_thre(bool Auto = true);
+  bool get_auto_select_total_grad_mag_thre() const;
+  bool set_dataset_width_height_fixed(int dataset_img_width, int dataset_img_height);
+  bool set_dataset_width_height_unfixed();
+
+ private:
+  // The stored form of the parameters and the trained data, for the archives.  deserialize
+  // checks every count against the bytes that remain and leaves the model unchanged when it
+  // answers false.
+  std::stringstream serialize(bool with_images) const;
+  bool deserialize(std::stringstream& in);
+
  protected:
+  friend struct detail::TemplateMatchAccess;
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
+class TemplateMatchResult;
+
+// The matches of one search, best score first.
+class TemplateMatchResultSet {
+  OVIX_MATCH_HANDLE_MEMBERS(TemplateMatchResultSet)
+  virtual ~TemplateMatchResultSet();
+
+  void reset();
+  long get_results_num() const;
+  std::vector<TemplateMatchResult> get_results() const;
+  // An index outside the set answers a new, empty result.
+  TemplateMatchResult get_result(long index) const;
+
+ protected:
+  friend struct detail::TemplateMatchAccess;
+  class Impl;
+  std::shared_ptr<Impl> impl;
+};
+
+// Searches a trained model in single-channel images.  A new runtime accepts scores from 0.5,
+// finds one result, keeps polarity, has the IOU filter off, searches in the fine mode and has no
+// time limit (0).  The search stops when the time limit passes: execute then answers false and
+// the set holds the results refined until then.  execute answers false also without a trained
+// model, for an empty or multi-channel image, or a region outside the image.
 class TemplateMatchRuntime {
  public:
   enum SearchMode : int {
@@ -86,24 +208,68 @@ class TemplateMatchRuntime {
   OVIX_MATCH_HANDLE_MEMBERS(TemplateMatchRuntime)
   virtual ~TemplateMatchRuntime();
 
+  bool set_model(const TemplateMatchModel& model);
+  bool set_dof(const TemplateMatchDof& dof = TemplateMatchDof());
+  // In [0, 1].
+  bool set_accept_threshold(double accept = 0.8);
+  double get_accept_threshold() const;
+  // In [1, 100000].
+  bool set_num_to_find(long num = 1);
+  long get_num_to_find() const;
+  void set_ignore_polarity(bool ignore = false);
+  bool get_ignore_polarity() const;
+  // In [0, 1] enables the filter (answers true); a negative value disables it (answers false).
+  bool set_iou_threshold(double iou_th);
+  double get_iou_threshold() const;
+  // Modes other than the three search in the fine mode.
+  void set_search_mode(SearchMode mode);
+  int get_search_mode() const;
+  // Milliseconds; 0 means no limit, a negative value is refused.
+  bool set_time_limit(long time_limit_millisecond);
+  long get_time_limit() const;
+  bool execute(const Mat& image, const meridex::geometry::Rect2f& roi);
+  bool execute(const Mat& image, const meridex::geometry::MultiPolygon2f& roi);
+  // No graphics processor is used: answers false and leaves the results empty.
+  bool execute_GPU(const Mat& image, const meridex::geometry::Rect2f& roi);
+  TemplateMatchResultSet get_result_set() const;
+
  protected:
+  friend struct detail::TemplateMatchAccess;
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
-class TemplateMatchResultSet {
-  OVIX_MATCH_HANDLE_MEMBERS(TemplateMatchResultSet)
-  virtual ~TemplateMatchResultSet();
-
- protected:
-  class Impl;
-  std::shared_ptr<Impl> impl;
-};
-
+// One match.  Sizes are the region's sides in image pixels; the aspect is the y scale over the x
+// scale; the shear is always 0.  The transform maps training-image points onto the image.
 class TemplateMatchResult {
   OVIX_MATCH_HANDLE_MEMBERS(TemplateMatchResult)
 
+  double get_size_x() const;
+  double get_size_y() const;
+  meridex::geometry::Radian get_rotation() const;
+  double get_aspect() const;
+  double get_shear_angle() const;
+  double get_score() const;
+  double get_contrast() const;
+  meridex::geometry::Rect2f match_rect() const;
+  Mat match_region() const;
+  double get_weighted_score() const;
+  double get_eval() const;
+  double get_clutter() const;
+  double get_coverage() const;
+  double get_fit_error() const;
+  bool accepted() const;
+  bool is_fine_stage() const;
+  int get_model_index() const;
+  int get_dof_index() const;
+  Mat get_transform() const;
+  meridex::geometry::Point2f get_auxiliary_model_origin1() const;
+  meridex::geometry::Point2f get_auxiliary_model_origin2() const;
+  // trainfeature (training-image coordinates) carried onto the image by the transform.
+  PointFeatArraySet get_feature(const PointFeatArraySet& trainfeature) const;
+
  protected:
+  friend struct detail::TemplateMatchAccess;
   class Impl;
   std::shared_ptr<Impl> impl;
 };

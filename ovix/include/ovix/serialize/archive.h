@@ -44,6 +44,7 @@ class RangeImage;
 class HeightCalculator;
 class Plane3DEstimator;
 class VolumeCalculator;
+class TemplateMatchModel;
 
 namespace serialize {
 
@@ -90,8 +91,12 @@ using Vec3dValue = Vec<double, 3>;
   X(ovix::RangeImage) X(ovix::HeightCalculator) X(ovix::Plane3DEstimator) X(ovix::VolumeCalculator)
 #define OVIX_SERIALIZE_OBJECT_TYPES(X) OVIX_SERIALIZE_SHAPE3D_TYPES(X) OVIX_SERIALIZE_RANGE3D_TYPES(X)
 
-#define OVIX_SERIALIZE_ARCHIVABLE_TYPES(X) \
-  OVIX_SERIALIZE_GEOMETRY_TYPES(X) OVIX_SERIALIZE_VALUE_TYPES(X) OVIX_SERIALIZE_OBJECT_TYPES(X)
+// Trained models: a u64 byte count and the model's own stored form, behind the class version word.
+#define OVIX_SERIALIZE_MODEL_TYPES(X) X(ovix::TemplateMatchModel)
+
+#define OVIX_SERIALIZE_ARCHIVABLE_TYPES(X)                                                           \
+  OVIX_SERIALIZE_GEOMETRY_TYPES(X) OVIX_SERIALIZE_VALUE_TYPES(X) OVIX_SERIALIZE_OBJECT_TYPES(X)      \
+  OVIX_SERIALIZE_MODEL_TYPES(X)
 
 // Tool objects with a stored form (their settings), each with its class version word; a derived
 // decoder has a version entry of its own.
