@@ -23,13 +23,4 @@ TemplateMatchResultSet::~TemplateMatchResultSet() = default;
 class TemplateMatchResult::Impl {};
 TemplateMatchResult::TemplateMatchResult() : impl(std::make_shared<Impl>()) {}
 
-class RegionSearch::Impl {};
-RegionSearch::RegionSearch() : impl(std::make_shared<Impl>()) {}
-
-class RegionSearchResult::Impl {};
-RegionSearchResult::RegionSearchResult() : impl(std::make_shared<Impl>()) {}
-
-class RegionSearchResultSet::Impl {};
-RegionSearchResultSet::RegionSearchResultSet() : impl(std::make_shared<Impl>()) {}
-
 }  // namespace ovix
