@@ -37,6 +37,7 @@
 %include "measure/calipers.i"
 %include "measure/finders.i"
 %include "match/values.i"
+%include "match/region_search.i"
 %include "imgutil/values.i"
 %include "imgutil/stopwatch.i"
 %include "imgproc/histogram.i"

@@ -512,98 +512,47 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   thin_out(pool, keep);
 
   // Down the levels: each candidate at its pose and the neighbouring steps, near its position.
-  struct Tracked {
-    Candidate c;
-    Peak peak;
-    double ax = 0, ay = 0;
-    double angle_scores[3] = {-2, -2, -2}, scale_scores[3] = {-2, -2, -2};
-    double astep = 0, sstep = 0;
-  };
-  std::vector<Tracked> tracked;
   const bool search_angle = hi > lo, search_scale = scale_enabled;
-  for (const Candidate& start : pool) {
-    Tracked t;
-    t.c = start;
-    for (int level = top > last ? top - 1 : top; level >= last; --level) {
+  std::vector<Candidate> tracked;
+  for (Candidate c : pool) {
+    bool lost = false;
+    for (int level = top > last ? top - 1 : top; level >= last && !lost; --level) {
       const Mat& im = pyramid[static_cast<size_t>(level)];
-      const double x = level == top ? t.c.x : 2 * t.c.x, y = level == top ? t.c.y : 2 * t.c.y;
-      // VeryFine looks at half steps on the last level.
-      const double half = accuracy == AccuracyVeryFine && level == last ? 0.5 : 1.0;
-      const double as = search_angle ? angle_step(level) * half : 0, ss = search_scale ? scale_step_at(level) * half : 0;
-      Tracked best = t;
-      best.peak.score = -2;
-      for (int ka = -1; ka <= 1; ++ka) {
-        if (ka != 0 && !search_angle) continue;
-        double angle = t.c.angle + ka * as;
+      const double x = level == top ? c.x : 2 * c.x, y = level == top ? c.y : 2 * c.y;
+      const double as = search_angle ? angle_step(level) : 0, ss = search_scale ? scale_step_at(level) : 0;
+      Candidate best;
+      // The pose and its neighbours along one axis at a time.
+      const int moves[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& mv : moves) {
+        if ((mv[0] != 0 && !search_angle) || (mv[1] != 0 && !search_scale)) continue;
+        const double angle = c.angle + mv[0] * as, scale = c.scale + mv[1] * ss;
         if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) continue;
-        for (int ks = -1; ks <= 1; ++ks) {
-          if (ks != 0 && !search_scale) continue;
-          // Only the pose and its neighbours along one axis at a time.
-          if (ka != 0 && ks != 0) continue;
-          const double scale = t.c.scale + ks * ss;
-          if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) continue;
-          const Pattern p = pattern(level, angle, scale);
-          if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) continue;
-          const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
-          if (ks == 0) best.angle_scores[ka + 1] = pk.score;
-          if (ka == 0) best.scale_scores[ks + 1] = pk.score;
-          if (pk.score > best.peak.score) {
-            best.peak = pk;
-            best.ax = p.ax, best.ay = p.ay;
-            best.c = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
-          }
-        }
+        if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) continue;
+        const Pattern p = pattern(level, angle, scale);
+        if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) continue;
+        const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
+        if (pk.score > best.score) best = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
       }
-      if (best.peak.score <= -2) break;
-      // The scores along each axis must be those of the new pose: a pose moved away from the middle
-      // has no parabola on this level.
-      if (best.c.angle != t.c.angle || best.c.scale != t.c.scale) {
-        std::fill(best.angle_scores, best.angle_scores + 3, -2.0);
-        std::fill(best.scale_scores, best.scale_scores + 3, -2.0);
-      }
-      best.astep = as, best.sstep = ss;
-      t = best;
-      if (level == last) tracked.push_back(t);
+      lost = best.score <= -2;
+      c = best;
     }
+    if (!lost) tracked.push_back(c);
   }
 
-  // Refinement on the last level: rotation and scale by parabolas over the steps, then the position
-  // at the refined pose by a quadratic surface over the 3 x 3 scores around the peak.
+  // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
+  // the peak, rotation and scale by parabolas over the peak values at steps halved per round.
   const Mat& fin = pyramid[static_cast<size_t>(last)];
-  struct Found {
-    double x, y, angle, scale, score;
+  struct Fit {
+    double x = 0, y = 0, score = -2;  // the origin on the last level and the peak value
   };
-  std::vector<Found> found;
-  for (Tracked& t : tracked) {
-    double angle = t.c.angle, scale = t.c.scale, off = 0, val = 0;
-    if (t.angle_scores[0] > -2 && t.angle_scores[2] > -2) {
-      parabola_peak(t.angle_scores[0], t.angle_scores[1], t.angle_scores[2], off, val);
-      angle += off * t.astep;
-    }
-    if (t.scale_scores[0] > -2 && t.scale_scores[2] > -2) {
-      parabola_peak(t.scale_scores[0], t.scale_scores[1], t.scale_scores[2], off, val);
-      scale += off * t.sstep;
-    }
-    Peak pk = t.peak;
-    double ax = t.ax, ay = t.ay;
-    if (angle != t.c.angle || scale != t.c.scale) {
-      const Pattern p = pattern(last, angle, scale);
-      if (p.usable && p.image.cols <= fin.cols && p.image.rows <= fin.rows) {
-        const Peak again = local_peak(fin, p, static_cast<int>(std::lround(t.c.x - p.ax)),
-                                      static_cast<int>(std::lround(t.c.y - p.ay)));
-        if (again.score >= pk.score) {
-          pk = again, ax = p.ax, ay = p.ay;
-        } else {
-          angle = t.c.angle, scale = t.c.scale;
-        }
-      } else {
-        angle = t.c.angle, scale = t.c.scale;
-      }
-    }
+  auto fit_at = [&](double angle, double scale, double x, double y) {
+    Fit fit;
+    const Pattern p = pattern(last, angle, scale);
+    if (!p.usable || p.image.cols > fin.cols || p.image.rows > fin.rows) return fit;
+    const Peak pk = local_peak(fin, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
     const auto& f = pk.around;
     double dx = 0, dy = 0, score = pk.score;
-    const bool full = std::all_of(&f[0][0], &f[0][0] + 9, [](double v) { return v > -2; });
-    if (full) {
+    if (std::all_of(&f[0][0], &f[0][0] + 9, [](double v) { return v > -2; })) {
       // f(x, y) ~ a + b x + c y + d x^2 + e x y + g y^2 from the 3 x 3 samples.
       const double b = (f[1][2] - f[1][0]) / 2, c = (f[2][1] - f[0][1]) / 2;
       const double d = (f[1][2] + f[1][0] - 2 * f[1][1]) / 2, g = (f[2][1] + f[0][1] - 2 * f[1][1]) / 2;
@@ -613,16 +562,62 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         dx = (-2 * g * b + e * c) / det;
         dy = (-2 * d * c + e * b) / det;
       }
-      if (std::abs(dx) > 1 || std::abs(dy) > 1 || !(d < 0 && g < 0 && det > 0)) {
-        parabola_peak(f[1][0], f[1][1], f[1][2], dx, score);
-        parabola_peak(f[0][1], f[1][1], f[2][1], dy, score);
-        score = f[1][1];
-      } else {
+      if (std::abs(dx) <= 1 && std::abs(dy) <= 1 && d < 0 && g < 0 && det > 0) {
         score = f[1][1] + (b * dx + c * dy) / 2;
+      } else {
+        double vx = 0, vy = 0;
+        parabola_peak(f[1][0], f[1][1], f[1][2], dx, vx);
+        parabola_peak(f[0][1], f[1][1], f[2][1], dy, vy);
       }
     }
-    score = std::min(score, 1.0);
-    found.push_back(Found{pk.x + ax + dx, pk.y + ay + dy, angle, scale, score});
+    fit.x = pk.x + p.ax + dx, fit.y = pk.y + p.ay + dy, fit.score = std::min(score, 1.0);
+    return fit;
+  };
+  struct Found {
+    double x, y, angle, scale, score;
+  };
+  std::vector<Found> found;
+  const int rounds = accuracy == AccuracyVeryFine ? 5 : 3;
+  for (const Candidate& c : tracked) {
+    double angle = c.angle, scale = c.scale;
+    Fit best = fit_at(angle, scale, c.x, c.y);
+    if (best.score <= -2) continue;
+    double as = search_angle ? angle_step(last) : 0, ss = search_scale ? scale_step_at(last) : 0;
+    // One axis: the peak values at value - step, value and value + step give the next value.
+    auto refine = [&](double& value, double step, bool is_angle, double vlo, double vhi) {
+      auto at = [&](double v) {
+        return is_angle ? fit_at(v, scale, best.x, best.y) : fit_at(angle, v, best.x, best.y);
+      };
+      const Fit minus = at(value - step), plus = at(value + step);
+      const bool inside_lo = value - step >= vlo - 1e-9, inside_hi = value + step <= vhi + 1e-9;
+      if (minus.score <= -2 || plus.score <= -2) return;
+      if (minus.score > best.score && inside_lo && minus.score >= plus.score) {
+        value -= step, best = minus;
+        return;
+      }
+      if (plus.score > best.score && inside_hi) {
+        value += step, best = plus;
+        return;
+      }
+      double off = 0, peak = 0;
+      parabola_peak(minus.score, best.score, plus.score, off, peak);
+      const double next = std::clamp(value + off * step, vlo, vhi);
+      if (next == value) return;
+      const Fit there = at(next);
+      if (there.score >= best.score) value = next, best = there;
+    };
+    const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
+    for (int round = 0; round < rounds; ++round) {
+      if (search_angle) {
+        as /= 2;
+        refine(angle, as, true, alo, ahi);
+      }
+      if (search_scale) {
+        ss /= 2;
+        refine(scale, ss, false, s_lo, s_hi);
+      }
+    }
+    found.push_back(Found{best.x, best.y, angle, scale, best.score});
   }
 
   // Accept, order, drop overlapping and repeated matches, keep the wanted number.

@@ -158,7 +158,8 @@ class RegionSearch {
   // the training image), or when the clipped rectangle cannot hold the pattern.
   bool execute(const Mat& img, const Rect& roi);
   long get_result_num() const;
-  // The results of the last search: a set of its own, which a later search does not change.
+  // The results of the last search, shared with the tool (sorting the set sorts the tool's); the
+  // next search starts a set of its own and leaves this one as it is.
   RegionSearchResultSet get_result_set() const;
   Rect get_search_rect() const;
 
