@@ -20,6 +20,7 @@
 #include "imgproc/warp/detail/sampler.h"
 #include "core/detail/errors.h"
 #include "meridex/geometry/set_operations.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/imgproc/imgproc.h"
 #include "ovix/imgproc/match_template.h"
 #include "ovix/match/match.h"
@@ -472,6 +473,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   for (double scale : scales) {
     bool confused = false;
     for (double angle : angles) {
+      detail::poll_interrupt();
       const Pattern p = pattern(top, angle, scale);
       if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
       const Mat sc = scores(top_img, p, Rect(0, 0, top_img.cols - p.image.cols + 1, top_img.rows - p.image.rows + 1));
@@ -515,6 +517,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const bool search_angle = hi > lo, search_scale = scale_enabled;
   std::vector<Candidate> tracked;
   for (Candidate c : pool) {
+    detail::poll_interrupt();
     bool lost = false;
     for (int level = top > last ? top - 1 : top; level >= last && !lost; --level) {
       const Mat& im = pyramid[static_cast<size_t>(level)];

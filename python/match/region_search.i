@@ -17,7 +17,7 @@
 
 %include "frame.i"
 %include "core/mat.i"
-%include "core/matvec.i"
+%include "core/array.i"
 %include "core/types.i"
 %include "geometry/values.i"
 %include "geometry/shapes.i"

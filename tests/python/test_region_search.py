@@ -10,7 +10,7 @@ import pytest
 from scipy import ndimage
 
 import pyovix as P
-from conftest import array_of, mat_from, overload_text, raises_text
+from conftest import array_of, mat_from, overload_text, raises_on_ctrl_c, raises_text
 
 SIDE = 64
 CORNER = 96                      # the pattern's corner in the training image
@@ -155,6 +155,12 @@ def test_results_outlive_their_set_and_tool():
     assert first.get_score() > 0.9
     with pytest.raises(Exception, match="index"):
         P.RegionSearchResultSet().get_result(0)
+
+
+def test_ctrl_c_stops_a_long_search():
+    tool, _ = trained(set_rotate_extent=(P.Radian(-3.1415), P.Radian(3.1415)), set_scale_enabled=(True,))
+    raises_on_ctrl_c(tool.execute, mat_from(scene_with([])), P.OvRect(0, 0, 1024, 1024))
+    assert tool.get_result_num() == 0
 
 
 def test_training_read_back_and_refusals():
