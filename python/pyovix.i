@@ -39,6 +39,7 @@
 %include "measure/inspect.i"
 %include "match/values.i"
 %include "match/template.i"
+%include "match/region_search.i"
 %include "imgutil/values.i"
 %include "imgutil/stopwatch.i"
 %include "imgproc/histogram.i"

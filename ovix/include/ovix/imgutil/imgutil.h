@@ -208,7 +208,23 @@ class EvaluateImageSharpness {
 };
 
 // Grids of rotated regions of interest and the images cut out along them; it keeps no data.
-class ROIArray {};
+class ROIArray {
+ public:
+  // row x col rectangles of width x height and rotation angle (absolute, not relative to the
+  // range), row by row.  Their centres lie on the range's centre line for one row (column) and are
+  // spread evenly from one side of the range to the other for more.  res is replaced; False
+  // (res untouched) for counts or sizes below 1, more than 2^20 rectangles or a non-finite range.
+  bool gen_rrect_array(const meridex::geometry::RotateRect2f& roi_range, int row, int col, int width, int height,
+                       const meridex::geometry::Radian& angle, std::vector<meridex::geometry::RotateRect2f>& res);
+  // One image per rectangle, of src's type, replacing imgs.  Without straight: the pixels of the
+  // rectangle's bounding box (from the floor of its smallest to the ceiling of its largest
+  // coordinates) whose centres lie in the rectangle, 0 elsewhere.  With straight: the rectangle
+  // turned upright, round(width) x round(height) bilinear samples, 0 outside src.  False (imgs
+  // untouched) for an empty src, a rectangle with a non-finite value or a size below 1, or a crop
+  // of more than 2^26 pixels.
+  bool crop_image(const std::vector<meridex::geometry::RotateRect2f>& rects, const Mat& src, std::vector<Mat>& imgs,
+                  bool straight);
+};
 
 // A stopwatch on the monotonic clock: the measured time adds up over start/stop intervals.
 class StopWatch {

@@ -274,6 +274,19 @@ class TemplateMatchResult {
   std::shared_ptr<Impl> impl;
 };
 
+// Grey-value pattern search: a rectangle of a training image (optionally masked) is searched in
+// query images by normalised cross-correlation over an image pyramid, over a range of rotations and,
+// when switched on, of scales (0.8 to 1.25).  The best candidates of the coarsest level are
+// tracked down the levels; position, angle and scale are refined to sub-pixel precision by fitting
+// parabolas to the correlation peak.
+//
+// The model origin is a point of the training image; a result's transform maps training-image
+// points to the query image, rotating and scaling about the origin.  Images are one-channel
+// OV_8U, OV_16U or OV_32F; the mask is OV_8UC1 of the image's or the rectangle's size (non-zero:
+// the pixel belongs to the pattern).  The search rectangle is clipped to the image; the pattern
+// must fit in it at every searched pose.
+class RegionSearchResultSet;
+
 class RegionSearch {
  public:
   enum Accuracy : int {
@@ -289,21 +302,117 @@ class RegionSearch {
 
   OVIX_MATCH_HANDLE_MEMBERS(RegionSearch)
 
+  // False (and the model left as it was) for an empty or unsupported image, a rectangle not wholly
+  // inside the image or smaller than 4 x 4, a mask of the wrong type or size, a non-finite origin,
+  // or a pattern without contrast under its mask.
+  bool train(const Mat& image, Rect roi, Point2f origin);
+  bool train(const Mat& image, const Mat& mask, Rect roi, Point2f origin);
+  void untrain();
+  bool is_trained() const;
+  // The trained data; False and the argument untouched while untrained.  The model image is the
+  // rectangle cut out of the training image; the mask image has the rectangle's size (255 where
+  // no mask was given).
+  bool get_model_origin(Point2f& origin) const;
+  bool get_train_src_image(Mat& img) const;
+  bool get_train_model_image(Mat& img) const;
+  bool get_train_mask_image(Mat& img) const;
+  bool get_train_rect_region(Rect& rect) const;
+
+  // Searches img inside roi (the whole image while whole-image search is on).  False, with an
+  // empty result set, when untrained, for an empty or unsupported image (of another depth than
+  // the training image), or when the clipped rectangle cannot hold the pattern.
+  bool execute(const Mat& img, const Rect& roi);
+  long get_result_num() const;
+  // The results of the last search, shared with the tool (sorting the set sorts the tool's); the
+  // next search starts a set of its own and leaves this one as it is.
+  RegionSearchResultSet get_result_set() const;
+  Rect get_search_rect() const;
+
+  // LinearSearch scores by the correlation coefficient (invariant to gain and offset of the grey
+  // values), LinearCNLPAS by the normalised correlation without mean removal (gain only).
+  bool set_algorithm(Algorithm algo);
+  Algorithm get_algorithm() const;
+  // VeryFine and Fine track the candidates to full resolution (VeryFine refines angle and scale
+  // with half steps there); Coarse stops one level above it.
+  bool set_accuracy(Accuracy accu);
+  Accuracy get_accuracy() const;
+  // Levels of the pyramid, full resolution included: 1 to 8.
+  bool set_pyramid_layers(int layers);
+  int get_pyramid_layers() const;
+  void set_auto_pyramid_layers(bool Auto = true);
+  bool get_auto_pyramid_layers() const;
+  // low <= high, both finite, at most one turn apart.
+  bool set_rotate_extent(const meridex::geometry::Radian& low = meridex::geometry::Radian(0.0f),
+                         const meridex::geometry::Radian& high = meridex::geometry::Radian(0.0f));
+  void get_rotate_extent(meridex::geometry::Radian& low, meridex::geometry::Radian& high) const;
+  // The step at full resolution, in (0, pi]; it doubles per pyramid level.
+  bool set_rotate_step(const meridex::geometry::Radian& step);
+  meridex::geometry::Radian get_rotate_step() const;
+  void set_auto_rotate_step(bool Auto = true);
+  bool get_auto_rotate_step() const;
+  void set_scale_enabled(bool enable = true);
+  bool get_scale_enabled() const;
+  // The step at full resolution, in (0, 0.5]; it doubles per pyramid level.
+  bool set_scale_step(double step);
+  double get_scale_step() const;
+  void set_auto_scale_step(bool Auto = true);
+  bool get_auto_scale_step() const;
+  // Thresholds in [0, 1]; num_to_find at least 1.
+  bool set_accept_threshold(double accept = 0.8);
+  double get_accept_threshold() const;
+  bool set_num_to_find(long num = 1);
+  long get_num_to_find() const;
+  bool set_confusion_threshold(double conf_thre = 1.0);
+  double get_confusion_threshold() const;
+  // The overlap of two results is their common area over the smaller one's area.
+  bool set_overlap_threshold(double overlap = 0.6);
+  double get_overlap_threshold() const;
+  void set_ignore_polarity(bool ignore = true);
+  bool get_ignore_polarity() const;
+  void enable_full_image(bool enable = true);
+  bool get_is_full_image() const;
+
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
+// One match.  The match region maps the unit square onto the matched rectangle (columns: the
+// width vector, the height vector and the top-left corner); the transform maps training-image
+// points to the query image.  Both are 3x3 OV_64FC1; the rotation is in radians.
 class RegionSearchResult {
   OVIX_MATCH_HANDLE_MEMBERS(RegionSearchResult)
+  RegionSearchResult(const Point2f& position, meridex::geometry::Radian rotate, double size, double score,
+                     const Mat& match_region, const Mat& transform, bool accepted);
+
+  Point2f get_position() const;
+  meridex::geometry::Radian get_rotate() const;
+  double get_size() const;
+  double get_score() const;
+  Mat get_match_region() const;
+  Mat get_transform() const;
+  bool is_accepted() const;
 
  protected:
   class Impl;
   std::shared_ptr<Impl> impl;
 };
 
+// The sorts are stable: score descending; x, y, angle and size ascending.
 class RegionSearchResultSet {
   OVIX_MATCH_HANDLE_MEMBERS(RegionSearchResultSet)
+  explicit RegionSearchResultSet(std::vector<RegionSearchResult> results);
+
+  void reset();
+  long get_results_num() const;
+  std::vector<RegionSearchResult> get_results() const;
+  // Throws an arguments error for an index outside 0 .. get_results_num() - 1.
+  RegionSearchResult get_result(long index) const;
+  void order_by_score();
+  void order_by_positonX();
+  void order_by_positonY();
+  void order_by_angle();
+  void order_by_size();
 
  protected:
   class Impl;

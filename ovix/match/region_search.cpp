@@ -1,0 +1,785 @@
+// Grey-value pattern search.  The pattern is correlated with the query image on the coarsest level
+// of both images' Gaussian pyramids at every rotation and scale of the sweep (match_template's
+// engines: direct or Fourier, whichever is cheaper); the best local maxima are tracked down the
+// levels, each by a small neighbourhood search around its predicted position at its pose and the
+// neighbouring rotation and scale steps, whose steps halve per level.  On the last level the pose
+// is refined by fitting parabolas to the scores over rotation and scale, and the position by
+// fitting a quadratic surface to the 3 x 3 scores around the peak.
+//
+// A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
+// the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
+// trained rectangle and mask.  Its pixel (j, i) lies at offset (j - ax, i - ay) from the origin;
+// the anchor (ax, ay) shares the fractional part of the origin, so that upright patterns need no
+// interpolation.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "imgproc/detail/pyramid.h"
+#include "imgproc/warp/detail/sampler.h"
+#include "core/detail/errors.h"
+#include "meridex/geometry/set_operations.h"
+#include "ovix/core/interrupt.h"
+#include "ovix/imgproc/imgproc.h"
+#include "ovix/imgproc/match_template.h"
+#include "ovix/match/match.h"
+
+namespace ovix {
+
+using meridex::geometry::Radian;
+
+// ---- results ------------------------------------------------------------------------------------
+
+class RegionSearchResult::Impl {
+ public:
+  Point2f position;
+  Radian rotate;
+  double size = 0, score = 0;
+  Mat match_region = Mat(3, 3, OV_64FC1, Scalar(0)), transform = Mat(3, 3, OV_64FC1, Scalar(0));
+  bool accepted = false;
+};
+
+RegionSearchResult::RegionSearchResult() : impl(std::make_shared<Impl>()) {}
+RegionSearchResult::RegionSearchResult(const Point2f& position, Radian rotate, double size, double score,
+                                       const Mat& match_region, const Mat& transform, bool accepted)
+    : impl(std::make_shared<Impl>()) {
+  impl->position = position;
+  impl->rotate = rotate;
+  impl->size = size;
+  impl->score = score;
+  impl->match_region = match_region.clone();
+  impl->transform = transform.clone();
+  impl->accepted = accepted;
+}
+Point2f RegionSearchResult::get_position() const { return impl->position; }
+Radian RegionSearchResult::get_rotate() const { return impl->rotate; }
+double RegionSearchResult::get_size() const { return impl->size; }
+double RegionSearchResult::get_score() const { return impl->score; }
+Mat RegionSearchResult::get_match_region() const { return impl->match_region.clone(); }
+Mat RegionSearchResult::get_transform() const { return impl->transform.clone(); }
+bool RegionSearchResult::is_accepted() const { return impl->accepted; }
+
+class RegionSearchResultSet::Impl {
+ public:
+  std::vector<RegionSearchResult> results;
+};
+
+RegionSearchResultSet::RegionSearchResultSet() : impl(std::make_shared<Impl>()) {}
+RegionSearchResultSet::RegionSearchResultSet(std::vector<RegionSearchResult> results)
+    : impl(std::make_shared<Impl>()) {
+  impl->results = std::move(results);
+}
+void RegionSearchResultSet::reset() { impl->results.clear(); }
+long RegionSearchResultSet::get_results_num() const { return static_cast<long>(impl->results.size()); }
+std::vector<RegionSearchResult> RegionSearchResultSet::get_results() const { return impl->results; }
+RegionSearchResult RegionSearchResultSet::get_result(long index) const {
+  if (index < 0 || index >= get_results_num()) {
+    detail::throw_arguments_error("the index must lie in 0 .. get_results_num() - 1",
+                                  "ovix::RegionSearchResultSet::get_result");
+  }
+  return impl->results[static_cast<size_t>(index)];
+}
+
+namespace {
+
+template <class Key>
+void sort_results(std::vector<RegionSearchResult>& results, Key key) {
+  std::stable_sort(results.begin(), results.end(),
+                   [&](const RegionSearchResult& a, const RegionSearchResult& b) { return key(a) < key(b); });
+}
+
+}  // namespace
+
+void RegionSearchResultSet::order_by_score() {
+  sort_results(impl->results, [](const RegionSearchResult& r) { return -r.get_score(); });
+}
+void RegionSearchResultSet::order_by_positonX() {
+  sort_results(impl->results, [](const RegionSearchResult& r) { return r.get_position().x; });
+}
+void RegionSearchResultSet::order_by_positonY() {
+  sort_results(impl->results, [](const RegionSearchResult& r) { return r.get_position().y; });
+}
+void RegionSearchResultSet::order_by_angle() {
+  sort_results(impl->results, [](const RegionSearchResult& r) { return r.get_rotate().radian; });
+}
+void RegionSearchResultSet::order_by_size() {
+  sort_results(impl->results, [](const RegionSearchResult& r) { return r.get_size(); });
+}
+
+// ---- the tool -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxLevels = 8;
+constexpr double kMinScale = 0.8, kMaxScale = 1.25;
+constexpr double kTwoPi = 6.283185307179586;
+// The training image around the rectangle is kept with this margin, so that the pyramid smooths
+// the pattern's border with its true surroundings, as it does in the query image.
+constexpr int kModelMargin = 64;
+
+bool supported_image(const Mat& m) {
+  return !m.empty() && m.dims == 2 && m.channels() == 1 &&
+         (m.depth() == OV_8U || m.depth() == OV_16U || m.depth() == OV_32F);
+}
+
+Mat to_float(const Mat& m) {
+  Mat f;
+  m.convert_to(f, OV_32FC1);
+  return f;
+}
+
+// Steps from the nominal value outwards over [lo, hi], the nominal value first: the sweep meets
+// the likeliest poses first, which lets the confusion threshold stop it early.
+std::vector<double> sweep(double lo, double hi, double nominal, double step) {
+  std::vector<double> v;
+  if (!(hi > lo) || !(step > 0)) return {lo};
+  const double centre = std::clamp(nominal, lo, hi);
+  v.push_back(centre);
+  for (int k = 1;; ++k) {
+    const double a = centre - k * step, b = centre + k * step;
+    const bool in_a = a > lo - 1e-9, in_b = b < hi + 1e-9;
+    if (!in_a && !in_b) break;
+    if (in_b) v.push_back(b);
+    if (in_a) v.push_back(a);
+  }
+  // The bounds themselves, when the grid missed them by more than a quarter step.
+  for (double bound : {lo, hi}) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (double x : v) nearest = std::min(nearest, std::abs(x - bound));
+    if (nearest > step / 4) v.push_back(bound);
+  }
+  return v;
+}
+
+struct Candidate {
+  double x = 0, y = 0;  // the origin on the current level
+  double angle = 0, scale = 1, score = -2;
+};
+
+// The peak of a quadratic through three equally spaced values (offset in [-1, 1] from the middle)
+// and the value there.
+void parabola_peak(double fm, double f0, double fp, double& offset, double& value) {
+  const double curvature = fm - 2 * f0 + fp;
+  offset = curvature < 0 ? std::clamp(0.5 * (fm - fp) / curvature, -1.0, 1.0) : 0.0;
+  value = f0 + 0.25 * (fp - fm) * offset;
+}
+
+}  // namespace
+
+class RegionSearch::Impl {
+ public:
+  // parameters
+  Algorithm algorithm = AlgorithmLinearSearch;
+  Accuracy accuracy = AccuracyFine;
+  int pyramid_layers = 4;
+  bool auto_layers = true;
+  Radian rotate_low{0.0f}, rotate_high{0.0f};
+  Radian rotate_step{0.05f};
+  bool auto_rotate_step = true;
+  bool scale_enabled = false;
+  double scale_step = 0.05;
+  bool auto_scale_step = true;
+  double accept = 0.8;
+  long num_to_find = 1;
+  double confusion = 1.0;
+  double overlap = 0.6;
+  bool ignore_polarity = false;
+  bool full_image = false;
+
+  // trained data
+  bool trained = false;
+  Mat src, model, mask;  // mask: the rectangle's size, OV_8UC1
+  Rect rect;
+  Point2f origin;
+  std::vector<Mat> model_pyramid;  // of the rectangle with its margin, as floats
+  Point model_offset;              // where that crop starts in the training image
+  bool masked = false;
+
+  // last search
+  RegionSearchResultSet results;
+  Rect search_rect;
+
+  bool train(const Mat& image, const Mat* mask_in, Rect roi, Point2f org);
+  bool execute(const Mat& img, const Rect& roi);
+
+ private:
+  struct Pattern {
+    Mat image, mask;  // mask empty: every pixel counts
+    double ax = 0, ay = 0;
+    bool usable = false;
+  };
+  struct Peak {
+    int x = 0, y = 0;  // the pattern's top-left corner on the level
+    double score = -2;
+    double around[3][3] = {};  // scores at (x - 1 .. x + 1, y - 1 .. y + 1), -2 outside
+  };
+
+  double radius() const;  // the largest distance from the origin to a corner of the rectangle
+  Pattern pattern(int level, double angle, double scale) const;
+  Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
+  Peak local_peak(const Mat& img, const Pattern& p, int x, int y) const;
+  int levels_for(const Mat& query) const;
+};
+
+double RegionSearch::Impl::radius() const {
+  double r = 1;
+  for (double cx : {static_cast<double>(rect.x), static_cast<double>(rect.x + rect.width - 1)}) {
+    for (double cy : {static_cast<double>(rect.y), static_cast<double>(rect.y + rect.height - 1)}) {
+      r = std::max(r, std::hypot(cx - origin.x, cy - origin.y));
+    }
+  }
+  return r;
+}
+
+bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, Point2f org) {
+  if (!supported_image(image)) return false;
+  if (roi.width < 4 || roi.height < 4 || roi.x < 0 || roi.y < 0 || roi.x > image.cols - roi.width ||
+      roi.y > image.rows - roi.height) {
+    return false;
+  }
+  if (!std::isfinite(org.x) || !std::isfinite(org.y) || std::abs(org.x) > 1e7f || std::abs(org.y) > 1e7f) return false;
+  Mat roi_mask;
+  if (mask_in) {
+    const Mat& m = *mask_in;
+    if (m.empty() || m.dims != 2 || m.type() != OV_8UC1) return false;
+    if (m.rows == image.rows && m.cols == image.cols) {
+      roi_mask = m(roi).clone();
+    } else if (m.rows == roi.height && m.cols == roi.width) {
+      roi_mask = m.clone();
+    } else {
+      return false;
+    }
+  } else {
+    roi_mask = Mat(roi.height, roi.width, OV_8UC1, Scalar(255));
+  }
+  // The pattern must have contrast under its mask.
+  const Mat model_f = to_float(image(roi));
+  double n = 0, s1 = 0, s2 = 0;
+  for (int y = 0; y < roi.height; ++y) {
+    const float* p = reinterpret_cast<const float*>(model_f.ptr(y));
+    const unsigned char* m = roi_mask.ptr(y);
+    for (int x = 0; x < roi.width; ++x) {
+      if (m[x] == 0) continue;
+      n += 1;
+      s1 += p[x];
+      s2 += static_cast<double>(p[x]) * p[x];
+    }
+  }
+  if (n < 4 || s2 - s1 * s1 / n <= 1e-9 * (s2 + 1)) return false;
+
+  const int x0 = std::max(0, roi.x - kModelMargin), y0 = std::max(0, roi.y - kModelMargin);
+  const int x1 = std::min(image.cols, roi.x + roi.width + kModelMargin);
+  const int y1 = std::min(image.rows, roi.y + roi.height + kModelMargin);
+  model_pyramid = detail::gaussian_pyramid(to_float(image(Rect(x0, y0, x1 - x0, y1 - y0))), kMaxLevels);
+  model_offset = Point(x0, y0);
+  src = image.clone();
+  model = image(roi).clone();
+  mask = roi_mask;
+  masked = mask_in != nullptr;
+  rect = roi;
+  origin = org;
+  trained = true;
+  return true;
+}
+
+// Levels of the search: the set count, or as many as keep the pattern's shorter side at 12 pixels
+// or more on the top; never so many that the pattern falls below 4 pixels or outgrows the query
+// image, or beyond the model's pyramid.
+int RegionSearch::Impl::levels_for(const Mat& query) const {
+  const int side = std::min(rect.width, rect.height);
+  int levels = 1;
+  if (auto_layers) {
+    while (levels < kMaxLevels && (side >> levels) >= 12) ++levels;
+  } else {
+    levels = pyramid_layers;
+  }
+  levels = std::min(levels, static_cast<int>(model_pyramid.size()));
+  const double r = radius();
+  while (levels > 1) {
+    const double f = std::ldexp(1.0, levels - 1);
+    const double reach = 2 * r * (scale_enabled ? kMaxScale : 1.0) / f + 2;
+    if (side / f >= 4 && reach <= std::min(query.cols, query.rows) / f) break;
+    --levels;
+  }
+  return levels;
+}
+
+RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle, double scale) const {
+  Pattern p;
+  const double f = std::ldexp(1.0, -level);
+  const double ox = (origin.x - model_offset.x) * f, oy = (origin.y - model_offset.y) * f;
+  const double xlo = (rect.x - model_offset.x) * f, xhi = (rect.x + rect.width - 1 - model_offset.x) * f;
+  const double ylo = (rect.y - model_offset.y) * f, yhi = (rect.y + rect.height - 1 - model_offset.y) * f;
+  const double c = std::cos(angle), s = std::sin(angle);
+  double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
+  for (double cx : {xlo, xhi}) {
+    for (double cy : {ylo, yhi}) {
+      const double dx = scale * (c * (cx - ox) - s * (cy - oy)), dy = scale * (s * (cx - ox) + c * (cy - oy));
+      minx = std::min(minx, dx), maxx = std::max(maxx, dx), miny = std::min(miny, dy), maxy = std::max(maxy, dy);
+    }
+  }
+  constexpr double eps = 1e-6;
+  const double fx = ox - std::floor(ox), fy = oy - std::floor(oy);
+  p.ax = fx + std::ceil(-minx - fx - eps);
+  p.ay = fy + std::ceil(-miny - fy - eps);
+  const int cols = static_cast<int>(std::floor(maxx + p.ax + eps)) + 1;
+  const int rows = static_cast<int>(std::floor(maxy + p.ay + eps)) + 1;
+  if (cols < 2 || rows < 2) return p;
+
+  // Model point of pattern pixel (j, i): the origin plus the offset turned back and unscaled.
+  const double ic = c / scale, is = s / scale;
+  auto model_x = [&](double dx, double dy) { return ox + ic * dx + is * dy; };
+  auto model_y = [&](double dx, double dy) { return oy - is * dx + ic * dy; };
+  p.image.create(rows, cols, OV_32FC1);
+  auto coords = [&](int i, int n, double* xs, double* ys) {
+    for (int j = 0; j < n; ++j) {
+      xs[j] = model_x(j - p.ax, i - p.ay);
+      ys[j] = model_y(j - p.ax, i - p.ay);
+    }
+  };
+  detail::sample_rows(model_pyramid[static_cast<size_t>(level)], p.image, kInterLinear, kBorderReplicate, Scalar(),
+                      detail::CoordRowFn(coords), "ovix::RegionSearch");
+  Mat m(rows, cols, OV_8UC1);
+  int valid = 0;
+  const double slack = 1e-4;
+  for (int i = 0; i < rows; ++i) {
+    unsigned char* mr = m.ptr(i);
+    for (int j = 0; j < cols; ++j) {
+      const double mx = model_x(j - p.ax, i - p.ay), my = model_y(j - p.ax, i - p.ay);
+      bool in = mx >= xlo - slack && mx <= xhi + slack && my >= ylo - slack && my <= yhi + slack;
+      if (in && masked) {
+        // The trained mask, read at the nearest full-resolution pixel.
+        const int u = std::clamp(static_cast<int>(std::lround(mx / f + model_offset.x - rect.x)), 0, rect.width - 1);
+        const int v = std::clamp(static_cast<int>(std::lround(my / f + model_offset.y - rect.y)), 0, rect.height - 1);
+        in = mask.ptr(v)[u] != 0;
+      }
+      mr[j] = in ? 255 : 0;
+      valid += in;
+    }
+  }
+  if (valid < 4) return p;
+  if (valid < rows * cols) p.mask = m;
+  p.usable = true;
+  return p;
+}
+
+// Scores of pattern p with its top-left corner at the positions of the rectangle (inside img).
+Mat RegionSearch::Impl::scores(const Mat& img, const Pattern& p, const Rect& positions) const {
+  const Mat window = img(Rect(positions.x, positions.y, positions.width + p.image.cols - 1,
+                              positions.height + p.image.rows - 1));
+  Mat out;
+  match_template(window, p.image, out, algorithm == AlgorithmLinearCNLPAS ? kTMCCorrNormed : kTMCCoeffNormed, p.mask);
+  if (ignore_polarity) {
+    for (int y = 0; y < out.rows; ++y) {
+      float* r = reinterpret_cast<float*>(out.ptr(y));
+      for (int x = 0; x < out.cols; ++x) r[x] = std::abs(r[x]);
+    }
+  }
+  return out;
+}
+
+// The best position near (x, y), followed while it lies on the border of the searched square.
+RegionSearch::Impl::Peak RegionSearch::Impl::local_peak(const Mat& img, const Pattern& p, int x, int y) const {
+  Peak best;
+  const int max_x = img.cols - p.image.cols, max_y = img.rows - p.image.rows;
+  if (max_x < 0 || max_y < 0) return best;
+  constexpr int r = 2;
+  for (int round = 0; round < 4; ++round) {
+    x = std::clamp(x, 0, max_x), y = std::clamp(y, 0, max_y);
+    const int x0 = std::max(0, x - r), y0 = std::max(0, y - r);
+    const int x1 = std::min(max_x, x + r), y1 = std::min(max_y, y + r);
+    const Mat sc = scores(img, p, Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1));
+    int bx = x, by = y;
+    double bs = -2;
+    for (int yy = y0; yy <= y1; ++yy) {
+      for (int xx = x0; xx <= x1; ++xx) {
+        const double v = reinterpret_cast<const float*>(sc.ptr(yy - y0))[xx - x0];
+        if (v > bs) bs = v, bx = xx, by = yy;
+      }
+    }
+    best.x = bx, best.y = by, best.score = bs;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int xx = bx + dx, yy = by + dy;
+        best.around[dy + 1][dx + 1] = (xx < x0 || xx > x1 || yy < y0 || yy > y1)
+                                          ? -2.0
+                                          : reinterpret_cast<const float*>(sc.ptr(yy - y0))[xx - x0];
+      }
+    }
+    const bool on_border = (bx == x0 && bx > 0) || (bx == x1 && bx < max_x) || (by == y0 && by > 0) ||
+                           (by == y1 && by < max_y);
+    if (!on_border) break;
+    x = bx, y = by;
+  }
+  return best;
+}
+
+bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
+  results = RegionSearchResultSet();
+  if (!trained || !supported_image(img)) return false;
+  Rect area = full_image ? Rect(0, 0, img.cols, img.rows) : roi;
+  {
+    const long long ax0 = std::max<long long>(0, area.x), ay0 = std::max<long long>(0, area.y);
+    const long long ax1 = std::min<long long>(img.cols, static_cast<long long>(area.x) + std::max(0, area.width));
+    const long long ay1 = std::min<long long>(img.rows, static_cast<long long>(area.y) + std::max(0, area.height));
+    area = ax1 > ax0 && ay1 > ay0 ? Rect(static_cast<int>(ax0), static_cast<int>(ay0), static_cast<int>(ax1 - ax0),
+                                         static_cast<int>(ay1 - ay0))
+                                  : Rect(0, 0, 0, 0);
+  }
+  search_rect = area;
+  const double smallest = scale_enabled ? kMinScale : 1.0;
+  if (area.width < rect.width * smallest || area.height < rect.height * smallest) return false;
+  const Mat query = to_float(img(area));
+  const int levels = levels_for(query);
+  const std::vector<Mat> pyramid = detail::gaussian_pyramid(query, levels);
+  const int top = static_cast<int>(pyramid.size()) - 1;
+  const int last = accuracy == AccuracyCoarse ? std::min(1, top) : 0;
+
+  // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel.
+  const double r0 = radius() * (scale_enabled ? kMaxScale : 1.0);
+  const double angle_step0 = auto_rotate_step ? 1.0 / r0 : rotate_step.radian;
+  const double scale_step0 = auto_scale_step ? 1.0 / r0 : scale_step;
+  const double lo = rotate_low.radian, hi = rotate_high.radian;
+  const bool full_turn = hi - lo >= kTwoPi - 1e-6;
+  auto angle_step = [&](int level) { return std::min(angle_step0 * std::ldexp(1.0, level), 0.5); };
+  auto scale_step_at = [&](int level) { return std::min(scale_step0 * std::ldexp(1.0, level), 0.2); };
+  const double s_lo = scale_enabled ? kMinScale : 1.0, s_hi = scale_enabled ? kMaxScale : 1.0;
+
+  // The sweep on the top level.
+  std::vector<double> angles = sweep(lo, hi, 0.0, angle_step(top));
+  if (full_turn) {
+    angles.erase(std::remove_if(angles.begin(), angles.end(), [&](double a) { return a > lo + kTwoPi - angle_step(top) / 2; }),
+                 angles.end());
+  }
+  const std::vector<double> scales = sweep(s_lo, s_hi, 1.0, scale_step_at(top));
+  const Mat& top_img = pyramid[static_cast<size_t>(top)];
+  const double top_threshold = std::max(0.1, 0.6 * accept);
+  const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
+  const size_t keep = static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8;
+  std::vector<Candidate> pool;
+  // Candidates farther apart than `separation`, best first.
+  auto thin_out = [&](std::vector<Candidate>& cands, size_t limit) {
+    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    std::vector<Candidate> kept;
+    for (const Candidate& c : cands) {
+      bool near = false;
+      for (const Candidate& k : kept) near = near || std::hypot(c.x - k.x, c.y - k.y) < separation;
+      if (!near) kept.push_back(c);
+      if (kept.size() >= limit) break;
+    }
+    cands = std::move(kept);
+  };
+  for (double scale : scales) {
+    bool confused = false;
+    for (double angle : angles) {
+      detail::poll_interrupt();
+      const Pattern p = pattern(top, angle, scale);
+      if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
+      const Mat sc = scores(top_img, p, Rect(0, 0, top_img.cols - p.image.cols + 1, top_img.rows - p.image.rows + 1));
+      for (int y = 0; y < sc.rows; ++y) {
+        const float* row = reinterpret_cast<const float*>(sc.ptr(y));
+        for (int x = 0; x < sc.cols; ++x) {
+          const float v = row[x];
+          if (v < top_threshold) continue;
+          // A local maximum; on a plateau only its first pixel in row order.
+          bool peak = true;
+          for (int dy = -1; dy <= 1 && peak; ++dy) {
+            const int yy = y + dy;
+            if (yy < 0 || yy >= sc.rows) continue;
+            const float* nr = reinterpret_cast<const float*>(sc.ptr(yy));
+            for (int dx = -1; dx <= 1 && peak; ++dx) {
+              const int xx = x + dx;
+              if ((dx == 0 && dy == 0) || xx < 0 || xx >= sc.cols) continue;
+              const bool before = dy < 0 || (dy == 0 && dx < 0);
+              peak = before ? nr[xx] < v : nr[xx] <= v;
+            }
+          }
+          if (peak) pool.push_back(Candidate{x + p.ax, y + p.ay, angle, scale, v});
+        }
+      }
+      if (pool.size() > 4 * keep) thin_out(pool, keep);
+      if (confusion < 1.0) {
+        std::vector<Candidate> sure;
+        for (const Candidate& c : pool) {
+          if (c.score >= confusion) sure.push_back(c);
+        }
+        thin_out(sure, keep);
+        confused = static_cast<long>(sure.size()) >= num_to_find;
+      }
+      if (confused) break;
+    }
+    if (confused) break;
+  }
+  thin_out(pool, keep);
+
+  // Down the levels: each candidate at its pose and the neighbouring steps, near its position.
+  const bool search_angle = hi > lo, search_scale = scale_enabled;
+  std::vector<Candidate> tracked;
+  for (Candidate c : pool) {
+    detail::poll_interrupt();
+    bool lost = false;
+    for (int level = top > last ? top - 1 : top; level >= last && !lost; --level) {
+      const Mat& im = pyramid[static_cast<size_t>(level)];
+      const double x = level == top ? c.x : 2 * c.x, y = level == top ? c.y : 2 * c.y;
+      const double as = search_angle ? angle_step(level) : 0, ss = search_scale ? scale_step_at(level) : 0;
+      Candidate best;
+      // The pose and its neighbours along one axis at a time.
+      const int moves[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& mv : moves) {
+        if ((mv[0] != 0 && !search_angle) || (mv[1] != 0 && !search_scale)) continue;
+        const double angle = c.angle + mv[0] * as, scale = c.scale + mv[1] * ss;
+        if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) continue;
+        if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) continue;
+        const Pattern p = pattern(level, angle, scale);
+        if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) continue;
+        const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
+        if (pk.score > best.score) best = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
+      }
+      lost = best.score <= -2;
+      c = best;
+    }
+    if (!lost) tracked.push_back(c);
+  }
+
+  // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
+  // the peak, rotation and scale by parabolas over the peak values at steps halved per round.
+  const Mat& fin = pyramid[static_cast<size_t>(last)];
+  struct Fit {
+    double x = 0, y = 0, score = -2;  // the origin on the last level and the peak value
+  };
+  auto fit_at = [&](double angle, double scale, double x, double y) {
+    Fit fit;
+    const Pattern p = pattern(last, angle, scale);
+    if (!p.usable || p.image.cols > fin.cols || p.image.rows > fin.rows) return fit;
+    const Peak pk = local_peak(fin, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
+    const auto& f = pk.around;
+    double dx = 0, dy = 0, score = pk.score;
+    if (std::all_of(&f[0][0], &f[0][0] + 9, [](double v) { return v > -2; })) {
+      // f(x, y) ~ a + b x + c y + d x^2 + e x y + g y^2 from the 3 x 3 samples.
+      const double b = (f[1][2] - f[1][0]) / 2, c = (f[2][1] - f[0][1]) / 2;
+      const double d = (f[1][2] + f[1][0] - 2 * f[1][1]) / 2, g = (f[2][1] + f[0][1] - 2 * f[1][1]) / 2;
+      const double e = (f[2][2] - f[2][0] - f[0][2] + f[0][0]) / 4;
+      const double det = 4 * d * g - e * e;
+      if (d < 0 && g < 0 && det > 0) {
+        dx = (-2 * g * b + e * c) / det;
+        dy = (-2 * d * c + e * b) / det;
+      }
+      if (std::abs(dx) <= 1 && std::abs(dy) <= 1 && d < 0 && g < 0 && det > 0) {
+        score = f[1][1] + (b * dx + c * dy) / 2;
+      } else {
+        double vx = 0, vy = 0;
+        parabola_peak(f[1][0], f[1][1], f[1][2], dx, vx);
+        parabola_peak(f[0][1], f[1][1], f[2][1], dy, vy);
+      }
+    }
+    fit.x = pk.x + p.ax + dx, fit.y = pk.y + p.ay + dy, fit.score = std::min(score, 1.0);
+    return fit;
+  };
+  struct Found {
+    double x, y, angle, scale, score;
+  };
+  std::vector<Found> found;
+  const int rounds = accuracy == AccuracyVeryFine ? 5 : 3;
+  for (const Candidate& c : tracked) {
+    double angle = c.angle, scale = c.scale;
+    Fit best = fit_at(angle, scale, c.x, c.y);
+    if (best.score <= -2) continue;
+    double as = search_angle ? angle_step(last) : 0, ss = search_scale ? scale_step_at(last) : 0;
+    // One axis: the peak values at value - step, value and value + step give the next value.
+    auto refine = [&](double& value, double step, bool is_angle, double vlo, double vhi) {
+      auto at = [&](double v) {
+        return is_angle ? fit_at(v, scale, best.x, best.y) : fit_at(angle, v, best.x, best.y);
+      };
+      const Fit minus = at(value - step), plus = at(value + step);
+      const bool inside_lo = value - step >= vlo - 1e-9, inside_hi = value + step <= vhi + 1e-9;
+      if (minus.score <= -2 || plus.score <= -2) return;
+      if (minus.score > best.score && inside_lo && minus.score >= plus.score) {
+        value -= step, best = minus;
+        return;
+      }
+      if (plus.score > best.score && inside_hi) {
+        value += step, best = plus;
+        return;
+      }
+      double off = 0, peak = 0;
+      parabola_peak(minus.score, best.score, plus.score, off, peak);
+      const double next = std::clamp(value + off * step, vlo, vhi);
+      if (next == value) return;
+      const Fit there = at(next);
+      if (there.score >= best.score) value = next, best = there;
+    };
+    const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
+    for (int round = 0; round < rounds; ++round) {
+      if (search_angle) {
+        as /= 2;
+        refine(angle, as, true, alo, ahi);
+      }
+      if (search_scale) {
+        ss /= 2;
+        refine(scale, ss, false, s_lo, s_hi);
+      }
+    }
+    found.push_back(Found{best.x, best.y, angle, scale, best.score});
+  }
+
+  // Accept, order, drop overlapping and repeated matches, keep the wanted number.
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
+  const double to_full = std::ldexp(1.0, last);
+  std::vector<RegionSearchResult> out;
+  std::vector<meridex::geometry::RotateRect2f> boxes;
+  for (const Found& fd : found) {
+    if (fd.score < accept || static_cast<long>(out.size()) >= num_to_find) continue;
+    const double px = area.x + fd.x * to_full, py = area.y + fd.y * to_full;
+    const double c = std::cos(fd.angle) * fd.scale, s = std::sin(fd.angle) * fd.scale;
+    // Training-image point q goes to (px, py) + sR (q - origin).
+    const double tx = px - (c * origin.x - s * origin.y), ty = py - (s * origin.x + c * origin.y);
+    const double cx = rect.x + (rect.width - 1) / 2.0, cy = rect.y + (rect.height - 1) / 2.0;
+    const meridex::geometry::RotateRect2f box(
+        meridex::geometry::Point2f(static_cast<float>(c * cx - s * cy + tx), static_cast<float>(s * cx + c * cy + ty)),
+        meridex::geometry::Size2f(static_cast<float>(rect.width * fd.scale), static_cast<float>(rect.height * fd.scale)),
+        Radian(static_cast<float>(fd.angle)));
+    bool drop = false;
+    for (const auto& kept : boxes) {
+      if (std::hypot(kept.center.x - box.center.x, kept.center.y - box.center.y) < 1.0) {
+        drop = true;
+        break;
+      }
+      meridex::geometry::MultiPolygon2f common;
+      meridex::geometry::intersection(kept, box, common);
+      const double smaller = std::min(kept.area(), box.area());
+      if (smaller > 0 && meridex::geometry::area(common) / smaller > overlap) {
+        drop = true;
+        break;
+      }
+    }
+    if (drop) continue;
+    boxes.push_back(box);
+    Mat transform = Mat::eye(3, 3, OV_64FC1), region = Mat::eye(3, 3, OV_64FC1);
+    double* t = reinterpret_cast<double*>(transform.data);
+    t[0] = c, t[1] = -s, t[2] = tx, t[3] = s, t[4] = c, t[5] = ty;
+    const double left = c * rect.x - s * rect.y + tx, upper = s * rect.x + c * rect.y + ty;
+    double* m = reinterpret_cast<double*>(region.data);
+    m[0] = c * rect.width, m[1] = -s * rect.height, m[2] = left;
+    m[3] = s * rect.width, m[4] = c * rect.height, m[5] = upper;
+    out.emplace_back(Point2f(static_cast<float>(left), static_cast<float>(upper)), Radian(static_cast<float>(fd.angle)),
+                     fd.scale, fd.score, region, transform, true);
+  }
+  results = RegionSearchResultSet(std::move(out));
+  return true;
+}
+
+RegionSearch::RegionSearch() : impl(std::make_shared<Impl>()) {}
+
+bool RegionSearch::train(const Mat& image, Rect roi, Point2f origin) { return impl->train(image, nullptr, roi, origin); }
+bool RegionSearch::train(const Mat& image, const Mat& mask, Rect roi, Point2f origin) {
+  return impl->train(image, &mask, roi, origin);
+}
+void RegionSearch::untrain() {
+  impl->trained = false;
+  impl->src = impl->model = impl->mask = Mat();
+  impl->model_pyramid.clear();
+}
+bool RegionSearch::is_trained() const { return impl->trained; }
+
+namespace {
+
+template <class T>
+bool read_back(bool trained, const T& value, T& out) {
+  if (trained) out = value;
+  return trained;
+}
+
+}  // namespace
+
+bool RegionSearch::get_model_origin(Point2f& origin) const { return read_back(impl->trained, impl->origin, origin); }
+bool RegionSearch::get_train_src_image(Mat& img) const { return read_back(impl->trained, impl->src.clone(), img); }
+bool RegionSearch::get_train_model_image(Mat& img) const { return read_back(impl->trained, impl->model.clone(), img); }
+bool RegionSearch::get_train_mask_image(Mat& img) const { return read_back(impl->trained, impl->mask.clone(), img); }
+bool RegionSearch::get_train_rect_region(Rect& rect) const { return read_back(impl->trained, impl->rect, rect); }
+
+bool RegionSearch::execute(const Mat& img, const Rect& roi) { return impl->execute(img, roi); }
+long RegionSearch::get_result_num() const { return impl->results.get_results_num(); }
+RegionSearchResultSet RegionSearch::get_result_set() const { return impl->results; }
+Rect RegionSearch::get_search_rect() const { return impl->search_rect; }
+
+// ---- parameters -----------------------------------------------------------------------------------
+
+bool RegionSearch::set_algorithm(Algorithm algo) {
+  if (algo != AlgorithmLinearSearch && algo != AlgorithmLinearCNLPAS) return false;
+  impl->algorithm = algo;
+  return true;
+}
+RegionSearch::Algorithm RegionSearch::get_algorithm() const { return impl->algorithm; }
+bool RegionSearch::set_accuracy(Accuracy accu) {
+  if (accu != AccuracyVeryFine && accu != AccuracyFine && accu != AccuracyCoarse) return false;
+  impl->accuracy = accu;
+  return true;
+}
+RegionSearch::Accuracy RegionSearch::get_accuracy() const { return impl->accuracy; }
+bool RegionSearch::set_pyramid_layers(int layers) {
+  if (layers < 1 || layers > kMaxLevels) return false;
+  impl->pyramid_layers = layers;
+  return true;
+}
+int RegionSearch::get_pyramid_layers() const { return impl->pyramid_layers; }
+void RegionSearch::set_auto_pyramid_layers(bool Auto) { impl->auto_layers = Auto; }
+bool RegionSearch::get_auto_pyramid_layers() const { return impl->auto_layers; }
+bool RegionSearch::set_rotate_extent(const Radian& low, const Radian& high) {
+  const double lo = low.radian, hi = high.radian;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi || hi - lo > kTwoPi + 1e-6) return false;
+  impl->rotate_low = low;
+  impl->rotate_high = high;
+  return true;
+}
+void RegionSearch::get_rotate_extent(Radian& low, Radian& high) const {
+  low = impl->rotate_low;
+  high = impl->rotate_high;
+}
+bool RegionSearch::set_rotate_step(const Radian& step) {
+  if (!(step.radian > 0) || step.radian > 3.1415927f) return false;
+  impl->rotate_step = step;
+  return true;
+}
+Radian RegionSearch::get_rotate_step() const { return impl->rotate_step; }
+void RegionSearch::set_auto_rotate_step(bool Auto) { impl->auto_rotate_step = Auto; }
+bool RegionSearch::get_auto_rotate_step() const { return impl->auto_rotate_step; }
+void RegionSearch::set_scale_enabled(bool enable) { impl->scale_enabled = enable; }
+bool RegionSearch::get_scale_enabled() const { return impl->scale_enabled; }
+bool RegionSearch::set_scale_step(double step) {
+  if (!(step > 0) || step > 0.5) return false;
+  impl->scale_step = step;
+  return true;
+}
+double RegionSearch::get_scale_step() const { return impl->scale_step; }
+void RegionSearch::set_auto_scale_step(bool Auto) { impl->auto_scale_step = Auto; }
+bool RegionSearch::get_auto_scale_step() const { return impl->auto_scale_step; }
+
+namespace {
+
+bool set_fraction(double v, double& target) {
+  if (!(v >= 0 && v <= 1)) return false;
+  target = v;
+  return true;
+}
+
+}  // namespace
+
+bool RegionSearch::set_accept_threshold(double accept) { return set_fraction(accept, impl->accept); }
+double RegionSearch::get_accept_threshold() const { return impl->accept; }
+bool RegionSearch::set_num_to_find(long num) {
+  if (num < 1) return false;
+  impl->num_to_find = num;
+  return true;
+}
+long RegionSearch::get_num_to_find() const { return impl->num_to_find; }
+bool RegionSearch::set_confusion_threshold(double conf_thre) { return set_fraction(conf_thre, impl->confusion); }
+double RegionSearch::get_confusion_threshold() const { return impl->confusion; }
+bool RegionSearch::set_overlap_threshold(double overlap) { return set_fraction(overlap, impl->overlap); }
+double RegionSearch::get_overlap_threshold() const { return impl->overlap; }
+void RegionSearch::set_ignore_polarity(bool ignore) { impl->ignore_polarity = ignore; }
+bool RegionSearch::get_ignore_polarity() const { return impl->ignore_polarity; }
+void RegionSearch::enable_full_image(bool enable) { impl->full_image = enable; }
+bool RegionSearch::get_is_full_image() const { return impl->full_image; }
+
+}  // namespace ovix

@@ -1,0 +1,306 @@
+// Region search on scenes drawn from a smooth analytic texture, so that every placement of the
+// pattern (sub-pixel shift, rotation, scale) has an exact ground truth.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "ovix/core/exceptions.h"
+#include "ovix/match/match.h"
+
+namespace {
+
+using meridex::geometry::Radian;
+using ovix::Mat;
+using ovix::Point2f;
+using ovix::Rect;
+using ovix::RegionSearch;
+using ovix::RegionSearchResult;
+using ovix::RegionSearchResultSet;
+
+bool same(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Value noise: random values on lattices of spacing 9 and 4 pixels blended by quintic steps, so
+// smooth, aperiodic and defined everywhere; seed picks another texture.  Values about 30 .. 225.
+double lattice(int i, int j, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^ seed * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return (h & 0xffff) / 32767.5 - 1.0;
+}
+
+double noise_octave(double x, double y, double spacing, uint32_t seed) {
+  const double u = x / spacing, v = y / spacing;
+  const double fu = std::floor(u), fv = std::floor(v);
+  const int i = static_cast<int>(fu), j = static_cast<int>(fv);
+  auto ease = [](double t) { return t * t * t * (t * (t * 6 - 15) + 10); };
+  const double a = ease(u - fu), b = ease(v - fv);
+  const double top = lattice(i, j, seed) * (1 - a) + lattice(i + 1, j, seed) * a;
+  const double bottom = lattice(i, j + 1, seed) * (1 - a) + lattice(i + 1, j + 1, seed) * a;
+  return top * (1 - b) + bottom * b;
+}
+
+double texture(double x, double y, uint32_t seed = 1) {
+  return 128 + 70 * noise_octave(x, y, 9.0, seed) + 30 * noise_octave(x, y, 4.0, seed + 7);
+}
+
+// Scene pixel (x, y) shows the texture at point p where (x, y) = centre + s R(angle) (p - origin)
+// for the pattern placements, plain texture shifted by 1000 elsewhere; plus uniform noise.
+struct Placement {
+  double cx, cy, angle, scale;
+};
+
+Mat scene(int w, int h, const std::vector<Placement>& places, double ox, double oy, double reach, int noise) {
+  Mat img(h, w, OV_8UC1);
+  uint32_t state = 12345;
+  for (int y = 0; y < h; ++y) {
+    unsigned char* row = img.ptr(y);
+    for (int x = 0; x < w; ++x) {
+      double v = texture(x, y, 99);  // unrelated background
+      for (const Placement& p : places) {
+        const double dx = x - p.cx, dy = y - p.cy;
+        if (std::abs(dx) > reach * p.scale || std::abs(dy) > reach * p.scale) continue;
+        const double c = std::cos(p.angle) / p.scale, s = std::sin(p.angle) / p.scale;
+        v = texture(ox + c * dx + s * dy, oy - s * dx + c * dy);
+      }
+      state = state * 1664525u + 1013904223u;
+      v += static_cast<int>(state >> 24) % (2 * noise + 1) - noise;
+      row[x] = static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 255.0)));
+    }
+  }
+  return img;
+}
+
+// The training image: the texture itself, 64 x 64 pattern at (96, 96), origin at its centre.
+constexpr int kX = 96, kY = 96, kSide = 64;
+constexpr double kOx = kX + 31.5, kOy = kY + 31.5;
+
+RegionSearch trained_tool() {
+  RegionSearch tool;
+  const Mat train = scene(256, 256, {{kOx, kOy, 0.0, 1.0}}, kOx, kOy, 1e9, 0);
+  EXPECT_TRUE(tool.train(train, Rect(kX, kY, kSide, kSide), Point2f(static_cast<float>(kOx), static_cast<float>(kOy))));
+  return tool;
+}
+
+// The expected top-left corner of the matched pattern.
+Point2f corner(const Placement& p) {
+  const double dx = kX - kOx, dy = kY - kOy, c = std::cos(p.angle) * p.scale, s = std::sin(p.angle) * p.scale;
+  return Point2f(static_cast<float>(p.cx + c * dx - s * dy), static_cast<float>(p.cy + s * dx + c * dy));
+}
+
+struct PoseCase {
+  const char* name;
+  Placement place;
+  double low, high;  // rotation range
+  bool scaled;
+  RegionSearch::Accuracy accuracy;
+  double position_tolerance;
+};
+
+TEST(RegionSearch, FindsThePatternAtSubPixelPoses) {
+  const PoseCase cases[] = {
+      {"shifted", {300.37, 211.81, 0.0, 1.0}, 0, 0, false, RegionSearch::AccuracyFine, 0.1},
+      {"shifted, very fine", {150.62, 350.15, 0.0, 1.0}, 0, 0, false, RegionSearch::AccuracyVeryFine, 0.1},
+      {"shifted, coarse", {300.37, 211.81, 0.0, 1.0}, 0, 0, false, RegionSearch::AccuracyCoarse, 0.6},
+      {"rotated", {260.4, 240.7, 0.35, 1.0}, -0.5, 0.5, false, RegionSearch::AccuracyFine, 0.15},
+      {"rotated, very fine", {260.4, 240.7, -1.2, 1.0}, -3.14159f, 3.14159f, false, RegionSearch::AccuracyVeryFine, 0.15},
+      {"scaled", {250.3, 260.9, 0.0, 1.13}, 0, 0, true, RegionSearch::AccuracyFine, 0.15},
+  };
+  for (const PoseCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    RegionSearch tool = trained_tool();
+    ASSERT_TRUE(tool.set_rotate_extent(Radian(static_cast<float>(k.low)), Radian(static_cast<float>(k.high))));
+    tool.set_scale_enabled(k.scaled);
+    ASSERT_TRUE(tool.set_accuracy(k.accuracy));
+    const Mat img = scene(512, 512, {k.place}, kOx, kOy, 50, 3);
+    ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
+    ASSERT_EQ(tool.get_result_num(), 1);
+    const RegionSearchResult r = tool.get_result_set().get_result(0);
+    const Point2f want = corner(k.place);
+    EXPECT_NEAR(r.get_position().x, want.x, k.position_tolerance);
+    EXPECT_NEAR(r.get_position().y, want.y, k.position_tolerance);
+    EXPECT_NEAR(r.get_rotate().radian, k.place.angle, 0.01);
+    EXPECT_NEAR(r.get_size(), k.place.scale, 0.01);
+    EXPECT_GT(r.get_score(), 0.9);
+    EXPECT_TRUE(r.is_accepted());
+    // The transform carries the origin onto the placement's centre.
+    const Mat t = r.get_transform();
+    ASSERT_EQ(t.rows, 3);
+    ASSERT_EQ(t.cols, 3);
+    const double* m = reinterpret_cast<const double*>(t.data);
+    EXPECT_NEAR(m[0] * kOx + m[1] * kOy + m[2], k.place.cx, k.position_tolerance);
+    EXPECT_NEAR(m[3] * kOx + m[4] * kOy + m[5], k.place.cy, k.position_tolerance);
+    const Mat region = r.get_match_region();
+    const double* q = reinterpret_cast<const double*>(region.data);
+    EXPECT_NEAR(q[2], want.x, k.position_tolerance);
+    EXPECT_NEAR(std::hypot(q[0], q[3]), kSide * k.place.scale, 0.1 * kSide);
+  }
+}
+
+TEST(RegionSearch, SeveralMatchesThresholdsAndSorting) {
+  RegionSearch tool = trained_tool();
+  const std::vector<Placement> places = {{100.2, 400.6, 0, 1}, {400.5, 100.3, 0, 1}, {300.7, 300.1, 0, 1}};
+  const Mat img = scene(512, 512, places, kOx, kOy, 50, 3);
+  ASSERT_TRUE(tool.set_num_to_find(5));
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
+  ASSERT_EQ(tool.get_result_num(), 3);
+  RegionSearchResultSet set = tool.get_result_set();
+  set.order_by_positonX();
+  std::vector<RegionSearchResult> all = set.get_results();
+  const size_t by_x[] = {0, 2, 1};
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(all[i].get_position().x, corner(places[by_x[i]]).x, 0.1);
+  set.order_by_positonY();
+  EXPECT_NEAR(set.get_result(0).get_position().y, corner(places[1]).y, 0.1);
+  set.order_by_score();
+  all = set.get_results();
+  EXPECT_GE(all[0].get_score(), all[1].get_score());
+  EXPECT_GE(all[1].get_score(), all[2].get_score());
+  // Only the wanted number; a later search leaves an earlier set as it was.
+  ASSERT_TRUE(tool.set_num_to_find(2));
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
+  EXPECT_EQ(tool.get_result_num(), 2);
+  EXPECT_EQ(set.get_results_num(), 3);
+  // A search rectangle holding one placement finds that one; an unreachable threshold none.
+  ASSERT_TRUE(tool.execute(img, Rect(300, 30, 200, 150)));
+  ASSERT_EQ(tool.get_result_num(), 1);
+  EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(places[1]).x, 0.1);
+  EXPECT_TRUE(same(tool.get_search_rect(), Rect(300, 30, 200, 150)));
+  ASSERT_TRUE(tool.set_accept_threshold(0.999));
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
+  EXPECT_EQ(tool.get_result_num(), 0);
+  set.reset();
+  EXPECT_EQ(set.get_results_num(), 0);
+  EXPECT_THROW(set.get_result(0), ovix::exceptions::Exception);
+}
+
+TEST(RegionSearch, PolarityAndMask) {
+  RegionSearch tool = trained_tool();
+  Mat img = scene(384, 384, {{200.3, 180.6, 0, 1}}, kOx, kOy, 50, 2);
+  for (int y = 0; y < img.rows; ++y) {
+    for (int x = 0; x < img.cols; ++x) img.ptr(y)[x] = static_cast<unsigned char>(255 - img.ptr(y)[x]);
+  }
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 384, 384)));
+  EXPECT_EQ(tool.get_result_num(), 0);
+  tool.set_ignore_polarity(true);
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 384, 384)));
+  ASSERT_EQ(tool.get_result_num(), 1);
+  EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner({200.3, 180.6, 0, 1}).x, 0.1);
+
+  // A masked pattern ignores what the scene shows under the masked-out half.
+  const Mat train = scene(256, 256, {{kOx, kOy, 0.0, 1.0}}, kOx, kOy, 1e9, 0);
+  Mat mask(kSide, kSide, OV_8UC1, ovix::Scalar(255));
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = kSide / 2; x < kSide; ++x) mask.ptr(y)[x] = 0;
+  }
+  RegionSearch masked;
+  ASSERT_TRUE(masked.train(train, mask, Rect(kX, kY, kSide, kSide), Point2f(kOx, kOy)));
+  Mat scrambled = scene(384, 384, {{200.3, 180.6, 0, 1}}, kOx, kOy, 50, 2);
+  for (int y = 140; y < 230; ++y) {
+    for (int x = 201; x < 260; ++x) scrambled.ptr(y)[x] = static_cast<unsigned char>((x * 37 + y * 91) % 251);
+  }
+  ASSERT_TRUE(masked.execute(scrambled, Rect(0, 0, 384, 384)));
+  ASSERT_EQ(masked.get_result_num(), 1);
+  EXPECT_NEAR(masked.get_result_set().get_result(0).get_position().y, corner({200.3, 180.6, 0, 1}).y, 0.1);
+  Mat back;
+  ASSERT_TRUE(masked.get_train_mask_image(back));
+  EXPECT_EQ(back.at<unsigned char>(0, kSide - 1), 0);
+}
+
+TEST(RegionSearch, RefusesWhatItCannotDo) {
+  RegionSearch tool;
+  const Mat img = scene(128, 128, {}, 0, 0, 0, 0);
+  Point2f origin(1, 2);
+  Mat out;
+  Rect rect(1, 2, 3, 4);
+  EXPECT_FALSE(tool.is_trained());
+  EXPECT_FALSE(tool.execute(img, Rect(0, 0, 128, 128)));
+  EXPECT_FALSE(tool.get_model_origin(origin));
+  EXPECT_FALSE(tool.get_train_model_image(out));
+  EXPECT_FALSE(tool.get_train_rect_region(rect));
+  EXPECT_EQ(origin.x, 1.0f);
+  EXPECT_EQ(origin.y, 2.0f);
+  EXPECT_TRUE(same(rect, Rect(1, 2, 3, 4)));
+  EXPECT_EQ(tool.get_result_num(), 0);
+
+  const Rect bad_rects[] = {Rect(-1, 0, 10, 10), Rect(120, 0, 10, 10), Rect(0, 0, 3, 10), Rect(0, 0, 0, 0)};
+  for (const Rect& r : bad_rects) EXPECT_FALSE(tool.train(img, r, Point2f(5, 5)));
+  EXPECT_FALSE(tool.train(Mat(), Rect(0, 0, 8, 8), Point2f(0, 0)));
+  EXPECT_FALSE(tool.train(Mat(64, 64, OV_8UC3, ovix::Scalar(1, 2, 3)), Rect(0, 0, 8, 8), Point2f(0, 0)));
+  EXPECT_FALSE(tool.train(Mat(64, 64, OV_8UC1, ovix::Scalar(7)), Rect(0, 0, 8, 8), Point2f(0, 0)));  // flat
+  EXPECT_FALSE(tool.train(img, Mat(5, 5, OV_8UC1), Rect(0, 0, 8, 8), Point2f(0, 0)));
+  EXPECT_FALSE(tool.train(img, Rect(0, 0, 8, 8), Point2f(NAN, 0)));
+  EXPECT_FALSE(tool.is_trained());
+
+  ASSERT_TRUE(tool.train(img, Rect(10, 20, 40, 30), Point2f(30, 35)));
+  EXPECT_TRUE(tool.get_train_rect_region(rect));
+  EXPECT_TRUE(same(rect, Rect(10, 20, 40, 30)));
+  EXPECT_TRUE(tool.get_train_model_image(out));
+  EXPECT_EQ(out.cols, 40);
+  EXPECT_EQ(out.at<unsigned char>(0, 0), img.at<unsigned char>(20, 10));
+  // A search rectangle smaller than the pattern, or outside the image, or an empty image.
+  EXPECT_FALSE(tool.execute(img, Rect(0, 0, 30, 128)));
+  EXPECT_FALSE(tool.execute(img, Rect(500, 500, 100, 100)));
+  EXPECT_FALSE(tool.execute(Mat(), Rect(0, 0, 10, 10)));
+  EXPECT_EQ(tool.get_result_num(), 0);
+  // With whole-image search the rectangle is ignored.
+  tool.enable_full_image(true);
+  EXPECT_TRUE(tool.execute(img, Rect(0, 0, 30, 128)));
+  EXPECT_TRUE(same(tool.get_search_rect(), Rect(0, 0, 128, 128)));
+  EXPECT_GE(tool.get_result_num(), 1);
+  tool.untrain();
+  EXPECT_FALSE(tool.is_trained());
+  EXPECT_FALSE(tool.execute(img, Rect(0, 0, 128, 128)));
+}
+
+TEST(RegionSearch, ParameterRanges) {
+  RegionSearch tool;
+  EXPECT_FALSE(tool.set_algorithm(static_cast<RegionSearch::Algorithm>(7)));
+  EXPECT_EQ(tool.get_algorithm(), RegionSearch::AlgorithmLinearSearch);
+  EXPECT_FALSE(tool.set_accuracy(static_cast<RegionSearch::Accuracy>(3)));
+  EXPECT_TRUE(tool.set_accuracy(RegionSearch::AccuracyCoarse));
+  EXPECT_EQ(tool.get_accuracy(), RegionSearch::AccuracyCoarse);
+  EXPECT_FALSE(tool.set_pyramid_layers(0));
+  EXPECT_FALSE(tool.set_pyramid_layers(9));
+  EXPECT_TRUE(tool.set_pyramid_layers(2));
+  EXPECT_EQ(tool.get_pyramid_layers(), 2);
+  EXPECT_FALSE(tool.set_rotate_extent(Radian(1.0f), Radian(0.5f)));
+  EXPECT_FALSE(tool.set_rotate_extent(Radian(-4.0f), Radian(4.0f)));
+  EXPECT_TRUE(tool.set_rotate_extent(Radian(-0.5f), Radian(1.0f)));
+  Radian lo, hi;
+  tool.get_rotate_extent(lo, hi);
+  EXPECT_EQ(lo.radian, -0.5f);
+  EXPECT_EQ(hi.radian, 1.0f);
+  EXPECT_FALSE(tool.set_rotate_step(Radian(0.0f)));
+  EXPECT_FALSE(tool.set_scale_step(0.0));
+  EXPECT_FALSE(tool.set_scale_step(NAN));
+  for (double bad : {-0.1, 1.1, static_cast<double>(NAN)}) {
+    EXPECT_FALSE(tool.set_accept_threshold(bad));
+    EXPECT_FALSE(tool.set_confusion_threshold(bad));
+    EXPECT_FALSE(tool.set_overlap_threshold(bad));
+  }
+  EXPECT_EQ(tool.get_accept_threshold(), 0.8);
+  EXPECT_FALSE(tool.set_num_to_find(0));
+  EXPECT_EQ(tool.get_num_to_find(), 1);
+  // Copies share the tool.
+  RegionSearch copy = tool;
+  copy.set_ignore_polarity(true);
+  EXPECT_TRUE(tool.get_ignore_polarity());
+}
+
+TEST(RegionSearch, ConfusionThresholdStopsTheSweepWithTheSameAnswer) {
+  RegionSearch tool = trained_tool();
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.0f), Radian(3.0f)));
+  const Placement place{260.4, 240.7, 0.0, 1.0};
+  const Mat img = scene(512, 512, {place}, kOx, kOy, 50, 3);
+  ASSERT_TRUE(tool.set_confusion_threshold(0.7));
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
+  ASSERT_EQ(tool.get_result_num(), 1);
+  EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(place).x, 0.1);
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+"""The region search on a textured 64 x 64 pattern placed at sub-pixel poses in a 1024 x 1024 noisy
+scene, against the normalised cross-correlation computed here at the found pose; its parameters,
+results and result sets; the ROI grids against numpy and their crops against
+scipy.ndimage.map_coordinates; and the binding's calling conventions."""
+
+import math
+
+import numpy as np
+import pytest
+from scipy import ndimage
+
+import pyovix as P
+from conftest import array_of, mat_from, overload_text, raises_on_ctrl_c, raises_text
+
+SIDE = 64
+CORNER = 96                      # the pattern's corner in the training image
+ORIGIN = CORNER + (SIDE - 1) / 2  # the model origin: the pattern's centre
+
+
+def texture(shape, seed):
+    """Smoothed noise, about 20 .. 235: aperiodic, correlated over a few pixels."""
+    rng = np.random.default_rng(seed)
+    t = ndimage.gaussian_filter(rng.normal(size=shape), 2.0)
+    return 128 + t * (60 / t.std())
+
+
+TRAIN = texture((256, 256), 1)
+
+
+def place(scene, cx, cy, angle, scale, reach=60):
+    """Draws TRAIN into scene so that training point p lands on (cx, cy) + s R(angle) (p - origin)."""
+    y, x = np.mgrid[int(cy) - reach:int(cy) + reach + 1, int(cx) - reach:int(cx) + reach + 1]
+    dx, dy = x - cx, y - cy
+    c, s = math.cos(angle) / scale, math.sin(angle) / scale
+    px, py = ORIGIN + c * dx + s * dy, ORIGIN - s * dx + c * dy
+    scene[y, x] = ndimage.map_coordinates(TRAIN, [py, px], order=3)
+
+
+def corner_of(cx, cy, angle, scale):
+    d = CORNER - ORIGIN
+    c, s = math.cos(angle) * scale, math.sin(angle) * scale
+    return cx + c * d - s * d, cy + s * d + c * d
+
+
+def scene_with(placements, seed=2, size=1024):
+    scene = texture((size, size), seed)
+    for p in placements:
+        place(scene, *p)
+    scene += np.random.default_rng(seed + 10).normal(0, 2.0, scene.shape)
+    return np.clip(np.rint(scene), 0, 255).astype(np.uint8)
+
+
+def trained(**settings):
+    tool = P.RegionSearch()
+    image = np.clip(np.rint(TRAIN), 0, 255).astype(np.uint8)
+    assert tool.train(mat_from(image), P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN))
+    for name, value in settings.items():
+        getattr(tool, name)(*value)
+    return tool, image
+
+
+def ncc_at(scene, pattern, result):
+    """The correlation coefficient of the pattern with the scene sampled at the result's pose."""
+    t = np.array(array_of(result.get_transform()))
+    j, i = np.meshgrid(np.arange(SIDE) + CORNER, np.arange(SIDE) + CORNER)
+    x = t[0, 0] * j + t[0, 1] * i + t[0, 2]
+    y = t[1, 0] * j + t[1, 1] * i + t[1, 2]
+    window = ndimage.map_coordinates(scene.astype(np.float64), [y, x], order=3)
+    return np.corrcoef(window.ravel(), pattern.astype(np.float64).ravel())[0, 1]
+
+
+POSES = [
+    # (placement, settings, position tolerance)
+    ((400.37, 611.81, 0.0, 1.0), {}, 0.1),
+    ((700.62, 250.15, 0.0, 1.0), {"set_accuracy": (P.RegionSearch_AccuracyVeryFine,)}, 0.1),
+    ((300.4, 500.7, 0.3, 1.0), {"set_rotate_extent": (P.Radian(-0.5), P.Radian(0.5))}, 0.1),
+    ((520.2, 480.9, -2.0, 1.0), {"set_rotate_extent": (P.Radian(-3.1415), P.Radian(3.1415)),
+                                 "set_accuracy": (P.RegionSearch_AccuracyVeryFine,)}, 0.1),
+    ((610.3, 390.6, 0.0, 1.12), {"set_scale_enabled": (True,)}, 0.1),
+]
+
+
+@pytest.mark.parametrize("pose, settings, tolerance", POSES)
+def test_sub_pixel_pose_and_score(pose, settings, tolerance):
+    tool, image = trained(**settings)
+    scene = scene_with([pose])
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 1024, 1024))
+    assert tool.get_result_num() == 1
+    r = tool.get_result_set().get_result(0)
+    want = corner_of(*pose)
+    got = r.get_position()
+    assert abs(got.x - want[0]) < tolerance and abs(got.y - want[1]) < tolerance, (got.x, got.y, want)
+    assert r.get_rotate().radian == pytest.approx(pose[2], abs=0.01)
+    assert r.get_size() == pytest.approx(pose[3], abs=0.01)
+    pattern = image[CORNER:CORNER + SIDE, CORNER:CORNER + SIDE]
+    assert r.get_score() == pytest.approx(ncc_at(scene, pattern, r), abs=0.02)
+    region = array_of(r.get_match_region())
+    assert region.shape == (3, 3)
+    assert region[0, 2] == pytest.approx(got.x, abs=1e-3) and region[1, 2] == pytest.approx(got.y, abs=1e-3)
+    assert r.is_accepted()
+
+
+def test_several_matches_in_every_sort_order():
+    placements = [(200.3, 700.6, 0.2, 1.0), (800.5, 150.2, -0.1, 1.0), (500.7, 500.1, 0.0, 1.0),
+                  (150.4, 200.8, 0.35, 1.0)]
+    tool, _ = trained(set_rotate_extent=(P.Radian(-0.4), P.Radian(0.4)), set_num_to_find=(10,))
+    assert tool.execute(mat_from(scene_with(placements)), P.OvRect(0, 0, 1024, 1024))
+    results = tool.get_result_set()
+    assert results.get_results_num() == 4
+    keys = {
+        "order_by_score": lambda r: -r.get_score(),
+        "order_by_positonX": lambda r: r.get_position().x,
+        "order_by_positonY": lambda r: r.get_position().y,
+        "order_by_angle": lambda r: r.get_rotate().radian,
+        "order_by_size": lambda r: r.get_size(),
+    }
+    for name, key in keys.items():
+        before = [key(r) for r in results.get_results()]
+        assert getattr(results, name)() is None
+        after = [key(results.get_result(i)) for i in range(4)]
+        assert after == sorted(before), name
+    results.order_by_positonX()
+    corners = sorted(corner_of(*p) for p in placements)
+    for r, want in zip(results.get_results(), corners):
+        assert r.get_position().x == pytest.approx(want[0], abs=0.1)
+        assert r.get_position().y == pytest.approx(want[1], abs=0.1)
+
+
+def test_results_outlive_their_set_and_tool():
+    tool, _ = trained()
+    assert tool.execute(mat_from(scene_with([(300.37, 211.81, 0.0, 1.0)], size=512)), P.OvRect(0, 0, 512, 512))
+    results = tool.get_result_set()
+    first, again = results.get_result(0), results.get_result(0)
+    assert first is not again
+    listed = results.get_results()
+    assert isinstance(listed, P.OvRegionMatchResultVec) and len(listed) == 1
+    position = first.get_position()
+    assert isinstance(position, P.OvPoint2f)
+    position.x = -5
+    assert first.get_position().x != -5
+    assert first.get_rotate() is not first.get_rotate()
+    assert first.get_match_region() is not first.get_match_region()
+    # Sets handed out share the tool's results; the next search starts a set of its own.
+    other = tool.get_result_set()
+    assert other is not results
+    assert tool.execute(mat_from(scene_with([], size=512)), P.OvRect(0, 0, 512, 512))
+    assert tool.get_result_num() == 0 and other.get_results_num() == 1
+    del tool
+    results.reset()
+    assert results.get_results_num() == 0 and len(results.get_results()) == 0
+    assert other.get_results_num() == 0
+    assert first.get_score() == again.get_score() > 0.9
+    assert listed[0].get_score() == first.get_score()
+    del results, other
+    assert first.get_score() > 0.9
+    with pytest.raises(Exception, match="index"):
+        P.RegionSearchResultSet().get_result(0)
+
+
+def test_ctrl_c_stops_a_long_search():
+    tool, _ = trained(set_rotate_extent=(P.Radian(-3.1415), P.Radian(3.1415)), set_scale_enabled=(True,))
+    raises_on_ctrl_c(tool.execute, mat_from(scene_with([])), P.OvRect(0, 0, 1024, 1024))
+    assert tool.get_result_num() == 0
+
+
+def test_training_read_back_and_refusals():
+    tool = P.RegionSearch()
+    image = np.clip(np.rint(TRAIN), 0, 255).astype(np.uint8)
+    origin, rect, out = P.OvPoint2f(1, 2), P.OvRect(1, 2, 3, 4), P.Mat()
+    assert not tool.is_trained()
+    assert not tool.get_model_origin(origin) and (origin.x, origin.y) == (1, 2)
+    assert not tool.get_train_rect_region(rect) and (rect.x, rect.width) == (1, 3)
+    assert not tool.execute(mat_from(image), P.OvRect(0, 0, 256, 256))
+    assert not tool.train(mat_from(image), P.OvRect(250, 0, 10, 10), P.OvPoint2f(0, 0))
+    assert not tool.train(mat_from(np.full((32, 32), 9, np.uint8)), P.OvRect(0, 0, 8, 8), P.OvPoint2f(0, 0))
+    mask = np.zeros((SIDE, SIDE), np.uint8)
+    mask[:, :40] = 255
+    roi, org = P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN)
+    assert tool.train(mat_from(image), mat_from(mask), roi, org)
+    assert (roi.x, roi.y, roi.width, roi.height) == (CORNER, CORNER, SIDE, SIDE)
+    assert (org.x, org.y) == (ORIGIN, ORIGIN)
+    assert tool.is_trained()
+    assert tool.get_model_origin(origin) and (origin.x, origin.y) == (ORIGIN, ORIGIN)
+    assert tool.get_train_rect_region(rect) and (rect.x, rect.y, rect.width, rect.height) == (CORNER, CORNER, SIDE, SIDE)
+    assert tool.get_train_src_image(out) and np.array_equal(array_of(out), image)
+    assert tool.get_train_model_image(out) and np.array_equal(array_of(out), image[CORNER:CORNER + SIDE, CORNER:CORNER + SIDE])
+    assert tool.get_train_mask_image(out) and np.array_equal(array_of(out), mask)
+    # The masked-out part of the scene does not matter.
+    scene = scene_with([(300.4, 280.7, 0.0, 1.0)], size=512)
+    scene[250:320, 310:340] = 0
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 512, 512))
+    assert tool.get_result_num() == 1
+    assert tool.get_result_set().get_result(0).get_position().x == pytest.approx(corner_of(300.4, 280.7, 0, 1)[0], abs=0.1)
+    # A search rectangle too small for the pattern; whole-image search ignores it.
+    assert not tool.execute(mat_from(scene), P.OvRect(0, 0, 40, 512))
+    assert tool.get_result_num() == 0
+    tool.enable_full_image()
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 40, 512))
+    r = tool.get_search_rect()
+    assert (r.x, r.y, r.width, r.height) == (0, 0, 512, 512)
+    r.width = 3
+    assert tool.get_search_rect().width == 512
+    assert tool.untrain() is None
+    assert not tool.is_trained()
+
+
+def test_parameters():
+    tool = P.RegionSearch()
+    # Short forms and their values.
+    assert tool.set_accept_threshold(0.5) and tool.set_accept_threshold() and tool.get_accept_threshold() == 0.8
+    assert tool.set_num_to_find(3) and tool.set_num_to_find() and tool.get_num_to_find() == 1
+    assert tool.set_confusion_threshold(0.5) and tool.set_confusion_threshold() and tool.get_confusion_threshold() == 1.0
+    assert tool.set_overlap_threshold(0.1) and tool.set_overlap_threshold() and tool.get_overlap_threshold() == 0.6
+    assert tool.set_accept_threshold(1) and tool.get_accept_threshold() == 1.0
+    for setter, getter in [("set_auto_pyramid_layers", "get_auto_pyramid_layers"),
+                           ("set_auto_rotate_step", "get_auto_rotate_step"),
+                           ("set_scale_enabled", "get_scale_enabled"),
+                           ("set_auto_scale_step", "get_auto_scale_step"),
+                           ("set_ignore_polarity", "get_ignore_polarity"),
+                           ("enable_full_image", "get_is_full_image")]:
+        assert getattr(tool, setter)(False) is None and getattr(tool, getter)() is False
+        assert getattr(tool, setter)() is None and getattr(tool, getter)() is True
+    low, high = P.Radian(9), P.Radian(9)
+    assert tool.set_rotate_extent(P.Radian(-0.5), P.Radian(0.25))
+    assert tool.get_rotate_extent(low, high) is None and (low.radian, high.radian) == (-0.5, 0.25)
+    assert tool.set_rotate_extent(P.Radian(-0.5))
+    tool.get_rotate_extent(low, high)
+    assert (low.radian, high.radian) == (-0.5, 0.0)
+    assert tool.set_rotate_extent()
+    tool.get_rotate_extent(low, high)
+    assert (low.radian, high.radian) == (0.0, 0.0)
+    assert not tool.set_rotate_extent(P.Radian(1), P.Radian(0))
+    assert tool.set_rotate_step(P.Radian(0.125)) and tool.get_rotate_step().radian == 0.125
+    assert tool.get_rotate_step() is not tool.get_rotate_step()
+    assert tool.set_scale_step(0.02) and tool.get_scale_step() == 0.02
+    assert tool.set_pyramid_layers(3) and tool.get_pyramid_layers() == 3
+    assert tool.set_algorithm(P.RegionSearch_AlgorithmLinearCNLPAS) and tool.get_algorithm() == 2
+    assert tool.set_accuracy(P.RegionSearch_AccuracyCoarse) and tool.get_accuracy() == 4
+    assert not tool.set_algorithm(7) and not tool.set_accuracy(3) and not tool.set_pyramid_layers(0)
+    assert (P.RegionSearch_AccuracyVeryFine, P.RegionSearch_AccuracyFine, P.RegionSearch_AccuracyCoarse,
+            P.RegionSearch_AlgorithmLinearSearch, P.RegionSearch_AlgorithmLinearCNLPAS) == (1, 2, 4, 1, 2)
+
+
+def test_binding_errors():
+    tool = P.RegionSearch()
+    m = P.Mat()
+    S = "ovix::RegionSearch::"
+    raises_text(TypeError, overload_text("RegionSearch_set_num_to_find", [S + "set_num_to_find(long)", S + "set_num_to_find()"]),
+                tool.set_num_to_find, 2 ** 31)
+    raises_text(OverflowError, "in method 'RegionSearch_set_pyramid_layers', argument 2 of type 'int'",
+                tool.set_pyramid_layers, 2 ** 31)
+    raises_text(TypeError, overload_text("RegionSearch_set_ignore_polarity",
+                                         [S + "set_ignore_polarity(bool)", S + "set_ignore_polarity()"]),
+                tool.set_ignore_polarity, 1)
+    raises_text(TypeError, overload_text("RegionSearch_set_rotate_extent", [
+        S + "set_rotate_extent(meridex::geometry::Radian const &,meridex::geometry::Radian const &)",
+        S + "set_rotate_extent(meridex::geometry::Radian const &)", S + "set_rotate_extent()"]),
+        tool.set_rotate_extent, 0.5)
+    raises_text(TypeError, "invalid null reference in method 'RegionSearch_set_rotate_step', argument 2 of type "
+                "'meridex::geometry::Radian const &'", tool.set_rotate_step, None)
+    raises_text(TypeError, "invalid null reference in method 'RegionSearch_get_rotate_extent', argument 3 of type "
+                "'meridex::geometry::Radian &'", tool.get_rotate_extent, P.Radian(0), None)
+    raises_text(TypeError, "in method 'RegionSearch_set_scale_step', argument 2 of type 'double'", tool.set_scale_step, "x")
+    train_protos = [S + "train(ovix::Mat const &,ovix::Rect,ovix::Point2f)",
+                    S + "train(ovix::Mat const &,ovix::Mat const &,ovix::Rect,ovix::Point2f)"]
+    raises_text(TypeError, overload_text("RegionSearch_train", train_protos), tool.train, m, P.OvRect())
+    raises_text(TypeError, overload_text("RegionSearch_train", train_protos), tool.train, m, None, P.OvRect(), P.OvPoint2f())
+    raises_text(TypeError, overload_text("RegionSearch_train", train_protos), tool.train, m, P.OvPoint2f(), P.OvPoint2f())
+    raises_text(TypeError, "invalid null reference in method 'RegionSearch_execute', argument 3 of type 'ovix::Rect const &'",
+                tool.execute, m, None)
+    raises_text(TypeError, "invalid null reference in method 'RegionSearch_execute', argument 2 of type 'ovix::Mat const &'",
+                tool.execute, None, P.OvRect())
+    raises_text(TypeError, "in method 'RegionSearch_get_train_rect_region', argument 2 of type 'ovix::Rect &'",
+                tool.get_train_rect_region, P.OvPoint2f())
+    raises_text(TypeError, "invalid null reference in method 'RegionSearch_get_train_model_image', argument 2 of type "
+                "'ovix::Mat &'", tool.get_train_model_image, None)
+    results = P.RegionSearchResultSet()
+    raises_text(TypeError, "in method 'RegionSearchResultSet_get_result', argument 2 of type 'long'", results.get_result, 1.0)
+    raises_text(OverflowError, "in method 'RegionSearchResultSet_get_result', argument 2 of type 'long'",
+                results.get_result, 2 ** 31)
+    raises_text(TypeError, "in method 'RegionSearchResult_get_match_region', argument 1 of type "
+                "'ovix::RegionSearchResult const *'", P.RegionSearchResult.get_match_region, tool)
+    rois = P.ROIArray()
+    raises_text(TypeError, "in method 'ROIArray_gen_rrect_array', argument 3 of type 'int'", rois.gen_rrect_array,
+                P.RotateRect2f(), 2.0, 1, 1, 1, P.Radian(0), P.RotateRect2fVec())
+    raises_text(TypeError, "invalid null reference in method 'ROIArray_gen_rrect_array', argument 8 of type "
+                "'std::vector< meridex::geometry::RotateRect2f,std::allocator< meridex::geometry::RotateRect2f > > &'",
+                rois.gen_rrect_array, P.RotateRect2f(), 1, 1, 1, 1, P.Radian(0), None)
+    with pytest.raises(TypeError):
+        rois.gen_rrect_array(P.RotateRect2f(), 1, 1, 1, 1, P.Radian(0), [])
+    with pytest.raises(TypeError):
+        rois.crop_image([P.RotateRect2f()], m, P.OvMatVec(), True)
+    raises_text(TypeError, "in method 'ROIArray_crop_image', argument 5 of type 'bool'", rois.crop_image,
+                P.RotateRect2fVec(), m, P.OvMatVec(), 1)
+
+
+def test_roi_grid_against_numpy():
+    res = P.RotateRect2fVec()
+    cx, cy, w, h, turn = 200.0, 150.0, 120.0, 60.0, 0.4
+    assert P.ROIArray().gen_rrect_array(P.RotateRect2f(P.Point2f(cx, cy), P.Size2f(w, h), P.Radian(turn)),
+                                        3, 4, 10, 8, P.Radian(0.1), res)
+    u, v = np.meshgrid(np.linspace(-w / 2, w / 2, 4), np.linspace(-h / 2, h / 2, 3))
+    want_x = cx + u * math.cos(turn) - v * math.sin(turn)
+    want_y = cy + u * math.sin(turn) + v * math.cos(turn)
+    got = np.array([(r.center.x, r.center.y) for r in res]).reshape(3, 4, 2)
+    assert np.allclose(got[..., 0], want_x, atol=1e-3) and np.allclose(got[..., 1], want_y, atol=1e-3)
+    assert all((r.size.w, r.size.h, r.radian.radian) == (10, 8, np.float32(0.1)) for r in res)
+    assert not P.ROIArray().gen_rrect_array(P.RotateRect2f(), 0, 1, 1, 1, P.Radian(0), res)
+    assert len(res) == 12
+
+
+def test_crops_against_map_coordinates():
+    rng = np.random.default_rng(5)
+    src = rng.uniform(0, 1000, (80, 100)).astype(np.float32)
+    rects = P.RotateRect2fVec()
+    for cx, cy, w, h, a in [(30.3, 40.7, 21, 11, 0.35), (95.0, 5.0, 16, 12, -0.8), (50, 40, 9, 9, 0.0)]:
+        rects.append(P.RotateRect2f(P.Point2f(cx, cy), P.Size2f(w, h), P.Radian(a)))
+    imgs = P.OvMatVec()
+    assert P.ROIArray().crop_image(rects, mat_from(src), imgs, True)
+    assert len(imgs) == 3
+    for r, m in zip(rects, imgs):
+        got = array_of(m)
+        rows, cols = round(r.size.h), round(r.size.w)
+        assert got.shape == (rows, cols)
+        a = float(r.radian.radian)
+        v, u = np.mgrid[0:rows, 0:cols]
+        u, v = u - (cols - 1) / 2, v - (rows - 1) / 2
+        x = r.center.x + u * math.cos(a) - v * math.sin(a)
+        y = r.center.y + u * math.sin(a) + v * math.cos(a)
+        want = ndimage.map_coordinates(src.astype(np.float64), [y, x], order=1, mode="grid-constant", cval=0)
+        assert np.allclose(got, want, atol=1e-2)
+    # Without straightening: the bounding box, pixels inside the rectangle copied, the rest 0.
+    assert P.ROIArray().crop_image(rects, mat_from(src), imgs, False)
+    for r, m in zip(rects, imgs):
+        got = array_of(m)
+        a = float(r.radian.radian)
+        corners = [(r.center.x + su * r.size.w / 2 * math.cos(a) - sv * r.size.h / 2 * math.sin(a),
+                    r.center.y + su * r.size.w / 2 * math.sin(a) + sv * r.size.h / 2 * math.cos(a))
+                   for su in (-1, 1) for sv in (-1, 1)]
+        x0, y0 = math.floor(min(c[0] for c in corners)), math.floor(min(c[1] for c in corners))
+        x1, y1 = math.ceil(max(c[0] for c in corners)), math.ceil(max(c[1] for c in corners))
+        assert got.shape == (y1 - y0, x1 - x0)
+        y, x = np.mgrid[y0:y1, x0:x1]
+        du, dv = x - r.center.x, y - r.center.y
+        inside = ((np.abs(du * math.cos(a) + dv * math.sin(a)) <= r.size.w / 2 + 1e-4)
+                  & (np.abs(-du * math.sin(a) + dv * math.cos(a)) <= r.size.h / 2 + 1e-4)
+                  & (x >= 0) & (x < src.shape[1]) & (y >= 0) & (y < src.shape[0]))
+        want = np.where(inside, src[np.clip(y, 0, 79), np.clip(x, 0, 99)], 0)
+        assert np.array_equal(got, want)
