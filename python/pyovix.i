@@ -49,6 +49,7 @@
 %include "shape3d/shapes.i"
 %include "shape3d/fitting.i"
 %include "range3d/range3d.i"
+%include "calib/camera.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

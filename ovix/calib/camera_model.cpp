@@ -37,12 +37,7 @@ CameraIntrinParamNoneLinear::CameraIntrinParamNoneLinear(int width, int height, 
 }
 
 void CameraIntrinParamNoneLinear::refresh() {
-  intrinsic = Mat(3, 3, OV_64FC1, Scalar(0));
-  intrinsic.at<double>(0, 0) = fx;
-  intrinsic.at<double>(0, 2) = cx;
-  intrinsic.at<double>(1, 1) = fy;
-  intrinsic.at<double>(1, 2) = cy;
-  intrinsic.at<double>(2, 2) = 1.0;
+  intrinsic = calib::detail::axis_scale_matrix(fx, fy, cx, cy);
   distortion = Mat(1, 5, OV_64FC1);
   const double d[5] = {k1, k2, p1, p2, k3};
   for (int i = 0; i < 5; ++i) distortion.at<double>(0, i) = d[i];

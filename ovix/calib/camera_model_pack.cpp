@@ -17,6 +17,17 @@ namespace {
 // Border samples per image side when the rectified region is sized.
 constexpr int kBorderSamples = 32;
 
+// One point through one of the pack's sequence mappings.
+template <class Sequence, class Point, class Mapping>
+bool map_one(const Point& pt, geo::Point2f& out, const Mapping& mapping) {
+  Sequence in;
+  in.push_back(pt);
+  geo::MultiPoint2f mapped;
+  if (!mapping(in, mapped)) return false;
+  out = mapped[0];
+  return true;
+}
+
 }  // namespace
 
 void CameraModelPack::set_nonlinear_model(const CameraModel& model) {
@@ -106,12 +117,7 @@ Size CameraModelPack::get_rectify_size() {
     if (!(cols * rows <= static_cast<double>(int64_t{1} << 28))) return Size();
     const Size size(static_cast<int>(cols), static_cast<int>(rows));
     if (!calib::detail::rectified_size_ok(size)) return Size();
-    rectify_transform = Mat(3, 3, OV_64FC1, Scalar(0));
-    rectify_transform.at<double>(0, 0) = scale;
-    rectify_transform.at<double>(0, 2) = x0;
-    rectify_transform.at<double>(1, 1) = scale;
-    rectify_transform.at<double>(1, 2) = y0;
-    rectify_transform.at<double>(2, 2) = 1.0;
+    rectify_transform = calib::detail::axis_scale_matrix(scale, scale, x0, y0);
     rectify_pose = calib_type == kNoneLinear ? nonlinear_model.get_camera_pose() : Pose3DRT();
     rectify_size = size;
   }
@@ -153,27 +159,21 @@ bool CameraModelPack::rectify(const Mat& src, Mat& dst) {
 }
 
 bool CameraModelPack::image_point_to_world_plane(const geo::Point2f& img_pt, geo::Point2f& world_pt) const {
-  geo::MultiPoint2f in, out;
-  in.push_back(img_pt);
-  if (!image_points_to_world_plane(in, out)) return false;
-  world_pt = out[0];
-  return true;
+  return map_one<geo::MultiPoint2f>(img_pt, world_pt, [this](const auto& in, auto& out) {
+    return image_points_to_world_plane(in, out);
+  });
 }
 
 bool CameraModelPack::world_plane_point_to_image(const Point3f& world_pt, geo::Point2f& img_pt) const {
-  std::vector<Point3f> in{world_pt};
-  geo::MultiPoint2f out;
-  if (!world_plane_points_to_image(in, out)) return false;
-  img_pt = out[0];
-  return true;
+  return map_one<std::vector<Point3f>>(world_pt, img_pt, [this](const auto& in, auto& out) {
+    return world_plane_points_to_image(in, out);
+  });
 }
 
 bool CameraModelPack::world_plane_point_to_image(const geo::Point2f& world_pt, geo::Point2f& img_pt) const {
-  geo::MultiPoint2f in, out;
-  in.push_back(world_pt);
-  if (!world_plane_points_to_image(in, out)) return false;
-  img_pt = out[0];
-  return true;
+  return map_one<geo::MultiPoint2f>(world_pt, img_pt, [this](const auto& in, auto& out) {
+    return world_plane_points_to_image(in, out);
+  });
 }
 
 bool CameraModelPack::image_points_to_world_plane(const geo::MultiPoint2f& img_pts, geo::MultiPoint2f& world_pts) const {

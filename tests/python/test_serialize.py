@@ -353,6 +353,9 @@ def samples():
     volume.set_minimum_height(0.5)
     pose.rotate(m.OvPoint3d(1, 0, 0), m.OvVec3d(1, 2, 3), m.Radian(0.7)).translate(1, -2, 3)
     size.width, rect.height = -3, 7
+    intrinsics = m.CameraIntrinParamNoneLinear(640, 480, 800, 790, 320.5, 240, -0.2, 0.1, 0.001, 0.002, -0.01)
+    point_pair = m.PointPairCameraModel(m.PointPairCameraModel_kAffine)
+    point_pair.set_model(mat_from(np.array([[2, -1, 3], [0.5, 2, 4], [0, 0, 1.0]])))
 
     def decoder(cls):
         d = cls()
@@ -395,7 +398,9 @@ def samples():
         "Code2DDecoderBase": decoder(m.DMCodeDecoder), "DMCodeDecoder": decoder(m.DMCodeDecoder),
         "QRCodeDecoder": decoder(m.QRCodeDecoder), "OvvCode2DDecoder": decoder(m.OvvCode2DDecoder),
         "RangeImage": range_image, "HeightCalculator": height, "Plane3DEstimator": estimator,
-        "VolumeCalculator": volume,
+        "VolumeCalculator": volume, "CalibBoardModel": m.CalibBoardModel(),
+        "CameraIntrinParamNoneLinear": intrinsics, "CameraModel": m.CameraModel(intrinsics, "left", pose),
+        "PointPairCameraModel": point_pair, "CameraModelPack": m.CameraModelPack(),
     }
 
 

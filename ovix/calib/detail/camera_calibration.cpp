@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <Eigen/Dense>
-
 #include "calib/detail/least_squares.h"
 
 namespace ovix {
@@ -23,8 +21,8 @@ bool closed_form_intrinsics(const std::vector<PlanarView>& views, int width, int
                             std::vector<std::array<double, 9>>& homographies) {
   const double ox = 0.5 * width, oy = 0.5 * height, s = 0.5 * (width + height);
   homographies.clear();
-  Eigen::MatrixXd v(2 * views.size() + 1, 6);
-  int row = 0;
+  // Two rows per view, then the zero-skew row: v(h_i, h_j) b = 0 with b = (B11 B12 B22 B13 B23 B33).
+  std::vector<double> rows;
   for (const PlanarView& view : views) {
     std::vector<Vec2> plane(view.obj.size()), px(view.px.size());
     for (size_t i = 0; i < plane.size(); ++i) {
@@ -38,22 +36,26 @@ bool closed_form_intrinsics(const std::vector<PlanarView>& views, int width, int
       // columns i and j of H
       const double a1 = h[i], a2 = h[3 + i], a3 = h[6 + i];
       const double b1 = h[j], b2 = h[3 + j], b3 = h[6 + j];
-      Eigen::Matrix<double, 1, 6> r;
-      r << a1 * b1, a1 * b2 + a2 * b1, a2 * b2, a3 * b1 + a1 * b3, a3 * b2 + a2 * b3, a3 * b3;
-      return r;
+      return std::array<double, 6>{a1 * b1, a1 * b2 + a2 * b1, a2 * b2, a3 * b1 + a1 * b3, a3 * b2 + a2 * b3, a3 * b3};
     };
-    Eigen::Matrix<double, 1, 6> r0 = vij(0, 1), r1 = vij(0, 0) - vij(1, 1);
-    v.row(row++) = r0 / std::max(r0.norm(), 1e-300);
-    v.row(row++) = r1 / std::max(r1.norm(), 1e-300);
+    const std::array<double, 6> v12 = vij(0, 1), v11 = vij(0, 0), v22 = vij(1, 1);
+    std::array<double, 6> diff;
+    for (int k = 0; k < 6; ++k) diff[k] = v11[k] - v22[k];
+    for (const std::array<double, 6>& r : {v12, diff}) {
+      double norm = 0;
+      for (double e : r) norm += e * e;
+      norm = std::max(std::sqrt(norm), 1e-300);
+      for (double e : r) rows.push_back(e / norm);
+    }
   }
-  v.row(row) << 0, 1, 0, 0, 0, 0;  // B12 = 0: no skew
-  Eigen::JacobiSVD<Eigen::MatrixXd> svd(v, Eigen::ComputeFullV);
-  const Eigen::VectorXd sv = svd.singularValues();
+  for (double e : {0.0, 1.0, 0.0, 0.0, 0.0, 0.0}) rows.push_back(e);  // B12 = 0: no skew
+  std::vector<double> sv, b;
+  null_vector(rows, static_cast<int>(rows.size() / 6), 6, sv, b);
   // Views that all face the camera the same way leave the principal point undetermined.
-  if (!(sv(4) > 1e-6 * sv(0))) return false;
-  Eigen::VectorXd b = svd.matrixV().col(5);
-  if (b(0) < 0) b = -b;
-  const double b11 = b(0), b12 = b(1), b22 = b(2), b13 = b(3), b23 = b(4), b33 = b(5);
+  if (!(sv[4] > 1e-6 * sv[0])) return false;
+  if (b[0] < 0)
+    for (double& e : b) e = -e;
+  const double b11 = b[0], b12 = b[1], b22 = b[2], b13 = b[3], b23 = b[4], b33 = b[5];
   const double den = b11 * b22 - b12 * b12;
   if (!(b11 > 0) || !(den > 0)) return false;
   const double v0 = (b12 * b13 - b11 * b23) / den;
@@ -67,15 +69,12 @@ bool closed_form_intrinsics(const std::vector<PlanarView>& views, int width, int
   lens.fx = s * alpha, lens.fy = s * beta;
   lens.cx = s * u0 + ox, lens.cy = s * v0 + oy;
   if (!std::isfinite(lens.fx + lens.fy + lens.cx + lens.cy)) return false;
-  // The homographies in pixels, for the pose starts.
-  Eigen::Matrix3d to_pixels;
-  to_pixels << s, 0, ox, 0, s, oy, 0, 0, 1;
-  for (std::array<double, 9>& h : homographies) {
-    Eigen::Matrix3d hm;
-    for (int i = 0; i < 9; ++i) hm(i / 3, i % 3) = h[i];
-    hm = to_pixels * hm;
-    for (int i = 0; i < 9; ++i) h[i] = hm(i / 3, i % 3);
-  }
+  // The homographies in pixels, for the pose starts: rows 0 and 1 become s row + o row 2.
+  for (std::array<double, 9>& h : homographies)
+    for (int c = 0; c < 3; ++c) {
+      h[c] = s * h[c] + ox * h[6 + c];
+      h[3 + c] = s * h[3 + c] + oy * h[6 + c];
+    }
   return true;
 }
 

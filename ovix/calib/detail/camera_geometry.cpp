@@ -185,6 +185,17 @@ bool image_to_plane(const Lens& lens, const Motion& plane, const Vec2& px, Vec2&
   return std::isfinite(on_plane.x) && std::isfinite(on_plane.y);
 }
 
+void null_vector(const std::vector<double>& a, int rows, int cols, std::vector<double>& singular_values,
+                 std::vector<double>& v) {
+  const Eigen::MatrixXd m = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+      a.data(), rows, cols);
+  Eigen::JacobiSVD<Eigen::MatrixXd> svd(m, Eigen::ComputeFullV);
+  const Eigen::VectorXd& sv = svd.singularValues();
+  singular_values.assign(sv.data(), sv.data() + sv.size());
+  const Eigen::VectorXd last = svd.matrixV().col(cols - 1);
+  v.assign(last.data(), last.data() + cols);
+}
+
 bool fit_homography(const std::vector<Vec2>& src, const std::vector<Vec2>& dst, std::array<double, 9>& h) {
   const int n = static_cast<int>(src.size());
   if (n < 4 || dst.size() != src.size()) return false;

@@ -53,6 +53,11 @@ bool project(const Lens& lens, const Vec3& p, Vec2& px);
 // parallel to the plane or meets it behind the camera.
 bool image_to_plane(const Lens& lens, const Motion& plane, const Vec2& px, Vec2& on_plane);
 
+// The singular values of the row-major rows x cols matrix a (descending) and the right singular
+// vector of the smallest one: the least-squares null vector of a homogeneous system.
+void null_vector(const std::vector<double>& a, int rows, int cols, std::vector<double>& singular_values,
+                 std::vector<double>& v);
+
 // Normalised DLT for dst ~ H src (H row-major, H[8] = 1 when possible); false for fewer than four
 // pairs or a degenerate set.
 bool fit_homography(const std::vector<Vec2>& src, const std::vector<Vec2>& dst, std::array<double, 9>& h);

@@ -22,6 +22,17 @@ inline double element(const Mat& m, int r, int c) {
                              : static_cast<double>(reinterpret_cast<const float*>(row)[c]);
 }
 
+// [sx 0 ox; 0 sy oy; 0 0 1] in OV_64FC1: a camera matrix, or the rectified pixel to plane mapping.
+inline Mat axis_scale_matrix(double sx, double sy, double ox, double oy) {
+  Mat m(3, 3, OV_64FC1, Scalar(0));
+  m.at<double>(0, 0) = sx;
+  m.at<double>(0, 2) = ox;
+  m.at<double>(1, 1) = sy;
+  m.at<double>(1, 2) = oy;
+  m.at<double>(2, 2) = 1.0;
+  return m;
+}
+
 inline Motion to_motion(const Pose3DRT& pose) {
   const Mat rt = pose.get_rt_matrix();
   Motion m;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "calib/detail/values.h"
+#include "ovix/serialize.h"
 
 namespace {
 
@@ -446,6 +447,76 @@ TEST(CameraModelPack, LinearPackMapsThroughItsPointPairModel) {
   const Mat src = pattern_image(200, 100);
   ASSERT_TRUE(pack.rectify(src, dst));
   EXPECT_NEAR(dst.at<float>(30, 40), src.at<float>(30, 40), 1e-3);
+}
+
+TEST(CameraArchive, LayoutsAndRoundTrips) {
+  using ovix::serialize::BinaryInputArchive;
+  using ovix::serialize::BinaryOutputArchive;
+  // The board: version word, four i32, the scale, one flag; a second board adds no version word.
+  BinaryOutputArchive out;
+  const CalibBoardModel board(CalibBoardModel::kChessBoard, CalibBoardModel::kBlack, 9, 6, 0.02, 0.5);
+  out.write(board);
+  EXPECT_EQ(out.pop_buffer().byte_size(), 4u + 16u + 8u + 1u);
+  // A nameless model stores a zero name length.
+  out.write(CameraModel(test_camera(), ""));
+  const ovix::serialize::Buffer nameless = out.pop_buffer();
+  uint64_t name_length = 99;
+  ASSERT_TRUE(nameless.dump_data(reinterpret_cast<char*>(&name_length), 4, 8));
+  EXPECT_EQ(name_length, 0u);
+
+  const Pose3DRT plane = make_pose(0.1, -0.05, 0.2, -0.04, -0.03, 0.4);
+  CameraModelPack pack = calibrated_pack(plane);
+  ASSERT_TRUE(pack.set_pixel_scale(0.0005));
+  PointPairCameraModel pair(PointPairCameraModel::kAffine);
+  ASSERT_TRUE(pair.set_model(matrix3({2, -1, 3, 0.5, 2, 4, 0, 0, 1})));
+  out.write(board).write(CameraModel(test_camera(), "left", plane)).write(pair).write(pack).write(test_camera());
+  BinaryInputArchive in(out.pop_buffer());
+  CalibBoardModel board_back;
+  CameraModel model_back;
+  PointPairCameraModel pair_back;
+  CameraModelPack pack_back;
+  CameraIntrinParamNoneLinear intr_back;
+  in.read(board_back).read(model_back).read(pair_back).read(pack_back).read(intr_back);
+  EXPECT_EQ(in.remaining(), 0u);
+  EXPECT_EQ(model_back.get_camera_name(), "left");
+  expect_same_pose(model_back.get_camera_pose(), plane, 0.0);
+  EXPECT_TRUE(intr_back.is_valid());
+  EXPECT_EQ(intr_back.get_distoration().at<double>(0, 4), -0.02);
+  EXPECT_EQ(pair_back.get_calib_type(), PointPairCameraModel::kAffine);
+  EXPECT_EQ(pair_back.get_model().at<double>(1, 0), 0.5);
+  EXPECT_TRUE(pack_back.is_valid());
+  EXPECT_EQ(pack_back.get_pixel_scale(), 0.0005);
+  Point2f a, b;
+  ASSERT_TRUE(pack.world_plane_point_to_image(Point2f(0.01f, 0.0f), a));
+  ASSERT_TRUE(pack_back.world_plane_point_to_image(Point2f(0.01f, 0.0f), b));
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(pack_back.get_rectify_size().width, pack.get_rectify_size().width);
+
+  // A short input or a malformed matrix leaves the target as it was.
+  out.write(CameraModel(test_camera(), "right", plane));
+  const ovix::serialize::Buffer whole = out.pop_buffer();
+  BinaryInputArchive shortened(whole.data(), whole.byte_size() - 1);
+  EXPECT_ANY_THROW(shortened.read(model_back));
+  EXPECT_EQ(model_back.get_camera_name(), "left");
+  const int32_t type_field = 0;
+  out.write(reinterpret_cast<const char*>(&type_field), 4).write(Mat(2, 2, OV_64FC1, Scalar(1)));
+  const ovix::serialize::Buffer odd = out.pop_buffer();
+  // The point-pair layout's version word, then the fields written above.
+  BinaryOutputArchive versioned;
+  versioned.write(pair);
+  const ovix::serialize::Buffer good = versioned.pop_buffer();
+  ovix::serialize::Buffer malformed(good.data(), 4);
+  malformed.append(odd.data(), odd.byte_size());
+  BinaryInputArchive bad(malformed);
+  EXPECT_ANY_THROW(bad.read(pair_back));
+  EXPECT_EQ(pair_back.get_calib_type(), PointPairCameraModel::kAffine);
+  // A name length beyond the input is refused before anything is allocated.
+  ovix::serialize::Buffer bomb(nameless.data(), 4);
+  const uint64_t huge = uint64_t{1} << 60;
+  bomb.append(reinterpret_cast<const char*>(&huge), 8);
+  BinaryInputArchive bombed(bomb);
+  EXPECT_ANY_THROW(bombed.read(model_back));
+  EXPECT_EQ(model_back.get_camera_name(), "left");
 }
 
 }  // namespace

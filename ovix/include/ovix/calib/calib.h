@@ -20,6 +20,12 @@
 
 namespace ovix {
 
+namespace serialize {
+namespace detail {
+struct CalibLayouts;  // the archive layouts, which store the protected members
+}  // namespace detail
+}  // namespace serialize
+
 enum HandEyeType : int {
   kNoHandEyeType = -1,
   kIsEyeToHandSixAxisRobot = 0,
@@ -46,8 +52,8 @@ class CameraIntrinParamNoneLinear {
  public:
   CameraIntrinParamNoneLinear();
   CameraIntrinParamNoneLinear(int width, int height);
-  CameraIntrinParamNoneLinear(int width, int height, double fx, double fy, double cx, double cy, double k1,
-                              double k2, double p1, double p2, double k3);
+  CameraIntrinParamNoneLinear(int width, int height, double fx, double fy, double cx, double cy, double k1 = 0.0,
+                              double k2 = 0.0, double p1 = 0.0, double p2 = 0.0, double k3 = 0.0);
   // intr: 3x3 [fx 0 cx; 0 fy cy; 0 0 1]; dist: 1x5 or 5x1 [k1 k2 p1 p2 k3]; one channel of
   // 32- or 64-bit floats.  A matrix of another form leaves the matching parameters at zero.
   CameraIntrinParamNoneLinear(int width, int height, const Mat& intr, const Mat& dist);
@@ -99,8 +105,8 @@ class CameraIntrinParamNoneLinear {
 class CameraModel {
  public:
   CameraModel() : camera_name("default") {}
-  CameraModel(const CameraIntrinParamNoneLinear& camera_param, const std::string& camera_name,
-              const Pose3DRT& camera_pose);
+  explicit CameraModel(const CameraIntrinParamNoneLinear& camera_param, const std::string& camera_name = "default",
+                       const Pose3DRT& camera_pose = Pose3DRT());
   CameraModel(const CameraModel&) = default;
   CameraModel& operator=(const CameraModel&) = default;
   virtual ~CameraModel() = default;
@@ -183,6 +189,7 @@ class PointPairCameraModel {
   bool image_to_world_plane(const Mat& img, Mat& world_image, double scale, const Size& out_image_size) const;
 
  protected:
+  friend struct serialize::detail::CalibLayouts;
   PointPairCalibType calib_type = kTranslation;
   Mat model;  // 3x3 transformation
 };
@@ -225,6 +232,7 @@ class CameraModelPack {
   void set_linear_model(const PointPairCameraModel& model, CameraCalibType type, const Size& camera_size);
 
  protected:
+  friend struct serialize::detail::CalibLayouts;
   CameraModel nonlinear_model;
   PointPairCameraModel linear_model;
   double pixel_scale = 0.0;
@@ -267,6 +275,7 @@ class CalibBoardModel {
   bool detect(const Mat& view_img, CameraViewFeatures& features) const;
 
  protected:
+  friend struct serialize::detail::CalibLayouts;
   class Layout;
   class Detector;
 
