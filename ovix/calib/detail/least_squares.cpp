@@ -4,6 +4,7 @@
 #include "calib/detail/least_squares.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <Eigen/Dense>
 #include <unsupported/Eigen/NonLinearOptimization>
@@ -12,6 +13,9 @@ namespace ovix {
 namespace calib {
 namespace detail {
 namespace {
+
+// The dense Jacobian's size limit (512 MB of doubles): larger problems are refused, not attempted.
+constexpr int64_t kMaxJacobianEntries = int64_t{1} << 26;
 
 // Residuals that cannot be evaluated become large and finite, so that the trust region shrinks
 // away from them instead of the solver reading NaN.
@@ -82,7 +86,9 @@ LeastSquaresSummary solve_least_squares(const LeastSquaresProblem& problem, std:
                                         int max_iterations) {
   LeastSquaresSummary summary;
   const int n = problem.parameter_count;
-  if (n <= 0 || problem.residual_count < n || static_cast<int>(x.size()) != n || !problem.residuals) return summary;
+  if (n <= 0 || problem.residual_count < n || static_cast<int>(x.size()) != n || !problem.residuals ||
+      static_cast<int64_t>(n) * problem.residual_count > kMaxJacobianEntries)
+    return summary;
   Functor functor{problem};
   Eigen::VectorXd v = Eigen::Map<const Eigen::VectorXd>(x.data(), n);
   summary.initial_cost = cost_at(functor, v);

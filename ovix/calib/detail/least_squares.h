@@ -27,7 +27,8 @@ struct LeastSquaresSummary {
   double final_cost = 0.0;
 };
 
-// Refines x in place from its start; on an unusable outcome x keeps the start.
+// Refines x in place from its start; on an unusable outcome x keeps the start.  Problems whose
+// dense Jacobian would pass 2^26 entries are refused (unusable, x unchanged).
 LeastSquaresSummary solve_least_squares(const LeastSquaresProblem& problem, std::vector<double>& x,
                                         int max_iterations = 100);
 
