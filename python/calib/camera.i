@@ -1,5 +1,5 @@
-/* Camera models: CameraIntrinParamNoneLinear, CameraModel, PointPairCameraModel and
- * CameraModelPack, with the OvPoint3fVec of world points.  Outputs come back through the caller's
+/* Camera models: CameraIntrinParamNoneLinear, CameraViewFeatures, CameraModel,
+ * PointPairCameraModel and CameraModelPack, with the OvPoint3fVec of world points.  Outputs come back through the caller's
  * objects: int * and double * element views (OvVec*i(i), OvVec*d(i)), Mat, Pose3DRT, point
  * containers.  The intrinsics and pose getters of a camera model and the point-pair model's matrix
  * are views into their owner.  Point sequences are proxies only (Point2fVec or a point sequence
@@ -33,7 +33,15 @@
                           std::vector< meridex::geometry::Point2f > const &pts_a,
                           std::vector< meridex::geometry::Point2f > const &pts_b,
                           std::vector< ovix::Point3f > const &world_pts,
-                          std::vector< ovix::Point3f > const &obj_pts };
+                          std::vector< ovix::Point3f > const &obj_pts,
+                          std::vector< meridex::geometry::Point2f > const &img_points,
+                          std::vector< ovix::Point3f > const &obj_points };
+
+/* The image points come back as a Point2fVec the caller owns (SWIG would make a tuple). */
+%typemap(out, noblock=1) std::vector< meridex::geometry::Point2f > get_image_pts {
+  $result = SWIG_NewPointerObj(new std::vector< meridex::geometry::Point2f >($1),
+                               $descriptor(std::vector< meridex::geometry::Point2f > *), SWIG_POINTER_OWN);
+}
 
 /* The non-const getters stay in the prototype lists; they always serve. */
 %warnfilter(SWIGWARN_LANG_OVERLOAD_SHADOW) ovix::CameraModel::get_camera_param;
@@ -74,6 +82,20 @@ class CameraIntrinParamNoneLinear {
   ovix::Mat get_distoration() const;
   bool set_distoration(ovix::Mat const &dist);
   bool is_valid() const;
+};
+
+class CameraViewFeatures {
+ public:
+  CameraViewFeatures();
+  CameraViewFeatures(std::vector< meridex::geometry::Point2f > const &img_points,
+                     std::vector< ovix::Point3f > const &obj_points, std::vector< int > *idx = 0);
+  virtual ~CameraViewFeatures();
+  bool is_valid() const;
+  std::vector< meridex::geometry::Point2f > get_image_pts() const;
+  std::vector< int > get_indexs() const;
+  void get_features(std::vector< meridex::geometry::Point2f > &img_points, std::vector< ovix::Point3f > &obj_points,
+                    std::vector< int > const *idx = 0) const;
+  double estimate_pixel_scale() const;
 };
 
 class CameraModel {

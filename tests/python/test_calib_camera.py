@@ -2,6 +2,7 @@
 forms, outputs through element views, and the geometry against a numpy model of the lens."""
 
 import math
+import struct
 
 import numpy as np
 import pytest
@@ -268,3 +269,47 @@ def test_camera_model_pack_settings():
         pack.set_camera_size(m.OvSize(3, 3), 1)
     world = m.Point2f()
     assert pack.image_point_to_world_plane(m.Point2f(1, 2), world) is False
+
+
+def test_board_description_forms():
+    def stored(board):
+        ar = m.BinaryOutputArchive()
+        ar.write(board)
+        buf = ar.pop_buffer()
+        out = bytearray(buf.byte_size())
+        assert buf.dump_data(out, len(out))
+        return struct.unpack("<iiiid?", bytes(out[4:]))
+
+    assert stored(m.CalibBoardModel()) == (0, 0, 7, 7, 0.00375, False)
+    assert stored(m.CalibBoardModel(0, 0, 7, 7, 1)) == (0, 0, 7, 7, 1.0, False)
+    assert stored(m.CalibBoardModel(m.CalibBoardModel_kChessBoard, m.CalibBoardModel_kBlack, 9)) == \
+        (3, 1, 9, 7, 0.00375, False)
+    with pytest.raises(TypeError) as err:
+        m.CalibBoardModel(0, 0, 7.0)
+    assert str(err.value).startswith("Wrong number or type of arguments for overloaded function 'new_CalibBoardModel'")
+
+
+def test_view_features():
+    img = point2f_seq(m.Point2fVec, [(10, 10), (20, 10), (10, 20), (20, 20)])
+    obj = point3f_vec([(0, 0, 0), (0.01, 0, 0), (0, 0.01, 0), (0.01, 0.01, 0)])
+    idx = m.IntVec([3, 1, 2, 0])
+    features = m.CameraViewFeatures(img, obj, idx)
+    assert features.is_valid()
+    assert features.get_indexs() == (3, 1, 2, 0)
+    assert m.CameraViewFeatures(img, obj).get_indexs() == ()
+    a, b = features.get_image_pts(), features.get_image_pts()
+    assert isinstance(a, m.Point2fVec) and a is not b
+    a[0] = m.Point2f(99, 99)
+    assert features.get_image_pts()[0].x == 10
+    assert features.estimate_pixel_scale() == pytest.approx(0.001)
+    out_img, out_obj = m.Point2fVec(), m.OvPoint3fVec()
+    assert features.get_features(out_img, out_obj) is None
+    assert [(p.x, p.y) for p in out_img] == [(10, 10), (20, 10), (10, 20), (20, 20)]
+    assert out_obj[3].x == pytest.approx(0.01)
+    assert not m.CameraViewFeatures().is_valid()
+    assert m.CameraViewFeatures().estimate_pixel_scale() < 0
+    assert not m.CameraViewFeatures(img, point3f_vec([(0, 0, 0)])).is_valid()
+    with pytest.raises(TypeError):
+        m.CameraViewFeatures(img)
+    with pytest.raises(TypeError):
+        m.CameraViewFeatures([m.Point2f(1, 1)], obj)
