@@ -1,13 +1,14 @@
-// Eigen's MINPACK port: dense QR steps are the right size for calibration problems (at most a few
-// hundred parameters) and the header-only solver adds no link dependency.
+// Ceres Solver's Levenberg-Marquardt over one dense parameter block: the calibration problems are
+// small (at most a few hundred parameters), so dense QR steps suit them, and Ceres' headers cost
+// this one unit a fraction of the compile time of Eigen's MINPACK port.
 
 #include "calib/detail/least_squares.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include <Eigen/Dense>
-#include <unsupported/Eigen/NonLinearOptimization>
+#include <ceres/ceres.h>
 
 namespace ovix {
 namespace calib {
@@ -17,67 +18,50 @@ namespace {
 // The dense Jacobian's size limit (512 MB of doubles): larger problems are refused, not attempted.
 constexpr int64_t kMaxJacobianEntries = int64_t{1} << 26;
 
-// Residuals that cannot be evaluated become large and finite, so that the trust region shrinks
-// away from them instead of the solver reading NaN.
-constexpr double kUndefinedResidual = 1e10;
-
-struct Functor {
-  using Scalar = double;
-  enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
-  using InputType = Eigen::VectorXd;
-  using ValueType = Eigen::VectorXd;
-  using JacobianType = Eigen::MatrixXd;
-
-  const LeastSquaresProblem& problem;
-
-  int inputs() const { return problem.parameter_count; }
-  int values() const { return problem.residual_count; }
-
-  bool evaluate(const double* x, double* r) const {
-    if (!problem.residuals(x, r)) return false;
-    for (int i = 0; i < problem.residual_count; ++i)
-      if (!std::isfinite(r[i])) return false;
-    return true;
+// The problem's callbacks as one cost function; forward differences where it has no Jacobian.
+class CallbackCost : public ceres::CostFunction {
+ public:
+  explicit CallbackCost(const LeastSquaresProblem& problem) : problem(problem) {
+    set_num_residuals(problem.residual_count);
+    mutable_parameter_block_sizes()->push_back(problem.parameter_count);
   }
 
-  int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& f) const {
-    if (!evaluate(x.data(), f.data())) f.setConstant(kUndefinedResidual);
-    return 0;
-  }
-
-  int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jac) const {
+  bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
+    const double* x = parameters[0];
+    if (!evaluate(x, residuals)) return false;
+    if (!jacobians || !jacobians[0]) return true;
+    double* j = jacobians[0];
     const int n = problem.parameter_count, m = problem.residual_count;
-    if (problem.jacobian) {
-      Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> j(m, n);
-      if (problem.jacobian(x.data(), j.data()) && j.allFinite()) {
-        jac = j;
-        return 0;
-      }
-      jac.setZero();
-      return 0;
-    }
-    Eigen::VectorXd f0(m), f1(m), xs = x;
-    if (!evaluate(x.data(), f0.data())) {
-      jac.setZero();
-      return 0;
-    }
+    if (problem.jacobian) return problem.jacobian(x, j) && std::all_of(j, j + int64_t{n} * m, [](double v) {
+                                   return std::isfinite(v);
+                                 });
+    std::vector<double> xs(x, x + n), shifted(m);
     for (int k = 0; k < n; ++k) {
       const double h = 1e-7 * std::max(1.0, std::abs(x[k]));
       xs[k] = x[k] + h;
-      if (evaluate(xs.data(), f1.data()))
-        jac.col(k) = (f1 - f0) / h;
-      else
-        jac.col(k).setZero();
+      const bool ok = evaluate(xs.data(), shifted.data());
+      for (int i = 0; i < m; ++i) j[int64_t{i} * n + k] = ok ? (shifted[i] - residuals[i]) / h : 0.0;
       xs[k] = x[k];
     }
-    return 0;
+    return true;
   }
+
+ private:
+  bool evaluate(const double* x, double* r) const {
+    if (!problem.residuals(x, r)) return false;
+    return std::all_of(r, r + problem.residual_count, [](double v) { return std::isfinite(v); });
+  }
+
+  const LeastSquaresProblem& problem;
 };
 
-double cost_at(const Functor& f, const Eigen::VectorXd& x) {
-  Eigen::VectorXd r(f.values());
-  if (!f.evaluate(x.data(), r.data())) return INFINITY;
-  return r.squaredNorm();
+double cost_at(const CallbackCost& cost, const std::vector<double>& x, int residual_count) {
+  std::vector<double> r(residual_count);
+  const double* blocks[] = {x.data()};
+  if (!cost.Evaluate(blocks, r.data(), nullptr)) return INFINITY;
+  double sum = 0;
+  for (double v : r) sum += v * v;
+  return sum;
 }
 
 }  // namespace
@@ -89,22 +73,33 @@ LeastSquaresSummary solve_least_squares(const LeastSquaresProblem& problem, std:
   if (n <= 0 || problem.residual_count < n || static_cast<int>(x.size()) != n || !problem.residuals ||
       static_cast<int64_t>(n) * problem.residual_count > kMaxJacobianEntries)
     return summary;
-  Functor functor{problem};
-  Eigen::VectorXd v = Eigen::Map<const Eigen::VectorXd>(x.data(), n);
-  summary.initial_cost = cost_at(functor, v);
+  // The problem does not own the cost function: it lives on this stack frame.
+  CallbackCost cost(problem);
+  summary.initial_cost = cost_at(cost, x, problem.residual_count);
   if (!std::isfinite(summary.initial_cost)) return summary;
 
-  Eigen::LevenbergMarquardt<Functor> lm(functor);
-  lm.parameters.maxfev = std::max(1, max_iterations) * (n + 1);
-  lm.parameters.xtol = 1e-12;
-  lm.parameters.ftol = 1e-12;
-  lm.parameters.gtol = 0.0;
-  lm.minimize(v);
-  summary.iterations = static_cast<int>(lm.iter);
-  summary.final_cost = cost_at(functor, v);
-  if (v.allFinite() && summary.final_cost <= summary.initial_cost) {
+  std::vector<double> v = x;
+  ceres::Problem::Options problem_options;
+  problem_options.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
+  ceres::Problem solver_problem(problem_options);
+  solver_problem.AddResidualBlock(&cost, nullptr, v.data());
+  ceres::Solver::Options options;
+  options.linear_solver_type = ceres::DENSE_QR;
+  options.max_num_iterations = std::max(1, max_iterations);
+  options.function_tolerance = 1e-15;
+  options.parameter_tolerance = 1e-14;
+  options.gradient_tolerance = 1e-16;
+  options.num_threads = 1;
+  options.logging_type = ceres::SILENT;
+  options.minimizer_progress_to_stdout = false;
+  ceres::Solver::Summary report;
+  ceres::Solve(options, &solver_problem, &report);
+  summary.iterations = static_cast<int>(report.iterations.size());
+  summary.final_cost = cost_at(cost, v, problem.residual_count);
+  const bool finite = std::all_of(v.begin(), v.end(), [](double e) { return std::isfinite(e); });
+  if (finite && summary.final_cost <= summary.initial_cost) {
     summary.usable = true;
-    for (int k = 0; k < n; ++k) x[k] = v[k];
+    x = v;
   } else {
     summary.final_cost = summary.initial_cost;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The one non-linear least-squares solver of the calibration tools (Levenberg-Marquardt with
-// MINPACK's scaling and trust region, Eigen's port), behind a plain interface so that only
+// The one non-linear least-squares solver of the calibration tools (Ceres Solver's
+// Levenberg-Marquardt with dense QR steps), behind a plain interface so that only
 // least_squares.cpp compiles the solver.
 
 #include <functional>
