@@ -53,6 +53,7 @@
 %include "shape3d/fitting.i"
 %include "range3d/range3d.i"
 %include "range3d/photometric.i"
+%include "calib/camera.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

@@ -11,6 +11,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
   libkissfft-dev libx11-dev xvfb xauth
   libzxing-dev
+  libceres-dev
   # encoders and the peer decoder of the code tests and benchmark
   zint dmtx-utils python3-qrcode python3-pyzbar python3-shapely
 )

@@ -1,6 +1,10 @@
-// The calibration board's shared internal state.
+// The calibration board's shared internal state and the features of one view.
+
+#include <algorithm>
+#include <cmath>
 
 #include "ovix/calib/calib.h"
+#include "ovix/core/exceptions.h"
 
 namespace ovix {
 
@@ -24,5 +28,48 @@ CalibBoardModel::CalibBoardModel(BoardType type, BoardBackGround background, int
       detector(std::make_shared<Detector>()) {}
 
 CalibBoardModel::~CalibBoardModel() = default;
+
+bool CalibBoardModel::detect(const Mat& /*view_img*/, CameraViewFeatures& /*features*/) const {
+  detail::throw_unimplemented("ovix::CalibBoardModel::detect", __FILE__, __LINE__);
+}
+
+CameraViewFeatures::CameraViewFeatures(const std::vector<meridex::geometry::Point2f>& img_points,
+                                       const std::vector<Point3f>& obj_points, std::vector<int>* indices)
+    : img_points(img_points), obj_points(obj_points) {
+  if (indices) idx = *indices;
+  found = !img_points.empty() && img_points.size() == obj_points.size();
+  for (const auto& p : img_points) found = found && std::isfinite(p.x) && std::isfinite(p.y);
+  for (const Point3f& p : obj_points) found = found && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  mark_count = static_cast<int64_t>(img_points.size());
+}
+
+void CameraViewFeatures::get_features(std::vector<meridex::geometry::Point2f>& img_out, std::vector<Point3f>& obj_out,
+                                      const std::vector<int>* /*idx*/) const {
+  img_out = img_points;
+  obj_out = obj_points;
+}
+
+double CameraViewFeatures::estimate_pixel_scale() const {
+  const size_t n = obj_points.size();
+  if (!found || n < 2) return -1.0;
+  // Each point's nearest board neighbour; a large view samples its first points only.
+  const size_t probes = std::min<size_t>(n, 2048);
+  double board = 0, image = 0;
+  for (size_t i = 0; i < probes; ++i) {
+    double best = INFINITY;
+    size_t nearest = i;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const double dx = obj_points[j].x - obj_points[i].x, dy = obj_points[j].y - obj_points[i].y,
+                   dz = obj_points[j].z - obj_points[i].z;
+      const double d = dx * dx + dy * dy + dz * dz;
+      if (d > 0 && d < best) best = d, nearest = j;
+    }
+    if (nearest == i) continue;
+    board += std::sqrt(best);
+    image += std::hypot(img_points[nearest].x - img_points[i].x, img_points[nearest].y - img_points[i].y);
+  }
+  return board > 0 && image > 0 ? board / image : -1.0;
+}
 
 }  // namespace ovix

@@ -1,5 +1,5 @@
-/* The vision-system calibration result, and the calibration board and vision-system calibrator
- * built with their default arguments.  The result's `rgb` field comes with the scalar class; the
+/* The vision-system calibration result, the calibration board's description and the
+ * vision-system calibrator built with its default arguments.  The result's `rgb` field comes with the scalar class; the
  * calibrators' other members come with the calibration tools. */
 
 #ifndef PYOVIX_CALIB_VALUES_I
@@ -23,10 +23,14 @@ struct VisionSystemCalibResult {
   double mtf;
 };
 
-/* Built as CalibBoardModel(kOVBoardRect, kWhite, 7, 7, 0.00375, 0.5). */
+/* The board kinds and backgrounds cross as ints (module constants, constants.tsv). */
 class CalibBoardModel {
  public:
-  CalibBoardModel();
+  enum BoardType {};
+  enum BoardBackGround {};
+  CalibBoardModel(ovix::CalibBoardModel::BoardType type = kOVBoardRect,
+                  ovix::CalibBoardModel::BoardBackGround background = kWhite, int grid_width = 7,
+                  int grid_height = 7, double scale = 0.00375, double diameter_rate = 0.5);
   virtual ~CalibBoardModel();
 };
 

@@ -26,6 +26,7 @@
 %include "shape3d/shapes.i"
 %include "code/decoders.i"
 %include "range3d/range3d.i"
+%include "calib/camera.i"
 %include "serialize/archive_operations.i"
 
 %{

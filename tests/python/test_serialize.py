@@ -358,6 +358,9 @@ def samples():
     template[25:35, 30:40] = 90
     model = m.TemplateMatchModel()
     assert model.train(mat_from(template), m.RotateRect2f(P(40, 30), m.Size2f(60, 44)), 40, 30)
+    intrinsics = m.CameraIntrinParamNoneLinear(640, 480, 800, 790, 320.5, 240, -0.2, 0.1, 0.001, 0.002, -0.01)
+    point_pair = m.PointPairCameraModel(m.PointPairCameraModel_kAffine)
+    point_pair.set_model(mat_from(np.array([[2, -1, 3], [0.5, 2, 4], [0, 0, 1.0]])))
 
     def decoder(cls):
         d = cls()
@@ -401,6 +404,9 @@ def samples():
         "QRCodeDecoder": decoder(m.QRCodeDecoder), "OvvCode2DDecoder": decoder(m.OvvCode2DDecoder),
         "RangeImage": range_image, "HeightCalculator": height, "Plane3DEstimator": estimator,
         "VolumeCalculator": volume, "TemplateMatchModel": model,
+        "VolumeCalculator": volume, "CalibBoardModel": m.CalibBoardModel(),
+        "CameraIntrinParamNoneLinear": intrinsics, "CameraModel": m.CameraModel(intrinsics, "left", pose),
+        "PointPairCameraModel": point_pair, "CameraModelPack": m.CameraModelPack(),
     }
 
 

@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "meridex/geometry/point.h"
+#include "meridex/geometry/sequences.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/types.h"
 #include "ovix/shape3d/shape3d.h"
 
 namespace ovix {
+
+namespace serialize {
+namespace detail {
+struct CalibLayouts;  // the archive layouts, which store the protected members
+}  // namespace detail
+}  // namespace serialize
 
 enum HandEyeType : int {
   kNoHandEyeType = -1,
@@ -34,13 +41,43 @@ enum CameraCalibType : int {
   kNoneLinear = 3,
 };
 
-// The intrinsic parameters of a camera with lens distortion.
+class CalibBoardModel;
+class CameraViewFeatures;
+
+// The intrinsic parameters of a camera with lens distortion: the pinhole part (focal lengths and
+// principal point, pixels) and the Brown-Conrady lens terms k1, k2, k3 (radial) and p1, p2
+// (tangential) on normalised image coordinates.  The nine numbers and the two matrix forms always
+// agree: every setter updates both.  Matrices handed out are copies.
 class CameraIntrinParamNoneLinear {
  public:
-  CameraIntrinParamNoneLinear() = default;
+  CameraIntrinParamNoneLinear();
+  CameraIntrinParamNoneLinear(int width, int height);
+  CameraIntrinParamNoneLinear(int width, int height, double fx, double fy, double cx, double cy, double k1 = 0.0,
+                              double k2 = 0.0, double p1 = 0.0, double p2 = 0.0, double k3 = 0.0);
+  // intr: 3x3 [fx 0 cx; 0 fy cy; 0 0 1]; dist: 1x5 or 5x1 [k1 k2 p1 p2 k3]; one channel of
+  // 32- or 64-bit floats.  A matrix of another form leaves the matching parameters at zero.
+  CameraIntrinParamNoneLinear(int width, int height, const Mat& intr, const Mat& dist);
   CameraIntrinParamNoneLinear(const CameraIntrinParamNoneLinear&) = default;
   CameraIntrinParamNoneLinear& operator=(const CameraIntrinParamNoneLinear&) = default;
   virtual ~CameraIntrinParamNoneLinear() = default;
+
+  void get_param(int& width, int& height, double& fx, double& fy, double& cx, double& cy, double& k1,
+                 double& k2, double& p1, double& p2, double& k3) const;
+  void get_param(int& width, int& height, Mat& intr_param, Mat& dist_param) const;
+  void get_size(int& width, int& height) const;
+  void set_size(int width, int height);
+  // 3x3 OV_64FC1 copy
+  Mat get_intrinsic() const;
+  // False (nothing changed) unless intr is 3x3, one channel of 32- or 64-bit floats, finite,
+  // with the zero entries and the bottom row (0, 0, 1) of a camera matrix.
+  bool set_intrinsic(const Mat& intr);
+  // 1x5 OV_64FC1 copy
+  Mat get_distoration() const;
+  // False (nothing changed) unless dist holds 4, 5 finite 32- or 64-bit floats in one row or
+  // column (k3 is 0 with four).
+  bool set_distoration(const Mat& dist);
+  // fx > 0, fy > 0, width > 0 and height > 0, all parameters finite
+  bool is_valid() const;
 
  protected:
   int width = 0;  // of the camera image, pixels
@@ -57,15 +94,55 @@ class CameraIntrinParamNoneLinear {
   Mat intrinsic;   // 3x3: fx, 0, cx; 0, fy, cy; 0, 0, 1
   Mat distortion;  // 1x5: k1, k2, p1, p2, k3
   bool valid = false;
+
+ private:
+  void refresh();  // the matrices and the validity flag from the nine numbers
 };
 
-// A calibrated camera.
+// A calibrated camera: intrinsics and the camera pose.  Poses map their frame into the camera's:
+// x_camera = R x + t.  A world plane is the z = 0 plane of a pose given in the camera frame; its
+// 2-D points are (x, y) in metres.
 class CameraModel {
  public:
-  CameraModel() = default;
+  CameraModel() : camera_name("default") {}
+  explicit CameraModel(const CameraIntrinParamNoneLinear& camera_param, const std::string& camera_name = "default",
+                       const Pose3DRT& camera_pose = Pose3DRT());
   CameraModel(const CameraModel&) = default;
   CameraModel& operator=(const CameraModel&) = default;
   virtual ~CameraModel() = default;
+
+  void set_camera_param(const CameraIntrinParamNoneLinear& camera_param);
+  CameraIntrinParamNoneLinear& get_camera_param() { return camera_param; }
+  const CameraIntrinParamNoneLinear& get_camera_param() const { return camera_param; }
+  void set_camera_pose(const Pose3DRT& input);
+  Pose3DRT& get_camera_pose() { return camera_pose; }
+  const Pose3DRT& get_camera_pose() const { return camera_pose; }
+  const std::string& get_camera_name() const { return camera_name; }
+
+  // The object's pose in the camera from at least four image/object correspondences (coplanar
+  // object points) or six (otherwise): a homography or DLT start refined over the reprojection
+  // error.  False, view_pose unchanged, for invalid intrinsics, mismatched or too few points,
+  // degenerate configurations or a solution behind the camera.
+  bool compute_obj_pose(const std::vector<meridex::geometry::Point2f>& img_pts, const std::vector<Point3f>& obj_pts,
+                        Pose3DRT& view_pose) const;
+  // As above with the board's features detected in img.
+  bool compute_obj_pose(const CalibBoardModel& board_model, const Mat& img, Pose3DRT& pose) const;
+  bool is_valid() const { return camera_param.is_valid(); }
+
+  // Image points (undistorted) onto the plane: the 2-D plane coordinates where each viewing ray
+  // meets it.  False, world_pts unchanged, when the model is invalid or a ray misses the plane
+  // (parallel, or meeting it behind the camera).
+  bool image_points_to_world_plane(const Pose3DRT& world_plane, const std::vector<meridex::geometry::Point2f>& img_pts,
+                                   std::vector<meridex::geometry::Point2f>& world_pts) const;
+  // Points given in the plane's frame, projected through the lens; points at or behind the
+  // camera centre come out as NaN.  Nothing is written for an invalid model.
+  void world_plane_points_to_image(const Pose3DRT& world_plane, const std::vector<Point3f>& world_pts,
+                                   std::vector<meridex::geometry::Point2f>& img_pts) const;
+  // world_image(u, v) = img at the projection of the plane point (u * scale, v * scale), bilinear,
+  // black outside.  False for an invalid model, an empty image, a scale that is not positive
+  // and finite, or an output size that is empty or beyond 2^28 pixels.
+  bool image_to_world_plane(const Pose3DRT& world_plane, const Mat& img, Mat& world_image, double scale,
+                            const Size& out_image_size) const;
 
  protected:
   std::string camera_name;
@@ -83,25 +160,85 @@ class PointPairCameraModel {
     kPerspective = 3,
   };
 
-  PointPairCameraModel() = default;
+  // The model maps image points to world-plane points; a new model is the identity.
+  PointPairCameraModel() : PointPairCameraModel(kTranslation) {}
+  explicit PointPairCameraModel(PointPairCalibType type);
   PointPairCameraModel(const PointPairCameraModel&) = default;
   PointPairCameraModel& operator=(const PointPairCameraModel&) = default;
   virtual ~PointPairCameraModel() = default;
 
+  // True, and the model set, when model is 3x3 with one channel of 32- or 64-bit finite floats,
+  // invertible and of the form of the calibration type (translation: identity linear part;
+  // translation-rotation-scale: [a -b; b a]; affine: bottom row (0, 0, 1)).
+  bool set_model(const Mat& model);
+  void set_calib_type(PointPairCalibType type) { calib_type = type; }
+  PointPairCalibType get_calib_type() const { return calib_type; }
+  // 3x3 OV_64FC1, image to world
+  const Mat& get_model() const { return model; }
+  // Least-squares fit of the model type mapping img_pts onto world_pts (normalised DLT for the
+  // perspective type); rms receives the root-mean-square distance between the mapped image points
+  // and the world points.  Needs 1, 2, 3 or 4 pairs by type, not all on one line for the affine
+  // and perspective types; false (model unchanged) otherwise or for an unknown type.
+  bool calib(const std::vector<meridex::geometry::Point2f>& img_pts,
+             const std::vector<meridex::geometry::Point2f>& world_pts, double& rms);
+  bool image_points_to_world_plane(const std::vector<meridex::geometry::Point2f>& img_pts,
+                                   std::vector<meridex::geometry::Point2f>& world_pts) const;
+  bool world_plane_points_to_image(const std::vector<meridex::geometry::Point2f>& world_pts,
+                                   std::vector<meridex::geometry::Point2f>& img_pts) const;
+  // world_image(u, v) = img at the image point of the world point (u * scale, v * scale).
+  bool image_to_world_plane(const Mat& img, Mat& world_image, double scale, const Size& out_image_size) const;
+
  protected:
+  friend struct serialize::detail::CalibLayouts;
   PointPairCalibType calib_type = kTranslation;
   Mat model;  // 3x3 transformation
 };
 
-// What CameraCalib produces: a model with distortion and a planar model side by side.
+// What CameraCalib produces: a model with distortion and a planar model side by side.  The
+// calibration type tells which one maps: kNoneLinear the camera model (its pose is the world
+// plane's pose in the camera), the others the point-pair model.  The rectified image shows the
+// plane region the camera image covers, pixel_scale metres per pixel, x and y growing with the
+// plane's axes.
 class CameraModelPack {
+ public:
+  CameraCalibType get_calib_type() const { return calib_type; }
+  // metres per rectified pixel; false for a value that is not positive and finite
+  bool set_pixel_scale(double scale);
+  double get_pixel_scale() const { return pixel_scale; }
+  bool set_camera_size(int width, int height);
+  bool set_camera_size(const Size& size);
+  Size get_camera_size() const { return camera_size; }
+  // 0x0 while the pack cannot rectify
+  Size get_rectify_size();
+  bool is_valid() const;
+  bool init_rectify_map();
+  bool rectify(const Mat& src, Mat& dst);
+  bool image_point_to_world_plane(const meridex::geometry::Point2f& img_pt, meridex::geometry::Point2f& world_pt) const;
+  bool world_plane_point_to_image(const Point3f& world_pt, meridex::geometry::Point2f& img_pt) const;
+  bool world_plane_point_to_image(const meridex::geometry::Point2f& world_pt, meridex::geometry::Point2f& img_pt) const;
+  bool image_points_to_world_plane(const meridex::geometry::MultiPoint2f& img_pts,
+                                   meridex::geometry::MultiPoint2f& world_pts) const;
+  bool world_plane_points_to_image(const std::vector<Point3f>& world_pts, meridex::geometry::MultiPoint2f& img_pts) const;
+  bool world_plane_points_to_image(const meridex::geometry::MultiPoint2f& world_pts,
+                                   meridex::geometry::MultiPoint2f& img_pts) const;
+  bool get_nonlinear_param(int& width, int& height, double& fx, double& fy, double& cx, double& cy, double& k1,
+                           double& k2, double& p1, double& p2, double& k3) const;
+  bool get_nonlinear_param(int& width, int& height, Mat& intr_param, Mat& dist_param) const;
+  bool get_linear_param(int& width, int& height, Mat& param) const;
+
+  // What a calibration stores: the model of the non-linear type (camera pose = world plane in the
+  // camera), or a point-pair model and its type; the camera size comes with it.
+  void set_nonlinear_model(const CameraModel& model);
+  void set_linear_model(const PointPairCameraModel& model, CameraCalibType type, const Size& camera_size);
+
  protected:
+  friend struct serialize::detail::CalibLayouts;
   CameraModel nonlinear_model;
   PointPairCameraModel linear_model;
   double pixel_scale = 0.0;
   Size camera_size;
   Size rectify_size;
-  bool rectified = false;
+  bool calibrated = false;  // holds the result of a calibration
   Pose3DRT rectify_pose;
   Mat rectify_transform;
   Mat rectify_map_x;
@@ -134,7 +271,11 @@ class CalibBoardModel {
   CalibBoardModel& operator=(const CalibBoardModel&) = default;
   virtual ~CalibBoardModel();
 
+  // The board's feature points in view_img.
+  bool detect(const Mat& view_img, CameraViewFeatures& features) const;
+
  protected:
+  friend struct serialize::detail::CalibLayouts;
   class Layout;
   class Detector;
 
@@ -152,9 +293,22 @@ class CalibBoardModel {
 class CameraViewFeatures {
  public:
   CameraViewFeatures() = default;
+  // Image points (pixels) and the board points they show (metres), with optional indices.
+  CameraViewFeatures(const std::vector<meridex::geometry::Point2f>& img_points, const std::vector<Point3f>& obj_points,
+                     std::vector<int>* idx = nullptr);
   CameraViewFeatures(const CameraViewFeatures&) = default;
   CameraViewFeatures& operator=(const CameraViewFeatures&) = default;
   virtual ~CameraViewFeatures() = default;
+
+  // At least one point, as many image as board points, all finite.
+  bool is_valid() const { return found; }
+  std::vector<meridex::geometry::Point2f> get_image_pts() const { return img_points; }
+  std::vector<int> get_indexs() const { return idx; }
+  void get_features(std::vector<meridex::geometry::Point2f>& img_points, std::vector<Point3f>& obj_points,
+                    const std::vector<int>* idx = nullptr) const;
+  // Metres per pixel: the mean board distance of each point's nearest board neighbour over the
+  // mean image distance of the same pairs.  Negative for invalid features or fewer than two points.
+  double estimate_pixel_scale() const;
 
  protected:
   bool found = false;
@@ -187,7 +341,11 @@ class HandEyeResult {
   HandEyeType handeye_type = kNoHandEyeType;
 };
 
-// Calibrates one camera from board views.
+// Calibrates one camera from board views (Zhang's method: closed-form intrinsics from the views'
+// homographies, then intrinsics, lens terms and view poses refined together).  Board points must
+// lie in their z = 0 plane.  Free intrinsics need two views with differently tilted boards; fixed
+// ones (the starting model's) one view.  The image size is the starting model's, or, if that has
+// none, the extent of the image points.  The calibrated model keeps the starting name and pose.
 class SingleCameraCalib {
  public:
   explicit SingleCameraCalib(const CameraModel& camera_model = CameraModel(), bool fix_intrinsic = false)
@@ -195,6 +353,30 @@ class SingleCameraCalib {
   SingleCameraCalib(const SingleCameraCalib&) = default;
   SingleCameraCalib& operator=(const SingleCameraCalib&) = default;
   virtual ~SingleCameraCalib() = default;
+
+  void set_ignore_tangent_dist(bool ignore) { ignore_tangent_dist = ignore; }
+  bool get_ignore_tangent_dist() const { return ignore_tangent_dist; }
+  // False for invalid features; a view index given again replaces that view.
+  bool add_view_feature(int view_idx, const CameraViewFeatures& viewfeature);
+  bool set_calibboard(const CalibBoardModel& board_info);
+  // The board's features detected in img, added as view view_idx; false when not found.
+  bool add_view_image(int view_idx, const Mat& img);
+  bool calibrate();
+  CameraModel& get_camera_model() { return camera_model; }
+  const CameraModel& get_camera_model() const { return camera_model; }
+  bool get_view_feature(int view_idx, CameraViewFeatures& viewfeature) const;
+  const std::map<int, CameraViewFeatures>& get_all_view_feature() const { return view_features; }
+  bool get_view_pose(int id, Pose3DRT& pose) const;
+  const std::map<int, Pose3DRT>& get_all_view_pose() const { return view_poses; }
+  double get_rms() { return rms; }
+  double get_max_err() { return max_err; }  // pixels
+  bool get_view_project_pts(int id, std::vector<meridex::geometry::Point2f>& proj_pts) const;
+  bool get_view_rms(int id, double& rms_err) const;
+  std::map<int, double> get_all_view_rms() const { return view_rms; }
+  bool get_view_max_err(int id, double& max_err) const;
+  std::map<int, double> get_all_view_max_err() const { return view_max_err; }
+  // The camera's pose in the board frame of view id.
+  bool get_world_coordinate(int id, Pose3DRT& cam_in_obj) const;
 
  protected:
   CameraModel camera_model;

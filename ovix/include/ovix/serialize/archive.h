@@ -45,6 +45,11 @@ class HeightCalculator;
 class Plane3DEstimator;
 class VolumeCalculator;
 class TemplateMatchModel;
+class CalibBoardModel;
+class CameraIntrinParamNoneLinear;
+class CameraModel;
+class PointPairCameraModel;
+class CameraModelPack;
 
 namespace serialize {
 
@@ -89,7 +94,12 @@ using Vec3dValue = Vec<double, 3>;
 // The range image (its data and frame) and the settings of the tools that measure it.
 #define OVIX_SERIALIZE_RANGE3D_TYPES(X) \
   X(ovix::RangeImage) X(ovix::HeightCalculator) X(ovix::Plane3DEstimator) X(ovix::VolumeCalculator)
-#define OVIX_SERIALIZE_OBJECT_TYPES(X) OVIX_SERIALIZE_SHAPE3D_TYPES(X) OVIX_SERIALIZE_RANGE3D_TYPES(X)
+// The calibration board's description and the camera models.
+#define OVIX_SERIALIZE_CALIB_TYPES(X)                                                          \
+  X(ovix::CalibBoardModel) X(ovix::CameraIntrinParamNoneLinear) X(ovix::CameraModel)           \
+  X(ovix::PointPairCameraModel) X(ovix::CameraModelPack)
+#define OVIX_SERIALIZE_OBJECT_TYPES(X) \
+  OVIX_SERIALIZE_SHAPE3D_TYPES(X) OVIX_SERIALIZE_RANGE3D_TYPES(X) OVIX_SERIALIZE_CALIB_TYPES(X)
 
 // Trained models: a u64 byte count and the model's own stored form, behind the class version word.
 #define OVIX_SERIALIZE_MODEL_TYPES(X) X(ovix::TemplateMatchModel)

@@ -1,0 +1,59 @@
+// Single-camera calibration from 15 views of an 11x8 target (88 corners each, 0.1 px noise) on
+// one thread: closed-form start and the joint refinement of intrinsics, lens terms and poses.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "calib/detail/camera_geometry.h"
+#include "ovix/calib/calib.h"
+
+namespace {
+
+using namespace ovix;
+using calib::detail::Vec2;
+
+std::vector<CameraViewFeatures> board_views(int count) {
+  calib::detail::Lens lens;
+  lens.fx = 800, lens.fy = 790, lens.cx = 322.5, lens.cy = 238;
+  lens.k1 = -0.25, lens.k2 = 0.12, lens.p1 = 0.001, lens.p2 = -0.0015, lens.k3 = -0.02;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> tilt(-0.6, 0.6), spin(-0.5, 0.5), shift_x(-0.17, 0.02),
+      shift_y(-0.13, 0.01), depth(0.3, 0.45);
+  std::normal_distribution<double> noise(0.0, 0.1);
+  std::vector<CameraViewFeatures> views;
+  while (static_cast<int>(views.size()) < count) {
+    const double w[3] = {tilt(rng), tilt(rng), spin(rng)};
+    calib::detail::Motion m;
+    m.r = calib::detail::rotation_from_vector(w);
+    m.t = {shift_x(rng), shift_y(rng), depth(rng)};
+    std::vector<meridex::geometry::Point2f> img;
+    std::vector<Point3f> obj;
+    bool inside = true;
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 11; ++c) {
+        Vec2 q;
+        inside = inside && calib::detail::project(lens, m.apply({0.015 * c, 0.015 * r, 0.0}), q) && q.x > 5 &&
+                 q.y > 5 && q.x < 635 && q.y < 475;
+        img.emplace_back(static_cast<float>(q.x + noise(rng)), static_cast<float>(q.y + noise(rng)));
+        obj.emplace_back(0.015f * c, 0.015f * r, 0.0f);
+      }
+    if (inside) views.emplace_back(img, obj);
+  }
+  return views;
+}
+
+void BM_SingleCameraCalibration15Views(benchmark::State& state) {
+  const std::vector<CameraViewFeatures> views = board_views(15);
+  double rms = 0;
+  for (auto _ : state) {
+    SingleCameraCalib calib(CameraModel(CameraIntrinParamNoneLinear(640, 480)), false);
+    for (size_t v = 0; v < views.size(); ++v) calib.add_view_feature(static_cast<int>(v), views[v]);
+    if (!calib.calibrate()) state.SkipWithError("calibration failed");
+    rms = calib.get_rms();
+  }
+  state.counters["rms_px"] = rms;
+}
+BENCHMARK(BM_SingleCameraCalibration15Views)->Unit(benchmark::kMillisecond);
+
+}  // namespace
