@@ -14,6 +14,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/imgproc.h"
 #include "ovix/region/run_set.h"
+#include "support/builders.h"
 
 namespace mg = meridex::geometry;
 using ovix::BlobExc;
@@ -21,16 +22,9 @@ using ovix::ExtractBlobsExc;
 using ovix::Mat;
 using ovix::RunSet;
 
-namespace {
+using ovix::test::image_of;
 
-// An image from rows of '#' (200), '+' (120) and '.' (10).
-Mat image_of(const std::vector<std::string>& rows) {
-  Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), OV_8UC1);
-  for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; x < rows[y].size(); ++x)
-      m.ptr(static_cast<int>(y))[x] = rows[y][x] == '#' ? 200 : rows[y][x] == '+' ? 120 : 10;
-  return m;
-}
+namespace {
 
 // A ring (blob 0) around a hole holding a blob (2), a blob touching it at a corner only (3 is
 // separate: 8-connected to nothing), a bar of area 10 and a square of area 4.

@@ -98,6 +98,23 @@ def array_of(m):
     return a.reshape((m.rows, m.cols, channels) if channels > 1 else (m.rows, m.cols))
 
 
+
+def add_ellipses(fg, rng, count, a_max):
+    """Sets the pixels of count seeded ellipses (semi-axes up to a_max and 6, any angle) in fg."""
+    rows, cols = fg.shape
+    yy, xx = np.mgrid[0:rows, 0:cols]
+    for _ in range(count):
+        cx, cy = rng.uniform(10, cols - 10), rng.uniform(10, rows - 10)
+        a, b, t = rng.uniform(3, a_max), rng.uniform(2, 6), rng.uniform(0, math.pi)
+        u = (xx - cx) * math.cos(t) + (yy - cy) * math.sin(t)
+        v = -(xx - cx) * math.sin(t) + (yy - cy) * math.cos(t)
+        fg |= (u / a) ** 2 + (v / b) ** 2 <= 1
+
+
+def scene_image(fg, rng):
+    """An 8-bit image: values 128-255 on fg, 0-127 elsewhere."""
+    return np.where(fg, rng.integers(128, 256, size=fg.shape), rng.integers(0, 128, size=fg.shape)).astype(np.uint8)
+
 def blurred(size, inside, lo=50.0, hi=170.0, sigma=1.0, noise=2.0, seed=0):
     """An 8-bit Mat of lo + (hi - lo) * Phi(inside(x, y) / sigma) per pixel centre, with Gaussian
     noise: a blurred picture whose edges lie where inside(x, y) = 0."""

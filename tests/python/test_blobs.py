@@ -6,7 +6,7 @@ import math
 import numpy as np
 import pytest
 
-from conftest import G, array_of, mat_from, overload_text, raises_text
+from conftest import G, add_ellipses, array_of, mat_from, overload_text, raises_text, scene_image
 
 import pyovix
 
@@ -21,12 +21,7 @@ def scene(seed, rows=160, cols=200):
     rng = np.random.default_rng(seed)
     yy, xx = np.mgrid[0:rows, 0:cols]
     fg = np.zeros((rows, cols), dtype=bool)
-    for _ in range(6):
-        cx, cy = rng.uniform(10, cols - 10), rng.uniform(10, rows - 10)
-        a, b, t = rng.uniform(3, 14), rng.uniform(2, 6), rng.uniform(0, math.pi)
-        u = (xx - cx) * math.cos(t) + (yy - cy) * math.sin(t)
-        v = -(xx - cx) * math.sin(t) + (yy - cy) * math.cos(t)
-        fg |= (u / a) ** 2 + (v / b) ** 2 <= 1
+    add_ellipses(fg, rng, 6, 14)
     for _ in range(3):
         p = rng.uniform([0, 0], [cols, rows], size=(3, 2))
         d = [(xx - p[k][0]) * (p[(k + 1) % 3][1] - p[k][1]) - (yy - p[k][1]) * (p[(k + 1) % 3][0] - p[k][0])
@@ -39,8 +34,7 @@ def scene(seed, rows=160, cols=200):
     fg[2:6, 2:6] = True
     fg[6:9, 6:9] = True  # touching the square above at a corner only
     fg[rows - 4:, cols - 30:cols - 20] = True  # at the border
-    img = np.where(fg, rng.integers(128, 256, size=fg.shape), rng.integers(0, 128, size=fg.shape)).astype(np.uint8)
-    return fg, img
+    return fg, scene_image(fg, rng)
 
 
 def extract(img, **settings):

@@ -7,7 +7,7 @@ import sys
 import numpy as np
 import pytest
 
-from conftest import G, array_of, count_text, mat_from, overload_text, raises_text
+from conftest import G, add_ellipses, array_of, count_text, mat_from, overload_text, raises_text, scene_image
 
 import pyovix
 
@@ -26,18 +26,12 @@ def scene(seed, rows=90, cols=110):
     rng = np.random.default_rng(seed)
     yy, xx = np.mgrid[0:rows, 0:cols]
     fg = np.zeros((rows, cols), dtype=bool)
-    for _ in range(5):
-        cx, cy = rng.uniform(10, cols - 10), rng.uniform(10, rows - 10)
-        a, b, t = rng.uniform(3, 12), rng.uniform(2, 6), rng.uniform(0, math.pi)
-        u = (xx - cx) * math.cos(t) + (yy - cy) * math.sin(t)
-        v = -(xx - cx) * math.sin(t) + (yy - cy) * math.cos(t)
-        fg |= (u / a) ** 2 + (v / b) ** 2 <= 1
+    add_ellipses(fg, rng, 5, 12)
     r2 = (xx - 55) ** 2 + (yy - 45) ** 2
     fg |= (r2 <= 15 ** 2) & (r2 >= 10 ** 2)
     fg |= r2 <= 3 ** 2
     fg[2:5, 2:5] = True
-    img = np.where(fg, rng.integers(128, 256, size=fg.shape), rng.integers(0, 128, size=fg.shape)).astype(np.uint8)
-    return fg, img
+    return fg, scene_image(fg, rng)
 
 
 def region_of(mask):

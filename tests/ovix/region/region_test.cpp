@@ -11,22 +11,16 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/region/region.h"
 #include "../support/random_mask.h"
+#include "../support/builders.h"
 
 namespace mg = meridex::geometry;
 using ovix::Mat;
 using ovix::Region;
 using ovix::RunSet;
 
-namespace {
+using ovix::test::image_of;
 
-// An image from rows of '#' (200), '+' (120) and '.' (10).
-Mat image_of(const std::vector<std::string>& rows) {
-  Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), OV_8UC1);
-  for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; x < rows[y].size(); ++x)
-      m.ptr(static_cast<int>(y))[x] = rows[y][x] == '#' ? 200 : rows[y][x] == '+' ? 120 : 10;
-  return m;
-}
+namespace {
 
 // The pixels of a canvas that satisfy in, as one pixel set.
 RunSet pixels_where(int x0, int y0, int x1, int y1, const std::function<bool(int, int)>& in) {

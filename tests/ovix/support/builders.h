@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/detail/depth.h"
 #include "ovix/core/mat.h"
@@ -34,6 +36,15 @@ inline Mat uniform_mat(int rows, int cols, int type, uint32_t seed, double lo, d
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> d(lo, hi);
   return generated(rows, cols, type, [&](auto) { return d(rng); });
+}
+
+// An image from rows of '#' (200), '+' (120) and '.' (10).
+inline Mat image_of(const std::vector<std::string>& rows) {
+  Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), OV_8UC1);
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x)
+      m.ptr(static_cast<int>(y))[x] = rows[y][x] == '#' ? 200 : rows[y][x] == '+' ? 120 : 10;
+  return m;
 }
 
 }  // namespace test
