@@ -4,6 +4,8 @@
 #include "calib/detail/values.h"
 #include "ovix/calib/calib.h"
 
+#include "../support/camera_motion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,14 +26,6 @@ Lens camera_lens() {
   l.fx = 420.0, l.fy = 415.0, l.cx = 203.5, l.cy = 148.0;
   l.k1 = -0.22, l.k2 = 0.09, l.p1 = 0.0008, l.p2 = -0.0012, l.k3 = 0.0;
   return l;
-}
-
-Motion board_pose(double wx, double wy, double wz, double tx, double ty, double tz) {
-  const double w[3] = {wx, wy, wz};
-  Motion m;
-  m.r = rotation_from_vector(w);
-  m.t = {tx, ty, tz};
-  return m;
 }
 
 // The board as the camera sees it: each pixel is the mean of 3 x 3 rays traced through the lens
@@ -81,18 +75,18 @@ std::vector<Vec2> true_corners(const Lens& lens, const Motion& pose) {
 // degrees about both axes, at two distances.
 std::vector<Motion> views() {
   const double cx = -0.08, cy = -0.05;  // board centre onto the optical axis
-  return {board_pose(0.0, 0.0, 0.05, cx, cy, 0.40),
-          board_pose(0.55, 0.1, 0.0, cx - 0.06, cy - 0.045, 0.40),
-          board_pose(-0.5, 0.2, -0.1, cx + 0.06, cy - 0.045, 0.40),
-          board_pose(0.2, 0.6, 0.1, cx - 0.06, cy + 0.045, 0.40),
-          board_pose(-0.1, -0.6, 0.0, cx + 0.06, cy + 0.045, 0.40),
-          board_pose(0.5, 0.4, 0.2, cx, cy, 0.33),
-          board_pose(-0.45, -0.45, -0.2, cx, cy, 0.33),
-          board_pose(0.5, -0.4, 0.1, cx - 0.03, cy + 0.02, 0.34),
-          board_pose(-0.4, 0.5, 0.0, cx + 0.03, cy - 0.02, 0.34),
-          board_pose(0.6, 0.0, -0.3, cx, cy - 0.02, 0.36),
-          board_pose(0.0, 0.6, 0.3, cx + 0.02, cy, 0.36),
-          board_pose(-0.3, -0.2, 0.2, cx - 0.07, cy + 0.05, 0.45)};
+  return {ovix_test::motion(0.0, 0.0, 0.05, cx, cy, 0.40),
+          ovix_test::motion(0.55, 0.1, 0.0, cx - 0.06, cy - 0.045, 0.40),
+          ovix_test::motion(-0.5, 0.2, -0.1, cx + 0.06, cy - 0.045, 0.40),
+          ovix_test::motion(0.2, 0.6, 0.1, cx - 0.06, cy + 0.045, 0.40),
+          ovix_test::motion(-0.1, -0.6, 0.0, cx + 0.06, cy + 0.045, 0.40),
+          ovix_test::motion(0.5, 0.4, 0.2, cx, cy, 0.33),
+          ovix_test::motion(-0.45, -0.45, -0.2, cx, cy, 0.33),
+          ovix_test::motion(0.5, -0.4, 0.1, cx - 0.03, cy + 0.02, 0.34),
+          ovix_test::motion(-0.4, 0.5, 0.0, cx + 0.03, cy - 0.02, 0.34),
+          ovix_test::motion(0.6, 0.0, -0.3, cx, cy - 0.02, 0.36),
+          ovix_test::motion(0.0, 0.6, 0.3, cx + 0.02, cy, 0.36),
+          ovix_test::motion(-0.3, -0.2, 0.2, cx - 0.07, cy + 0.05, 0.45)};
 }
 
 // The views' images, rendered once for every test.
@@ -155,7 +149,7 @@ TEST(ChessboardDetect, AnswersFalseWithoutTheBoardAskedFor) {
   EXPECT_FALSE(kBoard.detect(ovix::Mat(), features));
   EXPECT_FALSE(kBoard.detect(ovix::Mat(4, 4, OV_64FC1, ovix::Scalar(1)), features));
   // the board leaving the image
-  EXPECT_FALSE(kBoard.detect(render_board(lens, board_pose(0, 0, 0, 0.05, -0.05, 0.40), 2.0, 3), features));
+  EXPECT_FALSE(kBoard.detect(render_board(lens, ovix_test::motion(0, 0, 0, 0.05, -0.05, 0.40), 2.0, 3), features));
 }
 
 TEST(ChessboardCalibration, CalibratesAndLocatesFromImages) {
@@ -178,7 +172,7 @@ TEST(ChessboardCalibration, CalibratesAndLocatesFromImages) {
   EXPECT_LE(calib.get_rms(), 0.15);
 
   // The pose of a fresh view through the calibrated model.
-  const Motion truth = board_pose(0.2, -0.2, 0.1, -0.08, -0.05, 0.41);
+  const Motion truth = ovix_test::motion(0.2, -0.2, 0.1, -0.08, -0.05, 0.41);
   ovix::Pose3DRT pose;
   const ovix::Mat img = render_board(lens, truth, 2.0, 7);
   ASSERT_TRUE(model.compute_obj_pose(kBoard, img, pose));
