@@ -5,12 +5,12 @@
 #include "ovix/calib/calib.h"
 
 #include "../support/camera_motion.h"
+#include "../support/chessboard_render.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
@@ -28,36 +28,8 @@ Lens camera_lens() {
   return l;
 }
 
-// The board as the camera sees it: each pixel is the mean of 3 x 3 rays traced through the lens
-// onto the board plane, then Gaussian noise.  The inner corners sit at (c, r) * kSquare; a white
-// margin of one square surrounds the squares, a mid-grey background the board.
 ovix::Mat render_board(const Lens& lens, const Motion& pose, double noise, unsigned seed) {
-  constexpr int kSub = 3;
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> grain(0.0, noise);
-  ovix::Mat img(kImageHeight, kImageWidth, OV_8UC1);
-  for (int y = 0; y < kImageHeight; ++y)
-    for (int x = 0; x < kImageWidth; ++x) {
-      double sum = 0.0;
-      for (int sy = 0; sy < kSub; ++sy)
-        for (int sx = 0; sx < kSub; ++sx) {
-          const Vec2 px{x + (sx + 0.5) / kSub - 0.5, y + (sy + 0.5) / kSub - 0.5};
-          Vec2 q;
-          double v = 120.0;
-          if (image_to_plane(lens, pose, px, q)) {
-            const double u = q.x / kSquare, w = q.y / kSquare;
-            if (u >= -2 && u < kCornersX + 1 && w >= -2 && w < kCornersY + 1) {
-              const bool margin = u < -1 || u >= kCornersX || w < -1 || w >= kCornersY;
-              const long parity = static_cast<long>(std::floor(u)) + static_cast<long>(std::floor(w));
-              v = margin || (parity & 1) ? 215.0 : 35.0;
-            }
-          }
-          sum += v;
-        }
-      const double value = sum / (kSub * kSub) + (noise > 0 ? grain(rng) : 0.0);
-      img.at<uint8_t>(y, x) = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-    }
-  return img;
+  return ovix_test::render_chessboard(lens, pose, {kImageWidth, kImageHeight, kCornersX, kCornersY, kSquare}, noise, seed);
 }
 
 std::vector<Vec2> true_corners(const Lens& lens, const Motion& pose) {
