@@ -120,8 +120,9 @@ struct Cell {
 
 // Grows a lattice over the candidates from the one nearest their centroid; each corner's
 // neighbours are searched where its own steps predict them, which follows perspective and lens
-// distortion.  Answers the cells by lattice coordinates.
-std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cands) {
+// distortion.  Answers the cells by lattice coordinates; growth stops past limit cells (that
+// lattice is not the board sought), which bounds the work on finely textured images.
+std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cands, size_t limit) {
   std::map<std::pair<int, int>, Cell> grid;
   const size_t n = cands.size();
   if (n < 5) return grid;
@@ -154,7 +155,7 @@ std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cand
   std::queue<std::pair<int, int>> todo;
   todo.push({0, 0});
   constexpr int kDi[4] = {1, -1, 0, 0}, kDj[4] = {0, 0, 1, -1};
-  while (!todo.empty()) {
+  while (!todo.empty() && grid.size() <= limit) {
     const auto at = todo.front();
     todo.pop();
     const Cell cell = grid[at];
@@ -195,7 +196,7 @@ bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>&
   gaussian_blur(grey, smooth, Size(0, 0), 1.5);
   const std::vector<Candidate> cands = saddle_candidates(smooth, 4.0f);
   if (cands.size() < static_cast<size_t>(width) * height) return false;
-  const auto grid = grow_grid(cands);
+  const auto grid = grow_grid(cands, static_cast<size_t>(width) * height);
   if (grid.size() != static_cast<size_t>(width) * height) return false;
   int i0 = INT32_MAX, i1 = INT32_MIN, j0 = INT32_MAX, j1 = INT32_MIN;
   double ax = 0, ay = 0, bx = 0, by = 0;

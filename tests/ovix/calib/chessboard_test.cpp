@@ -120,6 +120,11 @@ TEST(ChessboardDetect, AnswersFalseWithoutTheBoardAskedFor) {
   EXPECT_FALSE(kBoard.detect(blank, features));
   EXPECT_FALSE(kBoard.detect(ovix::Mat(), features));
   EXPECT_FALSE(kBoard.detect(ovix::Mat(4, 4, OV_64FC1, ovix::Scalar(1)), features));
+  // a lattice of more corners than the board has, filling the image
+  ovix::Mat fine(kImageHeight, kImageWidth, OV_8UC1);
+  for (int y = 0; y < kImageHeight; ++y)
+    for (int x = 0; x < kImageWidth; ++x) fine.ptr(y)[x] = ((x / 10 + y / 10) & 1) ? 210 : 40;
+  EXPECT_FALSE(kBoard.detect(fine, features));
   // the board leaving the image
   EXPECT_FALSE(kBoard.detect(render_board(lens, ovix_test::motion(0, 0, 0, 0.05, -0.05, 0.40), 2.0, 3), features));
 }
