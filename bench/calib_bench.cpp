@@ -8,7 +8,7 @@
 #include "calib/detail/camera_geometry.h"
 #include "ovix/calib/calib.h"
 
-#include "../tests/ovix/support/chessboard_render.h"
+#include "../tests/ovix/support/board_render.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calib/detail/chessboard.h"
+#include "calib/detail/board_detection.h"
 #include "ovix/calib/calib.h"
 
 namespace ovix {
@@ -32,11 +32,17 @@ CalibBoardModel::~CalibBoardModel() = default;
 bool CalibBoardModel::detect(const Mat& view_img, CameraViewFeatures& features) const {
   // A failed search leaves empty (invalid) features, never the previous view's points.
   features = CameraViewFeatures();
-  // Only the plain chessboard has a detector; the circle boards and the origin-marked chessboard
+  // The plain chessboard and the plain circle grid have detectors; the boards with origin marks
   // answer false.
-  if (type != kChessBoard || !(scale > 0.0) || !std::isfinite(scale)) return false;
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
   std::vector<calib::detail::Vec2> corners;
-  if (!calib::detail::detect_chessboard(view_img, grid_width, grid_height, corners)) return false;
+  if (type == kChessBoard) {
+    if (!calib::detail::detect_chessboard(view_img, grid_width, grid_height, corners)) return false;
+  } else if (type == kOVBoardRect) {
+    if (!calib::detail::detect_circle_grid(view_img, grid_width, grid_height, background == kWhite, corners)) return false;
+  } else {
+    return false;
+  }
   std::vector<meridex::geometry::Point2f> img_pts(corners.size());
   std::vector<Point3f> obj_pts(corners.size());
   std::vector<int> indices(corners.size());

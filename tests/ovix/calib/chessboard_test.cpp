@@ -5,7 +5,7 @@
 #include "ovix/calib/calib.h"
 
 #include "../support/camera_motion.h"
-#include "../support/chessboard_render.h"
+#include "../support/board_render.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,40 @@ TEST(ChessboardDetect, AnswersFalseWithoutTheBoardAskedFor) {
   EXPECT_FALSE(kBoard.detect(fine, features));
   // the board leaving the image
   EXPECT_FALSE(kBoard.detect(render_board(lens, ovix_test::motion(0, 0, 0, 0.05, -0.05, 0.40), 2.0, 3), features));
+}
+
+TEST(CircleGridDetect, FindsTheCentresOnEitherBackground) {
+  const Lens lens = camera_lens();
+  const ovix_test::ChessboardScene scene{kImageWidth, kImageHeight, 7, 5, 0.025};
+  const std::vector<Motion> poses = {ovix_test::motion(0.0, 0.0, 0.05, -0.075, -0.05, 0.40),
+                                     ovix_test::motion(0.45, -0.3, 0.1, -0.07, -0.05, 0.40),
+                                     ovix_test::motion(-0.3, 0.45, -0.2, -0.08, -0.04, 0.42)};
+  for (size_t v = 0; v < poses.size(); ++v) {
+    SCOPED_TRACE(v);
+    ovix::Mat img = ovix_test::render_circle_grid(lens, poses[v], scene, 0.5, 2.0, static_cast<unsigned>(v));
+    const bool inverted = v == 2;
+    if (inverted)
+      for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) img.ptr(y)[x] = static_cast<uint8_t>(255 - img.ptr(y)[x]);
+    const ovix::CalibBoardModel board(ovix::CalibBoardModel::kOVBoardRect,
+                                      inverted ? ovix::CalibBoardModel::kBlack : ovix::CalibBoardModel::kWhite, 7, 5,
+                                      0.025);
+    ovix::CameraViewFeatures features;
+    ASSERT_TRUE(board.detect(img, features));
+    std::vector<meridex::geometry::Point2f> img_pts;
+    std::vector<ovix::Point3f> obj_pts;
+    features.get_features(img_pts, obj_pts);
+    ASSERT_EQ(img_pts.size(), 35u);
+    for (size_t k = 0; k < img_pts.size(); ++k) {
+      Vec2 q;
+      project(lens, poses[v].apply({(k % 7) * 0.025, (k / 7) * 0.025, 0.0}), q);
+      EXPECT_LT(std::hypot(img_pts[k].x - q.x, img_pts[k].y - q.y), 0.25) << "centre " << k;
+    }
+    const ovix::CalibBoardModel other_background(ovix::CalibBoardModel::kOVBoardRect,
+                                                 inverted ? ovix::CalibBoardModel::kWhite : ovix::CalibBoardModel::kBlack,
+                                                 7, 5, 0.025);
+    EXPECT_FALSE(other_background.detect(img, features));
+  }
 }
 
 TEST(ChessboardCalibration, CalibratesAndLocatesFromImages) {

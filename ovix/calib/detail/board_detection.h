@@ -1,5 +1,5 @@
 #pragma once
-// Chessboard corner detection behind CalibBoardModel::detect.
+// Board feature detection behind CalibBoardModel::detect.
 
 #include <vector>
 
@@ -14,6 +14,10 @@ namespace detail {
 // or float pixels), row by row with board x to the right in the image and an unmirrored board
 // frame; false when no board of that size is seen whole.
 bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners);
+
+// The centres of a width x height grid of round marks (dark on a light board, or light on a dark
+// one), in the same order.
+bool detect_circle_grid(const Mat& img, int width, int height, bool dark_marks, std::vector<Vec2>& centres);
 
 }  // namespace detail
 }  // namespace calib

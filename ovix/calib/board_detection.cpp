@@ -1,5 +1,6 @@
-// Chessboard corner detection: saddle points of the smoothed image, a grid grown from the most
-// central one, gradient-based sub-pixel refinement.
+// Board feature detection.  Chessboards: saddle points of the smoothed image, a grid grown from
+// the most central one, gradient-based sub-pixel refinement.  Circle grids: round marks by Otsu
+// threshold and connected components, ordered on the same grid.
 
 #include <algorithm>
 #include <array>
@@ -9,10 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "calib/detail/chessboard.h"
+#include "calib/detail/board_detection.h"
 #include "ovix/core/mat.h"
 #include "ovix/imgproc/contours.h"
 #include "ovix/imgproc/filter.h"
+#include "ovix/imgproc/imgproc.h"
+#include "ovix/imgproc/threshold.h"
 
 namespace ovix {
 namespace calib {
@@ -186,15 +189,10 @@ std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cand
   return grid;
 }
 
-}  // namespace
-
-bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners) {
-  if (width < 2 || height < 2 || static_cast<int64_t>(width) * height > (1 << 20)) return false;
-  const Mat grey = grey_float(img);
-  if (grey.empty() || grey.rows < 8 || grey.cols < 8) return false;
-  Mat smooth;
-  gaussian_blur(grey, smooth, Size(0, 0), 1.5);
-  const std::vector<Candidate> cands = saddle_candidates(smooth, 4.0f);
+// The candidates of the board's width x height lattice in board order (row by row, board x to the
+// right in the image, the board frame unmirrored); false unless they form exactly that lattice.
+bool order_lattice(const std::vector<Candidate>& cands, int width, int height,
+                   std::vector<meridex::geometry::Point2f>& pts) {
   if (cands.size() < static_cast<size_t>(width) * height) return false;
   const auto grid = grow_grid(cands, static_cast<size_t>(width) * height);
   if (grid.size() != static_cast<size_t>(width) * height) return false;
@@ -220,7 +218,7 @@ bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>&
   ux *= sign_u, uy *= sign_u;
   const int sign_v = ux * vy - uy * vx >= 0 ? 1 : -1;
 
-  std::vector<meridex::geometry::Point2f> pts(static_cast<size_t>(width) * height);
+  pts.assign(static_cast<size_t>(width) * height, meridex::geometry::Point2f());
   for (const auto& [ij, cell] : grid) {
     int u = i_is_width ? ij.first - i0 : ij.second - j0;
     int v = i_is_width ? ij.second - j0 : ij.first - i0;
@@ -228,6 +226,19 @@ bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>&
     if (sign_v < 0) v = height - 1 - v;
     pts[static_cast<size_t>(v) * width + u] = {cands[cell.candidate].x, cands[cell.candidate].y};
   }
+  return true;
+}
+
+}  // namespace
+
+bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners) {
+  if (width < 2 || height < 2 || static_cast<int64_t>(width) * height > (1 << 20)) return false;
+  const Mat grey = grey_float(img);
+  if (grey.empty() || grey.rows < 8 || grey.cols < 8) return false;
+  Mat smooth;
+  gaussian_blur(grey, smooth, Size(0, 0), 1.5);
+  std::vector<meridex::geometry::Point2f> pts;
+  if (!order_lattice(saddle_candidates(smooth, 4.0f), width, height, pts)) return false;
   // Refinement window: a third of the smallest corner spacing, so that it never reaches the next
   // corner.
   double spacing = INFINITY;
@@ -251,6 +262,42 @@ bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>&
     if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y)) return false;
     corners[k] = {pts[k].x, pts[k].y};
   }
+  return true;
+}
+
+bool detect_circle_grid(const Mat& img, int width, int height, bool dark_marks, std::vector<Vec2>& centres) {
+  if (width < 2 || height < 2 || static_cast<int64_t>(width) * height > (1 << 20)) return false;
+  const Mat grey = grey_float(img);
+  if (grey.empty() || grey.rows < 8 || grey.cols < 8) return false;
+  Mat smooth;
+  gaussian_blur(grey, smooth, Size(0, 0), 1.0);
+  // Otsu's threshold on the smoothed image scaled to 8 bits separates marks from board.
+  float lo = INFINITY, hi = -INFINITY;
+  for (int y = 0; y < smooth.rows; ++y)
+    for (int x = 0; x < smooth.cols; ++x) lo = std::min(lo, row<float>(smooth, y)[x]), hi = std::max(hi, row<float>(smooth, y)[x]);
+  if (!(hi > lo)) return false;
+  Mat grey8(smooth.rows, smooth.cols, OV_8UC1);
+  for (int y = 0; y < smooth.rows; ++y)
+    for (int x = 0; x < smooth.cols; ++x)
+      grey8.ptr(y)[x] = static_cast<uint8_t>(std::lround(255.0f * (row<float>(smooth, y)[x] - lo) / (hi - lo)));
+  Mat marks, labels, stats, centroids;
+  threshold(grey8, marks, 0, 255, (dark_marks ? kThresholdBinaryInverse : kThresholdBinary) | kThresholdOtsu);
+  const int count = connected_components_with_stats(marks, labels, stats, centroids, 8, OV_32S);
+  // Round marks: filled boxes of about pi / 4, not too elongated, clear of the image border.
+  std::vector<Candidate> cands;
+  for (int k = 1; k < count; ++k) {
+    const int* st = reinterpret_cast<const int*>(stats.ptr(k));
+    const int left = st[0], top = st[1], w = st[2], h = st[3], area = st[4];
+    if (area < 12 || left == 0 || top == 0 || left + w >= marks.cols || top + h >= marks.rows) continue;
+    const double fill = static_cast<double>(area) / (static_cast<double>(w) * h);
+    if (fill < 0.65 || fill > 0.9 || std::max(w, h) > 4 * std::min(w, h)) continue;
+    const double* c = reinterpret_cast<const double*>(centroids.ptr(k));
+    cands.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(area)});
+  }
+  std::vector<meridex::geometry::Point2f> pts;
+  if (!order_lattice(cands, width, height, pts)) return false;
+  centres.resize(pts.size());
+  for (size_t k = 0; k < pts.size(); ++k) centres[k] = {pts[k].x, pts[k].y};
   return true;
 }
 
