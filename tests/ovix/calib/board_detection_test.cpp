@@ -1,4 +1,5 @@
-// Chessboard detection and calibration from board images rendered through a distorted camera.
+// Board detection (chessboards, circle grids) and calibration from board images rendered through a
+// distorted camera.
 
 #include "calib/detail/camera_geometry.h"
 #include "calib/detail/values.h"
