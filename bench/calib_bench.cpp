@@ -8,6 +8,8 @@
 #include "calib/detail/camera_geometry.h"
 #include "ovix/calib/calib.h"
 
+#include "../tests/ovix/support/board_render.h"
+
 namespace {
 
 using namespace ovix;
@@ -55,5 +57,22 @@ void BM_SingleCameraCalibration15Views(benchmark::State& state) {
   state.counters["rms_px"] = rms;
 }
 BENCHMARK(BM_SingleCameraCalibration15Views)->Unit(benchmark::kMillisecond);
+
+// Corners of a 9x6 chessboard in a 640x480 view, tilted and seen through a distorted lens.
+void BM_ChessboardDetect640x480(benchmark::State& state) {
+  calib::detail::Lens lens;
+  lens.fx = 640, lens.fy = 635, lens.cx = 320.5, lens.cy = 238;
+  lens.k1 = -0.2, lens.k2 = 0.08;
+  calib::detail::Motion pose;
+  const double w[3] = {0.35, -0.3, 0.1};
+  pose.r = calib::detail::rotation_from_vector(w);
+  pose.t = {-0.1, -0.06, 0.42};
+  const Mat img = ovix_test::render_chessboard(lens, pose, {640, 480, 9, 6, 0.025}, 2.0, 1);
+  const CalibBoardModel board(CalibBoardModel::kChessBoard, CalibBoardModel::kWhite, 9, 6, 0.025);
+  CameraViewFeatures features;
+  for (auto _ : state)
+    if (!board.detect(img, features)) state.SkipWithError("board not found");
+}
+BENCHMARK(BM_ChessboardDetect640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace

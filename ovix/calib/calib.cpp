@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calib/detail/board_detection.h"
 #include "ovix/calib/calib.h"
-#include "ovix/core/exceptions.h"
 
 namespace ovix {
 
@@ -29,8 +29,31 @@ CalibBoardModel::CalibBoardModel(BoardType type, BoardBackGround background, int
 
 CalibBoardModel::~CalibBoardModel() = default;
 
-bool CalibBoardModel::detect(const Mat& /*view_img*/, CameraViewFeatures& /*features*/) const {
-  detail::throw_unimplemented("ovix::CalibBoardModel::detect", __FILE__, __LINE__);
+bool CalibBoardModel::detect(const Mat& view_img, CameraViewFeatures& features) const {
+  // A failed search leaves empty (invalid) features, never the previous view's points.
+  features = CameraViewFeatures();
+  // The plain chessboard and the plain circle grid have detectors; the boards with origin marks
+  // answer false.
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  std::vector<calib::detail::Vec2> corners;
+  if (type == kChessBoard) {
+    if (!calib::detail::detect_chessboard(view_img, grid_width, grid_height, corners)) return false;
+  } else if (type == kOVBoardRect) {
+    if (!calib::detail::detect_circle_grid(view_img, grid_width, grid_height, background == kWhite, corners)) return false;
+  } else {
+    return false;
+  }
+  std::vector<meridex::geometry::Point2f> img_pts(corners.size());
+  std::vector<Point3f> obj_pts(corners.size());
+  std::vector<int> indices(corners.size());
+  for (size_t k = 0; k < corners.size(); ++k) {
+    const int row = static_cast<int>(k) / grid_width, col = static_cast<int>(k) % grid_width;
+    img_pts[k] = meridex::geometry::Point2f(static_cast<float>(corners[k].x), static_cast<float>(corners[k].y));
+    obj_pts[k] = Point3f(static_cast<float>(col * scale), static_cast<float>(row * scale), 0.0f);
+    indices[k] = static_cast<int>(k);
+  }
+  features = CameraViewFeatures(img_pts, obj_pts, &indices);
+  return features.is_valid();
 }
 
 CameraViewFeatures::CameraViewFeatures(const std::vector<meridex::geometry::Point2f>& img_points,

@@ -126,9 +126,14 @@ bool CameraModel::compute_obj_pose(const std::vector<geo::Point2f>& img_pts, con
   return true;
 }
 
-bool CameraModel::compute_obj_pose(const CalibBoardModel& /*board_model*/, const Mat& /*img*/,
-                                   Pose3DRT& /*pose*/) const {
-  detail::throw_unimplemented("ovix::CameraModel::compute_obj_pose", __FILE__, __LINE__);
+bool CameraModel::compute_obj_pose(const CalibBoardModel& board_model, const Mat& img, Pose3DRT& pose) const {
+  if (!is_valid()) return false;
+  CameraViewFeatures features;
+  if (!board_model.detect(img, features)) return false;
+  std::vector<geo::Point2f> img_pts;
+  std::vector<Point3f> obj_pts;
+  features.get_features(img_pts, obj_pts);
+  return compute_obj_pose(img_pts, obj_pts, pose);
 }
 
 bool CameraModel::image_points_to_world_plane(const Pose3DRT& world_plane, const std::vector<geo::Point2f>& img_pts,

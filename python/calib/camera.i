@@ -98,6 +98,13 @@ class CameraViewFeatures {
   double estimate_pixel_scale() const;
 };
 
+/* The board's detector fills a CameraViewFeatures, declared here. */
+%extend CalibBoardModel {
+  bool detect(ovix::Mat const &view_img, ovix::CameraViewFeatures &features) const {
+    return $self->detect(view_img, features);
+  }
+}
+
 class CameraModel {
  public:
   CameraModel();

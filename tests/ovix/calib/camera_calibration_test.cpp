@@ -5,6 +5,8 @@
 #include "calib/detail/values.h"
 #include "ovix/calib/calib.h"
 
+#include "../support/camera_motion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,14 +23,6 @@ Lens true_lens() {
   return l;
 }
 
-Motion pose(double wx, double wy, double wz, double tx, double ty, double tz) {
-  const double w[3] = {wx, wy, wz};
-  Motion m;
-  m.r = rotation_from_vector(w);
-  m.t = {tx, ty, tz};
-  return m;
-}
-
 // count views of an 11x8 grid of 15 mm spread over the whole image, tilted up to about 35
 // degrees, pixels with Gaussian noise.
 std::vector<PlanarView> synthetic_views(const Lens& lens, int count, double noise, std::vector<Motion>* truth) {
@@ -38,7 +32,7 @@ std::vector<PlanarView> synthetic_views(const Lens& lens, int count, double nois
   std::normal_distribution<double> px_noise(0.0, noise);
   std::vector<PlanarView> views;
   while (static_cast<int>(views.size()) < count) {
-    const Motion m = pose(tilt(rng), tilt(rng), spin(rng), shift_x(rng), shift_y(rng), depth(rng));
+    const Motion m = ovix_test::motion(tilt(rng), tilt(rng), spin(rng), shift_x(rng), shift_y(rng), depth(rng));
     PlanarView view;
     bool inside = true;
     for (int r = 0; r < 8; ++r)
@@ -118,7 +112,7 @@ TEST(CameraCalibration, RefusesDegenerateInput) {
   std::vector<PlanarView> parallel;
   for (int v = 0; v < 4; ++v) {
     PlanarView view;
-    const Motion m = pose(0, 0, 0.3 * v, -0.04 + 0.005 * v, -0.03, 0.3 + 0.02 * v);
+    const Motion m = ovix_test::motion(0, 0, 0.3 * v, -0.04 + 0.005 * v, -0.03, 0.3 + 0.02 * v);
     for (int r = 0; r < 7; ++r)
       for (int c = 0; c < 9; ++c) {
         view.obj.push_back({0.01 * c, 0.01 * r, 0.0});

@@ -1,0 +1,306 @@
+// Board feature detection.  Chessboards: saddle points of the smoothed image, a grid grown from
+// the most central one, gradient-based sub-pixel refinement.  Circle grids: round marks by Otsu
+// threshold and connected components, ordered on the same grid.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <queue>
+#include <utility>
+#include <vector>
+
+#include "calib/detail/board_detection.h"
+#include "ovix/core/mat.h"
+#include "ovix/imgproc/contours.h"
+#include "ovix/imgproc/filter.h"
+#include "ovix/imgproc/imgproc.h"
+#include "ovix/imgproc/threshold.h"
+
+namespace ovix {
+namespace calib {
+namespace detail {
+
+namespace {
+
+template <typename T>
+const T* row(const Mat& m, int y) {
+  return reinterpret_cast<const T*>(m.ptr(y));
+}
+
+struct Candidate {
+  float x, y, response;
+};
+
+// One channel of 32-bit floats, the mean of the channels; empty for unsupported types.
+Mat grey_float(const Mat& img) {
+  if (img.empty() || img.dims != 2 || img.channels() > 4) return Mat();
+  const int depth = img.depth(), cn = img.channels();
+  if (depth != OV_8U && depth != OV_16U && depth != OV_32F) return Mat();
+  Mat out(img.rows, img.cols, OV_32FC1);
+  for (int y = 0; y < img.rows; ++y) {
+    float* dst = reinterpret_cast<float*>(out.ptr(y));
+    for (int x = 0; x < img.cols; ++x) {
+      float sum = 0.0f;
+      for (int c = 0; c < cn; ++c) {
+        const int k = x * cn + c;
+        sum += depth == OV_8U ? row<uint8_t>(img, y)[k] : depth == OV_16U ? row<uint16_t>(img, y)[k] : row<float>(img, y)[k];
+      }
+      dst[x] = std::isfinite(sum) ? sum / static_cast<float>(cn) : 0.0f;
+    }
+  }
+  return out;
+}
+
+// A chessboard corner shows two dark and two bright sectors around it: exactly four sign changes
+// of the intensity on a ring, with enough contrast.  Edge points and board-border corners fail.
+bool is_saddle(const Mat& smooth, float x, float y, float radius) {
+  constexpr int kSamples = 32;
+  std::array<float, kSamples> ring;
+  float lo = INFINITY, hi = -INFINITY;
+  for (int k = 0; k < kSamples; ++k) {
+    const double a = 2.0 * M_PI * k / kSamples;
+    const int sx = static_cast<int>(std::lround(x + radius * std::cos(a)));
+    const int sy = static_cast<int>(std::lround(y + radius * std::sin(a)));
+    if (sx < 0 || sy < 0 || sx >= smooth.cols || sy >= smooth.rows) return false;
+    ring[k] = row<float>(smooth, sy)[sx];
+    lo = std::min(lo, ring[k]), hi = std::max(hi, ring[k]);
+  }
+  if (hi - lo <= 0.0f) return false;
+  const float mid = 0.5f * (lo + hi);
+  int changes = 0;
+  for (int k = 0; k < kSamples; ++k) changes += (ring[k] > mid) != (ring[(k + 1) % kSamples] > mid);
+  return changes == 4;
+}
+
+std::vector<Candidate> saddle_candidates(const Mat& smooth, float ring_radius) {
+  const int rows = smooth.rows, cols = smooth.cols;
+  // Saddle strength: the negative Hessian determinant, positive only where the surface curves
+  // up along one axis and down along the other.
+  std::vector<float> response(static_cast<size_t>(rows) * cols, 0.0f);
+  float best = 0.0f;
+  for (int y = 1; y + 1 < rows; ++y) {
+    const float* up = row<float>(smooth, y - 1);
+    const float* mid = row<float>(smooth, y);
+    const float* down = row<float>(smooth, y + 1);
+    for (int x = 1; x + 1 < cols; ++x) {
+      const float ixx = mid[x - 1] - 2.0f * mid[x] + mid[x + 1];
+      const float iyy = up[x] - 2.0f * mid[x] + down[x];
+      const float ixy = 0.25f * (down[x + 1] - down[x - 1] - up[x + 1] + up[x - 1]);
+      const float s = ixy * ixy - ixx * iyy;
+      response[static_cast<size_t>(y) * cols + x] = s;
+      best = std::max(best, s);
+    }
+  }
+  std::vector<Candidate> out;
+  if (best <= 0.0f) return out;
+  const float threshold = 0.05f * best;
+  const int nms = 3;
+  for (int y = nms; y + nms < rows; ++y)
+    for (int x = nms; x + nms < cols; ++x) {
+      const float s = response[static_cast<size_t>(y) * cols + x];
+      if (s < threshold) continue;
+      bool peak = true;
+      for (int dy = -nms; dy <= nms && peak; ++dy)
+        for (int dx = -nms; dx <= nms; ++dx) {
+          const float t = response[static_cast<size_t>(y + dy) * cols + x + dx];
+          if (t > s || (t == s && (dy < 0 || (dy == 0 && dx < 0)))) {
+            peak = false;
+            break;
+          }
+        }
+      if (peak && is_saddle(smooth, static_cast<float>(x), static_cast<float>(y), ring_radius))
+        out.push_back({static_cast<float>(x), static_cast<float>(y), s});
+    }
+  return out;
+}
+
+struct Cell {
+  int candidate;
+  double ax, ay;  // step to the next corner along +i
+  double bx, by;  // along +j
+};
+
+// Grows a lattice over the candidates from the one nearest their centroid; each corner's
+// neighbours are searched where its own steps predict them, which follows perspective and lens
+// distortion.  Answers the cells by lattice coordinates; growth stops past limit cells (that
+// lattice is not the board sought), which bounds the work on finely textured images.
+std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cands, size_t limit) {
+  std::map<std::pair<int, int>, Cell> grid;
+  const size_t n = cands.size();
+  if (n < 5) return grid;
+  double mx = 0, my = 0;
+  for (const Candidate& c : cands) mx += c.x, my += c.y;
+  mx /= n, my /= n;
+  size_t seed = 0;
+  double seed_d = INFINITY;
+  for (size_t i = 0; i < n; ++i) {
+    const double d = std::hypot(cands[i].x - mx, cands[i].y - my);
+    if (d < seed_d) seed_d = d, seed = i;
+  }
+  // The two lattice axes from the seed's nearest neighbour and the nearest one off that line.
+  std::vector<std::pair<double, size_t>> by_dist;
+  for (size_t i = 0; i < n; ++i)
+    if (i != seed) by_dist.push_back({std::hypot(cands[i].x - cands[seed].x, cands[i].y - cands[seed].y), i});
+  std::sort(by_dist.begin(), by_dist.end());
+  const double ax = cands[by_dist[0].second].x - cands[seed].x, ay = cands[by_dist[0].second].y - cands[seed].y;
+  double bx = 0, by = 0;
+  bool found_b = false;
+  for (size_t k = 1; k < by_dist.size() && !found_b; ++k) {
+    const double vx = cands[by_dist[k].second].x - cands[seed].x, vy = cands[by_dist[k].second].y - cands[seed].y;
+    if (std::fabs(ax * vx + ay * vy) < 0.5 * std::hypot(ax, ay) * std::hypot(vx, vy)) bx = vx, by = vy, found_b = true;
+  }
+  if (!found_b || by_dist[0].first <= 0) return grid;
+
+  std::vector<char> used(n, 0);
+  grid[{0, 0}] = {static_cast<int>(seed), ax, ay, bx, by};
+  used[seed] = 1;
+  std::queue<std::pair<int, int>> todo;
+  todo.push({0, 0});
+  constexpr int kDi[4] = {1, -1, 0, 0}, kDj[4] = {0, 0, 1, -1};
+  while (!todo.empty() && grid.size() <= limit) {
+    const auto at = todo.front();
+    todo.pop();
+    const Cell cell = grid[at];
+    const Candidate& p = cands[cell.candidate];
+    for (int d = 0; d < 4; ++d) {
+      const std::pair<int, int> next{at.first + kDi[d], at.second + kDj[d]};
+      if (grid.count(next)) continue;
+      const double sx = kDi[d] * cell.ax + kDj[d] * cell.bx, sy = kDi[d] * cell.ay + kDj[d] * cell.by;
+      const double px = p.x + sx, py = p.y + sy, tol = 0.3 * std::hypot(sx, sy);
+      int best = -1;
+      double best_d = tol;
+      for (size_t i = 0; i < n; ++i) {
+        if (used[i]) continue;
+        const double dd = std::hypot(cands[i].x - px, cands[i].y - py);
+        if (dd < best_d) best_d = dd, best = static_cast<int>(i);
+      }
+      if (best < 0) continue;
+      Cell child = cell;
+      child.candidate = best;
+      const double vx = cands[best].x - p.x, vy = cands[best].y - p.y;
+      if (kDi[d]) child.ax = kDi[d] * vx, child.ay = kDi[d] * vy;
+      else child.bx = kDj[d] * vx, child.by = kDj[d] * vy;
+      used[best] = 1;
+      grid[next] = child;
+      todo.push(next);
+    }
+  }
+  return grid;
+}
+
+// The candidates of the board's width x height lattice in board order (row by row, board x to the
+// right in the image, the board frame unmirrored); false unless they form exactly that lattice.
+bool order_lattice(const std::vector<Candidate>& cands, int width, int height,
+                   std::vector<meridex::geometry::Point2f>& pts) {
+  if (cands.size() < static_cast<size_t>(width) * height) return false;
+  const auto grid = grow_grid(cands, static_cast<size_t>(width) * height);
+  if (grid.size() != static_cast<size_t>(width) * height) return false;
+  int i0 = INT32_MAX, i1 = INT32_MIN, j0 = INT32_MAX, j1 = INT32_MIN;
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  for (const auto& [ij, cell] : grid) {
+    i0 = std::min(i0, ij.first), i1 = std::max(i1, ij.first);
+    j0 = std::min(j0, ij.second), j1 = std::max(j1, ij.second);
+    ax += cell.ax, ay += cell.ay, bx += cell.bx, by += cell.by;
+  }
+  const int ni = i1 - i0 + 1, nj = j1 - j0 + 1;
+  // Which lattice axis runs along the board's width: the one of the right count, and for a
+  // square board the one nearer the image's x axis.
+  bool i_is_width;
+  if (ni == width && nj == height && ni != nj) i_is_width = true;
+  else if (ni == height && nj == width && ni != nj) i_is_width = false;
+  else if (ni == width && nj == height) i_is_width = std::fabs(ax) * std::hypot(bx, by) >= std::fabs(bx) * std::hypot(ax, ay);
+  else return false;
+  // Board x runs to the right in the image; board y follows so that the frame is not mirrored.
+  double ux = i_is_width ? ax : bx, uy = i_is_width ? ay : by;
+  double vx = i_is_width ? bx : ax, vy = i_is_width ? by : ay;
+  const int sign_u = ux >= 0 ? 1 : -1;
+  ux *= sign_u, uy *= sign_u;
+  const int sign_v = ux * vy - uy * vx >= 0 ? 1 : -1;
+
+  pts.assign(static_cast<size_t>(width) * height, meridex::geometry::Point2f());
+  for (const auto& [ij, cell] : grid) {
+    int u = i_is_width ? ij.first - i0 : ij.second - j0;
+    int v = i_is_width ? ij.second - j0 : ij.first - i0;
+    if (sign_u < 0) u = width - 1 - u;
+    if (sign_v < 0) v = height - 1 - v;
+    pts[static_cast<size_t>(v) * width + u] = {cands[cell.candidate].x, cands[cell.candidate].y};
+  }
+  return true;
+}
+
+}  // namespace
+
+bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners) {
+  if (width < 2 || height < 2 || static_cast<int64_t>(width) * height > (1 << 20)) return false;
+  const Mat grey = grey_float(img);
+  if (grey.empty() || grey.rows < 8 || grey.cols < 8) return false;
+  Mat smooth;
+  gaussian_blur(grey, smooth, Size(0, 0), 1.5);
+  std::vector<meridex::geometry::Point2f> pts;
+  if (!order_lattice(saddle_candidates(smooth, 4.0f), width, height, pts)) return false;
+  // Refinement window: a third of the smallest corner spacing, so that it never reaches the next
+  // corner.
+  double spacing = INFINITY;
+  for (int v = 0; v < height; ++v)
+    for (int u = 0; u < width; ++u) {
+      const auto& p = pts[static_cast<size_t>(v) * width + u];
+      if (u + 1 < width) {
+        const auto& q = pts[static_cast<size_t>(v) * width + u + 1];
+        spacing = std::min(spacing, static_cast<double>(std::hypot(q.x - p.x, q.y - p.y)));
+      }
+      if (v + 1 < height) {
+        const auto& q = pts[static_cast<size_t>(v + 1) * width + u];
+        spacing = std::min(spacing, static_cast<double>(std::hypot(q.x - p.x, q.y - p.y)));
+      }
+    }
+  if (!(spacing >= 6.0)) return false;
+  const int half = std::clamp(static_cast<int>(spacing / 3.0), 2, 12);
+  corner_sub_pix(grey, pts, Size(half, half), Size(-1, -1), TermCriteria(TermCriteria::kCount | TermCriteria::kEps, 40, 1e-3));
+  corners.resize(pts.size());
+  for (size_t k = 0; k < pts.size(); ++k) {
+    if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y)) return false;
+    corners[k] = {pts[k].x, pts[k].y};
+  }
+  return true;
+}
+
+bool detect_circle_grid(const Mat& img, int width, int height, bool dark_marks, std::vector<Vec2>& centres) {
+  if (width < 2 || height < 2 || static_cast<int64_t>(width) * height > (1 << 20)) return false;
+  const Mat grey = grey_float(img);
+  if (grey.empty() || grey.rows < 8 || grey.cols < 8) return false;
+  Mat smooth;
+  gaussian_blur(grey, smooth, Size(0, 0), 1.0);
+  // Otsu's threshold on the smoothed image scaled to 8 bits separates marks from board.
+  float lo = INFINITY, hi = -INFINITY;
+  for (int y = 0; y < smooth.rows; ++y)
+    for (int x = 0; x < smooth.cols; ++x) lo = std::min(lo, row<float>(smooth, y)[x]), hi = std::max(hi, row<float>(smooth, y)[x]);
+  if (!(hi > lo)) return false;
+  Mat grey8(smooth.rows, smooth.cols, OV_8UC1);
+  for (int y = 0; y < smooth.rows; ++y)
+    for (int x = 0; x < smooth.cols; ++x)
+      grey8.ptr(y)[x] = static_cast<uint8_t>(std::lround(255.0f * (row<float>(smooth, y)[x] - lo) / (hi - lo)));
+  Mat marks, labels, stats, centroids;
+  threshold(grey8, marks, 0, 255, (dark_marks ? kThresholdBinaryInverse : kThresholdBinary) | kThresholdOtsu);
+  const int count = connected_components_with_stats(marks, labels, stats, centroids, 8, OV_32S);
+  // Round marks: filled boxes of about pi / 4, not too elongated, clear of the image border.
+  std::vector<Candidate> cands;
+  for (int k = 1; k < count; ++k) {
+    const int* st = reinterpret_cast<const int*>(stats.ptr(k));
+    const int left = st[0], top = st[1], w = st[2], h = st[3], area = st[4];
+    if (area < 12 || left == 0 || top == 0 || left + w >= marks.cols || top + h >= marks.rows) continue;
+    const double fill = static_cast<double>(area) / (static_cast<double>(w) * h);
+    if (fill < 0.65 || fill > 0.9 || std::max(w, h) > 4 * std::min(w, h)) continue;
+    const double* c = reinterpret_cast<const double*>(centroids.ptr(k));
+    cands.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(area)});
+  }
+  std::vector<meridex::geometry::Point2f> pts;
+  if (!order_lattice(cands, width, height, pts)) return false;
+  centres.resize(pts.size());
+  for (size_t k = 0; k < pts.size(); ++k) centres[k] = {pts[k].x, pts[k].y};
+  return true;
+}
+
+}  // namespace detail
+}  // namespace calib
+}  // namespace ovix

@@ -1,0 +1,94 @@
+"""Chessboard detection from Python: corners of a board rendered through a pinhole camera, the
+board pose from an image, and the answers for boards that are not there."""
+
+import numpy as np
+import pytest
+
+from conftest import array_of, mat_from, raises_text
+import pyovix as m
+
+K = np.array([[300.0, 0, 161.5], [0, 300.0, 118.0], [0, 0, 1]])
+COLS, ROWS, SQUARE = 6, 4, 0.02
+
+
+def rotation(w):
+    w = np.asarray(w, float)
+    a = np.linalg.norm(w)
+    k = np.array([[0, -w[2], w[1]], [w[2], 0, -w[0]], [-w[1], w[0], 0]]) / a
+    return np.eye(3) + np.sin(a) * k + (1 - np.cos(a)) * k @ k
+
+
+R, T = rotation([0.3, -0.25, 0.1]), np.array([-0.05, -0.03, 0.3])
+H = K @ np.column_stack([R[:, 0], R[:, 1], T])  # board plane to pixels
+
+
+def render(noise=1.5, size=(240, 320), sub=4):
+    """The board's image: the mean of sub x sub samples per pixel mapped onto the board plane."""
+    offs = (np.arange(sub) + 0.5) / sub - 0.5
+    y, x = np.mgrid[0:size[0], 0:size[1]].astype(float)
+    acc = np.zeros(size)
+    inv = np.linalg.inv(H)
+    for dy in offs:
+        for dx in offs:
+            p = inv @ np.stack([(x + dx).ravel(), (y + dy).ravel(), np.ones(x.size)])
+            u, v = (p[0] / p[2] / SQUARE).reshape(size), (p[1] / p[2] / SQUARE).reshape(size)
+            board = (u >= -2) & (u < COLS + 1) & (v >= -2) & (v < ROWS + 1)
+            margin = (u < -1) | (u >= COLS) | (v < -1) | (v >= ROWS)
+            white = margin | ((np.floor(u) + np.floor(v)) % 2 == 1)
+            acc += np.where(board, np.where(white, 210.0, 40.0), 120.0)
+    img = acc / sub ** 2 + np.random.default_rng(3).normal(0, noise, size)
+    return mat_from(np.clip(np.rint(img), 0, 255).astype(np.uint8))
+
+
+def truth():
+    c, r = np.meshgrid(np.arange(COLS), np.arange(ROWS))
+    p = H @ np.stack([c.ravel() * SQUARE, r.ravel() * SQUARE, np.ones(c.size)])
+    return (p[:2] / p[2]).T
+
+
+def board(cols=COLS, rows=ROWS, kind=m.CalibBoardModel_kChessBoard):
+    return m.CalibBoardModel(kind, m.CalibBoardModel_kWhite, cols, rows, SQUARE)
+
+
+def test_detect_finds_the_corners_in_board_order():
+    features = m.CameraViewFeatures()
+    assert board().detect(render(), features) is True
+    assert features.is_valid()
+    img_pts, obj_pts = m.Point2fVec(), m.OvPoint3fVec()
+    features.get_features(img_pts, obj_pts)
+    found = np.array([(p.x, p.y) for p in img_pts])
+    assert np.abs(found - truth()).max() < 0.3
+    assert np.median(np.hypot(*(found - truth()).T)) < 0.1
+    assert [(round(p.x, 6), round(p.y, 6), p.z) for p in obj_pts][:COLS + 1] == \
+        [(round(c * SQUARE, 6), 0.0, 0.0) for c in range(COLS)] + [(0.0, SQUARE, 0.0)]
+    assert features.get_indexs() == tuple(range(COLS * ROWS))
+    assert features.estimate_pixel_scale() > 0
+
+
+@pytest.mark.parametrize("model", [board(COLS + 1), board(COLS, ROWS + 2), board(kind=m.CalibBoardModel_kOVBoardRect)],
+                         ids=["wider", "taller", "circle-grid"])
+def test_detect_answers_false_for_another_board(model):
+    features = m.CameraViewFeatures()
+    assert board().detect(render(), features)
+    assert model.detect(render(), features) is False
+    assert not features.is_valid()
+
+
+def test_detect_checks_its_arguments():
+    assert board().detect(mat_from(np.full((50, 60), 128, np.uint8)), m.CameraViewFeatures()) is False
+    assert board().detect(m.Mat(), m.CameraViewFeatures()) is False
+    raises_text(TypeError, "invalid null reference in method 'CalibBoardModel_detect', argument 3 of type "
+                "'ovix::CameraViewFeatures &'", board().detect, render(), None)
+    raises_text(TypeError, "invalid null reference in method 'CalibBoardModel_detect', argument 2 of type "
+                "'ovix::Mat const &'", board().detect, None, m.CameraViewFeatures())
+    with pytest.raises(TypeError):
+        m._pyovix.CalibBoardModel_detect(board(), render())
+
+
+def test_camera_model_finds_the_board_pose_in_an_image():
+    intr = m.CameraIntrinParamNoneLinear(320, 240, K[0, 0], K[1, 1], K[0, 2], K[1, 2])
+    model = m.CameraModel(intr)
+    pose = m.Pose3DRT()
+    assert model.compute_obj_pose(board(), render(), pose) is True
+    assert np.allclose(array_of(pose.get_translation()).ravel(), T, atol=5e-4)
+    assert model.compute_obj_pose(board(COLS + 1), render(), pose) is False
