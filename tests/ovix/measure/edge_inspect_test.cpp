@@ -258,7 +258,8 @@ TEST(SingleEdgeInspect, FlawsAreFilteredSortedAndLimited) {
   defects.enable_filter_right_defect(true);
   ASSERT_TRUE(tool.set_defect_params(defects));
   ASSERT_TRUE(tool.execute(image));
-  for (const EdgeFlaw& f : line_result(tool)->defects) EXPECT_EQ(f.flaw_type, kEdgeFlawLeftDefect);
+  const auto left_only = line_result(tool);  // held: the loop reads its defects
+  for (const EdgeFlaw& f : left_only->defects) EXPECT_EQ(f.flaw_type, kEdgeFlawLeftDefect);
 
   defects.enable_filter_right_defect(false);
   defects.set_defects_sort_type(kEdgeFlawSortByArea);
