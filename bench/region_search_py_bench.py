@@ -7,23 +7,13 @@ process) and with the default team.
 Run: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages /usr/bin/python3 bench/region_search_py_bench.py
 """
 
-import os
-import subprocess
-import sys
-import timeit
-
 import numpy as np
 from scipy import ndimage
 from skimage import feature
 
 import pyovix as P
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "python"))
-from conftest import mat_from  # noqa: E402
-
-
-def best(f, repeat=5):
-    return min(timeit.repeat(f, number=1, repeat=repeat))
+from py_bench_support import best, run_with_both_teams, thread_label
+from conftest import mat_from  # noqa: E402  (after py_bench_support, which puts it on the path)
 
 
 rng = np.random.default_rng(0)
@@ -67,7 +57,7 @@ def error(p):
 
 
 def main():
-    threads = os.environ.get("OMP_NUM_THREADS", "default")
+    threads = thread_label()
     e, e_ref = error(ours()), error(reference())
     t, t_ref = best(ours), best(reference)
     print(f"[{threads} threads] position error: RegionSearch {e:.4f} px, scikit-image {e_ref:.4f} px")
@@ -76,6 +66,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
-    if "OMP_NUM_THREADS" not in os.environ:
-        subprocess.run([sys.executable, __file__], env=dict(os.environ, OMP_NUM_THREADS="1"), check=True)
+    run_with_both_teams(main, __file__)

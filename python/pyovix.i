@@ -36,7 +36,7 @@
 %include "measure/values.i"
 %include "measure/calipers.i"
 %include "measure/finders.i"
-%include "measure/inspect.i"
+%include "measure/flaws.i"
 %include "match/values.i"
 %include "match/template.i"
 %include "match/region_search.i"

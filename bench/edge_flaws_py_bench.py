@@ -5,7 +5,7 @@ ndimage.map_coordinates and averaged across the caliper, the box edge filter, th
 per caliper with a parabolic peak, a least-squares line, residuals and runs of defects and gaps.
 Both run on one thread (the inspection has no parallel part).
 
-Run: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages /usr/bin/python3 bench/edge_inspect_py_bench.py
+Run: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages /usr/bin/python3 bench/edge_flaws_py_bench.py
 """
 
 import math

@@ -8,10 +8,10 @@
  * - get_inspect_result hands the library a temporary shared pointer of the base that shares the
  *   caller's result (an empty one for None), so the caller sees the result only in its own object;
  * - the flaw and region lists take only their container classes, never Python lists.
- * The help texts come from measure/inspect_help.tsv. */
+ * The help texts come from measure/flaws_help.tsv. */
 
-#ifndef PYOVIX_MEASURE_INSPECT_I
-#define PYOVIX_MEASURE_INSPECT_I
+#ifndef PYOVIX_MEASURE_FLAWS_I
+#define PYOVIX_MEASURE_FLAWS_I
 
 %include "frame.i"
 %include "core/mat.i"
@@ -21,7 +21,7 @@
 %include "measure/values.i"
 %include "measure/calipers.i"
 %include "measure/finders.i"
-%include "measure/inspect_help.i"
+%include "measure/flaws_help.i"
 
 %{
 #include "ovix/measure/measure.h"
@@ -35,16 +35,16 @@
 %ignore ovix::kEdgeInspectSingleLine;
 %ignore ovix::kEdgeInspectSingleCircle;
 
-%define %inspect_shared(TYPE...)
+%define %flaw_result_shared(TYPE...)
 %shared_ptr(TYPE)
 %frame_shared_ptr_self(TYPE)
 %enddef
-%inspect_shared(ovix::SingleEdgeInspectResultBase)
-%inspect_shared(ovix::DualEdgeInspectResultBase)
-%inspect_shared(ovix::SingleEdgeInspectResult< meridex::geometry::Segment2f,meridex::geometry::RotateRect2f >)
-%inspect_shared(ovix::SingleEdgeInspectResult< meridex::geometry::Arc2f,ovix::CircularAnnulusSection >)
-%inspect_shared(ovix::DualEdgeInspectResult< meridex::geometry::Segment2f,meridex::geometry::RotateRect2f >)
-%inspect_shared(ovix::DualEdgeInspectResult< meridex::geometry::Arc2f,ovix::CircularAnnulusSection >)
+%flaw_result_shared(ovix::SingleEdgeInspectResultBase)
+%flaw_result_shared(ovix::DualEdgeInspectResultBase)
+%flaw_result_shared(ovix::SingleEdgeInspectResult< meridex::geometry::Segment2f,meridex::geometry::RotateRect2f >)
+%flaw_result_shared(ovix::SingleEdgeInspectResult< meridex::geometry::Arc2f,ovix::CircularAnnulusSection >)
+%flaw_result_shared(ovix::DualEdgeInspectResult< meridex::geometry::Segment2f,meridex::geometry::RotateRect2f >)
+%flaw_result_shared(ovix::DualEdgeInspectResult< meridex::geometry::Arc2f,ovix::CircularAnnulusSection >)
 
 namespace ovix {
 
