@@ -12,6 +12,7 @@
 
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
+#include "fit/detail/parabola.h"
 #include "ovix/arithm/layout.h"
 #include "ovix/code/code.h"
 
@@ -137,9 +138,8 @@ Mat edge_rendered(const Mat& lines, int window, int scale) {
       int local = 0;
       for (int k = std::max(0, x - window); k < std::min(cols, x + window + 1); ++k) local = std::max(local, std::abs(d[k]));
       if (std::abs(v) < std::max(6, local / 4)) continue;
-      const double a = d[x - 1], b = v, c = d[x + 1];
-      const double den = a - 2 * b + c;
-      const double shift = den != 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0.0;
+      const double sign = v > 0 ? 1.0 : -1.0;
+      const double shift = fit::detail::parabola_top(sign * d[x - 1], sign * v, sign * d[x + 1], 0.5).offset;
       const Edge e{x + 0.5 + shift, v};
       if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
         if (std::abs(v) > std::abs(edges.back().strength)) edges.back() = e;

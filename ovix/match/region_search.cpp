@@ -19,6 +19,7 @@
 #include "imgproc/detail/pyramid.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "core/detail/errors.h"
+#include "fit/detail/parabola.h"
 #include "meridex/geometry/set_operations.h"
 #include "ovix/core/interrupt.h"
 #include "ovix/imgproc/imgproc.h"
@@ -157,13 +158,6 @@ struct Candidate {
   double angle = 0, scale = 1, score = -2;
 };
 
-// The peak of a quadratic through three equally spaced values (offset in [-1, 1] from the middle)
-// and the value there.
-void parabola_peak(double fm, double f0, double fp, double& offset, double& value) {
-  const double curvature = fm - 2 * f0 + fp;
-  offset = curvature < 0 ? std::clamp(0.5 * (fm - fp) / curvature, -1.0, 1.0) : 0.0;
-  value = f0 + 0.25 * (fp - fm) * offset;
-}
 
 }  // namespace
 
@@ -568,9 +562,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
       if (std::abs(dx) <= 1 && std::abs(dy) <= 1 && d < 0 && g < 0 && det > 0) {
         score = f[1][1] + (b * dx + c * dy) / 2;
       } else {
-        double vx = 0, vy = 0;
-        parabola_peak(f[1][0], f[1][1], f[1][2], dx, vx);
-        parabola_peak(f[0][1], f[1][1], f[2][1], dy, vy);
+        dx = fit::detail::parabola_top(f[1][0], f[1][1], f[1][2], 1.0).offset;
+        dy = fit::detail::parabola_top(f[0][1], f[1][1], f[2][1], 1.0).offset;
       }
     }
     fit.x = pk.x + p.ax + dx, fit.y = pk.y + p.ay + dy, fit.score = std::min(score, 1.0);
@@ -602,8 +595,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         value += step, best = plus;
         return;
       }
-      double off = 0, peak = 0;
-      parabola_peak(minus.score, best.score, plus.score, off, peak);
+      const double off = fit::detail::parabola_top(minus.score, best.score, plus.score, 1.0).offset;
       const double next = std::clamp(value + off * step, vlo, vhi);
       if (next == value) return;
       const Fit there = at(next);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "fit/detail/parabola.h"
 #include "imgproc/warp/detail/polar.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "meridex/geometry/covered_by.h"
@@ -183,16 +184,13 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     double delta, top;
     if (sa > 0 && sd > 0) {
       // A blurred step gives a near-Gaussian contrast peak: its logarithm is a parabola.
-      const double la = std::log(sa), lb = std::log(sb), ld = std::log(sd);
-      const double den = la - 2 * lb + ld;
-      delta = den < 0 ? 0.5 * (la - ld) / den : 0.0;
-      delta = std::clamp(delta, -0.5, 0.5);
-      top = std::exp(lb - 0.25 * (la - ld) * delta);
+      const auto t = fit::detail::parabola_top(std::log(sa), std::log(sb), std::log(sd), 0.5);
+      delta = t.offset;
+      top = std::exp(t.value);
     } else {
-      const double den = sa - 2 * sb + sd;
-      delta = den < 0 ? 0.5 * (sa - sd) / den : 0.0;
-      delta = std::clamp(delta, -0.5, 0.5);
-      top = sb - 0.25 * (sa - sd) * delta;
+      const auto t = fit::detail::parabola_top(sa, sb, sd, 0.5);
+      delta = t.offset;
+      top = t.value;
     }
     top = std::min(top, 255.0 * 257.0);
     Edge e;
