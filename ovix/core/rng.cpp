@@ -121,10 +121,18 @@ void rand_shuffle(InputOutputArray array, double iter_factor, RNG* rng) {
   const size_t esz = dst.elem_size();
   unsigned char tmp[OV_CN_MAX * 8];
   auto at = [&](int64_t k) { return dst.ptr(static_cast<int>(k / dst.cols)) + static_cast<size_t>(k % dst.cols) * esz; };
+  // Matrices of 2^32 elements or more draw 64-bit indices; smaller ones keep the 32-bit draws and
+  // so the sequences that seeded callers rely on.
+  auto draw = [&]() -> int64_t {
+    if (count <= int64_t{0xffffffff}) return static_cast<int64_t>(r(static_cast<unsigned>(count)));
+    const uint64_t hi = r.next();
+    const uint64_t w = (hi << 32) | r.next();
+    return static_cast<int64_t>(w % static_cast<uint64_t>(count));
+  };
   for (int64_t it = 0; it < iters; ++it) {
     poll();
-    const int64_t j = static_cast<int64_t>(r(static_cast<unsigned>(count)));
-    const int64_t k = static_cast<int64_t>(r(static_cast<unsigned>(count)));
+    const int64_t j = draw();
+    const int64_t k = draw();
     unsigned char* pj = at(j);
     unsigned char* pk = at(k);
     std::memcpy(tmp, pj, esz);
