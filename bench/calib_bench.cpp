@@ -1,5 +1,6 @@
 // Single-camera calibration from 15 views of an 11x8 target (88 corners each, 0.1 px noise) on
-// one thread: closed-form start and the joint refinement of intrinsics, lens terms and poses.
+// one thread: closed-form start and the joint refinement of intrinsics, lens terms and poses; and
+// the same for two cameras calibrated together.
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,57 @@ void BM_SingleCameraCalibration15Views(benchmark::State& state) {
   state.counters["rms_px"] = rms;
 }
 BENCHMARK(BM_SingleCameraCalibration15Views)->Unit(benchmark::kMillisecond);
+
+// Two cameras 0.2 m apart, both calibrated from scratch, from 15 board placements that both see
+// (11x8 corners, 0.1 px noise): the two single-camera calibrations, the relative pose from the
+// shared placements and the joint refinement of 126 parameters over 5280 residuals.
+void BM_MultiCameraCalibration2x15Views(benchmark::State& state) {
+  calib::detail::Lens lens;
+  lens.fx = 800, lens.fy = 795, lens.cx = 321, lens.cy = 242, lens.k1 = -0.22, lens.k2 = 0.1;
+  const double turn[3] = {0.0, 0.42, -0.02};
+  calib::detail::Motion right;  // reference camera to the right camera
+  right.r = calib::detail::rotation_from_vector(turn);
+  right.t = {-0.2 * right.r[0], -0.2 * right.r[3], -0.2 * right.r[6]};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> tilt(-0.5, 0.5), shift(-0.06, 0.06);
+  std::normal_distribution<double> noise(0.0, 0.1);
+  std::vector<std::vector<CameraViewFeatures>> views(2);
+  while (views[0].size() < 15) {
+    const double w[3] = {tilt(rng), tilt(rng), 0.5 * tilt(rng)};
+    calib::detail::Motion board;
+    board.r = calib::detail::rotation_from_vector(w);
+    board.t = {shift(rng) - 0.075, shift(rng) - 0.05, 0.45};
+    std::vector<CameraViewFeatures> seen;
+    for (const calib::detail::Motion& camera : {calib::detail::Motion(), right}) {
+      const calib::detail::Motion in_camera = calib::detail::compose(camera, board);
+      std::vector<meridex::geometry::Point2f> img;
+      std::vector<Point3f> obj;
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 11; ++c) {
+          Vec2 q;
+          if (calib::detail::project(lens, in_camera.apply({0.015 * c, 0.015 * r, 0.0}), q) && q.x > 5 && q.y > 5 &&
+              q.x < 635 && q.y < 475)
+            img.emplace_back(static_cast<float>(q.x + noise(rng)), static_cast<float>(q.y + noise(rng)));
+          obj.emplace_back(0.015f * c, 0.015f * r, 0.0f);
+        }
+      if (img.size() == obj.size()) seen.emplace_back(img, obj);
+    }
+    if (seen.size() != 2) continue;
+    views[0].push_back(seen[0]);
+    views[1].push_back(seen[1]);
+  }
+  const std::vector<CameraModel> cameras(2, CameraModel(CameraIntrinParamNoneLinear(640, 480)));
+  double rms = 0;
+  for (auto _ : state) {
+    MultiCamerasCalib calib(cameras, 0);
+    for (int c = 0; c < 2; ++c)
+      for (size_t v = 0; v < views[c].size(); ++v) calib.add_camera_view(c, static_cast<int>(v), views[c][v]);
+    if (!calib.calibrate()) state.SkipWithError("calibration failed");
+    rms = calib.get_rms();
+  }
+  state.counters["rms_px"] = rms;
+}
+BENCHMARK(BM_MultiCameraCalibration2x15Views)->Unit(benchmark::kMillisecond);
 
 // Corners of a 9x6 chessboard in a 640x480 view, tilted and seen through a distorted lens.
 void BM_ChessboardDetect640x480(benchmark::State& state) {

@@ -10,7 +10,6 @@ namespace ovix {
 
 namespace geo = meridex::geometry;
 
-
 bool SingleCameraCalib::add_view_feature(int view_idx, const CameraViewFeatures& viewfeature) {
   if (!viewfeature.is_valid()) return false;
   view_features[view_idx] = viewfeature;
@@ -88,17 +87,7 @@ bool SingleCameraCalib::calibrate() {
   return true;
 }
 
-namespace {
-
-template <class Map, class Value>
-bool read_entry(const Map& map, int id, Value& out) {
-  const auto it = map.find(id);
-  if (it == map.end()) return false;
-  out = it->second;
-  return true;
-}
-
-}  // namespace
+using calib::detail::read_entry;
 
 bool SingleCameraCalib::get_view_feature(int view_idx, CameraViewFeatures& viewfeature) const {
   return read_entry(view_features, view_idx, viewfeature);

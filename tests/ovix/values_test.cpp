@@ -647,7 +647,7 @@ TEST(OwnedContainers, CalibratorsCopyTheirMapsAndShareTheBoard) {
   copy = *&copy;
   EXPECT_EQ((copy.*features).size(), 3u);
 
-  MultiCamerasCalib multi(0, std::vector<CameraModel>(2));
+  MultiCamerasCalib multi(std::vector<CameraModel>(2), 0);
   MultiCamerasCalib multi_copy;
   multi_copy = multi;
   EXPECT_EQ((multi_copy.*OPEN_MEMBER(MultiCamerasCalib, cameras)).size(), 2u);

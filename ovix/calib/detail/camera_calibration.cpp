@@ -12,8 +12,6 @@ namespace calib {
 namespace detail {
 namespace {
 
-constexpr int kLensParameters = 9;  // fx fy cx cy k1 k2 p1 p2 k3
-
 // The closed-form pinhole part from the views' homographies (zero skew imposed).  Pixels are first
 // moved to the image centre and scaled by the image size, which keeps the linear system well
 // conditioned.
@@ -78,11 +76,18 @@ bool closed_form_intrinsics(const std::vector<PlanarView>& views, int width, int
   return true;
 }
 
+}  // namespace
+
 Lens lens_from(const double* p) {
   Lens l;
   l.fx = p[0], l.fy = p[1], l.cx = p[2], l.cy = p[3];
   l.k1 = p[4], l.k2 = p[5], l.p1 = p[6], l.p2 = p[7], l.k3 = p[8];
   return l;
+}
+
+void lens_to(const Lens& l, double* p) {
+  const double values[kLensParameters] = {l.fx, l.fy, l.cx, l.cy, l.k1, l.k2, l.p1, l.p2, l.k3};
+  std::copy(values, values + kLensParameters, p);
 }
 
 bool view_residuals(const PlanarView& view, const Lens& lens, const Motion& pose, double* r) {
@@ -94,15 +99,6 @@ bool view_residuals(const PlanarView& view, const Lens& lens, const Motion& pose
   }
   return true;
 }
-
-Motion motion_from(const double* p) {
-  Motion m;
-  m.r = rotation_from_vector(p);
-  m.t = {p[3], p[4], p[5]};
-  return m;
-}
-
-}  // namespace
 
 void reprojection_errors(const std::vector<PlanarView>& views, const Lens& lens, const std::vector<Motion>& poses,
                          CalibrationOutcome& outcome) {
@@ -164,9 +160,7 @@ bool calibrate_camera(const std::vector<PlanarView>& views, int width, int heigh
     }
     Motion m;
     if (!motion_from_homography(hn, m)) return false;
-    const std::array<double, 3> w = vector_from_rotation(m.r);
-    std::copy(w.begin(), w.end(), x.begin() + kLensParameters + 6 * v);
-    std::copy(m.t.begin(), m.t.end(), x.begin() + kLensParameters + 6 * v + 3);
+    vector_from_motion(m, x.data() + kLensParameters + 6 * v);
   }
 
   // The free parameters: all but p1 and p2 when the tangential terms are left out.
@@ -188,7 +182,7 @@ bool calibrate_camera(const std::vector<PlanarView>& views, int width, int heigh
     const std::vector<double> all = full(f);
     const Lens l = lens_from(all.data());
     for (int v = 0; v < view_count; ++v)
-      if (!view_residuals(views[v], l, motion_from(all.data() + kLensParameters + 6 * v), r + offsets[v]))
+      if (!view_residuals(views[v], l, motion_from_vector(all.data() + kLensParameters + 6 * v), r + offsets[v]))
         return false;
     return true;
   };
@@ -207,7 +201,8 @@ bool calibrate_camera(const std::vector<PlanarView>& views, int width, int heigh
       const int first = k < kLensParameters ? 0 : (k - kLensParameters) / 6;
       const int last = k < kLensParameters ? view_count : first + 1;
       for (int v = first; v < last; ++v) {
-        if (!view_residuals(views[v], l, motion_from(all.data() + kLensParameters + 6 * v), r1.data() + offsets[v]))
+        if (!view_residuals(views[v], l, motion_from_vector(all.data() + kLensParameters + 6 * v),
+                            r1.data() + offsets[v]))
           return false;
         for (int i = offsets[v]; i < offsets[v + 1]; ++i) j[static_cast<size_t>(i) * n + c] = (r1[i] - r0[i]) / h;
       }
@@ -223,7 +218,7 @@ bool calibrate_camera(const std::vector<PlanarView>& views, int width, int heigh
   outcome.lens = lens_from(x.data());
   if (!(outcome.lens.fx > 0) || !(outcome.lens.fy > 0)) return false;
   outcome.poses.resize(view_count);
-  for (int v = 0; v < view_count; ++v) outcome.poses[v] = motion_from(x.data() + kLensParameters + 6 * v);
+  for (int v = 0; v < view_count; ++v) outcome.poses[v] = motion_from_vector(x.data() + kLensParameters + 6 * v);
   reprojection_errors(views, outcome.lens, outcome.poses, outcome);
   return std::isfinite(outcome.rms);
 }

@@ -40,6 +40,15 @@ struct CalibrationOutcome {
 bool calibrate_camera(const std::vector<PlanarView>& views, int width, int height, const Lens& lens,
                       const CalibrationSettings& settings, CalibrationOutcome& outcome);
 
+// The lens as the solvers' nine parameters: fx fy cx cy k1 k2 p1 p2 k3.
+constexpr int kLensParameters = 9;
+Lens lens_from(const double* p);
+void lens_to(const Lens& lens, double* p);
+
+// The pixel residuals (projection minus observation, x then y per point) of view through lens and
+// pose; false where a point falls at or behind the camera.
+bool view_residuals(const PlanarView& view, const Lens& lens, const Motion& pose, double* r);
+
 // Reprojection errors of the views through lens and poses.
 void reprojection_errors(const std::vector<PlanarView>& views, const Lens& lens, const std::vector<Motion>& poses,
                          CalibrationOutcome& outcome);

@@ -2,6 +2,7 @@
 
 #include "calib/detail/camera_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <Eigen/Dense>
@@ -305,6 +306,26 @@ bool estimate_pose(const Lens& lens, const std::vector<Vec2>& px, const std::vec
     if (!(start.apply(p).z > 0)) return false;
   pose = start;
   return true;
+}
+
+Motion motion_from_vector(const double* p) {
+  Motion m;
+  m.r = rotation_from_vector(p);
+  m.t = {p[3], p[4], p[5]};
+  return m;
+}
+
+void vector_from_motion(const Motion& m, double* p) {
+  const std::array<double, 3> w = vector_from_rotation(m.r);
+  std::copy(w.begin(), w.end(), p);
+  std::copy(m.t.begin(), m.t.end(), p + 3);
+}
+
+std::array<double, 9> mean_rotation(const std::vector<std::array<double, 9>>& rotations) {
+  Matrix3d sum = Matrix3d::Zero();
+  for (const std::array<double, 9>& r : rotations) sum += to_eigen(r);
+  if (rotations.empty()) return from_eigen(Matrix3d::Identity());
+  return from_eigen(nearest_rotation(sum));
 }
 
 }  // namespace detail

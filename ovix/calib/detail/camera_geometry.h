@@ -73,6 +73,14 @@ bool estimate_pose(const Lens& lens, const std::vector<Vec2>& px, const std::vec
 // Refines a pose over the pixel reprojection error of obj through lens.
 bool refine_pose(const Lens& lens, const std::vector<Vec2>& px, const std::vector<Vec3>& obj, Motion& pose);
 
+// A motion as six numbers, the rotation vector then the translation: the solvers' parameters.
+Motion motion_from_vector(const double* p);
+void vector_from_motion(const Motion& m, double* p);
+
+// The chordal mean of rotations: the rotation closest to their element-wise mean.  The identity
+// for an empty list.
+std::array<double, 9> mean_rotation(const std::vector<std::array<double, 9>>& rotations);
+
 }  // namespace detail
 }  // namespace calib
 }  // namespace ovix

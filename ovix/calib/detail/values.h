@@ -78,6 +78,15 @@ inline bool all_finite(const std::vector<Vec2>& pts) {
   return true;
 }
 
+// The calibrators' per-view getters: false, out unchanged, for an index never stored.
+template <class Map, class Value>
+bool read_entry(const Map& map, int id, Value& out) {
+  const auto it = map.find(id);
+  if (it == map.end()) return false;
+  out = it->second;
+  return true;
+}
+
 // Rectified images: at most 2^28 pixels, each side within int.
 inline bool rectified_size_ok(const Size& s) {
   return s.width > 0 && s.height > 0 && static_cast<int64_t>(s.width) * s.height <= (int64_t{1} << 28);

@@ -394,14 +394,54 @@ class SingleCameraCalib {
   bool ignore_tangent_dist = false;
 };
 
-// Calibrates several cameras against a reference camera.
+// Calibrates several cameras that look at one planar board against a reference camera.  A view
+// index names one placement of the board: features given to different cameras under the same view
+// index show the board in the same place.  Board points must lie in their z = 0 plane.
+//
+// A camera whose starting model has valid intrinsics keeps them; any other camera is first
+// calibrated alone from its own views (as SingleCameraCalib does, so it needs two differently
+// tilted views, and takes its image size from the starting model or the image points).  The
+// cameras' poses relative to the reference camera start from the views they share with cameras
+// already placed (the mean rotation and translation over those views); then the relative poses,
+// the board placements and the intrinsics calibrated here are refined together over the
+// reprojection error of every view.  A calibrated model's camera pose maps the reference camera's
+// frame into that camera's (x_camera = R x_reference + t; the identity for the reference camera);
+// names are kept.
+//
+// calibrate() answers false, keeping the earlier results, for a reference index outside the
+// cameras, a camera without views, a camera that shares no view with the reference camera (also
+// through other cameras), or a calibration that fails.  Errors are in pixels; the projected points
+// and the errors of a view cover every camera that saw it, the points in camera order and each
+// camera's points in the order of its features.  Getters of a view or camera never added answer
+// false.
 class MultiCamerasCalib {
  public:
-  explicit MultiCamerasCalib(int ref_cam_idx = 0, const std::vector<CameraModel>& cameras = {})
+  explicit MultiCamerasCalib(const std::vector<CameraModel>& cameras = {}, int ref_cam_idx = 0)
       : ref_cam_idx(ref_cam_idx), cameras(cameras), view_features(cameras.size()) {}
   MultiCamerasCalib(const MultiCamerasCalib&) = default;
   MultiCamerasCalib& operator=(const MultiCamerasCalib&) = default;
   virtual ~MultiCamerasCalib() = default;
+
+  bool set_calibboard(const CalibBoardModel& board_info);
+  // False for an unknown camera or invalid features; a view index given again to the same camera
+  // replaces that view.
+  bool add_camera_view(int cam_idx, int view_idx, const CameraViewFeatures& viewfeature);
+  // The board's features detected in img; false when the board is not found.
+  bool add_camera_view(int cam_idx, int view_idx, const Mat& img);
+  bool calibrate();
+  // The starting model until a calibration succeeds.
+  bool get_camera_model(int cam_idx, CameraModel& camera_model) const;
+  std::vector<CameraModel> get_all_camera_model() const { return cameras; }
+  const std::vector<std::map<int, CameraViewFeatures>>& get_all_view_feature() const { return view_features; }
+  // The board placement of each view: board frame to reference camera.
+  const std::map<int, Pose3DRT>& get_pose_in_ref() const { return pose_in_ref; }
+  double get_rms() { return rms; }  // over all points of all views
+  double get_max_err() { return max_err; }
+  bool get_view_project_pts(int id, std::vector<meridex::geometry::Point2f>& proj_pts) const;
+  bool get_view_rms(int id, double& rms_err) const;
+  const std::map<int, double>& get_all_view_rms() const { return view_rms; }
+  bool get_view_max_err(int id, double& max_err) const;
+  const std::map<int, double>& get_all_view_max_err() const { return view_max_err; }
 
  protected:
   int ref_cam_idx;
