@@ -322,6 +322,14 @@ class CameraViewFeatures {
   int64_t mark_count = 0;
 };
 
+// What HandEyeCalib finds.  Poses map their frame into the target frame (x_target = R x + t);
+// translations in metres.  Eye to hand (camera beside the robot, board on the tool):
+// xxx_in_camera is the robot base in the camera, obj_in_xxx the board in the tool.  Eye in hand
+// (camera on the tool, board fixed): xxx_in_camera is the tool in the camera, obj_in_xxx the
+// board in the robot base.  The errors compare each board pose seen by the camera with the one
+// the two poses and the robot pose predict.  For four-axis robots delta_z is the board origin's
+// offset along the robot's rotation axis in the frame of obj_in_xxx (tool or base); it is 0 for
+// six-axis robots.  A result that is not valid holds identity poses and zero figures.
 class HandEyeResult {
  public:
   HandEyeResult() = default;
@@ -329,7 +337,18 @@ class HandEyeResult {
   HandEyeResult& operator=(const HandEyeResult&) = default;
   virtual ~HandEyeResult() = default;
 
+  bool is_valid() const { return valid; }
+  const Pose3DRT& get_xxx_in_camera() const { return xxx_in_camera; }
+  const Pose3DRT& get_obj_in_xxx() const { return obj_in_xxx; }
+  double get_mean_position_error() const { return mean_position_error; }
+  double get_max_position_error() const { return max_position_error; }
+  double get_mean_rotation_error() const { return mean_rotation_error; }
+  double get_max_rotation_error() const { return max_rotation_error; }
+  HandEyeType get_handeye_type() const { return handeye_type; }
+  double get_delta_z() const { return delta_z; }
+
  protected:
+  friend class HandEyeCalib;
   Pose3DRT xxx_in_camera;
   Pose3DRT obj_in_xxx;
   double mean_position_error = 0.0;  // metres
@@ -339,6 +358,62 @@ class HandEyeResult {
   double delta_z = 0.0;  // resolves the ambiguity of four-axis robots
   bool valid = false;
   HandEyeType handeye_type = kNoHandEyeType;
+};
+
+// Hand-eye calibration from pairs of a robot tool pose (tool in base) and the board pose in the
+// camera, given or computed from a board image.  Images calibrate the camera first (Zhang's
+// method over all images, at least three differently tilted views); an image whose board is not
+// found leaves its index out.  The same index given again replaces its data.  Six-axis robots
+// need at least three poses whose rotations turn about at least two different axes.  Four-axis
+// (SCARA) robots turn about one vertical axis only, which leaves the height along that axis
+// unobservable: one of the three set_scara_* / set_delta_z calls must fix it (the last one made
+// counts), and the robot must also move sideways.  calibrate() answers false, with an invalid
+// result, for an unknown type, too few or degenerate poses, poses that are not rigid motions,
+// missing or mismatched ambiguity data, or a solution that is not finite.
+class HandEyeCalib {
+ public:
+  explicit HandEyeCalib(const HandEyeType& handeye_type);
+  HandEyeCalib(const HandEyeCalib&) = default;
+  HandEyeCalib& operator=(const HandEyeCalib&) = default;
+  virtual ~HandEyeCalib() = default;
+
+  void set_calibboard(const CalibBoardModel& calib_board);
+  void add_robot_camera_data(int idx, const Pose3DRT& robot_pose, const Mat& camera_view_image);
+  void add_robot_camera_data(int idx, const Pose3DRT& robot_pose, const Pose3DRT& camera_view_pose);
+  // Eye to hand: the board laid where the camera sees it, then the tool moved to its origin.
+  void set_scara_fix_ambiguity_data_handtoeye(const Pose3DRT& ref_camera_view_pose, const Pose3DRT& ref_robot_pose);
+  // Eye in hand: the camera sees the board from ref_robot_pose, then the tool moved to its origin.
+  void set_scara_fix_ambiguity_data_handineye(const Pose3DRT& ref_camera_view_pose, const Pose3DRT& ref_robot_pose,
+                                              const Pose3DRT& origin_robot_pose);
+  void set_delta_z(double delta_z);
+  bool calibrate();
+  // The board pose computed from the image added under idx; false for other indices.
+  bool get_camera_view_pose(int idx, Pose3DRT& camera_view_pose) const;
+  const std::map<int, Pose3DRT>& get_all_camera_view_pose() const { return camera_view_poses; }
+  // The camera calibrated from the images (an invalid model without them).
+  CameraModel get_camera_model() const { return camera_model; }
+  const HandEyeResult& get_handeye_result() const { return result; }
+
+ protected:
+  enum class AmbiguityData { kNone, kHandToEye, kHandInEye, kDeltaZ };
+
+  HandEyeType handeye_type;
+  CalibBoardModel calibboard;
+  std::map<int, Pose3DRT> robot_poses;                // tool in base
+  std::map<int, Pose3DRT> given_view_poses;           // board in camera, given
+  struct ImageView {
+    CameraViewFeatures features;
+    Size image_size;
+  };
+  std::map<int, ImageView> image_views;               // boards found in the images
+  std::map<int, Pose3DRT> camera_view_poses;          // board in camera, from the images
+  AmbiguityData ambiguity = AmbiguityData::kNone;
+  Pose3DRT ref_camera_view_pose;
+  Pose3DRT ref_robot_pose;
+  Pose3DRT origin_robot_pose;
+  double delta_z = 0.0;
+  CameraModel camera_model;
+  HandEyeResult result;
 };
 
 // Calibrates one camera from board views (Zhang's method: closed-form intrinsics from the views'
