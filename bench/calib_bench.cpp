@@ -127,4 +127,38 @@ void BM_ChessboardDetect640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_ChessboardDetect640x480)->Unit(benchmark::kMillisecond);
 
+// The vision-system rating of a 640x480 view of its board, leaning and turned.
+void BM_VisionSystemCalib640x480(benchmark::State& state) {
+  calib::detail::Lens lens;
+  lens.fx = lens.fy = 800, lens.cx = 319.5, lens.cy = 239.5;
+  calib::detail::Motion pose;
+  const double w[3] = {0.15, -0.2, 0.5};
+  pose.r = calib::detail::rotation_from_vector(w);
+  pose.t = {0.0, 0.0, 0.15};
+  const Mat img = ovix_test::render_vision_board(lens, pose, 640, 480, {128.0}, 1.5, 1);
+  const VisionSystemCalib calib;
+  VisionSystemCalibResult result;
+  for (auto _ : state)
+    if (!calib.execute(img, result)) state.SkipWithError("board not found");
+  state.counters["mtf"] = result.mtf;
+}
+BENCHMARK(BM_VisionSystemCalib640x480)->Unit(benchmark::kMillisecond);
+
+// A 9x6 circle grid with three big origin marks, turned by 200 degrees in a 640x480 view.
+void BM_MarkedCircleGridDetect640x480(benchmark::State& state) {
+  calib::detail::Lens lens;
+  lens.fx = lens.fy = 640, lens.cx = 319.5, lens.cy = 239.5;
+  calib::detail::Motion pose;
+  const double w[3] = {0.0, 0.0, 3.49};
+  pose.r = calib::detail::rotation_from_vector(w);
+  const calib::detail::Vec3 centre = pose.apply({0.1, 0.0625, 0.0});
+  pose.t = {-centre.x, -centre.y, 0.4};
+  const Mat img = ovix_test::render_marked_circle_grid(lens, pose, {640, 480, 9, 6, 0.025}, 0.5, false, 2.0, 1);
+  const CalibBoardModel board(CalibBoardModel::kOVBoardThreeBig, CalibBoardModel::kWhite, 9, 6, 0.025);
+  CameraViewFeatures features;
+  for (auto _ : state)
+    if (!board.detect(img, features)) state.SkipWithError("board not found");
+}
+BENCHMARK(BM_MarkedCircleGridDetect640x480)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/imgproc.h"
 #include "ovix/imgproc/threshold.h"
+#include "imgproc/warp/detail/sampler.h"
 
 namespace ovix {
 namespace calib {
@@ -32,7 +33,8 @@ struct Candidate {
   float x, y, response;
 };
 
-// One channel of 32-bit floats, the mean of the channels; empty for unsupported types.
+}  // namespace
+
 Mat grey_float(const Mat& img) {
   if (img.empty() || img.dims != 2 || img.channels() > 4) return Mat();
   const int depth = img.depth(), cn = img.channels();
@@ -51,6 +53,8 @@ Mat grey_float(const Mat& img) {
   }
   return out;
 }
+
+namespace {
 
 // A chessboard corner shows two dark and two bright sectors around it: exactly four sign changes
 // of the intensity on a ring, with enough contrast.  Edge points and board-border corners fail.
@@ -191,8 +195,9 @@ std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cand
 
 // The candidates of the board's width x height lattice in board order (row by row, board x to the
 // right in the image, the board frame unmirrored); false unless they form exactly that lattice.
+// order, when given, receives the candidate index of each point.
 bool order_lattice(const std::vector<Candidate>& cands, int width, int height,
-                   std::vector<meridex::geometry::Point2f>& pts) {
+                   std::vector<meridex::geometry::Point2f>& pts, std::vector<int>* order = nullptr) {
   if (cands.size() < static_cast<size_t>(width) * height) return false;
   const auto grid = grow_grid(cands, static_cast<size_t>(width) * height);
   if (grid.size() != static_cast<size_t>(width) * height) return false;
@@ -219,12 +224,14 @@ bool order_lattice(const std::vector<Candidate>& cands, int width, int height,
   const int sign_v = ux * vy - uy * vx >= 0 ? 1 : -1;
 
   pts.assign(static_cast<size_t>(width) * height, meridex::geometry::Point2f());
+  if (order) order->assign(pts.size(), -1);
   for (const auto& [ij, cell] : grid) {
     int u = i_is_width ? ij.first - i0 : ij.second - j0;
     int v = i_is_width ? ij.second - j0 : ij.first - i0;
     if (sign_u < 0) u = width - 1 - u;
     if (sign_v < 0) v = height - 1 - v;
     pts[static_cast<size_t>(v) * width + u] = {cands[cell.candidate].x, cands[cell.candidate].y};
+    if (order) (*order)[static_cast<size_t>(v) * width + u] = cell.candidate;
   }
   return true;
 }
@@ -265,7 +272,8 @@ bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>&
   return true;
 }
 
-bool detect_circle_grid(const Mat& img, int width, int height, bool dark_marks, std::vector<Vec2>& centres) {
+bool detect_circle_grid(const Mat& img, int width, int height, bool dark_marks, std::vector<Vec2>& centres,
+                        std::vector<CircleMark>* marks) {
   if (width < 2 || height < 2 || static_cast<int64_t>(width) * height > (1 << 20)) return false;
   const Mat grey = grey_float(img);
   if (grey.empty() || grey.rows < 8 || grey.cols < 8) return false;
@@ -280,25 +288,136 @@ bool detect_circle_grid(const Mat& img, int width, int height, bool dark_marks, 
   for (int y = 0; y < smooth.rows; ++y)
     for (int x = 0; x < smooth.cols; ++x)
       grey8.ptr(y)[x] = static_cast<uint8_t>(std::lround(255.0f * (row<float>(smooth, y)[x] - lo) / (hi - lo)));
-  Mat marks, labels, stats, centroids;
-  threshold(grey8, marks, 0, 255, (dark_marks ? kThresholdBinaryInverse : kThresholdBinary) | kThresholdOtsu);
-  const int count = connected_components_with_stats(marks, labels, stats, centroids, 8, OV_32S);
-  // Round marks: filled boxes of about pi / 4, not too elongated, clear of the image border.
+  Mat binary, labels, stats, centroids;
+  threshold(grey8, binary, 0, 255, (dark_marks ? kThresholdBinaryInverse : kThresholdBinary) | kThresholdOtsu);
+  const int count = connected_components_with_stats(binary, labels, stats, centroids, 8, OV_32S);
+  // Round marks: filled boxes of about pi / 4, not too elongated, clear of the image border.  A
+  // ring (a mark with a core of the board's colour, asked for with marks) fills less of its box.
   std::vector<Candidate> cands;
+  std::vector<CircleMark> cand_marks;
   for (int k = 1; k < count; ++k) {
     const int* st = reinterpret_cast<const int*>(stats.ptr(k));
     const int left = st[0], top = st[1], w = st[2], h = st[3], area = st[4];
-    if (area < 12 || left == 0 || top == 0 || left + w >= marks.cols || top + h >= marks.rows) continue;
-    const double fill = static_cast<double>(area) / (static_cast<double>(w) * h);
-    if (fill < 0.65 || fill > 0.9 || std::max(w, h) > 4 * std::min(w, h)) continue;
+    if (area < 12 || left == 0 || top == 0 || left + w >= binary.cols || top + h >= binary.rows) continue;
+    if (std::max(w, h) > 4 * std::min(w, h)) continue;
     const double* c = reinterpret_cast<const double*>(centroids.ptr(k));
+    const int cx = static_cast<int>(std::lround(c[0])), cy = static_cast<int>(std::lround(c[1]));
+    const bool hollow = reinterpret_cast<const int*>(labels.ptr(cy))[cx] != k;
+    const double fill = static_cast<double>(area) / (static_cast<double>(w) * h);
+    if (fill > 0.9 || fill < (hollow && marks ? 0.4 : 0.65)) continue;
     cands.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(area)});
+    cand_marks.push_back({static_cast<double>(area), hollow});
   }
   std::vector<meridex::geometry::Point2f> pts;
-  if (!order_lattice(cands, width, height, pts)) return false;
+  std::vector<int> order;
+  if (!order_lattice(cands, width, height, pts, &order)) return false;
   centres.resize(pts.size());
   for (size_t k = 0; k < pts.size(); ++k) centres[k] = {pts[k].x, pts[k].y};
+  if (marks) {
+    marks->resize(pts.size());
+    for (size_t k = 0; k < pts.size(); ++k) (*marks)[k] = cand_marks[static_cast<size_t>(order[k])];
+  }
   return true;
+}
+
+bool renumber_from_marks(int width, int height, const std::vector<std::pair<int, int>>& marked,
+                         const std::vector<std::pair<int, int>>& origin_marks, std::vector<Vec2>& pts) {
+  if (pts.size() != static_cast<size_t>(width) * height || marked.size() != origin_marks.size()) return false;
+  std::vector<std::pair<int, int>> wanted = origin_marks;
+  std::sort(wanted.begin(), wanted.end());
+  // The lattice's turns by quarter turns about its centre (half turns only for an oblong board).
+  const auto turn = [width, height](int quarter, int u, int v) -> std::pair<int, int> {
+    switch (quarter) {
+      case 1: return {height - 1 - v, u};
+      case 2: return {width - 1 - u, height - 1 - v};
+      case 3: return {v, width - 1 - u};
+      default: return {u, v};
+    }
+  };
+  int found = -1;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    if (quarter % 2 == 1 && width != height) continue;
+    std::vector<std::pair<int, int>> seen;
+    for (const auto& [u, v] : marked) seen.push_back(turn(quarter, u, v));
+    std::sort(seen.begin(), seen.end());
+    if (seen != wanted) continue;
+    if (found >= 0) return false;  // a symmetric mark set fixes no frame
+    found = quarter;
+  }
+  if (found < 0) return false;
+  std::vector<Vec2> out(pts.size());
+  for (int v = 0; v < height; ++v)
+    for (int u = 0; u < width; ++u) {
+      const auto [x, y] = turn(found, u, v);
+      out[static_cast<size_t>(y) * width + x] = pts[static_cast<size_t>(v) * width + u];
+    }
+  pts.swap(out);
+  return true;
+}
+
+bool detect_marked_circle_grid(const Mat& img, int width, int height, bool dark_marks, bool hollow_marks,
+                               std::vector<Vec2>& centres) {
+  std::vector<CircleMark> marks;
+  if (width < 3 || height < 3 || !detect_circle_grid(img, width, height, dark_marks, centres, &marks)) return false;
+  std::vector<double> areas;
+  for (const CircleMark& m : marks)
+    if (!m.hollow) areas.push_back(m.area);
+  if (areas.size() < 4) return false;
+  std::nth_element(areas.begin(), areas.begin() + areas.size() / 2, areas.end());
+  // A big mark has 2.25 times the area of a plain one; a hollow one has a core.
+  const double big_area = 1.6 * areas[areas.size() / 2];
+  std::vector<std::pair<int, int>> marked;
+  for (size_t k = 0; k < marks.size(); ++k) {
+    if (!hollow_marks && marks[k].hollow) return false;
+    const bool is_marked = hollow_marks ? marks[k].hollow : marks[k].area > big_area;
+    if (is_marked) marked.push_back({static_cast<int>(k) % width, static_cast<int>(k) / width});
+  }
+  return renumber_from_marks(width, height, marked, {{0, 0}, {1, 0}, {0, 1}}, centres);
+}
+
+bool detect_chessboard_with_origin(const Mat& img, int width, int height, std::vector<Vec2>& corners) {
+  if (width < 3 || height < 3 || !detect_chessboard(img, width, height, corners)) return false;
+  Mat smooth;
+  gaussian_blur(grey_float(img), smooth, Size(0, 0), 1.0);
+  const auto value = [&smooth](double x, double y) { return ovix::detail::sample_linear_at(smooth, x, y); };
+  const auto corner = [&](int u, int v) { return corners[static_cast<size_t>(v) * width + u]; };
+  const auto centre_of = [&](int su, int sv) {
+    const Vec2 a = corner(su, sv), b = corner(su + 1, sv), c = corner(su, sv + 1), d = corner(su + 1, sv + 1);
+    return Vec2{0.25 * (a.x + b.x + c.x + d.x), 0.25 * (a.y + b.y + c.y + d.y)};
+  };
+  // The colours of the inner squares by parity, for the board's contrast.
+  double sum[2] = {0, 0};
+  int n[2] = {0, 0};
+  for (int sv = 0; sv + 1 < height; ++sv)
+    for (int su = 0; su + 1 < width; ++su) {
+      const Vec2 c = centre_of(su, sv);
+      const double val = value(c.x, c.y);
+      if (std::isfinite(val)) sum[(su + sv) & 1] += val, ++n[(su + sv) & 1];
+    }
+  if (!n[0] || !n[1]) return false;
+  const double contrast = std::fabs(sum[0] / n[0] - sum[1] / n[1]);
+  // The mark is a disc of the other colour in the middle of one corner square of the inner
+  // corners: its centre differs from the rest of its square.
+  const std::array<std::pair<int, int>, 4> squares{{{0, 0}, {width - 2, 0}, {0, height - 2}, {width - 2, height - 2}}};
+  std::array<double, 4> difference{};
+  for (size_t s = 0; s < squares.size(); ++s) {
+    const auto [su, sv] = squares[s];
+    const Vec2 c = centre_of(su, sv);
+    double around = 0;
+    for (const auto& [du, dv] : {std::pair<int, int>{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+      const Vec2 p = corner(su + du, sv + dv);
+      around += 0.25 * value(c.x + 0.6 * (p.x - c.x), c.y + 0.6 * (p.y - c.y));
+    }
+    difference[s] = std::fabs(value(c.x, c.y) - around);
+    if (!std::isfinite(difference[s])) return false;
+  }
+  const size_t best = static_cast<size_t>(std::max_element(difference.begin(), difference.end()) - difference.begin());
+  for (size_t s = 0; s < squares.size(); ++s)
+    if (s != best && difference[s] * 2.0 > difference[best]) return false;
+  if (!(difference[best] > 0.4 * contrast)) return false;
+  const auto [su, sv] = squares[best];
+  return renumber_from_marks(width, height, {{su, sv}, {su + 1, sv}, {su, sv + 1}, {su + 1, sv + 1}},
+                             {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, corners);
 }
 
 }  // namespace detail

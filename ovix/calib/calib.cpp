@@ -32,17 +32,25 @@ CalibBoardModel::~CalibBoardModel() = default;
 bool CalibBoardModel::detect(const Mat& view_img, CameraViewFeatures& features) const {
   // A failed search leaves empty (invalid) features, never the previous view's points.
   features = CameraViewFeatures();
-  // The plain chessboard and the plain circle grid have detectors; the boards with origin marks
-  // answer false.
   if (!(scale > 0.0) || !std::isfinite(scale)) return false;
   std::vector<calib::detail::Vec2> corners;
-  if (type == kChessBoard) {
-    if (!calib::detail::detect_chessboard(view_img, grid_width, grid_height, corners)) return false;
-  } else if (type == kOVBoardRect) {
-    if (!calib::detail::detect_circle_grid(view_img, grid_width, grid_height, background == kWhite, corners)) return false;
-  } else {
-    return false;
+  const bool dark_marks = background == kWhite;
+  bool found = false;
+  switch (type) {
+    case kChessBoard: found = calib::detail::detect_chessboard(view_img, grid_width, grid_height, corners); break;
+    case kChessBoardWithOrigin:
+      found = calib::detail::detect_chessboard_with_origin(view_img, grid_width, grid_height, corners);
+      break;
+    case kOVBoardRect:
+      found = calib::detail::detect_circle_grid(view_img, grid_width, grid_height, dark_marks, corners);
+      break;
+    case kOVBoardThreeWhite:
+    case kOVBoardThreeBig:
+      found = calib::detail::detect_marked_circle_grid(view_img, grid_width, grid_height, dark_marks,
+                                                       type == kOVBoardThreeWhite, corners);
+      break;
   }
+  if (!found) return false;
   std::vector<meridex::geometry::Point2f> img_pts(corners.size());
   std::vector<Point3f> obj_pts(corners.size());
   std::vector<int> indices(corners.size());

@@ -1,6 +1,5 @@
-/* The vision-system calibration result, the calibration board's description and the
- * vision-system calibrator built with its default arguments.  The result's `rgb` field comes with the scalar class; the
- * calibrators' other members come with the calibration tools. */
+/* The calibration board's description; its detector comes with the camera models (calib/camera.i)
+ * and the vision-system rating has its own area (calib/vision_system.i). */
 
 #ifndef PYOVIX_CALIB_VALUES_I
 #define PYOVIX_CALIB_VALUES_I
@@ -14,15 +13,6 @@
 
 namespace ovix {
 
-struct VisionSystemCalibResult {
-  double verticality_x;
-  double verticality_y;
-  meridex::geometry::Point2f board_pos;
-  meridex::geometry::Radian board_angle;
-  double pixel_equivalent;
-  double mtf;
-};
-
 /* The board kinds and backgrounds cross as ints (module constants, constants.tsv). */
 class CalibBoardModel {
  public:
@@ -32,13 +22,6 @@ class CalibBoardModel {
                   ovix::CalibBoardModel::BoardBackGround background = kWhite, int grid_width = 7,
                   int grid_height = 7, double scale = 0.00375, double diameter_rate = 0.5);
   virtual ~CalibBoardModel();
-};
-
-/* Built for the board kOV_7373K5. */
-class VisionSystemCalib {
- public:
-  VisionSystemCalib();
-  virtual ~VisionSystemCalib();
 };
 
 }  // namespace ovix

@@ -136,3 +136,28 @@ def raises_on_ctrl_c(call, *args, after=0.3):
     finally:
         sender.kill()
         sender.wait()
+
+
+def rotation(w):
+    """The rotation matrix of the rotation vector w (axis times angle, radians)."""
+    w = np.asarray(w, float)
+    a = np.linalg.norm(w)
+    if a == 0:
+        return np.eye(3)
+    k = np.array([[0, -w[2], w[1]], [w[2], 0, -w[0]], [-w[1], w[0], 0]]) / a
+    return np.eye(3) + np.sin(a) * k + (1 - np.cos(a)) * k @ k
+
+
+def render_plane(h, shade, noise=1.5, size=(240, 320), sub=4, seed=3):
+    """An 8-bit Mat of a plane seen through the homography h (plane to pixels): each pixel the mean
+    of sub x sub samples of shade(x, y) at the plane points h maps them from, plus Gaussian noise."""
+    offs = (np.arange(sub) + 0.5) / sub - 0.5
+    y, x = np.mgrid[0:size[0], 0:size[1]].astype(float)
+    acc = np.zeros(size)
+    inv = np.linalg.inv(h)
+    for dy in offs:
+        for dx in offs:
+            p = inv @ np.stack([(x + dx).ravel(), (y + dy).ravel(), np.ones(x.size)])
+            acc += shade((p[0] / p[2]).reshape(size), (p[1] / p[2]).reshape(size))
+    img = acc / sub ** 2 + np.random.default_rng(seed).normal(0, noise, size)
+    return mat_from(np.clip(np.rint(img), 0, 255).astype(np.uint8))

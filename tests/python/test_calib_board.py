@@ -1,43 +1,40 @@
-"""Chessboard detection from Python: corners of a board rendered through a pinhole camera, the
-board pose from an image, and the answers for boards that are not there."""
+"""Board detection from Python: corners of a board rendered through a pinhole camera, the boards
+with origin marks numbered from their marks under any turn, the board pose from an image, and the
+answers for boards that are not there."""
+
+import math
 
 import numpy as np
 import pytest
 
-from conftest import array_of, mat_from, raises_text
+from conftest import array_of, mat_from, raises_text, render_plane, rotation
 import pyovix as m
 
 K = np.array([[300.0, 0, 161.5], [0, 300.0, 118.0], [0, 0, 1]])
 COLS, ROWS, SQUARE = 6, 4, 0.02
 
 
-def rotation(w):
-    w = np.asarray(w, float)
-    a = np.linalg.norm(w)
-    k = np.array([[0, -w[2], w[1]], [w[2], 0, -w[0]], [-w[1], w[0], 0]]) / a
-    return np.eye(3) + np.sin(a) * k + (1 - np.cos(a)) * k @ k
-
-
 R, T = rotation([0.3, -0.25, 0.1]), np.array([-0.05, -0.03, 0.3])
 H = K @ np.column_stack([R[:, 0], R[:, 1], T])  # board plane to pixels
 
 
+def chessboard(cols, rows, spacing, origin_mark=False):
+    """Inner corners at (c, r) * spacing and a white margin; with origin_mark, a white disc half a
+    square across in the dark square between corners (0, 0) and (1, 1)."""
+    def shade(x, y):
+        u, v = x / spacing, y / spacing
+        board = (u >= -2) & (u < cols + 1) & (v >= -2) & (v < rows + 1)
+        margin = (u < -1) | (u >= cols) | (v < -1) | (v >= rows)
+        white = margin | ((np.floor(u) + np.floor(v)) % 2 == 1)
+        if origin_mark:
+            white |= np.hypot(u - 0.5, v - 0.5) < 0.25
+        return np.where(board, np.where(white, 210.0, 40.0), 120.0)
+    return shade
+
+
 def render(noise=1.5, size=(240, 320), sub=4):
-    """The board's image: the mean of sub x sub samples per pixel mapped onto the board plane."""
-    offs = (np.arange(sub) + 0.5) / sub - 0.5
-    y, x = np.mgrid[0:size[0], 0:size[1]].astype(float)
-    acc = np.zeros(size)
-    inv = np.linalg.inv(H)
-    for dy in offs:
-        for dx in offs:
-            p = inv @ np.stack([(x + dx).ravel(), (y + dy).ravel(), np.ones(x.size)])
-            u, v = (p[0] / p[2] / SQUARE).reshape(size), (p[1] / p[2] / SQUARE).reshape(size)
-            board = (u >= -2) & (u < COLS + 1) & (v >= -2) & (v < ROWS + 1)
-            margin = (u < -1) | (u >= COLS) | (v < -1) | (v >= ROWS)
-            white = margin | ((np.floor(u) + np.floor(v)) % 2 == 1)
-            acc += np.where(board, np.where(white, 210.0, 40.0), 120.0)
-    img = acc / sub ** 2 + np.random.default_rng(3).normal(0, noise, size)
-    return mat_from(np.clip(np.rint(img), 0, 255).astype(np.uint8))
+    """The board's image through H."""
+    return render_plane(H, chessboard(COLS, ROWS, SQUARE), noise, size, sub)
 
 
 def truth():
@@ -92,3 +89,48 @@ def test_camera_model_finds_the_board_pose_in_an_image():
     assert model.compute_obj_pose(board(), render(), pose) is True
     assert np.allclose(array_of(pose.get_translation()).ravel(), T, atol=5e-4)
     assert model.compute_obj_pose(board(COLS + 1), render(), pose) is False
+
+
+# --- boards with origin marks -----------------------------------------------------------------
+
+def turned_homography(angle, cols, rows, spacing):
+    """Plane (metres) to pixels: the board leaning a little and turned by angle about the view axis,
+    its centre on the optical axis at 0.3 m."""
+    r = rotation([0.0, 0.0, angle]) @ rotation([0.15, 0.1, 0.0])
+    centre = r @ [(cols - 1) * spacing / 2, (rows - 1) * spacing / 2, 0.0]
+    return K @ np.column_stack([r[:, 0], r[:, 1], np.array([0, 0, 0.3]) - centre])
+
+
+def marked_circles(cols, rows, spacing, hollow):
+    """Dark discs (diameter half the spacing) whose marks (0, 0), (1, 0), (0, 1) are rings with a white
+    core half their diameter across (hollow) or discs 1.5 times as wide."""
+    def shade(x, y):
+        u, v = x / spacing, y / spacing
+        cu, cv = np.clip(np.round(u), 0, cols - 1), np.clip(np.round(v), 0, rows - 1)
+        d = np.hypot(u - cu, v - cv)
+        marked = ((cu == 0) & (cv == 0)) | ((cu == 1) & (cv == 0)) | ((cu == 0) & (cv == 1))
+        dark = np.where(marked, (d < 0.25) & (d >= 0.125) if hollow else d < 0.375, d < 0.25)
+        board = (u >= -1) & (u <= cols) & (v >= -1) & (v <= rows)
+        return np.where(board, np.where(dark, 35.0, 215.0), 120.0)
+    return shade
+
+
+@pytest.mark.parametrize("kind, cols, rows, spacing, shade", [
+    (m.CalibBoardModel_kOVBoardThreeBig, 6, 5, 0.02, marked_circles(6, 5, 0.02, False)),
+    (m.CalibBoardModel_kOVBoardThreeWhite, 5, 5, 0.022, marked_circles(5, 5, 0.022, True)),
+    (m.CalibBoardModel_kChessBoardWithOrigin, 6, 4, 0.02, chessboard(6, 4, 0.02, origin_mark=True)),
+], ids=["three-big", "three-white", "chessboard-with-origin"])
+@pytest.mark.parametrize("degrees", [20, 135, 250])
+def test_detect_numbers_marked_boards_from_their_marks(kind, cols, rows, spacing, shade, degrees):
+    h = turned_homography(math.radians(degrees), cols, rows, spacing)
+    features = m.CameraViewFeatures()
+    model = m.CalibBoardModel(kind, m.CalibBoardModel_kWhite, cols, rows, spacing)
+    assert model.detect(render_plane(h, shade), features) is True
+    img_pts, obj_pts = m.Point2fVec(), m.OvPoint3fVec()
+    features.get_features(img_pts, obj_pts)
+    board = np.array([(p.x, p.y) for p in obj_pts])
+    c_, r_ = np.meshgrid(np.arange(cols), np.arange(rows))
+    assert np.allclose(board, np.column_stack([c_.ravel(), r_.ravel()]) * spacing, atol=1e-7)
+    p = h @ np.column_stack([board, np.ones(len(board))]).T
+    found = np.array([(q.x, q.y) for q in img_pts])
+    assert np.abs(found - (p[:2] / p[2]).T).max() < 0.3

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -162,6 +163,107 @@ TEST(CircleGridDetect, FindsTheCentresOnEitherBackground) {
                                                  7, 5, 0.025);
     EXPECT_FALSE(other_background.detect(img, features));
   }
+}
+
+// The boards with origin marks, turned about their centre in the image plane (and leaning a
+// little): the numbering must follow the marks, not the image axes.  Each board is seen in all
+// four quadrants; together the boards cover the turns every 15 degrees or so.
+struct MarkedBoard {
+  const char* name;
+  double first_turn;  // degrees; the boards are seen at this turn and the next three quarter turns
+  ovix::CalibBoardModel::BoardType type;
+  ovix::CalibBoardModel::BoardBackGround background;
+  int width, height;
+  double spacing;
+};
+
+ovix::Mat render_marked(const MarkedBoard& b, const Motion& pose, unsigned seed) {
+  const ovix_test::ChessboardScene scene{kImageWidth, kImageHeight, b.width, b.height, b.spacing};
+  if (b.type == ovix::CalibBoardModel::kChessBoardWithOrigin)
+    return ovix_test::render_chessboard_with_origin(camera_lens(), pose, scene, 2.0, seed);
+  ovix::Mat img = ovix_test::render_marked_circle_grid(camera_lens(), pose, scene, 0.5,
+                                                       b.type == ovix::CalibBoardModel::kOVBoardThreeWhite, 2.0, seed);
+  if (b.background == ovix::CalibBoardModel::kBlack)
+    for (int y = 0; y < img.rows; ++y)
+      for (int x = 0; x < img.cols; ++x) img.ptr(y)[x] = static_cast<uint8_t>(255 - img.ptr(y)[x]);
+  return img;
+}
+
+// The board's centre on the optical axis at 0.4 m, turned by angle about the viewing axis after
+// leaning by 0.2 rad about the board's x axis.
+Motion turned(const MarkedBoard& b, double angle) {
+  const double w_lean[3] = {0.2, 0.0, 0.0}, w_turn[3] = {0.0, 0.0, angle};
+  Motion lean, turn;
+  lean.r = rotation_from_vector(w_lean);
+  turn.r = rotation_from_vector(w_turn);
+  Motion m = compose(turn, lean);
+  const Vec3 centre = m.apply({0.5 * (b.width - 1) * b.spacing, 0.5 * (b.height - 1) * b.spacing, 0.0});
+  const Lens lens = camera_lens();
+  m.t = {(kImageWidth / 2.0 - lens.cx) / lens.fx * 0.4 - centre.x, (kImageHeight / 2.0 - lens.cy) / lens.fy * 0.4 - centre.y,
+         0.4 - centre.z};
+  return m;
+}
+
+class MarkedBoardDetect : public testing::TestWithParam<MarkedBoard> {};
+
+TEST_P(MarkedBoardDetect, NumbersFromTheMarksUnderAnyTurn) {
+  const MarkedBoard b = GetParam();
+  const ovix::CalibBoardModel board(b.type, b.background, b.width, b.height, b.spacing);
+  const Lens lens = camera_lens();
+  std::vector<double> errors;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const double degrees = b.first_turn + 90.0 * quarter;
+    SCOPED_TRACE(degrees);
+    const Motion pose = turned(b, degrees * M_PI / 180.0);
+    ovix::CameraViewFeatures features;
+    ASSERT_TRUE(board.detect(render_marked(b, pose, static_cast<unsigned>(quarter)), features));
+    std::vector<meridex::geometry::Point2f> img_pts;
+    std::vector<ovix::Point3f> obj_pts;
+    features.get_features(img_pts, obj_pts);
+    ASSERT_EQ(img_pts.size(), static_cast<size_t>(b.width * b.height));
+    for (size_t k = 0; k < img_pts.size(); ++k) {
+      Vec2 q;
+      project(lens, pose.apply({obj_pts[k].x, obj_pts[k].y, 0.0}), q);
+      ASSERT_NEAR(obj_pts[k].x, (k % b.width) * b.spacing, 1e-7);
+      ASSERT_NEAR(obj_pts[k].y, (k / b.width) * b.spacing, 1e-7);
+      const double e = std::hypot(img_pts[k].x - q.x, img_pts[k].y - q.y);
+      ASSERT_LT(e, 0.5) << "point " << k;
+      errors.push_back(e);
+    }
+  }
+  std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+  EXPECT_LT(errors[errors.size() / 2], 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, MarkedBoardDetect,
+    testing::Values(MarkedBoard{"ThreeBig", 0.0, ovix::CalibBoardModel::kOVBoardThreeBig, ovix::CalibBoardModel::kWhite, 7, 5, 0.022},
+                    MarkedBoard{"ThreeBigSquareOnBlack", 17.0, ovix::CalibBoardModel::kOVBoardThreeBig, ovix::CalibBoardModel::kBlack, 5, 5, 0.025},
+                    MarkedBoard{"ThreeWhite", 33.0, ovix::CalibBoardModel::kOVBoardThreeWhite, ovix::CalibBoardModel::kWhite, 6, 6, 0.022},
+                    MarkedBoard{"ThreeWhiteOnBlack", 48.0, ovix::CalibBoardModel::kOVBoardThreeWhite, ovix::CalibBoardModel::kBlack, 7, 5, 0.022},
+                    MarkedBoard{"ChessWithOrigin", 62.0, ovix::CalibBoardModel::kChessBoardWithOrigin, ovix::CalibBoardModel::kWhite, 7, 5, 0.018},
+                    MarkedBoard{"SquareChessWithOrigin", 79.0, ovix::CalibBoardModel::kChessBoardWithOrigin, ovix::CalibBoardModel::kWhite, 5, 5, 0.02}),
+    [](const testing::TestParamInfo<MarkedBoard>& info) { return std::string(info.param.name); });
+
+TEST(MarkedBoardDetect, AnswersFalseWithoutTheMarks) {
+  const Lens lens = camera_lens();
+  const MarkedBoard chess{"", 0.0, ovix::CalibBoardModel::kChessBoardWithOrigin, ovix::CalibBoardModel::kWhite, 7, 5, 0.018};
+  const ovix_test::ChessboardScene scene{kImageWidth, kImageHeight, 7, 5, 0.018};
+  const Motion pose = turned(chess, 0.4);
+  ovix::CameraViewFeatures features;
+  // the plain boards: no origin to number from
+  const ovix::CalibBoardModel with_origin(ovix::CalibBoardModel::kChessBoardWithOrigin, ovix::CalibBoardModel::kWhite, 7, 5, 0.018);
+  EXPECT_FALSE(with_origin.detect(ovix_test::render_chessboard(lens, pose, scene, 2.0, 1), features));
+  EXPECT_FALSE(features.is_valid());
+  const ovix::Mat circles = ovix_test::render_circle_grid(lens, pose, scene, 0.5, 2.0, 1);
+  for (const auto type : {ovix::CalibBoardModel::kOVBoardThreeBig, ovix::CalibBoardModel::kOVBoardThreeWhite})
+    EXPECT_FALSE(ovix::CalibBoardModel(type, ovix::CalibBoardModel::kWhite, 7, 5, 0.018).detect(circles, features));
+  // the marks of the other circle board, and boards too small to carry marks
+  const ovix::Mat big = render_marked({"", 0.0, ovix::CalibBoardModel::kOVBoardThreeBig, ovix::CalibBoardModel::kWhite, 7, 5, 0.018}, pose, 2);
+  EXPECT_TRUE(ovix::CalibBoardModel(ovix::CalibBoardModel::kOVBoardThreeBig, ovix::CalibBoardModel::kWhite, 7, 5, 0.018).detect(big, features));
+  EXPECT_FALSE(ovix::CalibBoardModel(ovix::CalibBoardModel::kOVBoardThreeWhite, ovix::CalibBoardModel::kWhite, 7, 5, 0.018).detect(big, features));
+  const ovix::Mat small = ovix_test::render_chessboard_with_origin(lens, pose, {kImageWidth, kImageHeight, 2, 2, 0.018}, 2.0, 3);
+  EXPECT_FALSE(ovix::CalibBoardModel(ovix::CalibBoardModel::kChessBoardWithOrigin, ovix::CalibBoardModel::kWhite, 2, 2, 0.018).detect(small, features));
 }
 
 TEST(ChessboardCalibration, CalibratesAndLocatesFromImages) {

@@ -248,7 +248,20 @@ class CameraModelPack {
 };
 
 // A calibration board.  diameter_rate (for the circle boards) is kept with the board's internal
-// state.
+// state.  The board frame has x along a row of marks, y along a column, z = 0 on the board, and
+// is seen unmirrored; feature k is mark (k % grid_width, k / grid_width) at that position times
+// scale.  The kinds:
+//   kOVBoardRect: grid_width x grid_height round marks of diameter diameter_rate * scale (dark on
+//     kWhite, light on kBlack), numbered with board x to the right in the image.
+//   kOVBoardThreeWhite, kOVBoardThreeBig: the same grid (at least 3 x 3) with the marks at (0, 0),
+//     (1, 0) and (0, 1) marked: as rings whose core of the board's colour is half the diameter
+//     across (ThreeWhite), or as discs of 1.5 times the diameter (ThreeBig).  The marks fix origin
+//     and axes, so the numbering follows the board under any turn in the image.
+//   kChessBoard: grid_width x grid_height inner corners of a chessboard with squares of side
+//     scale, numbered with board x to the right in the image.
+//   kChessBoardWithOrigin: the same (at least 3 x 3 inner corners) with a disc of the other colour,
+//     half a square across, in the middle of the square between corners (0, 0) and (1, 1): the
+//     numbering follows the board under any turn.
 class CalibBoardModel {
  public:
   enum BoardType : int {
@@ -557,7 +570,35 @@ class CameraCalib {
   bool ignore_tangent_dist = false;
 };
 
-// Rates a vision set-up from an image of a board.
+struct VisionSystemCalibResult;
+
+// Rates a vision set-up from one image of its board.
+//
+// The kOV_7373K5 board (millimetres, board frame at the board's centre, x along the long side,
+// y down when x points right, seen unmirrored): a white card of 73 x 27 carrying
+//   - the grid region: 7 x 5 black discs of diameter 2.5 at pitch 5, centred at x = -15..15,
+//     y = -10..10, which give the board's position, turn, scale and perspective;
+//   - the grey region: a uniform patch (nominally neutral grey) over x in [-34, -21], y in
+//     [-11, 11];
+//   - the line-pair region: black bars 0.5 wide across y in [-11, 11], one every millimetre from
+//     x = 21 to 33 (1 line pair per mm), then white to x = 34.
+// The whole board must be in view.
+//
+// execute fills every field of the result:
+//   verticality_x, verticality_y: how far the board leans from square to the viewing axis: the
+//     depth change along the board's x (y) axis over 73 mm, in percent of the distance to the
+//     board's centre (pinhole perspective of the grid; positive when the +x (+y) side is farther).
+//   board_pos: the board centre in the image; board_angle: the long axis's direction from the
+//     image x axis towards the image y axis, brought into [-pi/2, pi/2).
+//   pixel_equivalent: millimetres per pixel at the board centre (the square root of the area a
+//     pixel covers there).
+//   mtf: the modulation of the bars at 1 line pair per mm over that of an ideal image with the
+//     board's black and white levels (the discs' cores and the white between them): about 1 for a
+//     sharp image, falling as it blurs; 0 when the bars are not resolved.
+//   rgb: the mean colour of the grey region's interior (1 mm inside its edges), red, green, blue
+//     and 0 (an image of one channel gives its value three times; colour images are BGR).
+// Images of 8- or 16-bit pixels with one or three channels.  False, the result unchanged, for
+// another board type or image type, or when the board is not found.
 class VisionSystemCalib {
  public:
   enum CalibBoardType : int {
@@ -568,6 +609,8 @@ class VisionSystemCalib {
   VisionSystemCalib(const VisionSystemCalib&) = default;
   VisionSystemCalib& operator=(const VisionSystemCalib&) = default;
   virtual ~VisionSystemCalib() = default;
+
+  bool execute(const Mat& image, VisionSystemCalibResult& result) const;
 
  protected:
   CalibBoardType board_type;
