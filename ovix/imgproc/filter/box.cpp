@@ -113,6 +113,9 @@ struct MeanByMultiplication {
   int64_t lowest = 0, offset = 0;
   uint32_t area = 1, multiplier = 0;
   int shift = 0;
+  bool sixteen = false;  // every t below 2^16: multiplier16 and shift16 (after the high half) apply
+  uint16_t multiplier16 = 0;
+  int shift16 = 0;
 
   // False when the sums are too wide for 32-bit products or when the reference rounding of a
   // tie (double(s) * scale, rounded) would not be the tie to even.
@@ -128,6 +131,16 @@ struct MeanByMultiplication {
     const uint64_t m = ((uint64_t{1} << shift) + d - 1) / d;
     if (shift > 62 || top * m >= (uint64_t{1} << 32)) return false;
     multiplier = static_cast<uint32_t>(m);
+    // The same in 16-bit lanes when t fits them: a high-half multiplication, then a shift.
+    if (top < 65536) {
+      const int wide_shift = std::max(shift, 16);
+      const uint64_t m16 = ((uint64_t{1} << wide_shift) + d - 1) / d;
+      if (m16 < 65536) {
+        sixteen = true;
+        shift16 = wide_shift - 16;
+        multiplier16 = static_cast<uint16_t>(m16);
+      }
+    }
     if (area % 2 == 0) {
       for (int64_t k = 0; 2 * k * window + window <= 2 * span; ++k) {
         const int64_t sum = lowest_sum + k * window + window / 2, below = offset + k;
@@ -140,20 +153,65 @@ struct MeanByMultiplication {
   }
 };
 
+// The rounded mean of one exact sum (t * multiplier fits 32 bits).
+template <class D>
+inline D mean_of(int32_t sum, const MeanByMultiplication& mean) {
+  const uint32_t t = 2 * static_cast<uint32_t>(sum - static_cast<int32_t>(mean.lowest)) + mean.area;
+  uint32_t q = (t * mean.multiplier) >> mean.shift;
+  const uint32_t offset = static_cast<uint32_t>(mean.offset);
+  q -= (t == q * 2 * mean.area ? 1u : 0u) & (q + offset);  // a tie goes to the even mean
+  int32_t r = static_cast<int32_t>(q + offset);
+  r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
+  r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
+  return static_cast<D>(r);
+}
+
 template <class D, class W>
 OVIX_CPU_CLONES void store_mean(const W* __restrict sums, D* __restrict out, size_t n, MeanByMultiplication mean) {
-  const uint32_t d = 2 * mean.area, m = mean.multiplier, area = mean.area;
-  const int32_t lowest = static_cast<int32_t>(mean.lowest), offset = static_cast<int32_t>(mean.offset);
-  const int shift = mean.shift;
+  for (size_t x = 0; x < n; ++x) out[x] = mean_of<D>(static_cast<int32_t>(sums[x]), mean);
+}
+
+// The window sums of N taps along a padded row (taps `step` elements apart) and their means, in
+// one sweep and in 16-bit lanes: the narrow windows of 8-bit images.  Sums, differences and
+// products wrap modulo 2^16, which leaves every true value below 2^16 as it is.
+template <int N, class D>
+OVIX_CPU_CLONES void window_means(const int16_t* __restrict pad, D* __restrict out, size_t n, size_t step,
+                                  MeanByMultiplication mean) {
+  const uint16_t lowest = static_cast<uint16_t>(mean.lowest), area = static_cast<uint16_t>(mean.area);
+  const uint16_t d = static_cast<uint16_t>(2 * mean.area), m = mean.multiplier16;
+  const int shift = mean.shift16;
+  const int16_t offset = static_cast<int16_t>(mean.offset);
   for (size_t x = 0; x < n; ++x) {
-    const uint32_t t = 2 * static_cast<uint32_t>(static_cast<int32_t>(sums[x]) - lowest) + area;
-    uint32_t q = static_cast<uint32_t>((static_cast<uint64_t>(t) * m) >> shift);
-    q -= (t == q * d ? 1u : 0u) & (q + static_cast<uint32_t>(offset));  // a tie goes to the even mean
-    int32_t r = static_cast<int32_t>(q) + offset;
-    r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
-    r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
+    uint16_t sum = 0;
+    for (int j = 0; j < N; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    const uint16_t t = static_cast<uint16_t>(2 * static_cast<uint16_t>(sum - lowest) + area);
+    uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(t) * m) >> 16) >> shift);
+    q = static_cast<uint16_t>(q - ((t == static_cast<uint16_t>(q * d) ? 1 : 0) & (q + offset)));
+    int16_t r = static_cast<int16_t>(static_cast<int16_t>(q) + offset);
+    r = std::max(r, static_cast<int16_t>(std::numeric_limits<D>::min()));
+    r = std::min(r, static_cast<int16_t>(std::numeric_limits<D>::max()));
     out[x] = static_cast<D>(r);
   }
+}
+
+// True when window_means took the row.
+template <class W, class D>
+bool narrow_window_means(const W* pad, D* out, size_t n, size_t step, int kw, const MeanByMultiplication& mean) {
+  if constexpr (std::is_same_v<W, int16_t> && sizeof(D) == 1) {
+    if (!mean.sixteen) return false;
+    switch (kw) {
+#define OVIX_WINDOW_CASE(N) \
+  case N:                   \
+    window_means<N, D>(pad, out, n, step, mean); \
+    return true;
+      OVIX_WINDOW_CASE(2) OVIX_WINDOW_CASE(3) OVIX_WINDOW_CASE(4) OVIX_WINDOW_CASE(5)
+      OVIX_WINDOW_CASE(6) OVIX_WINDOW_CASE(7) OVIX_WINDOW_CASE(8)
+#undef OVIX_WINDOW_CASE
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 // Exact window sums of 8- and 16-bit integers in lanes of W, rounded into D.
@@ -187,8 +245,11 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
         slide_columns<S, W>(columns, source_row(y + kh - 1), source_row(y - 1), width, squares);
       }
       detail::fill_margins(padded.data(), xmap, cn, W(0));
-      row_sums<W>(padded.data(), sums.data(), width, cn, kw);
       D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
+        if (multiply && narrow_window_means<W, D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean)) continue;
+      }
+      row_sums<W>(padded.data(), sums.data(), width, cn, kw);
       if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
         if (multiply) {
           store_mean<D, W>(sums.data(), out, width, mean);
