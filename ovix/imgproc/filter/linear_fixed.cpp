@@ -62,7 +62,8 @@ OVIX_CPU_CLONES void add_taps(W* __restrict acc, const S* const* p, const W* c, 
 // (-, no middle tap) of up to seven taps in one sweep, with half the multiplications.
 template <int Pairs, bool Middle, bool Minus, class S, class W>
 OVIX_CPU_CLONES void add_pairs(W* __restrict acc, const S* const* a, const S* const* b, const W* c, const S* m, W cm,
-                               size_t n) {
+                               size_t n, int drop) {
+  const W half = static_cast<W>(drop > 0 ? W(1) << (drop - 1) : 0);
   const S* __restrict a0 = a[0];
   const S* __restrict b0 = b[0];
   const S* __restrict a1 = a[Pairs > 1 ? 1 : 0];
@@ -79,8 +80,41 @@ OVIX_CPU_CLONES void add_pairs(W* __restrict acc, const S* const* a, const S* co
     if constexpr (Pairs > 1) v = static_cast<W>(v + term(c1, a1[x], b1[x]));
     if constexpr (Pairs > 2) v = static_cast<W>(v + term(c2, a2[x], b2[x]));
     if constexpr (Middle) v = static_cast<W>(v + cm * static_cast<W>(mid[x]));
-    acc[x] = v;
+    acc[x] = static_cast<W>((v + half) >> drop);
   }
+}
+
+// The row pass of an odd symmetric kernel and the store of its 8-bit results in one sweep:
+// out = (sum of c[i] * (a[i] + b[i]) + cm * m + delta) / 2^shift, rounded as store_shifted does.
+template <int Pairs, class D>
+OVIX_CPU_CLONES void symmetric_row_to_bytes(const int32_t* const* a, const int32_t* const* b, const int32_t* c,
+                                            const int32_t* m, int32_t cm, D* __restrict out, size_t n, int32_t delta,
+                                            int shift) {
+  const int32_t* __restrict a0 = a[0];
+  const int32_t* __restrict b0 = b[0];
+  const int32_t* __restrict a1 = a[Pairs > 1 ? 1 : 0];
+  const int32_t* __restrict b1 = b[Pairs > 1 ? 1 : 0];
+  const int32_t* __restrict a2 = a[Pairs > 2 ? 2 : 0];
+  const int32_t* __restrict b2 = b[Pairs > 2 ? 2 : 0];
+  const int32_t* __restrict mid = m;
+  const int32_t c0 = c[0], c1 = c[Pairs > 1 ? 1 : 0], c2 = c[Pairs > 2 ? 2 : 0];
+  const int32_t below_half = shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0;
+  const int32_t odd = shift > 0 ? 1 : 0;
+  for (size_t x = 0; x < n; ++x) {
+    int32_t v = c0 * (a0[x] + b0[x]) + cm * mid[x] + delta;
+    if constexpr (Pairs > 1) v += c1 * (a1[x] + b1[x]);
+    if constexpr (Pairs > 2) v += c2 * (a2[x] + b2[x]);
+    int32_t r = (v + below_half + ((v >> shift) & odd)) >> shift;
+    r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
+    r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
+    out[x] = static_cast<D>(r);
+  }
+}
+
+template <class W>
+OVIX_CPU_CLONES void drop_bits(W* v, size_t n, int drop) {
+  const W half = static_cast<W>(W(1) << (drop - 1));
+  for (size_t x = 0; x < n; ++x) v[x] = static_cast<W>((v[x] + half) >> drop);
 }
 
 // One pass of a kernel over rows p[0 .. k) (p[i] the row of coefficient c[i]): paired when the
@@ -88,7 +122,8 @@ OVIX_CPU_CLONES void add_pairs(W* __restrict acc, const S* const* a, const S* co
 template <class S, class W>
 class Pass {
  public:
-  explicit Pass(const std::vector<int64_t>& k) : k_(k.begin(), k.end()) {
+  // Results are divided by 2^drop, rounded (half up).
+  explicit Pass(const std::vector<int64_t>& k, int drop = 0) : k_(k.begin(), k.end()), drop_(drop) {
     const size_t n = k_.size(), half = n / 2;
     bool sym = true, anti = true;
     for (size_t i = 0; i < half; ++i) {
@@ -113,7 +148,7 @@ class Pass {
       switch (pairs_ * 4 + (middle_ ? 2 : 0) + (minus_ ? 1 : 0)) {
 #define OVIX_PAIRS_CASE(P, M, N) \
   case P * 4 + M * 2 + N:        \
-    return add_pairs<P, M, N, S, W>(acc, a, b, k_.data(), m, cm, n);
+    return add_pairs<P, M, N, S, W>(acc, a, b, k_.data(), m, cm, n, drop_);
         OVIX_PAIRS_CASE(1, 0, 0) OVIX_PAIRS_CASE(1, 1, 0) OVIX_PAIRS_CASE(1, 0, 1)
         OVIX_PAIRS_CASE(2, 0, 0) OVIX_PAIRS_CASE(2, 1, 0) OVIX_PAIRS_CASE(2, 0, 1)
         OVIX_PAIRS_CASE(3, 0, 0) OVIX_PAIRS_CASE(3, 1, 0) OVIX_PAIRS_CASE(3, 0, 1)
@@ -146,11 +181,37 @@ class Pass {
           break;
       }
     }
+    if (drop_ > 0) drop_bits<W>(acc, n, drop_);
+  }
+
+  // The pass and store_shifted in one sweep, for odd symmetric kernels in 32-bit lanes with
+  // 8-bit results; false for the others.
+  template <class D>
+  bool store_symmetric(const W* const* p, D* out, size_t n, int32_t delta, int shift) const {
+    if constexpr (std::is_same_v<W, int32_t> && sizeof(D) == 1) {
+      if (pairs_ == 0 || !middle_ || minus_) return false;
+      const size_t k = k_.size();
+      const W* a[3] = {p[0], p[pairs_ > 1 ? 1 : 0], p[pairs_ > 2 ? 2 : 0]};
+      const W* b[3] = {p[k - 1], p[pairs_ > 1 ? k - 2 : k - 1], p[pairs_ > 2 ? k - 3 : k - 1]};
+      switch (pairs_) {
+        case 1:
+          symmetric_row_to_bytes<1, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          return true;
+        case 2:
+          symmetric_row_to_bytes<2, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          return true;
+        default:
+          symmetric_row_to_bytes<3, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          return true;
+      }
+    }
+    return false;
   }
 
  private:
   std::vector<W> k_;
   std::vector<size_t> nonzero_;
+  int drop_ = 0;
   int pairs_ = 0;
   bool middle_ = false, minus_ = false;
 };
@@ -223,7 +284,8 @@ int64_t abs_sum(const std::vector<int64_t>& k) {
 
 struct FixedPlan {
   std::vector<int64_t> kx, ky;
-  int shift = 0;
+  int shift = 0;          // of the results
+  int column_drop = 0;    // bits dropped from the column sums (rounded)
   int64_t delta = 0;
   bool narrow = false;  // every intermediate fits 16-bit lanes
 };
@@ -236,21 +298,25 @@ bool plan_fixed(const Mat& src, int ddepth, const SeparableSpec& spec, FixedPlan
   int sx = 0, sy = 0;
   int64_t limit = int64_t{1} << 24;  // the float engine's sums are exact below it
   if (!exact_integers(spec.kx, plan.kx, sx) || !exact_integers(spec.ky, plan.ky, sy)) {
-    // Rounded taps change results by at most one grey level; taken for 8-bit smoothing only,
-    // where 32-bit lanes hold 2^11 steps on each axis.
-    constexpr int kBits = 11;
+    // Rounded taps: 2^-16 steps down the columns, whose sums are rounded to 2^-8 before the
+    // 2^-15 steps along the rows, so that every sum fits 32-bit lanes.  The results stay within
+    // 0.01 of the exact means; taken for 8-bit smoothing only.
     if (!spec.rounded_smoothing || (sd != OV_8U && sd != OV_8S) || ddepth != sd) return false;
-    if (!round_smoothing_taps(spec.kx, kBits, plan.kx) || !round_smoothing_taps(spec.ky, kBits, plan.ky)) return false;
-    sx = sy = kBits;
+    if (!round_smoothing_taps(spec.kx, 15, plan.kx) || !round_smoothing_taps(spec.ky, 16, plan.ky)) return false;
+    sx = 15;
+    sy = 16;
+    plan.column_drop = 8;
     limit = int64_t{1} << 31;
   }
-  plan.shift = sx + sy;
+  plan.shift = sx + sy - plan.column_drop;
   const double delta = std::ldexp(spec.delta, plan.shift);
   if (!(std::abs(delta) < 0x1p24) || delta != std::nearbyint(delta)) return false;
   plan.delta = static_cast<int64_t>(delta);
   const int64_t column = largest * abs_sum(plan.ky);
-  const int64_t bound = column * abs_sum(plan.kx);
-  if (column >= limit || bound >= limit || bound + std::abs(plan.delta) >= limit) return false;
+  const int64_t dropped = plan.column_drop > 0 ? (column + (int64_t{1} << (plan.column_drop - 1))) >> plan.column_drop : column;
+  const int64_t bound = dropped * abs_sum(plan.kx);
+  const int64_t half = plan.shift > 0 ? int64_t{1} << (plan.shift - 1) : 0;  // added when rounding
+  if (column >= limit || bound + std::abs(plan.delta) + half >= limit) return false;
   plan.narrow = bound < (int64_t{1} << 15);
   return true;
 }
@@ -262,7 +328,7 @@ void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableS
   const BorderMap ymap(src.rows, kh, anchor.y, spec.border, "ovix::separable_filter2d");
   const size_t cn = static_cast<size_t>(src.channels());
   const size_t width = static_cast<size_t>(src.cols) * cn;
-  const Pass<S, W> columns(plan.ky);
+  const Pass<S, W> columns(plan.ky, plan.column_drop);
   const Pass<W, W> along_rows(plan.kx);
   const std::vector<S> zeros(width, S(0));  // a constant border row
 
@@ -280,9 +346,10 @@ void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableS
       }
       columns(middle, rows.data(), width);
       fill_margins(padded.data(), xmap, static_cast<int>(cn), W(0));
+      D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      if (along_rows.store_symmetric(taps.data(), out, width, static_cast<int32_t>(plan.delta), plan.shift)) continue;
       along_rows(acc.data(), taps.data(), width);
-      store_shifted<D, W>(acc.data(), reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]), width,
-                          static_cast<int32_t>(plan.delta), plan.shift);
+      store_shifted<D, W>(acc.data(), out, width, static_cast<int32_t>(plan.delta), plan.shift);
     }
   };
   run_row_bands(src.rows, width * (sizeof(S) * static_cast<size_t>(kh) + sizeof(W) * 2), RowBandFn(band));
