@@ -135,6 +135,16 @@ void BM_sobel_dx_16s(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::sobel(gray(), dst, OV_16S, 1, 0); });
 }
 
+void BM_scharr_dx_16s(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::scharr(gray(), dst, OV_16S, 1, 0); });
+}
+
+void BM_threshold_otsu(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::threshold(gray(), dst, 0, 255, ovix::kThresholdBinary | ovix::kThresholdOtsu); });
+}
+
 void morphology_case(benchmark::State& state, ovix::MorphShapes shape, int side, bool dilate) {
   const ovix::Mat element = ovix::get_structuring_element(shape, ovix::Size(side, side));
   ovix::Mat dst;
@@ -255,6 +265,15 @@ void BM_vips_sobel(benchmark::State& state) {
   run_vips(state, gray(), [](VipsImage* in, VipsImage** out) { return vips_sobel(in, out, nullptr); });
 }
 
+// libvips 8.14 has no Scharr operator: its integer convolution with the 3x3 Scharr x mask.
+void BM_vips_scharr(benchmark::State& state) {
+  VipsImage* k = vips_image_new_matrixv(3, 3, -3.0, 0.0, 3.0, -10.0, 0.0, 10.0, -3.0, 0.0, 3.0);
+  run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) {
+    return vips_conv(in, out, k, "precision", VIPS_PRECISION_INTEGER, nullptr);
+  });
+  g_object_unref(k);
+}
+
 void vips_morph_case(benchmark::State& state, int side, VipsOperationMorphology op) {
   VipsImage* k = vips_kernel(side, side, 255.0);
   run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) { return vips_morph(in, out, k, op, nullptr); });
@@ -334,6 +353,8 @@ KERNEL_BENCH(BM_box_5x5);
 KERNEL_BENCH(BM_vips_box_5x5);
 KERNEL_BENCH(BM_sobel_dx_16s);
 KERNEL_BENCH(BM_vips_sobel);
+KERNEL_BENCH(BM_scharr_dx_16s);
+KERNEL_BENCH(BM_vips_scharr);
 KERNEL_BENCH(BM_erode_rect_3x3);
 KERNEL_BENCH(BM_vips_erode_rect_3x3);
 KERNEL_BENCH(BM_dilate_rect_3x3);
@@ -355,6 +376,7 @@ KERNEL_BENCH(BM_bgr_to_lab);
 KERNEL_BENCH(BM_vips_bgr_to_lab);
 KERNEL_BENCH(BM_histogram);
 KERNEL_BENCH(BM_vips_histogram);
+KERNEL_BENCH(BM_threshold_otsu);
 KERNEL_BENCH(BM_lut);
 KERNEL_BENCH(BM_vips_lut);
 KERNEL_BENCH(BM_convex_hull_1m_points);

@@ -17,10 +17,11 @@ import pyovix as P
 
 try:
     import skimage.color as skcolor
+    import skimage.filters as skfilters
     import skimage.morphology as skmorph
     import skimage.transform as sktransform
 except ImportError:  # scikit-image is optional here
-    skcolor = skmorph = sktransform = None
+    skcolor = skfilters = skmorph = sktransform = None
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "python"))
 from conftest import mat_from  # noqa: E402
@@ -38,6 +39,7 @@ m, m3, ms, d = mat_from(a), mat_from(a3), mat_from(small), P.Mat()
 
 g5 = np.exp(-((np.arange(5) - 2.0) ** 2) / (2 * 1.1**2))
 g5 /= g5.sum()
+scharr3 = np.array([[-3, 0, 3], [-10, 0, 10], [-3, 0, 3]], dtype=np.int16)
 ang = 0.3
 rot = np.array([[math.cos(ang), -math.sin(ang), 900.0], [math.sin(ang), math.cos(ang), -500.0]])
 inv = np.linalg.inv(np.vstack([rot, [0, 0, 1]]))
@@ -64,6 +66,10 @@ cases = [
      lambda: ndimage.uniform_filter(a, 5, mode="mirror")),
     ("sobel dx to 16S", lambda: P.sobel(m, d, 3, 1, 0), "scipy sobel",
      lambda: ndimage.sobel(a.astype(np.int16), 1, mode="mirror")),
+    ("scharr dx to 16S", lambda: P.scharr(m, d, 3, 1, 0), "scipy correlate 3x3",
+     lambda: ndimage.correlate(a.astype(np.int16), scharr3, mode="mirror")),
+    ("otsu threshold", lambda: P.threshold(m, d, 0, 255, P.kThresholdBinary | P.kThresholdOtsu),
+     "skimage otsu + compare" if skfilters else "", (lambda: a > skfilters.threshold_otsu(a)) if skfilters else None),
     ("erode 3x3", lambda: P.erode(m, d, rect3), "scipy grey_erosion", lambda: ndimage.grey_erosion(a, (3, 3))),
     ("erode 15x15 rectangle", lambda: P.erode(m, d, rect15), "scipy grey_erosion",
      lambda: ndimage.grey_erosion(a, (15, 15))),

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -320,6 +322,187 @@ TEST(Filter, RefusesHugeKernels) {
   EXPECT_THROW(ovix::bilateral_filter(src, d, -1, 10, 1e12), ArgumentsError);
   EXPECT_THROW(ovix::bilateral_filter(src, d, 2147483647, 10, 10), ArgumentsError);
   ovix::box_filter(src, d, -1, Size(8191, 1));  // the largest side is taken
+}
+
+}  // namespace
+
+namespace {
+
+// The type's whole range, its ends included (uniform draws past them saturate).
+Mat full_range(int rows, int cols, int type, unsigned seed) {
+  return ovix::test::uniform_mat(rows, cols, type, seed, -40000, 70000);
+}
+
+// The exact sum rounded to nearest (ties to even) and saturated, or converted to float.
+double rounded_to(int depth, double exact) {
+  return visit_depth(depth, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_floating_point_v<T>) {
+      return static_cast<double>(static_cast<T>(exact));
+    } else {
+      return ovix::detail::to_double(ovix::detail::saturate_cast<T>(exact));
+    }
+  });
+}
+
+void expect_exact(const Mat& dst, const std::vector<double>& sums, const std::string& what) {
+  const int cn = dst.channels();
+  for (int y = 0; y < dst.rows; ++y) {
+    for (int i = 0; i < dst.cols * cn; ++i) {
+      ASSERT_EQ(at(dst, y, i), rounded_to(dst.depth(), sums[static_cast<size_t>(y * dst.cols * cn + i)]))
+          << what << " at " << y << "," << i;
+    }
+  }
+}
+
+const ovix::BorderTypes kExtending[] = {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                        ovix::kBorderWrap, ovix::kBorderReflect101};
+
+const Size kShapes[] = {Size(1, 1), Size(37, 1), Size(1, 23), Size(3, 2), Size(45, 19)};
+
+// Derivative and other kernels of whole numbers (or halves, quarters, ...) over 8- and 16-bit
+// images: every result is the exact sum rounded once, whichever lanes hold the sums.
+TEST(Filter, IntegerKernelsGiveTheRoundedExactSums) {
+  struct Case {
+    int type, ddepth;
+    std::vector<double> kx, ky;
+    double delta;
+  };
+  const Case cases[] = {
+      {OV_8UC1, OV_16S, {-1, 0, 1}, {1, 2, 1}, 0},           // sobel dx
+      {OV_8UC3, OV_16S, {3, 10, 3}, {-1, 0, 1}, 0},          // scharr dy
+      {OV_8UC1, OV_32F, {1, -2, 1}, {1, 4, 6, 4, 1}, 0.5},   // sobel 5, second order
+      {OV_8SC2, OV_8S, {-1, 0, 1}, {1, 2, 1}, 3},             // saturates
+      {OV_8UC1, -1, {0.25, 0.5, 0.25}, {0.0625, 0.25, 0.375, 0.25, 0.0625}, 0},  // binomial smoothing, ties
+      {OV_8UC1, OV_16U, {1, 2}, {-0.5, 0, 0, 0.5}, 0},        // even sizes, negative results saturate
+      {OV_16UC1, OV_32F, {-1, 0, 1}, {1, 2, 1}, 0},
+      {OV_16SC1, OV_32S, {1, -2, 1}, {-1, 0, 1}, -7},
+      {OV_16UC1, -1, {0.5, 0, 0.5}, {1, 2, 1}, 0},            // saturates at both ends
+      {OV_8UC1, OV_32S, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 1}, 0},  // asymmetric, more than four taps
+  };
+  for (const Case& c : cases) {
+    const int kw = static_cast<int>(c.kx.size()), kh = static_cast<int>(c.ky.size());
+    std::vector<double> k;
+    for (double a : c.ky)
+      for (double b : c.kx) k.push_back(a * b);
+    for (Size shape : kShapes) {
+      const Mat src = full_range(shape.height, shape.width, c.type, static_cast<unsigned>(shape.width * 7 + c.type));
+      for (ovix::BorderTypes border : kExtending) {
+        Mat dst;
+        ovix::separable_filter2d(src, dst, c.ddepth, kernel_of(1, kw, c.kx), kernel_of(kh, 1, c.ky), Point(-1, -1),
+                                 c.delta, border);
+        expect_exact(dst, reference(src, k, kh, kw, Point(kw / 2, kh / 2), c.delta, border),
+                     "type " + std::to_string(c.type) + " kernel " + std::to_string(kw) + "x" + std::to_string(kh) +
+                         " image " + std::to_string(shape.width) + "x" + std::to_string(shape.height) + " border " +
+                         std::to_string(border));
+      }
+    }
+  }
+  // sobel and scharr themselves, with a scale that keeps the sums exact
+  const Mat src = full_range(13, 35, OV_8UC1, 4);
+  Mat d;
+  ovix::scharr(src, d, OV_16S, 1, 0, 0.5, 0, ovix::kBorderReplicate);
+  expect_exact(d, reference(src, {-1.5, 0, 1.5, -5, 0, 5, -1.5, 0, 1.5}, 3, 3, Point(1, 1), 0, ovix::kBorderReplicate),
+               "scharr");
+  ovix::sobel(src, d, OV_8U, 0, 1, 3, 1, 0, ovix::kBorderDefault);
+  expect_exact(d, reference(src, {-1, -2, -1, 0, 0, 0, 1, 2, 1}, 3, 3, Point(1, 1), 0, ovix::kBorderDefault), "sobel");
+}
+
+// Gaussian smoothing of 8-bit images runs on integer taps: within one grey level of the float
+// engine (the filter with the same coefficients as a separable filter), flat areas stay flat.
+TEST(Filter, GaussianOfBytesStaysWithinOneLevelOfTheFloatEngine) {
+  struct Case {
+    Size k;
+    double sx, sy;
+  };
+  const Case cases[] = {{Size(3, 3), 0, 0}, {Size(5, 5), 1.1, 0}, {Size(7, 3), 2, 0.6}, {Size(1, 9), 0, 3},
+                        {Size(15, 15), 4, 4}};
+  for (int type : {OV_8UC1, OV_8UC3, OV_8SC1}) {
+    for (const Case& c : cases) {
+      for (Size shape : kShapes) {
+        const Mat src = full_range(shape.height, shape.width, type, static_cast<unsigned>(shape.height + type));
+        for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                         ovix::kBorderReflect101}) {
+          Mat fixed, floating;
+          ovix::gaussian_blur(src, fixed, c.k, c.sx, c.sy, border);
+          const double sy = c.sy > 0 ? c.sy : c.sx;
+          ovix::separable_filter2d(src, floating, -1, ovix::get_gaussian_kernel(c.k.width, c.sx),
+                                   ovix::get_gaussian_kernel(c.k.height, sy), Point(-1, -1), 0, border);
+          for (int y = 0; y < src.rows; ++y)
+            for (int i = 0; i < src.cols * src.channels(); ++i)
+              ASSERT_LE(std::abs(at(fixed, y, i) - at(floating, y, i)), 1)
+                  << "type " << type << " kernel " << c.k.width << "x" << c.k.height << " border " << border;
+        }
+      }
+    }
+  }
+  const Mat flat(9, 40, OV_8UC1, ovix::Scalar(201, 0, 0, 0));
+  Mat d;
+  ovix::gaussian_blur(flat, d, Size(9, 9), 2.3);
+  for (int y = 0; y < d.rows; ++y)
+    for (int x = 0; x < d.cols; ++x) ASSERT_EQ(d.ptr(y)[x], 201) << y << "," << x;
+}
+
+// Every integer path (8-bit smoothing, derivatives, box sums) splits rows into bands freely.
+TEST(Filter, IntegerPathsDoNotDependOnTheThreadCount) {
+  const Mat src = full_range(1100, 301, OV_8UC3, 12);
+  const std::function<void(Mat&)> filters[] = {
+      [&](Mat& d) { ovix::gaussian_blur(src, d, Size(5, 5), 1.1); },
+      [&](Mat& d) { ovix::sobel(src, d, OV_16S, 1, 1, 5); },
+      [&](Mat& d) { ovix::box_filter(src, d, -1, Size(4, 6)); },
+      [&](Mat& d) { ovix::box_filter(src, d, OV_32S, Size(25, 31), Point(-1, -1), false); },
+  };
+  for (size_t f = 0; f < std::size(filters); ++f) {
+    Mat one, many;
+    ovix::set_num_threads(1);
+    filters[f](one);
+    ovix::set_num_threads(6);
+    filters[f](many);
+    ovix::set_num_threads(-1);
+    EXPECT_EQ(0, std::memcmp(one.data, many.data, one.total() * one.elem_size())) << "filter " << f;
+  }
+}
+
+// Box means of 8- and 16-bit images over odd shapes and every border: the exact window sums
+// times 1 / area rounded once (ties of even areas to even), saturated to the output depth.
+TEST(Filter, BoxMeansOverEveryShapeAndBorder) {
+  struct Case {
+    int type, ddepth;
+    Size k;
+    bool normalize, squares;
+  };
+  const Case cases[] = {
+      {OV_8UC1, -1, Size(5, 5), true, false},  {OV_8UC3, -1, Size(2, 4), true, false},
+      {OV_8SC1, -1, Size(3, 2), true, false},  {OV_8SC1, OV_8U, Size(4, 1), true, false},
+      {OV_8UC1, -1, Size(3, 3), false, false}, {OV_8UC1, OV_16S, Size(9, 1), false, false},
+      {OV_16UC1, -1, Size(6, 3), true, false}, {OV_16SC2, OV_8S, Size(2, 2), true, false},
+      {OV_8UC1, OV_16U, Size(2, 3), true, true}, {OV_8SC1, OV_32S, Size(3, 3), false, true},
+      {OV_8UC1, -1, Size(17, 11), true, false},
+  };
+  for (const Case& c : cases) {
+    for (Size shape : kShapes) {
+      const Mat src = full_range(shape.height, shape.width, c.type, static_cast<unsigned>(shape.width + c.k.width));
+      Mat values(src.rows, src.cols, OV_MAKETYPE(OV_64F, src.channels()));
+      for (int y = 0; y < src.rows; ++y)
+        for (int i = 0; i < src.cols * src.channels(); ++i)
+          reinterpret_cast<double*>(values.ptr(y))[i] = c.squares ? at(src, y, i) * at(src, y, i) : at(src, y, i);
+      const double scale = c.normalize ? 1.0 / (static_cast<double>(c.k.width) * c.k.height) : 1.0;
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                       ovix::kBorderReflect101}) {
+        Mat d;
+        if (c.squares)
+          ovix::sqr_box_filter(src, d, c.ddepth, c.k, Point(-1, -1), c.normalize, border);
+        else
+          ovix::box_filter(src, d, c.ddepth, c.k, Point(-1, -1), c.normalize, border);
+        std::vector<double> means = reference(values, std::vector<double>(static_cast<size_t>(c.k.area()), 1.0),
+                                              c.k.height, c.k.width, Point(c.k.width / 2, c.k.height / 2), 0, border);
+        for (double& m : means) m *= scale;
+        expect_exact(d, means, "type " + std::to_string(c.type) + " window " + std::to_string(c.k.width) + "x" +
+                                   std::to_string(c.k.height) + " image " + std::to_string(shape.width) + "x" +
+                                   std::to_string(shape.height) + " border " + std::to_string(border));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -84,6 +84,29 @@ TEST(Histogram, CountsMatchADirectCountForAnyThreadCount) {
   }
 }
 
+// Unmasked 8-bit images are counted eight values at a time: widths around that step, single rows
+// and columns, regions of a larger image (whose surroundings are not counted) and runs of one
+// value.
+TEST(Histogram, UnmaskedByteCountsOverEveryWidth) {
+  const Mat big = random_image(9, 80, OV_8UC1, 5);
+  for (int cols : {1, 7, 8, 9, 17, 63}) {
+    for (int rows : {1, 6}) {
+      for (bool runs : {false, true}) {
+        Mat img = big(Range(2, 2 + rows), Range(3, 3 + cols)).clone();
+        if (runs) img.set_to(Scalar(255));
+        const Mat region = big(Range(2, 2 + rows), Range(3, 3 + cols));
+        if (runs) img.copy_to(region);
+        std::vector<int> want(256, 0);
+        for (int y = 0; y < rows; ++y)
+          for (int x = 0; x < cols; ++x) ++want[region.ptr(y)[x]];
+        Histogram h;
+        histogram({region}, h, 256, 0, 256, Mat(), false);
+        for (int v = 0; v < 256; ++v) ASSERT_EQ(h.bin_count[static_cast<size_t>(v)], want[static_cast<size_t>(v)]) << cols << "x" << rows << " value " << v;
+      }
+    }
+  }
+}
+
 TEST(Histogram, EqualizationSpreadsTwoValuesToTheEnds) {
   Mat m(2, 2, OV_8UC1);
   const uint8_t values[4] = {10, 10, 10, 200};

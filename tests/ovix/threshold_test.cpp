@@ -52,6 +52,29 @@ TEST(Threshold, FixedKindsOverDepths) {
   }
 }
 
+// Rows longer than a vector, their tails, regions, and the output written over the source.
+TEST(Threshold, ByteRowsOfAnyLengthAndInPlace) {
+  const Mat big = random_image(5, 140, OV_8UC1, 8, 0, 256);
+  const Mat src = big(ovix::Range(1, 4), ovix::Range(3, 136));
+  for (int kind = ovix::kThresholdBinary; kind <= ovix::kThresholdToZeroInverse; ++kind) {
+    Mat dst, in_place = src.clone();
+    ovix::threshold(src, dst, 99, 201, kind);
+    ovix::threshold(in_place, in_place, 99, 201, kind);
+    for (int y = 0; y < src.rows; ++y) {
+      for (int i = 0; i < src.cols; ++i) {
+        const double v = at(src, y, i);
+        const double want = kind == ovix::kThresholdBinary           ? (v > 99 ? 201 : 0)
+                            : kind == ovix::kThresholdBinaryInverse ? (v > 99 ? 0 : 201)
+                            : kind == ovix::kThresholdTruncate      ? (v > 99 ? 99 : v)
+                            : kind == ovix::kThresholdToZero        ? (v > 99 ? v : 0)
+                                                                    : (v > 99 ? 0 : v);
+        ASSERT_EQ(at(dst, y, i), want) << "kind " << kind << " at " << y << "," << i;
+        ASSERT_EQ(at(in_place, y, i), want) << "in place, kind " << kind << " at " << y << "," << i;
+      }
+    }
+  }
+}
+
 TEST(Threshold, HistogramThresholds) {
   // Two populations: Otsu's threshold separates them; the first of the equally good ones is kept.
   Mat img(10, 20, OV_8UC1);

@@ -1,7 +1,9 @@
 // Box sums by running sums along x and y, so that the cost per pixel does not depend on the
-// window size.  Sums are kept in double (exact for integer data and their squares), or in 32-bit
-// integers for 8- and 16-bit data where they cannot overflow; rows are cut into fixed chunks
-// whatever the thread count, so float results are reproducible.
+// window size.  Sums of 8- and 16-bit data are exact integers in 16- or 32-bit lanes, whichever
+// holds every window sum: a running sum down the columns read straight from the source rows,
+// then the window sums along one padded row of column sums, and one rounding of the exact mean.
+// Other sums are kept in double, over rows cut into fixed chunks whatever the thread count, so
+// their results are reproducible.
 
 #include <algorithm>
 #include <cstdint>
@@ -89,6 +91,177 @@ OVIX_CPU_CLONES void store_scaled(const A* __restrict acc, D* __restrict out, si
   }
 }
 
+// v - sub + add (squared values for the sums of squares): the column sums one row further down.
+template <class S, class W>
+OVIX_CPU_CLONES void slide_columns(W* __restrict v, const S* __restrict add, const S* __restrict sub, size_t n,
+                                   bool squares) {
+  if (squares) {
+    for (size_t x = 0; x < n; ++x) {
+      const W a = static_cast<W>(add[x]), b = static_cast<W>(sub[x]);
+      v[x] = static_cast<W>(v[x] + a * a - b * b);
+    }
+  } else {
+    for (size_t x = 0; x < n; ++x) v[x] = static_cast<W>(v[x] + static_cast<W>(add[x]) - static_cast<W>(sub[x]));
+  }
+}
+
+// The rounded mean of exact integer sums s in [lowest, lowest + span]: (s - lowest) / area
+// rounded to nearest with ties to even, by a multiplication instead of a division
+// (t = 2 (s - lowest) + area is below 2^32 / multiplier, and floor(t * multiplier / 2^shift) is
+// floor(t / (2 area)) for every such t), plus lowest / area.
+struct MeanByMultiplication {
+  int64_t lowest = 0, offset = 0;
+  uint32_t area = 1, multiplier = 0;
+  int shift = 0;
+  bool sixteen = false;  // every t below 2^16: multiplier16 and shift16 (after the high half) apply
+  uint16_t multiplier16 = 0;
+  int shift16 = 0;
+
+  // False when the sums are too wide for 32-bit products or when the reference rounding of a
+  // tie (double(s) * scale, rounded) would not be the tie to even.
+  bool plan(int64_t lowest_sum, int64_t span, int64_t window, double scale) {
+    if (window <= 0 || window > (1 << 20) || span < 0 || span > (int64_t{1} << 30)) return false;
+    if (lowest_sum < INT32_MIN || lowest_sum + span > INT32_MAX) return false;
+    lowest = lowest_sum;
+    area = static_cast<uint32_t>(window);
+    offset = lowest_sum / window;  // lowest_sum is a multiple of the window (a value times it)
+    const uint64_t d = 2 * static_cast<uint64_t>(area), top = 2 * static_cast<uint64_t>(span) + area;
+    shift = 0;
+    while ((uint64_t{1} << shift) < top * d) ++shift;
+    const uint64_t m = ((uint64_t{1} << shift) + d - 1) / d;
+    if (shift > 62 || top * m >= (uint64_t{1} << 32)) return false;
+    multiplier = static_cast<uint32_t>(m);
+    // The same in 16-bit lanes when t fits them: a high-half multiplication, then a shift.
+    if (top < 65536) {
+      const int wide_shift = std::max(shift, 16);
+      const uint64_t m16 = ((uint64_t{1} << wide_shift) + d - 1) / d;
+      if (m16 < 65536) {
+        sixteen = true;
+        shift16 = wide_shift - 16;
+        multiplier16 = static_cast<uint16_t>(m16);
+      }
+    }
+    if (area % 2 == 0) {
+      for (int64_t k = 0; 2 * k * window + window <= 2 * span; ++k) {
+        const int64_t sum = lowest_sum + k * window + window / 2, below = offset + k;
+        const double want = std::nearbyint(static_cast<double>(sum) * scale);
+        const int64_t even = below + (below & 1);
+        if (want != static_cast<double>(even)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// The rounded mean of one exact sum (t * multiplier fits 32 bits).
+template <class D>
+inline D mean_of(int32_t sum, const MeanByMultiplication& mean) {
+  const uint32_t t = 2 * static_cast<uint32_t>(sum - static_cast<int32_t>(mean.lowest)) + mean.area;
+  uint32_t q = (t * mean.multiplier) >> mean.shift;
+  const uint32_t offset = static_cast<uint32_t>(mean.offset);
+  q -= (t == q * 2 * mean.area ? 1u : 0u) & (q + offset);  // a tie goes to the even mean
+  int32_t r = static_cast<int32_t>(q + offset);
+  r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
+  r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
+  return static_cast<D>(r);
+}
+
+template <class D, class W>
+OVIX_CPU_CLONES void store_mean(const W* __restrict sums, D* __restrict out, size_t n, MeanByMultiplication mean) {
+  for (size_t x = 0; x < n; ++x) out[x] = mean_of<D>(static_cast<int32_t>(sums[x]), mean);
+}
+
+// The window sums of N taps along a padded row (taps `step` elements apart) and their means, in
+// one sweep and in 16-bit lanes: the narrow windows of 8-bit images.  Sums, differences and
+// products wrap modulo 2^16, which leaves every true value below 2^16 as it is.
+template <int N, class D>
+OVIX_CPU_CLONES void window_means(const int16_t* __restrict pad, D* __restrict out, size_t n, size_t step,
+                                  MeanByMultiplication mean) {
+  const uint16_t lowest = static_cast<uint16_t>(mean.lowest), area = static_cast<uint16_t>(mean.area);
+  const uint16_t d = static_cast<uint16_t>(2 * mean.area), m = mean.multiplier16;
+  const int shift = mean.shift16;
+  const int16_t offset = static_cast<int16_t>(mean.offset);
+  for (size_t x = 0; x < n; ++x) {
+    uint16_t sum = 0;
+    for (int j = 0; j < N; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    const uint16_t t = static_cast<uint16_t>(2 * static_cast<uint16_t>(sum - lowest) + area);
+    uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(t) * m) >> 16) >> shift);
+    q = static_cast<uint16_t>(q - ((t == static_cast<uint16_t>(q * d) ? 1 : 0) & (q + offset)));
+    int16_t r = static_cast<int16_t>(static_cast<int16_t>(q) + offset);
+    r = std::max(r, static_cast<int16_t>(std::numeric_limits<D>::min()));
+    r = std::min(r, static_cast<int16_t>(std::numeric_limits<D>::max()));
+    out[x] = static_cast<D>(r);
+  }
+}
+
+// True when window_means took the row.
+template <class W, class D>
+bool narrow_window_means(const W* pad, D* out, size_t n, size_t step, int kw, const MeanByMultiplication& mean) {
+  if constexpr (std::is_same_v<W, int16_t> && sizeof(D) == 1) {
+    if (!mean.sixteen) return false;
+    switch (kw) {
+#define OVIX_WINDOW_CASE(N) \
+  case N:                   \
+    window_means<N, D>(pad, out, n, step, mean); \
+    return true;
+      OVIX_WINDOW_CASE(2) OVIX_WINDOW_CASE(3) OVIX_WINDOW_CASE(4) OVIX_WINDOW_CASE(5)
+      OVIX_WINDOW_CASE(6) OVIX_WINDOW_CASE(7) OVIX_WINDOW_CASE(8)
+#undef OVIX_WINDOW_CASE
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// Exact window sums of 8- and 16-bit integers in lanes of W, rounded into D.
+template <class S, class D, class W>
+void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const detail::BorderMap& ymap, int kw, int kh,
+                 double scale, bool squares) {
+  const int cn = s.channels();
+  const size_t width = static_cast<size_t>(s.cols) * static_cast<size_t>(cn);
+  const int64_t lo = squares ? 0 : std::numeric_limits<S>::min();
+  const int64_t hi = squares ? int64_t{std::numeric_limits<S>::max()} * std::numeric_limits<S>::max() : std::numeric_limits<S>::max();
+  const int64_t area = static_cast<int64_t>(kw) * kh;
+  MeanByMultiplication mean;
+  bool multiply = false;
+  if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
+    const bool signed_squares = squares && std::is_signed_v<S>;  // (-128)^2 lies above max^2
+    multiply = !signed_squares && mean.plan(lo * area, (hi - lo) * area, scale == 1.0 ? 1 : area, scale);
+  }
+  const std::vector<S> zeros(width, S(0));
+  auto source_row = [&](int k) {
+    const int sy = ymap[k];
+    return sy < 0 ? zeros.data() : reinterpret_cast<const S*>(s.data + static_cast<size_t>(sy) * s.step.p[0]);
+  };
+  auto band = [&](int y0, int y1) {
+    std::vector<W> padded(xmap.map.size() * static_cast<size_t>(cn)), sums(width);
+    W* columns = padded.data() + static_cast<size_t>(xmap.before) * static_cast<size_t>(cn);
+    for (int y = y0; y < y1; ++y) {
+      if (y == y0) {
+        std::fill(columns, columns + width, W(0));
+        for (int k = 0; k < kh; ++k) slide_columns<S, W>(columns, source_row(y0 + k), zeros.data(), width, squares);
+      } else {
+        slide_columns<S, W>(columns, source_row(y + kh - 1), source_row(y - 1), width, squares);
+      }
+      detail::fill_margins(padded.data(), xmap, cn, W(0));
+      D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
+        if (multiply && narrow_window_means<W, D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean)) continue;
+      }
+      row_sums<W>(padded.data(), sums.data(), width, cn, kw);
+      if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
+        if (multiply) {
+          store_mean<D, W>(sums.data(), out, width, mean);
+          continue;
+        }
+      }
+      store_scaled<D, W>(sums.data(), out, width, scale);
+    }
+  };
+  detail::run_row_bands(s.rows, width * (sizeof(S) * 2 + sizeof(W) * 3), detail::RowBandFn(band));
+}
+
 void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize, BorderTypes border_type,
               bool squares, const char* func) {
   if ((border_type & ~kBorderIsolated) == kBorderWrap) detail::throw_arguments_error("kBorderWrap is not supported", func);
@@ -108,71 +281,55 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
   const double scale = normalize ? 1.0 / (double(kw) * kh) : 1.0;
   const int chunks = (rows + kChunkRows - 1) / kChunkRows;
 
-  // Integer data of up to 16 bits sums in 32-bit integers when no window sum can leave their
-  // range; the sums are the same exact integers the double path gives, so are the results.
-  const bool small_integers = s.depth() == OV_8U || s.depth() == OV_8S || s.depth() == OV_16U || s.depth() == OV_16S;
-  const double largest = s.depth() == OV_8U || s.depth() == OV_8S ? 255.0 : 65535.0;
-  const bool int_sums = small_integers && (squares ? largest * largest : largest) * kw * kh <= 2147483647.0;
+  // Integer data of up to 16 bits sums in 16- or 32-bit integers when no window sum can leave
+  // their range; the sums are the same exact integers the double path gives, so are the results.
+  const int sd = s.depth();
+  const bool small_integers = sd == OV_8U || sd == OV_8S || sd == OV_16U || sd == OV_16S;
+  const double largest = sd == OV_8U || sd == OV_8S ? 255.0 : 65535.0;
+  const double widest_sum = (squares ? largest * largest : largest) * kw * kh;
+  const bool int_sums = small_integers && widest_sum <= 2147483647.0;
+  const bool short_sums = widest_sum < 32768.0;
 
-  detail::visit_depth(s.depth(), [&](auto stag) {
+  detail::visit_depth(sd, [&](auto stag) {
     using S = typename decltype(stag)::type;
     detail::visit_depth(depth, [&](auto dtag) {
       using D = typename decltype(dtag)::type;
-      auto sums = [&](auto atag) {
-        using A = typename decltype(atag)::type;
-        // Integer sums of 8-bit data take few values: their rounded outputs are looked up in a
-        // table made by the same rounding.
-        std::vector<D> rounded;
-        int64_t lowest_sum = 0;
-        if constexpr (std::is_integral_v<A> && std::is_integral_v<D> && sizeof(D) <= 2 && sizeof(S) == 1) {
-          const int64_t area = static_cast<int64_t>(kw) * kh;
-          const int64_t lo = squares ? 0 : std::numeric_limits<S>::min();
-          const int64_t hi = squares ? int64_t{255} * 255 : std::numeric_limits<S>::max();
-          if ((hi - lo) * area < (int64_t{1} << 18)) {
-            lowest_sum = lo * area;
-            rounded.resize(static_cast<size_t>((hi - lo) * area + 1));
-            for (size_t i = 0; i < rounded.size(); ++i) {
-              rounded[i] = detail::round_to<D>(static_cast<double>(lowest_sum + static_cast<int64_t>(i)) * scale);
-            }
-          }
-        }
-        auto run = [&](int c0, int c1) {
-          std::vector<A> pad(xmap.map.size() * static_cast<size_t>(cn)), h, acc(width);
-          for (int chunk = c0; chunk < c1; ++chunk) {
-            const int y0 = chunk * kChunkRows, y1 = std::min(rows, y0 + kChunkRows), n = y1 - y0;
-            h.assign(static_cast<size_t>(n + kh - 1) * width, A(0));
-            for (int k = 0; k < n + kh - 1; ++k) {
-              const int sy = ymap.map[static_cast<size_t>(y0 + k)];
-              if (sy < 0) continue;  // a constant border row sums to zero
-              load_padded<S, A>(reinterpret_cast<const S*>(s.data + static_cast<size_t>(sy) * s.step.p[0]), pad.data(),
-                                xmap, cn, squares);
-              row_sums<A>(pad.data(), h.data() + static_cast<size_t>(k) * width, width, cn, kw);
-            }
-            std::fill(acc.begin(), acc.end(), A(0));
-            for (int k = 0; k < kh; ++k) add_row<A>(acc.data(), h.data() + static_cast<size_t>(k) * width, width);
-            for (int t = 0; t < n; ++t) {
-              D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y0 + t) * dst.step.p[0]);
-              if (!rounded.empty()) {
-                for (size_t x = 0; x < width; ++x) out[x] = rounded[static_cast<size_t>(acc[x] - lowest_sum)];
-              } else {
-                store_scaled<D, A>(acc.data(), out, width, scale);
-              }
-              if (t + 1 < n) {
-                slide_row<A>(acc.data(), h.data() + static_cast<size_t>(t + kh) * width,
-                             h.data() + static_cast<size_t>(t) * width, width);
-              }
-            }
-          }
-        };
-        detail::run_row_bands(chunks, width * sizeof(A) * kChunkRows * 3, detail::RowBandFn(run));
-      };
       if constexpr (sizeof(S) <= 2 && std::is_integral_v<S>) {
+        if (short_sums) {
+          integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
+          return;
+        }
         if (int_sums) {
-          sums(detail::depth_tag<int32_t>{});
+          integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
           return;
         }
       }
-      sums(detail::depth_tag<double>{});
+      using A = double;
+      auto run = [&](int c0, int c1) {
+        std::vector<A> pad(xmap.map.size() * static_cast<size_t>(cn)), h, acc(width);
+        for (int chunk = c0; chunk < c1; ++chunk) {
+          const int y0 = chunk * kChunkRows, y1 = std::min(rows, y0 + kChunkRows), n = y1 - y0;
+          h.assign(static_cast<size_t>(n + kh - 1) * width, A(0));
+          for (int k = 0; k < n + kh - 1; ++k) {
+            const int sy = ymap.map[static_cast<size_t>(y0 + k)];
+            if (sy < 0) continue;  // a constant border row sums to zero
+            load_padded<S, A>(reinterpret_cast<const S*>(s.data + static_cast<size_t>(sy) * s.step.p[0]), pad.data(),
+                              xmap, cn, squares);
+            row_sums<A>(pad.data(), h.data() + static_cast<size_t>(k) * width, width, cn, kw);
+          }
+          std::fill(acc.begin(), acc.end(), A(0));
+          for (int k = 0; k < kh; ++k) add_row<A>(acc.data(), h.data() + static_cast<size_t>(k) * width, width);
+          for (int t = 0; t < n; ++t) {
+            store_scaled<D, A>(acc.data(), reinterpret_cast<D*>(dst.data + static_cast<size_t>(y0 + t) * dst.step.p[0]),
+                               width, scale);
+            if (t + 1 < n) {
+              slide_row<A>(acc.data(), h.data() + static_cast<size_t>(t + kh) * width,
+                           h.data() + static_cast<size_t>(t) * width, width);
+            }
+          }
+        }
+      };
+      detail::run_row_bands(chunks, width * sizeof(A) * kChunkRows * 3, detail::RowBandFn(run));
     });
   });
 }

@@ -289,6 +289,7 @@ void separable_filter(const Mat& src, Mat& dst, int ddepth, const SeparableSpec&
   const int depth = output_depth(ddepth, src, func);
   const Mat S = readable_source(src, dst);
   dst.create(S.rows, S.cols, OV_MAKETYPE(depth, S.channels()));
+  if (separable_filter_fixed(S, dst, spec, anchor)) return;
   if (S.depth() == OV_64F || depth == OV_64F) {
     run_separable<double>(S, dst, spec, anchor);
   } else {

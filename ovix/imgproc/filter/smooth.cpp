@@ -41,6 +41,7 @@ void gaussian_blur(const Mat& src, Mat& dst, Size ksize, double sigmaX, double s
   spec.kx = gaussian_coefficients(ksize.width, sigmaX);
   spec.ky = gaussian_coefficients(ksize.height, sigmaY);
   spec.border = border_type;
+  spec.rounded_smoothing = true;
   detail::separable_filter(src, dst, -1, spec, func);
 }
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "arithm/detail/row_kernels.h"
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "core/detail/mat_rows.h"
+#include "imgproc/histogram/detail/counts.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
@@ -19,11 +20,12 @@ namespace {
 
 using Histogram = std::array<double, 256>;
 
+// From the exact counts of the histogram module (several tables, so that equal neighbours do not
+// wait on one another's stores).
 Histogram histogram_of(const Mat& src) {
+  const std::vector<uint64_t> counts = detail::value_counts(src, Mat(), false);
   Histogram h{};
-  detail::for_each_run(src, [&](const unsigned char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h[p[i]] += 1;
-  });
+  for (size_t v = 0; v < h.size(); ++v) h[v] = static_cast<double>(counts[v]);
   return h;
 }
 
@@ -71,6 +73,19 @@ double triangle(const Histogram& h) {
   return flip ? best_t - 1 : best_t;
 }
 
+// One row; the threshold and the value come in as arguments, never read through memory that the
+// stores might change, so the loops vectorise.
+template <class T>
+OVIX_CPU_CLONES void threshold_row(const T* s, T* d, size_t width, T t, T m, int kind) {
+  switch (kind) {
+    case kThresholdBinary: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? m : T(0); break;
+    case kThresholdBinaryInverse: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? T(0) : m; break;
+    case kThresholdTruncate: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? t : s[x]; break;
+    case kThresholdToZero: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? s[x] : T(0); break;
+    default: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? T(0) : s[x]; break;
+  }
+}
+
 template <class T>
 void threshold_rows(const Mat& src, Mat& dst, double thresh, double maxval, int kind) {
   const T t = detail::round_to<T>(thresh);  // thresh is already whole for integer T
@@ -78,15 +93,8 @@ void threshold_rows(const Mat& src, Mat& dst, double thresh, double maxval, int 
   const size_t width = static_cast<size_t>(src.cols) * static_cast<size_t>(src.channels());
   auto band = [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      const T* s = reinterpret_cast<const T*>(src.data + static_cast<size_t>(y) * src.step.p[0]);
-      T* d = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-      switch (kind) {
-        case kThresholdBinary: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? m : T(0); break;
-        case kThresholdBinaryInverse: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? T(0) : m; break;
-        case kThresholdTruncate: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? t : s[x]; break;
-        case kThresholdToZero: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? s[x] : T(0); break;
-        default: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? T(0) : s[x]; break;
-      }
+      threshold_row<T>(reinterpret_cast<const T*>(src.data + static_cast<size_t>(y) * src.step.p[0]),
+                       reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]), width, t, m, kind);
     }
   };
   detail::run_row_bands(src.rows, width * sizeof(T), detail::RowBandFn(band));

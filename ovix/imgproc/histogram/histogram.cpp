@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -80,6 +81,26 @@ void count_band(const Mat& src, const Mat& mask, bool per_channel, int begin, in
     if (!m && !per_channel) {
       uint32_t* t = local.data();
       size_t i = 0;
+      if constexpr (sizeof(T) == 1) {
+        // Eight values per load, taken out of a register: the table stores cannot make the
+        // compiler read the row again (bytes may alias anything).
+        uint32_t* t0 = t;
+        uint32_t* t1 = t + levels;
+        uint32_t* t2 = t + 2 * levels;
+        uint32_t* t3 = t + 3 * levels;
+        for (; i + 8 <= row_values; i += 8) {
+          uint64_t w;
+          std::memcpy(&w, p + i, sizeof w);
+          ++t0[w & 0xff];
+          ++t1[(w >> 8) & 0xff];
+          ++t2[(w >> 16) & 0xff];
+          ++t3[(w >> 24) & 0xff];
+          ++t0[(w >> 32) & 0xff];
+          ++t1[(w >> 40) & 0xff];
+          ++t2[(w >> 48) & 0xff];
+          ++t3[w >> 56];
+        }
+      }
       for (; i + lanes <= row_values; i += lanes)
         for (int l = 0; l < lanes; ++l) ++t[static_cast<size_t>(l) * levels + p[i + l]];
       for (; i < row_values; ++i) ++t[p[i]];

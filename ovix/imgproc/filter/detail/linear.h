@@ -26,8 +26,15 @@ struct SeparableSpec {
   double delta = 0;
   int border = 4;
   bool squares = false;
+  // Smoothing kernels (non-negative, summing to 1) of 8-bit images may be rounded to integer
+  // taps: results then differ from the exact sums' by at most one grey level.
+  bool rounded_smoothing = false;
 };
 void separable_filter(const Mat& src, Mat& dst, int ddepth, const SeparableSpec& spec, const char* func);
+
+// The separable filter in integer arithmetic (linear_fixed.cpp) into dst, already allocated;
+// false, with nothing written, where its integer taps cannot give the results (see there).
+bool separable_filter_fixed(const Mat& src, Mat& dst, const SeparableSpec& spec, Point anchor);
 
 // Two-dimensional correlation with kernel k (rows x cols, row-major), plus delta.
 void correlate2d(const Mat& src, Mat& dst, int ddepth, const std::vector<double>& k, int krows, int kcols,

@@ -1,0 +1,386 @@
+// The separable filter in integer arithmetic, for 8- and 16-bit integer images.
+//
+// Each coefficient is an integer times a power of two (exactly so for derivative kernels and
+// for kernels of halves, quarters, ...; to the nearest 2^-11 for Gaussian smoothing of 8-bit
+// images, with the taps summing to exactly 2^11 so that flat areas stay flat).  Every
+// intermediate sum is then an exact integer, held in 16-bit lanes when its bound allows and in
+// 32-bit lanes otherwise, and the output is the exact sum shifted back with rounding to nearest,
+// ties to even.  The exact kernels are taken only where the float engine's sums are exact too
+// (every bound below 2^24), so both give the same results bit for bit.
+//
+// The column pass comes first: it reads the kernel's rows straight from the source (a ring of
+// rows that stays in the first-level cache), and the row pass then runs on one padded row of
+// column sums, whose margins come from the border map (the column sums of a border column are
+// those of the column it stands for).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "arithm/detail/row_kernels.h"
+#include "core/detail/cpu_targets.h"
+#include "core/detail/depth.h"
+#include "core/detail/parallel.h"
+#include "detail/linear.h"
+
+namespace ovix {
+namespace detail {
+namespace {
+
+// acc (=|+=) c0 * p0 + ... for up to four taps in one sweep.
+template <int N, class S, class W>
+OVIX_CPU_CLONES void add_taps(W* __restrict acc, const S* const* p, const W* c, size_t n, bool first) {
+  const S* __restrict p0 = p[0];
+  const S* __restrict p1 = p[N > 1 ? 1 : 0];
+  const S* __restrict p2 = p[N > 2 ? 2 : 0];
+  const S* __restrict p3 = p[N > 3 ? 3 : 0];
+  const W c0 = c[0], c1 = c[N > 1 ? 1 : 0], c2 = c[N > 2 ? 2 : 0], c3 = c[N > 3 ? 3 : 0];
+  if (first) {
+    for (size_t x = 0; x < n; ++x) {
+      W a = static_cast<W>(c0 * static_cast<W>(p0[x]));
+      if constexpr (N > 1) a = static_cast<W>(a + c1 * static_cast<W>(p1[x]));
+      if constexpr (N > 2) a = static_cast<W>(a + c2 * static_cast<W>(p2[x]));
+      if constexpr (N > 3) a = static_cast<W>(a + c3 * static_cast<W>(p3[x]));
+      acc[x] = a;
+    }
+    return;
+  }
+  for (size_t x = 0; x < n; ++x) {
+    W a = acc[x];
+    a = static_cast<W>(a + c0 * static_cast<W>(p0[x]));
+    if constexpr (N > 1) a = static_cast<W>(a + c1 * static_cast<W>(p1[x]));
+    if constexpr (N > 2) a = static_cast<W>(a + c2 * static_cast<W>(p2[x]));
+    if constexpr (N > 3) a = static_cast<W>(a + c3 * static_cast<W>(p3[x]));
+    acc[x] = a;
+  }
+}
+
+// acc = sum of c[i] * (a[i] +- b[i]) + cm * m: a symmetric kernel (+) or an antisymmetric one
+// (-, no middle tap) of up to seven taps in one sweep, with half the multiplications.
+template <int Pairs, bool Middle, bool Minus, class S, class W>
+OVIX_CPU_CLONES void add_pairs(W* __restrict acc, const S* const* a, const S* const* b, const W* c, const S* m, W cm,
+                               size_t n, int drop) {
+  const W half = static_cast<W>(drop > 0 ? W(1) << (drop - 1) : 0);
+  const S* __restrict a0 = a[0];
+  const S* __restrict b0 = b[0];
+  const S* __restrict a1 = a[Pairs > 1 ? 1 : 0];
+  const S* __restrict b1 = b[Pairs > 1 ? 1 : 0];
+  const S* __restrict a2 = a[Pairs > 2 ? 2 : 0];
+  const S* __restrict b2 = b[Pairs > 2 ? 2 : 0];
+  const S* __restrict mid = m;
+  const W c0 = c[0], c1 = c[Pairs > 1 ? 1 : 0], c2 = c[Pairs > 2 ? 2 : 0];
+  auto term = [](W k, S x, S y) {
+    return static_cast<W>(k * (Minus ? static_cast<W>(x) - static_cast<W>(y) : static_cast<W>(x) + static_cast<W>(y)));
+  };
+  for (size_t x = 0; x < n; ++x) {
+    W v = term(c0, a0[x], b0[x]);
+    if constexpr (Pairs > 1) v = static_cast<W>(v + term(c1, a1[x], b1[x]));
+    if constexpr (Pairs > 2) v = static_cast<W>(v + term(c2, a2[x], b2[x]));
+    if constexpr (Middle) v = static_cast<W>(v + cm * static_cast<W>(mid[x]));
+    acc[x] = static_cast<W>((v + half) >> drop);
+  }
+}
+
+// The row pass of an odd symmetric kernel and the store of its 8-bit results in one sweep:
+// out = (sum of c[i] * (a[i] + b[i]) + cm * m + delta) / 2^shift, rounded as store_shifted does.
+template <int Pairs, class D>
+OVIX_CPU_CLONES void symmetric_row_to_bytes(const int32_t* const* a, const int32_t* const* b, const int32_t* c,
+                                            const int32_t* m, int32_t cm, D* __restrict out, size_t n, int32_t delta,
+                                            int shift) {
+  const int32_t* __restrict a0 = a[0];
+  const int32_t* __restrict b0 = b[0];
+  const int32_t* __restrict a1 = a[Pairs > 1 ? 1 : 0];
+  const int32_t* __restrict b1 = b[Pairs > 1 ? 1 : 0];
+  const int32_t* __restrict a2 = a[Pairs > 2 ? 2 : 0];
+  const int32_t* __restrict b2 = b[Pairs > 2 ? 2 : 0];
+  const int32_t* __restrict mid = m;
+  const int32_t c0 = c[0], c1 = c[Pairs > 1 ? 1 : 0], c2 = c[Pairs > 2 ? 2 : 0];
+  const int32_t below_half = shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0;
+  const int32_t odd = shift > 0 ? 1 : 0;
+  for (size_t x = 0; x < n; ++x) {
+    int32_t v = c0 * (a0[x] + b0[x]) + cm * mid[x] + delta;
+    if constexpr (Pairs > 1) v += c1 * (a1[x] + b1[x]);
+    if constexpr (Pairs > 2) v += c2 * (a2[x] + b2[x]);
+    int32_t r = (v + below_half + ((v >> shift) & odd)) >> shift;
+    r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
+    r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
+    out[x] = static_cast<D>(r);
+  }
+}
+
+template <class W>
+OVIX_CPU_CLONES void drop_bits(W* v, size_t n, int drop) {
+  const W half = static_cast<W>(W(1) << (drop - 1));
+  for (size_t x = 0; x < n; ++x) v[x] = static_cast<W>((v[x] + half) >> drop);
+}
+
+// One pass of a kernel over rows p[0 .. k) (p[i] the row of coefficient c[i]): paired when the
+// kernel is symmetric or antisymmetric and short, tap by tap otherwise.
+template <class S, class W>
+class Pass {
+ public:
+  // Results are divided by 2^drop, rounded (half up).
+  explicit Pass(const std::vector<int64_t>& k, int drop = 0) : k_(k.begin(), k.end()), drop_(drop) {
+    const size_t n = k_.size(), half = n / 2;
+    bool sym = true, anti = true;
+    for (size_t i = 0; i < half; ++i) {
+      sym = sym && k_[i] == k_[n - 1 - i];
+      anti = anti && k_[i] == -k_[n - 1 - i];
+    }
+    anti = anti && (n % 2 == 0 || k_[half] == 0);
+    pairs_ = (sym || anti) && n >= 2 && half <= 3 ? static_cast<int>(half) : 0;
+    minus_ = !sym && anti;
+    middle_ = n % 2 == 1 && k_[half] != 0;
+    for (size_t i = 0; i < n; ++i)
+      if (k_[i] != 0) nonzero_.push_back(i);
+  }
+
+  void operator()(W* acc, const S* const* p, size_t n) const {
+    if (pairs_ > 0) {
+      const size_t k = k_.size();
+      const S* a[3] = {p[0], p[pairs_ > 1 ? 1 : 0], p[pairs_ > 2 ? 2 : 0]};
+      const S* b[3] = {p[k - 1], p[pairs_ > 1 ? k - 2 : k - 1], p[pairs_ > 2 ? k - 3 : k - 1]};
+      const S* m = p[k / 2];
+      const W cm = k_[k / 2];
+      switch (pairs_ * 4 + (middle_ ? 2 : 0) + (minus_ ? 1 : 0)) {
+#define OVIX_PAIRS_CASE(P, M, N) \
+  case P * 4 + M * 2 + N:        \
+    return add_pairs<P, M, N, S, W>(acc, a, b, k_.data(), m, cm, n, drop_);
+        OVIX_PAIRS_CASE(1, 0, 0) OVIX_PAIRS_CASE(1, 1, 0) OVIX_PAIRS_CASE(1, 0, 1)
+        OVIX_PAIRS_CASE(2, 0, 0) OVIX_PAIRS_CASE(2, 1, 0) OVIX_PAIRS_CASE(2, 0, 1)
+        OVIX_PAIRS_CASE(3, 0, 0) OVIX_PAIRS_CASE(3, 1, 0) OVIX_PAIRS_CASE(3, 0, 1)
+#undef OVIX_PAIRS_CASE
+        default:
+          break;
+      }
+    }
+    if (nonzero_.empty()) {
+      std::fill(acc, acc + n, W(0));
+      return;
+    }
+    const S* taps[4];
+    W c[4];
+    for (size_t i = 0; i < nonzero_.size(); i += 4) {
+      const size_t count = std::min<size_t>(4, nonzero_.size() - i);
+      for (size_t j = 0; j < count; ++j) taps[j] = p[nonzero_[i + j]], c[j] = k_[nonzero_[i + j]];
+      switch (count) {
+        case 1:
+          add_taps<1, S, W>(acc, taps, c, n, i == 0);
+          break;
+        case 2:
+          add_taps<2, S, W>(acc, taps, c, n, i == 0);
+          break;
+        case 3:
+          add_taps<3, S, W>(acc, taps, c, n, i == 0);
+          break;
+        default:
+          add_taps<4, S, W>(acc, taps, c, n, i == 0);
+          break;
+      }
+    }
+    if (drop_ > 0) drop_bits<W>(acc, n, drop_);
+  }
+
+  // The pass and store_shifted in one sweep, for odd symmetric kernels in 32-bit lanes with
+  // 8-bit results; false for the others.
+  template <class D>
+  bool store_symmetric(const W* const* p, D* out, size_t n, int32_t delta, int shift) const {
+    if constexpr (std::is_same_v<W, int32_t> && sizeof(D) == 1) {
+      if (pairs_ == 0 || !middle_ || minus_) return false;
+      const size_t k = k_.size();
+      const W* a[3] = {p[0], p[pairs_ > 1 ? 1 : 0], p[pairs_ > 2 ? 2 : 0]};
+      const W* b[3] = {p[k - 1], p[pairs_ > 1 ? k - 2 : k - 1], p[pairs_ > 2 ? k - 3 : k - 1]};
+      switch (pairs_) {
+        case 1:
+          symmetric_row_to_bytes<1, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          return true;
+        case 2:
+          symmetric_row_to_bytes<2, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          return true;
+        default:
+          symmetric_row_to_bytes<3, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::vector<W> k_;
+  std::vector<size_t> nonzero_;
+  int drop_ = 0;
+  int pairs_ = 0;
+  bool middle_ = false, minus_ = false;
+};
+
+// out = (v + delta) / 2^shift, rounded to nearest with ties to even and saturated for integer
+// outputs; exact for float outputs (|v| < 2^24).
+template <class D, class W>
+OVIX_CPU_CLONES void store_shifted(const W* __restrict v, D* __restrict out, size_t n, int32_t delta, int shift) {
+  if constexpr (std::is_floating_point_v<D>) {
+    const float unit = std::ldexp(1.0f, -shift);
+    for (size_t x = 0; x < n; ++x) out[x] = static_cast<D>(static_cast<float>(static_cast<int32_t>(v[x]) + delta) * unit);
+  } else {
+    const int32_t below_half = shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0;
+    const int32_t odd = shift > 0 ? 1 : 0;
+    for (size_t x = 0; x < n; ++x) {
+      const int32_t s = static_cast<int32_t>(v[x]) + delta;
+      int32_t r = (s + below_half + ((s >> shift) & odd)) >> shift;
+      r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
+      r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
+      out[x] = static_cast<D>(r);
+    }
+  }
+}
+
+// The coefficients as integers over 2^shift, the smallest shift (up to 24) that makes every one
+// whole; false when there is none.
+bool exact_integers(const std::vector<double>& k, std::vector<int64_t>& out, int& shift) {
+  for (shift = 0; shift <= 24; ++shift) {
+    bool whole = true;
+    for (double v : k) {
+      const double s = std::ldexp(v, shift);
+      if (!(std::abs(s) < 0x1p30) || s != std::nearbyint(s)) {
+        whole = false;
+        break;
+      }
+    }
+    if (whole) {
+      out.clear();
+      for (double v : k) out.push_back(static_cast<int64_t>(std::ldexp(v, shift)));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Smoothing taps (positive, summing to 1) to the nearest 2^-bits, summing to exactly 2^bits: the
+// rounding remainder goes to the middle tap, which keeps a symmetric kernel symmetric.
+bool round_smoothing_taps(const std::vector<double>& k, int bits, std::vector<int64_t>& out) {
+  double sum = 0;
+  for (double v : k) {
+    if (!(v >= 0)) return false;
+    sum += v;
+  }
+  if (std::abs(sum - 1) > 1e-9) return false;
+  out.clear();
+  int64_t total = 0;
+  for (double v : k) {
+    out.push_back(static_cast<int64_t>(std::nearbyint(std::ldexp(v, bits))));
+    total += out.back();
+  }
+  out[out.size() / 2] += (int64_t{1} << bits) - total;
+  return out[out.size() / 2] >= 0;
+}
+
+int64_t abs_sum(const std::vector<int64_t>& k) {
+  int64_t s = 0;
+  for (int64_t v : k) s += v < 0 ? -v : v;
+  return s;
+}
+
+struct FixedPlan {
+  std::vector<int64_t> kx, ky;
+  int shift = 0;          // of the results
+  int column_drop = 0;    // bits dropped from the column sums (rounded)
+  int64_t delta = 0;
+  bool narrow = false;  // every intermediate fits 16-bit lanes
+};
+
+bool plan_fixed(const Mat& src, int ddepth, const SeparableSpec& spec, FixedPlan& plan) {
+  const int sd = src.depth();
+  if (sd != OV_8U && sd != OV_8S && sd != OV_16U && sd != OV_16S) return false;
+  if (ddepth == OV_64F || ddepth == OV_16F || spec.squares) return false;
+  const int64_t largest = sd == OV_8U ? 255 : sd == OV_8S ? 128 : sd == OV_16U ? 65535 : 32768;
+  int sx = 0, sy = 0;
+  int64_t limit = int64_t{1} << 24;  // the float engine's sums are exact below it
+  if (!exact_integers(spec.kx, plan.kx, sx) || !exact_integers(spec.ky, plan.ky, sy)) {
+    // Rounded taps: 2^-16 steps down the columns, whose sums are rounded to 2^-8 before the
+    // 2^-15 steps along the rows, so that every sum fits 32-bit lanes.  The results stay within
+    // 0.01 of the exact means; taken for 8-bit smoothing only.
+    if (!spec.rounded_smoothing || (sd != OV_8U && sd != OV_8S) || ddepth != sd) return false;
+    if (!round_smoothing_taps(spec.kx, 15, plan.kx) || !round_smoothing_taps(spec.ky, 16, plan.ky)) return false;
+    sx = 15;
+    sy = 16;
+    plan.column_drop = 8;
+    limit = int64_t{1} << 31;
+  }
+  plan.shift = sx + sy - plan.column_drop;
+  const double delta = std::ldexp(spec.delta, plan.shift);
+  if (!(std::abs(delta) < 0x1p24) || delta != std::nearbyint(delta)) return false;
+  plan.delta = static_cast<int64_t>(delta);
+  const int64_t column = largest * abs_sum(plan.ky);
+  const int64_t dropped = plan.column_drop > 0 ? (column + (int64_t{1} << (plan.column_drop - 1))) >> plan.column_drop : column;
+  const int64_t bound = dropped * abs_sum(plan.kx);
+  const int64_t half = plan.shift > 0 ? int64_t{1} << (plan.shift - 1) : 0;  // added when rounding
+  if (column >= limit || bound + std::abs(plan.delta) + half >= limit) return false;
+  plan.narrow = bound < (int64_t{1} << 15);
+  return true;
+}
+
+template <class S, class W, class D>
+void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableSpec& spec, Point anchor) {
+  const int kw = static_cast<int>(plan.kx.size()), kh = static_cast<int>(plan.ky.size());
+  const BorderMap xmap(src.cols, kw, anchor.x, spec.border, "ovix::separable_filter2d");
+  const BorderMap ymap(src.rows, kh, anchor.y, spec.border, "ovix::separable_filter2d");
+  const size_t cn = static_cast<size_t>(src.channels());
+  const size_t width = static_cast<size_t>(src.cols) * cn;
+  const Pass<S, W> columns(plan.ky, plan.column_drop);
+  const Pass<W, W> along_rows(plan.kx);
+  const std::vector<S> zeros(width, S(0));  // a constant border row
+
+  auto band = [&](int y0, int y1) {
+    std::vector<W> padded(xmap.map.size() * cn), acc(width);
+    W* middle = padded.data() + static_cast<size_t>(xmap.before) * cn;
+    std::vector<const S*> rows(static_cast<size_t>(kh));
+    std::vector<const W*> taps(static_cast<size_t>(kw));
+    for (int j = 0; j < kw; ++j) taps[static_cast<size_t>(j)] = padded.data() + static_cast<size_t>(j) * cn;
+    for (int y = y0; y < y1; ++y) {
+      for (int i = 0; i < kh; ++i) {
+        const int sy = ymap[y + i];
+        rows[static_cast<size_t>(i)] =
+            sy < 0 ? zeros.data() : reinterpret_cast<const S*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
+      }
+      columns(middle, rows.data(), width);
+      fill_margins(padded.data(), xmap, static_cast<int>(cn), W(0));
+      D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      if (along_rows.store_symmetric(taps.data(), out, width, static_cast<int32_t>(plan.delta), plan.shift)) continue;
+      along_rows(acc.data(), taps.data(), width);
+      store_shifted<D, W>(acc.data(), out, width, static_cast<int32_t>(plan.delta), plan.shift);
+    }
+  };
+  run_row_bands(src.rows, width * (sizeof(S) * static_cast<size_t>(kh) + sizeof(W) * 2), RowBandFn(band));
+}
+
+}  // namespace
+
+bool separable_filter_fixed(const Mat& src, Mat& dst, const SeparableSpec& spec, Point anchor) {
+  FixedPlan plan;
+  if (!plan_fixed(src, dst.depth(), spec, plan)) return false;
+  return visit_depth(src.depth(), [&](auto stag) {
+    using S = typename decltype(stag)::type;
+    if constexpr (std::is_integral_v<S> && sizeof(S) <= 2) {
+      return visit_depth(dst.depth(), [&](auto dtag) {
+        using D = typename decltype(dtag)::type;
+        if constexpr ((std::is_integral_v<D> && sizeof(D) <= 4) || std::is_same_v<D, float>) {
+          if (plan.narrow) {
+            run_fixed<S, int16_t, D>(src, dst, plan, spec, anchor);
+          } else {
+            run_fixed<S, int32_t, D>(src, dst, plan, spec, anchor);
+          }
+          return true;
+        } else {
+          return false;
+        }
+      });
+    } else {
+      return false;
+    }
+  });
+}
+
+}  // namespace detail
+}  // namespace ovix
