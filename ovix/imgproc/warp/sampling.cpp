@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "core/detail/depth.h"
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/warp/detail/sampler.h"
@@ -170,23 +172,49 @@ namespace {
 // the integer tap positions far from overflow.
 constexpr double kFar = 1 << 28;
 
-// Tap weights of one axis for fraction t; K taps starting at floor(x) - (K / 2 - 1).
-template <int K, class W>
-inline void tap_weights(W t, W* w) {
-  if constexpr (K == 1) {
-    w[0] = 1;
-  } else if constexpr (K == 2) {
-    w[0] = 1 - t;
-    w[1] = t;
-  } else {
-    const W a = W(-0.5), u = t + 1, s = 1 - t;
-    w[0] = ((a * u - 5 * a) * u + 8 * a) * u - 4 * a;
-    w[1] = ((a + 2) * t - (a + 3)) * t * t + 1;
-    w[2] = ((a + 2) * s - (a + 3)) * s * s + 1;
-    w[3] = 1 - w[0] - w[1] - w[2];
-  }
+// v clamped to [-kFar, kFar]; a position without a source (none) goes to -kFar, where every tap
+// is outside.
+inline double clamp_far(double v, bool none) { return none ? -kFar : (v < -kFar ? -kFar : (v > kFar ? kFar : v)); }
+
+template <class W>
+std::vector<W> border_values(const Scalar& value, int cn) {
+  std::vector<W> b(static_cast<size_t>(cn));
+  for (int c = 0; c < cn; ++c) b[static_cast<size_t>(c)] = static_cast<W>(c < 4 ? value[c] : 0.0);
+  return b;
 }
 
+// The pixel of the K x K taps starting at (ix, iy) with weights wx, wy when some of them leave
+// the image: each tap goes through the border mode (acc: cn scratch accumulators).
+template <class T, int K, class W>
+void blend_outside(const Mat& src, int border, const W* bval, int ix, int iy, const W* wx, const W* wy, T* out,
+                   W* acc) {
+  const int rows = src.rows, cols = src.cols, cn = src.channels();
+  if (border == kBorderConstant && (ix + K <= 0 || ix >= cols || iy + K <= 0 || iy >= rows)) {
+    for (int c = 0; c < cn; ++c) out[c] = store<T>(bval[c]);  // every tap reads the value
+    return;
+  }
+  int sx[K], sy[K];
+  for (int i = 0; i < K; ++i) {
+    sx[i] = border_interpolate(ix + i, cols, static_cast<BorderTypes>(border));
+    sy[i] = border_interpolate(iy + i, rows, static_cast<BorderTypes>(border));
+  }
+  std::fill(acc, acc + cn, W(0));
+  for (int j = 0; j < K; ++j) {
+    for (int i = 0; i < K; ++i) {
+      const W w = wy[j] * wx[i];
+      if (sx[i] < 0 || sy[j] < 0) {
+        for (int c = 0; c < cn; ++c) acc[c] += w * bval[c];
+      } else {
+        const T* p = reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy[j]) * src.step.p[0]) +
+                     static_cast<size_t>(sx[i]) * cn;
+        for (int c = 0; c < cn; ++c) acc[c] += w * load<W>(p[c]);
+      }
+    }
+  }
+  for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[c]);
+}
+
+// Linear and cubic taps in the float (or double) arithmetic of the depth.
 template <class T, int K>
 void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0, int y1) {
   using W = Acc<T>;
@@ -194,8 +222,7 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   const size_t sstep = src.step.p[0];
   const bool transparent = border == kBorderTransparent;
   std::vector<double> xs(static_cast<size_t>(dcols)), ys(static_cast<size_t>(dcols));
-  std::vector<W> bval(static_cast<size_t>(cn));
-  for (int c = 0; c < cn; ++c) bval[static_cast<size_t>(c)] = static_cast<W>(c < 4 ? value[c] : 0.0);
+  const std::vector<W> bval = border_values<W>(value, cn);
   std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(dcols)), fys(static_cast<size_t>(dcols));
   std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
   std::vector<unsigned char> none_at(static_cast<size_t>(dcols));
@@ -203,15 +230,14 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   for (int y = y0; y < y1; ++y) {
     coords(y, dcols, xs.data(), ys.data());
     T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-    constexpr int kLead = K == 1 ? 0 : K / 2 - 1;  // taps before the one at floor(position)
+    constexpr int kLead = K / 2 - 1;  // taps before the one at floor(position)
     // First the tap positions and fractions of the whole row (a loop without branches that the
     // compiler vectorises), then the gathers.
     for (int x = 0; x < dcols; ++x) {
       const double fxd = xs[static_cast<size_t>(x)], fyd = ys[static_cast<size_t>(x)];
       const bool none = fxd != fxd || fyd != fyd;
       none_at[static_cast<size_t>(x)] = none;
-      const double cx = none ? -kFar : (fxd < -kFar ? -kFar : (fxd > kFar ? kFar : fxd)) + (K == 1 ? 0.5 : 0.0);
-      const double cy = none ? -kFar : (fyd < -kFar ? -kFar : (fyd > kFar ? kFar : fyd)) + (K == 1 ? 0.5 : 0.0);
+      const double cx = clamp_far(fxd, none), cy = clamp_far(fyd, none);
       const int flx = floor_int(cx), fly = floor_int(cy);
       ixs[static_cast<size_t>(x)] = flx - kLead;
       iys[static_cast<size_t>(x)] = fly - kLead;
@@ -238,28 +264,112 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
         continue;
       }
       if (transparent) continue;  // a tap outside the image: the pixel keeps its value
-      if (border == kBorderConstant && (ix + K <= 0 || ix >= cols || iy + K <= 0 || iy >= rows)) {
-        for (int c = 0; c < cn; ++c) out[c] = store<T>(bval[static_cast<size_t>(c)]);  // every tap reads the value
-        continue;
-      }
-      int sx[K], sy[K];
-      for (int i = 0; i < K; ++i) {
-        sx[i] = border_interpolate(ix + i, cols, static_cast<BorderTypes>(border));
-        sy[i] = border_interpolate(iy + i, rows, static_cast<BorderTypes>(border));
-      }
-      std::fill(acc.begin(), acc.end(), W(0));
-      for (int j = 0; j < K; ++j) {
-        for (int i = 0; i < K; ++i) {
-          const W w = wy[j] * wx[i];
-          if (sx[i] < 0 || sy[j] < 0) {
-            for (int c = 0; c < cn; ++c) acc[static_cast<size_t>(c)] += w * bval[static_cast<size_t>(c)];
-          } else {
-            const T* p = row_of(sy[j]) + static_cast<size_t>(sx[i]) * cn;
-            for (int c = 0; c < cn; ++c) acc[static_cast<size_t>(c)] += w * load<W>(p[c]);
-          }
+      blend_outside<T, K>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
+    }
+  }
+}
+
+// Nearest taps: every destination element is a copy of a source element, found through the
+// border mode, or the border value (`constant`, one element); E moves an element (void: esz
+// bytes through memcpy).
+template <class E>
+void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const CoordRowFn& coords,
+                  int y0, int y1) {
+  const int rows = src.rows, cols = src.cols, dcols = dst.cols;
+  const size_t esz = src.elem_size(), sstep = src.step.p[0];
+  const bool transparent = border == kBorderTransparent;
+  std::vector<double> xs(static_cast<size_t>(dcols)), ys(static_cast<size_t>(dcols));
+  std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
+  std::vector<unsigned char> none_at(static_cast<size_t>(dcols));
+  const auto put = [&](unsigned char* to, const unsigned char* from) {
+    if constexpr (std::is_void_v<E>) {
+      std::memcpy(to, from, esz);
+    } else {
+      std::memcpy(to, from, sizeof(E));
+    }
+  };
+  for (int y = y0; y < y1; ++y) {
+    coords(y, dcols, xs.data(), ys.data());
+    for (int x = 0; x < dcols; ++x) {
+      const double fxd = xs[static_cast<size_t>(x)], fyd = ys[static_cast<size_t>(x)];
+      const bool none = fxd != fxd || fyd != fyd;
+      none_at[static_cast<size_t>(x)] = none;
+      ixs[static_cast<size_t>(x)] = floor_int(clamp_far(fxd, none) + 0.5);
+      iys[static_cast<size_t>(x)] = floor_int(clamp_far(fyd, none) + 0.5);
+    }
+    unsigned char* out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    for (int x = 0; x < dcols; ++x, out += esz) {
+      int ix = ixs[static_cast<size_t>(x)], iy = iys[static_cast<size_t>(x)];
+      if (static_cast<unsigned>(ix) >= static_cast<unsigned>(cols) ||
+          static_cast<unsigned>(iy) >= static_cast<unsigned>(rows)) {
+        if (transparent) continue;
+        ix = border_interpolate(ix, cols, static_cast<BorderTypes>(border));
+        iy = border_interpolate(iy, rows, static_cast<BorderTypes>(border));
+        if (ix < 0 || iy < 0) {
+          put(out, constant);
+          continue;
         }
       }
-      for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[static_cast<size_t>(c)]);
+      put(out, src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * esz);
+    }
+  }
+}
+
+// The first tap and the fraction in 1/kCoordOne of a pixel of each position of a row
+// (positions as in sample_band).  A loop without branches, vectorised where the CPU allows.
+OVIX_CPU_CLONES void fixed_positions(const double* xs, const double* ys, int n, int* ix, int* iy, int* fx, int* fy,
+                                     unsigned char* none_at) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool none = x != x || y != y;
+    none_at[i] = none;
+    const double cx = clamp_far(x, none), cy = clamp_far(y, none);
+    const int flx = floor_int(cx), fly = floor_int(cy);
+    // The fraction rounds to [0, kCoordOne]; a full pixel moves on to the next tap.
+    const int qx = static_cast<int>((cx - flx) * kCoordOne + 0.5), qy = static_cast<int>((cy - fly) * kCoordOne + 0.5);
+    ix[i] = flx + (qx >> kCoordBits);
+    iy[i] = fly + (qy >> kCoordBits);
+    fx[i] = qx & (kCoordOne - 1);
+    fy[i] = qy & (kCoordOne - 1);
+  }
+}
+
+// The bilinear blend of 8-bit taps a b (upper row) c d with fractions u, v in 1/kCoordOne.
+inline uint8_t blend_u8(int a, int b, int c, int d, int u, int v) {
+  const int top = a * kCoordOne + (b - a) * u, bottom = c * kCoordOne + (d - c) * u;
+  return static_cast<uint8_t>(round_shift(top * kCoordOne + (bottom - top) * v, 2 * kCoordBits));
+}
+
+// Linear taps of 8-bit images in fixed point (see sampler.h); CN is the channel count, 0 when
+// it is only known at run time.  Pixels whose taps leave the image take the float arithmetic
+// at the same (rounded) position.
+template <int CN>
+void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0,
+                    int y1) {
+  const int rows = src.rows, cols = src.cols, cn = CN ? CN : src.channels(), dcols = dst.cols;
+  const size_t sstep = src.step.p[0], n = static_cast<size_t>(dcols);
+  const bool transparent = border == kBorderTransparent;
+  std::vector<double> xs(n), ys(n);
+  std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
+  std::vector<unsigned char> none_at(n);
+  const std::vector<float> bval = border_values<float>(value, cn);
+  std::vector<float> acc(static_cast<size_t>(cn));
+  const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
+  for (int y = y0; y < y1; ++y) {
+    coords(y, dcols, xs.data(), ys.data());
+    fixed_positions(xs.data(), ys.data(), dcols, ixs.data(), iys.data(), fxs.data(), fys.data(), none_at.data());
+    uint8_t* out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    for (size_t x = 0; x < n; ++x, out += cn) {
+      const int ix = ixs[x], iy = iys[x], u = fxs[x], v = fys[x];
+      if (static_cast<unsigned>(ix) < xlim && static_cast<unsigned>(iy) < ylim) {
+        const uint8_t* p = src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * cn;
+        for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + sstep], p[c + sstep + cn], u, v);
+        continue;
+      }
+      if (transparent) continue;  // a tap outside the image: the pixel keeps its value
+      const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
+      const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
+      blend_outside<uint8_t, 2>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
     }
   }
 }
@@ -293,12 +403,41 @@ void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& 
                  const char* func) {
   check_sampling_modes(inter, border, func);
   const size_t bytes_per_row = static_cast<size_t>(dst.cols) * dst.elem_size() * (inter == kInterCubic ? 16 : 4);
+  if (inter == kInterNearest) {
+    // The border value as one element of the depth.
+    std::vector<unsigned char> constant(src.elem_size());
+    visit_depth(src.depth(), [&](auto tag) {
+      using T = typename decltype(tag)::type;
+      T* c = reinterpret_cast<T*>(constant.data());
+      for (int k = 0; k < src.channels(); ++k) c[k] = store<T>(static_cast<Acc<T>>(k < 4 ? value[k] : 0.0));
+    });
+    visit_elem_size(src.elem_size(), [&](auto tag) {
+      using E = typename decltype(tag)::type;
+      auto band = [&](int y0, int y1) { nearest_band<E>(src, dst, border, constant.data(), coords, y0, y1); };
+      run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
+    });
+    return;
+  }
+  if (inter == kInterLinear && src.depth() == OV_8U) {
+    auto band = [&](int y0, int y1) {
+      switch (src.channels()) {
+        case 1:
+          return linear_u8_band<1>(src, dst, border, value, coords, y0, y1);
+        case 3:
+          return linear_u8_band<3>(src, dst, border, value, coords, y0, y1);
+        case 4:
+          return linear_u8_band<4>(src, dst, border, value, coords, y0, y1);
+        default:
+          return linear_u8_band<0>(src, dst, border, value, coords, y0, y1);
+      }
+    };
+    run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
+    return;
+  }
   visit_depth(src.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     auto band = [&](int y0, int y1) {
-      if (inter == kInterNearest) {
-        sample_band<T, 1>(src, dst, border, value, coords, y0, y1);
-      } else if (inter == kInterLinear) {
+      if (inter == kInterLinear) {
         sample_band<T, 2>(src, dst, border, value, coords, y0, y1);
       } else {
         sample_band<T, 4>(src, dst, border, value, coords, y0, y1);
