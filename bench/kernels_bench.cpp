@@ -294,16 +294,19 @@ void BM_vips_erode_rect_15x15(benchmark::State& state) {
   vips_morph_case(state, 15, VIPS_OPERATION_MORPHOLOGY_ERODE);
 }
 
-void BM_vips_resize_linear_1024_to_4096(benchmark::State& state) {
+// 1024x1024 to 4096x4096 with the given kernel.
+void vips_upscale_case(benchmark::State& state, VipsKernel kernel) {
   const ovix::Mat small = noise(1024, 1024, OV_8UC1);
   VipsImage* in = vips_view(small);
   run_case(state, gray().total(), [&] {
     VipsImage* out = nullptr;
-    if (vips_resize(in, &out, 4.0, "kernel", VIPS_KERNEL_LINEAR, nullptr)) vips_error_exit(nullptr);
+    if (vips_resize(in, &out, 4.0, "kernel", kernel, nullptr)) vips_error_exit(nullptr);
     vips_finish(out);
   });
   g_object_unref(in);
 }
+
+void BM_vips_resize_linear_1024_to_4096(benchmark::State& state) { vips_upscale_case(state, VIPS_KERNEL_LINEAR); }
 
 void BM_vips_warp_affine_linear(benchmark::State& state) {
   const double a = 0.3, c = std::cos(a), s = std::sin(a);
@@ -324,16 +327,7 @@ void BM_vips_resize_linear_4096_to_1024(benchmark::State& state) {
   });
 }
 
-void BM_vips_resize_nearest_1024_to_4096(benchmark::State& state) {
-  const ovix::Mat small = noise(1024, 1024, OV_8UC1);
-  VipsImage* in = vips_view(small);
-  run_case(state, gray().total(), [&] {
-    VipsImage* out = nullptr;
-    if (vips_resize(in, &out, 4.0, "kernel", VIPS_KERNEL_NEAREST, nullptr)) vips_error_exit(nullptr);
-    vips_finish(out);
-  });
-  g_object_unref(in);
-}
+void BM_vips_resize_nearest_1024_to_4096(benchmark::State& state) { vips_upscale_case(state, VIPS_KERNEL_NEAREST); }
 
 // vips_mapim with the map of BM_remap_linear as a two-band float image.
 void BM_vips_remap_linear(benchmark::State& state) {

@@ -113,6 +113,12 @@ class CoordRowFn {
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func);
 
+// sample_rows at the positions of an affine map m (2x3, row-major): destination pixel (x, y)
+// samples source position (m[0] x + m[1] y + m[2], m[3] x + m[4] y + m[5]).  8-bit linear taps
+// step the positions along each row in fixed point.
+void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
+                   const char* func);
+
 // The bilinear blend of the four neighbours p00 p01 (upper row) and p10 p11 at fractions (u, v):
 // the one arithmetic form of every double bilinear tap of the library.
 inline double bilinear_blend(double p00, double p01, double p10, double p11, double u, double v) {
