@@ -189,17 +189,42 @@ void BM_warp_perspective_linear(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::warp_perspective(gray(), dst, m, gray().size()); });
 }
 
-void BM_remap_linear(benchmark::State& state) {
-  ovix::Mat map(kSide, kSide, OV_32FC2);
-  for (int y = 0; y < kSide; ++y) {
-    float* row = reinterpret_cast<float*>(map.ptr(y));
-    for (int x = 0; x < kSide; ++x) {
-      row[2 * x] = 0.95f * x + 0.1f * y + 3.25f;
-      row[2 * x + 1] = -0.1f * x + 0.95f * y + 200.5f;
+const ovix::Mat& remap_map() {
+  static const ovix::Mat map = [] {
+    ovix::Mat m(kSide, kSide, OV_32FC2);
+    for (int y = 0; y < kSide; ++y) {
+      float* row = reinterpret_cast<float*>(m.ptr(y));
+      for (int x = 0; x < kSide; ++x) {
+        row[2 * x] = 0.95f * x + 0.1f * y + 3.25f;
+        row[2 * x + 1] = -0.1f * x + 0.95f * y + 200.5f;
+      }
     }
-  }
+    return m;
+  }();
+  return map;
+}
+
+void BM_remap_linear(benchmark::State& state) {
   ovix::Mat dst;
-  run_case(state, gray().total(), [&] { ovix::remap(gray(), dst, map, ovix::Mat()); });
+  run_case(state, gray().total(), [&] { ovix::remap(gray(), dst, remap_map(), ovix::Mat()); });
+}
+
+void BM_resize_linear_4096_to_1024(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::resize(gray(), dst, ovix::Size(1024, 1024)); });
+}
+
+void BM_resize_nearest_1024_to_4096(benchmark::State& state) {
+  const ovix::Mat small = noise(1024, 1024, OV_8UC1);
+  ovix::Mat dst;
+  run_case(state, gray().total(),
+           [&] { ovix::resize(small, dst, ovix::Size(kSide, kSide), 0, 0, ovix::kInterNearest); });
+}
+
+void BM_warp_affine_nearest(benchmark::State& state) {
+  const ovix::Mat m = rotation();
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::warp_affine(gray(), dst, m, gray().size(), ovix::kInterNearest); });
 }
 
 void color_case(benchmark::State& state, ovix::ColorConversionCodes code) {
@@ -288,16 +313,19 @@ void BM_vips_erode_rect_15x15(benchmark::State& state) {
   vips_morph_case(state, 15, VIPS_OPERATION_MORPHOLOGY_ERODE);
 }
 
-void BM_vips_resize_linear_1024_to_4096(benchmark::State& state) {
+// 1024x1024 to 4096x4096 with the given kernel.
+void vips_upscale_case(benchmark::State& state, VipsKernel kernel) {
   const ovix::Mat small = noise(1024, 1024, OV_8UC1);
   VipsImage* in = vips_view(small);
   run_case(state, gray().total(), [&] {
     VipsImage* out = nullptr;
-    if (vips_resize(in, &out, 4.0, "kernel", VIPS_KERNEL_LINEAR, nullptr)) vips_error_exit(nullptr);
+    if (vips_resize(in, &out, 4.0, "kernel", kernel, nullptr)) vips_error_exit(nullptr);
     vips_finish(out);
   });
   g_object_unref(in);
 }
+
+void BM_vips_resize_linear_1024_to_4096(benchmark::State& state) { vips_upscale_case(state, VIPS_KERNEL_LINEAR); }
 
 void BM_vips_warp_affine_linear(benchmark::State& state) {
   const double a = 0.3, c = std::cos(a), s = std::sin(a);
@@ -310,6 +338,28 @@ void BM_vips_warp_affine_linear(benchmark::State& state) {
     g_object_unref(bilinear);
     return r;
   });
+}
+
+void BM_vips_resize_linear_4096_to_1024(benchmark::State& state) {
+  run_vips(state, gray(), [](VipsImage* in, VipsImage** out) {
+    return vips_resize(in, out, 0.25, "kernel", VIPS_KERNEL_LINEAR, nullptr);
+  });
+}
+
+void BM_vips_resize_nearest_1024_to_4096(benchmark::State& state) { vips_upscale_case(state, VIPS_KERNEL_NEAREST); }
+
+// vips_mapim with the map of BM_remap_linear as a two-band float image.
+void BM_vips_remap_linear(benchmark::State& state) {
+  const ovix::Mat& map = remap_map();
+  VipsImage* index = vips_image_new_from_memory(map.data, map.total() * map.elem_size(), map.cols, map.rows, 2,
+                                                VIPS_FORMAT_FLOAT);
+  run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) {
+    VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
+    const int r = vips_mapim(in, out, index, "interpolate", bilinear, nullptr);
+    g_object_unref(bilinear);
+    return r;
+  });
+  g_object_unref(index);
 }
 
 void BM_vips_bgr_to_hsv(benchmark::State& state) {
@@ -368,6 +418,12 @@ KERNEL_BENCH(BM_warp_affine_linear);
 KERNEL_BENCH(BM_vips_warp_affine_linear);
 KERNEL_BENCH(BM_warp_perspective_linear);
 KERNEL_BENCH(BM_remap_linear);
+KERNEL_BENCH(BM_vips_remap_linear);
+KERNEL_BENCH(BM_resize_linear_4096_to_1024);
+KERNEL_BENCH(BM_vips_resize_linear_4096_to_1024);
+KERNEL_BENCH(BM_resize_nearest_1024_to_4096);
+KERNEL_BENCH(BM_vips_resize_nearest_1024_to_4096);
+KERNEL_BENCH(BM_warp_affine_nearest);
 KERNEL_BENCH(BM_bgr_to_gray);
 KERNEL_BENCH(BM_vips_bgr_to_gray);
 KERNEL_BENCH(BM_bgr_to_hsv);

@@ -59,6 +59,11 @@ mblobs = mat_from(blobs)
 pts = rng.uniform(-1, 1, (1000000, 2)).astype(np.float32)
 mpts, hull_out = mat_from(pts.reshape(-1, 1, 2)), P.Mat()
 
+# The map of kernels_bench's remap case: a slight rotation and shift.
+remap_y, remap_x = np.mgrid[0:4096, 0:4096].astype(np.float32)
+remap_x, remap_y = 0.95 * remap_x + 0.1 * remap_y + 3.25, -0.1 * remap_x + 0.95 * remap_y + 200.5
+mmap = mat_from(np.dstack([remap_x, remap_y]).astype(np.float32))
+
 cases = [
     ("gaussian 5x5", lambda: P.gaussian_blur(m, d, P.OvSize(5, 5), 1.1), "scipy correlate1d x2",
      lambda: ndimage.correlate1d(ndimage.correlate1d(a, g5, 0, mode="mirror"), g5, 1, mode="mirror")),
@@ -83,6 +88,12 @@ cases = [
      "skimage warp order 1",
      (lambda: sktransform.warp(a, sktransform.ProjectiveTransform(np.linalg.inv(persp)), order=1,
                                preserve_range=True)) if sktransform else None),
+    ("resize 4096->1024 linear", lambda: P.resize(m, d, P.OvSize(1024, 1024)), "scipy zoom order 1",
+     lambda: ndimage.zoom(a, 0.25, order=1, grid_mode=True, mode="nearest")),
+    ("resize 1024->4096 nearest", lambda: P.resize(ms, d, P.OvSize(4096, 4096), 0, 0, P.kInterNearest),
+     "scipy zoom order 0", lambda: ndimage.zoom(small, 4, order=0, grid_mode=True, mode="nearest")),
+    ("remap linear", lambda: P.remap(m, d, mmap, P.Mat(), P.kInterLinear), "scipy map_coordinates 1",
+     lambda: ndimage.map_coordinates(a, [remap_y, remap_x], order=1)),
     ("bgr to hsv", lambda: P.cvt_color(m3, d, P.kColorBGR2HSV), "skimage rgb2hsv",
      (lambda: skcolor.rgb2hsv(a3)) if skcolor else None),
     ("bgr to lab", lambda: P.cvt_color(m3, d, P.kColorBGR2Lab), "skimage rgb2lab",

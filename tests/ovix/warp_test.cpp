@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/detail/depth.h"
@@ -45,20 +48,23 @@ T at(const Mat& m, int r, int c) {
 }
 
 TEST(Warp, ResultsDoNotDependOnTheThreadCount) {
-  const Mat src = random_image(300, 280, OV_8UC3, 1);
+  const Mat src = random_image(300, 280, OV_8UC3, 1), gray = random_image(301, 279, OV_8UC1, 1);
   const Mat m = mat64(2, 3, {0.9, 0.2, 5.5, -0.15, 1.1, 3.25});
   const int saved = ovix::get_num_threads();
   std::vector<Mat> outs;
   for (int threads : {1, 3, 8}) {
     ovix::set_num_threads(threads);
-    Mat a, b, c;
+    Mat a, b, c, d, e, f;
     ovix::warp_affine(src, a, m, Size(260, 310), ovix::kInterCubic, ovix::kBorderReflect);
     ovix::resize(src, b, Size(1000, 900), 0, 0, ovix::kInterLinear);
     ovix::copy_make_border(src, c, 5, 6, 7, 8, ovix::kBorderWrap);
-    outs.insert(outs.end(), {a, b, c});
+    ovix::warp_affine(gray, d, m, Size(261, 311), ovix::kInterLinear, ovix::kBorderWrap);
+    ovix::resize(gray, e, Size(97, 1001), 0, 0, ovix::kInterNearest);
+    ovix::resize(gray, f, Size(133, 71), 0, 0, ovix::kInterLinear);
+    outs.insert(outs.end(), {a, b, c, d, e, f});
   }
   ovix::set_num_threads(saved);
-  for (size_t i = 3; i < outs.size(); ++i) EXPECT_TRUE(same(outs[i], outs[i % 3])) << i;
+  for (size_t i = 6; i < outs.size(); ++i) EXPECT_TRUE(same(outs[i], outs[i % 6])) << i;
 }
 
 TEST(Warp, IdentityKeepsEveryDepth) {
@@ -104,6 +110,149 @@ TEST(Warp, PerspectiveHorizonReadsTheBorder) {
   EXPECT_EQ(at<uint8_t>(dst, 2, 0), at<uint8_t>(src, 2, 0));
   EXPECT_THROW(ovix::warp_perspective(src, dst, mat64(3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}), Size(4, 4)),
                ovix::exceptions::ArgumentsError);
+}
+
+// 8-bit linear taps run in fixed point, nearest taps copy elements; the float taps of the same
+// image in 32F (64F for nearest) are their reference.
+constexpr int kBorders[] = {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect, ovix::kBorderWrap,
+                            ovix::kBorderReflect101, ovix::kBorderTransparent};
+
+Mat in_depth(const Mat& m, int depth) {
+  Mat out;
+  m.convert_to(out, depth);
+  return out;
+}
+
+// The largest difference between two images of one size and type, and the share of equal elements.
+std::pair<double, double> difference(const Mat& a, const Mat& b) {
+  EXPECT_TRUE(a.rows == b.rows && a.cols == b.cols && a.type() == b.type());
+  const Mat da = in_depth(a, OV_64F), db = in_depth(b, OV_64F);
+  double worst = 0, equal = 0;
+  const size_t n = static_cast<size_t>(a.cols) * a.channels();
+  for (int r = 0; r < a.rows; ++r) {
+    for (size_t i = 0; i < n; ++i) {
+      const double d = std::abs(reinterpret_cast<const double*>(da.ptr(r))[i] - reinterpret_cast<const double*>(db.ptr(r))[i]);
+      worst = std::max(worst, d);
+      equal += d == 0;
+    }
+  }
+  return {worst, equal / (static_cast<double>(n) * a.rows)};
+}
+
+// A map of random positions reaching a little beyond the image, with a NaN here and there.
+Mat random_map(int rows, int cols, Size image, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> ux(-3.0f, image.width + 2.0f), uy(-3.0f, image.height + 2.0f);
+  Mat map(rows, cols, OV_32FC2);
+  for (int r = 0; r < rows; ++r) {
+    float* p = reinterpret_cast<float*>(map.ptr(r));
+    for (int c = 0; c < cols; ++c) {
+      p[2 * c] = rng() % 23 == 0 ? std::numeric_limits<float>::quiet_NaN() : ux(rng);
+      p[2 * c + 1] = uy(rng);
+    }
+  }
+  return map;
+}
+
+TEST(FixedPointTaps, LinearEightBitStaysWithinOneOfTheFloatTaps) {
+  const Size shapes[] = {{1, 1}, {9, 1}, {1, 7}, {2, 2}, {37, 13}, {61, 40}};
+  const Mat m = mat64(2, 3, {0.93, -0.31, 2.3, 0.29, 1.07, -1.6});
+  for (const Size shape : shapes) {
+    for (int cn : {1, 2, 3, 4}) {
+      const Mat src = random_image(shape.height, shape.width, OV_MAKETYPE(OV_8U, cn), 11);
+      const Mat src32 = in_depth(src, OV_32F);
+      const Mat map = random_map(7, 45, shape, 12);
+      for (int border : kBorders) {
+        const auto b = static_cast<ovix::BorderTypes>(border);
+        const Scalar value(17.5, 250, 3, 90);
+        // transparent pixels keep what dst held: both start from the same image
+        Mat warped = Mat(29, 43, src.type(), Scalar::all(66)), warped32 = in_depth(warped, OV_32F);
+        Mat mapped = Mat(7, 45, src.type(), Scalar::all(66)), mapped32 = in_depth(mapped, OV_32F);
+        ASSERT_TRUE(ovix::warp_affine(src, warped, m, Size(43, 29), ovix::kInterLinear, b, value));
+        ASSERT_TRUE(ovix::warp_affine(src32, warped32, m, Size(43, 29), ovix::kInterLinear, b, value));
+        ASSERT_TRUE(ovix::remap(src, mapped, map, Mat(), ovix::kInterLinear, b, value));
+        ASSERT_TRUE(ovix::remap(src32, mapped32, map, Mat(), ovix::kInterLinear, b, value));
+        const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height) + " cn " +
+                                  std::to_string(cn) + " border " + std::to_string(border);
+        EXPECT_LE(difference(warped, in_depth(warped32, OV_8U)).first, 1) << where;
+        EXPECT_LE(difference(mapped, in_depth(mapped32, OV_8U)).first, 1) << where;
+      }
+    }
+  }
+}
+
+TEST(FixedPointTaps, PositionsOnTheGridGiveTheFloatTapsExactly) {
+  // shifts by quarters: every position a multiple of 1/1024, ties (x.5) rounded to even as in
+  // the float taps; widths leave tails shorter than a vector
+  const Mat src = random_image(35, 53, OV_8UC1, 13);
+  for (const double dx : {0.5, -0.25, 7.75}) {
+    const Mat m = mat64(2, 3, {1, 0, dx, 0, 1, 0.5});
+    Mat got, want;
+    ASSERT_TRUE(ovix::warp_affine(src, got, m, Size(51, 33), ovix::kInterLinear, ovix::kBorderReflect101));
+    ASSERT_TRUE(ovix::warp_affine(in_depth(src, OV_32F), want, m, Size(51, 33), ovix::kInterLinear,
+                                  ovix::kBorderReflect101));
+    EXPECT_TRUE(same(got, in_depth(want, OV_8U))) << dx;
+  }
+}
+
+TEST(FixedPointTaps, FarAffineMapsReadTheBorder) {
+  // positions (or steps) beyond the reach of the fixed-point steps take the general path
+  const Mat src = random_image(6, 9, OV_8UC1, 16);
+  for (const double shift : {-3e6, 5e8}) {
+    for (const double scale : {1.0, 1e-7}) {
+      Mat dst;
+      ASSERT_TRUE(ovix::warp_affine(src, dst, mat64(2, 3, {scale, 0, shift, 0, 1, 0.25}), Size(5, 4),
+                                    ovix::kInterLinear, ovix::kBorderReplicate));
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 5; ++c) {
+          // the inverse map sends column c to (c - shift) / scale and row r to r - 0.25
+          const int edge = (c - shift) / scale < 0 ? 0 : 8;
+          const double want = 0.25 * at<uint8_t>(src, std::max(r - 1, 0), edge) + 0.75 * at<uint8_t>(src, r, edge);
+          EXPECT_NEAR(at<uint8_t>(dst, r, c), want, 0.5) << shift << " " << scale << " " << r << " " << c;
+        }
+      }
+    }
+  }
+}
+
+TEST(FixedPointTaps, ResizeEightBitLinearMatchesTheFloatTaps) {
+  struct Case {
+    Size from, to;
+  };
+  const Case cases[] = {{{1, 1}, {5, 3}}, {{1, 9}, {4, 20}}, {{17, 1}, {40, 1}}, {{16, 24}, {64, 96}},
+                        {{53, 37}, {31, 20}}, {{31, 20}, {45, 41}}, {{128, 96}, {33, 25}}};
+  for (const Case& c : cases) {
+    for (int cn : {1, 3}) {
+      const Mat src = random_image(c.from.height, c.from.width, OV_MAKETYPE(OV_8U, cn), 14);
+      Mat got, want;
+      ASSERT_TRUE(ovix::resize(src, got, c.to, 0, 0, ovix::kInterLinear));
+      ASSERT_TRUE(ovix::resize(in_depth(src, OV_32F), want, c.to, 0, 0, ovix::kInterLinear));
+      const auto [worst, equal] = difference(got, in_depth(want, OV_8U));
+      EXPECT_LE(worst, 1) << c.from.width << "x" << c.from.height << " cn " << cn;
+      EXPECT_GE(equal, 0.99) << c.from.width << "x" << c.from.height << " cn " << cn;
+    }
+  }
+}
+
+TEST(NearestTaps, CopyTheElementsOfEveryDepth) {
+  const Mat m = mat64(2, 3, {0.8, 0.35, -2.2, -0.3, 1.15, 1.4});
+  for (int depth : {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_16F, OV_32F}) {
+    for (int cn : {1, 3}) {
+      const Mat src = random_image(19, 1 + 2 * cn, OV_MAKETYPE(depth, cn), 15);
+      const Mat src64 = in_depth(src, OV_64F);
+      for (int border : kBorders) {
+        const auto b = static_cast<ovix::BorderTypes>(border);
+        Mat got = Mat(23, 13, src.type(), Scalar::all(5)), want = in_depth(got, OV_64F);
+        ASSERT_TRUE(ovix::warp_affine(src, got, m, Size(13, 23), ovix::kInterNearest, b, Scalar(7, 8, 9)));
+        ASSERT_TRUE(ovix::warp_affine(src64, want, m, Size(13, 23), ovix::kInterNearest, b, Scalar(7, 8, 9)));
+        EXPECT_TRUE(same(got, in_depth(want, depth))) << depth << " " << cn << " " << border;
+      }
+      Mat got, want;
+      ASSERT_TRUE(ovix::resize(src, got, Size(7, 41), 0, 0, ovix::kInterNearest));
+      ASSERT_TRUE(ovix::resize(src64, want, Size(7, 41), 0, 0, ovix::kInterNearest));
+      EXPECT_TRUE(same(got, in_depth(want, depth))) << depth << " " << cn;
+    }
+  }
 }
 
 TEST(Resize, RoundsHalfToEvenAndWorksInPlace) {

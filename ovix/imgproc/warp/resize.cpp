@@ -1,13 +1,16 @@
 // Resizing as two one-dimensional resamplings: each destination row combines its source rows
 // (vertical taps) into one row buffer, which the horizontal taps then resample.  Both axes use
 // one tap table per destination index, so nearest, linear, cubic and area differ only in how the
-// tables are built.  Coordinates beyond the image replicate the edge.
+// tables are built.  Coordinates beyond the image replicate the edge.  Nearest taps copy
+// elements; 8-bit linear taps run in fixed point, horizontal pass first (see sampler.h).
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -44,15 +47,10 @@ Taps make_taps(int slen, int dlen, double inv, int inter) {
       add(static_cast<int>(f), 1 - u);
       add(static_cast<int>(f) + 1, u);
     } else if (inter == kInterCubic) {
-      const double f = std::floor(centre), u = centre - f, a = -0.5, p = u + 1, s = 1 - u;
-      const double w0 = ((a * p - 5 * a) * p + 8 * a) * p - 4 * a;
-      const double w1 = ((a + 2) * u - (a + 3)) * u * u + 1;
-      const double w2 = ((a + 2) * s - (a + 3)) * s * s + 1;
-      const int i = static_cast<int>(f);
-      add(i - 1, w0);
-      add(i, w1);
-      add(i + 1, w2);
-      add(i + 2, 1 - w0 - w1 - w2);
+      const double f = std::floor(centre);
+      double w[4];
+      detail::tap_weights<4>(centre - f, w);
+      for (int k = 0; k < 4; ++k) add(static_cast<int>(f) - 1 + k, w[k]);
     } else {
       // The source interval [d * inv, (d + 1) * inv) clipped to the image; each source pixel
       // weighs its overlap with it.
@@ -105,6 +103,94 @@ void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
   detail::run_row_bands(dst.rows, swidth * sizeof(W) * 4, detail::RowBandFn(band));
 }
 
+// Nearest taps of any depth: element copies; a destination row that reads the source row of
+// the one before it is a copy of that row.
+template <class E>
+void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
+  const size_t esz = src.elem_size(), row_bytes = static_cast<size_t>(dst.cols) * esz;
+  std::vector<size_t> offsets(static_cast<size_t>(dst.cols));
+  for (size_t x = 0; x < offsets.size(); ++x) offsets[x] = static_cast<size_t>(tx.idx[x]) * esz;
+  auto band = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      unsigned char* out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+      const int sy = ty.idx[static_cast<size_t>(y)];
+      if (y > y0 && sy == ty.idx[static_cast<size_t>(y) - 1]) {
+        std::memcpy(out, out - dst.step.p[0], row_bytes);
+        continue;
+      }
+      const unsigned char* row = src.data + static_cast<size_t>(sy) * src.step.p[0];
+      for (size_t x = 0; x < offsets.size(); ++x) {
+        if constexpr (std::is_void_v<E>) {
+          std::memcpy(out + x * esz, row + offsets[x], esz);
+        } else {
+          std::memcpy(out + x * sizeof(E), row + offsets[x], sizeof(E));
+        }
+      }
+    }
+  };
+  detail::run_row_bands(dst.rows, row_bytes * 2, detail::RowBandFn(band));
+}
+
+// Row k of an 8-bit row resampled by the two taps of each element (offsets o0, o1, the second
+// weighing w1 in kWeightBits bits) into 16-bit values with kRowBits fraction bits.
+OVIX_CPU_CLONES void resample_row_u8(const uint8_t* row, const int* o0, const int* o1, const int* w1, size_t n,
+                                     uint16_t* out) {
+  constexpr int shift = detail::kWeightBits - detail::kRowBits;
+  for (size_t k = 0; k < n; ++k) {
+    const int a = row[o0[k]], b = row[o1[k]];
+    out[k] = static_cast<uint16_t>((a * detail::kWeightOne + (b - a) * w1[k] + (1 << (shift - 1))) >> shift);
+  }
+}
+
+// Two resampled rows blended with weight w1 (kWeightBits bits) on the second, rounded to 8 bits.
+OVIX_CPU_CLONES void blend_rows_u8(const uint16_t* a, const uint16_t* b, uint32_t w1, size_t n, uint8_t* out) {
+  constexpr int shift = detail::kWeightBits + detail::kRowBits;
+  const uint32_t w0 = detail::kWeightOne - w1;
+  for (size_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>(detail::round_shift(a[k] * w0 + b[k] * w1, shift));
+}
+
+// Linear taps of 8-bit images in fixed point (precision in sampler.h): every source row a band
+// needs is resampled horizontally once into one of two 16-bit rows, and each destination row
+// blends two of them.
+void resize_linear_u8(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
+  const int cn = src.channels();
+  const size_t n = static_cast<size_t>(dst.cols) * cn;
+  const auto weight = [](double w) { return static_cast<int>(std::lround(w * detail::kWeightOne)); };
+  std::vector<int> o0(n), o1(n), w1(n);
+  for (int x = 0; x < dst.cols; ++x) {
+    const size_t k = static_cast<size_t>(tx.start[static_cast<size_t>(x)]);
+    for (int c = 0; c < cn; ++c) {
+      const size_t e = static_cast<size_t>(x) * cn + c;
+      o0[e] = tx.idx[k] * cn + c;
+      o1[e] = tx.idx[k + 1] * cn + c;
+      w1[e] = weight(tx.w[k + 1]);
+    }
+  }
+  auto band = [&](int y0, int y1) {
+    std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(n), std::vector<uint16_t>(n)};
+    int held[2] = {-1, -1};
+    // The slot holding source row sy, resampled into the slot that does not hold `keep` if needed.
+    const auto fetch = [&](int sy, int keep) {
+      for (int s = 0; s < 2; ++s) {
+        if (held[s] == sy) return s;
+      }
+      const int s = held[0] == keep ? 1 : 0;
+      resample_row_u8(src.data + static_cast<size_t>(sy) * src.step.p[0], o0.data(), o1.data(), w1.data(), n,
+                      rows[s].data());
+      held[s] = sy;
+      return s;
+    };
+    for (int y = y0; y < y1; ++y) {
+      const size_t k = static_cast<size_t>(ty.start[static_cast<size_t>(y)]);
+      const int sy0 = ty.idx[k], sy1 = ty.idx[k + 1];
+      const int s0 = fetch(sy0, sy1), s1 = fetch(sy1, sy0);
+      blend_rows_u8(rows[s0].data(), rows[s1].data(), static_cast<uint32_t>(weight(ty.w[k + 1])), n,
+                    dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+    }
+  };
+  detail::run_row_bands(dst.rows, n * 4, detail::RowBandFn(band));
+}
+
 }  // namespace
 
 bool resize(const Mat& src_in, Mat& dst, Size dst_size, double x_scale, double y_scale, InterMethod inter_method) {
@@ -132,7 +218,14 @@ bool resize(const Mat& src_in, Mat& dst, Size dst_size, double x_scale, double y
   dst.create(size.height, size.width, src.type());
   const Taps tx = make_taps(src.cols, size.width, static_cast<double>(src.cols) / size.width, inter_method);
   const Taps ty = make_taps(src.rows, size.height, static_cast<double>(src.rows) / size.height, inter_method);
-  detail::visit_depth(src.depth(), [&](auto tag) { resize_rows<typename decltype(tag)::type>(src, dst, tx, ty); });
+  if (inter_method == kInterNearest) {
+    detail::visit_elem_size(src.elem_size(),
+                            [&](auto tag) { resize_nearest<typename decltype(tag)::type>(src, dst, tx, ty); });
+  } else if (inter_method == kInterLinear && src.depth() == OV_8U) {
+    resize_linear_u8(src, dst, tx, ty);
+  } else {
+    detail::visit_depth(src.depth(), [&](auto tag) { resize_rows<typename decltype(tag)::type>(src, dst, tx, ty); });
+  }
   return true;
 }
 

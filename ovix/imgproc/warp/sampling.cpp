@@ -3,12 +3,18 @@
 // give the same result for any number of threads), and bilinear sampling into doubles for the
 // measuring tools (no border mode, a position whose taps would leave the image is NaN).
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "core/detail/depth.h"
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/warp/detail/sampler.h"
@@ -170,23 +176,49 @@ namespace {
 // the integer tap positions far from overflow.
 constexpr double kFar = 1 << 28;
 
-// Tap weights of one axis for fraction t; K taps starting at floor(x) - (K / 2 - 1).
-template <int K, class W>
-inline void tap_weights(W t, W* w) {
-  if constexpr (K == 1) {
-    w[0] = 1;
-  } else if constexpr (K == 2) {
-    w[0] = 1 - t;
-    w[1] = t;
-  } else {
-    const W a = W(-0.5), u = t + 1, s = 1 - t;
-    w[0] = ((a * u - 5 * a) * u + 8 * a) * u - 4 * a;
-    w[1] = ((a + 2) * t - (a + 3)) * t * t + 1;
-    w[2] = ((a + 2) * s - (a + 3)) * s * s + 1;
-    w[3] = 1 - w[0] - w[1] - w[2];
-  }
+// v clamped to [-kFar, kFar]; a position without a source (none) goes to -kFar, where every tap
+// is outside.
+inline double clamp_far(double v, bool none) { return none ? -kFar : (v < -kFar ? -kFar : (v > kFar ? kFar : v)); }
+
+template <class W>
+std::vector<W> border_values(const Scalar& value, int cn) {
+  std::vector<W> b(static_cast<size_t>(cn));
+  for (int c = 0; c < cn; ++c) b[static_cast<size_t>(c)] = static_cast<W>(c < 4 ? value[c] : 0.0);
+  return b;
 }
 
+// The pixel of the K x K taps starting at (ix, iy) with weights wx, wy when some of them leave
+// the image: each tap goes through the border mode (acc: cn scratch accumulators).
+template <class T, int K, class W>
+void blend_outside(const Mat& src, int border, const W* bval, int ix, int iy, const W* wx, const W* wy, T* out,
+                   W* acc) {
+  const int rows = src.rows, cols = src.cols, cn = src.channels();
+  if (border == kBorderConstant && (ix + K <= 0 || ix >= cols || iy + K <= 0 || iy >= rows)) {
+    for (int c = 0; c < cn; ++c) out[c] = store<T>(bval[c]);  // every tap reads the value
+    return;
+  }
+  int sx[K], sy[K];
+  for (int i = 0; i < K; ++i) {
+    sx[i] = border_interpolate(ix + i, cols, static_cast<BorderTypes>(border));
+    sy[i] = border_interpolate(iy + i, rows, static_cast<BorderTypes>(border));
+  }
+  std::fill(acc, acc + cn, W(0));
+  for (int j = 0; j < K; ++j) {
+    for (int i = 0; i < K; ++i) {
+      const W w = wy[j] * wx[i];
+      if (sx[i] < 0 || sy[j] < 0) {
+        for (int c = 0; c < cn; ++c) acc[c] += w * bval[c];
+      } else {
+        const T* p = reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy[j]) * src.step.p[0]) +
+                     static_cast<size_t>(sx[i]) * cn;
+        for (int c = 0; c < cn; ++c) acc[c] += w * load<W>(p[c]);
+      }
+    }
+  }
+  for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[c]);
+}
+
+// Linear and cubic taps in the float (or double) arithmetic of the depth.
 template <class T, int K>
 void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0, int y1) {
   using W = Acc<T>;
@@ -194,8 +226,7 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   const size_t sstep = src.step.p[0];
   const bool transparent = border == kBorderTransparent;
   std::vector<double> xs(static_cast<size_t>(dcols)), ys(static_cast<size_t>(dcols));
-  std::vector<W> bval(static_cast<size_t>(cn));
-  for (int c = 0; c < cn; ++c) bval[static_cast<size_t>(c)] = static_cast<W>(c < 4 ? value[c] : 0.0);
+  const std::vector<W> bval = border_values<W>(value, cn);
   std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(dcols)), fys(static_cast<size_t>(dcols));
   std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
   std::vector<unsigned char> none_at(static_cast<size_t>(dcols));
@@ -203,15 +234,14 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   for (int y = y0; y < y1; ++y) {
     coords(y, dcols, xs.data(), ys.data());
     T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-    constexpr int kLead = K == 1 ? 0 : K / 2 - 1;  // taps before the one at floor(position)
+    constexpr int kLead = K / 2 - 1;  // taps before the one at floor(position)
     // First the tap positions and fractions of the whole row (a loop without branches that the
     // compiler vectorises), then the gathers.
     for (int x = 0; x < dcols; ++x) {
       const double fxd = xs[static_cast<size_t>(x)], fyd = ys[static_cast<size_t>(x)];
       const bool none = fxd != fxd || fyd != fyd;
       none_at[static_cast<size_t>(x)] = none;
-      const double cx = none ? -kFar : (fxd < -kFar ? -kFar : (fxd > kFar ? kFar : fxd)) + (K == 1 ? 0.5 : 0.0);
-      const double cy = none ? -kFar : (fyd < -kFar ? -kFar : (fyd > kFar ? kFar : fyd)) + (K == 1 ? 0.5 : 0.0);
+      const double cx = clamp_far(fxd, none), cy = clamp_far(fyd, none);
       const int flx = floor_int(cx), fly = floor_int(cy);
       ixs[static_cast<size_t>(x)] = flx - kLead;
       iys[static_cast<size_t>(x)] = fly - kLead;
@@ -238,28 +268,224 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
         continue;
       }
       if (transparent) continue;  // a tap outside the image: the pixel keeps its value
-      if (border == kBorderConstant && (ix + K <= 0 || ix >= cols || iy + K <= 0 || iy >= rows)) {
-        for (int c = 0; c < cn; ++c) out[c] = store<T>(bval[static_cast<size_t>(c)]);  // every tap reads the value
-        continue;
-      }
-      int sx[K], sy[K];
-      for (int i = 0; i < K; ++i) {
-        sx[i] = border_interpolate(ix + i, cols, static_cast<BorderTypes>(border));
-        sy[i] = border_interpolate(iy + i, rows, static_cast<BorderTypes>(border));
-      }
-      std::fill(acc.begin(), acc.end(), W(0));
-      for (int j = 0; j < K; ++j) {
-        for (int i = 0; i < K; ++i) {
-          const W w = wy[j] * wx[i];
-          if (sx[i] < 0 || sy[j] < 0) {
-            for (int c = 0; c < cn; ++c) acc[static_cast<size_t>(c)] += w * bval[static_cast<size_t>(c)];
-          } else {
-            const T* p = row_of(sy[j]) + static_cast<size_t>(sx[i]) * cn;
-            for (int c = 0; c < cn; ++c) acc[static_cast<size_t>(c)] += w * load<W>(p[c]);
-          }
+      blend_outside<T, K>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
+    }
+  }
+}
+
+// The nearest tap of each position of a row (positions as in sample_band) and whether it lies
+// inside, below xlim and ylim (the image's sides).  A loop without branches, vectorised where
+// the CPU allows.
+OVIX_CPU_CLONES void nearest_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
+                                       unsigned ylim, int* __restrict ix, int* __restrict iy,
+                                       int* __restrict inside) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool some = x == x && y == y;
+    const int tx = floor_int((some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar) + 0.5);
+    const int ty = floor_int((some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar) + 0.5);
+    ix[i] = tx;
+    iy[i] = ty;
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+// Nearest taps: every destination element is a copy of a source element, found through the
+// border mode, or the border value (`constant`, one element); E moves an element (void: esz
+// bytes through memcpy).
+template <class E>
+void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const CoordRowFn& coords,
+                  int y0, int y1) {
+  const int rows = src.rows, cols = src.cols, dcols = dst.cols;
+  const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
+  const bool transparent = border == kBorderTransparent;
+  std::vector<double> xs(n), ys(n);
+  std::vector<int> ixs(n), iys(n), inside(n);
+  const auto put = [&](unsigned char* to, const unsigned char* from) {
+    if constexpr (std::is_void_v<E>) {
+      std::memcpy(to, from, esz);
+    } else {
+      std::memcpy(to, from, sizeof(E));
+    }
+  };
+  for (int y = y0; y < y1; ++y) {
+    coords(y, dcols, xs.data(), ys.data());
+    nearest_positions(xs.data(), ys.data(), dcols, static_cast<unsigned>(cols), static_cast<unsigned>(rows),
+                      ixs.data(), iys.data(), inside.data());
+    unsigned char* out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    for (size_t x = 0; x < n; ++x, out += esz) {
+      int ix = ixs[x], iy = iys[x];
+      if (!inside[x]) {
+        if (transparent) continue;  // no source position, or outside: the pixel stays
+        ix = border_interpolate(ix, cols, static_cast<BorderTypes>(border));
+        iy = border_interpolate(iy, rows, static_cast<BorderTypes>(border));
+        if (ix < 0 || iy < 0) {
+          put(out, constant);
+          continue;
         }
       }
-      for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[static_cast<size_t>(c)]);
+      put(out, src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * esz);
+    }
+  }
+}
+
+// The first tap and the fraction in 1/kCoordOne of a pixel of each position of a row
+// (positions as in sample_band; one NaN coordinate puts both far outside), and whether both taps of each axis lie
+// inside, below xlim and ylim (the image's side less one).  A loop without branches over
+// 32-bit lanes, vectorised where the CPU allows.
+OVIX_CPU_CLONES void fixed_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
+                                     unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict fx,
+                                     int* __restrict fy, int* __restrict inside) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool some = x == x && y == y;
+    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
+    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
+    const int flx = floor_int(cx), fly = floor_int(cy);
+    // The fraction rounds to [0, kCoordOne]; a full pixel moves on to the next tap.
+    const int qx = static_cast<int>((cx - flx) * kCoordOne + 0.5), qy = static_cast<int>((cy - fly) * kCoordOne + 0.5);
+    const int tx = flx + (qx >> kCoordBits), ty = fly + (qy >> kCoordBits);
+    ix[i] = tx;
+    iy[i] = ty;
+    fx[i] = qx & (kCoordOne - 1);
+    fy[i] = qy & (kCoordOne - 1);
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+// Affine positions stepped along a row in 64-bit fixed point with kAffineBits fraction bits
+// (x0 + i * dx, y0 + i * dy for pixel i), then rounded as fixed_positions rounds; positions and
+// steps stay within kAffineReach pixels of the origin (so no sum overflows), where the steps of a
+// row of 2^31 pixels drift by less than 2^-(kAffineBits - 31) pixels.
+constexpr int kAffineBits = kCoordBits + 32;
+constexpr double kAffineReach = 1 << 19;
+
+OVIX_CPU_CLONES void affine_positions(int64_t x0, int64_t dx, int64_t y0, int64_t dy, int n, unsigned xlim,
+                                      unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict fx,
+                                      int* __restrict fy, int* __restrict inside) {
+  // Offset by kAffineReach (and half a 1/kCoordOne step, to round) the positions are positive,
+  // and a plain shift of the unsigned value takes their 1/kCoordOne part.
+  constexpr int64_t offset = (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - kCoordBits - 1));
+  constexpr int reach = static_cast<int>(kAffineReach) << kCoordBits;
+  x0 += offset;
+  y0 += offset;
+  for (int i = 0; i < n; ++i) {
+    const int qx = static_cast<int>(static_cast<uint64_t>(x0 + i * dx) >> (kAffineBits - kCoordBits)) - reach;
+    const int qy = static_cast<int>(static_cast<uint64_t>(y0 + i * dy) >> (kAffineBits - kCoordBits)) - reach;
+    const int tx = qx >> kCoordBits, ty = qy >> kCoordBits;
+    ix[i] = tx;
+    iy[i] = ty;
+    fx[i] = qx & (kCoordOne - 1);
+    fy[i] = qy & (kCoordOne - 1);
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+// The bilinear blend of 8-bit taps a b (upper row) c d with fractions u, v in 1/kCoordOne.
+inline uint8_t blend_u8(int a, int b, int c, int d, int u, int v) {
+  const int top = a * kCoordOne + (b - a) * u, bottom = c * kCoordOne + (d - c) * u;
+  return static_cast<uint8_t>(round_shift(top * kCoordOne + (bottom - top) * v, 2 * kCoordBits));
+}
+
+#if defined(__x86_64__)
+// p * kCoordOne + (q - p) * t in each lane.
+__attribute__((target("avx2"))) inline __m256i lerp_x8(__m256i p, __m256i q, __m256i t) {
+  return _mm256_add_epi32(_mm256_slli_epi32(p, kCoordBits), _mm256_mullo_epi32(_mm256_sub_epi32(q, p), t));
+}
+
+// blend_u8 of eight one-channel pixels at once, their taps gathered: the upper pair from the
+// four bytes at the first tap, the lower pair from the four bytes ending at the tap below it
+// (so neither read passes the image's last byte).  Taps inside, the image under 2 GiB.
+__attribute__((target("avx2"))) void linear_u8_x8(const uint8_t* base, int step, const int* ix, const int* iy,
+                                                   const int* fx, const int* fy, uint8_t* out) {
+  const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)),
+                                                          _mm256_set1_epi32(step)),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
+  const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), off, 1);
+  const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step - 2), off, 1);
+  const __m256i byte = _mm256_set1_epi32(0xff);
+  const __m256i a = _mm256_and_si256(upper, byte), b = _mm256_and_si256(_mm256_srli_epi32(upper, 8), byte);
+  const __m256i c = _mm256_and_si256(_mm256_srli_epi32(lower, 16), byte), d = _mm256_srli_epi32(lower, 24);
+  const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fx));
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fy));
+  const __m256i sum = lerp_x8(lerp_x8(a, b, u), lerp_x8(c, d, u), v);
+  constexpr int shift = 2 * kCoordBits;
+  const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(sum, shift), _mm256_set1_epi32(1));
+  const __m256i r = _mm256_srli_epi32(
+      _mm256_add_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
+  // The low byte of each lane, four per 128-bit half, then the halves side by side.
+  const __m256i lows = _mm256_shuffle_epi8(
+      r, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1,
+                          -1, -1, -1, -1, -1, -1, -1));
+  const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(lows), _mm256_extracti128_si256(lows, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), both);
+}
+#endif
+
+bool gathers_available() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2) && __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// Linear taps of 8-bit images in fixed point (see sampler.h); CN is the channel count, 0 when
+// it is only known at run time.  Pixels whose taps leave the image take the float arithmetic
+// at the same (rounded) position.
+// With `affine` (a 2x3 matrix, row-major, within kAffineReach) the positions step along each
+// row in fixed point instead of coming from coords.
+template <int CN>
+void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords,
+                    const double* affine, int y0, int y1) {
+  const int rows = src.rows, cols = src.cols, cn = CN ? CN : src.channels(), dcols = dst.cols;
+  const size_t sstep = src.step.p[0], n = static_cast<size_t>(dcols);
+  const bool transparent = border == kBorderTransparent;
+  // Eight one-channel pixels at a time through vector gathers, whose offsets are 32-bit.
+  static const bool gathers = gathers_available();
+  const bool vector = CN == 1 && gathers && static_cast<double>(rows) * sstep < 2147483647.0;
+  std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
+  std::vector<int> ixs(n), iys(n), fxs(n), fys(n), inside(n);
+  const std::vector<float> bval = border_values<float>(value, cn);
+  std::vector<float> acc(static_cast<size_t>(cn));
+  for (int y = y0; y < y1; ++y) {
+    const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
+    if (affine != nullptr) {
+      const auto fixed = [](double v) { return static_cast<int64_t>(std::llround(std::ldexp(v, kAffineBits))); };
+      affine_positions(fixed(affine[1] * y + affine[2]), fixed(affine[0]), fixed(affine[4] * y + affine[5]),
+                       fixed(affine[3]), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                       inside.data());
+    } else {
+      coords(y, dcols, xs.data(), ys.data());
+      fixed_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                      inside.data());
+    }
+    uint8_t* const row_out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    for (size_t x = 0; x < n;) {
+#if defined(__x86_64__)
+      if (vector && x + 8 <= n) {
+        int eight = 1;
+        for (size_t k = 0; k < 8; ++k) eight &= inside[x + k];
+        if (eight) {
+          linear_u8_x8(src.data, static_cast<int>(sstep), ixs.data() + x, iys.data() + x, fxs.data() + x,
+                       fys.data() + x, row_out + x);
+          x += 8;
+          continue;
+        }
+      }
+#endif
+      uint8_t* out = row_out + x * cn;
+      const int ix = ixs[x], iy = iys[x], u = fxs[x], v = fys[x];
+      if (inside[x]) {
+        const uint8_t* p = src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * cn;
+        for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + sstep], p[c + sstep + cn], u, v);
+      } else if (!transparent) {  // transparent: a tap outside the image (or none), the pixel stays
+        const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
+        const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
+        blend_outside<uint8_t, 2>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
+      }
+      ++x;
     }
   }
 }
@@ -289,16 +515,47 @@ Mat source_apart_from(const Mat& src, const Mat& dst) {
   return (dst.u != nullptr && dst.u == src.u) ? src.clone() : src;
 }
 
-void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
-                 const char* func) {
+namespace {
+
+void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
+            const double* affine, const char* func) {
   check_sampling_modes(inter, border, func);
   const size_t bytes_per_row = static_cast<size_t>(dst.cols) * dst.elem_size() * (inter == kInterCubic ? 16 : 4);
+  if (inter == kInterNearest) {
+    // The border value as one element of the depth.
+    std::vector<unsigned char> constant(src.elem_size());
+    visit_depth(src.depth(), [&](auto tag) {
+      using T = typename decltype(tag)::type;
+      T* c = reinterpret_cast<T*>(constant.data());
+      for (int k = 0; k < src.channels(); ++k) c[k] = store<T>(static_cast<Acc<T>>(k < 4 ? value[k] : 0.0));
+    });
+    visit_elem_size(src.elem_size(), [&](auto tag) {
+      using E = typename decltype(tag)::type;
+      auto band = [&](int y0, int y1) { nearest_band<E>(src, dst, border, constant.data(), coords, y0, y1); };
+      run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
+    });
+    return;
+  }
+  if (inter == kInterLinear && src.depth() == OV_8U) {
+    auto band = [&](int y0, int y1) {
+      switch (src.channels()) {
+        case 1:
+          return linear_u8_band<1>(src, dst, border, value, coords, affine, y0, y1);
+        case 3:
+          return linear_u8_band<3>(src, dst, border, value, coords, affine, y0, y1);
+        case 4:
+          return linear_u8_band<4>(src, dst, border, value, coords, affine, y0, y1);
+        default:
+          return linear_u8_band<0>(src, dst, border, value, coords, affine, y0, y1);
+      }
+    };
+    run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
+    return;
+  }
   visit_depth(src.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     auto band = [&](int y0, int y1) {
-      if (inter == kInterNearest) {
-        sample_band<T, 1>(src, dst, border, value, coords, y0, y1);
-      } else if (inter == kInterLinear) {
+      if (inter == kInterLinear) {
         sample_band<T, 2>(src, dst, border, value, coords, y0, y1);
       } else {
         sample_band<T, 4>(src, dst, border, value, coords, y0, y1);
@@ -306,6 +563,34 @@ void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& 
     };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
   });
+}
+
+}  // namespace
+
+void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
+                 const char* func) {
+  sample(src, dst, inter, border, value, coords, nullptr, func);
+}
+
+void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
+                   const char* func) {
+  auto coords = [&](int y, int cols, double* xs, double* ys) {
+    const double x0 = m[1] * y + m[2], y0 = m[4] * y + m[5];
+    for (int x = 0; x < cols; ++x) {
+      xs[x] = x0 + m[0] * x;
+      ys[x] = y0 + m[3] * x;
+    }
+  };
+  // The fixed-point steps serve maps whose positions over the destination (extreme at its
+  // corners) stay within their reach.
+  bool near = std::abs(m[0]) < kAffineReach && std::abs(m[3]) < kAffineReach;
+  for (const double x : {0.0, dst.cols - 1.0}) {
+    for (const double y : {0.0, dst.rows - 1.0}) {
+      near = near && std::abs(m[0] * x + m[1] * y + m[2]) < kAffineReach - 2 &&
+             std::abs(m[3] * x + m[4] * y + m[5]) < kAffineReach - 2;
+    }
+  }
+  sample(src, dst, inter, border, value, CoordRowFn(coords), near ? m : nullptr, func);
 }
 
 }  // namespace detail

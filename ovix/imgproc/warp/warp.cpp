@@ -60,16 +60,13 @@ bool warp(const Mat& src_in, Mat& dst, const Mat& trans_matrix, Size size, int i
   if (!invert3(m, inv)) detail::throw_arguments_error("the matrix is singular", func);
   const Mat src = detail::source_apart_from(src_in, dst);
   detail::prepare_destination(dst, size, src.type(), border);
+  if (!perspective) {
+    detail::sample_affine(src, dst, inter, border, value, inv, func);
+    return true;
+  }
   auto coords = [&](int y, int cols, double* xs, double* ys) {
     // Row start and x step of the homogeneous source position.
     const double x0 = inv[1] * y + inv[2], y0 = inv[4] * y + inv[5], w0 = inv[7] * y + inv[8];
-    if (!perspective) {
-      for (int x = 0; x < cols; ++x) {
-        xs[x] = x0 + inv[0] * x;
-        ys[x] = y0 + inv[3] * x;
-      }
-      return;
-    }
     for (int x = 0; x < cols; ++x) {
       const double w = w0 + inv[6] * x;
       if (w == 0) {

@@ -49,6 +49,48 @@ inline int floor_int(double v) {
   return i - (v < static_cast<double>(i) ? 1 : 0);
 }
 
+// Tap weights of one axis for fraction t in [0, 1]: K taps starting at floor(x) - (K / 2 - 1);
+// K = 4 is the cubic convolution kernel with a = -0.5.  The one weight formula of the warps and
+// resize.
+template <int K, class W>
+inline void tap_weights(W t, W* w) {
+  if constexpr (K == 1) {
+    w[0] = 1;
+  } else if constexpr (K == 2) {
+    w[0] = 1 - t;
+    w[1] = t;
+  } else {
+    const W a = W(-0.5), u = t + 1, s = 1 - t;
+    w[0] = ((a * u - 5 * a) * u + 8 * a) * u - 4 * a;
+    w[1] = ((a + 2) * t - (a + 3)) * t * t + 1;
+    w[2] = ((a + 2) * s - (a + 3)) * s * s + 1;
+    w[3] = 1 - w[0] - w[1] - w[2];
+  }
+}
+
+// Fixed-point taps of 8-bit images, and the one statement of their precision:
+// - Nearest taps copy elements (of any depth); they are exact.
+// - Linear taps of the warps and remap round each source position to 1/kCoordOne (1/1024) of
+//   a pixel; the four weights are the exact products of the two 10-bit fractions and the sum
+//   is rounded once (ties to even), so a result lies within 1 of the float taps at the exact
+//   position (a 1/2048-pixel shift moves a value by at most 255/2048) and equals them where
+//   the position is a multiple of 1/1024.
+// - Linear taps of resize hold their per-column and per-row weights in kWeightBits (15) bits;
+//   the horizontal pass keeps kRowBits (8) fraction bits in 16-bit rows and the vertical pass
+//   rounds ties to even: within 1 of the float taps and equal to them for all but a few pixels
+//   in a thousand.
+// Every result is computed on its own from its position, so it does not depend on the thread
+// count.  Cubic taps and the other depths use the float arithmetic.
+constexpr int kCoordBits = 10, kCoordOne = 1 << kCoordBits;
+constexpr int kWeightBits = 15, kWeightOne = 1 << kWeightBits;
+constexpr int kRowBits = 8;
+
+// s / 2^shift rounded to nearest, ties to even (as the float taps store), for s >= 0.
+template <class I>
+inline I round_shift(I s, int shift) {
+  return (s + (I(1) << (shift - 1)) - 1 + ((s >> shift) & 1)) >> shift;
+}
+
 // A borrowed callable (int y, int cols, double* xs, double* ys) giving the source position of
 // every pixel of destination row y; a NaN coordinate marks a pixel without a source position.
 class CoordRowFn {
@@ -70,6 +112,12 @@ class CoordRowFn {
 // kInterLinear or kInterCubic; border: any border mode or kBorderTransparent.
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func);
+
+// sample_rows at the positions of an affine map m (2x3, row-major): destination pixel (x, y)
+// samples source position (m[0] x + m[1] y + m[2], m[3] x + m[4] y + m[5]).  8-bit linear taps
+// step the positions along each row in fixed point.
+void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
+                   const char* func);
 
 // The bilinear blend of the four neighbours p00 p01 (upper row) and p10 p11 at fractions (u, v):
 // the one arithmetic form of every double bilinear tap of the library.
