@@ -444,23 +444,87 @@ void dft_matrix(const Mat& src, Mat& dst, int flags, int non_zero_rows) {
   if (scale != 1.0) scale_rows<T>(dst, scale);
 }
 
+// kLanes rows at a time (dct_matrix's row pass on the lanes).
+template <class T>
+void lane_dct_rows(const Mat& s, Mat& dst, bool inverse) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  const int rows = s.rows, cols = s.cols;
+  const auto plan = detail::lane_cosine_transform<T>(cols);
+  const size_t count = static_cast<size_t>(cols + 2) * L;
+  auto band = [&](int g0, int g1) {
+    T* x = detail::lane_scratch<T>(0, count);
+    T* y = detail::lane_scratch<T>(1, count);
+    T* re = detail::lane_scratch<T>(2, count);
+    T* im = detail::lane_scratch<T>(3, count);
+    T* work_re = detail::lane_scratch<T>(4, count);
+    T* work_im = detail::lane_scratch<T>(5, count);
+    for (int g = g0; g < g1; ++g) {
+      const int r0 = g * L, lanes = std::min(L, rows - r0);
+      if (lanes < L) std::fill(x, x + count, T(0));
+      for (int l = 0; l < lanes; ++l) {
+        const T* in = row_of<T>(s, r0 + l);
+        for (int j = 0; j < cols; ++j) x[j * L + l] = in[j];
+      }
+      inverse ? plan->inverse(x, y, re, im, work_re, work_im) : plan->forward(x, y, re, im, work_re, work_im);
+      for (int l = 0; l < lanes; ++l) {
+        T* out = row_of<T>(dst, r0 + l);
+        for (int j = 0; j < cols; ++j) out[j] = y[j * L + l];
+      }
+    }
+  };
+  detail::run_row_bands((rows + L - 1) / L, work_per_row(cols, sizeof(T)) * L, band);
+}
+
+// kLanes neighbouring columns at a time, in place (dct_matrix's column pass on the lanes).
+template <class T>
+void lane_dct_columns(Mat& m, bool inverse) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  const int rows = m.rows, cols = m.cols;
+  const auto plan = detail::lane_cosine_transform<T>(rows);
+  const size_t count = static_cast<size_t>(rows + 2) * L;
+  auto band = [&](int g0, int g1) {
+    T* x = detail::lane_scratch<T>(0, count);
+    T* y = detail::lane_scratch<T>(1, count);
+    T* re = detail::lane_scratch<T>(2, count);
+    T* im = detail::lane_scratch<T>(3, count);
+    T* work_re = detail::lane_scratch<T>(4, count);
+    T* work_im = detail::lane_scratch<T>(5, count);
+    for (int g = g0; g < g1; ++g) {
+      const int c0 = g * L, lanes = std::min(L, cols - c0);
+      if (lanes < L) std::fill(x, x + count, T(0));
+      for (int i = 0; i < rows; ++i) std::copy(row_of<T>(m, i) + c0, row_of<T>(m, i) + c0 + lanes, x + i * L);
+      inverse ? plan->inverse(x, y, re, im, work_re, work_im) : plan->forward(x, y, re, im, work_re, work_im);
+      for (int i = 0; i < rows; ++i) std::copy(y + i * L, y + i * L + lanes, row_of<T>(m, i) + c0);
+    }
+  };
+  detail::run_row_bands((cols + L - 1) / L, work_per_row(rows, sizeof(T)) * L, band);
+}
+
 template <class T>
 void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
   const int rows = src.rows, cols = src.cols;
   const Mat s = input_for(src, dst, src.type());
   dst.create(rows, cols, src.type());
-  const auto row_plan = detail::cosine_transform<T>(cols);
-  const detail::CosineTransform<T>& row_transform = *row_plan;
-  auto row_band = [&](int r0, int r1) {
-    std::vector<T> buffer(static_cast<size_t>(cols));
-    for (int r = r0; r < r1; ++r) {
-      std::copy(row_of<T>(s, r), row_of<T>(s, r) + cols, buffer.data());
-      inverse ? row_transform.inverse(buffer.data(), row_of<T>(dst, r))
-              : row_transform.forward(buffer.data(), row_of<T>(dst, r));
-    }
-  };
-  detail::run_row_bands(rows, work_per_row(cols, sizeof(T)), row_band);
+  if (detail::LaneCosineTransform<T>::supports(cols)) {
+    lane_dct_rows<T>(s, dst, inverse);
+  } else {
+    const auto row_plan = detail::cosine_transform<T>(cols);
+    const detail::CosineTransform<T>& row_transform = *row_plan;
+    auto row_band = [&](int r0, int r1) {
+      std::vector<T> buffer(static_cast<size_t>(cols));
+      for (int r = r0; r < r1; ++r) {
+        std::copy(row_of<T>(s, r), row_of<T>(s, r) + cols, buffer.data());
+        inverse ? row_transform.inverse(buffer.data(), row_of<T>(dst, r))
+                : row_transform.forward(buffer.data(), row_of<T>(dst, r));
+      }
+    };
+    detail::run_row_bands(rows, work_per_row(cols, sizeof(T)), row_band);
+  }
   if (rows_only) return;
+  if (detail::LaneCosineTransform<T>::supports(rows)) {
+    lane_dct_columns<T>(dst, inverse);
+    return;
+  }
   const auto column_plan = detail::cosine_transform<T>(rows);
   const detail::CosineTransform<T>& column_transform = *column_plan;
   const size_t step = dst.step.p[0] / sizeof(T);

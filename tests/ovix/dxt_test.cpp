@@ -146,6 +146,28 @@ void check_lane_engine() {
       EXPECT_LT(relative_error(got, real[l], got.size()), tolerance<T>()) << "lane " << l;
     }
   }
+  // The cosine transform of length 2n per lane, against the one-sequence transform, and back.
+  for (int n : {1, 3, 4, 15, 60, 125}) {
+    SCOPED_TRACE(2 * n);
+    const int m = 2 * n;
+    const size_t size = static_cast<size_t>(m + 2) * L;
+    std::vector<T*> buf;
+    for (int slot = 0; slot < 6; ++slot) buf.push_back(ovix::detail::lane_scratch<T>(slot, size));
+    std::vector<T> x(static_cast<size_t>(m) * L), expected(static_cast<size_t>(m));
+    for (auto& v : x) v = static_cast<T>(normal(rng));
+    const auto plan = ovix::detail::lane_cosine_transform<T>(m);
+    plan->forward(x.data(), buf[0], buf[1], buf[2], buf[3], buf[4]);
+    for (int l = 0; l < L; ++l) {
+      std::vector<T> lane(static_cast<size_t>(m)), got(static_cast<size_t>(m));
+      for (int j = 0; j < m; ++j) lane[static_cast<size_t>(j)] = x[static_cast<size_t>(j * L + l)];
+      ovix::detail::cosine_transform<T>(m)->forward(lane.data(), expected.data());
+      for (int j = 0; j < m; ++j) got[static_cast<size_t>(j)] = buf[0][j * L + l];
+      EXPECT_LT(relative_error(got, expected, got.size()), tolerance<T>()) << "lane " << l;
+    }
+    std::vector<T> back(static_cast<size_t>(m) * L);
+    plan->inverse(buf[0], back.data(), buf[1], buf[2], buf[3], buf[4]);
+    EXPECT_LT(relative_error(back, x, x.size()), tolerance<T>());
+  }
   EXPECT_FALSE(ovix::detail::LaneFft<T>::supports(7));
   EXPECT_FALSE(ovix::detail::LaneFft<T>::supports(0));
   EXPECT_FALSE(ovix::detail::LaneRealFft<T>::supports(10 + 1));

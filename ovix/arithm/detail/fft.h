@@ -72,8 +72,8 @@ class CosineTransform {
 };
 
 // Transforms of kLanes sequences at once, one per lane of the vector unit: element j of sequence
-// l at [j * kLanes + l], real and imaginary parts in separate arrays aligned to 64 bytes (see
-// lane_scratch).  Lengths with no prime factor but 2, 3 and 5 (supports()).  Unscaled, like
+// l at [j * kLanes + l], real and imaginary parts in separate arrays (of any alignment; those of
+// lane_scratch load fastest).  Lengths with no prime factor but 2, 3 and 5 (supports()).  Unscaled, like
 // ComplexFft; immutable after construction.
 template <class T>
 class LaneFft {
@@ -113,8 +113,26 @@ class LaneRealFft {
   std::vector<T> wr_, wi_;  // exp(-2 pi i k / n), k <= n/2
 };
 
+// The orthonormal cosine transform (type II forward, type III inverse) of kLanes sequences of
+// even length n at once (LaneRealFft<T>::supports(n)), as CosineTransform computes it.
+template <class T>
+class LaneCosineTransform {
+ public:
+  static constexpr int kLanes = LaneFft<T>::kLanes;
+  static bool supports(int n) { return LaneRealFft<T>::supports(n); }
+  explicit LaneCosineTransform(int n);
+  // x, y: n * kLanes each; re, im: (n/2 + 1) * kLanes, work_*: n/2 * kLanes, scratch.
+  void forward(const T* x, T* y, T* re, T* im, T* work_re, T* work_im) const;
+  void inverse(const T* y, T* x, T* re, T* im, T* work_re, T* work_im) const;
+
+ private:
+  int n_;
+  LaneRealFft<T> fft_;
+  std::vector<T> sr_, si_, unnorm_;  // exp(-i pi k / 2n) times the norm of output k, k <= n/2
+};
+
 // Per-thread buffers of at least `count` elements, 64-byte aligned, one per slot.
-enum { kLaneScratchSlots = 4 };
+enum { kLaneScratchSlots = 6 };
 template <class T>
 T* lane_scratch(int slot, size_t count);
 
@@ -130,6 +148,8 @@ template <class T>
 std::shared_ptr<const LaneFft<T>> lane_fft(int n, bool inverse);
 template <class T>
 std::shared_ptr<const LaneRealFft<T>> lane_real_fft(int n);
+template <class T>
+std::shared_ptr<const LaneCosineTransform<T>> lane_cosine_transform(int n);
 
 extern template class ComplexFft<float>;
 extern template class ComplexFft<double>;
@@ -141,6 +161,8 @@ extern template class LaneFft<float>;
 extern template class LaneFft<double>;
 extern template class LaneRealFft<float>;
 extern template class LaneRealFft<double>;
+extern template class LaneCosineTransform<float>;
+extern template class LaneCosineTransform<double>;
 extern template float* lane_scratch<float>(int, size_t);
 extern template double* lane_scratch<double>(int, size_t);
 

@@ -4,6 +4,7 @@
 // vector unit whatever the length.
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,7 +23,7 @@ namespace {
 template <class T, int R>
 OVIX_CPU_CLONES void lane_stage(const T* __restrict xr, const T* __restrict xi, T* __restrict yr, T* __restrict yi,
                                 int m, int stride, const T* tw_re, const T* tw_im, bool inverse) {
-  typedef T V __attribute__((vector_size(32)));
+  typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   constexpr int L = 32 / sizeof(T);
   const V* ar_ = reinterpret_cast<const V*>(xr);
   const V* ai_ = reinterpret_cast<const V*>(xi);
@@ -95,7 +96,7 @@ OVIX_CPU_CLONES void lane_stage(const T* __restrict xr, const T* __restrict xi, 
 // room for h + 1): X[k] = (Z[k] + conj Z[h-k]) / 2 - i W^k (Z[k] - conj Z[h-k]) / 2.
 template <class T>
 OVIX_CPU_CLONES void lane_untangle(T* __restrict zr, T* __restrict zi, int h, const T* wr, const T* wi) {
-  typedef T V __attribute__((vector_size(32)));
+  typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   V* r = reinterpret_cast<V*>(zr);
   V* i = reinterpret_cast<V*>(zi);
   const V r0 = r[0], i0 = i[0];
@@ -119,7 +120,7 @@ OVIX_CPU_CLONES void lane_untangle(T* __restrict zr, T* __restrict zi, int h, co
 // times 2: the n reals times n.  Pairs (k, h - k) are read before either is written.
 template <class T>
 OVIX_CPU_CLONES void lane_tangle(T* __restrict xr, T* __restrict xi, int h, const T* wr, const T* wi) {
-  typedef T V __attribute__((vector_size(32)));
+  typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   V* r = reinterpret_cast<V*>(xr);
   V* i = reinterpret_cast<V*>(xi);
   i[0] = r[0] - r[0];
@@ -139,6 +140,67 @@ OVIX_CPU_CLONES void lane_tangle(T* __restrict xr, T* __restrict xi, int h, cons
       const V or_ = dr * cr - di * ci, oi = dr * ci + di * cr;
       r[j] = er - oi, i[j] = ei + or_;
     }
+  }
+}
+
+// Makhoul's reordering of the cosine transform's input x (n lanes-vectors) into the complex
+// sequence z_j = v_2j + i v_2j+1 with v = (x0, x2, x4, ..., x5, x3, x1).
+template <class T>
+OVIX_CPU_CLONES void lane_cosine_order(const T* __restrict x, T* __restrict zr, T* __restrict zi, int n) {
+  typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
+  const V* in = reinterpret_cast<const V*>(x);
+  V* out[2] = {reinterpret_cast<V*>(zr), reinterpret_cast<V*>(zi)};
+  for (int k = 0; 2 * k < n; ++k) {
+    const int t = n - 1 - k;
+    out[k & 1][k >> 1] = in[2 * k];
+    out[t & 1][t >> 1] = in[2 * k + 1];
+  }
+}
+
+// The cosine transform from the spectrum X[0 .. n/2] of v: y_k = Re(X_k s_k), y_(n-k) = -Im(X_k s_k).
+template <class T>
+OVIX_CPU_CLONES void lane_cosine_twist(const T* __restrict xr, const T* __restrict xi, T* __restrict y, int n,
+                                       const T* sr, const T* si) {
+  typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
+  const V* r = reinterpret_cast<const V*>(xr);
+  const V* i = reinterpret_cast<const V*>(xi);
+  V* out = reinterpret_cast<V*>(y);
+  const int h = n / 2;
+  for (int k = 0; k <= h; ++k) {
+    out[k] = r[k] * sr[k] - i[k] * si[k];
+    if (k > 0 && k < h) out[n - k] = -(r[k] * si[k] + i[k] * sr[k]);
+  }
+}
+
+// The inverse's first step: V_k = (y_k - i y_(n-k)) conj(s_k) / |s_k|^2 for k <= n/2 (y_n = 0).
+template <class T>
+OVIX_CPU_CLONES void lane_cosine_untwist(const T* __restrict y, T* __restrict xr, T* __restrict xi, int n,
+                                         const T* sr, const T* si, const T* unnorm) {
+  typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
+  const V* in = reinterpret_cast<const V*>(y);
+  V* r = reinterpret_cast<V*>(xr);
+  V* i = reinterpret_cast<V*>(xi);
+  const int h = n / 2;
+  for (int k = 0; k <= h; ++k) {
+    const T u = unnorm[k], tr = sr[k] * u, ti = -(si[k] * u);  // conj(s_k u)
+    const V re = in[k] * u;
+    const V im = k == 0 ? re - re : -(in[n - k] * u);
+    r[k] = re * tr - im * ti;
+    i[k] = re * ti + im * tr;
+  }
+}
+
+// The reordered sequence back into x, divided by n.
+template <class T>
+OVIX_CPU_CLONES void lane_cosine_unorder(const T* __restrict zr, const T* __restrict zi, T* __restrict x, int n) {
+  typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
+  const V* in[2] = {reinterpret_cast<const V*>(zr), reinterpret_cast<const V*>(zi)};
+  V* out = reinterpret_cast<V*>(x);
+  const T scale = static_cast<T>(1.0 / n);
+  for (int k = 0; 2 * k < n; ++k) {
+    const int t = n - 1 - k;
+    out[2 * k] = in[k & 1][k >> 1] * scale;
+    out[2 * k + 1] = in[t & 1][t >> 1] * scale;
   }
 }
 
@@ -231,6 +293,34 @@ void LaneRealFft<T>::inverse(T* re, T* im, T* work_re, T* work_im) const {
 }
 
 template <class T>
+LaneCosineTransform<T>::LaneCosineTransform(int n)
+    : n_(n), fft_(n), sr_(static_cast<size_t>(n / 2 + 1)), si_(sr_.size()), unnorm_(sr_.size()) {
+  const double first = std::sqrt(1.0 / n), other = std::sqrt(2.0 / n);
+  for (int k = 0; k <= n / 2; ++k) {
+    // exp(-i pi k / 2n) times the norm of output k, as the one-sequence transform has it
+    const double a = -2 * M_PI * (0.25 * k / n);
+    const T norm = static_cast<T>(k == 0 ? first : other);
+    const std::complex<T> s = std::complex<T>(static_cast<T>(std::cos(a)), static_cast<T>(std::sin(a))) * norm;
+    sr_[static_cast<size_t>(k)] = s.real(), si_[static_cast<size_t>(k)] = s.imag();
+    unnorm_[static_cast<size_t>(k)] = 1 / std::abs(s);
+  }
+}
+
+template <class T>
+void LaneCosineTransform<T>::forward(const T* x, T* y, T* re, T* im, T* work_re, T* work_im) const {
+  lane_cosine_order<T>(x, re, im, n_);
+  fft_.forward(re, im, work_re, work_im);
+  lane_cosine_twist<T>(re, im, y, n_, sr_.data(), si_.data());
+}
+
+template <class T>
+void LaneCosineTransform<T>::inverse(const T* y, T* x, T* re, T* im, T* work_re, T* work_im) const {
+  lane_cosine_untwist<T>(y, re, im, n_, sr_.data(), si_.data(), unnorm_.data());
+  fft_.inverse(re, im, work_re, work_im);
+  lane_cosine_unorder<T>(re, im, x, n_);
+}
+
+template <class T>
 T* lane_scratch(int slot, size_t count) {
   struct Buffer {
     std::unique_ptr<T[]> data;
@@ -251,6 +341,8 @@ template class LaneFft<float>;
 template class LaneFft<double>;
 template class LaneRealFft<float>;
 template class LaneRealFft<double>;
+template class LaneCosineTransform<float>;
+template class LaneCosineTransform<double>;
 template float* lane_scratch<float>(int, size_t);
 template double* lane_scratch<double>(int, size_t);
 
