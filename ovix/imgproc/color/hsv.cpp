@@ -3,6 +3,7 @@
 // where the hue is rounded in the kernel so that a hue that rounds up to a full turn wraps to 0.
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
@@ -95,6 +96,50 @@ OVIX_CPU_CLONES void hue_to_rgb(const float* in, float* out, int n, const Kernel
   join_rgb(p.r, p.g, p.b, n, a, out);
 }
 
+// 8-bit colours to HSV straight from and to the bytes, in blocks of pixels held as float planes:
+// the arithmetic of the float engine (the same scales, the same expressions in the same order,
+// the same rounding store), so the bytes are those the engine gives, without its passes through
+// natural values.  in_scale: the engine's 1/255; out_scale: its inverse, as the engine computes it.
+OVIX_CPU_CLONES void bgr_u8_to_hsv(const uint8_t* s, uint8_t* d, int width, int scn, int blue, float hr,
+                                   float in_scale, float out_scale) {
+  constexpr int kBlock = 64;
+  float r[kBlock], g[kBlock], b[kBlock], hsv[3][kBlock];
+  const int bi = blue, ri = 2 - blue;
+  for (int x0 = 0; x0 < width; x0 += kBlock) {
+    const int n = width - x0 < kBlock ? width - x0 : kBlock;
+    const uint8_t* p = s + static_cast<size_t>(x0) * scn;
+    if (scn == 3) {
+      for (int i = 0; i < n; ++i) {
+        r[i] = static_cast<float>(p[3 * i + ri]) * in_scale;
+        g[i] = static_cast<float>(p[3 * i + 1]) * in_scale;
+        b[i] = static_cast<float>(p[3 * i + bi]) * in_scale;
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        r[i] = static_cast<float>(p[4 * i + ri]) * in_scale;
+        g[i] = static_cast<float>(p[4 * i + 1]) * in_scale;
+        b[i] = static_cast<float>(p[4 * i + bi]) * in_scale;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      const float vmax = max2(r[i], max2(g[i], b[i])), vmin = min2(r[i], min2(g[i], b[i]));
+      const float diff = vmax - vmin;
+      hsv[0][i] = hue_of<true>(r[i], g[i], b[i], vmax, diff, hr);
+      hsv[1][i] = diff / (vmax > 0.f ? vmax : 1.f) * out_scale;
+      hsv[2][i] = vmax * out_scale;
+    }
+    uint8_t* o = d + static_cast<size_t>(x0) * 3;
+    for (int i = 0; i < n; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        float v = hsv[c][i];
+        v = v > 0.f ? v : 0.f;
+        v = v < 255.f ? v : 255.f;
+        o[3 * i + c] = static_cast<uint8_t>(static_cast<int>(v + 0.5f));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
@@ -108,6 +153,17 @@ void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
   hue.scale[0] = 1.f;  // the hue is stored in kernel units
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   const bool hsv = c.family == Family::kHSV;
+  if (u8 && hsv && !c.inverse) {
+    const float in_scale = rgb.scale[0], out_scale = 1.f / rgb.scale[0];
+    auto band = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        bgr_u8_to_hsv(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, c.scn, c.blue, a.hue_range, in_scale,
+                      out_scale);
+      }
+    };
+    run_row_bands(src.rows, static_cast<size_t>(src.cols) * (c.scn + 3) * 8, RowBandFn(band));
+    return;
+  }
   if (c.inverse) {
     run_pixel_kernel(src, dst, hue, rgb, hsv ? hue_to_rgb<false> : hue_to_rgb<true>, a);
   } else {
