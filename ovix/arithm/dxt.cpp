@@ -58,6 +58,20 @@ void unpack(const T* in, size_t stride, int n, cpx<T>* h) {
 // Size the thread pool by: a transform of n elements costs about n log n.
 size_t work_per_row(int n, size_t elem) { return static_cast<size_t>(n) * elem * 8; }
 
+// The per-thread buffers of a band of lane transforms, count elements each: the lanes' real and
+// imaginary parts, their scratch, and the input and output of the cosine transforms.
+template <class T>
+struct LaneBuffers {
+  T *re, *im, *work_re, *work_im, *x, *y;
+  explicit LaneBuffers(size_t count)
+      : re(detail::lane_scratch<T>(0, count)),
+        im(detail::lane_scratch<T>(1, count)),
+        work_re(detail::lane_scratch<T>(2, count)),
+        work_im(detail::lane_scratch<T>(3, count)),
+        x(detail::lane_scratch<T>(4, count)),
+        y(detail::lane_scratch<T>(5, count)) {}
+};
+
 // Whether the row pass of rows of n elements (n complex ones when `complex`) runs on the lanes.
 template <class T>
 bool lane_rows(int n, bool complex) {
@@ -82,10 +96,8 @@ void lane_row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int act
   const size_t out_width = static_cast<size_t>(n) * dst.channels();
   const size_t count = (static_cast<size_t>(len) + 1) * L;
   auto band = [&](int g0, int g1) {
-    T* re = detail::lane_scratch<T>(0, count);
-    T* im = detail::lane_scratch<T>(1, count);
-    T* work_re = detail::lane_scratch<T>(2, count);
-    T* work_im = detail::lane_scratch<T>(3, count);
+    const LaneBuffers<T> buf(count);
+    T *re = buf.re, *im = buf.im, *work_re = buf.work_re, *work_im = buf.work_im;
     for (int g = g0; g < g1; ++g) {
       const int r0 = g * L, lanes = std::min(L, rows - r0);
       const int live = std::clamp(active - r0, 0, lanes);  // rows from `active` on are zero
@@ -218,10 +230,8 @@ void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs
   const size_t count = static_cast<size_t>(rows) * L;
   const int groups = (static_cast<int>(jobs.size()) + L - 1) / L;
   auto band = [&](int g0, int g1) {
-    T* re = detail::lane_scratch<T>(0, count);
-    T* im = detail::lane_scratch<T>(1, count);
-    T* work_re = detail::lane_scratch<T>(2, count);
-    T* work_im = detail::lane_scratch<T>(3, count);
+    const LaneBuffers<T> buf(count);
+    T *re = buf.re, *im = buf.im, *work_re = buf.work_re, *work_im = buf.work_im;
     for (int g = g0; g < g1; ++g) {
       const ColumnJob* job = jobs.data() + static_cast<size_t>(g) * L;
       const int lanes = std::min(L, static_cast<int>(jobs.size()) - g * L);
@@ -444,6 +454,13 @@ void dft_matrix(const Mat& src, Mat& dst, int flags, int non_zero_rows) {
   if (scale != 1.0) scale_rows<T>(dst, scale);
 }
 
+// b.y = the transform of b.x.
+template <class T>
+void cosine_lanes(const detail::LaneCosineTransform<T>& plan, const LaneBuffers<T>& b, bool inverse) {
+  inverse ? plan.inverse(b.x, b.y, b.re, b.im, b.work_re, b.work_im)
+          : plan.forward(b.x, b.y, b.re, b.im, b.work_re, b.work_im);
+}
+
 // kLanes rows at a time (dct_matrix's row pass on the lanes).
 template <class T>
 void lane_dct_rows(const Mat& s, Mat& dst, bool inverse) {
@@ -452,23 +469,18 @@ void lane_dct_rows(const Mat& s, Mat& dst, bool inverse) {
   const auto plan = detail::lane_cosine_transform<T>(cols);
   const size_t count = static_cast<size_t>(cols + 2) * L;
   auto band = [&](int g0, int g1) {
-    T* x = detail::lane_scratch<T>(0, count);
-    T* y = detail::lane_scratch<T>(1, count);
-    T* re = detail::lane_scratch<T>(2, count);
-    T* im = detail::lane_scratch<T>(3, count);
-    T* work_re = detail::lane_scratch<T>(4, count);
-    T* work_im = detail::lane_scratch<T>(5, count);
+    const LaneBuffers<T> b(count);
     for (int g = g0; g < g1; ++g) {
       const int r0 = g * L, lanes = std::min(L, rows - r0);
-      if (lanes < L) std::fill(x, x + count, T(0));
+      if (lanes < L) std::fill(b.x, b.x + count, T(0));
       for (int l = 0; l < lanes; ++l) {
         const T* in = row_of<T>(s, r0 + l);
-        for (int j = 0; j < cols; ++j) x[j * L + l] = in[j];
+        for (int j = 0; j < cols; ++j) b.x[j * L + l] = in[j];
       }
-      inverse ? plan->inverse(x, y, re, im, work_re, work_im) : plan->forward(x, y, re, im, work_re, work_im);
+      cosine_lanes(*plan, b, inverse);
       for (int l = 0; l < lanes; ++l) {
         T* out = row_of<T>(dst, r0 + l);
-        for (int j = 0; j < cols; ++j) out[j] = y[j * L + l];
+        for (int j = 0; j < cols; ++j) out[j] = b.y[j * L + l];
       }
     }
   };
@@ -483,18 +495,13 @@ void lane_dct_columns(Mat& m, bool inverse) {
   const auto plan = detail::lane_cosine_transform<T>(rows);
   const size_t count = static_cast<size_t>(rows + 2) * L;
   auto band = [&](int g0, int g1) {
-    T* x = detail::lane_scratch<T>(0, count);
-    T* y = detail::lane_scratch<T>(1, count);
-    T* re = detail::lane_scratch<T>(2, count);
-    T* im = detail::lane_scratch<T>(3, count);
-    T* work_re = detail::lane_scratch<T>(4, count);
-    T* work_im = detail::lane_scratch<T>(5, count);
+    const LaneBuffers<T> b(count);
     for (int g = g0; g < g1; ++g) {
       const int c0 = g * L, lanes = std::min(L, cols - c0);
-      if (lanes < L) std::fill(x, x + count, T(0));
-      for (int i = 0; i < rows; ++i) std::copy(row_of<T>(m, i) + c0, row_of<T>(m, i) + c0 + lanes, x + i * L);
-      inverse ? plan->inverse(x, y, re, im, work_re, work_im) : plan->forward(x, y, re, im, work_re, work_im);
-      for (int i = 0; i < rows; ++i) std::copy(y + i * L, y + i * L + lanes, row_of<T>(m, i) + c0);
+      if (lanes < L) std::fill(b.x, b.x + count, T(0));
+      for (int i = 0; i < rows; ++i) std::copy(row_of<T>(m, i) + c0, row_of<T>(m, i) + c0 + lanes, b.x + i * L);
+      cosine_lanes(*plan, b, inverse);
+      for (int i = 0; i < rows; ++i) std::copy(b.y + i * L, b.y + i * L + lanes, row_of<T>(m, i) + c0);
     }
   };
   detail::run_row_bands((cols + L - 1) / L, work_per_row(rows, sizeof(T)) * L, band);
