@@ -58,9 +58,106 @@ void unpack(const T* in, size_t stride, int n, cpx<T>* h) {
 // Size the thread pool by: a transform of n elements costs about n log n.
 size_t work_per_row(int n, size_t elem) { return static_cast<size_t>(n) * elem * 8; }
 
+// The per-thread buffers of a band of lane transforms, count elements each: the lanes' real and
+// imaginary parts, their scratch, and the input and output of the cosine transforms.
+template <class T>
+struct LaneBuffers {
+  T *re, *im, *work_re, *work_im, *x, *y;
+  explicit LaneBuffers(size_t count)
+      : re(detail::lane_scratch<T>(0, count)),
+        im(detail::lane_scratch<T>(1, count)),
+        work_re(detail::lane_scratch<T>(2, count)),
+        work_im(detail::lane_scratch<T>(3, count)),
+        x(detail::lane_scratch<T>(4, count)),
+        y(detail::lane_scratch<T>(5, count)) {}
+};
+
+// Whether the row pass of rows of n elements (n complex ones when `complex`) runs on the lanes.
+template <class T>
+bool lane_rows(int n, bool complex) {
+  return complex ? detail::LaneFft<T>::supports(n) : detail::LaneRealFft<T>::supports(n);
+}
+
+// row_pass a group of kLanes rows at a time, one row per lane: the rows are gathered into the
+// lanes (real rows as n/2 complex values), transformed together and scattered back.
+template <class T>
+void lane_row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int active) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  const int n = dst.cols, rows = dst.rows;
+  const bool complex = kind == RowKind::kComplex;
+  const int h = n / 2, len = complex ? n : h;
+  std::shared_ptr<const detail::LaneRealFft<T>> rplan;
+  std::shared_ptr<const detail::LaneFft<T>> cplan;
+  if (complex) {
+    cplan = detail::lane_fft<T>(n, inverse);
+  } else {
+    rplan = detail::lane_real_fft<T>(n);
+  }
+  const size_t out_width = static_cast<size_t>(n) * dst.channels();
+  const size_t count = (static_cast<size_t>(len) + 1) * L;
+  auto band = [&](int g0, int g1) {
+    const LaneBuffers<T> buf(count);
+    T *re = buf.re, *im = buf.im, *work_re = buf.work_re, *work_im = buf.work_im;
+    for (int g = g0; g < g1; ++g) {
+      const int r0 = g * L, lanes = std::min(L, rows - r0);
+      const int live = std::clamp(active - r0, 0, lanes);  // rows from `active` on are zero
+      for (int l = live; l < lanes; ++l) std::fill(row_of<T>(dst, r0 + l), row_of<T>(dst, r0 + l) + out_width, T(0));
+      if (live == 0) continue;
+      if (live < L) {
+        std::fill(re, re + count, T(0));
+        std::fill(im, im + count, T(0));
+      }
+      for (int l = 0; l < live; ++l) {
+        const T* in = row_of<T>(src, r0 + l);
+        T* a = re + l;
+        T* b = im + l;
+        if (kind == RowKind::kPackedToReal) {
+          a[0] = in[0], b[0] = 0;
+          for (int k = 1; 2 * k < n; ++k) a[k * L] = in[2 * k - 1], b[k * L] = in[2 * k];
+          a[h * L] = in[n - 1], b[h * L] = 0;
+        } else {
+          // complex values, the Hermitian half of one, or real pairs: (even, odd) elements
+          const int pairs = kind == RowKind::kComplexToReal ? h + 1 : len;
+          for (int j = 0; j < pairs; ++j) a[j * L] = in[2 * j], b[j * L] = in[2 * j + 1];
+        }
+      }
+      if (complex) {
+        cplan->run(re, im, work_re, work_im);
+      } else if (inverse) {
+        rplan->inverse(re, im, work_re, work_im);
+      } else {
+        rplan->forward(re, im, work_re, work_im);
+      }
+      for (int l = 0; l < live; ++l) {
+        T* out = row_of<T>(dst, r0 + l);
+        const T* a = re + l;
+        const T* b = im + l;
+        switch (kind) {
+          case RowKind::kRealToPacked:
+            out[0] = a[0];
+            for (int k = 1; k < h; ++k) out[2 * k - 1] = a[k * L], out[2 * k] = b[k * L];
+            out[n - 1] = a[h * L];
+            break;
+          case RowKind::kRealToComplex:
+            for (int k = 0; k <= h; ++k) out[2 * k] = a[k * L], out[2 * k + 1] = b[k * L];
+            for (int k = h + 1; k < n; ++k) out[2 * k] = a[(n - k) * L], out[2 * k + 1] = -b[(n - k) * L];
+            break;
+          default:  // complex values, or real pairs
+            for (int j = 0; j < len; ++j) out[2 * j] = a[j * L], out[2 * j + 1] = b[j * L];
+        }
+      }
+    }
+  };
+  detail::run_row_bands((rows + L - 1) / L, work_per_row(n, sizeof(T) * 2) * L, band);
+}
+
 // One 1-D transform per row of src into dst (which may be src); rows from `active` on are zero.
 template <class T>
 void row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int active) {
+  if (lane_rows<T>(dst.cols, kind == RowKind::kComplex)) {
+    lane_row_pass<T>(src, dst, kind, inverse, active);
+    return;
+  }
   const int n = dst.cols;
   const bool real_plan = kind != RowKind::kComplex;
   std::shared_ptr<const detail::RealFft<T>> rfft;
@@ -121,10 +218,63 @@ struct ColumnJob {
   bool real;
 };
 
+// The complex columns `jobs` of column_pass, kLanes columns at a time, one per lane.
+template <class T>
+void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  const int rows = m.rows;
+  const auto plan = detail::lane_fft<T>(rows, inverse);
+  const size_t step = m.step.p[0] / sizeof(T), src_step = src.step.p[0] / sizeof(T);
+  T* const base = reinterpret_cast<T*>(m.data);
+  const T* const src_base = reinterpret_cast<const T*>(src.data);
+  const size_t count = static_cast<size_t>(rows) * L;
+  const int groups = (static_cast<int>(jobs.size()) + L - 1) / L;
+  auto band = [&](int g0, int g1) {
+    const LaneBuffers<T> buf(count);
+    T *re = buf.re, *im = buf.im, *work_re = buf.work_re, *work_im = buf.work_im;
+    for (int g = g0; g < g1; ++g) {
+      const ColumnJob* job = jobs.data() + static_cast<size_t>(g) * L;
+      const int lanes = std::min(L, static_cast<int>(jobs.size()) - g * L);
+      int offset[L];
+      for (int l = 0; l < L; ++l) offset[l] = job[std::min(l, lanes - 1)].offset;  // spare lanes repeat the last
+      // Neighbouring complex columns (the usual case) are one run of 2 L elements per row.
+      const bool run = offset[L - 1] == offset[0] + 2 * (L - 1);
+      for (int i = 0; i < rows; ++i) {
+        const T* row = src_base + i * src_step;
+        T* a = re + static_cast<size_t>(i) * L;
+        T* b = im + static_cast<size_t>(i) * L;
+        if (run) {
+          const T* p = row + offset[0];
+          for (int l = 0; l < L; ++l) a[l] = p[2 * l], b[l] = p[2 * l + 1];
+        } else {
+          for (int l = 0; l < L; ++l) a[l] = row[offset[l]], b[l] = row[offset[l] + 1];
+        }
+      }
+      plan->run(re, im, work_re, work_im);
+      for (int i = 0; i < rows; ++i) {
+        T* row = base + i * step;
+        const T* a = re + static_cast<size_t>(i) * L;
+        const T* b = im + static_cast<size_t>(i) * L;
+        for (int l = 0; l < lanes; ++l) row[offset[l]] = a[l], row[offset[l] + 1] = b[l];
+      }
+    }
+  };
+  detail::run_row_bands(groups, work_per_row(rows, sizeof(T) * 2) * L, band);
+}
+
 // Transforms the columns `jobs` of src along the rows into the same columns of m (src may be m).
 template <class T>
 void column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   const int rows = m.rows;
+  if (detail::LaneFft<T>::supports(rows) &&
+      std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; })) {
+    std::vector<ColumnJob> real_jobs, complex_jobs;
+    for (const ColumnJob& j : jobs) (j.real ? real_jobs : complex_jobs).push_back(j);
+    lane_column_pass<T>(src, m, complex_jobs, inverse);
+    if (real_jobs.empty()) return;
+    column_pass<T>(src, m, real_jobs, inverse);
+    return;
+  }
   const bool any_real = std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return j.real; });
   const bool any_complex = std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; });
   std::shared_ptr<const detail::RealFft<T>> rfft;
@@ -304,23 +454,84 @@ void dft_matrix(const Mat& src, Mat& dst, int flags, int non_zero_rows) {
   if (scale != 1.0) scale_rows<T>(dst, scale);
 }
 
+// b.y = the transform of b.x.
+template <class T>
+void cosine_lanes(const detail::LaneCosineTransform<T>& plan, const LaneBuffers<T>& b, bool inverse) {
+  inverse ? plan.inverse(b.x, b.y, b.re, b.im, b.work_re, b.work_im)
+          : plan.forward(b.x, b.y, b.re, b.im, b.work_re, b.work_im);
+}
+
+// kLanes rows at a time (dct_matrix's row pass on the lanes).
+template <class T>
+void lane_dct_rows(const Mat& s, Mat& dst, bool inverse) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  const int rows = s.rows, cols = s.cols;
+  const auto plan = detail::lane_cosine_transform<T>(cols);
+  const size_t count = static_cast<size_t>(cols + 2) * L;
+  auto band = [&](int g0, int g1) {
+    const LaneBuffers<T> b(count);
+    for (int g = g0; g < g1; ++g) {
+      const int r0 = g * L, lanes = std::min(L, rows - r0);
+      if (lanes < L) std::fill(b.x, b.x + count, T(0));
+      for (int l = 0; l < lanes; ++l) {
+        const T* in = row_of<T>(s, r0 + l);
+        for (int j = 0; j < cols; ++j) b.x[j * L + l] = in[j];
+      }
+      cosine_lanes(*plan, b, inverse);
+      for (int l = 0; l < lanes; ++l) {
+        T* out = row_of<T>(dst, r0 + l);
+        for (int j = 0; j < cols; ++j) out[j] = b.y[j * L + l];
+      }
+    }
+  };
+  detail::run_row_bands((rows + L - 1) / L, work_per_row(cols, sizeof(T)) * L, band);
+}
+
+// kLanes neighbouring columns at a time, in place (dct_matrix's column pass on the lanes).
+template <class T>
+void lane_dct_columns(Mat& m, bool inverse) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  const int rows = m.rows, cols = m.cols;
+  const auto plan = detail::lane_cosine_transform<T>(rows);
+  const size_t count = static_cast<size_t>(rows + 2) * L;
+  auto band = [&](int g0, int g1) {
+    const LaneBuffers<T> b(count);
+    for (int g = g0; g < g1; ++g) {
+      const int c0 = g * L, lanes = std::min(L, cols - c0);
+      if (lanes < L) std::fill(b.x, b.x + count, T(0));
+      for (int i = 0; i < rows; ++i) std::copy(row_of<T>(m, i) + c0, row_of<T>(m, i) + c0 + lanes, b.x + i * L);
+      cosine_lanes(*plan, b, inverse);
+      for (int i = 0; i < rows; ++i) std::copy(b.y + i * L, b.y + i * L + lanes, row_of<T>(m, i) + c0);
+    }
+  };
+  detail::run_row_bands((cols + L - 1) / L, work_per_row(rows, sizeof(T)) * L, band);
+}
+
 template <class T>
 void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
   const int rows = src.rows, cols = src.cols;
   const Mat s = input_for(src, dst, src.type());
   dst.create(rows, cols, src.type());
-  const auto row_plan = detail::cosine_transform<T>(cols);
-  const detail::CosineTransform<T>& row_transform = *row_plan;
-  auto row_band = [&](int r0, int r1) {
-    std::vector<T> buffer(static_cast<size_t>(cols));
-    for (int r = r0; r < r1; ++r) {
-      std::copy(row_of<T>(s, r), row_of<T>(s, r) + cols, buffer.data());
-      inverse ? row_transform.inverse(buffer.data(), row_of<T>(dst, r))
-              : row_transform.forward(buffer.data(), row_of<T>(dst, r));
-    }
-  };
-  detail::run_row_bands(rows, work_per_row(cols, sizeof(T)), row_band);
+  if (detail::LaneCosineTransform<T>::supports(cols)) {
+    lane_dct_rows<T>(s, dst, inverse);
+  } else {
+    const auto row_plan = detail::cosine_transform<T>(cols);
+    const detail::CosineTransform<T>& row_transform = *row_plan;
+    auto row_band = [&](int r0, int r1) {
+      std::vector<T> buffer(static_cast<size_t>(cols));
+      for (int r = r0; r < r1; ++r) {
+        std::copy(row_of<T>(s, r), row_of<T>(s, r) + cols, buffer.data());
+        inverse ? row_transform.inverse(buffer.data(), row_of<T>(dst, r))
+                : row_transform.forward(buffer.data(), row_of<T>(dst, r));
+      }
+    };
+    detail::run_row_bands(rows, work_per_row(cols, sizeof(T)), row_band);
+  }
   if (rows_only) return;
+  if (detail::LaneCosineTransform<T>::supports(rows)) {
+    lane_dct_columns<T>(dst, inverse);
+    return;
+  }
   const auto column_plan = detail::cosine_transform<T>(rows);
   const detail::CosineTransform<T>& column_transform = *column_plan;
   const size_t step = dst.step.p[0] / sizeof(T);

@@ -89,6 +89,93 @@ void check_engine() {
 TEST(FourierEngine, MatchesTheDefinitionFloat) { check_engine<float>(); }
 TEST(FourierEngine, MatchesTheDefinitionDouble) { check_engine<double>(); }
 
+// The lane engine: every lane holds its own sequence, over lengths of every radix mix it runs.
+template <class T>
+void check_lane_engine() {
+  constexpr int L = ovix::detail::LaneFft<T>::kLanes;
+  std::mt19937 rng(11);
+  std::normal_distribution<double> normal;
+  for (int n : {1, 2, 3, 4, 5, 6, 8, 9, 12, 16, 25, 30, 32, 60, 64, 120, 125, 250, 256}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(ovix::detail::LaneFft<T>::supports(n));
+    const size_t size = static_cast<size_t>(n + 1) * L;
+    T* re = ovix::detail::lane_scratch<T>(0, size);
+    T* im = ovix::detail::lane_scratch<T>(1, size);
+    T* wre = ovix::detail::lane_scratch<T>(2, size);
+    T* wim = ovix::detail::lane_scratch<T>(3, size);
+    std::vector<std::vector<std::complex<double>>> x(L, std::vector<std::complex<double>>(static_cast<size_t>(n)));
+    for (bool inverse : {false, true}) {
+      for (int l = 0; l < L; ++l) {
+        for (int j = 0; j < n; ++j) {
+          const std::complex<T> v(static_cast<T>(normal(rng)), static_cast<T>(normal(rng)));
+          x[l][static_cast<size_t>(j)] = std::complex<double>(v);
+          re[j * L + l] = v.real(), im[j * L + l] = v.imag();
+        }
+      }
+      ovix::detail::lane_fft<T>(n, inverse)->run(re, im, wre, wim);
+      for (int l = 0; l < L; ++l) {
+        std::vector<std::complex<double>> got(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) got[static_cast<size_t>(j)] = {re[j * L + l], im[j * L + l]};
+        EXPECT_LT(relative_error(got, naive_dft(x[l], inverse), got.size()), tolerance<T>()) << "lane " << l;
+      }
+    }
+    // Real sequences of length 2n: the half spectrum, and back (times 2n).
+    const int m = 2 * n;
+    std::vector<std::vector<std::complex<double>>> real(L, std::vector<std::complex<double>>(static_cast<size_t>(m)));
+    for (int l = 0; l < L; ++l) {
+      for (int j = 0; j < m; ++j) real[l][static_cast<size_t>(j)] = static_cast<T>(normal(rng));
+      for (int j = 0; j < n; ++j) {
+        re[j * L + l] = static_cast<T>(real[l][static_cast<size_t>(2 * j)].real());
+        im[j * L + l] = static_cast<T>(real[l][static_cast<size_t>(2 * j + 1)].real());
+      }
+    }
+    const auto plan = ovix::detail::lane_real_fft<T>(m);
+    plan->forward(re, im, wre, wim);
+    for (int l = 0; l < L; ++l) {
+      std::vector<std::complex<double>> got(static_cast<size_t>(n + 1));
+      for (int k = 0; k <= n; ++k) got[static_cast<size_t>(k)] = {re[k * L + l], im[k * L + l]};
+      EXPECT_LT(relative_error(got, naive_dft(real[l], false), got.size()), tolerance<T>()) << "lane " << l;
+    }
+    plan->inverse(re, im, wre, wim);
+    for (int l = 0; l < L; ++l) {
+      std::vector<std::complex<double>> got(static_cast<size_t>(m));
+      for (int j = 0; j < n; ++j) {
+        got[static_cast<size_t>(2 * j)] = re[j * L + l] / static_cast<double>(m);
+        got[static_cast<size_t>(2 * j + 1)] = im[j * L + l] / static_cast<double>(m);
+      }
+      EXPECT_LT(relative_error(got, real[l], got.size()), tolerance<T>()) << "lane " << l;
+    }
+  }
+  // The cosine transform of length 2n per lane, against the one-sequence transform, and back.
+  for (int n : {1, 3, 4, 15, 60, 125}) {
+    SCOPED_TRACE(2 * n);
+    const int m = 2 * n;
+    const size_t size = static_cast<size_t>(m + 2) * L;
+    std::vector<T*> buf;
+    for (int slot = 0; slot < 6; ++slot) buf.push_back(ovix::detail::lane_scratch<T>(slot, size));
+    std::vector<T> x(static_cast<size_t>(m) * L), expected(static_cast<size_t>(m));
+    for (auto& v : x) v = static_cast<T>(normal(rng));
+    const auto plan = ovix::detail::lane_cosine_transform<T>(m);
+    plan->forward(x.data(), buf[0], buf[1], buf[2], buf[3], buf[4]);
+    for (int l = 0; l < L; ++l) {
+      std::vector<T> lane(static_cast<size_t>(m)), got(static_cast<size_t>(m));
+      for (int j = 0; j < m; ++j) lane[static_cast<size_t>(j)] = x[static_cast<size_t>(j * L + l)];
+      ovix::detail::cosine_transform<T>(m)->forward(lane.data(), expected.data());
+      for (int j = 0; j < m; ++j) got[static_cast<size_t>(j)] = buf[0][j * L + l];
+      EXPECT_LT(relative_error(got, expected, got.size()), tolerance<T>()) << "lane " << l;
+    }
+    std::vector<T> back(static_cast<size_t>(m) * L);
+    plan->inverse(buf[0], back.data(), buf[1], buf[2], buf[3], buf[4]);
+    EXPECT_LT(relative_error(back, x, x.size()), tolerance<T>());
+  }
+  EXPECT_FALSE(ovix::detail::LaneFft<T>::supports(7));
+  EXPECT_FALSE(ovix::detail::LaneFft<T>::supports(0));
+  EXPECT_FALSE(ovix::detail::LaneRealFft<T>::supports(10 + 1));
+}
+
+TEST(FourierEngine, LanesMatchTheDefinitionFloat) { check_lane_engine<float>(); }
+TEST(FourierEngine, LanesMatchTheDefinitionDouble) { check_lane_engine<double>(); }
+
 TEST(FourierEngine, CosineTransformIsOrthonormal) {
   for (int n : {2, 4, 6, 10, 64, 134, 2 * 1031}) {
     SCOPED_TRACE(n);
@@ -166,6 +253,10 @@ TEST(Dft, ResultsDoNotDependOnTheThreadCount) {
   expect_thread_independent([&](Mat& out) { ovix::dft(real, out, ovix::kDftComplexOutput); });
   expect_thread_independent([&](Mat& out) { ovix::dft(complex, out, ovix::kDftInverse); });
   expect_thread_independent([&](Mat& out) { ovix::dct(random_mat(64, 90, OV_32FC1, 3), out); });
+  // whole and partial groups of lanes in both passes
+  const Mat lanes = random_mat(203, 250, OV_32FC1, 8);
+  expect_thread_independent([&](Mat& out) { ovix::dft(lanes, out); });
+  expect_thread_independent([&](Mat& out) { ovix::dft(lanes, out, static_cast<ovix::DftFlags>(ovix::kDftInverse | ovix::kDftScale), 100); });
 }
 
 TEST(MatchTemplate, ResultsDoNotDependOnTheThreadCount) {

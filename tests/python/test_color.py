@@ -268,6 +268,23 @@ def test_hue_inverse_takes_alpha_on_request_and_wraps_float_hues():
     np.testing.assert_array_equal(out[..., 3], 1.0)
 
 
+@pytest.mark.parametrize("shape", [(1, 1), (1, 300), (300, 1), (3, 63), (5, 65), (40, 257)])
+@pytest.mark.parametrize("code,blue,turn", [(P.kColorBGR2HSV, 0, 180), (P.kColorRGB2HSVFull, 2, 256)])
+def test_eight_bit_hsv_rows_of_every_length(shape, code, blue, turn):
+    """8-bit HSV runs on its own row loop: lengths below, at and past its blocks, thread counts."""
+    a = noise(shape + (3,), np.uint8, seed=23)
+    r, g, b = rgb_of(a, blue)
+    h, sat, val = hsv_ref(r / 255, g / 255, b / 255)
+    got = convert(a, code)
+    assert_hue_close(got[..., 0], h * turn / 360, turn, 1)
+    assert np.abs(got[..., 1:].astype(int) - np.rint(np.stack([sat, val], -1) * 255)).max() <= 1
+    P.set_thread_num(1)
+    try:
+        assert np.array_equal(convert(a, code), got)
+    finally:
+        P.set_thread_num(-1)
+
+
 # ---- Lab and Luv -------------------------------------------------------------------------------
 
 def lab_ref(rgb, srgb=True):
@@ -294,6 +311,22 @@ def luv_ref(rgb, srgb=True):
 
 LAB_8U = (np.array([255 / 100, 1, 1]), np.array([0, 128, 128]))
 LUV_8U = (np.array([255 / 100, 255 / 354, 255 / 262]), np.array([0, 134 * 255 / 354, 140 * 255 / 262]))
+
+
+@pytest.mark.parametrize("shape", [(1, 1), (1, 300), (300, 1), (3, 255), (2, 257), (30, 600)])
+@pytest.mark.parametrize("code,blue,linear", [(P.kColorBGR2Lab, 0, False), (P.kColorLRGB2Lab, 2, True)])
+def test_eight_bit_lab_rows_of_every_length(shape, code, blue, linear):
+    """8-bit Lab runs on its own row loop: lengths below, at and past its blocks, thread counts."""
+    a = noise(shape + (3,), np.uint8, seed=29)
+    r, g, b = rgb_of(a, blue)
+    want = lab_ref(np.stack([r, g, b], -1) / 255, srgb=not linear) * LAB_8U[0] + LAB_8U[1]
+    got = convert(a, code)
+    assert np.abs(got.astype(int) - np.clip(np.rint(want), 0, 255)).max() <= 1
+    P.set_thread_num(1)
+    try:
+        assert np.array_equal(convert(a, code), got)
+    finally:
+        P.set_thread_num(-1)
 
 
 @pytest.mark.parametrize("name,ref,scale8", [("Lab", lab_ref, LAB_8U), ("Luv", luv_ref, LUV_8U)])

@@ -19,8 +19,10 @@ MUL_PROTOTYPES = [
 ]
 
 # (rows, cols): single rows and columns of odd and even length, 2-D of every parity, primes
-# beyond the direct radices (Bluestein), and 1 x 1.
-SHAPES = [(1, 1), (1, 8), (1, 7), (9, 1), (8, 1), (5, 6), (6, 5), (8, 8), (7, 9), (3, 257), (1, 1031), (2, 2)]
+# beyond the direct radices (Bluestein), 1 x 1, and rows and columns by whole and partial groups
+# of vector lanes over radices 2, 3, 4 and 5.
+SHAPES = [(1, 1), (1, 8), (1, 7), (9, 1), (8, 1), (5, 6), (6, 5), (8, 8), (7, 9), (3, 257), (1, 1031), (2, 2),
+          (19, 30), (24, 18), (10, 250), (40, 1)]
 TOL = {np.float32: 2e-5, np.float64: 1e-12}
 
 

@@ -75,9 +75,10 @@ def mask_of(kind, tshape, seed):
     return (r.random(tshape) > 0.3).astype(np.uint8)  # "per-channel"
 
 
-# (image rows, cols, template rows, cols): a small template (matched directly) and a large one
+# (image rows, cols, template rows, cols): small templates (matched directly; result rows shorter
+# than a block of the vector loop, of whole blocks and a tail, a two-row template) and a large one
 # (matched through the Fourier transform).
-SIZES = [(21, 24, 3, 4), (130, 120, 100, 90)]
+SIZES = [(21, 24, 3, 4), (40, 75, 5, 6), (14, 50, 2, 9), (130, 120, 100, 90)]
 
 
 @pytest.mark.parametrize("size", SIZES)

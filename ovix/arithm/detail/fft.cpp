@@ -413,12 +413,36 @@ std::shared_ptr<const CosineTransform<T>> cosine_transform(int n) {
   return cache.get(n, false, [&] { return std::make_shared<const CosineTransform<T>>(n); });
 }
 
+template <class T>
+std::shared_ptr<const LaneFft<T>> lane_fft(int n, bool inverse) {
+  static PlanCache<LaneFft<T>> cache;
+  return cache.get(n, inverse, [&] { return std::make_shared<const LaneFft<T>>(n, inverse); });
+}
+template <class T>
+std::shared_ptr<const LaneRealFft<T>> lane_real_fft(int n) {
+  static PlanCache<LaneRealFft<T>> cache;
+  return cache.get(n, false, [&] { return std::make_shared<const LaneRealFft<T>>(n); });
+}
+
+template <class T>
+std::shared_ptr<const LaneCosineTransform<T>> lane_cosine_transform(int n) {
+  static PlanCache<LaneCosineTransform<T>> cache;
+  return cache.get(n, false, [&] { return std::make_shared<const LaneCosineTransform<T>>(n); });
+}
+
 template std::shared_ptr<const ComplexFft<float>> complex_fft<float>(int, bool);
 template std::shared_ptr<const ComplexFft<double>> complex_fft<double>(int, bool);
 template std::shared_ptr<const RealFft<float>> real_fft<float>(int);
 template std::shared_ptr<const RealFft<double>> real_fft<double>(int);
 template std::shared_ptr<const CosineTransform<float>> cosine_transform<float>(int);
 template std::shared_ptr<const CosineTransform<double>> cosine_transform<double>(int);
+
+template std::shared_ptr<const LaneFft<float>> lane_fft<float>(int, bool);
+template std::shared_ptr<const LaneFft<double>> lane_fft<double>(int, bool);
+template std::shared_ptr<const LaneRealFft<float>> lane_real_fft<float>(int);
+template std::shared_ptr<const LaneRealFft<double>> lane_real_fft<double>(int);
+template std::shared_ptr<const LaneCosineTransform<float>> lane_cosine_transform<float>(int);
+template std::shared_ptr<const LaneCosineTransform<double>> lane_cosine_transform<double>(int);
 
 template class ComplexFft<float>;
 template class ComplexFft<double>;

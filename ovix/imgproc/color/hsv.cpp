@@ -3,6 +3,7 @@
 // where the hue is rounded in the kernel so that a hue that rounds up to a full turn wraps to 0.
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
@@ -95,6 +96,89 @@ OVIX_CPU_CLONES void hue_to_rgb(const float* in, float* out, int n, const Kernel
   join_rgb(p.r, p.g, p.b, n, a, out);
 }
 
+// Three-channel pixels to and from planes, 16 at a time (a byte shuffle per 16 bytes where the
+// compiler has one), the rest one by one.
+typedef uint8_t Bytes16 __attribute__((vector_size(16), aligned(1)));
+
+__attribute__((always_inline)) inline void split_bytes3(const uint8_t* p, int n, uint8_t* c0, uint8_t* c1, uint8_t* c2) {
+  int i = 0;
+#if !defined(__clang__)
+  for (; i + 16 <= n; i += 16) {
+    const Bytes16* v = reinterpret_cast<const Bytes16*>(p + 3 * i);
+    const Bytes16 a = v[0], b = v[1], c = v[2];
+    // byte j of channel k is byte 3 j + k of a, b, c: the first 32 from a and b, the rest from c
+    const Bytes16 a0 = __builtin_shuffle(a, b, Bytes16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0});
+    const Bytes16 a1 = __builtin_shuffle(a, b, Bytes16{1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 0, 0, 0, 0, 0});
+    const Bytes16 a2 = __builtin_shuffle(a, b, Bytes16{2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0});
+    *reinterpret_cast<Bytes16*>(c0 + i) =
+        __builtin_shuffle(a0, c, Bytes16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 20, 23, 26, 29});
+    *reinterpret_cast<Bytes16*>(c1 + i) =
+        __builtin_shuffle(a1, c, Bytes16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 21, 24, 27, 30});
+    *reinterpret_cast<Bytes16*>(c2 + i) =
+        __builtin_shuffle(a2, c, Bytes16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31});
+  }
+#endif
+  for (; i < n; ++i) c0[i] = p[3 * i], c1[i] = p[3 * i + 1], c2[i] = p[3 * i + 2];
+}
+
+__attribute__((always_inline)) inline void join_bytes3(const uint8_t* c0, const uint8_t* c1, const uint8_t* c2, int n,
+                                                        uint8_t* p) {
+  int i = 0;
+#if !defined(__clang__)
+  for (; i + 16 <= n; i += 16) {
+    const Bytes16 x = *reinterpret_cast<const Bytes16*>(c0 + i), y = *reinterpret_cast<const Bytes16*>(c1 + i),
+                  z = *reinterpret_cast<const Bytes16*>(c2 + i);
+    // output byte 3 j + k is byte j of channel k: channels 0 and 1 from x, y, then channel 2 from z
+    const Bytes16 xy0 = __builtin_shuffle(x, y, Bytes16{0, 16, 0, 1, 17, 0, 2, 18, 0, 3, 19, 0, 4, 20, 0, 5});
+    const Bytes16 xy1 = __builtin_shuffle(x, y, Bytes16{21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26});
+    const Bytes16 xy2 = __builtin_shuffle(x, y, Bytes16{0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0});
+    Bytes16* out = reinterpret_cast<Bytes16*>(p + 3 * i);
+    out[0] = __builtin_shuffle(xy0, z, Bytes16{0, 1, 16, 3, 4, 17, 6, 7, 18, 9, 10, 19, 12, 13, 20, 15});
+    out[1] = __builtin_shuffle(xy1, z, Bytes16{0, 21, 2, 3, 22, 5, 6, 23, 8, 9, 24, 11, 12, 25, 14, 15});
+    out[2] = __builtin_shuffle(xy2, z, Bytes16{26, 1, 2, 27, 4, 5, 28, 7, 8, 29, 10, 11, 30, 13, 14, 31});
+  }
+#endif
+  for (; i < n; ++i) p[3 * i] = c0[i], p[3 * i + 1] = c1[i], p[3 * i + 2] = c2[i];
+}
+
+// The engine's rounding store of natural values already in stored units.
+__attribute__((always_inline)) inline uint8_t store_u8(float v) {
+  v = v > 0.f ? v : 0.f;  // NaN becomes 0
+  v = v < 255.f ? v : 255.f;
+  return static_cast<uint8_t>(static_cast<int>(v + 0.5f));
+}
+
+// 8-bit colours to HSV straight from and to the bytes, in blocks of pixels held as planes: the
+// arithmetic of the float engine (the same scales, the same expressions in the same order, the
+// same rounding store), so the bytes are those the engine gives, without its passes through
+// natural values.  in_scale: the engine's 1/255; out_scale: its inverse, as the engine computes it.
+OVIX_CPU_CLONES void bgr_u8_to_hsv(const uint8_t* s, uint8_t* d, int width, int scn, int blue, float hr,
+                                   float in_scale, float out_scale) {
+  constexpr int kBlock = 64;
+  uint8_t bytes[3][kBlock], hsv[3][kBlock];
+  const int bi = blue, ri = 2 - blue;
+  for (int x0 = 0; x0 < width; x0 += kBlock) {
+    const int n = width - x0 < kBlock ? width - x0 : kBlock;
+    const uint8_t* p = s + static_cast<size_t>(x0) * scn;
+    if (scn == 3) {
+      split_bytes3(p, n, bytes[0], bytes[1], bytes[2]);
+    } else {
+      for (int i = 0; i < n; ++i) bytes[0][i] = p[4 * i], bytes[1][i] = p[4 * i + 1], bytes[2][i] = p[4 * i + 2];
+    }
+    const uint8_t *rb = bytes[ri], *gb = bytes[1], *bb = bytes[bi];
+    for (int i = 0; i < n; ++i) {
+      const float r = static_cast<float>(rb[i]) * in_scale, g = static_cast<float>(gb[i]) * in_scale,
+                  b = static_cast<float>(bb[i]) * in_scale;
+      const float vmax = max2(r, max2(g, b)), vmin = min2(r, min2(g, b));
+      const float diff = vmax - vmin;
+      hsv[0][i] = store_u8(hue_of<true>(r, g, b, vmax, diff, hr));
+      hsv[1][i] = store_u8(diff / (vmax > 0.f ? vmax : 1.f) * out_scale);
+      hsv[2][i] = store_u8(vmax * out_scale);
+    }
+    join_bytes3(hsv[0], hsv[1], hsv[2], n, d + static_cast<size_t>(x0) * 3);
+  }
+}
+
 }  // namespace
 
 void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
@@ -108,6 +192,17 @@ void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
   hue.scale[0] = 1.f;  // the hue is stored in kernel units
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   const bool hsv = c.family == Family::kHSV;
+  if (u8 && hsv && !c.inverse) {
+    const float in_scale = rgb.scale[0], out_scale = 1.f / rgb.scale[0];
+    auto band = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        bgr_u8_to_hsv(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, c.scn, c.blue, a.hue_range, in_scale,
+                      out_scale);
+      }
+    };
+    run_row_bands(src.rows, static_cast<size_t>(src.cols) * (c.scn + 3) * 8, RowBandFn(band));
+    return;
+  }
   if (c.inverse) {
     run_pixel_kernel(src, dst, hue, rgb, hsv ? hue_to_rgb<false> : hue_to_rgb<true>, a);
   } else {

@@ -4,6 +4,7 @@
 // converted back are clipped to 0..1.
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/detail/cpu_targets.h"
@@ -155,6 +156,48 @@ OVIX_CPU_CLONES void cie_to_rgb(const float* in, float* out, int n, const Kernel
   }
 }
 
+// 8-bit colours to L*a*b* straight from and to the bytes: the linear colour of each byte from a
+// table (the engine's decoding and sRGB curve, evaluated once per byte value), then the engine's
+// arithmetic (the same expressions in the same order, the same rounding store), so the bytes are
+// those the engine gives.  out_scale, out_offset: the engine's encoding of L, a and b.
+OVIX_CPU_CLONES void bgr_u8_to_lab(const uint8_t* s, uint8_t* d, int width, int scn, int blue, const float* linear,
+                                   const float* out_scale, const float* out_offset) {
+  Planes p;
+  const Curve& f = lab_curve();
+  const int bi = blue, ri = 2 - blue;
+  for (int x0 = 0; x0 < width; x0 += kPixelRun) {
+    const int n = width - x0 < kPixelRun ? width - x0 : kPixelRun;
+    const uint8_t* px = s + static_cast<size_t>(x0) * scn;
+    for (int i = 0; i < n; ++i) {
+      p.c0[i] = linear[px[i * scn + ri]], p.c1[i] = linear[px[i * scn + 1]], p.c2[i] = linear[px[i * scn + bi]];
+    }
+    xyz_planes(p, n, p.c0, p.c1, p.c2, true);
+    f.apply(p.g, p.c1, n);
+    f.apply(p.r, p.c0, n), f.apply(p.b, p.c2, n);
+    uint8_t* o = d + static_cast<size_t>(x0) * 3;
+    for (int i = 0; i < n; ++i) {
+      const float fx = p.c0[i], fy = p.c1[i], fz = p.c2[i];
+      const float lab[3] = {116.f * fy - 16.f, 500.f * (fx - fy), 200.f * (fy - fz)};
+      for (int c = 0; c < 3; ++c) {
+        float v = lab[c] * out_scale[c] + out_offset[c];
+        v = v > 0.f ? v : 0.f;
+        v = v < 255.f ? v : 255.f;
+        o[3 * i + c] = static_cast<uint8_t>(static_cast<int>(v + 0.5f));
+      }
+    }
+  }
+}
+
+// The linear colour of each byte value, as the engine decodes it.
+std::vector<float> linear_of_bytes(bool srgb) {
+  std::vector<float> natural(256), linear(256);
+  const float scale = colour_map(OV_8U).scale[0];
+  for (int v = 0; v < 256; ++v) natural[static_cast<size_t>(v)] = static_cast<float>(v) * scale + 0.f;
+  if (!srgb) return natural;
+  to_linear().apply(natural.data(), linear.data(), 256);
+  return linear;
+}
+
 }  // namespace
 
 void convert_lab(const Mat& src, Mat& dst, const Conversion& c) {
@@ -171,6 +214,23 @@ void convert_lab(const Mat& src, Mat& dst, const Conversion& c) {
   }
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   const bool luv = c.family == Family::kLuv;
+  if (src.depth() == OV_8U && !luv && !c.inverse && c.dcn == 3) {
+    static const std::vector<float> srgb_bytes = linear_of_bytes(true), linear_bytes = linear_of_bytes(false);
+    const float* linear = a.srgb ? srgb_bytes.data() : linear_bytes.data();
+    float out_scale[3], out_offset[3];
+    for (int k = 0; k < 3; ++k) {  // stored = (natural - offset) / scale, as the engine has it
+      out_scale[k] = 1.f / other.scale[k];
+      out_offset[k] = -other.offset[k] / other.scale[k];
+    }
+    auto band = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        bgr_u8_to_lab(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, c.scn, c.blue, linear, out_scale,
+                      out_offset);
+      }
+    };
+    run_row_bands(src.rows, static_cast<size_t>(src.cols) * (c.scn + 3) * 32, RowBandFn(band));
+    return;
+  }
   if (c.inverse) {
     run_pixel_kernel(src, dst, other, rgb, luv ? cie_to_rgb<true> : cie_to_rgb<false>, a);
   } else {

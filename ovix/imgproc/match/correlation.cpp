@@ -9,42 +9,77 @@
 namespace ovix {
 namespace detail {
 
-OVIX_CPU_CLONES void add_scaled(float* acc, float k, const float* src, int n) {
-  for (int i = 0; i < n; ++i) acc[i] += k * src[i];
-}
 OVIX_CPU_CLONES void add_scaled(double* acc, double k, const float* src, int n) {
   for (int i = 0; i < n; ++i) acc[i] += k * static_cast<double>(src[i]);
 }
 
+namespace {
+
+// out[x] = sum over the taps t, in order, of k[t] * src[x + offset[t]], in float, for x < n: a
+// block of outputs stays in registers through all the taps (the sums are the ones add_scaled
+// would build tap by tap, in the same order).
+OVIX_CPU_CLONES void correlate_taps(const float* src, const float* k, const int* offset, int taps, float* out, int n) {
+  typedef float V __attribute__((vector_size(32), aligned(4)));  // 8 floats, any alignment
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    V a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (int t = 0; t < taps; ++t) {
+      const float kt = k[t];
+      const V* p = reinterpret_cast<const V*>(src + x + offset[t]);
+      a0 += kt * p[0], a1 += kt * p[1], a2 += kt * p[2], a3 += kt * p[3];
+    }
+    V* o = reinterpret_cast<V*>(out + x);
+    o[0] = a0, o[1] = a1, o[2] = a2, o[3] = a3;
+  }
+  for (; x < n; ++x) {
+    float acc = 0;
+    for (int t = 0; t < taps; ++t) acc += k[t] * src[x + offset[t]];
+    out[x] = acc;
+  }
+}
+
+}  // namespace
+
 void DirectCorrelator::take(Mat& out) {
   const CorrelationShape& s = s_;
   out.create(s.Hr, s.Wr, OV_64FC1);
+  // The non-zero taps of each kernel row, in order, as floats.
+  struct Taps {
+    std::vector<float> k;
+    std::vector<int> offset;
+  };
+  std::vector<std::vector<Taps>> taps(pending_.size(), std::vector<Taps>(static_cast<size_t>(s.h)));
+  for (size_t j = 0; j < pending_.size(); ++j) {
+    if (pending_[j].exact) continue;
+    for (int ty = 0; ty < s.h; ++ty) {
+      const double* k = pending_[j].kernel->data() + static_cast<size_t>(ty) * s.w;
+      Taps& t = taps[j][static_cast<size_t>(ty)];
+      for (int tx = 0; tx < s.w; ++tx) {
+        if (k[tx] != 0) t.k.push_back(static_cast<float>(k[tx])), t.offset.push_back(tx);
+      }
+    }
+  }
   auto band = [&](int y0, int y1) {
     std::vector<float> row_f(static_cast<size_t>(s.Wr));
     for (int y = y0; y < y1; ++y) {
       double* o = reinterpret_cast<double*>(out.ptr(y));
       std::fill(o, o + s.Wr, 0.0);
-      for (const Job& job : pending_) {
+      for (size_t j = 0; j < pending_.size(); ++j) {
+        const Job& job = pending_[j];
         const FloatPlane& p = planes_[static_cast<size_t>(job.plane)];
         for (int ty = 0; ty < s.h; ++ty) {
           const float* src = p.data() + static_cast<size_t>(y + ty) * s.W;
-          const double* k = job.kernel->data() + static_cast<size_t>(ty) * s.w;
           if (job.exact) {
+            const double* k = job.kernel->data() + static_cast<size_t>(ty) * s.w;
             for (int tx = 0; tx < s.w; ++tx) {
               if (k[tx] != 0) add_scaled(o, k[tx], src + tx, s.Wr);
             }
             continue;
           }
-          std::fill(row_f.begin(), row_f.end(), 0.0f);
-          bool any = false;
-          for (int tx = 0; tx < s.w; ++tx) {
-            if (k[tx] == 0) continue;
-            add_scaled(row_f.data(), static_cast<float>(k[tx]), src + tx, s.Wr);
-            any = true;
-          }
-          if (any) {
-            for (int x = 0; x < s.Wr; ++x) o[x] += row_f[static_cast<size_t>(x)];
-          }
+          const Taps& t = taps[j][static_cast<size_t>(ty)];
+          if (t.k.empty()) continue;
+          correlate_taps(src, t.k.data(), t.offset.data(), static_cast<int>(t.k.size()), row_f.data(), s.Wr);
+          for (int x = 0; x < s.Wr; ++x) o[x] += row_f[static_cast<size_t>(x)];
         }
       }
     }

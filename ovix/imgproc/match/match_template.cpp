@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
@@ -61,6 +62,67 @@ std::vector<std::vector<double>> channels_of(const Mat& m) {
     }
   });
   return out;
+}
+
+// What turns the correlations of one output row into the method's scores.
+struct Scores {
+  int mode, cn;
+  const double* shift;         // per channel
+  const double* total_weight;  // per channel
+  double t_energy, t_shifted_energy, t_variance, zero_level;
+};
+
+// out[x] for x < n from the correlation num, the window energies s2 and the window sums s1 (cn
+// rows `s1_stride` apart); extra: scratch of n doubles.  Each method is one branch-free loop.
+OVIX_CPU_CLONES void finish_row(const Scores& a, const double* num, const double* s2, const double* s1,
+                                size_t s1_stride, double* extra, float* out, int n) {
+  switch (a.mode) {
+    case kTMSqDiff:
+      for (int x = 0; x < n; ++x) out[x] = static_cast<float>(std::max(0.0, a.t_shifted_energy - 2 * num[x] + s2[x]));
+      break;
+    case kTMSqDiffNormed: {
+      double* energy = extra;  // the window's own energy: undo the shift
+      std::copy(s2, s2 + n, energy);
+      for (int c = 0; c < a.cn; ++c) {
+        const double sh = a.shift[c], tw = a.total_weight[c];
+        const double* s1c = s1 + s1_stride * static_cast<size_t>(c);
+        for (int x = 0; x < n; ++x) energy[x] += 2 * sh * s1c[x] + sh * sh * tw;
+      }
+      const bool blank_t = a.t_energy <= a.zero_level;
+      for (int x = 0; x < n; ++x) {
+        const bool blank_i = energy[x] <= a.zero_level;
+        const double v = std::max(0.0, a.t_shifted_energy - 2 * num[x] + s2[x]) / std::sqrt(a.t_energy * energy[x]);
+        out[x] = static_cast<float>(blank_t || blank_i ? (blank_t && blank_i ? 0.0 : 1.0) : v);
+      }
+      break;
+    }
+    case kTMCCorrNormed: {
+      const bool blank_t = a.t_energy <= a.zero_level;
+      for (int x = 0; x < n; ++x) {
+        const double v = std::clamp(num[x] / std::sqrt(a.t_energy * s2[x]), -1.0, 1.0);
+        out[x] = static_cast<float>(blank_t || s2[x] <= a.zero_level ? 0.0 : v);
+      }
+      break;
+    }
+    case kTMCCoeffNormed: {
+      double* variance = extra;
+      std::copy(s2, s2 + n, variance);
+      for (int c = 0; c < a.cn; ++c) {
+        const double tw = a.total_weight[c];
+        if (tw == 0) continue;
+        const double* s1c = s1 + s1_stride * static_cast<size_t>(c);
+        for (int x = 0; x < n; ++x) variance[x] -= s1c[x] * s1c[x] / tw;
+      }
+      const bool blank_t = a.t_variance <= a.zero_level;
+      for (int x = 0; x < n; ++x) {
+        const double v = std::clamp(num[x] / std::sqrt(a.t_variance * variance[x]), -1.0, 1.0);
+        out[x] = static_cast<float>(blank_t || variance[x] <= a.zero_level ? 0.0 : v);
+      }
+      break;
+    }
+    default:  // kTMCCorr, kTMCCoeff
+      for (int x = 0; x < n; ++x) out[x] = static_cast<float>(num[x]);
+  }
 }
 
 void check_arguments(const Mat& image, const Mat& templ, int method, const Mat& mask) {
@@ -227,10 +289,11 @@ void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMat
   // Sums of squares below this level are rounding noise of a blank or flat window.
   const double zero_level = 1e-12 * all_weight * largest * largest;
   result.create(s.Hr, s.Wr, OV_32FC1);
+  const Scores scores{mode, cn, shift.data(), total_weight.data(), t_energy, t_shifted_energy, t_variance, zero_level};
   const int chunks = (s.Hr + kChunkRows - 1) / kChunkRows;
   const size_t wr = static_cast<size_t>(s.Wr);
   auto band = [&](int k0, int k1) {
-    std::vector<double> n_row(wr), s2_rows, s1_rows;
+    std::vector<double> n_row(wr), extra(wr), s2_rows, s1_rows;
     for (int k = k0; k < k1; ++k) {
       const int y0 = k * kChunkRows, y1 = std::min(s.Hr, y0 + kChunkRows);
       const size_t block = static_cast<size_t>(y1 - y0) * wr;
@@ -249,45 +312,8 @@ void match_template(const Mat& image, const Mat& templ, Mat& result, TemplateMat
       for (int y = y0; y < y1; ++y) {
         read_row(num, y, s.Wr, n_row.data());
         const double* s2r = need_s2 ? s2_rows.data() + (y - y0) * wr : nullptr;
-        auto s1_at = [&](size_t c, int x) { return s1_rows[block * c + (y - y0) * wr + static_cast<size_t>(x)]; };
-        float* out = reinterpret_cast<float*>(result.ptr(y));
-        for (int x = 0; x < s.Wr; ++x) {
-          const double n = n_row[static_cast<size_t>(x)];
-          double v = 0;
-          switch (mode) {
-            case kTMSqDiff: v = std::max(0.0, t_shifted_energy - 2 * n + s2r[x]); break;
-            case kTMSqDiffNormed: {
-              double energy = s2r[x];  // the window's own energy: undo the shift
-              for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
-                energy += 2 * shift[c] * s1_at(c, x) + shift[c] * shift[c] * total_weight[c];
-              }
-              const bool blank_t = t_energy <= zero_level, blank_i = energy <= zero_level;
-              if (blank_t || blank_i) {
-                v = blank_t && blank_i ? 0.0 : 1.0;
-              } else {
-                v = std::max(0.0, t_shifted_energy - 2 * n + s2r[x]) / std::sqrt(t_energy * energy);
-              }
-              break;
-            }
-            case kTMCCorrNormed:
-              v = (t_energy <= zero_level || s2r[x] <= zero_level)
-                      ? 0.0
-                      : std::clamp(n / std::sqrt(t_energy * s2r[x]), -1.0, 1.0);
-              break;
-            case kTMCCoeffNormed: {
-              double variance = s2r[x];
-              for (size_t c = 0; c < static_cast<size_t>(cn); ++c) {
-                if (total_weight[c] != 0) variance -= s1_at(c, x) * s1_at(c, x) / total_weight[c];
-              }
-              v = (t_variance <= zero_level || variance <= zero_level)
-                      ? 0.0
-                      : std::clamp(n / std::sqrt(t_variance * variance), -1.0, 1.0);
-              break;
-            }
-            default: v = n;  // kTMCCorr, kTMCCoeff
-          }
-          out[x] = static_cast<float>(v);
-        }
+        const double* s1r = need_s1 ? s1_rows.data() + (y - y0) * wr : nullptr;
+        finish_row(scores, n_row.data(), s2r, s1r, block, extra.data(), reinterpret_cast<float*>(result.ptr(y)), s.Wr);
       }
     }
   };

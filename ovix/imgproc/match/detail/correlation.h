@@ -20,9 +20,10 @@
 namespace ovix {
 namespace detail {
 
-// Cost of one 2-D transform per n log2 n of its size, in direct multiply-adds (measured on
-// 1024 x 1024 images: the two engines break even near a 17 x 17 template).
-constexpr double kFftCostPerElementLog = 5.0;
+// Cost of one 2-D transform per n log2 n of its size, in direct multiply-adds (measured on one
+// thread with 512 x 512 and 1024 x 1024 images: the two engines break even near a 9 x 9 and a
+// 10 x 10 template).
+constexpr double kFftCostPerElementLog = 1.5;
 
 // The sizes of a sliding correlation: the image W x H, the kernel w x h, the valid positions
 // Wr x Hr (W - w + 1, H - h + 1) and the image's channels.
@@ -159,7 +160,6 @@ void window_sums(const std::vector<FloatPlane>& planes, const CorrelationShape& 
                  std::vector<double>& s1, std::vector<double>& s2);
 
 // acc[i] += k * src[i] for n values, built for the runtime CPU targets.
-void add_scaled(float* acc, float k, const float* src, int n);
 void add_scaled(double* acc, double k, const float* src, int n);
 
 }  // namespace detail
