@@ -56,6 +56,7 @@
 %include "calib/camera.i"
 %include "calib/containers.i"
 %include "calib/vision_system.i"
+%include "calib/multi_camera.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

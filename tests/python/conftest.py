@@ -80,6 +80,19 @@ NUMPY_DEPTHS = {np.uint8: 0, np.int8: 1, np.uint16: 2, np.int16: 3, np.int32: 4,
 DEPTH_DTYPES = {depth: dtype for dtype, depth in NUMPY_DEPTHS.items()}
 
 
+def lens_project(lens, rt, pts):
+    """Points pts through the 4x4 pose rt and the lens (width, height, fx, fy, cx, cy, k1, k2, p1,
+    p2, k3) in numpy: pinhole, then k1, k2, k3 radial and p1, p2 tangential terms; pixels (n, 2)."""
+    _, _, fx, fy, cx, cy, k1, k2, p1, p2, k3 = lens
+    q = (rt[:3, :3] @ np.asarray(pts, float).T).T + rt[:3, 3]
+    x, y = q[:, 0] / q[:, 2], q[:, 1] / q[:, 2]
+    r2 = x * x + y * y
+    rad = 1 + k1 * r2 + k2 * r2 ** 2 + k3 * r2 ** 3
+    xd = x * rad + 2 * p1 * x * y + p2 * (r2 + 2 * x * x)
+    yd = y * rad + p1 * (r2 + 2 * y * y) + 2 * p2 * x * y
+    return np.stack([fx * xd + cx, fy * yd + cy], axis=1)
+
+
 def mat_from(a):
     """A new Mat holding a copy of the 2-D (rows, cols) or 3-D (rows, cols, channels) array a."""
     a = np.ascontiguousarray(a)

@@ -7,7 +7,7 @@ import struct
 import numpy as np
 import pytest
 
-from conftest import array_of, count_text, mat_from, overload_text, raises_text
+from conftest import array_of, count_text, lens_project, mat_from, overload_text, raises_text
 import pyovix as m
 
 c = m._pyovix
@@ -52,15 +52,7 @@ def pose_of(w, t):
 
 
 def project(rt, pts):
-    """The lens model in numpy: pinhole, then k1, k2, k3 radial and p1, p2 tangential terms."""
-    _, _, fx, fy, cx, cy, k1, k2, p1, p2, k3 = LENS
-    q = (rt[:3, :3] @ np.asarray(pts, float).T).T + rt[:3, 3]
-    x, y = q[:, 0] / q[:, 2], q[:, 1] / q[:, 2]
-    r2 = x * x + y * y
-    rad = 1 + k1 * r2 + k2 * r2 ** 2 + k3 * r2 ** 3
-    xd = x * rad + 2 * p1 * x * y + p2 * (r2 + 2 * x * x)
-    yd = y * rad + p1 * (r2 + 2 * y * y) + 2 * p2 * x * y
-    return np.stack([fx * xd + cx, fy * yd + cy], axis=1)
+    return lens_project(LENS, rt, pts)
 
 
 def point3f_vec(pts):
