@@ -72,10 +72,20 @@ struct LaneBuffers {
         y(detail::lane_scratch<T>(5, count)) {}
 };
 
-// Whether the row pass of rows of n elements (n complex ones when `complex`) runs on the lanes.
+// Whether `count` sequences of length n go through the lane transforms: enough of them to fill
+// half the lanes (the spare lanes cost as much as the others), and short enough that the lanes'
+// buffers stay a few megabytes (longer single transforms are memory-bound either way).
 template <class T>
-bool lane_rows(int n, bool complex) {
-  return complex ? detail::LaneFft<T>::supports(n) : detail::LaneRealFft<T>::supports(n);
+bool fill_lanes(int n, int count) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  return 2 * count >= L && static_cast<size_t>(n) * L * sizeof(T) <= (size_t{1} << 20);
+}
+
+// Whether the row pass of `count` rows of n elements (n complex ones when `complex`) runs on the lanes.
+template <class T>
+bool lane_rows(int n, int count, bool complex) {
+  return fill_lanes<T>(n, count) &&
+         (complex ? detail::LaneFft<T>::supports(n) : detail::LaneRealFft<T>::supports(n));
 }
 
 // row_pass a group of kLanes rows at a time, one row per lane: the rows are gathered into the
@@ -154,7 +164,7 @@ void lane_row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int act
 // One 1-D transform per row of src into dst (which may be src); rows from `active` on are zero.
 template <class T>
 void row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int active) {
-  if (lane_rows<T>(dst.cols, kind == RowKind::kComplex)) {
+  if (lane_rows<T>(dst.cols, std::min(active, dst.rows), kind == RowKind::kComplex)) {
     lane_row_pass<T>(src, dst, kind, inverse, active);
     return;
   }
@@ -266,8 +276,8 @@ void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs
 template <class T>
 void column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   const int rows = m.rows;
-  if (detail::LaneFft<T>::supports(rows) &&
-      std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; })) {
+  const auto complex_count = std::count_if(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; });
+  if (detail::LaneFft<T>::supports(rows) && fill_lanes<T>(rows, static_cast<int>(complex_count))) {
     std::vector<ColumnJob> real_jobs, complex_jobs;
     for (const ColumnJob& j : jobs) (j.real ? real_jobs : complex_jobs).push_back(j);
     lane_column_pass<T>(src, m, complex_jobs, inverse);
@@ -512,7 +522,7 @@ void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
   const int rows = src.rows, cols = src.cols;
   const Mat s = input_for(src, dst, src.type());
   dst.create(rows, cols, src.type());
-  if (detail::LaneCosineTransform<T>::supports(cols)) {
+  if (detail::LaneCosineTransform<T>::supports(cols) && fill_lanes<T>(cols, rows)) {
     lane_dct_rows<T>(s, dst, inverse);
   } else {
     const auto row_plan = detail::cosine_transform<T>(cols);
@@ -528,7 +538,7 @@ void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
     detail::run_row_bands(rows, work_per_row(cols, sizeof(T)), row_band);
   }
   if (rows_only) return;
-  if (detail::LaneCosineTransform<T>::supports(rows)) {
+  if (detail::LaneCosineTransform<T>::supports(rows) && fill_lanes<T>(rows, cols)) {
     lane_dct_columns<T>(dst, inverse);
     return;
   }
