@@ -228,10 +228,13 @@ struct ColumnJob {
   bool real;
 };
 
-// The complex columns `jobs` of column_pass, kLanes columns at a time, one per lane.
+// The complex columns `jobs` of column_pass, kLanes columns at a time, one per lane.  A few
+// groups of lanes are gathered and scattered in one sweep down the rows, so that each row (often
+// on a page of its own) is visited once for all of them.
 template <class T>
 void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   constexpr int L = detail::LaneFft<T>::kLanes;
+  constexpr int kSweep = 4;  // groups per sweep: 4 x 2 x rows x L elements stay in the L2 cache
   const int rows = m.rows;
   const auto plan = detail::lane_fft<T>(rows, inverse);
   const size_t step = m.step.p[0] / sizeof(T), src_step = src.step.p[0] / sizeof(T);
@@ -240,32 +243,47 @@ void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs
   const size_t count = static_cast<size_t>(rows) * L;
   const int groups = (static_cast<int>(jobs.size()) + L - 1) / L;
   auto band = [&](int g0, int g1) {
-    const LaneBuffers<T> buf(count);
-    T *re = buf.re, *im = buf.im, *work_re = buf.work_re, *work_im = buf.work_im;
-    for (int g = g0; g < g1; ++g) {
-      const ColumnJob* job = jobs.data() + static_cast<size_t>(g) * L;
-      const int lanes = std::min(L, static_cast<int>(jobs.size()) - g * L);
-      int offset[L];
-      for (int l = 0; l < L; ++l) offset[l] = job[std::min(l, lanes - 1)].offset;  // spare lanes repeat the last
-      // Neighbouring complex columns (the usual case) are one run of 2 L elements per row.
-      const bool run = offset[L - 1] == offset[0] + 2 * (L - 1);
+    T* const re = detail::lane_scratch<T>(0, count * kSweep);
+    T* const im = detail::lane_scratch<T>(1, count * kSweep);
+    T* const work_re = detail::lane_scratch<T>(2, count);
+    T* const work_im = detail::lane_scratch<T>(3, count);
+    for (int g = g0; g < g1; g += kSweep) {
+      const int sweep = std::min(kSweep, g1 - g);
+      int offset[kSweep][L], lanes[kSweep];
+      bool run[kSweep];
+      for (int k = 0; k < sweep; ++k) {
+        const ColumnJob* job = jobs.data() + static_cast<size_t>(g + k) * L;
+        lanes[k] = std::min(L, static_cast<int>(jobs.size()) - (g + k) * L);
+        for (int l = 0; l < L; ++l) offset[k][l] = job[std::min(l, lanes[k] - 1)].offset;  // spare lanes repeat the last
+        // Neighbouring complex columns (the usual case) are one run of 2 L elements per row.
+        run[k] = offset[k][L - 1] == offset[k][0] + 2 * (L - 1);
+      }
       for (int i = 0; i < rows; ++i) {
         const T* row = src_base + i * src_step;
-        T* a = re + static_cast<size_t>(i) * L;
-        T* b = im + static_cast<size_t>(i) * L;
-        if (run) {
-          const T* p = row + offset[0];
-          for (int l = 0; l < L; ++l) a[l] = p[2 * l], b[l] = p[2 * l + 1];
-        } else {
-          for (int l = 0; l < L; ++l) a[l] = row[offset[l]], b[l] = row[offset[l] + 1];
+        for (int k = 0; k < sweep; ++k) {
+          T* a = re + count * k + static_cast<size_t>(i) * L;
+          T* b = im + count * k + static_cast<size_t>(i) * L;
+          if (run[k]) {
+            const T* p = row + offset[k][0];
+            for (int l = 0; l < L; ++l) a[l] = p[2 * l], b[l] = p[2 * l + 1];
+          } else {
+            for (int l = 0; l < L; ++l) a[l] = row[offset[k][l]], b[l] = row[offset[k][l] + 1];
+          }
         }
       }
-      plan->run(re, im, work_re, work_im);
+      for (int k = 0; k < sweep; ++k) plan->run(re + count * k, im + count * k, work_re, work_im);
       for (int i = 0; i < rows; ++i) {
         T* row = base + i * step;
-        const T* a = re + static_cast<size_t>(i) * L;
-        const T* b = im + static_cast<size_t>(i) * L;
-        for (int l = 0; l < lanes; ++l) row[offset[l]] = a[l], row[offset[l] + 1] = b[l];
+        for (int k = 0; k < sweep; ++k) {
+          const T* a = re + count * k + static_cast<size_t>(i) * L;
+          const T* b = im + count * k + static_cast<size_t>(i) * L;
+          if (run[k] && lanes[k] == L) {
+            T* p = row + offset[k][0];
+            for (int l = 0; l < L; ++l) p[2 * l] = a[l], p[2 * l + 1] = b[l];
+          } else {
+            for (int l = 0; l < lanes[k]; ++l) row[offset[k][l]] = a[l], row[offset[k][l] + 1] = b[l];
+          }
+        }
       }
     }
   };
