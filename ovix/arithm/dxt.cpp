@@ -72,10 +72,20 @@ struct LaneBuffers {
         y(detail::lane_scratch<T>(5, count)) {}
 };
 
-// Whether the row pass of rows of n elements (n complex ones when `complex`) runs on the lanes.
+// Whether `count` sequences of length n go through the lane transforms: enough of them to fill
+// half the lanes (the spare lanes cost as much as the others), and short enough that the lanes'
+// buffers stay a few megabytes (longer single transforms are memory-bound either way).
 template <class T>
-bool lane_rows(int n, bool complex) {
-  return complex ? detail::LaneFft<T>::supports(n) : detail::LaneRealFft<T>::supports(n);
+bool fill_lanes(int n, int count) {
+  constexpr int L = detail::LaneFft<T>::kLanes;
+  return 2 * count >= L && static_cast<size_t>(n) * L * sizeof(T) <= (size_t{1} << 20);
+}
+
+// Whether the row pass of `count` rows of n elements (n complex ones when `complex`) runs on the lanes.
+template <class T>
+bool lane_rows(int n, int count, bool complex) {
+  return fill_lanes<T>(n, count) &&
+         (complex ? detail::LaneFft<T>::supports(n) : detail::LaneRealFft<T>::supports(n));
 }
 
 // row_pass a group of kLanes rows at a time, one row per lane: the rows are gathered into the
@@ -154,7 +164,7 @@ void lane_row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int act
 // One 1-D transform per row of src into dst (which may be src); rows from `active` on are zero.
 template <class T>
 void row_pass(const Mat& src, Mat& dst, RowKind kind, bool inverse, int active) {
-  if (lane_rows<T>(dst.cols, kind == RowKind::kComplex)) {
+  if (lane_rows<T>(dst.cols, std::min(active, dst.rows), kind == RowKind::kComplex)) {
     lane_row_pass<T>(src, dst, kind, inverse, active);
     return;
   }
@@ -218,10 +228,13 @@ struct ColumnJob {
   bool real;
 };
 
-// The complex columns `jobs` of column_pass, kLanes columns at a time, one per lane.
+// The complex columns `jobs` of column_pass, kLanes columns at a time, one per lane.  A few
+// groups of lanes are gathered and scattered in one sweep down the rows, so that each row (often
+// on a page of its own) is visited once for all of them.
 template <class T>
 void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   constexpr int L = detail::LaneFft<T>::kLanes;
+  constexpr int kSweep = 4;  // groups per sweep: 4 x 2 x rows x L elements stay in the L2 cache
   const int rows = m.rows;
   const auto plan = detail::lane_fft<T>(rows, inverse);
   const size_t step = m.step.p[0] / sizeof(T), src_step = src.step.p[0] / sizeof(T);
@@ -230,32 +243,47 @@ void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs
   const size_t count = static_cast<size_t>(rows) * L;
   const int groups = (static_cast<int>(jobs.size()) + L - 1) / L;
   auto band = [&](int g0, int g1) {
-    const LaneBuffers<T> buf(count);
-    T *re = buf.re, *im = buf.im, *work_re = buf.work_re, *work_im = buf.work_im;
-    for (int g = g0; g < g1; ++g) {
-      const ColumnJob* job = jobs.data() + static_cast<size_t>(g) * L;
-      const int lanes = std::min(L, static_cast<int>(jobs.size()) - g * L);
-      int offset[L];
-      for (int l = 0; l < L; ++l) offset[l] = job[std::min(l, lanes - 1)].offset;  // spare lanes repeat the last
-      // Neighbouring complex columns (the usual case) are one run of 2 L elements per row.
-      const bool run = offset[L - 1] == offset[0] + 2 * (L - 1);
+    T* const re = detail::lane_scratch<T>(0, count * kSweep);
+    T* const im = detail::lane_scratch<T>(1, count * kSweep);
+    T* const work_re = detail::lane_scratch<T>(2, count);
+    T* const work_im = detail::lane_scratch<T>(3, count);
+    for (int g = g0; g < g1; g += kSweep) {
+      const int sweep = std::min(kSweep, g1 - g);
+      int offset[kSweep][L], lanes[kSweep];
+      bool run[kSweep];
+      for (int k = 0; k < sweep; ++k) {
+        const ColumnJob* job = jobs.data() + static_cast<size_t>(g + k) * L;
+        lanes[k] = std::min(L, static_cast<int>(jobs.size()) - (g + k) * L);
+        for (int l = 0; l < L; ++l) offset[k][l] = job[std::min(l, lanes[k] - 1)].offset;  // spare lanes repeat the last
+        // Neighbouring complex columns (the usual case) are one run of 2 L elements per row.
+        run[k] = offset[k][L - 1] == offset[k][0] + 2 * (L - 1);
+      }
       for (int i = 0; i < rows; ++i) {
         const T* row = src_base + i * src_step;
-        T* a = re + static_cast<size_t>(i) * L;
-        T* b = im + static_cast<size_t>(i) * L;
-        if (run) {
-          const T* p = row + offset[0];
-          for (int l = 0; l < L; ++l) a[l] = p[2 * l], b[l] = p[2 * l + 1];
-        } else {
-          for (int l = 0; l < L; ++l) a[l] = row[offset[l]], b[l] = row[offset[l] + 1];
+        for (int k = 0; k < sweep; ++k) {
+          T* a = re + count * k + static_cast<size_t>(i) * L;
+          T* b = im + count * k + static_cast<size_t>(i) * L;
+          if (run[k]) {
+            const T* p = row + offset[k][0];
+            for (int l = 0; l < L; ++l) a[l] = p[2 * l], b[l] = p[2 * l + 1];
+          } else {
+            for (int l = 0; l < L; ++l) a[l] = row[offset[k][l]], b[l] = row[offset[k][l] + 1];
+          }
         }
       }
-      plan->run(re, im, work_re, work_im);
+      for (int k = 0; k < sweep; ++k) plan->run(re + count * k, im + count * k, work_re, work_im);
       for (int i = 0; i < rows; ++i) {
         T* row = base + i * step;
-        const T* a = re + static_cast<size_t>(i) * L;
-        const T* b = im + static_cast<size_t>(i) * L;
-        for (int l = 0; l < lanes; ++l) row[offset[l]] = a[l], row[offset[l] + 1] = b[l];
+        for (int k = 0; k < sweep; ++k) {
+          const T* a = re + count * k + static_cast<size_t>(i) * L;
+          const T* b = im + count * k + static_cast<size_t>(i) * L;
+          if (run[k] && lanes[k] == L) {
+            T* p = row + offset[k][0];
+            for (int l = 0; l < L; ++l) p[2 * l] = a[l], p[2 * l + 1] = b[l];
+          } else {
+            for (int l = 0; l < lanes[k]; ++l) row[offset[k][l]] = a[l], row[offset[k][l] + 1] = b[l];
+          }
+        }
       }
     }
   };
@@ -266,8 +294,8 @@ void lane_column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs
 template <class T>
 void column_pass(const Mat& src, Mat& m, const std::vector<ColumnJob>& jobs, bool inverse) {
   const int rows = m.rows;
-  if (detail::LaneFft<T>::supports(rows) &&
-      std::any_of(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; })) {
+  const auto complex_count = std::count_if(jobs.begin(), jobs.end(), [](const ColumnJob& j) { return !j.real; });
+  if (detail::LaneFft<T>::supports(rows) && fill_lanes<T>(rows, static_cast<int>(complex_count))) {
     std::vector<ColumnJob> real_jobs, complex_jobs;
     for (const ColumnJob& j : jobs) (j.real ? real_jobs : complex_jobs).push_back(j);
     lane_column_pass<T>(src, m, complex_jobs, inverse);
@@ -512,7 +540,7 @@ void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
   const int rows = src.rows, cols = src.cols;
   const Mat s = input_for(src, dst, src.type());
   dst.create(rows, cols, src.type());
-  if (detail::LaneCosineTransform<T>::supports(cols)) {
+  if (detail::LaneCosineTransform<T>::supports(cols) && fill_lanes<T>(cols, rows)) {
     lane_dct_rows<T>(s, dst, inverse);
   } else {
     const auto row_plan = detail::cosine_transform<T>(cols);
@@ -528,7 +556,7 @@ void dct_matrix(const Mat& src, Mat& dst, bool inverse, bool rows_only) {
     detail::run_row_bands(rows, work_per_row(cols, sizeof(T)), row_band);
   }
   if (rows_only) return;
-  if (detail::LaneCosineTransform<T>::supports(rows)) {
+  if (detail::LaneCosineTransform<T>::supports(rows) && fill_lanes<T>(rows, cols)) {
     lane_dct_columns<T>(dst, inverse);
     return;
   }

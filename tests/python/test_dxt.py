@@ -200,7 +200,7 @@ def test_mul_spectrums_rows():
 
 
 @pytest.mark.parametrize("dtype", [np.float32, np.float64])
-@pytest.mark.parametrize("shape", [(1, 8), (1, 2), (6, 1), (6, 4), (10, 12), (2, 1002)])
+@pytest.mark.parametrize("shape", [(1, 8), (1, 2), (6, 1), (6, 4), (10, 12), (2, 1002), (20, 30), (34, 250)])
 def test_dct_is_scipys_orthonormal_type_two(shape, dtype):
     x = real(shape, dtype)
     out, back = P.Mat(), P.Mat()

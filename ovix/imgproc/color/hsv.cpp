@@ -156,6 +156,7 @@ OVIX_CPU_CLONES void bgr_u8_to_hsv(const uint8_t* s, uint8_t* d, int width, int 
                                    float in_scale, float out_scale) {
   constexpr int kBlock = 64;
   uint8_t bytes[3][kBlock], hsv[3][kBlock];
+  float f[3][kBlock], out[3][kBlock];
   const int bi = blue, ri = 2 - blue;
   for (int x0 = 0; x0 < width; x0 += kBlock) {
     const int n = width - x0 < kBlock ? width - x0 : kBlock;
@@ -165,15 +166,22 @@ OVIX_CPU_CLONES void bgr_u8_to_hsv(const uint8_t* s, uint8_t* d, int width, int 
     } else {
       for (int i = 0; i < n; ++i) bytes[0][i] = p[4 * i], bytes[1][i] = p[4 * i + 1], bytes[2][i] = p[4 * i + 2];
     }
-    const uint8_t *rb = bytes[ri], *gb = bytes[1], *bb = bytes[bi];
+    // Separate loops keep the float loop at one vector of pixels per step (a loop over bytes
+    // would take four at once and run out of registers).
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < n; ++i) f[c][i] = static_cast<float>(bytes[c][i]) * in_scale;
+    }
+    const float *rf = f[ri], *gf = f[1], *bf = f[bi];
     for (int i = 0; i < n; ++i) {
-      const float r = static_cast<float>(rb[i]) * in_scale, g = static_cast<float>(gb[i]) * in_scale,
-                  b = static_cast<float>(bb[i]) * in_scale;
+      const float r = rf[i], g = gf[i], b = bf[i];
       const float vmax = max2(r, max2(g, b)), vmin = min2(r, min2(g, b));
       const float diff = vmax - vmin;
-      hsv[0][i] = store_u8(hue_of<true>(r, g, b, vmax, diff, hr));
-      hsv[1][i] = store_u8(diff / (vmax > 0.f ? vmax : 1.f) * out_scale);
-      hsv[2][i] = store_u8(vmax * out_scale);
+      out[0][i] = hue_of<true>(r, g, b, vmax, diff, hr);
+      out[1][i] = diff / (vmax > 0.f ? vmax : 1.f) * out_scale;
+      out[2][i] = vmax * out_scale;
+    }
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < n; ++i) hsv[c][i] = store_u8(out[c][i]);
     }
     join_bytes3(hsv[0], hsv[1], hsv[2], n, d + static_cast<size_t>(x0) * 3);
   }
