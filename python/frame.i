@@ -520,6 +520,12 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
   $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
 }
 %enddef
+/* The same for every member declared after it that answers TYPE by const reference. */
+%define %frame_container_reference_results(TYPE...)
+%typemap(out, noblock=1) TYPE const & {
+  $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
+}
+%enddef
 
 /* -------------------------------------------------------------------------------------------
  * In-place operators change the left operand and answer that same proxy, ownership unchanged.
@@ -621,10 +627,10 @@ bool frame_count_fits_memory(size_t count, size_t bytes_each) {
   }
 }
 %frame_container_views(TYPE)
-%frame_nonempty_guard(TYPE, pop_back, "pop from empty container")
-%frame_nonempty_guard(TYPE, pop_front, "pop from empty container")
-%frame_nonempty_guard(TYPE, front, "front of empty container")
-%frame_nonempty_guard(TYPE, back, "back of empty container")
+%frame_nonempty_guard(pop_back, "pop from empty container", TYPE)
+%frame_nonempty_guard(pop_front, "pop from empty container", TYPE)
+%frame_nonempty_guard(front, "front of empty container", TYPE)
+%frame_nonempty_guard(back, "back of empty container", TYPE)
 %enddef
 
 /* Containers of enumerations: their elements cross as Python ints both ways (SWIG 4.1 would hand
@@ -734,7 +740,15 @@ template <class C> const void *first_element(const C &c) {
   }
 }
 
-template <class C, class It> class Iterator : public swig::SwigPyIterator_T<It> {
+/* The value of map `c` with key `key` (NULL when the key is gone). */
+template <class C> void *value_at_key(void *c, Py_ssize_t key) {
+  C &map = *static_cast<C *>(c);
+  const typename C::iterator it = map.find(static_cast<typename C::key_type>(key));
+  return it == map.end() ? NULL : &it->second;
+}
+
+/* Part: what a step answers, the element (0), or of a map's element the key (1) or the value (2). */
+template <class C, class It, int Part = 0> class Iterator : public swig::SwigPyIterator_T<It> {
   typedef swig::SwigPyIterator_T<It> base;
 
  public:
@@ -778,7 +792,13 @@ template <class C, class It> class Iterator : public swig::SwigPyIterator_T<It> 
   PyObject *value() const override {
     C &c = live();
     if (static_cast<size_t>(index_) >= c.size()) throw swig::stop_iteration();
-    return swig::from(static_cast<const typename C::value_type &>(*at(c)));
+    if constexpr (Part == 1) {
+      return swig::from(at(c)->first);
+    } else if constexpr (Part == 2) {
+      return swig::from(static_cast<const typename C::mapped_type &>(at(c)->second));
+    } else {
+      return swig::from(static_cast<const typename C::value_type &>(*at(c)));
+    }
   }
   swig::SwigPyIterator *incr(size_t n = 1) override {
     C &c = live();
@@ -825,8 +845,8 @@ template <class C, class It> class Iterator : public swig::SwigPyIterator_T<It> 
 };
 
 /* The frame's iterator at `current` of container `c` (the object of `owner`), as a new proxy. */
-template <class C, class It> PyObject *new_iterator(C *c, const It &current, PyObject *owner) {
-  swig::SwigPyIterator *it = new Iterator<C, It>(c, current, owner, swig::type_info<C>());
+template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const It &current, PyObject *owner) {
+  swig::SwigPyIterator *it = new Iterator<C, It, Part>(c, current, owner, swig::type_info<C>());
   return SWIG_NewPointerObj(it, swig::SwigPyIterator::descriptor(), SWIG_POINTER_OWN);
 }
 
@@ -880,9 +900,9 @@ bool iterator_argument(PyObject *obj, C *c, bool dereferenced, const SwigValueWr
   const It first = *&*from;  /* the wrapper's & answers the address of its value */
   return iterator_argument(obj, c, dereferenced, &first, out);
 }
-template <class C, class It> PyObject *new_iterator(C *c, const SwigValueWrapper<It> &current, PyObject *owner) {
+template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const SwigValueWrapper<It> &current, PyObject *owner) {
   const It *value = &current;  /* the wrapper's & answers the address of its value */
-  return new_iterator(c, *value, owner);
+  return new_iterator<Part>(c, *value, owner);
 }
 
 }  // namespace frame_containers
@@ -922,13 +942,49 @@ template <class C, class It> PyObject *new_iterator(C *c, const SwigValueWrapper
 %frame_plain_value(TYPE::allocator_type)
 %enddef
 
+/* The wrapped standard maps with int keys, given before the map's %template: what the sequences'
+ * views and iterators do, by key.
+ * - `m[k]` of a map of class objects answers a view of the value registered by its key: every use
+ *   finds the value anew (IndexError once the key is gone).  Numbers are answered by value.
+ * - The key and value iterators (iteration, iterkeys(), itervalues()) and what find(),
+ *   lower_bound() and upper_bound() answer are the frame's iterators: SWIG's would keep map
+ *   positions that an erase frees.
+ * - erase(position) takes only a current iterator of the same map at an element. */
+%define %frame_map_guards(TYPE...)
+%frame_container_views(TYPE)
+%typemap(out, noblock=1) TYPE::mapped_type const & __getitem__ {
+  if constexpr (std::is_class<TYPE::mapped_type>::value) {
+    $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
+    frame_register_view($result, swig_obj[0], $descriptor(TYPE *), &frame_containers::value_at_key<TYPE >, static_cast<Py_ssize_t>(*arg2));
+  } else {
+    $result = swig::from(static_cast<const TYPE::mapped_type &>(*$1));
+  }
+}
+%typemap(ret, noblock=1) TYPE::iterator find, TYPE::iterator lower_bound, TYPE::iterator upper_bound {
+  Py_XDECREF($result);
+  $result = frame_containers::new_iterator(arg1, $1, swig_obj[0]);
+  if (!$result) SWIG_fail;
+}
+%typemap(out, noblock=1) swig::SwigPyIterator *key_iterator {
+  delete $1;
+  $result = frame_containers::new_iterator<1>(arg1, arg1->begin(), swig_obj[0]);
+}
+%typemap(out, noblock=1) swig::SwigPyIterator *value_iterator {
+  delete $1;
+  $result = frame_containers::new_iterator<2>(arg1, arg1->begin(), swig_obj[0]);
+}
+%typemap(check, noblock=1) TYPE::iterator position {
+  if (!frame_containers::iterator_argument(swig_obj[$argnum - 1], arg1, true, (TYPE::iterator *)0, $1)) SWIG_fail;
+}
+%enddef
+
 /* iter() of any wrapped container: the frame's iterator instead of SWIG's. */
 %typemap(out, noblock=1, fragment="frame_containers") swig::SwigPyIterator *iterator {
   delete $1;
   $result = frame_containers::new_iterator(arg1, arg1->begin(), swig_obj[0]);
 }
 
-%define %frame_nonempty_guard(TYPE, METHOD, MESSAGE)
+%define %frame_nonempty_guard(METHOD, MESSAGE, TYPE...)
 %exception TYPE::METHOD {
   if (arg1 && arg1->empty()) {
     SWIG_exception_fail(SWIG_IndexError, MESSAGE);

@@ -54,6 +54,7 @@
 %include "range3d/range3d.i"
 %include "range3d/photometric.i"
 %include "calib/camera.i"
+%include "calib/containers.i"
 %include "calib/hand_eye.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
