@@ -11,6 +11,7 @@
 %include "shape3d/shapes.i"
 %include "calib/values.i"
 %include "calib/camera.i"
+%include "calib/containers.i"
 %include "calib/hand_eye_help.i"
 
 %{
@@ -51,6 +52,7 @@ class HandEyeCalib {
   void set_delta_z(double delta_z);
   bool calibrate();
   bool get_camera_view_pose(int idx, ovix::Pose3DRT &camera_view_pose) const;
+  std::map< int,ovix::Pose3DRT > const &get_all_camera_view_pose() const;
   ovix::CameraModel get_camera_model() const;
   ovix::HandEyeResult const &get_handeye_result() const;
 };

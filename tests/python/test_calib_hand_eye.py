@@ -127,6 +127,13 @@ def test_failures_answer_false_with_an_invalid_result():
     assert seven.calibrate() is False
     assert seven.get_handeye_result().get_handeye_type() == 7
     assert m.HandEyeCalib(m.kIsEyeToHandSixAxisRobot).calibrate() is False
+    # Images without the board give no view: nothing to calibrate with.
+    blank = m.HandEyeCalib(m.kIsEyeInHandSixAxisRobot)
+    for i, robot in enumerate(robot_poses(m.kIsEyeInHandSixAxisRobot, 4)):
+        blank.add_robot_camera_data(i, pose(robot), mat_from(np.full((60, 80), 128, np.uint8)))
+    assert blank.calibrate() is False
+    assert len(blank.get_all_camera_view_pose()) == 0
+    assert blank.get_camera_model().is_valid() is False
 
 
 def test_result_view_shows_the_calibrators_own_result():
@@ -177,6 +184,7 @@ def test_argument_conversion_and_messages():
 
     p = pose(np.eye(4))
     raises_text(TypeError, overload_text(ADD, ADD_PROTOS), calib.add_robot_camera_data, 0, p, None)
+    raises_text(TypeError, overload_text(ADD, ADD_PROTOS), calib.add_robot_camera_data, 0, None, p)
     raises_text(TypeError, overload_text(ADD, ADD_PROTOS), calib.add_robot_camera_data, 0, p)
     raises_text(TypeError, overload_text(ADD, ADD_PROTOS), calib.add_robot_camera_data, 2 ** 31, p, p)
     raises_text(TypeError, count_text(ADD, 4, 5, ADD_PROTOS), c.HandEyeCalib_add_robot_camera_data,
@@ -209,6 +217,64 @@ def test_help_texts():
     assert "Step1 Create HandEyeCalib" in m.HandEyeCalib.__init__.__doc__
     assert "Step4 run calibbate" in m.HandEyeCalib.calibrate.__doc__
     assert "True is success, false is not success" in m.HandEyeCalib.calibrate.__doc__
+    assert m.HandEyeCalib.add_robot_camera_data.__doc__.startswith(
+        "\n*Overload 1:*\nStep2.1.2 Add robot and camera data related\n")
+    assert "\n\n|\n\n*Overload 2:*\nStep2.2.1 Add robot and camera data related\n" in \
+        m.HandEyeCalib.add_robot_camera_data.__doc__
     assert "Determine if HandEyeResult is valid" in m.HandEyeResult.is_valid.__doc__
     assert "HandToEye get base_in_camera, HandInEye get tool_in_camera" in m.HandEyeResult.get_xxx_in_camera.__doc__
     assert "valid to Step2.1, not valid to Step2.2" in m.HandEyeCalib.get_camera_model.__doc__
+
+
+K = np.array([[420.0, 0, 199.5], [0, 420.0, 149.5], [0, 0, 1]])
+COLS, ROWS, SQUARE = 9, 6, 0.02
+
+
+def board_image(view, size=(300, 400), sub=3):
+    """A chessboard seen by the pinhole camera K at `view` (board in camera): each pixel is the
+    mean of sub x sub rays met with the board plane, with a little noise."""
+    to_board = np.linalg.inv(K @ np.column_stack([view[:3, 0], view[:3, 1], view[:3, 3]]))
+    y, x = np.mgrid[0:size[0], 0:size[1]].astype(float)
+    acc = np.zeros(size)
+    for dy in (np.arange(sub) + 0.5) / sub - 0.5:
+        for dx in (np.arange(sub) + 0.5) / sub - 0.5:
+            p = to_board @ np.stack([(x + dx).ravel(), (y + dy).ravel(), np.ones(x.size)])
+            u, v = (p[0] / p[2] / SQUARE).reshape(size), (p[1] / p[2] / SQUARE).reshape(size)
+            on_board = (u >= -2) & (u < COLS + 1) & (v >= -2) & (v < ROWS + 1)
+            light = (u < -1) | (u >= COLS) | (v < -1) | (v >= ROWS) | ((np.floor(u) + np.floor(v)) % 2 == 1)
+            acc += np.where(on_board, np.where(light, 215.0, 35.0), 120.0)
+    img = acc / sub ** 2 + np.random.default_rng(7).normal(0, 1.0, size)
+    return mat_from(np.clip(np.rint(img), 0, 255).astype(np.uint8))
+
+
+def test_calibrates_camera_and_hand_eye_from_board_images():
+    kind = m.kIsEyeInHandSixAxisRobot
+    x, z = SETUPS[kind]
+    views = [rt(a, (-0.08 + dx, -0.05 + dy, d)) for a, dx, dy, d in [
+        ((0, 0, 0.05), 0, 0, 0.40), ((0.55, 0.1, 0), -0.06, -0.045, 0.40), ((-0.5, 0.2, -0.1), 0.06, -0.045, 0.40),
+        ((0.2, 0.6, 0.1), -0.06, 0.045, 0.40), ((-0.1, -0.6, 0), 0.06, 0.045, 0.40), ((0.5, 0.4, 0.2), 0, 0, 0.33),
+        ((-0.45, -0.45, -0.2), 0, 0, 0.33), ((0.5, -0.4, 0.1), -0.03, 0.02, 0.34),
+        ((-0.4, 0.5, 0), 0.03, -0.02, 0.34), ((0.6, 0, -0.3), 0, -0.02, 0.36)]]
+    calib = m.HandEyeCalib(kind)
+    calib.set_calibboard(m.CalibBoardModel(m.CalibBoardModel_kChessBoard, m.CalibBoardModel_kWhite, COLS, ROWS, SQUARE))
+    for i, view in enumerate(views):
+        robot = z @ np.linalg.inv(view) @ x  # the board seen is x robot^-1 z
+        assert calib.add_robot_camera_data(10 + i, pose(robot), board_image(view)) is None
+    assert calib.calibrate() is True
+
+    model = calib.get_camera_model()
+    assert model.is_valid()
+    np.testing.assert_allclose(array_of(model.get_camera_param().get_intrinsic()), K, atol=2.0)
+    found = calib.get_all_camera_view_pose()
+    assert isinstance(found, m.OvIntPose3DRTMap)
+    assert sorted(found.keys()) == list(range(10, 10 + len(views)))
+    out = m.Pose3DRT()
+    assert calib.get_camera_view_pose(13, out) is True
+    np.testing.assert_array_equal(matrix(out), matrix(found[13]))
+    np.testing.assert_allclose(matrix(out), views[3], atol=2e-3)
+    assert calib.get_camera_view_pose(9, out) is False
+
+    result = calib.get_handeye_result()
+    np.testing.assert_allclose(matrix(result.get_xxx_in_camera()), x, atol=2e-3)
+    np.testing.assert_allclose(matrix(result.get_obj_in_xxx()), z, atol=2e-3)
+    assert result.get_mean_position_error() < 1e-3
