@@ -57,6 +57,7 @@
 %include "calib/containers.i"
 %include "calib/vision_system.i"
 %include "calib/multi_camera.i"
+%include "calib/hand_eye.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

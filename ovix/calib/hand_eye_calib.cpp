@@ -56,12 +56,41 @@ Matrix3d exp_rotation(const Vector3d& w) {
 
 double angle_between(const Matrix3d& a, const Matrix3d& b) { return log_rotation(a.transpose() * b).norm(); }
 
-// The rotation closest to m in the Frobenius norm.
+// Every decomposition here is one dynamic symmetric eigen solver: a single instantiation keeps
+// this unit's compile time down.  Eigenvalues ascending, vectors in the columns.
+void symmetric_eigen(const Eigen::MatrixXd& a, Eigen::VectorXd& values, Eigen::MatrixXd& vectors) {
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(a);
+  values = eig.eigenvalues();
+  vectors = eig.eigenvectors();
+}
+
+// The rotation R maximising trace(R^T m), the closest to m in the Frobenius norm: the unit
+// quaternion of the largest eigenvalue of Horn's 4x4 matrix.
 Matrix3d nearest_rotation(const Matrix3d& m) {
-  const Eigen::JacobiSVD<Matrix3d> svd(m, Eigen::ComputeFullU | Eigen::ComputeFullV);
-  Matrix3d d = Matrix3d::Identity();
-  d(2, 2) = (svd.matrixU() * svd.matrixV().transpose()).determinant() < 0 ? -1.0 : 1.0;
-  return svd.matrixU() * d * svd.matrixV().transpose();
+  const Matrix3d s = m.transpose();
+  Eigen::MatrixXd horn(4, 4);
+  horn << s(0, 0) + s(1, 1) + s(2, 2), s(1, 2) - s(2, 1), s(2, 0) - s(0, 2), s(0, 1) - s(1, 0),  //
+      s(1, 2) - s(2, 1), s(0, 0) - s(1, 1) - s(2, 2), s(0, 1) + s(1, 0), s(2, 0) + s(0, 2),      //
+      s(2, 0) - s(0, 2), s(0, 1) + s(1, 0), -s(0, 0) + s(1, 1) - s(2, 2), s(1, 2) + s(2, 1),     //
+      s(0, 1) - s(1, 0), s(2, 0) + s(0, 2), s(1, 2) + s(2, 1), -s(0, 0) - s(1, 1) + s(2, 2);
+  Eigen::VectorXd values;
+  Eigen::MatrixXd vectors;
+  symmetric_eigen(horn, values, vectors);
+  const Eigen::Quaterniond q(vectors(0, 3), vectors(1, 3), vectors(2, 3), vectors(3, 3));
+  return q.normalized().toRotationMatrix();
+}
+
+// The shortest rotation taking the unit vector a onto the unit vector b.
+Matrix3d rotation_between(const Vector3d& a, const Vector3d& b) {
+  Vector3d axis = a.cross(b);
+  const double sine = axis.norm(), cosine = a.dot(b);
+  if (sine < 1e-12) {
+    if (cosine > 0) return Matrix3d::Identity();
+    axis = a.unitOrthogonal();
+  } else {
+    axis /= sine;
+  }
+  return Eigen::AngleAxisd(std::atan2(sine, cosine), axis).toRotationMatrix();
 }
 
 // False for a pose that is not finite or whose rotation is not orthonormal (robot controllers
@@ -89,13 +118,13 @@ Pose3DRT to_pose(const Rigid& g) {
 }
 
 // Solves the normal equations h y = g; false when h is near singular.
-template <int N>
-bool solve_normal(const Eigen::Matrix<double, N, N>& h, const Eigen::Matrix<double, N, 1>& g,
-                  Eigen::Matrix<double, N, 1>& y) {
-  const Eigen::SelfAdjointEigenSolver<Eigen::Matrix<double, N, N>> eig(h);
-  const auto& values = eig.eigenvalues();
-  if (!(values(N - 1) > 0) || values(0) < 1e-10 * values(N - 1)) return false;
-  y = eig.eigenvectors() * ((eig.eigenvectors().transpose() * g).array() / values.array()).matrix();
+bool solve_normal(const Eigen::MatrixXd& h, const Eigen::VectorXd& g, Eigen::VectorXd& y) {
+  Eigen::VectorXd values;
+  Eigen::MatrixXd vectors;
+  symmetric_eigen(h, values, vectors);
+  const Eigen::Index n = values.size();
+  if (!(values(n - 1) > 0) || values(0) < 1e-10 * values(n - 1)) return false;
+  y = vectors * ((vectors.transpose() * g).array() / values.array()).matrix();
   return y.allFinite();
 }
 
@@ -139,8 +168,9 @@ bool closed_form(const Problem& p, Solution& s) {
     if (angle > kMinPairAngle && angle < kMaxPairAngle) scatter += q.alpha * q.alpha.transpose();
     pairs.push_back(q);
   });
-  const Eigen::SelfAdjointEigenSolver<Matrix3d> axes(scatter);
-  const Vector3d spread = axes.eigenvalues();
+  Eigen::VectorXd spread;
+  Eigen::MatrixXd axes;
+  symmetric_eigen(scatter, spread, axes);
   if (!(spread(2) > 0)) return false;
   const bool one_axis = spread(1) < kOneAxisSpread * spread(2);
   if (one_axis != p.four_axis) return false;
@@ -156,7 +186,7 @@ bool closed_form(const Problem& p, Solution& s) {
   } else {
     // R_X k = k_A fixes R_X up to a turn phi about k; the translations of the pairs decide phi:
     // (R_A - I) t_X - R0 Rot(k, phi) t_B = -t_A is linear in t_X, cos phi and sin phi.
-    Vector3d k = axes.eigenvectors().col(2);
+    Vector3d k = axes.col(2);
     if (k.z() < 0) k = -k;
     Vector3d k_a = Vector3d::Zero();
     for (const Pair& q : pairs) {
@@ -165,13 +195,13 @@ bool closed_form(const Problem& p, Solution& s) {
     }
     if (!(k_a.norm() > 0)) return false;
     k_a.normalize();
-    const Matrix3d r0 = Eigen::Quaterniond::FromTwoVectors(k, k_a).toRotationMatrix();
-    Eigen::Matrix<double, 5, 5> h = Eigen::Matrix<double, 5, 5>::Zero();
-    Eigen::Matrix<double, 5, 1> g = Eigen::Matrix<double, 5, 1>::Zero();
+    const Matrix3d r0 = rotation_between(k, k_a);
+    Eigen::MatrixXd h = Eigen::MatrixXd::Zero(5, 5);
+    Eigen::VectorXd g = Eigen::VectorXd::Zero(5);
     for (const Pair& q : pairs) {
       const Vector3d v = q.b.t, along = k.dot(v) * k;
-      Eigen::Matrix<double, 3, 5> j;
-      j.leftCols<3>() = q.a.r - Matrix3d::Identity();
+      Eigen::MatrixXd j(3, 5);
+      j.leftCols(3) = q.a.r - Matrix3d::Identity();
       j.col(3) = -(r0 * (v - along));
       j.col(4) = -(r0 * k.cross(v));
       const Vector3d rhs = r0 * along - q.a.t;
@@ -179,11 +209,11 @@ bool closed_form(const Problem& p, Solution& s) {
       g += j.transpose() * rhs;
     }
     // t_X along k_A is free here; pin it at 0 (the ambiguity data sets it later).
-    Eigen::Matrix<double, 5, 1> gauge = Eigen::Matrix<double, 5, 1>::Zero();
-    gauge.head<3>() = k_a;
+    Eigen::VectorXd gauge = Eigen::VectorXd::Zero(5);
+    gauge.head(3) = k_a;
     h += gauge * gauge.transpose();
-    Eigen::Matrix<double, 5, 1> y;
-    if (!solve_normal<5>(h, g, y) || !(std::hypot(y(3), y(4)) > 1e-3)) return false;
+    Eigen::VectorXd y;
+    if (!solve_normal(h, g, y) || !(std::hypot(y(3), y(4)) > 1e-3)) return false;
     rx = r0 * Eigen::AngleAxisd(std::atan2(y(4), y(3)), k).toRotationMatrix();
     s.axis = k;
   }
@@ -200,8 +230,8 @@ bool closed_form(const Problem& p, Solution& s) {
     const Vector3d k_x = rx * s.axis;
     h += k_x * k_x.transpose();
   }
-  Vector3d tx;
-  if (!solve_normal<3>(h, g, tx)) return false;
+  Eigen::VectorXd tx;
+  if (!solve_normal(h, g, tx)) return false;
   s.x = {rx, tx};
 
   Matrix3d rz_sum = Matrix3d::Zero();
