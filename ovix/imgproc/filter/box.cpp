@@ -295,9 +295,11 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
     detail::visit_depth(depth, [&](auto dtag) {
       using D = typename decltype(dtag)::type;
       if constexpr (sizeof(S) <= 2 && std::is_integral_v<S>) {
-        if (short_sums) {
-          integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
-          return;
+        if constexpr (sizeof(S) == 1) {  // the sums of 16-bit data never fit 16-bit lanes
+          if (short_sums) {
+            integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
+            return;
+          }
         }
         if (int_sums) {
           integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares);

@@ -140,7 +140,10 @@ class Pass {
   }
 
   void operator()(W* acc, const S* const* p, size_t n) const {
-    if (pairs_ > 0) {
+    // Paired sweeps for bytes and for the row pass; the rarer 16-bit and signed sources take
+    // the taps one by one, which keeps this unit's instantiations few.
+    if constexpr (std::is_same_v<S, uint8_t> || std::is_same_v<S, W>) {
+      if (pairs_ > 0) {
       const size_t k = k_.size();
       const S* a[3] = {p[0], p[pairs_ > 1 ? 1 : 0], p[pairs_ > 2 ? 2 : 0]};
       const S* b[3] = {p[k - 1], p[pairs_ > 1 ? k - 2 : k - 1], p[pairs_ > 2 ? k - 3 : k - 1]};
@@ -154,8 +157,9 @@ class Pass {
         OVIX_PAIRS_CASE(2, 0, 0) OVIX_PAIRS_CASE(2, 1, 0) OVIX_PAIRS_CASE(2, 0, 1)
         OVIX_PAIRS_CASE(3, 0, 0) OVIX_PAIRS_CASE(3, 1, 0) OVIX_PAIRS_CASE(3, 0, 1)
 #undef OVIX_PAIRS_CASE
-        default:
-          break;
+          default:
+            break;
+        }
       }
     }
     if (nonzero_.empty()) {
@@ -361,11 +365,13 @@ bool separable_filter_fixed(const Mat& src, Mat& dst, const SeparableSpec& spec,
       return visit_depth(dst.depth(), [&](auto dtag) {
         using D = typename decltype(dtag)::type;
         if constexpr ((std::is_integral_v<D> && sizeof(D) <= 4) || std::is_same_v<D, float>) {
-          if (plan.narrow) {
-            run_fixed<S, int16_t, D>(src, dst, plan, spec, anchor);
-          } else {
-            run_fixed<S, int32_t, D>(src, dst, plan, spec, anchor);
+          if constexpr (sizeof(S) == 1) {  // 16-bit sums of 16-bit data would exceed 16-bit lanes
+            if (plan.narrow) {
+              run_fixed<S, int16_t, D>(src, dst, plan, spec, anchor);
+              return true;
+            }
           }
+          run_fixed<S, int32_t, D>(src, dst, plan, spec, anchor);
           return true;
         } else {
           return false;
