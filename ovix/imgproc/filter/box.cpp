@@ -30,13 +30,7 @@ OVIX_CPU_CLONES void load_padded(const S* __restrict row, A* __restrict pad, con
                                  bool squares) {
   const size_t c = static_cast<size_t>(cn), n = static_cast<size_t>(xmap.len) * c;
   A* middle = pad + static_cast<size_t>(xmap.before) * c;
-  auto value = [](S v) {
-    if constexpr (std::is_integral_v<S> && std::is_integral_v<A>) {
-      return static_cast<A>(v);
-    } else {
-      return static_cast<A>(detail::to_double(v));
-    }
-  };
+  auto value = [](S v) { return static_cast<A>(detail::to_double(v)); };
   if (squares) {
     for (size_t i = 0; i < n; ++i) middle[i] = value(row[i]) * value(row[i]);
   } else {
