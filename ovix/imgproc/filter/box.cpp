@@ -30,13 +30,7 @@ OVIX_CPU_CLONES void load_padded(const S* __restrict row, A* __restrict pad, con
                                  bool squares) {
   const size_t c = static_cast<size_t>(cn), n = static_cast<size_t>(xmap.len) * c;
   A* middle = pad + static_cast<size_t>(xmap.before) * c;
-  auto value = [](S v) {
-    if constexpr (std::is_integral_v<S> && std::is_integral_v<A>) {
-      return static_cast<A>(v);
-    } else {
-      return static_cast<A>(detail::to_double(v));
-    }
-  };
+  auto value = [](S v) { return static_cast<A>(detail::to_double(v)); };
   if (squares) {
     for (size_t i = 0; i < n; ++i) middle[i] = value(row[i]) * value(row[i]);
   } else {
@@ -295,9 +289,11 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
     detail::visit_depth(depth, [&](auto dtag) {
       using D = typename decltype(dtag)::type;
       if constexpr (sizeof(S) <= 2 && std::is_integral_v<S>) {
-        if (short_sums) {
-          integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
-          return;
+        if constexpr (sizeof(S) == 1) {  // the sums of 16-bit data never fit 16-bit lanes
+          if (short_sums) {
+            integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
+            return;
+          }
         }
         if (int_sums) {
           integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares);

@@ -1,12 +1,14 @@
 // The separable filter in integer arithmetic, for 8- and 16-bit integer images.
 //
-// Each coefficient is an integer times a power of two (exactly so for derivative kernels and
-// for kernels of halves, quarters, ...; to the nearest 2^-11 for Gaussian smoothing of 8-bit
-// images, with the taps summing to exactly 2^11 so that flat areas stay flat).  Every
-// intermediate sum is then an exact integer, held in 16-bit lanes when its bound allows and in
-// 32-bit lanes otherwise, and the output is the exact sum shifted back with rounding to nearest,
-// ties to even.  The exact kernels are taken only where the float engine's sums are exact too
-// (every bound below 2^24), so both give the same results bit for bit.
+// Each coefficient is an integer times a power of two: exactly so for derivative kernels and
+// kernels of halves, quarters, ...; for Gaussian smoothing of 8-bit images the taps are rounded
+// (2^-16 steps down the columns, 2^-15 along the rows, each axis summing to exactly one, so
+// that flat areas stay flat) and the column sums rounded to 2^-8, which keeps the means within
+// about 0.01 of the exact ones.  Every intermediate sum is then an integer, held in 16-bit lanes
+// when its bound allows and in 32-bit lanes otherwise, and the output is the sum shifted back
+// with rounding to nearest, ties to even.  The exact kernels are taken only where the float
+// engine's sums are exact too (every bound below 2^24), so both give the same results bit for
+// bit.
 //
 // The column pass comes first: it reads the kernel's rows straight from the source (a ring of
 // rows that stays in the first-level cache), and the row pass then runs on one padded row of
@@ -58,12 +60,38 @@ OVIX_CPU_CLONES void add_taps(W* __restrict acc, const S* const* p, const W* c, 
   }
 }
 
-// acc = sum of c[i] * (a[i] +- b[i]) + cm * m: a symmetric kernel (+) or an antisymmetric one
-// (-, no middle tap) of up to seven taps in one sweep, with half the multiplications.
-template <int Pairs, bool Middle, bool Minus, class S, class W>
-OVIX_CPU_CLONES void add_pairs(W* __restrict acc, const S* const* a, const S* const* b, const W* c, const S* m, W cm,
-                               size_t n, int drop) {
-  const W half = static_cast<W>(drop > 0 ? W(1) << (drop - 1) : 0);
+// What a sweep writes for a sum v: v / 2^drop rounded half up in the lanes (column sums) ...
+template <class W>
+struct DropBits {
+  using type = W;
+  explicit DropBits(int bits) : drop(bits), half(static_cast<W>(bits > 0 ? W(1) << (bits - 1) : 0)) {}
+  W operator()(W v) const { return static_cast<W>((v + half) >> drop); }
+  int drop;
+  W half;
+};
+
+// ... or the result: (v + delta) / 2^shift rounded to nearest, ties to even, saturated to D.
+template <class D>
+struct RoundShifted {
+  using type = D;
+  RoundShifted(int32_t offset, int bits)
+      : delta(offset), below_half(bits > 0 ? (int32_t{1} << (bits - 1)) - 1 : 0), odd(bits > 0 ? 1 : 0), shift(bits) {}
+  D operator()(int32_t v) const {
+    const int32_t s = v + delta;
+    int32_t r = (s + below_half + ((s >> shift) & odd)) >> shift;
+    r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
+    r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
+    return static_cast<D>(r);
+  }
+  int32_t delta, below_half, odd;
+  int shift;
+};
+
+// out = store(sum of c[i] * (a[i] +- b[i]) + cm * m): a symmetric kernel (+) or an antisymmetric
+// one (-, no middle tap) of up to seven taps in one sweep, with half the multiplications.
+template <int Pairs, bool Middle, bool Minus, class S, class W, class Store>
+OVIX_CPU_CLONES void add_pairs(typename Store::type* __restrict out, const S* const* a, const S* const* b, const W* c,
+                               const S* m, W cm, size_t n, Store store) {
   const S* __restrict a0 = a[0];
   const S* __restrict b0 = b[0];
   const S* __restrict a1 = a[Pairs > 1 ? 1 : 0];
@@ -80,34 +108,7 @@ OVIX_CPU_CLONES void add_pairs(W* __restrict acc, const S* const* a, const S* co
     if constexpr (Pairs > 1) v = static_cast<W>(v + term(c1, a1[x], b1[x]));
     if constexpr (Pairs > 2) v = static_cast<W>(v + term(c2, a2[x], b2[x]));
     if constexpr (Middle) v = static_cast<W>(v + cm * static_cast<W>(mid[x]));
-    acc[x] = static_cast<W>((v + half) >> drop);
-  }
-}
-
-// The row pass of an odd symmetric kernel and the store of its 8-bit results in one sweep:
-// out = (sum of c[i] * (a[i] + b[i]) + cm * m + delta) / 2^shift, rounded as store_shifted does.
-template <int Pairs, class D>
-OVIX_CPU_CLONES void symmetric_row_to_bytes(const int32_t* const* a, const int32_t* const* b, const int32_t* c,
-                                            const int32_t* m, int32_t cm, D* __restrict out, size_t n, int32_t delta,
-                                            int shift) {
-  const int32_t* __restrict a0 = a[0];
-  const int32_t* __restrict b0 = b[0];
-  const int32_t* __restrict a1 = a[Pairs > 1 ? 1 : 0];
-  const int32_t* __restrict b1 = b[Pairs > 1 ? 1 : 0];
-  const int32_t* __restrict a2 = a[Pairs > 2 ? 2 : 0];
-  const int32_t* __restrict b2 = b[Pairs > 2 ? 2 : 0];
-  const int32_t* __restrict mid = m;
-  const int32_t c0 = c[0], c1 = c[Pairs > 1 ? 1 : 0], c2 = c[Pairs > 2 ? 2 : 0];
-  const int32_t below_half = shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0;
-  const int32_t odd = shift > 0 ? 1 : 0;
-  for (size_t x = 0; x < n; ++x) {
-    int32_t v = c0 * (a0[x] + b0[x]) + cm * mid[x] + delta;
-    if constexpr (Pairs > 1) v += c1 * (a1[x] + b1[x]);
-    if constexpr (Pairs > 2) v += c2 * (a2[x] + b2[x]);
-    int32_t r = (v + below_half + ((v >> shift) & odd)) >> shift;
-    r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
-    r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
-    out[x] = static_cast<D>(r);
+    out[x] = store(v);
   }
 }
 
@@ -139,7 +140,10 @@ class Pass {
   }
 
   void operator()(W* acc, const S* const* p, size_t n) const {
-    if (pairs_ > 0) {
+    // Paired sweeps for bytes and for the row pass; the rarer 16-bit and signed sources take
+    // the taps one by one, which keeps this unit's instantiations few.
+    if constexpr (std::is_same_v<S, uint8_t> || std::is_same_v<S, W>) {
+      if (pairs_ > 0) {
       const size_t k = k_.size();
       const S* a[3] = {p[0], p[pairs_ > 1 ? 1 : 0], p[pairs_ > 2 ? 2 : 0]};
       const S* b[3] = {p[k - 1], p[pairs_ > 1 ? k - 2 : k - 1], p[pairs_ > 2 ? k - 3 : k - 1]};
@@ -148,13 +152,14 @@ class Pass {
       switch (pairs_ * 4 + (middle_ ? 2 : 0) + (minus_ ? 1 : 0)) {
 #define OVIX_PAIRS_CASE(P, M, N) \
   case P * 4 + M * 2 + N:        \
-    return add_pairs<P, M, N, S, W>(acc, a, b, k_.data(), m, cm, n, drop_);
+    return add_pairs<P, M, N, S, W>(acc, a, b, k_.data(), m, cm, n, DropBits<W>(drop_));
         OVIX_PAIRS_CASE(1, 0, 0) OVIX_PAIRS_CASE(1, 1, 0) OVIX_PAIRS_CASE(1, 0, 1)
         OVIX_PAIRS_CASE(2, 0, 0) OVIX_PAIRS_CASE(2, 1, 0) OVIX_PAIRS_CASE(2, 0, 1)
         OVIX_PAIRS_CASE(3, 0, 0) OVIX_PAIRS_CASE(3, 1, 0) OVIX_PAIRS_CASE(3, 0, 1)
 #undef OVIX_PAIRS_CASE
-        default:
-          break;
+          default:
+            break;
+        }
       }
     }
     if (nonzero_.empty()) {
@@ -193,15 +198,16 @@ class Pass {
       const size_t k = k_.size();
       const W* a[3] = {p[0], p[pairs_ > 1 ? 1 : 0], p[pairs_ > 2 ? 2 : 0]};
       const W* b[3] = {p[k - 1], p[pairs_ > 1 ? k - 2 : k - 1], p[pairs_ > 2 ? k - 3 : k - 1]};
+      const RoundShifted<D> round(delta, shift);
       switch (pairs_) {
         case 1:
-          symmetric_row_to_bytes<1, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          add_pairs<1, true, false, W, W>(out, a, b, k_.data(), p[k / 2], k_[k / 2], n, round);
           return true;
         case 2:
-          symmetric_row_to_bytes<2, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          add_pairs<2, true, false, W, W>(out, a, b, k_.data(), p[k / 2], k_[k / 2], n, round);
           return true;
         default:
-          symmetric_row_to_bytes<3, D>(a, b, k_.data(), p[k / 2], k_[k / 2], out, n, delta, shift);
+          add_pairs<3, true, false, W, W>(out, a, b, k_.data(), p[k / 2], k_[k / 2], n, round);
           return true;
       }
     }
@@ -224,15 +230,8 @@ OVIX_CPU_CLONES void store_shifted(const W* __restrict v, D* __restrict out, siz
     const float unit = std::ldexp(1.0f, -shift);
     for (size_t x = 0; x < n; ++x) out[x] = static_cast<D>(static_cast<float>(static_cast<int32_t>(v[x]) + delta) * unit);
   } else {
-    const int32_t below_half = shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0;
-    const int32_t odd = shift > 0 ? 1 : 0;
-    for (size_t x = 0; x < n; ++x) {
-      const int32_t s = static_cast<int32_t>(v[x]) + delta;
-      int32_t r = (s + below_half + ((s >> shift) & odd)) >> shift;
-      r = std::max(r, static_cast<int32_t>(std::numeric_limits<D>::min()));
-      r = std::min(r, static_cast<int32_t>(std::numeric_limits<D>::max()));
-      out[x] = static_cast<D>(r);
-    }
+    const RoundShifted<D> round(delta, shift);
+    for (size_t x = 0; x < n; ++x) out[x] = round(static_cast<int32_t>(v[x]));
   }
 }
 
@@ -366,11 +365,13 @@ bool separable_filter_fixed(const Mat& src, Mat& dst, const SeparableSpec& spec,
       return visit_depth(dst.depth(), [&](auto dtag) {
         using D = typename decltype(dtag)::type;
         if constexpr ((std::is_integral_v<D> && sizeof(D) <= 4) || std::is_same_v<D, float>) {
-          if (plan.narrow) {
-            run_fixed<S, int16_t, D>(src, dst, plan, spec, anchor);
-          } else {
-            run_fixed<S, int32_t, D>(src, dst, plan, spec, anchor);
+          if constexpr (sizeof(S) == 1) {  // 16-bit sums of 16-bit data would exceed 16-bit lanes
+            if (plan.narrow) {
+              run_fixed<S, int16_t, D>(src, dst, plan, spec, anchor);
+              return true;
+            }
           }
+          run_fixed<S, int32_t, D>(src, dst, plan, spec, anchor);
           return true;
         } else {
           return false;

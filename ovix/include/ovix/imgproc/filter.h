@@ -48,7 +48,9 @@ void separable_filter2d(const Mat& src, Mat& dst, int ddepth, const Mat& kernelX
 
 // Gaussian smoothing; a zero ksize side is derived from its sigma (round(6 sigma + 1) for 8-bit
 // data, round(8 sigma + 1) otherwise, made odd), a zero sigmaY equals sigmaX and zero sigmas are
-// derived from ksize as get_gaussian_kernel does.  kBorderWrap is refused.
+// derived from ksize as get_gaussian_kernel does.  kBorderWrap is refused.  8-bit images are
+// smoothed in integer arithmetic: their means lie within about 0.01 of the exact ones before
+// rounding, so a result may differ from the exact sum's rounding by one grey level.
 void gaussian_blur(const Mat& src, Mat& dst, Size ksize, double sigmaX, double sigmaY = 0,
                    BorderTypes border_type = kBorderDefault);
 
