@@ -55,6 +55,7 @@
 %include "range3d/photometric.i"
 %include "calib/camera.i"
 %include "calib/containers.i"
+%include "calib/camera_calib.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

@@ -4,6 +4,7 @@ board pose from an image, and the answers for boards that are not there."""
 import numpy as np
 import pytest
 
+from calib_scenes import board_to_image, corners, render_chessboard, rotation
 from conftest import array_of, mat_from, raises_text
 import pyovix as m
 
@@ -11,39 +12,16 @@ K = np.array([[300.0, 0, 161.5], [0, 300.0, 118.0], [0, 0, 1]])
 COLS, ROWS, SQUARE = 6, 4, 0.02
 
 
-def rotation(w):
-    w = np.asarray(w, float)
-    a = np.linalg.norm(w)
-    k = np.array([[0, -w[2], w[1]], [w[2], 0, -w[0]], [-w[1], w[0], 0]]) / a
-    return np.eye(3) + np.sin(a) * k + (1 - np.cos(a)) * k @ k
-
-
 R, T = rotation([0.3, -0.25, 0.1]), np.array([-0.05, -0.03, 0.3])
-H = K @ np.column_stack([R[:, 0], R[:, 1], T])  # board plane to pixels
+H = board_to_image(K, R, T)  # board plane to pixels
 
 
 def render(noise=1.5, size=(240, 320), sub=4):
-    """The board's image: the mean of sub x sub samples per pixel mapped onto the board plane."""
-    offs = (np.arange(sub) + 0.5) / sub - 0.5
-    y, x = np.mgrid[0:size[0], 0:size[1]].astype(float)
-    acc = np.zeros(size)
-    inv = np.linalg.inv(H)
-    for dy in offs:
-        for dx in offs:
-            p = inv @ np.stack([(x + dx).ravel(), (y + dy).ravel(), np.ones(x.size)])
-            u, v = (p[0] / p[2] / SQUARE).reshape(size), (p[1] / p[2] / SQUARE).reshape(size)
-            board = (u >= -2) & (u < COLS + 1) & (v >= -2) & (v < ROWS + 1)
-            margin = (u < -1) | (u >= COLS) | (v < -1) | (v >= ROWS)
-            white = margin | ((np.floor(u) + np.floor(v)) % 2 == 1)
-            acc += np.where(board, np.where(white, 210.0, 40.0), 120.0)
-    img = acc / sub ** 2 + np.random.default_rng(3).normal(0, noise, size)
-    return mat_from(np.clip(np.rint(img), 0, 255).astype(np.uint8))
+    return render_chessboard(H, COLS, ROWS, SQUARE, noise, size, sub)
 
 
 def truth():
-    c, r = np.meshgrid(np.arange(COLS), np.arange(ROWS))
-    p = H @ np.stack([c.ravel() * SQUARE, r.ravel() * SQUARE, np.ones(c.size)])
-    return (p[:2] / p[2]).T
+    return corners(H, COLS, ROWS, SQUARE)
 
 
 def board(cols=COLS, rows=ROWS, kind=m.CalibBoardModel_kChessBoard):
