@@ -581,7 +581,7 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
  * class instead of SWIG's tuple (after the container's %template; `%typemap(out) TYPE;` ends it). */
 %define %frame_owned_container_result(TYPE...)
 %typemap(out, noblock=1) TYPE {
-  $result = SWIG_NewPointerObj(new TYPE(std::move($1)), $descriptor(TYPE *), SWIG_POINTER_OWN);
+  $result = SWIG_NewPointerObj((new TYPE(std::move($1))), $descriptor(TYPE *), SWIG_POINTER_OWN);
 }
 %enddef
 

@@ -58,6 +58,7 @@
 %include "calib/vision_system.i"
 %include "calib/multi_camera.i"
 %include "calib/hand_eye.i"
+%include "calib/camera_calib.i"
 %include "serialize/archive.i"
 %include "arithm/extrema.i"
 %include "arithm/reduce.i"

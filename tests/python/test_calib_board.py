@@ -7,6 +7,7 @@ import math
 import numpy as np
 import pytest
 
+from calib_scenes import board_to_image, chessboard_shade, corners, render_chessboard
 from conftest import array_of, mat_from, raises_text, render_plane, rotation
 import pyovix as m
 
@@ -15,32 +16,16 @@ COLS, ROWS, SQUARE = 6, 4, 0.02
 
 
 R, T = rotation([0.3, -0.25, 0.1]), np.array([-0.05, -0.03, 0.3])
-H = K @ np.column_stack([R[:, 0], R[:, 1], T])  # board plane to pixels
-
-
-def chessboard(cols, rows, spacing, origin_mark=False):
-    """Inner corners at (c, r) * spacing and a white margin; with origin_mark, a white disc half a
-    square across in the dark square between corners (0, 0) and (1, 1)."""
-    def shade(x, y):
-        u, v = x / spacing, y / spacing
-        board = (u >= -2) & (u < cols + 1) & (v >= -2) & (v < rows + 1)
-        margin = (u < -1) | (u >= cols) | (v < -1) | (v >= rows)
-        white = margin | ((np.floor(u) + np.floor(v)) % 2 == 1)
-        if origin_mark:
-            white |= np.hypot(u - 0.5, v - 0.5) < 0.25
-        return np.where(board, np.where(white, 210.0, 40.0), 120.0)
-    return shade
+H = board_to_image(K, R, T)  # board plane to pixels
 
 
 def render(noise=1.5, size=(240, 320), sub=4):
     """The board's image through H."""
-    return render_plane(H, chessboard(COLS, ROWS, SQUARE), noise, size, sub)
+    return render_chessboard(H, COLS, ROWS, SQUARE, noise, size, sub)
 
 
 def truth():
-    c, r = np.meshgrid(np.arange(COLS), np.arange(ROWS))
-    p = H @ np.stack([c.ravel() * SQUARE, r.ravel() * SQUARE, np.ones(c.size)])
-    return (p[:2] / p[2]).T
+    return corners(H, COLS, ROWS, SQUARE)
 
 
 def board(cols=COLS, rows=ROWS, kind=m.CalibBoardModel_kChessBoard):
@@ -118,7 +103,7 @@ def marked_circles(cols, rows, spacing, hollow):
 @pytest.mark.parametrize("kind, cols, rows, spacing, shade", [
     (m.CalibBoardModel_kOVBoardThreeBig, 6, 5, 0.02, marked_circles(6, 5, 0.02, False)),
     (m.CalibBoardModel_kOVBoardThreeWhite, 5, 5, 0.022, marked_circles(5, 5, 0.022, True)),
-    (m.CalibBoardModel_kChessBoardWithOrigin, 6, 4, 0.02, chessboard(6, 4, 0.02, origin_mark=True)),
+    (m.CalibBoardModel_kChessBoardWithOrigin, 6, 4, 0.02, chessboard_shade(6, 4, 0.02, origin_mark=True)),
 ], ids=["three-big", "three-white", "chessboard-with-origin"])
 @pytest.mark.parametrize("degrees", [20, 135, 250])
 def test_detect_numbers_marked_boards_from_their_marks(kind, cols, rows, spacing, shade, degrees):

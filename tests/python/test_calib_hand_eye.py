@@ -6,6 +6,7 @@ import math
 import numpy as np
 import pytest
 
+from calib_scenes import board_to_image, render_chessboard
 from conftest import array_of, count_text, mat_from, overload_text, raises_text
 import pyovix as m
 
@@ -231,20 +232,9 @@ COLS, ROWS, SQUARE = 9, 6, 0.02
 
 
 def board_image(view, size=(300, 400), sub=3):
-    """A chessboard seen by the pinhole camera K at `view` (board in camera): each pixel is the
-    mean of sub x sub rays met with the board plane, with a little noise."""
-    to_board = np.linalg.inv(K @ np.column_stack([view[:3, 0], view[:3, 1], view[:3, 3]]))
-    y, x = np.mgrid[0:size[0], 0:size[1]].astype(float)
-    acc = np.zeros(size)
-    for dy in (np.arange(sub) + 0.5) / sub - 0.5:
-        for dx in (np.arange(sub) + 0.5) / sub - 0.5:
-            p = to_board @ np.stack([(x + dx).ravel(), (y + dy).ravel(), np.ones(x.size)])
-            u, v = (p[0] / p[2] / SQUARE).reshape(size), (p[1] / p[2] / SQUARE).reshape(size)
-            on_board = (u >= -2) & (u < COLS + 1) & (v >= -2) & (v < ROWS + 1)
-            light = (u < -1) | (u >= COLS) | (v < -1) | (v >= ROWS) | ((np.floor(u) + np.floor(v)) % 2 == 1)
-            acc += np.where(on_board, np.where(light, 215.0, 35.0), 120.0)
-    img = acc / sub ** 2 + np.random.default_rng(7).normal(0, 1.0, size)
-    return mat_from(np.clip(np.rint(img), 0, 255).astype(np.uint8))
+    """A chessboard seen by the pinhole camera K at `view` (board in camera)."""
+    h = board_to_image(K, view[:3, :3], view[:3, 3])
+    return render_chessboard(h, COLS, ROWS, SQUARE, 1.0, size, sub, seed=7, light=215.0, dark=35.0)
 
 
 def test_calibrates_camera_and_hand_eye_from_board_images():

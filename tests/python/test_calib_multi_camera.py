@@ -2,12 +2,11 @@
 calibrated relative pose against numpy truth, the result views and copies, and the calling forms."""
 
 import gc
-import math
 
 import numpy as np
 import pytest
 
-from conftest import array_of, count_text, lens_project, mat_from, overload_text, raises_text
+from conftest import array_of, count_text, lens_project, mat_from, overload_text, raises_text, rotation
 import pyovix as m
 
 c = m._pyovix
@@ -20,15 +19,6 @@ ADD_PROTOS = ["ovix::MultiCamerasCalib::add_camera_view(int,int,ovix::CameraView
               "ovix::MultiCamerasCalib::add_camera_view(int,int,ovix::Mat const &)"]
 CAMERAS_TYPE = "std::vector< ovix::CameraModel,std::allocator< ovix::CameraModel > > const &"
 POINTS_TYPE = "std::vector< meridex::geometry::Point2f,std::allocator< meridex::geometry::Point2f > > &"
-
-
-def rotation(w):
-    w = np.asarray(w, float)
-    a = np.linalg.norm(w)
-    if a == 0:
-        return np.eye(3)
-    k = np.array([[0, -w[2], w[1]], [w[2], 0, -w[0]], [-w[1], w[0], 0]]) / a
-    return np.eye(3) + math.sin(a) * k + (1 - math.cos(a)) * k @ k
 
 
 def motion(w, t):

@@ -15,6 +15,9 @@ namespace {
 // The closed-form pinhole part from the views' homographies (zero skew imposed).  Pixels are first
 // moved to the image centre and scaled by the image size, which keeps the linear system well
 // conditioned.
+// The least angle between two views' boards that determines the focal lengths (radians).
+constexpr double kMinNormalSpread = 5.0 * 3.14159265358979323846 / 180.0;
+
 bool closed_form_intrinsics(const std::vector<PlanarView>& views, int width, int height, Lens& lens,
                             std::vector<std::array<double, 9>>& homographies) {
   const double ox = 0.5 * width, oy = 0.5 * height, s = 0.5 * (width + height);
@@ -219,6 +222,15 @@ bool calibrate_camera(const std::vector<PlanarView>& views, int width, int heigh
   if (!(outcome.lens.fx > 0) || !(outcome.lens.fy > 0)) return false;
   outcome.poses.resize(view_count);
   for (int v = 0; v < view_count; ++v) outcome.poses[v] = motion_from_vector(x.data() + kLensParameters + 6 * v);
+  // Boards that all lie in parallel planes (all square to the camera, say) leave the focal
+  // lengths to noise and lens distortion: the fit then matches the points with made-up values.
+  double widest = 1.0;  // the smallest cosine between two views' board normals
+  for (int a = 0; a < view_count; ++a)
+    for (int b = a + 1; b < view_count; ++b) {
+      const std::array<double, 9>&ra = outcome.poses[a].r, &rb = outcome.poses[b].r;
+      widest = std::min(widest, ra[2] * rb[2] + ra[5] * rb[5] + ra[8] * rb[8]);
+    }
+  if (!(widest < std::cos(kMinNormalSpread))) return false;
   reprojection_errors(views, outcome.lens, outcome.poses, outcome);
   return std::isfinite(outcome.rms);
 }

@@ -124,6 +124,25 @@ TEST(CameraCalibration, RefusesDegenerateInput) {
   }
   CalibrationOutcome out;
   EXPECT_FALSE(calibrate_camera(parallel, 640, 480, Lens(), CalibrationSettings(), out));
+  // The same with pixel noise, square to the camera or tilted alike: parallel boards still.
+  for (const double tilt : {0.0, 0.4}) {
+    std::mt19937 rng(5);
+    std::normal_distribution<double> grain(0.0, 0.1);
+    std::vector<PlanarView> alike;
+    for (int v = 0; v < 4; ++v) {
+      PlanarView view;
+      const Motion m = ovix_test::motion(tilt, 0.5 * tilt, 0.0, -0.04 + 0.01 * v, -0.03 + 0.004 * v, 0.3 + 0.03 * v);
+      for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 9; ++c) {
+          view.obj.push_back({0.01 * c, 0.01 * r, 0.0});
+          Vec2 q;
+          project(truth, m.apply(view.obj.back()), q);
+          view.px.push_back({q.x + grain(rng), q.y + grain(rng)});
+        }
+      alike.push_back(view);
+    }
+    EXPECT_FALSE(calibrate_camera(alike, 640, 480, Lens(), CalibrationSettings(), out)) << tilt;
+  }
 
   std::vector<PlanarView> views = synthetic_views(truth, 3, 0.0, nullptr);
   EXPECT_FALSE(calibrate_camera({views[0]}, 640, 480, Lens(), CalibrationSettings(), out));

@@ -545,19 +545,64 @@ class MultiCamerasCalib {
   std::map<int, double> view_max_err;
 };
 
-// The calibration tool that produces a CameraModelPack.
+// The calibration tool that produces a CameraModelPack from views of a board, each named by an
+// index the caller chooses; the reference view's board is the work plane the pack maps to.
+//
+// The point-pair types (kTranslationRotationScale, kAffine, kPerspective) fit the plane mapping
+// to the reference view alone; kNoneLinear calibrates the camera from all views (at least three,
+// with differently tilted boards) and takes the reference view's board pose as the plane.  Errors
+// and projected points are in pixels: the projected points of a view are its board points through
+// the calibrated model (for the point-pair types only the reference view has them).  A failed
+// calibration leaves the results of the last successful one.
 class CameraCalib {
  public:
   enum BoardType : int {
-    kOVBoarRect = 0,
-    kChessBoard = 1,
+    kOVBoarRect = 0,  // circle grid on a white board
+    kChessBoard = 1,  // inner chessboard corners
   };
 
+  CameraCalib() = default;
+
+  void set_board_type(BoardType board_type) { this->board_type = board_type; }
+  BoardType get_board_type() const { return board_type; }
+  // Marks per row and per column: false (nothing changed) below 2 or above 1024.
+  bool set_grid_size(int grid_width, int grid_height);
+  bool set_grid_size(const Size& size);
+  Size get_grid_size() const { return Size(grid_width, grid_height); }
+  // Metres between neighbouring marks: false (nothing changed) unless positive and finite.
+  bool set_grid_scale(double grid_scale);
+  double get_grid_scale() const { return grid_scale; }
+  void set_calib_type(CameraCalibType type) { calib_type = type; }
+  CameraCalibType get_calib_type() const { return calib_type; }
+  // The board found in img with the current board settings, as view view_idx (a view index given
+  // again replaces that view).  False, nothing added, when the board is not found or img's size
+  // differs from the other views'.
+  bool add_view_image(int view_idx, const Mat& img);
+  // The view as image points and the board points they show (metres).  Not for kNoneLinear;
+  // false, nothing added, for empty, mismatched or non-finite points, or an image size that is
+  // empty or differs from the other views'.
+  bool add_view_feature(int view_idx, const std::vector<meridex::geometry::Point2f>& img_pts,
+                        const std::vector<meridex::geometry::Point2f>& world_pts, const Size& img_size);
+  bool set_reference_view(int reference_idx);
+  // False without the reference view, for too few or degenerate views, an unknown type, or a
+  // result that is not finite.
+  bool calibrate();
+  bool get_view_feature(int view_idx, CameraViewFeatures& viewfeature) const;
+  double get_rms() { return rms; }  // pixels
+  CameraModelPack& get_camera_model() { return camera_model; }
+  const CameraModelPack& get_camera_model() const { return camera_model; }
+  bool get_view_project_pts(int id, std::vector<meridex::geometry::Point2f>& proj_pts);
+
  protected:
-  SingleCameraCalib calibrator;
-  CalibBoardModel board;
+  struct View {
+    CameraViewFeatures features;
+    Size image_size;
+  };
+
+  CalibBoardModel board;  // the board of the current settings, which detects the views' boards
   CameraModelPack camera_model;
-  std::map<int, Mat> view_images;
+  std::map<int, View> views;
+  std::map<int, std::vector<meridex::geometry::Point2f>> view_project_pts;
   BoardType board_type = kOVBoarRect;
   int grid_width = 0;
   int grid_height = 0;
@@ -565,9 +610,6 @@ class CameraCalib {
   double grid_scale = 0.0;  // metres
   int reference_view = 0;
   double rms = 0.0;
-  bool calibrated = false;
-  bool fix_intrinsic = false;
-  bool ignore_tangent_dist = false;
 };
 
 struct VisionSystemCalibResult;
