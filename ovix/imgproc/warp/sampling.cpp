@@ -314,7 +314,8 @@ OVIX_CPU_CLONES void affine_positions(int64_t x0, int64_t dx, int64_t y0, int64_
                                       int* __restrict fy, int* __restrict inside) {
   // Offset by kAffineReach (and half a 1/kCoordOne step, to round) the positions are positive,
   // and a plain shift of the unsigned value takes their 1/kCoordOne part.
-  constexpr int64_t offset = (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - kCoordBits - 1));
+  constexpr int64_t offset =
+      (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - kCoordBits - 1));
   constexpr int reach = static_cast<int>(kAffineReach) << kCoordBits;
   x0 += offset;
   y0 += offset;
@@ -346,10 +347,10 @@ __attribute__((target("avx2"))) inline __m256i lerp_x8(__m256i p, __m256i q, __m
 // four bytes at the first tap, the lower pair from the four bytes ending at the tap below it
 // (so neither read passes the image's last byte).  Taps inside, the image under 2 GiB.
 __attribute__((target("avx2"))) void linear_u8_x8(const uint8_t* base, int step, const int* ix, const int* iy,
-                                                   const int* fx, const int* fy, uint8_t* out) {
-  const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)),
-                                                          _mm256_set1_epi32(step)),
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
+                                                  const int* fx, const int* fy, uint8_t* out) {
+  const __m256i off = _mm256_add_epi32(
+      _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)), _mm256_set1_epi32(step)),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
   const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), off, 1);
   const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step - 2), off, 1);
   const __m256i byte = _mm256_set1_epi32(0xff);
@@ -360,12 +361,12 @@ __attribute__((target("avx2"))) void linear_u8_x8(const uint8_t* base, int step,
   const __m256i sum = lerp_x8(lerp_x8(a, b, u), lerp_x8(c, d, u), v);
   constexpr int shift = 2 * kCoordBits;
   const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(sum, shift), _mm256_set1_epi32(1));
-  const __m256i r = _mm256_srli_epi32(
-      _mm256_add_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
+  const __m256i r =
+      _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
   // The low byte of each lane, four per 128-bit half, then the halves side by side.
-  const __m256i lows = _mm256_shuffle_epi8(
-      r, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1,
-                          -1, -1, -1, -1, -1, -1, -1));
+  const __m256i lows =
+      _mm256_shuffle_epi8(r, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(lows), _mm256_extracti128_si256(lows, 1));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), both);
 }
@@ -401,14 +402,14 @@ OVIX_CPU_CLONES void affine_nearest_positions(int64_t x0, int64_t dx, int64_t y0
 #if defined(__x86_64__)
 // Eight one-byte elements at (ix, iy) gathered: the byte ending each four-byte read.
 __attribute__((target("avx2"))) void nearest_u8_x8(const uint8_t* base, int step, const int* ix, const int* iy,
-                                                    uint8_t* out) {
-  const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)),
-                                                          _mm256_set1_epi32(step)),
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
+                                                   uint8_t* out) {
+  const __m256i off = _mm256_add_epi32(
+      _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)), _mm256_set1_epi32(step)),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
   const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base - 3), off, 1);
-  const __m256i tops = _mm256_shuffle_epi8(
-      words, _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1,
-                              -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m256i tops =
+      _mm256_shuffle_epi8(words, _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 7,
+                                                  11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                    _mm_unpacklo_epi32(_mm256_castsi256_si128(tops), _mm256_extracti128_si256(tops, 1)));
 }
@@ -418,8 +419,7 @@ __attribute__((target("avx2"))) void nearest_u8_x8(const uint8_t* base, int step
 // inside, below xlim and ylim (the image's sides).  A loop without branches, vectorised where
 // the CPU allows.
 OVIX_CPU_CLONES void nearest_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
-                                       unsigned ylim, int* __restrict ix, int* __restrict iy,
-                                       int* __restrict inside) {
+                                       unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict inside) {
   for (int i = 0; i < n; ++i) {
     const double x = xs[i], y = ys[i];
     const bool some = x == x && y == y;
@@ -525,8 +525,8 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
         if (affine != nullptr) {
           const int64_t dx = affine_fixed(affine[0]), dy = affine_fixed(affine[3]);
           affine_positions(affine_fixed(affine[1] * y + affine[2]) + tx * dx, dx,
-                           affine_fixed(affine[4] * y + affine[5]) + tx * dy, dy, m, xlim, ylim, ixs.data(),
-                           iys.data(), fxs.data(), fys.data(), inside.data());
+                           affine_fixed(affine[4] * y + affine[5]) + tx * dy, dy, m, xlim, ylim, ixs.data(), iys.data(),
+                           fxs.data(), fys.data(), inside.data());
         } else {
           coords(y, dcols, xs.data(), ys.data());
           fixed_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
