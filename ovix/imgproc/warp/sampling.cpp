@@ -612,15 +612,11 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
   }
   if (inter == kInterLinear && src.depth() == OV_8U) {
     auto band = [&](int y0, int y1) {
-      switch (src.channels()) {
-        case 1:
-          return linear_u8_band<1>(src, dst, border, value, coords, affine, y0, y1);
-        case 3:
-          return linear_u8_band<3>(src, dst, border, value, coords, affine, y0, y1);
-        case 4:
-          return linear_u8_band<4>(src, dst, border, value, coords, affine, y0, y1);
-        default:
-          return linear_u8_band<0>(src, dst, border, value, coords, affine, y0, y1);
+      // one channel compiled apart (the vector gathers); more channels counted at run time
+      if (src.channels() == 1) {
+        linear_u8_band<1>(src, dst, border, value, coords, affine, y0, y1);
+      } else {
+        linear_u8_band<0>(src, dst, border, value, coords, affine, y0, y1);
       }
     };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
