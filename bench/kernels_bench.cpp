@@ -351,8 +351,8 @@ void BM_vips_resize_nearest_1024_to_4096(benchmark::State& state) { vips_upscale
 // vips_mapim with the map of BM_remap_linear as a two-band float image.
 void BM_vips_remap_linear(benchmark::State& state) {
   const ovix::Mat& map = remap_map();
-  VipsImage* index = vips_image_new_from_memory(map.data, map.total() * map.elem_size(), map.cols, map.rows, 2,
-                                                VIPS_FORMAT_FLOAT);
+  VipsImage* index =
+      vips_image_new_from_memory(map.data, map.total() * map.elem_size(), map.cols, map.rows, 2, VIPS_FORMAT_FLOAT);
   run_vips(state, gray(), [&](VipsImage* in, VipsImage** out) {
     VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
     const int r = vips_mapim(in, out, index, "interpolate", bilinear, nullptr);

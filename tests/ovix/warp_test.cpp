@@ -114,8 +114,8 @@ TEST(Warp, PerspectiveHorizonReadsTheBorder) {
 
 // 8-bit linear taps run in fixed point, nearest taps copy elements; the float taps of the same
 // image in 32F (64F for nearest) are their reference.
-constexpr int kBorders[] = {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect, ovix::kBorderWrap,
-                            ovix::kBorderReflect101, ovix::kBorderTransparent};
+constexpr int kBorders[] = {ovix::kBorderConstant, ovix::kBorderReplicate,  ovix::kBorderReflect,
+                            ovix::kBorderWrap,     ovix::kBorderReflect101, ovix::kBorderTransparent};
 
 Mat in_depth(const Mat& m, int depth) {
   Mat out;
@@ -131,7 +131,8 @@ std::pair<double, double> difference(const Mat& a, const Mat& b) {
   const size_t n = static_cast<size_t>(a.cols) * a.channels();
   for (int r = 0; r < a.rows; ++r) {
     for (size_t i = 0; i < n; ++i) {
-      const double d = std::abs(reinterpret_cast<const double*>(da.ptr(r))[i] - reinterpret_cast<const double*>(db.ptr(r))[i]);
+      const double d =
+          std::abs(reinterpret_cast<const double*>(da.ptr(r))[i] - reinterpret_cast<const double*>(db.ptr(r))[i]);
       worst = std::max(worst, d);
       equal += d == 0;
     }
@@ -189,8 +190,8 @@ TEST(FixedPointTaps, PositionsOnTheGridGiveTheFloatTapsExactly) {
     const Mat m = mat64(2, 3, {1, 0, dx, 0, 1, 0.5});
     Mat got, want;
     ASSERT_TRUE(ovix::warp_affine(src, got, m, Size(51, 33), ovix::kInterLinear, ovix::kBorderReflect101));
-    ASSERT_TRUE(ovix::warp_affine(in_depth(src, OV_32F), want, m, Size(51, 33), ovix::kInterLinear,
-                                  ovix::kBorderReflect101));
+    ASSERT_TRUE(
+        ovix::warp_affine(in_depth(src, OV_32F), want, m, Size(51, 33), ovix::kInterLinear, ovix::kBorderReflect101));
     EXPECT_TRUE(same(got, in_depth(want, OV_8U))) << dx;
   }
 }
@@ -219,7 +220,7 @@ TEST(FixedPointTaps, ResizeEightBitLinearMatchesTheFloatTaps) {
   struct Case {
     Size from, to;
   };
-  const Case cases[] = {{{1, 1}, {5, 3}}, {{1, 9}, {4, 20}}, {{17, 1}, {40, 1}}, {{16, 24}, {64, 96}},
+  const Case cases[] = {{{1, 1}, {5, 3}},     {{1, 9}, {4, 20}},    {{17, 1}, {40, 1}},   {{16, 24}, {64, 96}},
                         {{53, 37}, {31, 20}}, {{31, 20}, {45, 41}}, {{128, 96}, {33, 25}}};
   for (const Case& c : cases) {
     for (int cn : {1, 3}) {

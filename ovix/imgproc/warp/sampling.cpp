@@ -273,66 +273,10 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   }
 }
 
-// The nearest tap of each position of a row (positions as in sample_band) and whether it lies
-// inside, below xlim and ylim (the image's sides).  A loop without branches, vectorised where
-// the CPU allows.
-OVIX_CPU_CLONES void nearest_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
-                                       unsigned ylim, int* __restrict ix, int* __restrict iy,
-                                       int* __restrict inside) {
-  for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
-    const bool some = x == x && y == y;
-    const int tx = floor_int((some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar) + 0.5);
-    const int ty = floor_int((some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar) + 0.5);
-    ix[i] = tx;
-    iy[i] = ty;
-    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
-  }
-}
-
-// Nearest taps: every destination element is a copy of a source element, found through the
-// border mode, or the border value (`constant`, one element); E moves an element (void: esz
-// bytes through memcpy).
-template <class E>
-void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const CoordRowFn& coords,
-                  int y0, int y1) {
-  const int rows = src.rows, cols = src.cols, dcols = dst.cols;
-  const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
-  const bool transparent = border == kBorderTransparent;
-  std::vector<double> xs(n), ys(n);
-  std::vector<int> ixs(n), iys(n), inside(n);
-  const auto put = [&](unsigned char* to, const unsigned char* from) {
-    if constexpr (std::is_void_v<E>) {
-      std::memcpy(to, from, esz);
-    } else {
-      std::memcpy(to, from, sizeof(E));
-    }
-  };
-  for (int y = y0; y < y1; ++y) {
-    coords(y, dcols, xs.data(), ys.data());
-    nearest_positions(xs.data(), ys.data(), dcols, static_cast<unsigned>(cols), static_cast<unsigned>(rows),
-                      ixs.data(), iys.data(), inside.data());
-    unsigned char* out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-    for (size_t x = 0; x < n; ++x, out += esz) {
-      int ix = ixs[x], iy = iys[x];
-      if (!inside[x]) {
-        if (transparent) continue;  // no source position, or outside: the pixel stays
-        ix = border_interpolate(ix, cols, static_cast<BorderTypes>(border));
-        iy = border_interpolate(iy, rows, static_cast<BorderTypes>(border));
-        if (ix < 0 || iy < 0) {
-          put(out, constant);
-          continue;
-        }
-      }
-      put(out, src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * esz);
-    }
-  }
-}
-
 // The first tap and the fraction in 1/kCoordOne of a pixel of each position of a row
-// (positions as in sample_band; one NaN coordinate puts both far outside), and whether both taps of each axis lie
-// inside, below xlim and ylim (the image's side less one).  A loop without branches over
-// 32-bit lanes, vectorised where the CPU allows.
+// (positions as in sample_band; one NaN coordinate puts both far outside), and whether both
+// taps of each axis lie inside, below xlim and ylim (the image's side less one).  A loop
+// without branches over 32-bit lanes, vectorised where the CPU allows.
 OVIX_CPU_CLONES void fixed_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
                                      unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict fx,
                                      int* __restrict fy, int* __restrict inside) {
@@ -360,12 +304,18 @@ OVIX_CPU_CLONES void fixed_positions(const double* __restrict xs, const double* 
 constexpr int kAffineBits = kCoordBits + 32;
 constexpr double kAffineReach = 1 << 19;
 
+// The tiles of the affine paths, in destination pixels.
+constexpr int kTileRows = 32, kTileCols = 128;
+
+inline int64_t affine_fixed(double v) { return static_cast<int64_t>(std::llround(std::ldexp(v, kAffineBits))); }
+
 OVIX_CPU_CLONES void affine_positions(int64_t x0, int64_t dx, int64_t y0, int64_t dy, int n, unsigned xlim,
                                       unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict fx,
                                       int* __restrict fy, int* __restrict inside) {
   // Offset by kAffineReach (and half a 1/kCoordOne step, to round) the positions are positive,
   // and a plain shift of the unsigned value takes their 1/kCoordOne part.
-  constexpr int64_t offset = (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - kCoordBits - 1));
+  constexpr int64_t offset =
+      (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - kCoordBits - 1));
   constexpr int reach = static_cast<int>(kAffineReach) << kCoordBits;
   x0 += offset;
   y0 += offset;
@@ -397,10 +347,10 @@ __attribute__((target("avx2"))) inline __m256i lerp_x8(__m256i p, __m256i q, __m
 // four bytes at the first tap, the lower pair from the four bytes ending at the tap below it
 // (so neither read passes the image's last byte).  Taps inside, the image under 2 GiB.
 __attribute__((target("avx2"))) void linear_u8_x8(const uint8_t* base, int step, const int* ix, const int* iy,
-                                                   const int* fx, const int* fy, uint8_t* out) {
-  const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)),
-                                                          _mm256_set1_epi32(step)),
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
+                                                  const int* fx, const int* fy, uint8_t* out) {
+  const __m256i off = _mm256_add_epi32(
+      _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)), _mm256_set1_epi32(step)),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
   const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), off, 1);
   const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step - 2), off, 1);
   const __m256i byte = _mm256_set1_epi32(0xff);
@@ -411,12 +361,12 @@ __attribute__((target("avx2"))) void linear_u8_x8(const uint8_t* base, int step,
   const __m256i sum = lerp_x8(lerp_x8(a, b, u), lerp_x8(c, d, u), v);
   constexpr int shift = 2 * kCoordBits;
   const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(sum, shift), _mm256_set1_epi32(1));
-  const __m256i r = _mm256_srli_epi32(
-      _mm256_add_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
+  const __m256i r =
+      _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
   // The low byte of each lane, four per 128-bit half, then the halves side by side.
-  const __m256i lows = _mm256_shuffle_epi8(
-      r, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1,
-                          -1, -1, -1, -1, -1, -1, -1));
+  const __m256i lows =
+      _mm256_shuffle_epi8(r, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(lows), _mm256_extracti128_si256(lows, 1));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), both);
 }
@@ -431,6 +381,120 @@ bool gathers_available() {
 #endif
 }
 
+// affine_positions for nearest taps: the nearest tap of each position, floor(x + 1/2) to
+// 2^-kAffineBits of a pixel.
+OVIX_CPU_CLONES void affine_nearest_positions(int64_t x0, int64_t dx, int64_t y0, int64_t dy, int n, unsigned xlim,
+                                              unsigned ylim, int* __restrict ix, int* __restrict iy,
+                                              int* __restrict inside) {
+  constexpr int64_t offset = (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - 1));
+  constexpr int reach = static_cast<int>(kAffineReach);
+  x0 += offset;
+  y0 += offset;
+  for (int i = 0; i < n; ++i) {
+    const int tx = static_cast<int>(static_cast<uint64_t>(x0 + i * dx) >> kAffineBits) - reach;
+    const int ty = static_cast<int>(static_cast<uint64_t>(y0 + i * dy) >> kAffineBits) - reach;
+    ix[i] = tx;
+    iy[i] = ty;
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+#if defined(__x86_64__)
+// Eight one-byte elements at (ix, iy) gathered: the byte ending each four-byte read.
+__attribute__((target("avx2"))) void nearest_u8_x8(const uint8_t* base, int step, const int* ix, const int* iy,
+                                                   uint8_t* out) {
+  const __m256i off = _mm256_add_epi32(
+      _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)), _mm256_set1_epi32(step)),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
+  const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base - 3), off, 1);
+  const __m256i tops =
+      _mm256_shuffle_epi8(words, _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 7,
+                                                  11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                   _mm_unpacklo_epi32(_mm256_castsi256_si128(tops), _mm256_extracti128_si256(tops, 1)));
+}
+#endif
+
+// The nearest tap of each position of a row (positions as in sample_band) and whether it lies
+// inside, below xlim and ylim (the image's sides).  A loop without branches, vectorised where
+// the CPU allows.
+OVIX_CPU_CLONES void nearest_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
+                                       unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict inside) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool some = x == x && y == y;
+    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
+    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
+    const int tx = floor_int(cx + 0.5), ty = floor_int(cy + 0.5);
+    ix[i] = tx;
+    iy[i] = ty;
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+// Nearest taps: every destination element is a copy of a source element, found through the
+// border mode, or the border value (`constant`, one element); E moves an element (void: esz
+// bytes through memcpy).
+// With `affine` (as in linear_u8_band) the positions step along each row in fixed point.
+template <class E>
+void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const CoordRowFn& coords,
+                  const double* affine, int y0, int y1) {
+  const int rows = src.rows, cols = src.cols, dcols = dst.cols;
+  const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
+  const bool transparent = border == kBorderTransparent;
+  // Eight one-byte elements at a time through vector gathers, whose offsets are 32-bit.
+  static const bool gathers = gathers_available();
+  const bool vector = std::is_same_v<E, uint8_t> && gathers && static_cast<double>(rows) * sstep < 2147483647.0;
+  std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
+  std::vector<int> ixs(n), iys(n), inside(n);
+  const auto put = [&](unsigned char* to, const unsigned char* from) {
+    if constexpr (std::is_void_v<E>) {
+      std::memcpy(to, from, esz);
+    } else {
+      std::memcpy(to, from, sizeof(E));
+    }
+  };
+  for (int y = y0; y < y1; ++y) {
+    const unsigned xlim = static_cast<unsigned>(cols), ylim = static_cast<unsigned>(rows);
+    if (affine != nullptr) {
+      affine_nearest_positions(affine_fixed(affine[1] * y + affine[2]), affine_fixed(affine[0]),
+                               affine_fixed(affine[4] * y + affine[5]), affine_fixed(affine[3]), dcols, xlim, ylim,
+                               ixs.data(), iys.data(), inside.data());
+    } else {
+      coords(y, dcols, xs.data(), ys.data());
+      nearest_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    }
+    unsigned char* const row_out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    for (size_t x = 0; x < n; ++x) {
+#if defined(__x86_64__)
+      if (vector) {
+        // the four bytes read end at the element, so the first three bytes of the image are left out
+        int eight = x + 8 <= n;
+        for (size_t k = 0; eight && k < 8; ++k)
+          eight &= inside[x + k] & (static_cast<size_t>(iys[x + k]) * sstep + static_cast<size_t>(ixs[x + k]) >= 3);
+        if (eight) {
+          nearest_u8_x8(src.data, static_cast<int>(sstep), ixs.data() + x, iys.data() + x, row_out + x);
+          x += 7;
+          continue;
+        }
+      }
+#endif
+      unsigned char* out = row_out + x * esz;
+      int ix = ixs[x], iy = iys[x];
+      if (!inside[x]) {
+        if (transparent) continue;  // no source position, or outside: the pixel stays
+        ix = border_interpolate(ix, cols, static_cast<BorderTypes>(border));
+        iy = border_interpolate(iy, rows, static_cast<BorderTypes>(border));
+        if (ix < 0 || iy < 0) {
+          put(out, constant);
+          continue;
+        }
+      }
+      put(out, src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * esz);
+    }
+  }
+}
+
 // Linear taps of 8-bit images in fixed point (see sampler.h); CN is the channel count, 0 when
 // it is only known at run time.  Pixels whose taps leave the image take the float arithmetic
 // at the same (rounded) position.
@@ -442,50 +506,60 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const int rows = src.rows, cols = src.cols, cn = CN ? CN : src.channels(), dcols = dst.cols;
   const size_t sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
+  const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
   // Eight one-channel pixels at a time through vector gathers, whose offsets are 32-bit.
   static const bool gathers = gathers_available();
   const bool vector = CN == 1 && gathers && static_cast<double>(rows) * sstep < 2147483647.0;
+  // Affine positions are computed for any stretch of a row, so the band runs in tiles whose
+  // source pixels stay in the cache; other positions come a whole row at a time.
+  const int tile_rows = affine ? kTileRows : 1, tile_cols = affine ? std::min(dcols, kTileCols) : dcols;
+  const size_t tn = static_cast<size_t>(tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
-  std::vector<int> ixs(n), iys(n), fxs(n), fys(n), inside(n);
+  std::vector<int> ixs(tn), iys(tn), fxs(tn), fys(tn), inside(tn);
   const std::vector<float> bval = border_values<float>(value, cn);
   std::vector<float> acc(static_cast<size_t>(cn));
-  for (int y = y0; y < y1; ++y) {
-    const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
-    if (affine != nullptr) {
-      const auto fixed = [](double v) { return static_cast<int64_t>(std::llround(std::ldexp(v, kAffineBits))); };
-      affine_positions(fixed(affine[1] * y + affine[2]), fixed(affine[0]), fixed(affine[4] * y + affine[5]),
-                       fixed(affine[3]), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
-                       inside.data());
-    } else {
-      coords(y, dcols, xs.data(), ys.data());
-      fixed_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
-                      inside.data());
-    }
-    uint8_t* const row_out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-    for (size_t x = 0; x < n;) {
+  for (int ty = y0; ty < y1; ty += tile_rows) {
+    for (int tx = 0; tx < dcols; tx += tile_cols) {
+      const int m = std::min(tile_cols, dcols - tx);
+      for (int y = ty; y < std::min(ty + tile_rows, y1); ++y) {
+        if (affine != nullptr) {
+          const int64_t dx = affine_fixed(affine[0]), dy = affine_fixed(affine[3]);
+          affine_positions(affine_fixed(affine[1] * y + affine[2]) + tx * dx, dx,
+                           affine_fixed(affine[4] * y + affine[5]) + tx * dy, dy, m, xlim, ylim, ixs.data(), iys.data(),
+                           fxs.data(), fys.data(), inside.data());
+        } else {
+          coords(y, dcols, xs.data(), ys.data());
+          fixed_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                          inside.data());
+        }
+        uint8_t* const tile_out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
+        for (int x = 0; x < m;) {
 #if defined(__x86_64__)
-      if (vector && x + 8 <= n) {
-        int eight = 1;
-        for (size_t k = 0; k < 8; ++k) eight &= inside[x + k];
-        if (eight) {
-          linear_u8_x8(src.data, static_cast<int>(sstep), ixs.data() + x, iys.data() + x, fxs.data() + x,
-                       fys.data() + x, row_out + x);
-          x += 8;
-          continue;
+          if (vector && x + 8 <= m) {
+            int eight = 1;
+            for (int k = 0; k < 8; ++k) eight &= inside[static_cast<size_t>(x + k)];
+            if (eight) {
+              linear_u8_x8(src.data, static_cast<int>(sstep), ixs.data() + x, iys.data() + x, fxs.data() + x,
+                           fys.data() + x, tile_out + x);
+              x += 8;
+              continue;
+            }
+          }
+#endif
+          const size_t i = static_cast<size_t>(x);
+          uint8_t* out = tile_out + i * cn;
+          const int ix = ixs[i], iy = iys[i], u = fxs[i], v = fys[i];
+          if (inside[i]) {
+            const uint8_t* p = src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * cn;
+            for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + sstep], p[c + sstep + cn], u, v);
+          } else if (!transparent) {  // transparent: a tap outside the image (or none), the pixel stays
+            const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
+            const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
+            blend_outside<uint8_t, 2>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
+          }
+          ++x;
         }
       }
-#endif
-      uint8_t* out = row_out + x * cn;
-      const int ix = ixs[x], iy = iys[x], u = fxs[x], v = fys[x];
-      if (inside[x]) {
-        const uint8_t* p = src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * cn;
-        for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + sstep], p[c + sstep + cn], u, v);
-      } else if (!transparent) {  // transparent: a tap outside the image (or none), the pixel stays
-        const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
-        const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
-        blend_outside<uint8_t, 2>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
-      }
-      ++x;
     }
   }
 }
@@ -531,22 +605,18 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
     });
     visit_elem_size(src.elem_size(), [&](auto tag) {
       using E = typename decltype(tag)::type;
-      auto band = [&](int y0, int y1) { nearest_band<E>(src, dst, border, constant.data(), coords, y0, y1); };
+      auto band = [&](int y0, int y1) { nearest_band<E>(src, dst, border, constant.data(), coords, affine, y0, y1); };
       run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
     });
     return;
   }
   if (inter == kInterLinear && src.depth() == OV_8U) {
     auto band = [&](int y0, int y1) {
-      switch (src.channels()) {
-        case 1:
-          return linear_u8_band<1>(src, dst, border, value, coords, affine, y0, y1);
-        case 3:
-          return linear_u8_band<3>(src, dst, border, value, coords, affine, y0, y1);
-        case 4:
-          return linear_u8_band<4>(src, dst, border, value, coords, affine, y0, y1);
-        default:
-          return linear_u8_band<0>(src, dst, border, value, coords, affine, y0, y1);
+      // one channel compiled apart (the vector gathers); more channels counted at run time
+      if (src.channels() == 1) {
+        linear_u8_band<1>(src, dst, border, value, coords, affine, y0, y1);
+      } else {
+        linear_u8_band<0>(src, dst, border, value, coords, affine, y0, y1);
       }
     };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));

@@ -70,6 +70,8 @@ inline void tap_weights(W t, W* w) {
 
 // Fixed-point taps of 8-bit images, and the one statement of their precision:
 // - Nearest taps copy elements (of any depth); they are exact.
+// - Affine maps step their positions along each row in 64-bit fixed point, 42 fraction bits
+//   (a row of 4096 pixels drifts by less than 2^-30 of a pixel); other maps give doubles.
 // - Linear taps of the warps and remap round each source position to 1/kCoordOne (1/1024) of
 //   a pixel; the four weights are the exact products of the two 10-bit fractions and the sum
 //   is rounded once (ties to even), so a result lies within 1 of the float taps at the exact
