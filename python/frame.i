@@ -486,6 +486,12 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
   }
 }
 
+/* A class object answered by value moves into the proxy that owns it: SWIG 4.1 copies it, which
+   for a region of many runs costs about as much as the operation that made it. */
+%typemap(out, noblock=1) SWIGTYPE {
+  %set_output(SWIG_NewPointerObj((new $1_ltype(SWIG_STD_MOVE($1))), $&descriptor, SWIG_POINTER_OWN | %newpointer_flags));
+}
+
 /* -------------------------------------------------------------------------------------------
  * Library exceptions.
  *

@@ -1,10 +1,12 @@
 // Region morphology, hole filling, components, shape transforms and set operations, part by part
 // on the run-length pixel sets.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/detail/errors.h"
+#include "core/detail/parallel.h"
 #include "ovix/blob/blob.h"
 #include "ovix/region/region.h"
 
@@ -32,12 +34,25 @@ Region each_part(const std::vector<RunSet>& parts, F f) {
   return Region(std::move(out));
 }
 
+// Part i of a with part i of b.  Many parts of which none dominates run side by side on the pool
+// (each then on one worker); otherwise one after the other, each large one on the pool by itself.
 template <class F>
 Region pairwise(const std::vector<RunSet>& a, const std::vector<RunSet>& b, F f) {
-  std::vector<RunSet> out;
   const size_t n = std::min(a.size(), b.size());
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back(f(a[i], b[i]));
+  std::vector<RunSet> out(n);
+  size_t total = 0, largest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t runs = a[i].runs().size() + b[i].runs().size();
+    total += runs;
+    largest = std::max(largest, runs);
+  }
+  auto body = [&](int i0, int i1) {
+    for (int i = i0; i < i1; ++i) out[static_cast<size_t>(i)] = f(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
+  };
+  if (n > 1 && largest * 4 <= total)
+    detail::run_row_bands(static_cast<int>(n), total * sizeof(Run) / n + 1, detail::RowBandFn(body));
+  else
+    body(0, static_cast<int>(n));
   return Region(std::move(out));
 }
 

@@ -1,5 +1,5 @@
-// Run-length pixel sets: construction, conversion to and from masks and polygons, measures and
-// run-wise boolean operations.
+// Run-length pixel sets: construction, conversion to and from masks and polygons, measures,
+// translation, components and holes (the boolean operations are in run_boolean.cpp).
 
 #include "ovix/region/run_set.h"
 #include "region/detail/union_find.h"
@@ -107,34 +107,6 @@ void add_polygon(std::vector<std::vector<Point2d> >& rings, const Polygon& polyg
   for (const auto& inner : polygon.inners) add_ring(rings, inner);
 }
 
-// Appends [x0, x1) to row y of a sorted output, joining it to the last run when they touch.
-inline void emit(std::vector<Run>& out, int y, int x0, int x1) {
-  if (x1 <= x0) return;
-  if (!out.empty() && out.back().y == y && out.back().x1 >= x0) {
-    out.back().x1 = std::max(out.back().x1, x1);
-    return;
-  }
-  out.push_back(Run{y, x0, x1});
-}
-
-// The runs of a row combined by keep(in a, in b), keep(false, false) being false.
-template <class Keep>
-void combine_row(const Run* a, size_t na, const Run* b, size_t nb, int y, Keep keep, std::vector<Run>& out) {
-  size_t p = 0, q = 0;
-  int64_t x = std::numeric_limits<int64_t>::min();
-  while (p < na || q < nb) {
-    const bool in_a = p < na && a[p].x0 <= x;
-    const bool in_b = q < nb && b[q].x0 <= x;
-    int64_t next = std::numeric_limits<int64_t>::max();
-    if (p < na) next = std::min<int64_t>(next, in_a ? a[p].x1 : a[p].x0);
-    if (q < nb) next = std::min<int64_t>(next, in_b ? b[q].x1 : b[q].x0);
-    if (keep(in_a, in_b)) emit(out, y, static_cast<int>(x), static_cast<int>(next));
-    x = next;
-    if (p < na && a[p].x1 <= x) ++p;
-    if (q < nb && b[q].x1 <= x) ++q;
-  }
-}
-
 // The runs of the pixels of an 8-bit one-channel matrix that satisfy in, matrix pixel (c, r) at
 // (c + origin.x, r + origin.y): fixed row bands on the pool, joined in order, so the result never
 // depends on the thread count.
@@ -158,110 +130,6 @@ std::vector<Run> scan_rows(const Mat& m, In in, Point origin) {
   runs.reserve(total);
   for (const auto& p : parts) runs.insert(runs.end(), p.begin(), p.end());
   return runs;
-}
-
-// Two sets combined row by row by row_op(a runs, count, b runs, count, y, out): fixed bands of
-// rows on the pool, joined in order, so the result never depends on the thread count.
-template <class RowOp>
-RunSet combine(const RunSet& sa, const RunSet& sb, RowOp row_op) {
-  const std::vector<Run>& a = sa.runs();
-  const std::vector<Run>& b = sb.runs();
-  if (a.empty() && b.empty()) return RunSet();
-  const int64_t y0 = std::min(a.empty() ? std::numeric_limits<int>::max() : a.front().y,
-                              b.empty() ? std::numeric_limits<int>::max() : b.front().y);
-  const int64_t y1 = std::max<int64_t>(a.empty() ? std::numeric_limits<int>::min() : a.back().y,
-                                       b.empty() ? std::numeric_limits<int>::min() : b.back().y) + 1;
-  const int bands = static_cast<int>(std::min<int64_t>(64, y1 - y0));
-  std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
-  auto first_at = [](const std::vector<Run>& runs, int64_t y) {
-    return static_cast<size_t>(std::lower_bound(runs.begin(), runs.end(), y, [](const Run& r, int64_t v) {
-                                 return r.y < v;
-                               }) - runs.begin());
-  };
-  auto body = [&](int b0, int b1) {
-    for (int band = b0; band < b1; ++band) {
-      const int64_t lo = y0 + (y1 - y0) * band / bands, hi = y0 + (y1 - y0) * (band + 1) / bands;
-      size_t i = first_at(a, lo), j = first_at(b, lo);
-      const size_t ie_end = first_at(a, hi), je_end = first_at(b, hi);
-      std::vector<Run>& out = parts[static_cast<size_t>(band)];
-      out.reserve(std::max(ie_end - i, je_end - j));
-      while (i < ie_end || j < je_end) {
-        const int y = i < ie_end && (j >= je_end || a[i].y <= b[j].y) ? a[i].y : b[j].y;
-        size_t ie = i, je = j;
-        while (ie < ie_end && a[ie].y == y) ++ie;
-        while (je < je_end && b[je].y == y) ++je;
-        row_op(a.data() + i, ie - i, b.data() + j, je - j, y, out);
-        i = ie;
-        j = je;
-      }
-    }
-  };
-  detail::run_row_bands(bands, (a.size() + b.size()) * sizeof(Run) / static_cast<size_t>(bands) + 1, body);
-  size_t total = 0;
-  for (const std::vector<Run>& part : parts) total += part.size();
-  std::vector<Run> out;
-  out.reserve(total);
-  for (const std::vector<Run>& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return detail::RunSetAccess::adopt(std::move(out));
-}
-
-template <class Keep>
-struct SweepRow {
-  Keep keep;
-  void operator()(const Run* a, size_t na, const Run* b, size_t nb, int y, std::vector<Run>& out) const {
-    combine_row(a, na, b, nb, y, keep, out);
-  }
-};
-template <class Keep>
-SweepRow<Keep> sweep(Keep keep) {
-  return SweepRow<Keep>{keep};
-}
-
-// Union of the runs of one row: a merge by start, overlapping and touching runs joined.  The
-// merge of both lists is written without branches on the data (the order of the starts is
-// unpredictable), into room made for every run.
-void unite_row(const Run* a, size_t na, const Run* b, size_t nb, int y, std::vector<Run>& out) {
-  const size_t base = out.size();
-  out.resize(base + na + nb);
-  Run* buf = out.data() + base;
-  size_t p = 0, q = 0, n = 0;
-  int last_x1 = std::numeric_limits<int>::min();
-  auto append = [&](const Run& r) {
-    if (n > 0 && r.x0 <= last_x1) {
-      last_x1 = std::max(last_x1, r.x1);
-      buf[n - 1].x1 = last_x1;
-    } else {
-      buf[n++] = Run{y, r.x0, r.x1};
-      last_x1 = r.x1;
-    }
-  };
-  while (p < na && q < nb) {
-    const bool from_a = a[p].x0 <= b[q].x0;
-    const int x0 = from_a ? a[p].x0 : b[q].x0, x1 = from_a ? a[p].x1 : b[q].x1;
-    p += from_a;
-    q += !from_a;
-    const bool joins = n > 0 && x0 <= last_x1;
-    const size_t k = joins ? n - 1 : n;
-    last_x1 = joins ? std::max(last_x1, x1) : x1;
-    buf[k] = Run{y, joins ? buf[k].x0 : x0, last_x1};
-    n = k + 1;
-  }
-  for (; p < na; ++p) append(a[p]);
-  for (; q < nb; ++q) append(b[q]);
-  out.resize(base + n);
-}
-
-// Intersection of the runs of one row.
-void intersect_row(const Run* a, size_t na, const Run* b, size_t nb, int y, std::vector<Run>& out) {
-  size_t p = 0, q = 0;
-  while (p < na && q < nb) {
-    const int lo = std::max(a[p].x0, b[q].x0), hi = std::min(a[p].x1, b[q].x1);
-    if (lo < hi) out.push_back(Run{y, lo, hi});
-    if (a[p].x1 < b[q].x1)
-      ++p;
-    else
-      ++q;
-  }
 }
 
 }  // namespace
@@ -534,7 +402,7 @@ mg::MultiPolygon2i RunSet::trace() const {
   return out;
 }
 
-// ---- set operations ------------------------------------------------------------------------
+// ---- translation ---------------------------------------------------------------------------
 
 RunSet RunSet::translated(int dx, int dy) const {
   if (!runs_.empty()) {
@@ -551,18 +419,6 @@ RunSet RunSet::translated(int dx, int dy) const {
     r.x1 += dx;
   }
   return s;
-}
-
-RunSet RunSet::unite(const RunSet& a, const RunSet& b) { return combine(a, b, unite_row); }
-RunSet RunSet::intersect(const RunSet& a, const RunSet& b) { return combine(a, b, intersect_row); }
-RunSet RunSet::subtract(const RunSet& a, const RunSet& b) {
-  return combine(a, b, sweep([](bool x, bool y) { return x && !y; }));
-}
-RunSet RunSet::symmetric_difference(const RunSet& a, const RunSet& b) {
-  return combine(a, b, sweep([](bool x, bool y) { return x != y; }));
-}
-RunSet RunSet::complement(const Rect& scene) const {
-  return subtract(rectangle(scene.x, scene.y, scene.width, scene.height), *this);
 }
 
 // ---- components and holes ------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "meridex/geometry/shapes.h"
 #include "ovix/arithm.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
 #include "support/random_mask.h"
 #include "ovix/region/run_set.h"
@@ -178,6 +181,80 @@ TEST(RunSetOperations, BooleanOperationsAgreeWithPixelLogic) {
     EXPECT_EQ(c.result, RunSet::from_mask(expected));
   }
   EXPECT_TRUE(RunSet::symmetric_difference(sa, sa).empty());
+}
+
+// The pixels p with keep(p in a, p in b), found pixel by pixel on a canvas holding both sets.
+RunSet by_pixels(const RunSet& a, const RunSet& b, bool (*keep)(bool, bool)) {
+  if (a.empty() && b.empty()) return RunSet();
+  const Rect ra = a.empty() ? b.bounding_box() : a.bounding_box(), rb = b.empty() ? ra : b.bounding_box();
+  const int x0 = std::min(ra.x, rb.x), y0 = std::min(ra.y, rb.y);
+  const Rect box(x0, y0, std::max(ra.x + ra.width, rb.x + rb.width) - x0, std::max(ra.y + ra.height, rb.y + rb.height) - y0);
+  const Mat ma = a.to_mask(box.height, box.width, box.tl()), mb = b.to_mask(box.height, box.width, box.tl());
+  Mat out(box.height, box.width, OV_8UC1);
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x) out.ptr(y)[x] = keep(ma.ptr(y)[x] != 0, mb.ptr(y)[x] != 0) ? 255 : 0;
+  return RunSet::from_mask(out, box.tl());
+}
+
+TEST(RunSetOperations, BooleanOperationsOverOperandLayouts) {
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const RunSet some = RunSet::from_mask(random_mask(9, 13, 31, 50), Point(2, 3));
+  // Large enough to be cut into bands on the pool (both near 40,000 runs).
+  const RunSet large_a = RunSet::from_mask(random_mask(400, 410, 32, 45));
+  const RunSet large_b = RunSet::from_mask(random_mask(410, 390, 33, 55), Point(-3, 4));
+  const struct {
+    const char* name;
+    RunSet a, b;
+  } cases[] = {
+      {"both empty", RunSet(), RunSet()},
+      {"empty left", RunSet(), some},
+      {"empty right", some, RunSet()},
+      {"same set", some, some},
+      {"disjoint row ranges", some, some.translated(1, 40)},
+      {"rows of one and rows of the other", RunSet({{0, 0, 4}, {2, 1, 3}, {4, 0, 9}}), RunSet({{1, 2, 5}, {3, 0, 1}})},
+      {"touching runs", RunSet({{0, 0, 3}, {0, 6, 9}, {1, 0, 2}}), RunSet({{0, 3, 6}, {1, 2, 4}, {1, 5, 7}})},
+      {"equal ends", RunSet({{0, 0, 5}, {0, 7, 9}}), RunSet({{0, 2, 5}, {0, 7, 8}, {0, 8, 9}})},
+      {"one long run over many", RunSet::rectangle(-5, 0, 60, 2), some},
+      {"large", large_a, large_b},
+      {"large against a band", large_a, RunSet::rectangle(10, 100, 50, 3)},
+  };
+  const struct {
+    const char* name;
+    RunSet (*op)(const RunSet&, const RunSet&);
+    bool (*keep)(bool, bool);
+  } ops[] = {
+      {"union", RunSet::unite, [](bool x, bool y) { return x || y; }},
+      {"intersection", RunSet::intersect, [](bool x, bool y) { return x && y; }},
+      {"difference", RunSet::subtract, [](bool x, bool y) { return x && !y; }},
+      {"symmetric difference", RunSet::symmetric_difference, [](bool x, bool y) { return x != y; }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& op : ops) {
+      SCOPED_TRACE(std::string(c.name) + ", " + op.name);
+      // Compared as runs: the answer must come out sorted with touching runs joined.
+      EXPECT_EQ(op.op(c.a, c.b), by_pixels(c.a, c.b, op.keep));
+    }
+  }
+  // Runs at the ends of the int coordinates, beyond any canvas: checked pixel by pixel.
+  const RunSet far_a({{kMax, kMax - 9, kMax}, {kMax, kMin, kMin + 3}, {kMax - 1, 0, 1}});
+  const RunSet far_b({{kMax, kMax - 4, kMax - 2}, {kMax, kMin + 1, kMin + 7}, {kMax - 2, 0, 1}});
+  for (const auto& op : ops) {
+    SCOPED_TRACE(op.name);
+    const RunSet got = op.op(far_a, far_b);
+    EXPECT_EQ(got, RunSet(std::vector<ovix::Run>(got.runs())));
+    for (int y : {kMax - 2, kMax - 1, kMax})
+      for (int x : {kMin, kMin + 2, kMin + 5, 0, kMax - 9, kMax - 5, kMax - 3, kMax - 1})
+        EXPECT_EQ(got.contains(x, y), op.keep(far_a.contains(x, y), far_b.contains(x, y))) << x << ", " << y;
+  }
+  // Touching runs of the two operands join into one.
+  EXPECT_EQ(RunSet::unite(RunSet({{0, 0, 3}, {0, 6, 9}}), RunSet({{0, 3, 6}})), RunSet::rectangle(0, 0, 9, 1));
+  // The bands on the pool give the answer one thread gives.
+  const RunSet on_pool = RunSet::symmetric_difference(large_a, large_b);
+  const int threads = ovix::get_num_threads();
+  ovix::set_num_threads(1);
+  const RunSet alone = RunSet::symmetric_difference(large_a, large_b);
+  ovix::set_num_threads(threads);
+  EXPECT_EQ(on_pool, alone);
 }
 
 TEST(RunSetOperations, LabellingMatchesConnectedComponents) {

@@ -307,6 +307,35 @@ TEST(RegionSetOperations, PartByPartAgainstPixels) {
   EXPECT_THROW(ring.complement(mg::Rect2i(mg::Point2i(0, 0), 7, 1 << 30)), ovix::exceptions::ArgumentsError);
 }
 
+TEST(RegionSetOperations, ManyPartsAndOneDominantPart) {
+  // Many parts of like size run side by side; one part far larger than the rest runs alone.
+  std::vector<RunSet> many_a, many_b;
+  for (unsigned i = 0; i < 60; ++i) {
+    many_a.push_back(part(random_region(100 + i, 50, 40)).translated(static_cast<int>(i), 0));
+    if (i < 57) many_b.push_back(part(random_region(200 + i, 40, 40)).translated(0, static_cast<int>(i % 7)));
+  }
+  std::vector<RunSet> dominant_a = many_a, dominant_b = many_b;
+  dominant_a[3] = part(random_region(300, 50, 400));
+  dominant_b[3] = part(random_region(301, 50, 400));
+  const struct {
+    Region (Region::*op)(const Region&) const;
+    RunSet (*parts)(const RunSet&, const RunSet&);
+  } ops[] = {
+      {&Region::intersection, RunSet::intersect},
+      {&Region::union2, RunSet::unite},
+      {&Region::difference, RunSet::subtract},
+      {&Region::symm_difference, RunSet::symmetric_difference},
+  };
+  for (const auto& layout : {std::make_pair(many_a, many_b), std::make_pair(dominant_a, dominant_b)}) {
+    const Region a(layout.first), b(layout.second);
+    for (const auto& op : ops) {
+      const Region out = (a.*op.op)(b);
+      ASSERT_EQ(out.size(), 57u);
+      for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(part(out, i), op.parts(part(a, i), part(b, i))) << i;
+    }
+  }
+}
+
 TEST(RegionShapes, ComponentsHolesAndShapeTransforms) {
   const Mat img = image_of(kScene);
   const Region fg(img, 100);

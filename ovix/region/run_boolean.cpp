@@ -1,0 +1,242 @@
+// Run-wise boolean operations on run-length pixel sets: union, intersection, difference,
+// symmetric difference and complement.
+//
+// Both operands are normalised (sorted by (y, x0), runs of a row apart), so one linear merge of the
+// two run lists answers a normalised set: no sort and no merging pass afterwards.  Large operands
+// are cut into bands of whole rows that run on the pool; a row never spans two bands, so the answer
+// is the same whatever the cut and the thread count.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/detail/parallel.h"
+#include "ovix/region/run_set.h"
+#include "region/detail/runs.h"
+
+namespace ovix {
+
+namespace {
+
+// The row kernels merge one row found in both operands (na, nb > 0) into dst, which has room for
+// na + nb runs (no operation answers more), and answer the number of runs written.  Their runs
+// come out sorted and apart.  kKeepA and kKeepB say whether a row found in one operand only is
+// kept whole (or dropped).
+
+// The union: one merge of both lists by start, each run joined to the one being built when they
+// touch or overlap.  The order of the starts is unpredictable, so the merge takes no branch on the
+// data: dst[n] is always written and n only moves on when a run is finished.
+struct UniteRow {
+  static constexpr bool kKeepA = true, kKeepB = true;
+  size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
+    size_t p = 0, q = 0, n = 0;
+    Run cur = a[0].x0 <= b[0].x0 ? a[p++] : b[q++];
+    auto take = [&](const Run* r) {
+      const bool apart = r->x0 > cur.x1;
+      dst[n] = cur;
+      n += apart;
+      cur.x0 = apart ? r->x0 : cur.x0;
+      cur.x1 = apart ? r->x1 : std::max(cur.x1, r->x1);
+    };
+    while (p < na && q < nb) {
+      const bool from_a = a[p].x0 <= b[q].x0;
+      const Run* r = from_a ? a + p : b + q;
+      p += from_a;
+      q += !from_a;
+      take(r);
+    }
+    for (; p < na; ++p) take(a + p);
+    for (; q < nb; ++q) take(b + q);
+    dst[n++] = cur;
+    return n;
+  }
+};
+
+// The intersection: the overlap of the current pair of runs, then the run that ends first is left
+// behind.  Two answers never touch: they lie in different runs of one operand, which are apart.
+struct IntersectRow {
+  static constexpr bool kKeepA = false, kKeepB = false;
+  size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
+    const int y = a[0].y;
+    size_t p = 0, q = 0, n = 0;
+    while (p < na && q < nb) {
+      const int lo = std::max(a[p].x0, b[q].x0), hi = std::min(a[p].x1, b[q].x1);
+      dst[n] = Run{y, lo, hi};
+      n += lo < hi;
+      const bool a_first = a[p].x1 <= b[q].x1;
+      p += a_first;
+      q += !a_first;
+    }
+    return n;
+  }
+};
+
+// The difference: each run of a with the runs of b that reach into it cut out.  A run of b that
+// reaches beyond the end of a run of a is kept for the next one.
+struct SubtractRow {
+  static constexpr bool kKeepA = true, kKeepB = false;
+  size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
+    const int y = a[0].y;
+    size_t q = 0, n = 0;
+    for (size_t p = 0; p < na; ++p) {
+      int from = a[p].x0;
+      const int end = a[p].x1;
+      while (q < nb && b[q].x1 <= from) ++q;
+      for (; q < nb && b[q].x0 < end; ++q) {
+        dst[n] = Run{y, from, b[q].x0};
+        n += b[q].x0 > from;
+        from = std::max(from, b[q].x1);
+        if (b[q].x1 > end) break;
+      }
+      dst[n] = Run{y, from, end};
+      n += from < end;
+    }
+    return n;
+  }
+};
+
+// The symmetric difference: its run ends are the ends found in one row and not the other (a
+// row's ends strictly increase, since its runs are apart), so one merge of both lists of ends that
+// drops those found in both gives them in order, each pair a run.
+struct SymmetricDifferenceRow {
+  static constexpr bool kKeepA = true, kKeepB = true;
+  size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
+    const int y = a[0].y;
+    // End k of a row: x0 of run k / 2 for even k, x1 for odd k.
+    auto end_at = [](const Run* r, size_t k) { return (k & 1) != 0 ? r[k >> 1].x1 : r[k >> 1].x0; };
+    size_t p = 0, q = 0, n = 0;
+    const size_t pa = 2 * na, qb = 2 * nb;
+    bool open = false;
+    int start = 0;
+    // dst[n] is always written; n moves on when an end closes a run.
+    auto put = [&](int x, bool kept) {
+      dst[n] = Run{y, start, x};
+      n += kept & open;
+      start = kept ? x : start;
+      open = open != kept;
+    };
+    while (p < pa && q < qb) {
+      const int xa = end_at(a, p), xb = end_at(b, q);
+      const bool from_a = xa <= xb, from_b = xb <= xa;
+      put(from_a ? xa : xb, from_a != from_b);
+      p += from_a;
+      q += from_b;
+    }
+    for (; p < pa; ++p) put(end_at(a, p), true);
+    for (; q < qb; ++q) put(end_at(b, q), true);
+    return n;
+  }
+};
+
+// The end of the runs from i on that lie before row y, or in row y.
+inline size_t rows_before(const Run* r, size_t i, size_t n, int y) {
+  while (i < n && r[i].y < y) ++i;
+  return i;
+}
+inline size_t row_end(const Run* r, size_t i, size_t n, int y) {
+  while (i < n && r[i].y == y) ++i;
+  return i;
+}
+
+// One band: rows found in one operand only copied or dropped whole, rows found in both merged by
+// the kernel into dst (room for na + nb runs); answers the number of runs written.
+template <class Kernel>
+size_t combine_band(const Run* a, size_t na, const Run* b, size_t nb, Kernel kernel, Run* dst) {
+  size_t i = 0, j = 0, n = 0;
+  while (i < na && j < nb) {
+    const int ya = a[i].y, yb = b[j].y;
+    if (ya < yb) {
+      const size_t e = rows_before(a, i, na, yb);
+      if (Kernel::kKeepA) n = static_cast<size_t>(std::copy(a + i, a + e, dst + n) - dst);
+      i = e;
+    } else if (yb < ya) {
+      const size_t e = rows_before(b, j, nb, ya);
+      if (Kernel::kKeepB) n = static_cast<size_t>(std::copy(b + j, b + e, dst + n) - dst);
+      j = e;
+    } else {
+      const size_t ea = row_end(a, i + 1, na, ya), eb = row_end(b, j + 1, nb, ya);
+      n += kernel(a + i, ea - i, b + j, eb - j, dst + n);
+      i = ea;
+      j = eb;
+    }
+  }
+  if (Kernel::kKeepA) n = static_cast<size_t>(std::copy(a + i, a + na, dst + n) - dst);
+  if (Kernel::kKeepB) n = static_cast<size_t>(std::copy(b + j, b + nb, dst + n) - dst);
+  return n;
+}
+
+// Operands of fewer runs than this are one band; larger ones are cut into bands of about this many.
+constexpr size_t kRunsPerBand = 8192;
+constexpr size_t kMaxCuts = 63;
+
+template <class Kernel>
+RunSet combine(const RunSet& sa, const RunSet& sb, Kernel kernel) {
+  const std::vector<Run>& a = sa.runs();
+  const std::vector<Run>& b = sb.runs();
+  if (a.empty() || b.empty()) {
+    if (!a.empty() && Kernel::kKeepA) return sa;
+    if (!b.empty() && Kernel::kKeepB) return sb;
+    return RunSet();
+  }
+  const size_t total = a.size() + b.size();
+  if (total <= kRunsPerBand) {
+    std::vector<Run> out(total);
+    out.resize(combine_band(a.data(), a.size(), b.data(), b.size(), kernel, out.data()));
+    return detail::RunSetAccess::adopt(std::move(out));
+  }
+  // The bands start at rows taken at even steps through both lists, so each holds about as many
+  // runs whichever operand they come from.
+  const size_t steps = std::min(kMaxCuts, total / kRunsPerBand);
+  std::vector<int> cuts;
+  cuts.reserve(2 * steps);
+  for (size_t k = 1; k <= steps; ++k) {
+    cuts.push_back(a[a.size() * k / (steps + 1)].y);
+    cuts.push_back(b[b.size() * k / (steps + 1)].y);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const size_t bands = cuts.size() + 1;
+  auto first_at = [](const std::vector<Run>& runs, int y) {
+    return static_cast<size_t>(
+        std::lower_bound(runs.begin(), runs.end(), y, [](const Run& r, int v) { return r.y < v; }) - runs.begin());
+  };
+  std::vector<size_t> ia(bands + 1), ib(bands + 1), written(bands);
+  ia[bands] = a.size();
+  ib[bands] = b.size();
+  for (size_t k = 1; k < bands; ++k) {
+    ia[k] = first_at(a, cuts[k - 1]);
+    ib[k] = first_at(b, cuts[k - 1]);
+  }
+  // Band k writes from ia[k] + ib[k] on: room for all its input runs, apart from the other bands'.
+  std::unique_ptr<Run[]> scratch(new Run[total]);
+  auto body = [&](int k0, int k1) {
+    for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
+      written[k] = combine_band(a.data() + ia[k], ia[k + 1] - ia[k], b.data() + ib[k], ib[k + 1] - ib[k], kernel,
+                                scratch.get() + ia[k] + ib[k]);
+  };
+  detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(body));
+  size_t count = 0;
+  for (size_t n : written) count += n;
+  std::vector<Run> out;
+  out.reserve(count);
+  for (size_t k = 0; k < bands; ++k) {
+    const Run* first = scratch.get() + ia[k] + ib[k];
+    out.insert(out.end(), first, first + written[k]);
+  }
+  return detail::RunSetAccess::adopt(std::move(out));
+}
+
+}  // namespace
+
+RunSet RunSet::unite(const RunSet& a, const RunSet& b) { return combine(a, b, UniteRow()); }
+RunSet RunSet::intersect(const RunSet& a, const RunSet& b) { return combine(a, b, IntersectRow()); }
+RunSet RunSet::subtract(const RunSet& a, const RunSet& b) { return combine(a, b, SubtractRow()); }
+RunSet RunSet::symmetric_difference(const RunSet& a, const RunSet& b) {
+  return combine(a, b, SymmetricDifferenceRow());
+}
+RunSet RunSet::complement(const Rect& scene) const {
+  return subtract(rectangle(scene.x, scene.y, scene.width, scene.height), *this);
+}
+
+}  // namespace ovix
