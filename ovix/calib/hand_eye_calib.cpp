@@ -67,7 +67,7 @@ void symmetric_eigen(const Eigen::MatrixXd& a, Eigen::VectorXd& values, Eigen::M
 // The rotation R maximising trace(R^T m), the closest to m in the Frobenius norm: the unit
 // quaternion of the largest eigenvalue of Horn's 4x4 matrix.
 Matrix3d nearest_rotation(const Matrix3d& m) {
-  const Matrix3d s = m.transpose();
+  auto s = [&m](int i, int j) { return m(j, i); };  // m transposed
   Eigen::MatrixXd horn(4, 4);
   horn << s(0, 0) + s(1, 1) + s(2, 2), s(1, 2) - s(2, 1), s(2, 0) - s(0, 2), s(0, 1) - s(1, 0),  //
       s(1, 2) - s(2, 1), s(0, 0) - s(1, 1) - s(2, 2), s(0, 1) + s(1, 0), s(2, 0) + s(0, 2),      //
