@@ -4,6 +4,7 @@ small readers and expected texts that several test files need.  Test files impor
 
 import math
 import os
+import signal
 import subprocess
 import sys
 
@@ -141,7 +142,9 @@ def blurred(size, inside, lo=50.0, hi=170.0, sigma=1.0, noise=2.0, seed=0):
 def raises_on_ctrl_c(call, *args, after=0.3):
     """call(*args), with Ctrl-C (SIGINT to this process) coming `after` seconds into it, ends with
     KeyboardInterrupt.  The signal comes from another process: no thread of this one runs while
-    the call holds the interpreter lock."""
+    the call holds the interpreter lock.  The interpreter's own Ctrl-C handler is installed for the
+    call: a run started in the background inherits SIGINT ignored, and the call would never end."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     sender = subprocess.Popen(["sh", "-c", "sleep %s; kill -INT %d" % (after, os.getpid())])
     try:
         with pytest.raises(KeyboardInterrupt):
@@ -149,6 +152,7 @@ def raises_on_ctrl_c(call, *args, after=0.3):
     finally:
         sender.kill()
         sender.wait()
+        signal.signal(signal.SIGINT, previous)
 
 
 def rotation(w):

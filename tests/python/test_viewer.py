@@ -143,8 +143,9 @@ def test_help_texts():
 
 
 CTRL_C_DURING_AN_UNBOUNDED_WAIT = """
-import os, subprocess
+import os, signal, subprocess
 import pyovix
+signal.signal(signal.SIGINT, signal.default_int_handler)  # a background run inherits SIGINT ignored
 pyovix.ImageViewer.imshow("w", pyovix.Mat(8, 8, pyovix.OV_8UC1, pyovix.OvScalar(9)))
 subprocess.Popen(["sh", "-c", "sleep 0.3; kill -INT %d" % os.getpid()])  # the wait holds the lock
 try:
