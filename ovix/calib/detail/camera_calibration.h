@@ -34,8 +34,9 @@ struct CalibrationOutcome {
   double max = 0.0;
 };
 
-// Needs at least three views (two with the square-pixel-free form refused) of at least four
-// points, not all fronto-parallel, unless the intrinsics are fixed (then one view suffices).
+// Needs at least two views of at least four points, tilted differently (views that all face the
+// camera the same way leave the principal point undetermined and are refused), unless the
+// intrinsics are fixed (then one view suffices); the zero-skew row completes two views' equations.
 // lens: the starting intrinsics for fixed calibrations; width and height: the image size.
 bool calibrate_camera(const std::vector<PlanarView>& views, int width, int height, const Lens& lens,
                       const CalibrationSettings& settings, CalibrationOutcome& outcome);
