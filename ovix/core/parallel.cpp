@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -63,9 +64,22 @@ void run_tasks(int count, int threads, Task&& task) {
 
 void set_num_threads(int nthreads) { g_num_threads.store(nthreads < 0 ? -1 : nthreads); }
 
+// The default thread count: every processor the process may run on, or fewer where the
+// environment's OMP_NUM_THREADS asks for fewer (its first entry, read once as OpenMP reads it).
+static int default_num_threads() {
+  static const int requested = [] {
+    const char* text = std::getenv("OMP_NUM_THREADS");
+    if (!text) return INT_MAX;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return end != text && n > 0 ? static_cast<int>(std::min<long>(n, INT_MAX)) : INT_MAX;
+  }();
+  return std::min(detail::processor_count(), requested);
+}
+
 int get_num_threads() {
   const int n = g_num_threads.load(std::memory_order_relaxed);
-  return n < 0 ? detail::processor_count() : n;
+  return n < 0 ? default_num_threads() : n;
 }
 
 namespace detail {

@@ -1,7 +1,10 @@
 """Random numbers, half floats, bit views and the runtime utilities."""
 
 import math
+import os
 import struct
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -319,7 +322,9 @@ def test_cube_root_and_fast_atan2():
 
 def test_thread_settings_act_on_the_pool():
     default = pyovix.get_thread_num()
-    assert default == pyovix.get_thread_maximum_num() >= 1
+    requested = os.environ.get("OMP_NUM_THREADS", "").split(",")[0]
+    cap = int(requested) if requested.isdigit() and int(requested) > 0 else default
+    assert default == min(pyovix.get_thread_maximum_num(), cap) >= 1
     try:
         pyovix.set_thread_num(3)
         assert pyovix.get_thread_num() == 3
@@ -335,6 +340,16 @@ def test_thread_settings_act_on_the_pool():
     assert pyovix.get_allow_nested_threads() is True
     pyovix.set_allow_nested_threads(False)
     assert pyovix.current_parallel_framework() == "openmp"
+
+
+@pytest.mark.parametrize("value, expected", [("1", 1), ("2,1", 2), ("100000", None), ("0", None), ("many", None)])
+def test_default_thread_count_follows_omp_num_threads(value, expected):
+    # The environment's first entry caps the default; what is not a positive count is ignored.
+    probe = "import pyovix; print(pyovix.get_thread_num(), pyovix.get_thread_maximum_num())"
+    env = dict(os.environ, OMP_NUM_THREADS=value)
+    out = subprocess.run([sys.executable, "-c", probe], env=env, capture_output=True, text=True, check=True).stdout
+    default, maximum = map(int, out.split())
+    assert default == min(maximum, expected or maximum)
 
 
 def thread_cpus():
