@@ -106,7 +106,7 @@ std::vector<RowKernel> weighted_u8_simd_kernels() {
   __builtin_cpu_init();
   if (OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512f"))
     kernels.push_back(&weighted_u8_avx512);
-  if (OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2) && __builtin_cpu_supports("avx2")) kernels.push_back(&weighted_u8_avx2);
+  if (avx2_kernels_available()) kernels.push_back(&weighted_u8_avx2);
 #endif
   return kernels;
 }

@@ -33,3 +33,23 @@
 // Whether hand-written kernels of a tier may run at all (the CPU must still be asked).
 #define OVIX_CPU_TIER_ENABLED(tier) ((tier) == OVIX_CPU_ONLY)
 #endif
+
+namespace ovix {
+namespace detail {
+
+// Whether the hand-written AVX2 kernels (functions marked __attribute__((target("avx2")))) may
+// run: the build allows the tier and this CPU has it.  Asked once per process.
+inline bool avx2_kernels_available() {
+#if defined(__x86_64__)
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2) && __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
+}  // namespace detail
+}  // namespace ovix

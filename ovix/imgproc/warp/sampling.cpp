@@ -372,14 +372,7 @@ __attribute__((target("avx2"))) void linear_u8_x8(const uint8_t* base, int step,
 }
 #endif
 
-bool gathers_available() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  return OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2) && __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
+bool gathers_available() { return avx2_kernels_available(); }
 
 // affine_positions for nearest taps: the nearest tap of each position, floor(x + 1/2) to
 // 2^-kAffineBits of a pixel.
