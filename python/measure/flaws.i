@@ -28,9 +28,7 @@
 %}
 
 %frame_sequence_guards(std::vector<ovix::EdgeFlaw>)
-%frame_sequence_guards(std::vector<ovix::CircularAnnulusSection>)
 %template(OvEdgeFlawVec) std::vector<ovix::EdgeFlaw>;
-%template(OvCircularAnnulusSectionVec) std::vector<ovix::CircularAnnulusSection>;
 
 %ignore ovix::kEdgeInspectSingleLine;
 %ignore ovix::kEdgeInspectSingleCircle;
