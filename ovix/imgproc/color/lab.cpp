@@ -200,7 +200,8 @@ std::vector<float> linear_of_bytes(bool srgb) {
 
 }  // namespace
 
-void convert_lab(const Mat& src, Mat& dst, const Conversion& c) {
+void convert_lab(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows) {
+  (void)vector_rows;
   KernelArgs a;
   a.scn = c.scn, a.dcn = c.dcn, a.blue = c.blue;
   a.srgb = c.variant == 0;
