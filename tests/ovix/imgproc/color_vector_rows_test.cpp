@@ -113,11 +113,34 @@ class VectorRows : public ::testing::Test {
   }
 };
 
+const Case kLabCases[] = {
+    {ovix::kColorBGR2Lab, 0}, {ovix::kColorRGB2Lab, 0}, {ovix::kColorLBGR2Lab, 0}, {ovix::kColorLRGB2Lab, 0}};
+
 // Every colour (and every byte triple read as hue, saturation and value) gives the engine's bytes.
 TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryTriple) {
   const Mat all = every_triple(3);
   for (const Case& k : kHueCases) {
     EXPECT_EQ(compare_with_engine(all, conversion(k)), "") << "code " << k.code << " dcn " << k.dcn;
+  }
+}
+
+TEST_F(VectorRows, LabMatchesTheEngineForEveryColour) {
+  const Mat all = every_triple(3);
+  for (const Case& k : kLabCases) EXPECT_EQ(compare_with_engine(all, conversion(k)), "") << "code " << k.code;
+  // four channels: the alpha byte is skipped
+  Conversion bgra = conversion_of(ovix::kColorBGR2Lab);
+  bgra.scn = 4;
+  EXPECT_EQ(compare_with_engine(every_triple(4), bgra), "");
+}
+
+// Widths below, at and around the 64 pixels of a block, views with a row step.
+TEST_F(VectorRows, LabMatchesTheEngineForEveryWidthAndLayout) {
+  const Mat canvas = random_image(5, 200, OV_8UC3, 11);
+  for (const Case& k : kLabCases) {
+    for (int width : {1, 3, 8, 17, 63, 64, 65, 128, 150}) {
+      EXPECT_EQ(compare_with_engine(canvas(ovix::Rect(7, 1, width, 4)), conversion(k)), "")
+          << "code " << k.code << " width " << width;
+    }
   }
 }
 
