@@ -30,6 +30,7 @@ using namespace lanes;
 
 struct HueLanes {
   __m256 hr, offsets, six_over_hr, in_scale, out_scale;
+  int turn;  // hr as an integer
 };
 
 // What the hue of 16 colours needs, chosen on the bytes (the engine's comparisons of decoded
@@ -60,7 +61,7 @@ OVIX_AVX2_KERNEL inline __m256 decoded(__m128i bytes, const HueLanes& k) {
   return _mm256_mul_ps(HALF == 0 ? low_floats(bytes) : high_floats(bytes), k.in_scale);
 }
 
-// The stored hue (an integer lane) of 8 of the colours and, for HLS, the lightness and
+// The rounded hue (an integer lane, up to a full turn) of 8 of the colours and, for HLS, the lightness and
 // saturation before rounding, for HSV the saturation before rounding (the value is the largest
 // byte: the engine's round trip through 0..1 gives every byte back).
 template <bool HLS, int HALF>
@@ -76,10 +77,9 @@ OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m
   const __m256 offset = _mm256_permutevar_ps(k.offsets, sector);
   __m256 h = _mm256_mul_ps(_mm256_sub_ps(decoded<HALF>(c.first, k), decoded<HALF>(c.second, k)), step);
   h = _mm256_and_ps(_mm256_add_ps(h, offset), chromatic);
-  // rounded to nearest, ties to even, as the engine's 1.5 * 2^23 addition; a full turn is 0
-  __m256i hue = _mm256_cvtps_epi32(h);
-  const __m256i turn = _mm256_cvtps_epi32(k.hr);
-  hue = _mm256_sub_epi32(hue, _mm256_andnot_si256(_mm256_cmpgt_epi32(turn, hue), turn));
+  // rounded to nearest, ties to even, as the engine's 1.5 * 2^23 addition (a full turn is made 0
+  // by the caller)
+  const __m256i hue = _mm256_cvtps_epi32(h);
   if (HLS) {
     const __m256 sum = _mm256_add_ps(vmax, vmin), l = _mm256_mul_ps(sum, _mm256_set1_ps(0.5f));
     const __m256 den =
@@ -154,9 +154,19 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void convert16(const uint
       }
     }
   }
-  for (int c = 0; c < 3; ++c) {
-    out[c] = !INVERSE && !HLS && c == 2 ? colours.top
-                                        : narrow_u8(stored[c][0], stored[c][1]);
+  if (INVERSE) {
+    for (int c = 0; c < 3; ++c) out[c] = narrow_u8(stored[c][0], stored[c][1]);
+  } else {
+    // the hue and the next channel in one pass; a hue of a full turn is 0
+    const __m256i hue = _mm256_packus_epi32(stored[0][0], stored[0][1]);
+    const __m256i next = _mm256_packus_epi32(stored[1][0], stored[1][1]);
+    const __m256i full = _mm256_cmpeq_epi16(hue, _mm256_set1_epi16(static_cast<int16_t>(k.turn)));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_andnot_si256(full, hue), next);
+    // dwords: hue 0-3, 8-11, next 0-3, 8-11, hue 4-7, 12-15, next 4-7, 12-15
+    const __m256i planes = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    out[0] = _mm256_castsi256_si128(planes);
+    out[1] = _mm256_extracti128_si256(planes, 1);
+    out[2] = HLS ? narrow_u8(stored[2][0], stored[2][1]) : colours.top;
   }
   join_pixels(out, DCN, d);
 }
@@ -169,7 +179,8 @@ OVIX_AVX2_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const
                                   hr * (2.f / 3.f), hr),
                    _mm256_set1_ps(6.f / p.hue_range),
                    _mm256_set1_ps(p.in_scale),
-                   _mm256_set1_ps(p.out_scale)};
+                   _mm256_set1_ps(p.out_scale),
+                   static_cast<int>(hr)};
   int x = 0;
   for (; x + 16 <= width; x += 16) {
     convert16<HLS, INVERSE, SCN, DCN, BLUE>(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * DCN, k);
