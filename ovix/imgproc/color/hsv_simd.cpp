@@ -82,9 +82,10 @@ OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m
   const __m256i hue = _mm256_cvtps_epi32(h);
   if (HLS) {
     const __m256 sum = _mm256_add_ps(vmax, vmin), l = _mm256_mul_ps(sum, _mm256_set1_ps(0.5f));
-    const __m256 den =
-        _mm256_blendv_ps(_mm256_sub_ps(_mm256_set1_ps(2.f), sum), sum, _mm256_cmp_ps(l, _mm256_set1_ps(0.5f), _CMP_LT_OQ));
-    const __m256 s = _mm256_div_ps(diff, _mm256_blendv_ps(_mm256_set1_ps(1.f), den, _mm256_cmp_ps(den, zero, _CMP_GT_OQ)));
+    const __m256 den = _mm256_blendv_ps(_mm256_sub_ps(_mm256_set1_ps(2.f), sum), sum,
+                                        _mm256_cmp_ps(l, _mm256_set1_ps(0.5f), _CMP_LT_OQ));
+    const __m256 s =
+        _mm256_div_ps(diff, _mm256_blendv_ps(_mm256_set1_ps(1.f), den, _mm256_cmp_ps(den, zero, _CMP_GT_OQ)));
     out[0] = _mm256_mul_ps(l, k.out_scale);
     out[1] = _mm256_mul_ps(_mm256_and_ps(s, chromatic), k.out_scale);
   } else {
@@ -100,8 +101,7 @@ OVIX_AVX2_KERNEL inline __m256 hue_channel(float n, __m256 h6, __m256 top, __m25
   __m256 k = _mm256_add_ps(_mm256_set1_ps(n), h6);
   k = _mm256_sub_ps(k, _mm256_and_ps(_mm256_cmp_ps(k, six, _CMP_GE_OQ), six));
   const __m256 t = _mm256_max_ps(
-      _mm256_setzero_ps(),
-      _mm256_min_ps(_mm256_set1_ps(1.f), _mm256_min_ps(k, _mm256_sub_ps(_mm256_set1_ps(4.f), k))));
+      _mm256_setzero_ps(), _mm256_min_ps(_mm256_set1_ps(1.f), _mm256_min_ps(k, _mm256_sub_ps(_mm256_set1_ps(4.f), k))));
   return _mm256_sub_ps(top, _mm256_mul_ps(span, t));
 }
 
@@ -174,13 +174,13 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void convert16(const uint
 template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
 OVIX_AVX2_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
   const float hr = p.hue_range;
-  const HueLanes k{_mm256_set1_ps(hr),
-                   _mm256_setr_ps(0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr, 0.f, hr * (1.f / 3.f),
-                                  hr * (2.f / 3.f), hr),
-                   _mm256_set1_ps(6.f / p.hue_range),
-                   _mm256_set1_ps(p.in_scale),
-                   _mm256_set1_ps(p.out_scale),
-                   static_cast<int>(hr)};
+  const HueLanes k{
+      _mm256_set1_ps(hr),
+      _mm256_setr_ps(0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr, 0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr),
+      _mm256_set1_ps(6.f / p.hue_range),
+      _mm256_set1_ps(p.in_scale),
+      _mm256_set1_ps(p.out_scale),
+      static_cast<int>(hr)};
   int x = 0;
   for (; x + 16 <= width; x += 16) {
     convert16<HLS, INVERSE, SCN, DCN, BLUE>(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * DCN, k);
@@ -202,7 +202,8 @@ void convert_row_of(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
     p.blue == 0 ? convert_row<HLS, INVERSE, scn, dcn, 0>(s, d, width, p)
                 : convert_row<HLS, INVERSE, scn, dcn, 2>(s, d, width, p);
   } else {
-    p.blue == 0 ? convert_row<HLS, INVERSE, 3, 3, 0>(s, d, width, p) : convert_row<HLS, INVERSE, 3, 3, 2>(s, d, width, p);
+    p.blue == 0 ? convert_row<HLS, INVERSE, 3, 3, 0>(s, d, width, p)
+                : convert_row<HLS, INVERSE, 3, 3, 2>(s, d, width, p);
   }
 }
 

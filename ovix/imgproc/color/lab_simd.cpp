@@ -29,7 +29,7 @@ using namespace lanes;
 constexpr int kBlock = 64;
 
 struct Block {
-  alignas(32) float lin[3][kBlock];  // linear r, g, b
+  alignas(32) float lin[3][kBlock];       // linear r, g, b
   alignas(32) int32_t index[3 * kBlock];  // of the curve's samples at X, Y, Z
   alignas(32) float pair[3 * kBlock][2];  // the samples at and after each index
 };
@@ -82,10 +82,12 @@ OVIX_AVX2_KERNEL void lab_block(const uint8_t* s, uint8_t* d, const LabRow& p, B
         const __m256 hi = _mm256_castpd_ps(_mm256_permute4x64_pd(
             _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
         const __m256 tc = t[c][at / 8];
-        f[c] = _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), _mm256_sub_ps(tc, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(tc)))));
+        f[c] = _mm256_add_ps(
+            lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), _mm256_sub_ps(tc, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(tc)))));
         const __m256 x = xyz[c][at / 8];
         const int outside =
-            ~_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(x, one, _CMP_LE_OQ))) & 0xff;
+            ~_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(x, one, _CMP_LE_OQ))) &
+            0xff;
         if (outside != 0) {  // the formula, as the engine's (rare: colours near white)
           alignas(32) float xs[8], fs[8];
           _mm256_store_ps(xs, x);

@@ -90,12 +90,10 @@ struct Case {
 };
 
 const Case kHueCases[] = {
-    {ovix::kColorBGR2HSV, 0},     {ovix::kColorRGB2HSV, 0},     {ovix::kColorBGR2HSVFull, 0},
-    {ovix::kColorRGB2HSVFull, 0}, {ovix::kColorBGR2HLS, 0},     {ovix::kColorRGB2HLS, 0},
-    {ovix::kColorBGR2HLSFull, 0}, {ovix::kColorRGB2HLSFull, 0}, {ovix::kColorHSV2BGR, 0},
-    {ovix::kColorHSV2RGB, 4},     {ovix::kColorHSV2BGRFull, 0}, {ovix::kColorHSV2RGBFull, 0},
-    {ovix::kColorHLS2BGR, 0},     {ovix::kColorHLS2RGB, 0},     {ovix::kColorHLS2BGRFull, 4},
-    {ovix::kColorHLS2RGBFull, 0},
+    {ovix::kColorBGR2HSV, 0}, {ovix::kColorRGB2HSV, 0}, {ovix::kColorBGR2HSVFull, 0}, {ovix::kColorRGB2HSVFull, 0},
+    {ovix::kColorBGR2HLS, 0}, {ovix::kColorRGB2HLS, 0}, {ovix::kColorBGR2HLSFull, 0}, {ovix::kColorRGB2HLSFull, 0},
+    {ovix::kColorHSV2BGR, 0}, {ovix::kColorHSV2RGB, 4}, {ovix::kColorHSV2BGRFull, 0}, {ovix::kColorHSV2RGBFull, 0},
+    {ovix::kColorHLS2BGR, 0}, {ovix::kColorHLS2RGB, 0}, {ovix::kColorHLS2BGRFull, 4}, {ovix::kColorHLS2RGBFull, 0},
 };
 
 Conversion conversion(const Case& k) {
@@ -133,14 +131,21 @@ TEST_F(VectorRows, LabMatchesTheEngineForEveryColour) {
   EXPECT_EQ(compare_with_engine(every_triple(4), bgra), "");
 }
 
-// Widths below, at and around the 64 pixels of a block, views with a row step.
+// Widths below, at and around the 64 pixels of a block, views with a row step, in place.
 TEST_F(VectorRows, LabMatchesTheEngineForEveryWidthAndLayout) {
   const Mat canvas = random_image(5, 200, OV_8UC3, 11);
   for (const Case& k : kLabCases) {
+    const Conversion c = conversion(k);
     for (int width : {1, 3, 8, 17, 63, 64, 65, 128, 150}) {
-      EXPECT_EQ(compare_with_engine(canvas(ovix::Rect(7, 1, width, 4)), conversion(k)), "")
+      EXPECT_EQ(compare_with_engine(canvas(ovix::Rect(7, 1, width, 4)), c), "")
           << "code " << k.code << " width " << width;
     }
+    Mat in_place = canvas.clone(), engine;
+    Mat region = in_place(ovix::Rect(9, 1, 131, 3));
+    const Mat before = region.clone();
+    convert(before, engine, c, false);
+    convert(region, region, c, true);
+    EXPECT_EQ(first_difference(region, engine, before), "") << "in place, code " << k.code;
   }
 }
 

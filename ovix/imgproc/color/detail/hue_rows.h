@@ -13,7 +13,7 @@ struct HueRow {
   bool hls = false;      // HLS, else HSV
   bool inverse = false;  // to colours
   int scn = 3, dcn = 3;
-  int blue = 0;          // index of blue on the colour side
+  int blue = 0;           // index of blue on the colour side
   float hue_range = 180;  // 180 or 256
   // The engine's decoding scale of 0..1 channels (1 / 255 as a float) and its encoding scale (the
   // reciprocal as it computes it, just below 255); the rows rely on these two values.

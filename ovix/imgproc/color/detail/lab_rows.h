@@ -17,7 +17,7 @@ struct LabRow {
   float x_scale = 1, z_scale = 1;  // 1 / Xn and 1 / Zn
   const float* curve = nullptr;    // the companding function sampled at steps + 1 points, the last repeated
   float steps = 0;
-  float (*outside)(float) = nullptr;  // the function outside 0..1
+  float (*outside)(float) = nullptr;            // the function outside 0..1
   float out_scale[3] = {}, out_offset[3] = {};  // stored = value * scale + offset
 };
 
