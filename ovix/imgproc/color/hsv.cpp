@@ -7,6 +7,7 @@
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
+#include "imgproc/color/detail/hue_rows.h"
 
 namespace ovix {
 namespace detail {
@@ -189,7 +190,7 @@ OVIX_CPU_CLONES void bgr_u8_to_hsv(const uint8_t* s, uint8_t* d, int width, int 
 
 }  // namespace
 
-void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
+void convert_hue(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows) {
   KernelArgs a;
   a.scn = c.scn, a.dcn = c.dcn, a.blue = c.blue;
   const bool u8 = src.depth() == OV_8U;
@@ -200,6 +201,18 @@ void convert_hue(const Mat& src, Mat& dst, const Conversion& c) {
   hue.scale[0] = 1.f;  // the hue is stored in kernel units
   dst.create(src.rows, src.cols, OV_MAKETYPE(src.depth(), c.dcn));
   const bool hsv = c.family == Family::kHSV;
+  if (u8 && vector_rows && avx2_kernels_available()) {
+    HueRow row;
+    row.hls = !hsv, row.inverse = c.inverse;
+    row.scn = c.scn, row.dcn = c.dcn, row.blue = c.blue;
+    row.hue_range = a.hue_range;
+    row.in_scale = rgb.scale[0], row.out_scale = 1.f / rgb.scale[0];
+    auto band = [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) hue_row_avx2(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, row);
+    };
+    run_row_bands(src.rows, static_cast<size_t>(src.cols) * (c.scn + c.dcn) * 8, RowBandFn(band));
+    return;
+  }
   if (u8 && hsv && !c.inverse) {
     const float in_scale = rgb.scale[0], out_scale = 1.f / rgb.scale[0];
     auto band = [&](int y0, int y1) {

@@ -9,6 +9,7 @@
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
+#include "imgproc/color/detail/lab_rows.h"
 
 namespace ovix {
 namespace detail {
@@ -48,6 +49,10 @@ class Curve {
     }
   }
 
+  // The samples (steps + 2: the last repeated) and their count less one.
+  const float* samples() const { return v_.data(); }
+  float steps() const { return steps_; }
+
  private:
   double (*f_)(double);
   float steps_;
@@ -56,6 +61,8 @@ class Curve {
 
 // The CIE companding function: a cube root above kEpsilon, a line below.
 double lab_f_exact(double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0; }
+
+float lab_f_outside(float t) { return static_cast<float>(lab_f_exact(t)); }
 
 // Interpolation errors stay below 1e-5 of the curves' ranges (the cube root is sampled finely
 // because of its curvature just above kEpsilon).
@@ -200,7 +207,7 @@ std::vector<float> linear_of_bytes(bool srgb) {
 
 }  // namespace
 
-void convert_lab(const Mat& src, Mat& dst, const Conversion& c) {
+void convert_lab(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows) {
   KernelArgs a;
   a.scn = c.scn, a.dcn = c.dcn, a.blue = c.blue;
   a.srgb = c.variant == 0;
@@ -222,10 +229,23 @@ void convert_lab(const Mat& src, Mat& dst, const Conversion& c) {
       out_scale[k] = 1.f / other.scale[k];
       out_offset[k] = -other.offset[k] / other.scale[k];
     }
+    LabRow row;
+    const bool vector = vector_rows && avx2_kernels_available();
+    if (vector) {
+      row.scn = c.scn, row.blue = c.blue, row.linear = linear;
+      for (int k = 0; k < 9; ++k) row.m[k] = kToXyz[k];
+      row.x_scale = 1.f / kWhiteX, row.z_scale = 1.f / kWhiteZ;  // as xyz_planes normalises
+      row.curve = lab_curve().samples(), row.steps = lab_curve().steps(), row.outside = lab_f_outside;
+      for (int k = 0; k < 3; ++k) row.out_scale[k] = out_scale[k], row.out_offset[k] = out_offset[k];
+    }
     auto band = [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
-        bgr_u8_to_lab(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, c.scn, c.blue, linear, out_scale,
-                      out_offset);
+        if (vector) {
+          lab_row_avx2(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, row);
+        } else {
+          bgr_u8_to_lab(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, c.scn, c.blue, linear, out_scale,
+                        out_offset);
+        }
       }
     };
     run_row_bands(src.rows, static_cast<size_t>(src.cols) * (c.scn + 3) * 32, RowBandFn(band));

@@ -151,12 +151,13 @@ inline uint8_t clamp_u8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255
 
 // ---- families --------------------------------------------------------------------------------
 // Each takes a validated source (depth and channels fit the conversion) that does not share data
-// with dst unless the family allows it, and creates dst.
+// with dst unless the family allows it, and creates dst.  vector_rows: whether the hand-written
+// vector rows may run where the CPU has them (the tests turn them off to compare with the engine).
 
 void convert_rgb(const Mat& src, Mat& dst, const Conversion& c, const Scalar& coeffs);
 void convert_linear(const Mat& src, Mat& dst, const Conversion& c);
-void convert_hue(const Mat& src, Mat& dst, const Conversion& c);
-void convert_lab(const Mat& src, Mat& dst, const Conversion& c);
+void convert_hue(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows = true);
+void convert_lab(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows = true);
 void convert_yuv_layout(const Mat& src, Mat& dst, const Conversion& c);
 void convert_bayer(const Mat& src, Mat& dst, const Conversion& c, int red_row, int red_col);
 

@@ -1,0 +1,122 @@
+#pragma once
+// Lane helpers of the hand-written AVX2 colour kernels: 16 interleaved 8-bit pixels (3 or 4
+// channels) to and from one 16-byte plane per channel, and byte planes to and from float lanes.
+// Include only from sources whose kernels run after avx2_kernels_available().
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace ovix {
+namespace detail {
+namespace color {
+namespace lanes {
+
+#define OVIX_AVX2_KERNEL __attribute__((target("avx2")))
+
+// Byte shuffles (pshufb; -128 clears the byte) that gather channel k of 16 pixels from the
+// vectors holding them, and that spread channel planes back into pixels.
+struct ShuffleTables {
+  alignas(16) int8_t split3[3][3][16];  // [channel][source vector][byte]
+  alignas(16) int8_t join3[3][3][16];   // [output vector][channel][byte]
+  alignas(16) int8_t split4[4][4][16];
+  alignas(16) int8_t join4[4][4][16];
+};
+
+constexpr ShuffleTables make_shuffle_tables() {
+  ShuffleTables t{};
+  for (int k = 0; k < 3; ++k) {
+    for (int v = 0; v < 3; ++v) {
+      for (int j = 0; j < 16; ++j) {
+        const int at = 3 * j + k;  // byte of channel k of pixel j in the 48 bytes
+        t.split3[k][v][j] = static_cast<int8_t>(at / 16 == v ? at % 16 : -128);
+        const int out = 16 * v + j;  // output byte: channel out % 3 of pixel out / 3
+        t.join3[v][k][j] = static_cast<int8_t>(out % 3 == k ? out / 3 : -128);
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    for (int v = 0; v < 4; ++v) {
+      for (int j = 0; j < 16; ++j) {
+        t.split4[k][v][j] = static_cast<int8_t>(j / 4 == v ? 4 * (j % 4) + k : -128);
+        const int out = 16 * v + j;
+        t.join4[v][k][j] = static_cast<int8_t>(out % 4 == k ? out / 4 : -128);
+      }
+    }
+  }
+  return t;
+}
+
+inline constexpr ShuffleTables kShuffles = make_shuffle_tables();
+
+OVIX_AVX2_KERNEL inline __m128i mask_of(const int8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
+
+// The first three channels of 16 pixels of cn (3 or 4) bytes at p, one plane each.
+OVIX_AVX2_KERNEL inline void split_pixels(const uint8_t* p, int cn, __m128i plane[3]) {
+  const __m128i* v = reinterpret_cast<const __m128i*>(p);
+  if (cn == 3) {
+    const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1), c = _mm_loadu_si128(v + 2);
+    for (int k = 0; k < 3; ++k) {
+      const auto& m = kShuffles.split3[k];
+      plane[k] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, mask_of(m[0])), _mm_shuffle_epi8(b, mask_of(m[1]))),
+                              _mm_shuffle_epi8(c, mask_of(m[2])));
+    }
+  } else {
+    const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1), c = _mm_loadu_si128(v + 2),
+                  d = _mm_loadu_si128(v + 3);
+    for (int k = 0; k < 3; ++k) {
+      const auto& m = kShuffles.split4[k];
+      plane[k] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, mask_of(m[0])), _mm_shuffle_epi8(b, mask_of(m[1]))),
+                              _mm_or_si128(_mm_shuffle_epi8(c, mask_of(m[2])), _mm_shuffle_epi8(d, mask_of(m[3]))));
+    }
+  }
+}
+
+// 16 pixels of cn (3 or 4) bytes at p from three planes; a fourth channel is 255.
+OVIX_AVX2_KERNEL inline void join_pixels(const __m128i plane[3], int cn, uint8_t* p) {
+  __m128i* v = reinterpret_cast<__m128i*>(p);
+  if (cn == 3) {
+    for (int o = 0; o < 3; ++o) {
+      const auto& m = kShuffles.join3[o];
+      _mm_storeu_si128(v + o, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(plane[0], mask_of(m[0])),
+                                                        _mm_shuffle_epi8(plane[1], mask_of(m[1]))),
+                                           _mm_shuffle_epi8(plane[2], mask_of(m[2]))));
+    }
+  } else {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (int o = 0; o < 4; ++o) {
+      const auto& m = kShuffles.join4[o];
+      _mm_storeu_si128(v + o, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(plane[0], mask_of(m[0])),
+                                                        _mm_shuffle_epi8(plane[1], mask_of(m[1]))),
+                                           _mm_or_si128(_mm_shuffle_epi8(plane[2], mask_of(m[2])), alpha)));
+    }
+  }
+}
+
+// Bytes 0..7 and 8..15 of a plane as floats.
+OVIX_AVX2_KERNEL inline __m256 low_floats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
+OVIX_AVX2_KERNEL inline __m256 high_floats(__m128i bytes) {
+  return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(bytes, bytes)));
+}
+
+// The engine's rounding store of natural values in stored units, 8 lanes: clamp to [0, 255]
+// (NaN to 0: max answers its second operand), add one half, truncate.
+OVIX_AVX2_KERNEL inline __m256i round_store_u8(__m256 v) {
+  v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.f));
+  return _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
+}
+
+// Two vectors of 8 integers in 0..255 as one plane of 16 bytes.
+OVIX_AVX2_KERNEL inline __m128i narrow_u8(__m256i lo, __m256i hi) {
+  const __m128i a = _mm_packus_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+  const __m128i b = _mm_packus_epi32(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+  return _mm_packus_epi16(a, b);
+}
+
+}  // namespace lanes
+}  // namespace color
+}  // namespace detail
+}  // namespace ovix
+
+#endif

@@ -1,0 +1,28 @@
+#pragma once
+// The hand-written AVX2 rows of the 8-bit HSV and HLS conversions (hsv_simd.cpp).  They give the
+// float engine's bytes exactly: the same float operations in the same order (no fused
+// multiply-adds), the same selects and the same rounding store.
+
+#include <cstdint>
+
+namespace ovix {
+namespace detail {
+namespace color {
+
+struct HueRow {
+  bool hls = false;      // HLS, else HSV
+  bool inverse = false;  // to colours
+  int scn = 3, dcn = 3;
+  int blue = 0;           // index of blue on the colour side
+  float hue_range = 180;  // 180 or 256
+  // The engine's decoding scale of 0..1 channels (1 / 255 as a float) and its encoding scale (the
+  // reciprocal as it computes it, just below 255); the rows rely on these two values.
+  float in_scale = 0, out_scale = 0;
+};
+
+// Converts one row of width pixels.  Call only when avx2_kernels_available().
+void hue_row_avx2(const uint8_t* src, uint8_t* dst, int width, const HueRow& p);
+
+}  // namespace color
+}  // namespace detail
+}  // namespace ovix

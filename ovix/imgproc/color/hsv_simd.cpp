@@ -1,0 +1,228 @@
+// The 8-bit HSV and HLS conversions, both ways, written with AVX2 intrinsics: 16 pixels per step,
+// split into channel planes by byte shuffles and computed in two vectors of 8 float lanes.
+//
+// Every lane repeats the float engine's arithmetic (hsv.cpp) operation for operation, so the
+// bytes are the engine's for all 2^24 colours:
+//   - the channels are the engine's decoded values (byte * scale), and the hue's candidates
+//     (g - b, b - r, r - g) are differences of those, not of the bytes;
+//   - max/min answer their second operand on ties as the engine's max2/min2 do, and each select
+//     is a blend of values the engine would have chosen between;
+//   - the red candidate gains an offset of +0, which changes only a -0 hue into +0, and both
+//     store as 0;
+//   - products and sums are rounded one by one (no fused multiply-adds), and the store clamps,
+//     adds one half and truncates as the engine's does.
+// The engine stays the path of other CPUs and the oracle of the tests.
+
+#include <cstring>
+
+#include "imgproc/color/detail/byte_lanes.h"
+#include "imgproc/color/detail/hue_rows.h"
+
+namespace ovix {
+namespace detail {
+namespace color {
+
+#if defined(__x86_64__)
+
+namespace {
+
+using namespace lanes;
+
+struct HueLanes {
+  __m256 hr, offsets, six_over_hr, in_scale, out_scale;
+  int turn;  // hr as an integer
+};
+
+// What the hue of 16 colours needs, chosen on the bytes (the engine's comparisons of decoded
+// values are comparisons of the bytes: decoding is increasing): the largest and smallest channel,
+// the two channels whose difference is the hue's numerator (g, b for red, b, r for green, r, g
+// for blue, red first, then green, on ties) and the offset to add: 0, a third or two thirds of a
+// turn, or (3) a full turn for a red hue below 0, which the engine adds after its own +0.
+struct HueBytes {
+  __m128i top, bottom, first, second, sector;
+};
+
+OVIX_AVX2_KERNEL inline HueBytes hue_bytes(__m128i r, __m128i g, __m128i b) {
+  HueBytes h;
+  h.top = _mm_max_epu8(r, _mm_max_epu8(g, b));
+  h.bottom = _mm_min_epu8(r, _mm_min_epu8(g, b));
+  const __m128i is_r = _mm_cmpeq_epi8(h.top, r);
+  const __m128i is_g = _mm_andnot_si128(is_r, _mm_cmpeq_epi8(h.top, g));
+  h.first = _mm_blendv_epi8(_mm_blendv_epi8(r, b, is_g), g, is_r);
+  h.second = _mm_blendv_epi8(_mm_blendv_epi8(g, r, is_g), b, is_r);
+  const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(h.first, h.second), h.first), _mm_set1_epi8(3));
+  h.sector = _mm_blendv_epi8(_mm_blendv_epi8(_mm_set1_epi8(2), _mm_set1_epi8(1), is_g), below, is_r);
+  return h;
+}
+
+// Byte lanes 0..7 (HALF 0) or 8..15 (HALF 1) as decoded values.
+template <int HALF>
+OVIX_AVX2_KERNEL inline __m256 decoded(__m128i bytes, const HueLanes& k) {
+  return _mm256_mul_ps(HALF == 0 ? low_floats(bytes) : high_floats(bytes), k.in_scale);
+}
+
+// The rounded hue (an integer lane, up to a full turn) of 8 of the colours and, for HLS, the lightness and
+// saturation before rounding, for HSV the saturation before rounding (the value is the largest
+// byte: the engine's round trip through 0..1 gives every byte back).
+template <bool HLS, int HALF>
+OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m256 out[2]) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 vmax = decoded<HALF>(c.top, k), vmin = decoded<HALF>(c.bottom, k);
+  const __m256 diff = _mm256_sub_ps(vmax, vmin);
+  const __m256 chromatic = _mm256_cmp_ps(diff, zero, _CMP_GT_OQ);
+  // Grey lanes divide by 0 and give NaN or infinity where the engine divides by 1; both end
+  // masked to the engine's 0.
+  const __m256 step = _mm256_div_ps(k.hr, _mm256_mul_ps(_mm256_set1_ps(6.f), diff));
+  const __m256i sector = _mm256_cvtepu8_epi32(HALF == 0 ? c.sector : _mm_unpackhi_epi64(c.sector, c.sector));
+  const __m256 offset = _mm256_permutevar_ps(k.offsets, sector);
+  __m256 h = _mm256_mul_ps(_mm256_sub_ps(decoded<HALF>(c.first, k), decoded<HALF>(c.second, k)), step);
+  h = _mm256_and_ps(_mm256_add_ps(h, offset), chromatic);
+  // rounded to nearest, ties to even, as the engine's 1.5 * 2^23 addition (a full turn is made 0
+  // by the caller)
+  const __m256i hue = _mm256_cvtps_epi32(h);
+  if (HLS) {
+    const __m256 sum = _mm256_add_ps(vmax, vmin), l = _mm256_mul_ps(sum, _mm256_set1_ps(0.5f));
+    const __m256 den = _mm256_blendv_ps(_mm256_sub_ps(_mm256_set1_ps(2.f), sum), sum,
+                                        _mm256_cmp_ps(l, _mm256_set1_ps(0.5f), _CMP_LT_OQ));
+    const __m256 s =
+        _mm256_div_ps(diff, _mm256_blendv_ps(_mm256_set1_ps(1.f), den, _mm256_cmp_ps(den, zero, _CMP_GT_OQ)));
+    out[0] = _mm256_mul_ps(l, k.out_scale);
+    out[1] = _mm256_mul_ps(_mm256_and_ps(s, chromatic), k.out_scale);
+  } else {
+    // black divides 0 by 0: masked to the engine's 0 / 1
+    out[0] = _mm256_mul_ps(_mm256_and_ps(_mm256_div_ps(diff, vmax), chromatic), k.out_scale);
+  }
+  return hue;
+}
+
+// top - span clamp(min(k, 4 - k), 0, 1) with k = (n + h6) mod 6.
+OVIX_AVX2_KERNEL inline __m256 hue_channel(float n, __m256 h6, __m256 top, __m256 span) {
+  const __m256 six = _mm256_set1_ps(6.f);
+  __m256 k = _mm256_add_ps(_mm256_set1_ps(n), h6);
+  k = _mm256_sub_ps(k, _mm256_and_ps(_mm256_cmp_ps(k, six, _CMP_GE_OQ), six));
+  const __m256 t = _mm256_max_ps(
+      _mm256_setzero_ps(), _mm256_min_ps(_mm256_set1_ps(1.f), _mm256_min_ps(k, _mm256_sub_ps(_mm256_set1_ps(4.f), k))));
+  return _mm256_sub_ps(top, _mm256_mul_ps(span, t));
+}
+
+// Stored H, S, V or H, L, S lanes (the hue in stored units, the others 0..1) to r, g, b in
+// stored units before rounding.
+template <bool HLS>
+OVIX_AVX2_KERNEL inline void from_hue(__m256 h, __m256 c1, __m256 c2, const HueLanes& k, __m256 rgb[3]) {
+  const __m256 six = _mm256_set1_ps(6.f);
+  __m256 h6 = _mm256_mul_ps(h, k.six_over_hr);
+  h6 = _mm256_sub_ps(h6, _mm256_mul_ps(six, _mm256_floor_ps(_mm256_mul_ps(h6, _mm256_set1_ps(1.f / 6.f)))));
+  h6 = _mm256_and_ps(h6, _mm256_cmp_ps(h6, six, _CMP_LT_OQ));
+  __m256 top, span;
+  if (HLS) {
+    const __m256 half = _mm256_mul_ps(c2, _mm256_min_ps(c1, _mm256_sub_ps(_mm256_set1_ps(1.f), c1)));
+    top = _mm256_add_ps(c1, half), span = _mm256_mul_ps(_mm256_set1_ps(2.f), half);
+  } else {
+    top = c2, span = _mm256_mul_ps(top, c1);
+  }
+  rgb[0] = _mm256_mul_ps(hue_channel(5.f, h6, top, span), k.out_scale);
+  rgb[1] = _mm256_mul_ps(hue_channel(3.f, h6, top, span), k.out_scale);
+  rgb[2] = _mm256_mul_ps(hue_channel(1.f, h6, top, span), k.out_scale);
+}
+
+// 16 pixels from s to d (which may be s).
+template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
+OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void convert16(const uint8_t* s, uint8_t* d, const HueLanes& k) {
+  __m128i in[3], out[3];
+  split_pixels(s, SCN, in);
+  constexpr int bi = BLUE, ri = 2 - BLUE;
+  __m256i stored[3][2];
+  HueBytes colours;
+  if (!INVERSE) colours = hue_bytes(in[ri], in[1], in[bi]);
+  for (int half = 0; half < 2; ++half) {
+    __m256 res[3];
+    if (INVERSE) {
+      __m256 f[3];
+      for (int c = 0; c < 3; ++c) f[c] = half == 0 ? low_floats(in[c]) : high_floats(in[c]);
+      // the hue is stored as is; the other two are 0..1 values
+      from_hue<HLS>(f[0], _mm256_mul_ps(f[1], k.in_scale), _mm256_mul_ps(f[2], k.in_scale), k, res);
+      stored[ri][half] = round_store_u8(res[0]);
+      stored[1][half] = round_store_u8(res[1]);
+      stored[bi][half] = round_store_u8(res[2]);
+    } else {
+      stored[0][half] = half == 0 ? to_hue<HLS, 0>(colours, k, res) : to_hue<HLS, 1>(colours, k, res);
+      if (HLS) {
+        stored[1][half] = round_store_u8(res[0]);
+        stored[2][half] = round_store_u8(res[1]);
+      } else {  // 0 <= s <= 1 and out_scale <= 255: no clamping
+        stored[1][half] = _mm256_cvttps_epi32(_mm256_add_ps(res[0], _mm256_set1_ps(0.5f)));
+      }
+    }
+  }
+  if (INVERSE) {
+    for (int c = 0; c < 3; ++c) out[c] = narrow_u8(stored[c][0], stored[c][1]);
+  } else {
+    // the hue and the next channel in one pass; a hue of a full turn is 0
+    const __m256i hue = _mm256_packus_epi32(stored[0][0], stored[0][1]);
+    const __m256i next = _mm256_packus_epi32(stored[1][0], stored[1][1]);
+    const __m256i full = _mm256_cmpeq_epi16(hue, _mm256_set1_epi16(static_cast<int16_t>(k.turn)));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_andnot_si256(full, hue), next);
+    // dwords: hue 0-3, 8-11, next 0-3, 8-11, hue 4-7, 12-15, next 4-7, 12-15
+    const __m256i planes = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    out[0] = _mm256_castsi256_si128(planes);
+    out[1] = _mm256_extracti128_si256(planes, 1);
+    out[2] = HLS ? narrow_u8(stored[2][0], stored[2][1]) : colours.top;
+  }
+  join_pixels(out, DCN, d);
+}
+
+template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
+OVIX_AVX2_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
+  const float hr = p.hue_range;
+  const HueLanes k{
+      _mm256_set1_ps(hr),
+      _mm256_setr_ps(0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr, 0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr),
+      _mm256_set1_ps(6.f / p.hue_range),
+      _mm256_set1_ps(p.in_scale),
+      _mm256_set1_ps(p.out_scale),
+      static_cast<int>(hr)};
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    convert16<HLS, INVERSE, SCN, DCN, BLUE>(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * DCN, k);
+  }
+  if (x < width) {  // the last pixels through a block of 16
+    uint8_t in[64] = {}, out[64];
+    const int n = width - x;
+    std::memcpy(in, s + static_cast<size_t>(x) * SCN, static_cast<size_t>(n) * SCN);
+    convert16<HLS, INVERSE, SCN, DCN, BLUE>(in, out, k);
+    std::memcpy(d + static_cast<size_t>(x) * DCN, out, static_cast<size_t>(n) * DCN);
+  }
+}
+
+// The row of one layout: channel counts and the place of blue.
+template <bool HLS, bool INVERSE>
+void convert_row_of(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
+  if (INVERSE ? p.dcn == 4 : p.scn == 4) {  // alpha on the colour side
+    constexpr int scn = INVERSE ? 3 : 4, dcn = INVERSE ? 4 : 3;
+    p.blue == 0 ? convert_row<HLS, INVERSE, scn, dcn, 0>(s, d, width, p)
+                : convert_row<HLS, INVERSE, scn, dcn, 2>(s, d, width, p);
+  } else {
+    p.blue == 0 ? convert_row<HLS, INVERSE, 3, 3, 0>(s, d, width, p)
+                : convert_row<HLS, INVERSE, 3, 3, 2>(s, d, width, p);
+  }
+}
+
+}  // namespace
+
+void hue_row_avx2(const uint8_t* src, uint8_t* dst, int width, const HueRow& p) {
+  if (p.hls) {
+    p.inverse ? convert_row_of<true, true>(src, dst, width, p) : convert_row_of<true, false>(src, dst, width, p);
+  } else {
+    p.inverse ? convert_row_of<false, true>(src, dst, width, p) : convert_row_of<false, false>(src, dst, width, p);
+  }
+}
+
+#else
+
+void hue_row_avx2(const uint8_t*, uint8_t*, int, const HueRow&) {}
+
+#endif
+
+}  // namespace color
+}  // namespace detail
+}  // namespace ovix

@@ -1,0 +1,170 @@
+// The hand-written vector rows of the 8-bit colour conversions against the float engine they
+// stand in for: the same bytes for every colour, every width and layout.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/detail/cpu_targets.h"
+#include "imgproc/color/detail/color.h"
+#include "ovix/imgproc.h"
+
+using ovix::Mat;
+using ovix::detail::color::Conversion;
+using ovix::detail::color::conversion_of;
+using ovix::detail::color::Family;
+
+namespace {
+
+// Every 8-bit triple once: 4096 x 4096 pixels of cn channels (a fourth channel counts down).
+Mat every_triple(int cn) {
+  Mat m(4096, 4096, OV_MAKETYPE(OV_8U, cn));
+  for (int y = 0; y < m.rows; ++y) {
+    uint8_t* p = m.data + static_cast<size_t>(y) * m.step.p[0];
+    for (int x = 0; x < m.cols; ++x) {
+      const uint32_t v = static_cast<uint32_t>(y) * 4096u + static_cast<uint32_t>(x);
+      p[x * cn] = static_cast<uint8_t>(v), p[x * cn + 1] = static_cast<uint8_t>(v >> 8);
+      p[x * cn + 2] = static_cast<uint8_t>(v >> 16);
+      if (cn == 4) p[x * cn + 3] = static_cast<uint8_t>(255 - x);
+    }
+  }
+  return m;
+}
+
+Mat random_image(int rows, int cols, int type, unsigned seed) {
+  Mat m(rows, cols, type);
+  std::mt19937 gen(seed);
+  for (int y = 0; y < rows; ++y) {
+    uint8_t* p = m.data + static_cast<size_t>(y) * m.step.p[0];
+    for (size_t i = 0; i < static_cast<size_t>(cols) * m.channels(); ++i) p[i] = static_cast<uint8_t>(gen());
+  }
+  return m;
+}
+
+// The first differing pixel of two images of the same size and type, or "" when none differs.
+std::string first_difference(const Mat& a, const Mat& b, const Mat& src) {
+  const size_t bytes = static_cast<size_t>(a.cols) * a.elem_size();
+  for (int y = 0; y < a.rows; ++y) {
+    const uint8_t* p = a.data + static_cast<size_t>(y) * a.step.p[0];
+    const uint8_t* q = b.data + static_cast<size_t>(y) * b.step.p[0];
+    if (std::memcmp(p, q, bytes) == 0) continue;
+    for (int x = 0; x < a.cols; ++x) {
+      const size_t cn = a.channels(), scn = src.channels();
+      if (std::memcmp(p + x * cn, q + x * cn, cn) == 0) continue;
+      const uint8_t* s = src.data + static_cast<size_t>(y) * src.step.p[0] + x * scn;
+      std::string msg = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") from";
+      for (size_t c = 0; c < scn; ++c) msg += " " + std::to_string(s[c]);
+      msg += ": vector";
+      for (size_t c = 0; c < cn; ++c) msg += " " + std::to_string(p[x * cn + c]);
+      msg += ", engine";
+      for (size_t c = 0; c < cn; ++c) msg += " " + std::to_string(q[x * cn + c]);
+      return msg;
+    }
+  }
+  return "";
+}
+
+// Runs the family of c over src both ways.
+void convert(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows) {
+  if (c.family == Family::kLab) {
+    ovix::detail::color::convert_lab(src, dst, c, vector_rows);
+  } else {
+    ovix::detail::color::convert_hue(src, dst, c, vector_rows);
+  }
+}
+
+std::string compare_with_engine(const Mat& src, Conversion c) {
+  Mat fast, engine;
+  convert(src, fast, c, true);
+  convert(src, engine, c, false);
+  return first_difference(fast, engine, src);
+}
+
+struct Case {
+  ovix::ColorConversionCodes code;
+  int dcn;  // 0: the code's own
+};
+
+const Case kHueCases[] = {
+    {ovix::kColorBGR2HSV, 0}, {ovix::kColorRGB2HSV, 0}, {ovix::kColorBGR2HSVFull, 0}, {ovix::kColorRGB2HSVFull, 0},
+    {ovix::kColorBGR2HLS, 0}, {ovix::kColorRGB2HLS, 0}, {ovix::kColorBGR2HLSFull, 0}, {ovix::kColorRGB2HLSFull, 0},
+    {ovix::kColorHSV2BGR, 0}, {ovix::kColorHSV2RGB, 4}, {ovix::kColorHSV2BGRFull, 0}, {ovix::kColorHSV2RGBFull, 0},
+    {ovix::kColorHLS2BGR, 0}, {ovix::kColorHLS2RGB, 0}, {ovix::kColorHLS2BGRFull, 4}, {ovix::kColorHLS2RGBFull, 0},
+};
+
+Conversion conversion(const Case& k) {
+  Conversion c = conversion_of(k.code);
+  if (k.dcn != 0) c.dcn = k.dcn;
+  return c;
+}
+
+}  // namespace
+
+class VectorRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ovix::detail::avx2_kernels_available()) GTEST_SKIP() << "no AVX2 rows on this CPU or build";
+  }
+};
+
+const Case kLabCases[] = {
+    {ovix::kColorBGR2Lab, 0}, {ovix::kColorRGB2Lab, 0}, {ovix::kColorLBGR2Lab, 0}, {ovix::kColorLRGB2Lab, 0}};
+
+// Every colour (and every byte triple read as hue, saturation and value) gives the engine's bytes.
+TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryTriple) {
+  const Mat all = every_triple(3);
+  for (const Case& k : kHueCases) {
+    EXPECT_EQ(compare_with_engine(all, conversion(k)), "") << "code " << k.code << " dcn " << k.dcn;
+  }
+}
+
+TEST_F(VectorRows, LabMatchesTheEngineForEveryColour) {
+  const Mat all = every_triple(3);
+  for (const Case& k : kLabCases) EXPECT_EQ(compare_with_engine(all, conversion(k)), "") << "code " << k.code;
+  // four channels: the alpha byte is skipped
+  Conversion bgra = conversion_of(ovix::kColorBGR2Lab);
+  bgra.scn = 4;
+  EXPECT_EQ(compare_with_engine(every_triple(4), bgra), "");
+}
+
+// Widths below, at and around the 64 pixels of a block, views with a row step, in place.
+TEST_F(VectorRows, LabMatchesTheEngineForEveryWidthAndLayout) {
+  const Mat canvas = random_image(5, 200, OV_8UC3, 11);
+  for (const Case& k : kLabCases) {
+    const Conversion c = conversion(k);
+    for (int width : {1, 3, 8, 17, 63, 64, 65, 128, 150}) {
+      EXPECT_EQ(compare_with_engine(canvas(ovix::Rect(7, 1, width, 4)), c), "")
+          << "code " << k.code << " width " << width;
+    }
+    Mat in_place = canvas.clone(), engine;
+    Mat region = in_place(ovix::Rect(9, 1, 131, 3));
+    const Mat before = region.clone();
+    convert(before, engine, c, false);
+    convert(region, region, c, true);
+    EXPECT_EQ(first_difference(region, engine, before), "") << "in place, code " << k.code;
+  }
+}
+
+// Widths below, at and around the 16 pixels of a vector step, views with a row step, in place.
+TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryWidthAndLayout) {
+  const Mat canvas = random_image(9, 80, OV_8UC3, 7);
+  for (const Case& k : kHueCases) {
+    const Conversion c = conversion(k);
+    for (int width : {1, 2, 5, 15, 16, 17, 31, 32, 33, 47, 70}) {
+      const Mat view = canvas(ovix::Rect(3, 1, width, 7));
+      EXPECT_EQ(compare_with_engine(view, c), "") << "code " << k.code << " width " << width;
+    }
+    if (c.scn == c.dcn) {
+      Mat in_place = canvas.clone(), engine;
+      Mat region = in_place(ovix::Rect(5, 2, 37, 6));
+      const Mat before = region.clone();
+      convert(before, engine, c, false);
+      convert(region, region, c, true);
+      EXPECT_EQ(first_difference(region, engine, before), "") << "in place, code " << k.code;
+    }
+  }
+}
