@@ -15,6 +15,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/avx2_lanes.h"
 #include "detail/linear.h"
 #include "ovix/imgproc/filter.h"
 
@@ -165,28 +166,80 @@ OVIX_CPU_CLONES void store_mean(const W* __restrict sums, D* __restrict out, siz
   for (size_t x = 0; x < n; ++x) out[x] = mean_of<D>(static_cast<int32_t>(sums[x]), mean);
 }
 
+// The rounded mean of a window sum held modulo 2^16 (mean.sixteen): window_means' arithmetic.
+template <class D>
+inline D mean16_of(uint16_t sum, const MeanByMultiplication& mean) {
+  const uint16_t t = static_cast<uint16_t>(2 * static_cast<uint16_t>(sum - static_cast<uint16_t>(mean.lowest)) +
+                                           static_cast<uint16_t>(mean.area));
+  uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(t) * mean.multiplier16) >> 16) >>
+                                     mean.shift16);
+  const int16_t offset = static_cast<int16_t>(mean.offset);
+  q = static_cast<uint16_t>(q - ((t == static_cast<uint16_t>(q * static_cast<uint16_t>(2 * mean.area)) ? 1 : 0) &
+                                 (q + offset)));
+  int16_t r = static_cast<int16_t>(static_cast<int16_t>(q) + offset);
+  r = std::max(r, static_cast<int16_t>(std::numeric_limits<D>::min()));
+  r = std::min(r, static_cast<int16_t>(std::numeric_limits<D>::max()));
+  return static_cast<D>(r);
+}
+
 // The window sums of N taps along a padded row (taps `step` elements apart) and their means, in
 // one sweep and in 16-bit lanes: the narrow windows of 8-bit images.  Sums, differences and
 // products wrap modulo 2^16, which leaves every true value below 2^16 as it is.
 template <int N, class D>
 OVIX_CPU_CLONES void window_means(const int16_t* __restrict pad, D* __restrict out, size_t n, size_t step,
                                   MeanByMultiplication mean) {
-  const uint16_t lowest = static_cast<uint16_t>(mean.lowest), area = static_cast<uint16_t>(mean.area);
-  const uint16_t d = static_cast<uint16_t>(2 * mean.area), m = mean.multiplier16;
-  const int shift = mean.shift16;
-  const int16_t offset = static_cast<int16_t>(mean.offset);
   for (size_t x = 0; x < n; ++x) {
     uint16_t sum = 0;
     for (int j = 0; j < N; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
-    const uint16_t t = static_cast<uint16_t>(2 * static_cast<uint16_t>(sum - lowest) + area);
-    uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(t) * m) >> 16) >> shift);
-    q = static_cast<uint16_t>(q - ((t == static_cast<uint16_t>(q * d) ? 1 : 0) & (q + offset)));
-    int16_t r = static_cast<int16_t>(static_cast<int16_t>(q) + offset);
-    r = std::max(r, static_cast<int16_t>(std::numeric_limits<D>::min()));
-    r = std::min(r, static_cast<int16_t>(std::numeric_limits<D>::max()));
-    out[x] = static_cast<D>(r);
+    out[x] = mean16_of<D>(sum, mean);
   }
 }
+
+#if defined(__x86_64__)
+// ---- Hand-written AVX2 kernels of the 16-bit lanes: the same wrapping arithmetic as the loops
+// above, so the same results, for any window width.
+
+// v += add - sub, modulo 2^16 (sums of squares of bytes never fit 16-bit lanes).
+template <class S>
+__attribute__((target("avx2"))) void slide_columns_avx2(int16_t* v, const S* add, const S* sub, size_t n) {
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m256i a = detail::avx2::widen_bytes(add + x), b = detail::avx2::widen_bytes(sub + x);
+    __m256i* p = reinterpret_cast<__m256i*>(v + x);
+    _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), _mm256_sub_epi16(a, b)));
+  }
+  for (; x < n; ++x) v[x] = static_cast<int16_t>(v[x] + add[x] - sub[x]);
+}
+
+// The means of the windows of kw taps along a padded row of column sums (mean.sixteen).
+template <class D>
+__attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+                                                       const MeanByMultiplication& mean) {
+  const __m256i lowest = _mm256_set1_epi16(static_cast<int16_t>(mean.lowest));
+  const __m256i area = _mm256_set1_epi16(static_cast<int16_t>(mean.area));
+  const __m256i d = _mm256_set1_epi16(static_cast<int16_t>(2 * mean.area));
+  const __m256i m = _mm256_set1_epi16(static_cast<int16_t>(mean.multiplier16));
+  const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(mean.offset)), one = _mm256_set1_epi16(1);
+  const __m128i shift = _mm_cvtsi32_si128(mean.shift16);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const int16_t* p = pad + x;
+    __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    for (int j = 1; j < kw; ++j)
+      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
+    const __m256i t = _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sum, lowest), 1), area);
+    __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(t, m), shift);
+    const __m256i tie = _mm256_cmpeq_epi16(t, _mm256_mullo_epi16(q, d));
+    q = _mm256_sub_epi16(q, _mm256_and_si256(tie, _mm256_and_si256(_mm256_add_epi16(q, offset), one)));
+    detail::avx2::store_words<D>(out + x, _mm256_add_epi16(q, offset));
+  }
+  for (; x < n; ++x) {
+    uint16_t sum = 0;
+    for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    out[x] = mean16_of<D>(sum, mean);
+  }
+}
+#endif
 
 // True when window_means took the row.
 template <class W, class D>
@@ -211,7 +264,7 @@ bool narrow_window_means(const W* pad, D* out, size_t n, size_t step, int kw, co
 // Exact window sums of 8- and 16-bit integers in lanes of W, rounded into D.
 template <class S, class D, class W>
 void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const detail::BorderMap& ymap, int kw, int kh,
-                 double scale, bool squares) {
+                 double scale, bool squares, bool hand_written) {
   const int cn = s.channels();
   const size_t width = static_cast<size_t>(s.cols) * static_cast<size_t>(cn);
   const int64_t lo = squares ? 0 : std::numeric_limits<S>::min();
@@ -228,18 +281,37 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     const int sy = ymap[k];
     return sy < 0 ? zeros.data() : reinterpret_cast<const S*>(s.data + static_cast<size_t>(sy) * s.step.p[0]);
   };
+  // The hand-written kernels of 16-bit lanes, for 8-bit data.
+  constexpr bool words = std::is_same_v<W, int16_t> && sizeof(S) == 1;
+  const bool avx2 = words && !squares && hand_written && detail::avx2_kernels_available();
+  auto slide = [&](W* v, const S* add, const S* sub) {
+#if defined(__x86_64__)
+    if constexpr (words) {
+      if (avx2) return slide_columns_avx2<S>(v, add, sub, width);
+    }
+#endif
+    slide_columns<S, W>(v, add, sub, width, squares);
+  };
   auto band = [&](int y0, int y1) {
     std::vector<W> padded(xmap.map.size() * static_cast<size_t>(cn)), sums(width);
     W* columns = padded.data() + static_cast<size_t>(xmap.before) * static_cast<size_t>(cn);
     for (int y = y0; y < y1; ++y) {
       if (y == y0) {
         std::fill(columns, columns + width, W(0));
-        for (int k = 0; k < kh; ++k) slide_columns<S, W>(columns, source_row(y0 + k), zeros.data(), width, squares);
+        for (int k = 0; k < kh; ++k) slide(columns, source_row(y0 + k), zeros.data());
       } else {
-        slide_columns<S, W>(columns, source_row(y + kh - 1), source_row(y - 1), width, squares);
+        slide(columns, source_row(y + kh - 1), source_row(y - 1));
       }
       detail::fill_margins(padded.data(), xmap, cn, W(0));
       D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+#if defined(__x86_64__)
+      if constexpr (words && sizeof(D) == 1) {
+        if (avx2 && multiply && mean.sixteen) {
+          window_means_avx2<D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          continue;
+        }
+      }
+#endif
       if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
         if (multiply && narrow_window_means<W, D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean)) continue;
       }
@@ -256,8 +328,12 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
   detail::run_row_bands(s.rows, width * (sizeof(S) * 2 + sizeof(W) * 3), detail::RowBandFn(band));
 }
 
+}  // namespace
+
+namespace detail {
+
 void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize, BorderTypes border_type,
-              bool squares, const char* func) {
+              bool squares, const char* func, bool hand_written) {
   if ((border_type & ~kBorderIsolated) == kBorderWrap) detail::throw_arguments_error("kBorderWrap is not supported", func);
   if (src.empty() || src.dims > 2) detail::throw_arguments_error("the source must be a non-empty image", func);
   if (ksize.width <= 0 || ksize.height <= 0) detail::throw_arguments_error("ksize must be positive", func);
@@ -291,12 +367,12 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
       if constexpr (sizeof(S) <= 2 && std::is_integral_v<S>) {
         if constexpr (sizeof(S) == 1) {  // the sums of 16-bit data never fit 16-bit lanes
           if (short_sums) {
-            integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
+            integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written);
             return;
           }
         }
         if (int_sums) {
-          integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
+          integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written);
           return;
         }
       }
@@ -330,16 +406,16 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
   });
 }
 
-}  // namespace
+}  // namespace detail
 
 void box_filter(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize,
                 BorderTypes border_type) {
-  box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, false, "ovix::box_filter");
+  detail::box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, false, "ovix::box_filter");
 }
 
 void sqr_box_filter(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize,
                     BorderTypes border_type) {
-  box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, true, "ovix::sqr_box_filter");
+  detail::box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, true, "ovix::sqr_box_filter");
 }
 
 }  // namespace ovix

@@ -26,6 +26,7 @@
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/parallel.h"
+#include "detail/avx2_lanes.h"
 #include "detail/linear.h"
 
 namespace ovix {
@@ -320,11 +321,198 @@ bool plan_fixed(const Mat& src, int ddepth, const SeparableSpec& spec, FixedPlan
   return true;
 }
 
+// ---- Hand-written AVX2 kernels for exact kernels of 8-bit data in 16-bit lanes (derivatives,
+// binomial smoothing): the same sums as the int16_t sweeps above, modulo 2^16 whatever the order
+// of the additions, and the same rounding shifts, so the same results bit for bit.
+
+// A tap: coefficient c (modulo 2^16) on kernel row (or column) a.
+struct WordTap {
+  int a;
+  int16_t c;
+};
+
+std::vector<WordTap> word_taps(const std::vector<int64_t>& k) {
+  std::vector<WordTap> taps;
+  for (size_t i = 0; i < k.size(); ++i)
+    if (k[i] != 0) taps.push_back({static_cast<int>(i), static_cast<int16_t>(static_cast<uint16_t>(k[i] & 0xffff))});
+  return taps;
+}
+
+#if defined(__x86_64__)
+
+// (s + below_half + ((s >> shift) & odd)) >> shift in 32-bit lanes: RoundShifted without the
+// saturation, which the stores do.
+struct LaneRounding {
+  __m256i below_half, odd;
+  __m128i shift;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i round_lanes(__m256i s, const LaneRounding& r) {
+  const __m256i odd = _mm256_and_si256(_mm256_sra_epi32(s, r.shift), r.odd);
+  return _mm256_sra_epi32(_mm256_add_epi32(_mm256_add_epi32(s, r.below_half), odd), r.shift);
+}
+
+__attribute__((target("avx2"), always_inline)) inline LaneRounding lane_rounding(int shift) {
+  LaneRounding r;
+  r.below_half = _mm256_set1_epi32(shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0);
+  r.odd = _mm256_set1_epi32(shift > 0 ? 1 : 0);
+  r.shift = _mm_cvtsi32_si128(shift);
+  return r;
+}
+
+template <class E>
+__attribute__((target("avx2"), always_inline)) inline __m256i load_words(const E* p) {
+  if constexpr (sizeof(E) == 1) {
+    return avx2::widen_bytes(p);
+  } else {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+}
+
+// sum of c[t] * p[t][x .. x + 16) modulo 2^16, for T taps (T = 0: count taps).
+template <int T, class E>
+__attribute__((target("avx2"), always_inline)) inline __m256i word_sum(const E* const* p, const __m256i* c,
+                                                                       size_t count, size_t x) {
+  __m256i acc = _mm256_mullo_epi16(load_words(p[0] + x), c[0]);
+  const size_t n = T > 0 ? static_cast<size_t>(T) : count;
+  for (size_t t = 1; t < n; ++t) acc = _mm256_add_epi16(acc, _mm256_mullo_epi16(load_words(p[t] + x), c[t]));
+  return acc;
+}
+
+template <class E>
+int16_t word_sum_at(const E* const* p, const int16_t* c, size_t count, size_t x) {
+  uint16_t v = 0;
+  for (size_t t = 0; t < count; ++t)
+    v = static_cast<uint16_t>(v + static_cast<uint32_t>(static_cast<uint16_t>(c[t])) * static_cast<uint16_t>(p[t][x]));
+  return static_cast<int16_t>(v);
+}
+
+// out[x] = sum of c[t] * rows[t][x] in 16-bit lanes (count >= 1; T > 0 fixes it).
+template <int T, class S>
+__attribute__((target("avx2"))) void column_words(const S* const* rows, const int16_t* c, size_t count, int16_t* out,
+                                                  size_t n) {
+  constexpr size_t kMax = 16;
+  __m256i k[kMax];
+  for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), word_sum<T>(rows, k, count, x));
+  for (; x < n; ++x) out[x] = word_sum_at(rows, c, count, x);
+}
+
+// out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row.
+template <int T, class D>
+__attribute__((target("avx2"))) void row_words(const int16_t* const* taps, const int16_t* c, size_t count,
+                                               int32_t delta, int shift, D* out, size_t n) {
+  constexpr size_t kMax = 16;
+  __m256i k[kMax];
+  for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
+  const bool plain = delta == 0 && shift == 0 && !std::is_floating_point_v<D>;
+  const LaneRounding rounding = lane_rounding(shift);
+  const __m256i vdelta = _mm256_set1_epi32(delta);
+  const float unit_scalar = std::ldexp(1.0f, -shift);
+  const __m256 unit = _mm256_set1_ps(unit_scalar);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m256i acc = word_sum<T>(taps, k, count, x);
+    if (plain) {
+      if constexpr (!std::is_floating_point_v<D>) avx2::store_words<D>(out + x, acc);
+      continue;
+    }
+    const __m256i s0 = _mm256_add_epi32(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(acc)), vdelta);
+    const __m256i s1 = _mm256_add_epi32(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(acc, 1)), vdelta);
+    if constexpr (std::is_floating_point_v<D>) {
+      _mm256_storeu_ps(out + x, _mm256_mul_ps(_mm256_cvtepi32_ps(s0), unit));
+      _mm256_storeu_ps(out + x + 8, _mm256_mul_ps(_mm256_cvtepi32_ps(s1), unit));
+    } else {
+      avx2::store_dwords<D>(out + x, round_lanes(s0, rounding), round_lanes(s1, rounding));
+    }
+  }
+  const RoundShifted<D> round(delta, shift);
+  for (; x < n; ++x) {
+    const int32_t v = word_sum_at(taps, c, count, x);
+    if constexpr (std::is_floating_point_v<D>) {
+      out[x] = static_cast<D>(static_cast<float>(v + delta) * unit_scalar);
+    } else {
+      out[x] = round(v);
+    }
+  }
+}
+
+#endif  // __x86_64__
+
+// The exact 8-bit filter in 16-bit lanes with the AVX2 kernels; false when they do not apply.
+template <class S, class W, class D>
+bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const BorderMap& xmap, const BorderMap& ymap) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(S) != 1 || !std::is_same_v<W, int16_t>) {
+    return false;
+  } else {
+    const std::vector<WordTap> column_taps = word_taps(plan.ky), row_taps = word_taps(plan.kx);
+    if (plan.column_drop != 0 || column_taps.empty() || row_taps.empty() || column_taps.size() > 16 ||
+        row_taps.size() > 16)
+      return false;
+    const size_t cn = static_cast<size_t>(src.channels());
+    const size_t width = static_cast<size_t>(src.cols) * cn;
+    const std::vector<S> zeros(width, S(0));  // a constant border row
+    std::vector<int16_t> cy, cx;
+    for (const WordTap& t : column_taps) cy.push_back(t.c);
+    for (const WordTap& t : row_taps) cx.push_back(t.c);
+    using ColumnFn = void (*)(const S* const*, const int16_t*, size_t, int16_t*, size_t);
+    using RowFn = void (*)(const int16_t* const*, const int16_t*, size_t, int32_t, int, D*, size_t);
+    auto column_kernel = [](size_t count) -> ColumnFn {
+      switch (count) {
+        case 1: return &column_words<1, S>;
+        case 2: return &column_words<2, S>;
+        case 3: return &column_words<3, S>;
+        case 4: return &column_words<4, S>;
+        case 5: return &column_words<5, S>;
+        default: return &column_words<0, S>;
+      }
+    };
+    auto row_kernel = [](size_t count) -> RowFn {
+      switch (count) {
+        case 1: return &row_words<1, D>;
+        case 2: return &row_words<2, D>;
+        case 3: return &row_words<3, D>;
+        case 4: return &row_words<4, D>;
+        case 5: return &row_words<5, D>;
+        default: return &row_words<0, D>;
+      }
+    };
+    const ColumnFn columns = column_kernel(cy.size());
+    const RowFn along_rows = row_kernel(cx.size());
+
+    auto band = [&](int y0, int y1) {
+      std::vector<int16_t> padded(xmap.map.size() * cn);
+      int16_t* middle = padded.data() + static_cast<size_t>(xmap.before) * cn;
+      std::vector<const S*> rows(column_taps.size());
+      std::vector<const int16_t*> taps;
+      for (const WordTap& t : row_taps) taps.push_back(padded.data() + static_cast<size_t>(t.a) * cn);
+      for (int y = y0; y < y1; ++y) {
+        for (size_t t = 0; t < rows.size(); ++t) {
+          const int sy = ymap[y + column_taps[t].a];
+          rows[t] = sy < 0 ? zeros.data() : reinterpret_cast<const S*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
+        }
+        columns(rows.data(), cy.data(), cy.size(), middle, width);
+        fill_margins(padded.data(), xmap, static_cast<int>(cn), int16_t{0});
+        along_rows(taps.data(), cx.data(), cx.size(), static_cast<int32_t>(plan.delta), plan.shift,
+                   reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]), width);
+      }
+    };
+    run_row_bands(src.rows, width * (column_taps.size() + 4), RowBandFn(band));
+    return true;
+  }
+#else
+  return false;
+#endif
+}
+
 template <class S, class W, class D>
 void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableSpec& spec, Point anchor) {
   const int kw = static_cast<int>(plan.kx.size()), kh = static_cast<int>(plan.ky.size());
   const BorderMap xmap(src.cols, kw, anchor.x, spec.border, "ovix::separable_filter2d");
   const BorderMap ymap(src.rows, kh, anchor.y, spec.border, "ovix::separable_filter2d");
+  if (spec.hand_written && avx2_kernels_available() && run_words_avx2<S, W, D>(src, dst, plan, xmap, ymap)) return;
   const size_t cn = static_cast<size_t>(src.channels());
   const size_t width = static_cast<size_t>(src.cols) * cn;
   const Pass<S, W> columns(plan.ky, plan.column_drop);
