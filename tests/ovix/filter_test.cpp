@@ -466,6 +466,8 @@ TEST(Filter, HandWrittenKernelsMatchThePortableLoops) {
       {gaussian(7, 2), gaussian(3, 0.6), -1, 0, true},
       {{1}, gaussian(9, 3), -1, 0, true},                  // a lone tap of one
       {gaussian(15, 4), gaussian(1, 0), -1, 0, true},
+      {gaussian(15, 4), gaussian(15, 4), -1, 0, true},
+      {gaussian(17, 5), gaussian(3, 0.8), -1, 0, true},    // more pairs than the one-pass kernels take
       {{-1, 0, 1}, {1, 2, 1}, OV_16S, 0, false},           // sobel dx
       {{1, 2, 1}, {-1, 0, 1}, OV_16S, 0, false},           // sobel dy
       {{-3, 0, 3}, {3, 10, 3}, OV_16S, 0, false},          // scharr
@@ -544,6 +546,41 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
                 << "window " << c.k.width << "x" << c.k.height << " type " << type << " image " << shape.width << "x"
                 << shape.height << " border " << border << " row " << y;
         }
+      }
+    }
+  }
+}
+
+// Gaussian smoothing of 8-bit images against the exact double sums of its kernel: within a few
+// hundredths of a level of them beyond the rounding (each intermediate sum rounds down, the
+// final rounding adds their mean loss back), in every channel, border and depth.
+TEST(Filter, GaussianOfBytesStaysNearTheExactMeans) {
+  struct Case {
+    Size k;
+    double sx, sy;
+  };
+  const Case cases[] = {{Size(3, 3), 0, 0}, {Size(5, 5), 1.1, 0}, {Size(7, 3), 2, 0.6}, {Size(1, 9), 0, 3},
+                        {Size(15, 15), 4, 4}, {Size(31, 5), 8, 1}};
+  for (int type : {OV_8UC1, OV_8UC3, OV_8SC1}) {
+    for (const Case& c : cases) {
+      const Mat src = full_range(21, 43, type, static_cast<unsigned>(c.k.width + type));
+      const std::vector<double> kx = ovix::detail::kernel_values(ovix::get_gaussian_kernel(c.k.width, c.sx), "test");
+      const std::vector<double> ky =
+          ovix::detail::kernel_values(ovix::get_gaussian_kernel(c.k.height, c.sy > 0 ? c.sy : c.sx), "test");
+      std::vector<double> k;
+      for (double a : ky)
+        for (double b : kx) k.push_back(a * b);
+      const double slack = 0.03 + 0.004 * std::max(c.k.width, c.k.height);
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                       ovix::kBorderReflect101}) {
+        Mat d;
+        ovix::gaussian_blur(src, d, c.k, c.sx, c.sy, border);
+        const std::vector<double> exact = reference(src, k, c.k.height, c.k.width, Point(c.k.width / 2, c.k.height / 2), 0, border);
+        for (int y = 0; y < src.rows; ++y)
+          for (int i = 0; i < src.cols * src.channels(); ++i)
+            ASSERT_LE(std::abs(at(d, y, i) - exact[static_cast<size_t>(y * src.cols * src.channels() + i)]), 0.5 + slack)
+                << "type " << type << " kernel " << c.k.width << "x" << c.k.height << " border " << border << " at "
+                << y << "," << i;
       }
     }
   }

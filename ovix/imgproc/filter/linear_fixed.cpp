@@ -238,6 +238,9 @@ OVIX_CPU_CLONES void store_shifted(const W* __restrict v, D* __restrict out, siz
 
 // The coefficients as integers over 2^shift, the smallest shift (up to 24) that makes every one
 // whole; false when there is none.
+// The longest kernels of the 16-bit smoothing, whose rounding losses grow with the taps.
+constexpr size_t kSmoothingTaps = 31;
+
 bool exact_integers(const std::vector<double>& k, std::vector<int64_t>& out, int& shift) {
   for (shift = 0; shift <= 24; ++shift) {
     bool whole = true;
@@ -284,6 +287,7 @@ int64_t abs_sum(const std::vector<int64_t>& k) {
 
 struct FixedPlan {
   std::vector<int64_t> kx, ky;
+  bool smoothing = false;  // rounded taps of 2^-16 for the 16-bit smoothing below (kx, ky)
   int shift = 0;          // of the results
   int column_drop = 0;    // bits dropped from the column sums (rounded)
   int64_t delta = 0;
@@ -298,10 +302,16 @@ bool plan_fixed(const Mat& src, int ddepth, const SeparableSpec& spec, FixedPlan
   int sx = 0, sy = 0;
   int64_t limit = int64_t{1} << 24;  // the float engine's sums are exact below it
   if (!exact_integers(spec.kx, plan.kx, sx) || !exact_integers(spec.ky, plan.ky, sy)) {
-    // Rounded taps: 2^-16 steps down the columns, whose sums are rounded to 2^-8 before the
-    // 2^-15 steps along the rows, so that every sum fits 32-bit lanes.  The results stay within
-    // 0.01 of the exact means; taken for 8-bit smoothing only.
+    // Rounded taps, for 8-bit smoothing only: kernels of up to kSmoothingTaps taps run in
+    // 16-bit lanes (see below); longer ones take 2^-16 steps down the columns, whose sums are
+    // rounded to 2^-8 before the 2^-15 steps along the rows, so that every sum fits 32-bit lanes,
+    // and stay within 0.01 of the exact means.
     if (!spec.rounded_smoothing || (sd != OV_8U && sd != OV_8S) || ddepth != sd) return false;
+    if (spec.kx.size() <= kSmoothingTaps && spec.ky.size() <= kSmoothingTaps && spec.delta == 0 &&
+        round_smoothing_taps(spec.kx, 16, plan.kx) && round_smoothing_taps(spec.ky, 16, plan.ky)) {
+      plan.smoothing = true;
+      return true;
+    }
     if (!round_smoothing_taps(spec.kx, 15, plan.kx) || !round_smoothing_taps(spec.ky, 16, plan.ky)) return false;
     sx = 15;
     sy = 16;
@@ -507,6 +517,244 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
 #endif
 }
 
+
+// ---- Smoothing of 8-bit images in 16-bit lanes.
+//
+// The taps are rounded to multiples of 2^-16 summing to one.  Down the columns each term, a pixel
+// plus its mirror in a symmetric kernel (or a pixel alone) times 128, is multiplied by its tap
+// keeping the high 16 bits of the product: the column sums come in units of 2^-7 grey levels,
+// each term rounded down.  Along the rows the same with the sum of two mirrored column sums
+// against twice their tap, or a column sum doubled against its own: the row sums come in units of
+// 2^-8.  The result adds half a level plus the mean loss of the roundings down (one unit per
+// column term, half a unit per row term) and drops the 8 bits.  No sum exceeds the exact one
+// (so every sum fits 16 bits and flat areas stay flat), and the results stay within 0.03 grey
+// levels plus 0.004 per tap of the exact means, so within one level of the exactly rounded ones
+// and equal to them but near ties (on noise, 0.3% of the pixels of a 5x5 kernel differ by one,
+// 0.8% of a 31x31 one).  Signed data is lifted by 128 and lowered back.
+
+// s * c / 2^16 rounded down, c <= 2^16.
+inline uint32_t high_product(uint32_t s, uint32_t c) { return c == 65536 ? s : (s * c) >> 16; }
+
+// A term: multiplier c on the input a (plus its mirror b, when b >= 0).
+struct SmoothTerm {
+  int a, b;
+  uint32_t c;
+};
+
+struct SmoothPlan {
+  std::vector<SmoothTerm> columns, rows;
+  uint32_t round = 128;  // added to the row sums before dropping 8 bits
+  uint16_t border = 0;   // the column sum of constant (zero) pixels
+  int lift = 0;          // 128 for signed data
+};
+
+// The terms of a kernel, mirrored pairs folded when it is symmetric.  Along the rows the
+// multiplier of a pair is twice its tap (a lone input is doubled instead), and a pair whose
+// doubled tap would not fit 16 bits stays two terms.
+std::vector<SmoothTerm> smoothing_terms(const std::vector<int64_t>& k, bool rows) {
+  const int n = static_cast<int>(k.size());
+  bool symmetric = true;
+  for (int i = 0; i < n / 2; ++i) symmetric = symmetric && k[static_cast<size_t>(i)] == k[static_cast<size_t>(n - 1 - i)];
+  std::vector<SmoothTerm> terms;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t c = static_cast<uint32_t>(k[static_cast<size_t>(i)]);
+    if (c == 0) continue;
+    const int mirror = n - 1 - i;
+    if (symmetric && mirror < i) continue;
+    if (symmetric && mirror > i && (!rows || 2 * c < 65536)) {
+      terms.push_back({i, mirror, rows ? 2 * c : c});
+    } else {
+      terms.push_back({i, -1, c});
+      if (symmetric && mirror > i) terms.push_back({mirror, -1, c});
+    }
+  }
+  return terms;
+}
+
+SmoothPlan plan_smoothing(const FixedPlan& plan, bool is_signed) {
+  SmoothPlan p;
+  p.columns = smoothing_terms(plan.ky, false);
+  p.rows = smoothing_terms(plan.kx, true);
+  uint32_t losses = 0;  // in half units of 2^-8
+  for (const SmoothTerm& t : p.columns) losses += t.c < 65536 ? 2 : 0;
+  for (const SmoothTerm& t : p.rows) losses += t.c < 65536 ? 1 : 0;
+  p.round = 128 + losses / 2;
+  p.lift = is_signed ? 128 : 0;
+  uint32_t border = 0;
+  for (const SmoothTerm& t : p.columns) border += high_product(static_cast<uint32_t>(p.lift * (t.b >= 0 ? 2 : 1)) << 7, t.c);
+  p.border = static_cast<uint16_t>(border);
+  return p;
+}
+
+// acc[x] += c * (a[x] + b[x] (+ lifts)) * 128 / 2^16, rounded down.
+template <class S>
+OVIX_CPU_CLONES void smooth_column_term(uint16_t* __restrict acc, const S* __restrict a, const S* __restrict b,
+                                        uint32_t c, int lift, size_t n) {
+  if (b != nullptr) {
+    for (size_t x = 0; x < n; ++x) {
+      const uint32_t s = static_cast<uint32_t>(a[x] + b[x] + 2 * lift) << 7;
+      acc[x] = static_cast<uint16_t>(acc[x] + high_product(s, c));
+    }
+  } else {
+    for (size_t x = 0; x < n; ++x) {
+      const uint32_t s = static_cast<uint32_t>(a[x] + lift) << 7;
+      acc[x] = static_cast<uint16_t>(acc[x] + high_product(s, c));
+    }
+  }
+}
+
+// acc[x] += c * (a[x] + b[x], or 2 a[x]) / 2^16, rounded down.
+OVIX_CPU_CLONES void smooth_row_term(uint16_t* __restrict acc, const uint16_t* a, const uint16_t* b, uint32_t c,
+                                     size_t n) {
+  if (b != nullptr) {
+    for (size_t x = 0; x < n; ++x) acc[x] = static_cast<uint16_t>(acc[x] + high_product(uint32_t{a[x]} + b[x], c));
+  } else {
+    for (size_t x = 0; x < n; ++x) acc[x] = static_cast<uint16_t>(acc[x] + high_product(uint32_t{a[x]} << 1, c));
+  }
+}
+
+template <class D>
+OVIX_CPU_CLONES void smooth_store(const uint16_t* __restrict acc, D* __restrict out, uint32_t round, int lift, size_t n) {
+  for (size_t x = 0; x < n; ++x) out[x] = static_cast<D>(static_cast<int>((acc[x] + round) >> 8) - lift);
+}
+
+#if defined(__x86_64__)
+
+// The column and row sweeps of a symmetric kernel of 2 T - 1 taps (T - 1 mirrored pairs, then the
+// middle), every multiplier below 2^16, in one pass each: the same sums as the sweeps above.
+template <int T, class S>
+__attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a, const S* const* b, const uint32_t* c,
+                                                         int lift, uint16_t* out, size_t n) {
+  __m256i k[T];
+  for (int t = 0; t < T; ++t) k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+  const __m256i lift1 = _mm256_set1_epi16(static_cast<int16_t>(lift)), lift2 = _mm256_set1_epi16(static_cast<int16_t>(2 * lift));
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m256i acc = _mm256_setzero_si256();
+    for (int t = 0; t < T - 1; ++t) {
+      __m256i s = _mm256_add_epi16(avx2::widen_bytes(a[t] + x), avx2::widen_bytes(b[t] + x));
+      if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift2);
+      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[t]));
+    }
+    __m256i s = avx2::widen_bytes(a[T - 1] + x);
+    if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift1);
+    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[T - 1]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), acc);
+  }
+  for (; x < n; ++x) {
+    uint32_t v = 0;
+    for (int t = 0; t < T - 1; ++t) v += high_product(static_cast<uint32_t>(a[t][x] + b[t][x] + 2 * lift) << 7, c[t]);
+    v += high_product(static_cast<uint32_t>(a[T - 1][x] + lift) << 7, c[T - 1]);
+    out[x] = static_cast<uint16_t>(v);
+  }
+}
+
+template <int T, class D>
+__attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a, const uint16_t* const* b,
+                                                      const uint32_t* c, uint32_t round, int lift, D* out, size_t n) {
+  __m256i k[T];
+  for (int t = 0; t < T; ++t) k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+  const __m256i vround = _mm256_set1_epi16(static_cast<int16_t>(round)), vlift = _mm256_set1_epi16(static_cast<int16_t>(lift));
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m256i acc = _mm256_setzero_si256();
+    for (int t = 0; t < T - 1; ++t) {
+      const __m256i s = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[t] + x)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[t] + x)));
+      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(s, k[t]));
+    }
+    const __m256i s = _mm256_slli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[T - 1] + x)), 1);
+    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(s, k[T - 1]));
+    avx2::store_words<D>(out + x, _mm256_sub_epi16(_mm256_srli_epi16(_mm256_add_epi16(acc, vround), 8), vlift));
+  }
+  for (; x < n; ++x) {
+    uint32_t v = 0;
+    for (int t = 0; t < T - 1; ++t) v += high_product(uint32_t{a[t][x]} + b[t][x], c[t]);
+    v += high_product(uint32_t{a[T - 1][x]} << 1, c[T - 1]);
+    out[x] = static_cast<D>(static_cast<int>(((v & 0xffff) + round) >> 8) - lift);
+  }
+}
+
+#endif  // __x86_64__
+
+// Whether a kernel's terms suit the one-pass kernels: mirrored pairs then a middle, at most 8
+// terms, every multiplier below 2^16.
+bool one_pass_terms(const std::vector<SmoothTerm>& terms) {
+  if (terms.size() < 2 || terms.size() > 8) return false;
+  for (size_t t = 0; t < terms.size(); ++t)
+    if ((t + 1 < terms.size()) != (terms[t].b >= 0) || terms[t].c >= 65536) return false;
+  return true;
+}
+
+template <class S>
+void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const SeparableSpec& spec, Point anchor) {
+  const int kw = static_cast<int>(fixed.kx.size()), kh = static_cast<int>(fixed.ky.size());
+  const BorderMap xmap(src.cols, kw, anchor.x, spec.border, "ovix::separable_filter2d");
+  const BorderMap ymap(src.rows, kh, anchor.y, spec.border, "ovix::separable_filter2d");
+  const SmoothPlan plan = plan_smoothing(fixed, std::is_signed_v<S>);
+  const size_t cn = static_cast<size_t>(src.channels());
+  const size_t width = static_cast<size_t>(src.cols) * cn;
+  const std::vector<S> zeros(width, S(0));  // a constant border row
+  const size_t nc = plan.columns.size(), nr = plan.rows.size();
+  std::vector<uint32_t> cc, rc;
+  for (const SmoothTerm& t : plan.columns) cc.push_back(t.c);
+  for (const SmoothTerm& t : plan.rows) rc.push_back(t.c);
+  using ColumnFn = void (*)(const S* const*, const S* const*, const uint32_t*, int, uint16_t*, size_t);
+  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, S*, size_t);
+  ColumnFn one_pass_columns = nullptr;
+  RowFn one_pass_rows = nullptr;
+#if defined(__x86_64__)
+  if (spec.hand_written && avx2_kernels_available() && one_pass_terms(plan.columns) && one_pass_terms(plan.rows)) {
+    static constexpr ColumnFn kColumns[] = {&smooth_columns_avx2<2, S>, &smooth_columns_avx2<3, S>,
+                                            &smooth_columns_avx2<4, S>, &smooth_columns_avx2<5, S>,
+                                            &smooth_columns_avx2<6, S>, &smooth_columns_avx2<7, S>,
+                                            &smooth_columns_avx2<8, S>};
+    static constexpr RowFn kRows[] = {&smooth_rows_avx2<2, S>, &smooth_rows_avx2<3, S>, &smooth_rows_avx2<4, S>,
+                                      &smooth_rows_avx2<5, S>, &smooth_rows_avx2<6, S>, &smooth_rows_avx2<7, S>,
+                                      &smooth_rows_avx2<8, S>};
+    one_pass_columns = kColumns[nc - 2];
+    one_pass_rows = kRows[nr - 2];
+  }
+#endif
+
+  auto band = [&](int y0, int y1) {
+    std::vector<uint16_t> padded(xmap.map.size() * cn), acc(width);
+    uint16_t* middle = padded.data() + static_cast<size_t>(xmap.before) * cn;
+    std::vector<const S*> ca(nc), cb(nc);
+    std::vector<const uint16_t*> ra(nr), rb(nr);
+    for (size_t t = 0; t < nr; ++t) {
+      ra[t] = padded.data() + static_cast<size_t>(plan.rows[t].a) * cn;
+      rb[t] = plan.rows[t].b >= 0 ? padded.data() + static_cast<size_t>(plan.rows[t].b) * cn : nullptr;
+    }
+    auto row = [&](int i) {
+      const int sy = ymap[i];
+      return sy < 0 ? zeros.data() : reinterpret_cast<const S*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
+    };
+    for (int y = y0; y < y1; ++y) {
+      for (size_t t = 0; t < nc; ++t) {
+        ca[t] = row(y + plan.columns[t].a);
+        cb[t] = plan.columns[t].b >= 0 ? row(y + plan.columns[t].b) : nullptr;
+      }
+      S* out = reinterpret_cast<S*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      if (one_pass_columns != nullptr) {
+        one_pass_columns(ca.data(), cb.data(), cc.data(), plan.lift, middle, width);
+      } else {
+        std::fill(middle, middle + width, uint16_t{0});
+        for (size_t t = 0; t < nc; ++t) smooth_column_term<S>(middle, ca[t], cb[t], cc[t], plan.lift, width);
+      }
+      fill_margins(padded.data(), xmap, static_cast<int>(cn), plan.border);
+      if (one_pass_rows != nullptr) {
+        one_pass_rows(ra.data(), rb.data(), rc.data(), plan.round, plan.lift, out, width);
+      } else {
+        std::fill(acc.begin(), acc.end(), uint16_t{0});
+        for (size_t t = 0; t < nr; ++t) smooth_row_term(acc.data(), ra[t], rb[t], rc[t], width);
+        smooth_store<S>(acc.data(), out, plan.round, plan.lift, width);
+      }
+    }
+  };
+  run_row_bands(src.rows, width * (static_cast<size_t>(kh) + 6), RowBandFn(band));
+}
+
 template <class S, class W, class D>
 void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableSpec& spec, Point anchor) {
   const int kw = static_cast<int>(plan.kx.size()), kh = static_cast<int>(plan.ky.size());
@@ -547,6 +795,14 @@ void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableS
 bool separable_filter_fixed(const Mat& src, Mat& dst, const SeparableSpec& spec, Point anchor) {
   FixedPlan plan;
   if (!plan_fixed(src, dst.depth(), spec, plan)) return false;
+  if (plan.smoothing) {
+    if (src.depth() == OV_8U) {
+      run_smoothing<uint8_t>(src, dst, plan, spec, anchor);
+    } else {
+      run_smoothing<int8_t>(src, dst, plan, spec, anchor);
+    }
+    return true;
+  }
   return visit_depth(src.depth(), [&](auto stag) {
     using S = typename decltype(stag)::type;
     if constexpr (std::is_integral_v<S> && sizeof(S) <= 2) {
