@@ -211,10 +211,12 @@ __attribute__((target("avx2"))) void slide_columns_avx2(int16_t* v, const S* add
   for (; x < n; ++x) v[x] = static_cast<int16_t>(v[x] + add[x] - sub[x]);
 }
 
-// The means of the windows of kw taps along a padded row of column sums (mean.sixteen).
-template <class D>
+// The means of the windows of kw taps along a padded row of column sums (mean.sixteen); N > 0
+// fixes kw to N.
+template <int N, class D>
 __attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
                                                        const MeanByMultiplication& mean) {
+  if constexpr (N > 0) kw = N;
   const __m256i lowest = _mm256_set1_epi16(static_cast<int16_t>(mean.lowest));
   const __m256i area = _mm256_set1_epi16(static_cast<int16_t>(mean.area));
   const __m256i d = _mm256_set1_epi16(static_cast<int16_t>(2 * mean.area));
@@ -237,6 +239,22 @@ __attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* ou
     uint16_t sum = 0;
     for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
     out[x] = mean16_of<D>(sum, mean);
+  }
+}
+template <class D>
+using WindowMeansFn = void (*)(const int16_t*, D*, size_t, size_t, int, const MeanByMultiplication&);
+
+template <class D>
+WindowMeansFn<D> window_means_fn(int kw) {
+  switch (kw) {
+    case 2: return &window_means_avx2<2, D>;
+    case 3: return &window_means_avx2<3, D>;
+    case 4: return &window_means_avx2<4, D>;
+    case 5: return &window_means_avx2<5, D>;
+    case 6: return &window_means_avx2<6, D>;
+    case 7: return &window_means_avx2<7, D>;
+    case 8: return &window_means_avx2<8, D>;
+    default: return &window_means_avx2<0, D>;
   }
 }
 #endif
@@ -307,7 +325,7 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
 #if defined(__x86_64__)
       if constexpr (words && sizeof(D) == 1) {
         if (avx2 && multiply && mean.sixteen) {
-          window_means_avx2<D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          window_means_fn<D>(kw)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
           continue;
         }
       }

@@ -623,10 +623,16 @@ OVIX_CPU_CLONES void smooth_store(const uint16_t* __restrict acc, D* __restrict 
 // The column and row sweeps of a symmetric kernel of 2 T - 1 taps (T - 1 mirrored pairs, then the
 // middle), every multiplier below 2^16, in one pass each: the same sums as the sweeps above.
 template <int T, class S>
-__attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a, const S* const* b, const uint32_t* c,
-                                                         int lift, uint16_t* out, size_t n) {
+__attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows, const S* const* b_rows,
+                                                         const uint32_t* c, int lift, uint16_t* out, size_t n) {
   __m256i k[T];
-  for (int t = 0; t < T; ++t) k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+  const S* a[T];
+  const S* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_rows[t];
+    b[t] = b_rows[t];
+  }
   const __m256i lift1 = _mm256_set1_epi16(static_cast<int16_t>(lift)), lift2 = _mm256_set1_epi16(static_cast<int16_t>(2 * lift));
   size_t x = 0;
   for (; x + 16 <= n; x += 16) {
@@ -649,24 +655,51 @@ __attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a, cons
   }
 }
 
+// The row sums of 16 outputs from x, before rounding.
+template <int T>
+__attribute__((target("avx2"), always_inline)) inline __m256i smooth_row_sums(const uint16_t* const* a,
+                                                                              const uint16_t* const* b,
+                                                                              const __m256i* k, size_t x) {
+  __m256i acc = _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[T - 1] + x)), 1),
+                                   k[T - 1]);
+  for (int t = 0; t < T - 1; ++t) {
+    const __m256i s = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[t] + x)),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[t] + x)));
+    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(s, k[t]));
+  }
+  return acc;
+}
+
+// The lifted results of row sums in 16-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i finish_row(__m256i acc, __m256i round) {
+  return _mm256_srli_epi16(_mm256_add_epi16(acc, round), 8);
+}
+
 template <int T, class D>
-__attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a, const uint16_t* const* b,
+__attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_taps, const uint16_t* const* b_taps,
                                                       const uint32_t* c, uint32_t round, int lift, D* out, size_t n) {
   __m256i k[T];
-  for (int t = 0; t < T; ++t) k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+  const uint16_t* a[T];
+  const uint16_t* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_taps[t];
+    b[t] = b_taps[t];
+  }
   const __m256i vround = _mm256_set1_epi16(static_cast<int16_t>(round)), vlift = _mm256_set1_epi16(static_cast<int16_t>(lift));
   size_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    __m256i acc = _mm256_setzero_si256();
-    for (int t = 0; t < T - 1; ++t) {
-      const __m256i s = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[t] + x)),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[t] + x)));
-      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(s, k[t]));
+  for (; x + 32 <= n; x += 32) {
+    __m256i r0 = finish_row(smooth_row_sums<T>(a, b, k, x), vround), r1 = finish_row(smooth_row_sums<T>(a, b, k, x + 16), vround);
+    __m256i bytes;
+    if constexpr (std::is_signed_v<D>) {
+      bytes = _mm256_packs_epi16(_mm256_sub_epi16(r0, vlift), _mm256_sub_epi16(r1, vlift));
+    } else {
+      bytes = _mm256_packus_epi16(r0, r1);
     }
-    const __m256i s = _mm256_slli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[T - 1] + x)), 1);
-    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(s, k[T - 1]));
-    avx2::store_words<D>(out + x, _mm256_sub_epi16(_mm256_srli_epi16(_mm256_add_epi16(acc, vround), 8), vlift));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(bytes, 0xD8));
   }
+  for (; x + 16 <= n; x += 16)
+    avx2::store_words<D>(out + x, _mm256_sub_epi16(finish_row(smooth_row_sums<T>(a, b, k, x), vround), vlift));
   for (; x < n; ++x) {
     uint32_t v = 0;
     for (int t = 0; t < T - 1; ++t) v += high_product(uint32_t{a[t][x]} + b[t][x], c[t]);
