@@ -2,13 +2,14 @@
 //
 // Each coefficient is an integer times a power of two: exactly so for derivative kernels and
 // kernels of halves, quarters, ...; for Gaussian smoothing of 8-bit images the taps are rounded
-// (2^-16 steps down the columns, 2^-15 along the rows, each axis summing to exactly one, so
-// that flat areas stay flat) and the column sums rounded to 2^-8, which keeps the means within
-// about 0.01 of the exact ones.  Every intermediate sum is then an integer, held in 16-bit lanes
-// when its bound allows and in 32-bit lanes otherwise, and the output is the sum shifted back
-// with rounding to nearest, ties to even.  The exact kernels are taken only where the float
-// engine's sums are exact too (every bound below 2^24), so both give the same results bit for
-// bit.
+// to 2^-16 steps, each axis summing to exactly one so that flat areas stay flat, and run in
+// 16-bit lanes (the smoothing section below; kernels longer than kSmoothingTaps take 2^-15 steps
+// along the rows and column sums rounded to 2^-8 in 32-bit lanes).  Every intermediate sum of
+// the exact kernels is an integer, held in 16-bit lanes when its bound allows and in 32-bit
+// lanes otherwise, and the output is the sum shifted back with rounding to nearest, ties to
+// even.  The exact kernels are taken only where the float engine's sums are exact too (every
+// bound below 2^24), so both give the same results bit for bit.  Hand-written AVX2 kernels
+// take the 8-bit cases where the CPU has them, with the portable loops' results bit for bit.
 //
 // The column pass comes first: it reads the kernel's rows straight from the source (a ring of
 // rows that stays in the first-level cache), and the row pass then runs on one padded row of
