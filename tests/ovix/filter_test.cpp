@@ -528,6 +528,9 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
       {Size(5, 5), -1, true, false},  {Size(1, 1), -1, true, false},   {Size(3, 1), -1, true, false},
       {Size(2, 4), -1, true, false},  {Size(11, 3), -1, true, false},  {Size(17, 1), -1, true, false},
       {Size(3, 3), OV_8U, true, true}, {Size(4, 6), OV_16S, false, false}, {Size(7, 7), OV_8S, true, false},
+      // window sums beyond 2^15, below 2^16
+      {Size(15, 15), -1, true, false}, {Size(16, 16), -1, true, false}, {Size(9, 20), OV_16U, true, false},
+      {Size(1, 128), -1, true, false}, {Size(15, 15), OV_32S, true, false},
   };
   const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(45, 19)};
   for (const Case& c : cases) {

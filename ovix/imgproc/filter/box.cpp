@@ -241,6 +241,69 @@ __attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* ou
     out[x] = mean16_of<D>(sum, mean);
   }
 }
+// The means of windows whose sums of 8-bit data lie in [0, 2^16): the sums modulo 2^16 in 16-bit
+// lanes are the sums themselves, and the means are mean_of's, in 32-bit lanes (mean.shift < 32).
+template <class D>
+__attribute__((target("avx2"))) void wide_window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+                                                            const MeanByMultiplication& mean) {
+  const __m256i lowest = _mm256_set1_epi32(static_cast<int32_t>(mean.lowest));
+  const __m256i area = _mm256_set1_epi32(static_cast<int32_t>(mean.area));
+  const __m256i d = _mm256_set1_epi32(static_cast<int32_t>(2 * mean.area));
+  const __m256i m = _mm256_set1_epi32(static_cast<int32_t>(mean.multiplier));
+  const __m256i offset = _mm256_set1_epi32(static_cast<int32_t>(mean.offset)), one = _mm256_set1_epi32(1);
+  const __m128i shift = _mm_cvtsi32_si128(mean.shift);
+  __m256i r[2];
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const int16_t* p = pad + x;
+    __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    for (int j = 1; j < kw; ++j)
+      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
+    for (int h = 0; h < 2; ++h) {
+      const __m256i s32 = _mm256_cvtepu16_epi32(h == 0 ? _mm256_castsi256_si128(sum) : _mm256_extracti128_si256(sum, 1));
+      const __m256i t = _mm256_add_epi32(_mm256_slli_epi32(_mm256_sub_epi32(s32, lowest), 1), area);
+      __m256i q = _mm256_srl_epi32(_mm256_mullo_epi32(t, m), shift);
+      const __m256i tie = _mm256_cmpeq_epi32(t, _mm256_mullo_epi32(q, d));
+      q = _mm256_sub_epi32(q, _mm256_and_si256(tie, _mm256_and_si256(_mm256_add_epi32(q, offset), one)));
+      r[h] = _mm256_add_epi32(q, offset);
+    }
+    detail::avx2::store_dwords<D>(out + x, r[0], r[1]);
+  }
+  for (; x < n; ++x) {
+    uint16_t sum = 0;
+    for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    out[x] = mean_of<D>(static_cast<int32_t>(sum), mean);
+  }
+}
+
+// The same windows times scale, rounded as store_scaled rounds them: the product in double, rint
+// (the current rounding mode, to nearest even), then saturated.
+template <class D>
+__attribute__((target("avx2"))) void wide_window_scaled_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+                                                             double scale) {
+  const __m256d k = _mm256_set1_pd(scale);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const int16_t* p = pad + x;
+    __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    for (int j = 1; j < kw; ++j)
+      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
+    __m128i q[4];
+    for (int h = 0; h < 4; ++h) {
+      const __m128i words = h < 2 ? _mm256_castsi256_si128(sum) : _mm256_extracti128_si256(sum, 1);
+      const __m128i s32 = _mm_cvtepu16_epi32(h % 2 == 0 ? words : _mm_unpackhi_epi64(words, words));
+      const __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(s32), k);
+      q[h] = _mm256_cvttpd_epi32(_mm256_round_pd(v, _MM_FROUND_CUR_DIRECTION));
+    }
+    detail::avx2::store_dwords<D>(out + x, _mm256_set_m128i(q[1], q[0]), _mm256_set_m128i(q[3], q[2]));
+  }
+  for (; x < n; ++x) {
+    uint16_t sum = 0;
+    for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    out[x] = detail::round_to<D>(static_cast<double>(sum) * scale);
+  }
+}
+
 template <class D>
 using WindowMeansFn = void (*)(const int16_t*, D*, size_t, size_t, int, const MeanByMultiplication&);
 
@@ -280,9 +343,11 @@ bool narrow_window_means(const W* pad, D* out, size_t n, size_t step, int kw, co
 }
 
 // Exact window sums of 8- and 16-bit integers in lanes of W, rounded into D.
+// `wide`: unsigned 8-bit windows whose sums only fit unsigned 16-bit lanes, by the hand-written
+// kernels alone; false, with nothing written, when they cannot take them.
 template <class S, class D, class W>
-void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const detail::BorderMap& ymap, int kw, int kh,
-                 double scale, bool squares, bool hand_written) {
+bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const detail::BorderMap& ymap, int kw, int kh,
+                 double scale, bool squares, bool hand_written, bool wide = false) {
   const int cn = s.channels();
   const size_t width = static_cast<size_t>(s.cols) * static_cast<size_t>(cn);
   const int64_t lo = squares ? 0 : std::numeric_limits<S>::min();
@@ -294,14 +359,16 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     const bool signed_squares = squares && std::is_signed_v<S>;  // (-128)^2 lies above max^2
     multiply = !signed_squares && mean.plan(lo * area, (hi - lo) * area, scale == 1.0 ? 1 : area, scale);
   }
+  constexpr bool words = std::is_same_v<W, int16_t> && sizeof(S) == 1;
+  const bool avx2 = words && !squares && hand_written && detail::avx2_kernels_available();
+  const bool wide_means = multiply && mean.shift < 32;
+  if (wide && !(avx2 && std::is_unsigned_v<S> && std::is_integral_v<D> && sizeof(D) <= 4)) return false;
   const std::vector<S> zeros(width, S(0));
   auto source_row = [&](int k) {
     const int sy = ymap[k];
     return sy < 0 ? zeros.data() : reinterpret_cast<const S*>(s.data + static_cast<size_t>(sy) * s.step.p[0]);
   };
   // The hand-written kernels of 16-bit lanes, for 8-bit data.
-  constexpr bool words = std::is_same_v<W, int16_t> && sizeof(S) == 1;
-  const bool avx2 = words && !squares && hand_written && detail::avx2_kernels_available();
   auto slide = [&](W* v, const S* add, const S* sub) {
 #if defined(__x86_64__)
     if constexpr (words) {
@@ -323,6 +390,16 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
       detail::fill_margins(padded.data(), xmap, cn, W(0));
       D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
 #if defined(__x86_64__)
+      if constexpr (words && std::is_integral_v<D> && sizeof(D) <= 4) {
+        if (wide) {
+          if (wide_means) {
+            wide_window_means_avx2<D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          } else {
+            wide_window_scaled_avx2<D>(padded.data(), out, width, static_cast<size_t>(cn), kw, scale);
+          }
+          continue;
+        }
+      }
       if constexpr (words && sizeof(D) == 1) {
         if (avx2 && multiply && mean.sixteen) {
           window_means_fn<D>(kw)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
@@ -344,6 +421,7 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     }
   };
   detail::run_row_bands(s.rows, width * (sizeof(S) * 2 + sizeof(W) * 3), detail::RowBandFn(band));
+  return true;
 }
 
 }  // namespace
@@ -388,6 +466,10 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
             integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written);
             return;
           }
+          // wider windows of 8-bit data whose column sums fit 16-bit lanes and window sums 2^16
+          if (!squares && widest_sum < 65536.0 && kh * 255 < 32768 &&
+              integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written, true))
+            return;
         }
         if (int_sums) {
           integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written);
