@@ -2,6 +2,10 @@
 // window size.  Sums of 8- and 16-bit data are exact integers in 16- or 32-bit lanes, whichever
 // holds every window sum: a running sum down the columns read straight from the source rows,
 // then the window sums along one padded row of column sums, and one rounding of the exact mean.
+// Hand-written AVX2 kernels take the 16-bit lanes of 8-bit data where the CPU has them, with the
+// portable loops' results bit for bit, and also the windows of unsigned bytes whose sums only fit
+// unsigned 16-bit lanes (which the portable loops keep in 32-bit ones); their window sums add
+// the taps, at most 257 of them.
 // Other sums are kept in double, over rows cut into fixed chunks whatever the thread count, so
 // their results are reproducible.
 
