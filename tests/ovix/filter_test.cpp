@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/detail/depth.h"
+#include "imgproc/filter/detail/linear.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
@@ -441,6 +442,151 @@ TEST(Filter, GaussianOfBytesStaysWithinOneLevelOfTheFloatEngine) {
   ovix::gaussian_blur(flat, d, Size(9, 9), 2.3);
   for (int y = 0; y < d.rows; ++y)
     for (int x = 0; x < d.cols; ++x) ASSERT_EQ(d.ptr(y)[x], 201) << y << "," << x;
+}
+
+// The hand-written vector kernels of 8-bit filters against the portable loops, bit for bit:
+// rounded Gaussian taps (coefficients beyond 16-bit lanes included) and exact kernels in 16-bit
+// lanes into every output depth, over widths below, at and past one vector, every channel count
+// and border, and views into larger images on both sides.
+TEST(Filter, HandWrittenKernelsMatchThePortableLoops) {
+  struct Case {
+    std::vector<double> kx, ky;
+    int ddepth;
+    double delta;
+    bool rounded;
+  };
+  auto gaussian = [](int size, double sigma) { return ovix::detail::kernel_values(ovix::get_gaussian_kernel(size, sigma), "test"); };
+  auto scaled = [](std::vector<double> v, double s) {
+    for (double& x : v) x *= s;
+    return v;
+  };
+  const Case cases[] = {
+      {gaussian(5, 1.1), gaussian(5, 1.1), -1, 0, true},
+      {gaussian(3, 0.5), gaussian(3, 0.5), -1, 0, true},  // middle taps beyond 2^15
+      {gaussian(7, 2), gaussian(3, 0.6), -1, 0, true},
+      {{1}, gaussian(9, 3), -1, 0, true},                  // a lone tap of one
+      {gaussian(15, 4), gaussian(1, 0), -1, 0, true},
+      {gaussian(15, 4), gaussian(15, 4), -1, 0, true},
+      {gaussian(17, 5), gaussian(3, 0.8), -1, 0, true},    // more pairs than the one-pass kernels take
+      {{-1, 0, 1}, {1, 2, 1}, OV_16S, 0, false},           // sobel dx
+      {{1, 2, 1}, {-1, 0, 1}, OV_16S, 0, false},           // sobel dy
+      {{-3, 0, 3}, {3, 10, 3}, OV_16S, 0, false},          // scharr
+      {{1, -2, 1}, {1, 4, 6, 4, 1}, OV_16S, 0, false},
+      {{-1, 0, 1}, {1, 2, 1}, OV_8U, 0, false},            // saturating stores
+      {{-1, 0, 1}, {1, 2, 1}, OV_8S, 0, false},
+      {{-1, 0, 1}, {1, 2, 1}, OV_16U, 0, false},
+      {{-1, 0, 1}, {1, 2, 1}, OV_32S, 0, false},
+      {{-1, 0, 1}, {1, 2, 1}, OV_32F, 0.5, false},
+      {scaled({-1, 0, 1}, 0.25), {1, 2, 1}, OV_8U, 3, false},  // rounded shifts, ties to even
+      {scaled({-1, 0, 1}, 0.125), {1, 2, 1}, OV_16S, -2, false},
+      {scaled({-1, 0, 1}, 0.125), {1, 2, 1}, OV_32F, 1, false},
+      {{0.25, 0.5, 0.25}, {0.0625, 0.25, 0.375, 0.25, 0.0625}, -1, 0, false},
+      {{1, 2, 3, 4, 5}, {1, 1}, OV_16S, 0, false},         // asymmetric, even
+  };
+  const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(33, 5), Size(70, 9)};
+  for (const Case& c : cases) {
+    for (int type : {OV_8UC1, OV_8UC3, OV_8UC4, OV_8SC1, OV_8SC2}) {
+      if (c.rounded && c.ddepth != -1) continue;
+      for (Size shape : shapes) {
+        // the image is a view inside a larger one, and so is the output
+        const Mat whole = full_range(shape.height + 4, shape.width + 7, type, static_cast<unsigned>(shape.width + type));
+        const Mat src(whole, ovix::Rect(3, 2, shape.width, shape.height));
+        for (ovix::BorderTypes border : kExtending) {
+          ovix::detail::SeparableSpec spec;
+          spec.kx = c.kx;
+          spec.ky = c.ky;
+          spec.delta = c.delta;
+          spec.border = border;
+          spec.rounded_smoothing = c.rounded;
+          const int depth = c.ddepth < 0 ? src.depth() : c.ddepth;
+          Mat canvas(shape.height + 2, shape.width + 5, OV_MAKETYPE(depth, src.channels()), ovix::Scalar::all(7));
+          Mat fast(canvas, ovix::Rect(4, 1, shape.width, shape.height)), portable;
+          ovix::detail::separable_filter(src, fast, c.ddepth, spec, "test");
+          spec.hand_written = false;
+          ovix::detail::separable_filter(src, portable, c.ddepth, spec, "test");
+          ASSERT_EQ(fast.data, canvas.ptr(1) + 4 * canvas.elem_size());  // written in place
+          const size_t bytes = static_cast<size_t>(shape.width) * fast.elem_size();
+          for (int y = 0; y < shape.height; ++y)
+            ASSERT_EQ(0, std::memcmp(fast.ptr(y), portable.ptr(y), bytes))
+                << "kernel " << c.kx.size() << "x" << c.ky.size() << " depth " << depth << " type " << type
+                << " image " << shape.width << "x" << shape.height << " border " << border << " row " << y;
+        }
+      }
+    }
+  }
+}
+
+// Box sums of 8-bit images in 16-bit lanes by the hand-written kernels against the portable
+// loops, bit for bit: means of narrow and wide windows, sums of squares, window sums kept whole.
+TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
+  struct Case {
+    Size k;
+    int ddepth;
+    bool normalize, squares;
+  };
+  const Case cases[] = {
+      {Size(5, 5), -1, true, false},  {Size(1, 1), -1, true, false},   {Size(3, 1), -1, true, false},
+      {Size(2, 4), -1, true, false},  {Size(11, 3), -1, true, false},  {Size(17, 1), -1, true, false},
+      {Size(3, 3), OV_8U, true, true}, {Size(4, 6), OV_16S, false, false}, {Size(7, 7), OV_8S, true, false},
+      // window sums beyond 2^15, below 2^16
+      {Size(15, 15), -1, true, false}, {Size(16, 16), -1, true, false}, {Size(9, 20), OV_16U, true, false},
+      {Size(1, 128), -1, true, false}, {Size(15, 15), OV_32S, true, false},
+  };
+  const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(45, 19)};
+  for (const Case& c : cases) {
+    for (int type : {OV_8UC1, OV_8UC3, OV_8UC4, OV_8SC1}) {
+      for (Size shape : shapes) {
+        const Mat whole = full_range(shape.height + 3, shape.width + 6, type, static_cast<unsigned>(shape.area() + type));
+        const Mat src(whole, ovix::Rect(2, 1, shape.width, shape.height));
+        for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                         ovix::kBorderReflect101}) {
+          Mat fast, portable;
+          ovix::detail::box_sums(src, fast, c.ddepth, c.k, Point(-1, -1), c.normalize, border, c.squares, "test", true);
+          ovix::detail::box_sums(src, portable, c.ddepth, c.k, Point(-1, -1), c.normalize, border, c.squares, "test", false);
+          const size_t bytes = static_cast<size_t>(shape.width) * fast.elem_size();
+          for (int y = 0; y < shape.height; ++y)
+            ASSERT_EQ(0, std::memcmp(fast.ptr(y), portable.ptr(y), bytes))
+                << "window " << c.k.width << "x" << c.k.height << " type " << type << " image " << shape.width << "x"
+                << shape.height << " border " << border << " row " << y;
+        }
+      }
+    }
+  }
+}
+
+// Gaussian smoothing of 8-bit images against the exact double sums of its kernel: within a few
+// hundredths of a level of them beyond the rounding (each intermediate sum rounds down, the
+// final rounding adds their mean loss back), in every channel, border and depth.
+TEST(Filter, GaussianOfBytesStaysNearTheExactMeans) {
+  struct Case {
+    Size k;
+    double sx, sy;
+  };
+  const Case cases[] = {{Size(3, 3), 0, 0}, {Size(5, 5), 1.1, 0}, {Size(7, 3), 2, 0.6}, {Size(1, 9), 0, 3},
+                        {Size(15, 15), 4, 4}, {Size(31, 5), 8, 1}};
+  for (int type : {OV_8UC1, OV_8UC3, OV_8SC1}) {
+    for (const Case& c : cases) {
+      const Mat src = full_range(21, 43, type, static_cast<unsigned>(c.k.width + type));
+      const std::vector<double> kx = ovix::detail::kernel_values(ovix::get_gaussian_kernel(c.k.width, c.sx), "test");
+      const std::vector<double> ky =
+          ovix::detail::kernel_values(ovix::get_gaussian_kernel(c.k.height, c.sy > 0 ? c.sy : c.sx), "test");
+      std::vector<double> k;
+      for (double a : ky)
+        for (double b : kx) k.push_back(a * b);
+      const double slack = 0.03 + 0.004 * std::max(c.k.width, c.k.height);
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                       ovix::kBorderReflect101}) {
+        Mat d;
+        ovix::gaussian_blur(src, d, c.k, c.sx, c.sy, border);
+        const std::vector<double> exact = reference(src, k, c.k.height, c.k.width, Point(c.k.width / 2, c.k.height / 2), 0, border);
+        for (int y = 0; y < src.rows; ++y)
+          for (int i = 0; i < src.cols * src.channels(); ++i)
+            ASSERT_LE(std::abs(at(d, y, i) - exact[static_cast<size_t>(y * src.cols * src.channels() + i)]), 0.5 + slack)
+                << "type " << type << " kernel " << c.k.width << "x" << c.k.height << " border " << border << " at "
+                << y << "," << i;
+      }
+    }
+  }
 }
 
 // Every integer path (8-bit smoothing, derivatives, box sums) splits rows into bands freely.

@@ -2,6 +2,10 @@
 // window size.  Sums of 8- and 16-bit data are exact integers in 16- or 32-bit lanes, whichever
 // holds every window sum: a running sum down the columns read straight from the source rows,
 // then the window sums along one padded row of column sums, and one rounding of the exact mean.
+// Hand-written AVX2 kernels take the 16-bit lanes of 8-bit data where the CPU has them, with the
+// portable loops' results bit for bit, and also the windows of unsigned bytes whose sums only fit
+// unsigned 16-bit lanes (which the portable loops keep in 32-bit ones); their window sums add
+// the taps, at most 257 of them.
 // Other sums are kept in double, over rows cut into fixed chunks whatever the thread count, so
 // their results are reproducible.
 
@@ -15,6 +19,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/avx2_lanes.h"
 #include "detail/linear.h"
 #include "ovix/imgproc/filter.h"
 
@@ -165,28 +170,161 @@ OVIX_CPU_CLONES void store_mean(const W* __restrict sums, D* __restrict out, siz
   for (size_t x = 0; x < n; ++x) out[x] = mean_of<D>(static_cast<int32_t>(sums[x]), mean);
 }
 
+// The rounded mean of a window sum held modulo 2^16 (mean.sixteen): window_means' arithmetic.
+template <class D>
+inline D mean16_of(uint16_t sum, const MeanByMultiplication& mean) {
+  const uint16_t t = static_cast<uint16_t>(2 * static_cast<uint16_t>(sum - static_cast<uint16_t>(mean.lowest)) +
+                                           static_cast<uint16_t>(mean.area));
+  uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(t) * mean.multiplier16) >> 16) >>
+                                     mean.shift16);
+  const int16_t offset = static_cast<int16_t>(mean.offset);
+  q = static_cast<uint16_t>(q - ((t == static_cast<uint16_t>(q * static_cast<uint16_t>(2 * mean.area)) ? 1 : 0) &
+                                 (q + offset)));
+  int16_t r = static_cast<int16_t>(static_cast<int16_t>(q) + offset);
+  r = std::max(r, static_cast<int16_t>(std::numeric_limits<D>::min()));
+  r = std::min(r, static_cast<int16_t>(std::numeric_limits<D>::max()));
+  return static_cast<D>(r);
+}
+
 // The window sums of N taps along a padded row (taps `step` elements apart) and their means, in
 // one sweep and in 16-bit lanes: the narrow windows of 8-bit images.  Sums, differences and
 // products wrap modulo 2^16, which leaves every true value below 2^16 as it is.
 template <int N, class D>
 OVIX_CPU_CLONES void window_means(const int16_t* __restrict pad, D* __restrict out, size_t n, size_t step,
                                   MeanByMultiplication mean) {
-  const uint16_t lowest = static_cast<uint16_t>(mean.lowest), area = static_cast<uint16_t>(mean.area);
-  const uint16_t d = static_cast<uint16_t>(2 * mean.area), m = mean.multiplier16;
-  const int shift = mean.shift16;
-  const int16_t offset = static_cast<int16_t>(mean.offset);
   for (size_t x = 0; x < n; ++x) {
     uint16_t sum = 0;
     for (int j = 0; j < N; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
-    const uint16_t t = static_cast<uint16_t>(2 * static_cast<uint16_t>(sum - lowest) + area);
-    uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(t) * m) >> 16) >> shift);
-    q = static_cast<uint16_t>(q - ((t == static_cast<uint16_t>(q * d) ? 1 : 0) & (q + offset)));
-    int16_t r = static_cast<int16_t>(static_cast<int16_t>(q) + offset);
-    r = std::max(r, static_cast<int16_t>(std::numeric_limits<D>::min()));
-    r = std::min(r, static_cast<int16_t>(std::numeric_limits<D>::max()));
-    out[x] = static_cast<D>(r);
+    out[x] = mean16_of<D>(sum, mean);
   }
 }
+
+#if defined(__x86_64__)
+// ---- Hand-written AVX2 kernels of the 16-bit lanes: the same wrapping arithmetic as the loops
+// above, so the same results, for any window width.
+
+// v += add - sub, modulo 2^16 (sums of squares of bytes never fit 16-bit lanes).
+template <class S>
+__attribute__((target("avx2"))) void slide_columns_avx2(int16_t* v, const S* add, const S* sub, size_t n) {
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m256i a = detail::avx2::widen_bytes(add + x), b = detail::avx2::widen_bytes(sub + x);
+    __m256i* p = reinterpret_cast<__m256i*>(v + x);
+    _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), _mm256_sub_epi16(a, b)));
+  }
+  for (; x < n; ++x) v[x] = static_cast<int16_t>(v[x] + add[x] - sub[x]);
+}
+
+// The means of the windows of kw taps along a padded row of column sums (mean.sixteen); N > 0
+// fixes kw to N.
+template <int N, class D>
+__attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+                                                       const MeanByMultiplication& mean) {
+  if constexpr (N > 0) kw = N;
+  const __m256i lowest = _mm256_set1_epi16(static_cast<int16_t>(mean.lowest));
+  const __m256i area = _mm256_set1_epi16(static_cast<int16_t>(mean.area));
+  const __m256i d = _mm256_set1_epi16(static_cast<int16_t>(2 * mean.area));
+  const __m256i m = _mm256_set1_epi16(static_cast<int16_t>(mean.multiplier16));
+  const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(mean.offset)), one = _mm256_set1_epi16(1);
+  const __m128i shift = _mm_cvtsi32_si128(mean.shift16);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const int16_t* p = pad + x;
+    __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    for (int j = 1; j < kw; ++j)
+      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
+    const __m256i t = _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sum, lowest), 1), area);
+    __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(t, m), shift);
+    const __m256i tie = _mm256_cmpeq_epi16(t, _mm256_mullo_epi16(q, d));
+    q = _mm256_sub_epi16(q, _mm256_and_si256(tie, _mm256_and_si256(_mm256_add_epi16(q, offset), one)));
+    detail::avx2::store_words<D>(out + x, _mm256_add_epi16(q, offset));
+  }
+  for (; x < n; ++x) {
+    uint16_t sum = 0;
+    for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    out[x] = mean16_of<D>(sum, mean);
+  }
+}
+// The means of windows whose sums of 8-bit data lie in [0, 2^16): the sums modulo 2^16 in 16-bit
+// lanes are the sums themselves, and the means are mean_of's, in 32-bit lanes (mean.shift < 32).
+template <class D>
+__attribute__((target("avx2"))) void wide_window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+                                                            const MeanByMultiplication& mean) {
+  const __m256i lowest = _mm256_set1_epi32(static_cast<int32_t>(mean.lowest));
+  const __m256i area = _mm256_set1_epi32(static_cast<int32_t>(mean.area));
+  const __m256i d = _mm256_set1_epi32(static_cast<int32_t>(2 * mean.area));
+  const __m256i m = _mm256_set1_epi32(static_cast<int32_t>(mean.multiplier));
+  const __m256i offset = _mm256_set1_epi32(static_cast<int32_t>(mean.offset)), one = _mm256_set1_epi32(1);
+  const __m128i shift = _mm_cvtsi32_si128(mean.shift);
+  __m256i r[2];
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const int16_t* p = pad + x;
+    __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    for (int j = 1; j < kw; ++j)
+      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
+    for (int h = 0; h < 2; ++h) {
+      const __m256i s32 = _mm256_cvtepu16_epi32(h == 0 ? _mm256_castsi256_si128(sum) : _mm256_extracti128_si256(sum, 1));
+      const __m256i t = _mm256_add_epi32(_mm256_slli_epi32(_mm256_sub_epi32(s32, lowest), 1), area);
+      __m256i q = _mm256_srl_epi32(_mm256_mullo_epi32(t, m), shift);
+      const __m256i tie = _mm256_cmpeq_epi32(t, _mm256_mullo_epi32(q, d));
+      q = _mm256_sub_epi32(q, _mm256_and_si256(tie, _mm256_and_si256(_mm256_add_epi32(q, offset), one)));
+      r[h] = _mm256_add_epi32(q, offset);
+    }
+    detail::avx2::store_dwords<D>(out + x, r[0], r[1]);
+  }
+  for (; x < n; ++x) {
+    uint16_t sum = 0;
+    for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    out[x] = mean_of<D>(static_cast<int32_t>(sum), mean);
+  }
+}
+
+// The same windows times scale, rounded as store_scaled rounds them: the product in double, rint
+// (the current rounding mode, to nearest even), then saturated.
+template <class D>
+__attribute__((target("avx2"))) void wide_window_scaled_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+                                                             double scale) {
+  const __m256d k = _mm256_set1_pd(scale);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const int16_t* p = pad + x;
+    __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    for (int j = 1; j < kw; ++j)
+      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
+    __m128i q[4];
+    for (int h = 0; h < 4; ++h) {
+      const __m128i words = h < 2 ? _mm256_castsi256_si128(sum) : _mm256_extracti128_si256(sum, 1);
+      const __m128i s32 = _mm_cvtepu16_epi32(h % 2 == 0 ? words : _mm_unpackhi_epi64(words, words));
+      const __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(s32), k);
+      q[h] = _mm256_cvttpd_epi32(_mm256_round_pd(v, _MM_FROUND_CUR_DIRECTION));
+    }
+    detail::avx2::store_dwords<D>(out + x, _mm256_set_m128i(q[1], q[0]), _mm256_set_m128i(q[3], q[2]));
+  }
+  for (; x < n; ++x) {
+    uint16_t sum = 0;
+    for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
+    out[x] = detail::round_to<D>(static_cast<double>(sum) * scale);
+  }
+}
+
+template <class D>
+using WindowMeansFn = void (*)(const int16_t*, D*, size_t, size_t, int, const MeanByMultiplication&);
+
+template <class D>
+WindowMeansFn<D> window_means_fn(int kw) {
+  switch (kw) {
+    case 2: return &window_means_avx2<2, D>;
+    case 3: return &window_means_avx2<3, D>;
+    case 4: return &window_means_avx2<4, D>;
+    case 5: return &window_means_avx2<5, D>;
+    case 6: return &window_means_avx2<6, D>;
+    case 7: return &window_means_avx2<7, D>;
+    case 8: return &window_means_avx2<8, D>;
+    default: return &window_means_avx2<0, D>;
+  }
+}
+#endif
 
 // True when window_means took the row.
 template <class W, class D>
@@ -209,9 +347,11 @@ bool narrow_window_means(const W* pad, D* out, size_t n, size_t step, int kw, co
 }
 
 // Exact window sums of 8- and 16-bit integers in lanes of W, rounded into D.
+// `wide`: unsigned 8-bit windows whose sums only fit unsigned 16-bit lanes, by the hand-written
+// kernels alone; false, with nothing written, when they cannot take them.
 template <class S, class D, class W>
-void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const detail::BorderMap& ymap, int kw, int kh,
-                 double scale, bool squares) {
+bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const detail::BorderMap& ymap, int kw, int kh,
+                 double scale, bool squares, bool hand_written, bool wide = false) {
   const int cn = s.channels();
   const size_t width = static_cast<size_t>(s.cols) * static_cast<size_t>(cn);
   const int64_t lo = squares ? 0 : std::numeric_limits<S>::min();
@@ -223,10 +363,23 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     const bool signed_squares = squares && std::is_signed_v<S>;  // (-128)^2 lies above max^2
     multiply = !signed_squares && mean.plan(lo * area, (hi - lo) * area, scale == 1.0 ? 1 : area, scale);
   }
+  constexpr bool words = std::is_same_v<W, int16_t> && sizeof(S) == 1;
+  const bool avx2 = words && !squares && hand_written && detail::avx2_kernels_available();
+  const bool wide_means = multiply && mean.shift < 32;
+  if (wide && !(avx2 && std::is_unsigned_v<S> && std::is_integral_v<D> && sizeof(D) <= 4)) return false;
   const std::vector<S> zeros(width, S(0));
   auto source_row = [&](int k) {
     const int sy = ymap[k];
     return sy < 0 ? zeros.data() : reinterpret_cast<const S*>(s.data + static_cast<size_t>(sy) * s.step.p[0]);
+  };
+  // The hand-written kernels of 16-bit lanes, for 8-bit data.
+  auto slide = [&](W* v, const S* add, const S* sub) {
+#if defined(__x86_64__)
+    if constexpr (words) {
+      if (avx2) return slide_columns_avx2<S>(v, add, sub, width);
+    }
+#endif
+    slide_columns<S, W>(v, add, sub, width, squares);
   };
   auto band = [&](int y0, int y1) {
     std::vector<W> padded(xmap.map.size() * static_cast<size_t>(cn)), sums(width);
@@ -234,12 +387,30 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     for (int y = y0; y < y1; ++y) {
       if (y == y0) {
         std::fill(columns, columns + width, W(0));
-        for (int k = 0; k < kh; ++k) slide_columns<S, W>(columns, source_row(y0 + k), zeros.data(), width, squares);
+        for (int k = 0; k < kh; ++k) slide(columns, source_row(y0 + k), zeros.data());
       } else {
-        slide_columns<S, W>(columns, source_row(y + kh - 1), source_row(y - 1), width, squares);
+        slide(columns, source_row(y + kh - 1), source_row(y - 1));
       }
       detail::fill_margins(padded.data(), xmap, cn, W(0));
       D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+#if defined(__x86_64__)
+      if constexpr (words && std::is_integral_v<D> && sizeof(D) <= 4) {
+        if (wide) {
+          if (wide_means) {
+            wide_window_means_avx2<D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          } else {
+            wide_window_scaled_avx2<D>(padded.data(), out, width, static_cast<size_t>(cn), kw, scale);
+          }
+          continue;
+        }
+      }
+      if constexpr (words && sizeof(D) == 1) {
+        if (avx2 && multiply && mean.sixteen) {
+          window_means_fn<D>(kw)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          continue;
+        }
+      }
+#endif
       if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
         if (multiply && narrow_window_means<W, D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean)) continue;
       }
@@ -254,10 +425,15 @@ void integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     }
   };
   detail::run_row_bands(s.rows, width * (sizeof(S) * 2 + sizeof(W) * 3), detail::RowBandFn(band));
+  return true;
 }
 
+}  // namespace
+
+namespace detail {
+
 void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize, BorderTypes border_type,
-              bool squares, const char* func) {
+              bool squares, const char* func, bool hand_written) {
   if ((border_type & ~kBorderIsolated) == kBorderWrap) detail::throw_arguments_error("kBorderWrap is not supported", func);
   if (src.empty() || src.dims > 2) detail::throw_arguments_error("the source must be a non-empty image", func);
   if (ksize.width <= 0 || ksize.height <= 0) detail::throw_arguments_error("ksize must be positive", func);
@@ -291,12 +467,16 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
       if constexpr (sizeof(S) <= 2 && std::is_integral_v<S>) {
         if constexpr (sizeof(S) == 1) {  // the sums of 16-bit data never fit 16-bit lanes
           if (short_sums) {
-            integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
+            integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written);
             return;
           }
+          // wider windows of 8-bit data whose column sums fit 16-bit lanes and window sums 2^16
+          if (!squares && widest_sum < 65536.0 && kh * 255 < 32768 &&
+              integer_box<S, D, int16_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written, true))
+            return;
         }
         if (int_sums) {
-          integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares);
+          integer_box<S, D, int32_t>(s, dst, xmap, ymap, kw, kh, scale, squares, hand_written);
           return;
         }
       }
@@ -330,16 +510,16 @@ void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bo
   });
 }
 
-}  // namespace
+}  // namespace detail
 
 void box_filter(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize,
                 BorderTypes border_type) {
-  box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, false, "ovix::box_filter");
+  detail::box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, false, "ovix::box_filter");
 }
 
 void sqr_box_filter(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize,
                     BorderTypes border_type) {
-  box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, true, "ovix::sqr_box_filter");
+  detail::box_sums(src, dst, ddepth, ksize, anchor, normalize, border_type, true, "ovix::sqr_box_filter");
 }
 
 }  // namespace ovix

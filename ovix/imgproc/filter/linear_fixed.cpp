@@ -2,13 +2,14 @@
 //
 // Each coefficient is an integer times a power of two: exactly so for derivative kernels and
 // kernels of halves, quarters, ...; for Gaussian smoothing of 8-bit images the taps are rounded
-// (2^-16 steps down the columns, 2^-15 along the rows, each axis summing to exactly one, so
-// that flat areas stay flat) and the column sums rounded to 2^-8, which keeps the means within
-// about 0.01 of the exact ones.  Every intermediate sum is then an integer, held in 16-bit lanes
-// when its bound allows and in 32-bit lanes otherwise, and the output is the sum shifted back
-// with rounding to nearest, ties to even.  The exact kernels are taken only where the float
-// engine's sums are exact too (every bound below 2^24), so both give the same results bit for
-// bit.
+// to 2^-16 steps, each axis summing to exactly one so that flat areas stay flat, and run in
+// 16-bit lanes (the smoothing section below; kernels longer than kSmoothingTaps take 2^-15 steps
+// along the rows and column sums rounded to 2^-8 in 32-bit lanes).  Every intermediate sum of
+// the exact kernels is an integer, held in 16-bit lanes when its bound allows and in 32-bit
+// lanes otherwise, and the output is the sum shifted back with rounding to nearest, ties to
+// even.  The exact kernels are taken only where the float engine's sums are exact too (every
+// bound below 2^24), so both give the same results bit for bit.  Hand-written AVX2 kernels
+// take the 8-bit cases where the CPU has them, with the portable loops' results bit for bit.
 //
 // The column pass comes first: it reads the kernel's rows straight from the source (a ring of
 // rows that stays in the first-level cache), and the row pass then runs on one padded row of
@@ -26,6 +27,7 @@
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/parallel.h"
+#include "detail/avx2_lanes.h"
 #include "detail/linear.h"
 
 namespace ovix {
@@ -237,6 +239,9 @@ OVIX_CPU_CLONES void store_shifted(const W* __restrict v, D* __restrict out, siz
 
 // The coefficients as integers over 2^shift, the smallest shift (up to 24) that makes every one
 // whole; false when there is none.
+// The longest kernels of the 16-bit smoothing, whose rounding losses grow with the taps.
+constexpr size_t kSmoothingTaps = 31;
+
 bool exact_integers(const std::vector<double>& k, std::vector<int64_t>& out, int& shift) {
   for (shift = 0; shift <= 24; ++shift) {
     bool whole = true;
@@ -283,6 +288,7 @@ int64_t abs_sum(const std::vector<int64_t>& k) {
 
 struct FixedPlan {
   std::vector<int64_t> kx, ky;
+  bool smoothing = false;  // rounded taps of 2^-16 for the 16-bit smoothing below (kx, ky)
   int shift = 0;          // of the results
   int column_drop = 0;    // bits dropped from the column sums (rounded)
   int64_t delta = 0;
@@ -297,10 +303,16 @@ bool plan_fixed(const Mat& src, int ddepth, const SeparableSpec& spec, FixedPlan
   int sx = 0, sy = 0;
   int64_t limit = int64_t{1} << 24;  // the float engine's sums are exact below it
   if (!exact_integers(spec.kx, plan.kx, sx) || !exact_integers(spec.ky, plan.ky, sy)) {
-    // Rounded taps: 2^-16 steps down the columns, whose sums are rounded to 2^-8 before the
-    // 2^-15 steps along the rows, so that every sum fits 32-bit lanes.  The results stay within
-    // 0.01 of the exact means; taken for 8-bit smoothing only.
+    // Rounded taps, for 8-bit smoothing only: kernels of up to kSmoothingTaps taps run in
+    // 16-bit lanes (see below); longer ones take 2^-16 steps down the columns, whose sums are
+    // rounded to 2^-8 before the 2^-15 steps along the rows, so that every sum fits 32-bit lanes,
+    // and stay within 0.01 of the exact means.
     if (!spec.rounded_smoothing || (sd != OV_8U && sd != OV_8S) || ddepth != sd) return false;
+    if (spec.kx.size() <= kSmoothingTaps && spec.ky.size() <= kSmoothingTaps && spec.delta == 0 &&
+        round_smoothing_taps(spec.kx, 16, plan.kx) && round_smoothing_taps(spec.ky, 16, plan.ky)) {
+      plan.smoothing = true;
+      return true;
+    }
     if (!round_smoothing_taps(spec.kx, 15, plan.kx) || !round_smoothing_taps(spec.ky, 16, plan.ky)) return false;
     sx = 15;
     sy = 16;
@@ -320,11 +332,469 @@ bool plan_fixed(const Mat& src, int ddepth, const SeparableSpec& spec, FixedPlan
   return true;
 }
 
+// ---- Hand-written AVX2 kernels for exact kernels of 8-bit data in 16-bit lanes (derivatives,
+// binomial smoothing): the same sums as the int16_t sweeps above, modulo 2^16 whatever the order
+// of the additions, and the same rounding shifts, so the same results bit for bit.
+
+// A tap: coefficient c (modulo 2^16) on kernel row (or column) a.
+struct WordTap {
+  int a;
+  int16_t c;
+};
+
+std::vector<WordTap> word_taps(const std::vector<int64_t>& k) {
+  std::vector<WordTap> taps;
+  for (size_t i = 0; i < k.size(); ++i)
+    if (k[i] != 0) taps.push_back({static_cast<int>(i), static_cast<int16_t>(static_cast<uint16_t>(k[i] & 0xffff))});
+  return taps;
+}
+
+#if defined(__x86_64__)
+
+// (s + below_half + ((s >> shift) & odd)) >> shift in 32-bit lanes: RoundShifted without the
+// saturation, which the stores do.
+struct LaneRounding {
+  __m256i below_half, odd;
+  __m128i shift;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i round_lanes(__m256i s, const LaneRounding& r) {
+  const __m256i odd = _mm256_and_si256(_mm256_sra_epi32(s, r.shift), r.odd);
+  return _mm256_sra_epi32(_mm256_add_epi32(_mm256_add_epi32(s, r.below_half), odd), r.shift);
+}
+
+__attribute__((target("avx2"), always_inline)) inline LaneRounding lane_rounding(int shift) {
+  LaneRounding r;
+  r.below_half = _mm256_set1_epi32(shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0);
+  r.odd = _mm256_set1_epi32(shift > 0 ? 1 : 0);
+  r.shift = _mm_cvtsi32_si128(shift);
+  return r;
+}
+
+template <class E>
+__attribute__((target("avx2"), always_inline)) inline __m256i load_words(const E* p) {
+  if constexpr (sizeof(E) == 1) {
+    return avx2::widen_bytes(p);
+  } else {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+}
+
+// sum of c[t] * p[t][x .. x + 16) modulo 2^16, for T taps (T = 0: count taps).
+template <int T, class E>
+__attribute__((target("avx2"), always_inline)) inline __m256i word_sum(const E* const* p, const __m256i* c,
+                                                                       size_t count, size_t x) {
+  __m256i acc = _mm256_mullo_epi16(load_words(p[0] + x), c[0]);
+  const size_t n = T > 0 ? static_cast<size_t>(T) : count;
+  for (size_t t = 1; t < n; ++t) acc = _mm256_add_epi16(acc, _mm256_mullo_epi16(load_words(p[t] + x), c[t]));
+  return acc;
+}
+
+template <class E>
+int16_t word_sum_at(const E* const* p, const int16_t* c, size_t count, size_t x) {
+  uint16_t v = 0;
+  for (size_t t = 0; t < count; ++t)
+    v = static_cast<uint16_t>(v + static_cast<uint32_t>(static_cast<uint16_t>(c[t])) * static_cast<uint16_t>(p[t][x]));
+  return static_cast<int16_t>(v);
+}
+
+// out[x] = sum of c[t] * rows[t][x] in 16-bit lanes (count >= 1; T > 0 fixes it).
+template <int T, class S>
+__attribute__((target("avx2"))) void column_words(const S* const* rows, const int16_t* c, size_t count, int16_t* out,
+                                                  size_t n) {
+  constexpr size_t kMax = 16;
+  __m256i k[kMax];
+  for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), word_sum<T>(rows, k, count, x));
+  for (; x < n; ++x) out[x] = word_sum_at(rows, c, count, x);
+}
+
+// out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row.
+template <int T, class D>
+__attribute__((target("avx2"))) void row_words(const int16_t* const* taps, const int16_t* c, size_t count,
+                                               int32_t delta, int shift, D* out, size_t n) {
+  constexpr size_t kMax = 16;
+  __m256i k[kMax];
+  for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
+  const bool plain = delta == 0 && shift == 0 && !std::is_floating_point_v<D>;
+  const LaneRounding rounding = lane_rounding(shift);
+  const __m256i vdelta = _mm256_set1_epi32(delta);
+  const float unit_scalar = std::ldexp(1.0f, -shift);
+  const __m256 unit = _mm256_set1_ps(unit_scalar);
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m256i acc = word_sum<T>(taps, k, count, x);
+    if (plain) {
+      if constexpr (!std::is_floating_point_v<D>) avx2::store_words<D>(out + x, acc);
+      continue;
+    }
+    const __m256i s0 = _mm256_add_epi32(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(acc)), vdelta);
+    const __m256i s1 = _mm256_add_epi32(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(acc, 1)), vdelta);
+    if constexpr (std::is_floating_point_v<D>) {
+      _mm256_storeu_ps(out + x, _mm256_mul_ps(_mm256_cvtepi32_ps(s0), unit));
+      _mm256_storeu_ps(out + x + 8, _mm256_mul_ps(_mm256_cvtepi32_ps(s1), unit));
+    } else {
+      avx2::store_dwords<D>(out + x, round_lanes(s0, rounding), round_lanes(s1, rounding));
+    }
+  }
+  const RoundShifted<D> round(delta, shift);
+  for (; x < n; ++x) {
+    const int32_t v = word_sum_at(taps, c, count, x);
+    if constexpr (std::is_floating_point_v<D>) {
+      out[x] = static_cast<D>(static_cast<float>(v + delta) * unit_scalar);
+    } else {
+      out[x] = round(v);
+    }
+  }
+}
+
+#endif  // __x86_64__
+
+// The exact 8-bit filter in 16-bit lanes with the AVX2 kernels; false when they do not apply.
+template <class S, class W, class D>
+bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const BorderMap& xmap, const BorderMap& ymap) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(S) != 1 || !std::is_same_v<W, int16_t>) {
+    return false;
+  } else {
+    const std::vector<WordTap> column_taps = word_taps(plan.ky), row_taps = word_taps(plan.kx);
+    if (plan.column_drop != 0 || column_taps.empty() || row_taps.empty() || column_taps.size() > 16 ||
+        row_taps.size() > 16)
+      return false;
+    const size_t cn = static_cast<size_t>(src.channels());
+    const size_t width = static_cast<size_t>(src.cols) * cn;
+    const std::vector<S> zeros(width, S(0));  // a constant border row
+    std::vector<int16_t> cy, cx;
+    for (const WordTap& t : column_taps) cy.push_back(t.c);
+    for (const WordTap& t : row_taps) cx.push_back(t.c);
+    using ColumnFn = void (*)(const S* const*, const int16_t*, size_t, int16_t*, size_t);
+    using RowFn = void (*)(const int16_t* const*, const int16_t*, size_t, int32_t, int, D*, size_t);
+    auto column_kernel = [](size_t count) -> ColumnFn {
+      switch (count) {
+        case 1: return &column_words<1, S>;
+        case 2: return &column_words<2, S>;
+        case 3: return &column_words<3, S>;
+        case 4: return &column_words<4, S>;
+        case 5: return &column_words<5, S>;
+        default: return &column_words<0, S>;
+      }
+    };
+    auto row_kernel = [](size_t count) -> RowFn {
+      switch (count) {
+        case 1: return &row_words<1, D>;
+        case 2: return &row_words<2, D>;
+        case 3: return &row_words<3, D>;
+        case 4: return &row_words<4, D>;
+        case 5: return &row_words<5, D>;
+        default: return &row_words<0, D>;
+      }
+    };
+    const ColumnFn columns = column_kernel(cy.size());
+    const RowFn along_rows = row_kernel(cx.size());
+
+    auto band = [&](int y0, int y1) {
+      std::vector<int16_t> padded(xmap.map.size() * cn);
+      int16_t* middle = padded.data() + static_cast<size_t>(xmap.before) * cn;
+      std::vector<const S*> rows(column_taps.size());
+      std::vector<const int16_t*> taps;
+      for (const WordTap& t : row_taps) taps.push_back(padded.data() + static_cast<size_t>(t.a) * cn);
+      for (int y = y0; y < y1; ++y) {
+        for (size_t t = 0; t < rows.size(); ++t) {
+          const int sy = ymap[y + column_taps[t].a];
+          rows[t] = sy < 0 ? zeros.data() : reinterpret_cast<const S*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
+        }
+        columns(rows.data(), cy.data(), cy.size(), middle, width);
+        fill_margins(padded.data(), xmap, static_cast<int>(cn), int16_t{0});
+        along_rows(taps.data(), cx.data(), cx.size(), static_cast<int32_t>(plan.delta), plan.shift,
+                   reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]), width);
+      }
+    };
+    run_row_bands(src.rows, width * (column_taps.size() + 4), RowBandFn(band));
+    return true;
+  }
+#else
+  return false;
+#endif
+}
+
+
+// ---- Smoothing of 8-bit images in 16-bit lanes.
+//
+// The taps are rounded to multiples of 2^-16 summing to one.  Down the columns each term, a pixel
+// plus its mirror in a symmetric kernel (or a pixel alone) times 128, is multiplied by its tap
+// keeping the high 16 bits of the product: the column sums come in units of 2^-7 grey levels,
+// each term rounded down.  Along the rows the same with the sum of two mirrored column sums
+// against twice their tap, or a column sum doubled against its own: the row sums come in units of
+// 2^-8.  The result adds half a level plus the mean loss of the roundings down (one unit per
+// column term, half a unit per row term) and drops the 8 bits.  No sum exceeds the exact one
+// (so every sum fits 16 bits and flat areas stay flat), and the results stay within 0.03 grey
+// levels plus 0.004 per tap of the exact means, so within one level of the exactly rounded ones
+// and equal to them but near ties (on noise, 0.3% of the pixels of a 5x5 kernel differ by one,
+// 0.8% of a 31x31 one).  Signed data is lifted by 128 and lowered back.
+
+// s * c / 2^16 rounded down, c <= 2^16.
+inline uint32_t high_product(uint32_t s, uint32_t c) { return c == 65536 ? s : (s * c) >> 16; }
+
+// A term: multiplier c on the input a (plus its mirror b, when b >= 0).
+struct SmoothTerm {
+  int a, b;
+  uint32_t c;
+};
+
+struct SmoothPlan {
+  std::vector<SmoothTerm> columns, rows;
+  uint32_t round = 128;  // added to the row sums before dropping 8 bits
+  uint16_t border = 0;   // the column sum of constant (zero) pixels
+  int lift = 0;          // 128 for signed data
+};
+
+// The terms of a kernel, mirrored pairs folded when it is symmetric.  Along the rows the
+// multiplier of a pair is twice its tap (a lone input is doubled instead), and a pair whose
+// doubled tap would not fit 16 bits stays two terms.
+std::vector<SmoothTerm> smoothing_terms(const std::vector<int64_t>& k, bool rows) {
+  const int n = static_cast<int>(k.size());
+  bool symmetric = true;
+  for (int i = 0; i < n / 2; ++i) symmetric = symmetric && k[static_cast<size_t>(i)] == k[static_cast<size_t>(n - 1 - i)];
+  std::vector<SmoothTerm> terms;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t c = static_cast<uint32_t>(k[static_cast<size_t>(i)]);
+    if (c == 0) continue;
+    const int mirror = n - 1 - i;
+    if (symmetric && mirror < i) continue;
+    if (symmetric && mirror > i && (!rows || 2 * c < 65536)) {
+      terms.push_back({i, mirror, rows ? 2 * c : c});
+    } else {
+      terms.push_back({i, -1, c});
+      if (symmetric && mirror > i) terms.push_back({mirror, -1, c});
+    }
+  }
+  return terms;
+}
+
+SmoothPlan plan_smoothing(const FixedPlan& plan, bool is_signed) {
+  SmoothPlan p;
+  p.columns = smoothing_terms(plan.ky, false);
+  p.rows = smoothing_terms(plan.kx, true);
+  uint32_t losses = 0;  // in half units of 2^-8
+  for (const SmoothTerm& t : p.columns) losses += t.c < 65536 ? 2 : 0;
+  for (const SmoothTerm& t : p.rows) losses += t.c < 65536 ? 1 : 0;
+  p.round = 128 + losses / 2;
+  p.lift = is_signed ? 128 : 0;
+  uint32_t border = 0;
+  for (const SmoothTerm& t : p.columns) border += high_product(static_cast<uint32_t>(p.lift * (t.b >= 0 ? 2 : 1)) << 7, t.c);
+  p.border = static_cast<uint16_t>(border);
+  return p;
+}
+
+// acc[x] += c * (a[x] + b[x] (+ lifts)) * 128 / 2^16, rounded down.
+template <class S>
+OVIX_CPU_CLONES void smooth_column_term(uint16_t* __restrict acc, const S* __restrict a, const S* __restrict b,
+                                        uint32_t c, int lift, size_t n) {
+  if (b != nullptr) {
+    for (size_t x = 0; x < n; ++x) {
+      const uint32_t s = static_cast<uint32_t>(a[x] + b[x] + 2 * lift) << 7;
+      acc[x] = static_cast<uint16_t>(acc[x] + high_product(s, c));
+    }
+  } else {
+    for (size_t x = 0; x < n; ++x) {
+      const uint32_t s = static_cast<uint32_t>(a[x] + lift) << 7;
+      acc[x] = static_cast<uint16_t>(acc[x] + high_product(s, c));
+    }
+  }
+}
+
+// acc[x] += c * (a[x] + b[x], or 2 a[x]) / 2^16, rounded down.
+OVIX_CPU_CLONES void smooth_row_term(uint16_t* __restrict acc, const uint16_t* a, const uint16_t* b, uint32_t c,
+                                     size_t n) {
+  if (b != nullptr) {
+    for (size_t x = 0; x < n; ++x) acc[x] = static_cast<uint16_t>(acc[x] + high_product(uint32_t{a[x]} + b[x], c));
+  } else {
+    for (size_t x = 0; x < n; ++x) acc[x] = static_cast<uint16_t>(acc[x] + high_product(uint32_t{a[x]} << 1, c));
+  }
+}
+
+template <class D>
+OVIX_CPU_CLONES void smooth_store(const uint16_t* __restrict acc, D* __restrict out, uint32_t round, int lift, size_t n) {
+  for (size_t x = 0; x < n; ++x) out[x] = static_cast<D>(static_cast<int>((acc[x] + round) >> 8) - lift);
+}
+
+#if defined(__x86_64__)
+
+// The column and row sweeps of a symmetric kernel of 2 T - 1 taps (T - 1 mirrored pairs, then the
+// middle), every multiplier below 2^16, in one pass each: the same sums as the sweeps above.
+template <int T, class S>
+__attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows, const S* const* b_rows,
+                                                         const uint32_t* c, int lift, uint16_t* out, size_t n) {
+  __m256i k[T];
+  const S* a[T];
+  const S* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_rows[t];
+    b[t] = b_rows[t];
+  }
+  const __m256i lift1 = _mm256_set1_epi16(static_cast<int16_t>(lift)), lift2 = _mm256_set1_epi16(static_cast<int16_t>(2 * lift));
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m256i acc = _mm256_setzero_si256();
+    for (int t = 0; t < T - 1; ++t) {
+      __m256i s = _mm256_add_epi16(avx2::widen_bytes(a[t] + x), avx2::widen_bytes(b[t] + x));
+      if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift2);
+      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[t]));
+    }
+    __m256i s = avx2::widen_bytes(a[T - 1] + x);
+    if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift1);
+    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[T - 1]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), acc);
+  }
+  for (; x < n; ++x) {
+    uint32_t v = 0;
+    for (int t = 0; t < T - 1; ++t) v += high_product(static_cast<uint32_t>(a[t][x] + b[t][x] + 2 * lift) << 7, c[t]);
+    v += high_product(static_cast<uint32_t>(a[T - 1][x] + lift) << 7, c[T - 1]);
+    out[x] = static_cast<uint16_t>(v);
+  }
+}
+
+// The row sums of 16 outputs from x, before rounding.
+template <int T>
+__attribute__((target("avx2"), always_inline)) inline __m256i smooth_row_sums(const uint16_t* const* a,
+                                                                              const uint16_t* const* b,
+                                                                              const __m256i* k, size_t x) {
+  __m256i acc = _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[T - 1] + x)), 1),
+                                   k[T - 1]);
+  for (int t = 0; t < T - 1; ++t) {
+    const __m256i s = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[t] + x)),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[t] + x)));
+    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(s, k[t]));
+  }
+  return acc;
+}
+
+// The lifted results of row sums in 16-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i finish_row(__m256i acc, __m256i round) {
+  return _mm256_srli_epi16(_mm256_add_epi16(acc, round), 8);
+}
+
+template <int T, class D>
+__attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_taps, const uint16_t* const* b_taps,
+                                                      const uint32_t* c, uint32_t round, int lift, D* out, size_t n) {
+  __m256i k[T];
+  const uint16_t* a[T];
+  const uint16_t* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm256_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_taps[t];
+    b[t] = b_taps[t];
+  }
+  const __m256i vround = _mm256_set1_epi16(static_cast<int16_t>(round)), vlift = _mm256_set1_epi16(static_cast<int16_t>(lift));
+  size_t x = 0;
+  for (; x + 32 <= n; x += 32) {
+    __m256i r0 = finish_row(smooth_row_sums<T>(a, b, k, x), vround), r1 = finish_row(smooth_row_sums<T>(a, b, k, x + 16), vround);
+    __m256i bytes;
+    if constexpr (std::is_signed_v<D>) {
+      bytes = _mm256_packs_epi16(_mm256_sub_epi16(r0, vlift), _mm256_sub_epi16(r1, vlift));
+    } else {
+      bytes = _mm256_packus_epi16(r0, r1);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(bytes, 0xD8));
+  }
+  for (; x + 16 <= n; x += 16)
+    avx2::store_words<D>(out + x, _mm256_sub_epi16(finish_row(smooth_row_sums<T>(a, b, k, x), vround), vlift));
+  for (; x < n; ++x) {
+    uint32_t v = 0;
+    for (int t = 0; t < T - 1; ++t) v += high_product(uint32_t{a[t][x]} + b[t][x], c[t]);
+    v += high_product(uint32_t{a[T - 1][x]} << 1, c[T - 1]);
+    out[x] = static_cast<D>(static_cast<int>(((v & 0xffff) + round) >> 8) - lift);
+  }
+}
+
+#endif  // __x86_64__
+
+// Whether a kernel's terms suit the one-pass kernels: mirrored pairs then a middle, at most 8
+// terms, every multiplier below 2^16.
+bool one_pass_terms(const std::vector<SmoothTerm>& terms) {
+  if (terms.size() < 2 || terms.size() > 8) return false;
+  for (size_t t = 0; t < terms.size(); ++t)
+    if ((t + 1 < terms.size()) != (terms[t].b >= 0) || terms[t].c >= 65536) return false;
+  return true;
+}
+
+template <class S>
+void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const SeparableSpec& spec, Point anchor) {
+  const int kw = static_cast<int>(fixed.kx.size()), kh = static_cast<int>(fixed.ky.size());
+  const BorderMap xmap(src.cols, kw, anchor.x, spec.border, "ovix::separable_filter2d");
+  const BorderMap ymap(src.rows, kh, anchor.y, spec.border, "ovix::separable_filter2d");
+  const SmoothPlan plan = plan_smoothing(fixed, std::is_signed_v<S>);
+  const size_t cn = static_cast<size_t>(src.channels());
+  const size_t width = static_cast<size_t>(src.cols) * cn;
+  const std::vector<S> zeros(width, S(0));  // a constant border row
+  const size_t nc = plan.columns.size(), nr = plan.rows.size();
+  std::vector<uint32_t> cc, rc;
+  for (const SmoothTerm& t : plan.columns) cc.push_back(t.c);
+  for (const SmoothTerm& t : plan.rows) rc.push_back(t.c);
+  using ColumnFn = void (*)(const S* const*, const S* const*, const uint32_t*, int, uint16_t*, size_t);
+  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, S*, size_t);
+  ColumnFn one_pass_columns = nullptr;
+  RowFn one_pass_rows = nullptr;
+#if defined(__x86_64__)
+  if (spec.hand_written && avx2_kernels_available() && one_pass_terms(plan.columns) && one_pass_terms(plan.rows)) {
+    static constexpr ColumnFn kColumns[] = {&smooth_columns_avx2<2, S>, &smooth_columns_avx2<3, S>,
+                                            &smooth_columns_avx2<4, S>, &smooth_columns_avx2<5, S>,
+                                            &smooth_columns_avx2<6, S>, &smooth_columns_avx2<7, S>,
+                                            &smooth_columns_avx2<8, S>};
+    static constexpr RowFn kRows[] = {&smooth_rows_avx2<2, S>, &smooth_rows_avx2<3, S>, &smooth_rows_avx2<4, S>,
+                                      &smooth_rows_avx2<5, S>, &smooth_rows_avx2<6, S>, &smooth_rows_avx2<7, S>,
+                                      &smooth_rows_avx2<8, S>};
+    one_pass_columns = kColumns[nc - 2];
+    one_pass_rows = kRows[nr - 2];
+  }
+#endif
+
+  auto band = [&](int y0, int y1) {
+    std::vector<uint16_t> padded(xmap.map.size() * cn), acc(width);
+    uint16_t* middle = padded.data() + static_cast<size_t>(xmap.before) * cn;
+    std::vector<const S*> ca(nc), cb(nc);
+    std::vector<const uint16_t*> ra(nr), rb(nr);
+    for (size_t t = 0; t < nr; ++t) {
+      ra[t] = padded.data() + static_cast<size_t>(plan.rows[t].a) * cn;
+      rb[t] = plan.rows[t].b >= 0 ? padded.data() + static_cast<size_t>(plan.rows[t].b) * cn : nullptr;
+    }
+    auto row = [&](int i) {
+      const int sy = ymap[i];
+      return sy < 0 ? zeros.data() : reinterpret_cast<const S*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
+    };
+    for (int y = y0; y < y1; ++y) {
+      for (size_t t = 0; t < nc; ++t) {
+        ca[t] = row(y + plan.columns[t].a);
+        cb[t] = plan.columns[t].b >= 0 ? row(y + plan.columns[t].b) : nullptr;
+      }
+      S* out = reinterpret_cast<S*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      if (one_pass_columns != nullptr) {
+        one_pass_columns(ca.data(), cb.data(), cc.data(), plan.lift, middle, width);
+      } else {
+        std::fill(middle, middle + width, uint16_t{0});
+        for (size_t t = 0; t < nc; ++t) smooth_column_term<S>(middle, ca[t], cb[t], cc[t], plan.lift, width);
+      }
+      fill_margins(padded.data(), xmap, static_cast<int>(cn), plan.border);
+      if (one_pass_rows != nullptr) {
+        one_pass_rows(ra.data(), rb.data(), rc.data(), plan.round, plan.lift, out, width);
+      } else {
+        std::fill(acc.begin(), acc.end(), uint16_t{0});
+        for (size_t t = 0; t < nr; ++t) smooth_row_term(acc.data(), ra[t], rb[t], rc[t], width);
+        smooth_store<S>(acc.data(), out, plan.round, plan.lift, width);
+      }
+    }
+  };
+  run_row_bands(src.rows, width * (static_cast<size_t>(kh) + 6), RowBandFn(band));
+}
+
 template <class S, class W, class D>
 void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableSpec& spec, Point anchor) {
   const int kw = static_cast<int>(plan.kx.size()), kh = static_cast<int>(plan.ky.size());
   const BorderMap xmap(src.cols, kw, anchor.x, spec.border, "ovix::separable_filter2d");
   const BorderMap ymap(src.rows, kh, anchor.y, spec.border, "ovix::separable_filter2d");
+  if (spec.hand_written && avx2_kernels_available() && run_words_avx2<S, W, D>(src, dst, plan, xmap, ymap)) return;
   const size_t cn = static_cast<size_t>(src.channels());
   const size_t width = static_cast<size_t>(src.cols) * cn;
   const Pass<S, W> columns(plan.ky, plan.column_drop);
@@ -359,6 +829,14 @@ void run_fixed(const Mat& src, Mat& dst, const FixedPlan& plan, const SeparableS
 bool separable_filter_fixed(const Mat& src, Mat& dst, const SeparableSpec& spec, Point anchor) {
   FixedPlan plan;
   if (!plan_fixed(src, dst.depth(), spec, plan)) return false;
+  if (plan.smoothing) {
+    if (src.depth() == OV_8U) {
+      run_smoothing<uint8_t>(src, dst, plan, spec, anchor);
+    } else {
+      run_smoothing<int8_t>(src, dst, plan, spec, anchor);
+    }
+    return true;
+  }
   return visit_depth(src.depth(), [&](auto stag) {
     using S = typename decltype(stag)::type;
     if constexpr (std::is_integral_v<S> && sizeof(S) <= 2) {

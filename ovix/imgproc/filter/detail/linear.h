@@ -29,12 +29,20 @@ struct SeparableSpec {
   // Smoothing kernels (non-negative, summing to 1) of 8-bit images may be rounded to integer
   // taps: results then differ from the exact sums' by at most one grey level.
   bool rounded_smoothing = false;
+  // The hand-written AVX2 kernels where the CPU has them; the tests turn them off to compare
+  // them with the portable loops, which give the same results.
+  bool hand_written = true;
 };
 void separable_filter(const Mat& src, Mat& dst, int ddepth, const SeparableSpec& spec, const char* func);
 
 // The separable filter in integer arithmetic (linear_fixed.cpp) into dst, already allocated;
 // false, with nothing written, where its integer taps cannot give the results (see there).
 bool separable_filter_fixed(const Mat& src, Mat& dst, const SeparableSpec& spec, Point anchor);
+
+// Window sums of src (of its squares when `squares`), divided by the area when normalize, into
+// ddepth (box.cpp); hand_written as in SeparableSpec.
+void box_sums(const Mat& src, Mat& dst, int ddepth, Size ksize, Point anchor, bool normalize, BorderTypes border_type,
+              bool squares, const char* func, bool hand_written = true);
 
 // Two-dimensional correlation with kernel k (rows x cols, row-major), plus delta.
 void correlate2d(const Mat& src, Mat& dst, int ddepth, const std::vector<double>& k, int krows, int kcols,
