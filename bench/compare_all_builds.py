@@ -15,9 +15,14 @@ column divides the ratio by that of the peer timed beside it (the next number on
 the `_Boost`, `_BoostAdapted` or `_BoostModel` run of a C++ `_Library` or `_Own` benchmark), which
 the two builds share, so what is left is the change of our code.
 
+A program that fails, prints nothing or runs past the time limit gives no rows; the reason goes
+to the standard error output.  With --scripts-from new (or old) both builds run that tree's Python
+benchmarks, for a benchmark whose printout changed after the old tree.
+
 The sibling compare_builds.py sets the geometry programs against Boost.Geometry instead.
 
 Usage: bench/compare_all_builds.py OLD_TREE NEW_TREE [--rounds N] [--only REGEX] [--markdown FILE]
+                                   [--timeout SECONDS] [--scripts-from old|new]
 (each tree with its build in TREE/build, built with -DCMAKE_BUILD_TYPE=Release -DMERIDEX_BUILD_BENCH=ON)
 """
 
@@ -32,13 +37,18 @@ import subprocess
 import sys
 import time
 
-# The index, among the numbers of a line, of our time where it is not the first.
-OURS_COLUMN = {"fitting_py_bench.py": 1, "measures_py_bench.py": 1}
+# The index, among the numbers of a line, of our time where it is not the first (the lines of
+# these benchmarks start with a point count or an image size).
+OURS_COLUMN = {"fitting_py_bench.py": 1, "measures_py_bench.py": 1, "warp_py_bench.py": 1}
 # Helper modules and drivers that are not benchmarks themselves.
 NOT_BENCHMARKS = {"py_bench_support.py", "compare_builds.py", "compare_all_builds.py"}
 # A number standing alone ("12.5", "3.1x"), not a part of a name ("15x15", "8-bit", "2^20").
 NUMBER = re.compile(r"(?<![\w.^-])[-+]?\d+(?:\.\d+)?x?(?![\w.^-])")
-TIMEOUT = 300
+TIMEOUT = 300  # seconds per program run; --timeout changes it
+
+
+def note(tree, name, why):
+    print(f"# {name} in {tree}: {why}", file=sys.stderr, flush=True)
 
 
 def cpp_programs(tree):
@@ -52,10 +62,17 @@ def python_scripts(tree):
 def run_cpp(tree, program):
     binary = os.path.join(tree, "build", "bin", program)
     if not os.path.exists(binary):
+        note(tree, program, "not built")
         return {}
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.1"], check=False,
-                         capture_output=True, text=True, timeout=TIMEOUT).stdout
-    if not out.strip():
+    try:
+        run = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.1"], check=False,
+                             capture_output=True, text=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        note(tree, program, f"ran past {TIMEOUT} s")
+        return {}
+    out = run.stdout
+    if run.returncode != 0 or not out.strip():
+        note(tree, program, f"exit status {run.returncode}: {run.stderr.strip()[-300:]}")
         return {}
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
     times = {b["name"]: b["real_time"] * scale[b["time_unit"]] for b in json.loads(out)["benchmarks"]
@@ -70,16 +87,20 @@ def run_cpp(tree, program):
     return rows
 
 
-def run_python(tree, script):
+def run_python(tree, script, script_tree):
     # The module, and the test oracles that some benchmarks take as peers (scripts/setup-deps.sh).
     paths = [os.path.join(tree, "build", "python"), os.path.join(tree, "build", "oracles", "usr", "lib", "python3",
                                                                   "dist-packages")]
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(paths))
     try:
-        out = subprocess.run([sys.executable, os.path.join(tree, "bench", script)], env=env, check=False,
-                             capture_output=True, text=True, cwd=tree, timeout=TIMEOUT).stdout
+        run = subprocess.run([sys.executable, os.path.join(script_tree, "bench", script)], env=env, check=False,
+                             capture_output=True, text=True, cwd=tree, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
+        note(tree, script, f"ran past {TIMEOUT} s")
         return {}
+    out = run.stdout
+    if run.returncode != 0:
+        note(tree, script, f"exit status {run.returncode}: {run.stderr.strip()[-300:]}")
     column = OURS_COLUMN.get(script, 0)
     rows, seen = {}, collections.Counter()
     for line in out.splitlines():
@@ -94,13 +115,18 @@ def run_python(tree, script):
 
 
 def main():
+    global TIMEOUT
     parser = argparse.ArgumentParser()
     parser.add_argument("old")
     parser.add_argument("new")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--only", default=".", help="benchmarks (file names) to run")
     parser.add_argument("--markdown", help="also write the table to this file")
+    parser.add_argument("--timeout", type=float, default=TIMEOUT, help="seconds per program run")
+    parser.add_argument("--scripts-from", choices=("old", "new"),
+                        help="run this tree's Python benchmarks against both builds")
     args = parser.parse_args()
+    TIMEOUT = args.timeout
     only = re.compile(args.only)
     trees = {"old": args.old, "new": args.new}
     jobs = [("cpp", p) for p in sorted(cpp_programs(args.old) & cpp_programs(args.new))]
@@ -112,7 +138,9 @@ def main():
         samples = {key: collections.defaultdict(list) for key in trees}
         for _ in range(args.rounds):
             for key, tree in trees.items():
-                for case, value in (run_cpp(tree, name) if kind == "cpp" else run_python(tree, name)).items():
+                script_tree = os.path.abspath(trees[args.scripts_from] if args.scripts_from else tree)
+                rows = run_cpp(tree, name) if kind == "cpp" else run_python(tree, name, script_tree)
+                for case, value in rows.items():
                     samples[key][case].append(value)
         for case, old_values in samples["old"].items():
             new_values = samples["new"].get(case)

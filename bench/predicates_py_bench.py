@@ -15,16 +15,32 @@ import shapely.geometry as sg
 import _pyovix
 import pyovix as m
 
-REPEAT = 5
+REPEAT = 15
 ROUNDS = 3
-TARGET_SECONDS = 0.2
+# Seconds per repeat: many short repeats, as the best of them is the one a busy machine disturbed
+# least.  Each case's call count is found once and kept for every round: finding it anew in each
+# round (timeit's autorange takes up to 0.4 s) made a run take about five minutes.
+TARGET_SECONDS = 0.01
+_calls = {}
+
+
+def calls_per_repeat(timer):
+    """How many calls fill TARGET_SECONDS, from a first run long enough to time (10 ms)."""
+    number = 1
+    while True:
+        t = timer.timeit(number)
+        if t >= 0.01:
+            return max(1, int(number * TARGET_SECONDS / t))
+        number *= 10 if t < 0.001 else 2
 
 
 def per_call_ns(fn, a, b):
     """Best per-call time over the repeats, in nanoseconds."""
     timer = timeit.Timer("fn(a, b)", globals={"fn": fn, "a": a, "b": b})
-    number, _ = timer.autorange()
-    number = max(1, int(number * TARGET_SECONDS / 0.2))
+    key = (fn, id(a), id(b))
+    if key not in _calls:
+        _calls[key] = calls_per_repeat(timer)
+    number = _calls[key]
     return min(timer.repeat(repeat=REPEAT, number=number)) / number * 1e9
 
 

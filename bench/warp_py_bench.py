@@ -56,13 +56,13 @@ cases = [
     ("resize 4096->1024 area 8UC3", lambda: P.resize(mb3, d, P.OvSize(1024, 1024), 0, 0, P.kInterArea),
      "skimage downscale_local_mean", (lambda: sk.downscale_local_mean(big3, (4, 4, 1))) if sk else None),
     ("resize 1024->4096 linear 8UC3", lambda: P.resize(ms3, d, P.OvSize(4096, 4096), 0, 0, P.kInterLinear),
-     "scipy zoom order 1", lambda: zoom3(small3, 4, 1)),
+     "scipy zoom, linear", lambda: zoom3(small3, 4, 1)),
     ("resize 1024->4096 cubic 8UC3", lambda: P.resize(ms3, d, P.OvSize(4096, 4096), 0, 0, P.kInterCubic),
-     "scipy zoom order 3", lambda: zoom3(small3, 4, 3)),
+     "scipy zoom, cubic", lambda: zoom3(small3, 4, 3)),
     ("warp_affine linear 4096 8UC1", lambda: P.warp_affine(mb1, d, mm, P.OvSize(4096, 4096)),
-     "scipy affine_transform 1", lambda: ndimage.affine_transform(big1, sm, offset=soff, order=1)),
+     "scipy affine_transform, linear", lambda: ndimage.affine_transform(big1, sm, offset=soff, order=1)),
     ("remap linear 2048 8UC1", lambda: P.remap(mimg2k, d, mmx, mmy, P.kInterLinear),
-     "scipy map_coordinates 1", lambda: ndimage.map_coordinates(img2k, [mapy, mapx], order=1)),
+     "scipy map_coordinates, linear", lambda: ndimage.map_coordinates(img2k, [mapy, mapx], order=1)),
 ]
 print(f"cores: {len(os.sched_getaffinity(0))}, OMP_DYNAMIC={os.environ.get('OMP_DYNAMIC', 'unset')}")
 for name, ours, peer_name, peer in cases:

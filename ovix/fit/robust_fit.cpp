@@ -354,36 +354,51 @@ double ellipse_frame_distance(double a, double b, double u, double v) {
 
 // --- lines and planes -------------------------------------------------------------------------
 
+// One weighted pass: the centroid and the principal direction of the points, weight(i) of point
+// i.  The least-squares fit passes a constant 1, which folds away: its sums are those of the
+// weighted pass with unit weights, bit for bit.
+template <class Weight>
+bool line_pass(Points2 pts, Weight weight, Line2& out) {
+  double sw = 0, sx = 0, sy = 0;
+  for (size_t i = 0; i < pts.size; ++i) {
+    const double wi = weight(i);
+    sw += wi;
+    sx += wi * pts[i][0];
+    sy += wi * pts[i][1];
+  }
+  if (!(sw > 0)) return false;
+  const double cx = sx / sw, cy = sy / sw;
+  double sxx = 0, sxy = 0, syy = 0;
+  for (size_t i = 0; i < pts.size; ++i) {
+    const double wi = weight(i);
+    const double x = pts[i][0] - cx, y = pts[i][1] - cy;
+    sxx += wi * x * x;
+    sxy += wi * x * y;
+    syy += wi * y * y;
+  }
+  if (!(sxx + syy > 0)) return false;
+  // Principal direction of the 2x2 scatter matrix.
+  const double theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  out = {cx, cy, std::cos(theta), std::sin(theta)};
+  return true;
+}
+
 bool line_impl(Points2 pts, FitMode mode, double clip, Line2& out) {
   if (!usable(pts, 2, mode, clip)) return false;
   Line2 cur{};
-  const bool ok = irls(pts.size, mode, clip, [&](const Vec& w, Vec& r) {
-    double sw = 0, sx = 0, sy = 0;
-    for (size_t i = 0; i < pts.size; ++i) {
-      const double wi = w[static_cast<Eigen::Index>(i)];
-      sw += wi;
-      sx += wi * pts[i][0];
-      sy += wi * pts[i][1];
-    }
-    if (!(sw > 0)) return false;
-    const double cx = sx / sw, cy = sy / sw;
-    double sxx = 0, sxy = 0, syy = 0;
-    for (size_t i = 0; i < pts.size; ++i) {
-      const double wi = w[static_cast<Eigen::Index>(i)];
-      const double x = pts[i][0] - cx, y = pts[i][1] - cy;
-      sxx += wi * x * x;
-      sxy += wi * x * y;
-      syy += wi * y * y;
-    }
-    if (!(sxx + syy > 0)) return false;
-    // Principal direction of the 2x2 scatter matrix.
-    const double theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
-    cur = {cx, cy, std::cos(theta), std::sin(theta)};
-    r.resize(static_cast<Eigen::Index>(pts.size));
-    for (size_t i = 0; i < pts.size; ++i)
-      r[static_cast<Eigen::Index>(i)] = -(pts[i][0] - cx) * cur.dy + (pts[i][1] - cy) * cur.dx;
-    return true;
-  });
+  bool ok;
+  if (mode == kLeastSquare) {
+    // One pass and no residuals: no weight or residual vectors to allocate.
+    ok = line_pass(pts, [](size_t) { return 1.0; }, cur);
+  } else {
+    ok = irls(pts.size, mode, clip, [&](const Vec& w, Vec& r) {
+      if (!line_pass(pts, [&](size_t i) { return w[static_cast<Eigen::Index>(i)]; }, cur)) return false;
+      r.resize(static_cast<Eigen::Index>(pts.size));
+      for (size_t i = 0; i < pts.size; ++i)
+        r[static_cast<Eigen::Index>(i)] = -(pts[i][0] - cur.px) * cur.dy + (pts[i][1] - cur.py) * cur.dx;
+      return true;
+    });
+  }
   if (!ok || !all_finite({cur.px, cur.py, cur.dx, cur.dy})) return false;
   const double* first = pts[0];
   const double* last = pts[pts.size - 1];

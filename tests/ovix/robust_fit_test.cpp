@@ -179,6 +179,44 @@ TEST(RobustFit, RobustModesResistOutliers) {
   EXPECT_NEAR(s.cz, 3, 0.01);
 }
 
+TEST(RobustFit, LeastSquaresLineIsTheUnitWeightPass) {
+  // The least-squares line takes a pass of its own; a robust mode whose clip admits every point
+  // weighs them all 1 and must land on the very same line, and the line's point is the mean
+  // summed in order.  Spans of 2 to 1,000 points, packed and with a stride of 3.
+  const Cloud plain = line_cloud(1000, 0.2, 0.5, 7);
+  const Cloud spaced = plane_cloud(333, 0.1, 0.5, 8);
+  const double vertical[] = {2, 0, 2, 5, 2, -3};
+  struct Case {
+    fit::Points2 pts;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{plain.xyz.data(), 2, 2}, "two points"},
+      {{vertical, 3, 2}, "a vertical line"},
+      {{plain.xyz.data(), 17, 2}, "17 points"},
+      {{plain.xyz.data(), 1000, 2}, "1000 points with outliers"},
+      {{spaced.xyz.data(), 333, 3}, "stride 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fit::Line2 lsq, unit;
+    ASSERT_TRUE(fit::fit_line(c.pts, lsq));
+    ASSERT_TRUE(fit::fit_line(c.pts, unit, kHuber, 1e300));
+    EXPECT_EQ(lsq.px, unit.px);
+    EXPECT_EQ(lsq.py, unit.py);
+    EXPECT_EQ(lsq.dx, unit.dx);
+    EXPECT_EQ(lsq.dy, unit.dy);
+    double sx = 0, sy = 0;
+    for (size_t i = 0; i < c.pts.size; ++i) {
+      sx += c.pts[i][0];
+      sy += c.pts[i][1];
+    }
+    EXPECT_EQ(lsq.px, sx / static_cast<double>(c.pts.size));
+    EXPECT_EQ(lsq.py, sy / static_cast<double>(c.pts.size));
+    EXPECT_NEAR(std::hypot(lsq.dx, lsq.dy), 1.0, 1e-15);
+  }
+}
+
 TEST(RobustFit, ResidualsAreSignedDistances) {
   const double pts[] = {0, 2, 0, 0.5, 10, 0};
   double r[3];

@@ -1,7 +1,8 @@
 #pragma once
 // Planar float points as the packed doubles the fit module reads.
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "meridex/geometry/sequences.h"
 #include "ovix/fit/robust_fit.h"
@@ -11,16 +12,20 @@ namespace detail {
 
 class PackedPoints2 {
  public:
-  explicit PackedPoints2(const meridex::geometry::MultiPoint2f& pts) : xy_(2 * pts.size()) {
-    for (size_t i = 0; i < pts.size(); ++i) {
+  // The buffer is written once, point by point: a zero-filled vector would write it twice, which
+  // for a fit of many points costs about as much as the copy itself.
+  explicit PackedPoints2(const meridex::geometry::MultiPoint2f& pts)
+      : size_(pts.size()), xy_(new double[2 * pts.size()]) {
+    for (size_t i = 0; i < size_; ++i) {
       xy_[2 * i] = pts[i].x;
       xy_[2 * i + 1] = pts[i].y;
     }
   }
-  fit::Points2 span() const { return {xy_.data(), xy_.size() / 2, 2}; }
+  fit::Points2 span() const { return {xy_.get(), size_, 2}; }
 
  private:
-  std::vector<double> xy_;
+  size_t size_;
+  std::unique_ptr<double[]> xy_;
 };
 
 }  // namespace detail
