@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/detail/parallel.h"
@@ -186,53 +186,57 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     if (!b.empty() && Kernel::kKeepB) return sb;
     return RunSet();
   }
-  // The answer is written in place: room for every input run (no operation answers more), left
-  // unset until written, then trimmed.
   const size_t total = a.size() + b.size();
-  std::vector<Run> out(total);
-  size_t count = 0;
   if (total <= kRunsPerBand || get_num_threads() <= 1) {
-    count = Kernel::band(a.data(), a.size(), b.data(), b.size(), out.data());
-  } else {
-    // The bands start at rows taken at even steps through both lists, so each holds about as
-    // many runs whichever operand they come from.
-    const size_t steps = std::min(kMaxCuts, total / kRunsPerBand);
-    std::vector<int> cuts;
-    cuts.reserve(2 * steps);
-    for (size_t k = 1; k <= steps; ++k) {
-      cuts.push_back(a[a.size() * k / (steps + 1)].y);
-      cuts.push_back(b[b.size() * k / (steps + 1)].y);
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    const size_t bands = cuts.size() + 1;
-    auto first_at = [](const std::vector<Run>& runs, int y) {
-      return static_cast<size_t>(
-          std::lower_bound(runs.begin(), runs.end(), y, [](const Run& r, int v) { return r.y < v; }) - runs.begin());
-    };
-    std::vector<size_t> ia(bands + 1), ib(bands + 1), written(bands);
-    ia[bands] = a.size();
-    ib[bands] = b.size();
-    for (size_t k = 1; k < bands; ++k) {
-      ia[k] = first_at(a, cuts[k - 1]);
-      ib[k] = first_at(b, cuts[k - 1]);
-    }
-    // Band k writes from ia[k] + ib[k] on: room for all its input runs, apart from the other
-    // bands'.  Then the bands move down in order, each to the end of the one before.
-    auto body = [&](int k0, int k1) {
-      for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
-        written[k] = Kernel::band(a.data() + ia[k], ia[k + 1] - ia[k], b.data() + ib[k], ib[k + 1] - ib[k],
-                                  out.data() + ia[k] + ib[k]);
-    };
-    detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(body));
-    for (size_t k = 0; k < bands; ++k) {
-      if (count != ia[k] + ib[k])
-        std::memmove(static_cast<void*>(out.data() + count), out.data() + ia[k] + ib[k], written[k] * sizeof(Run));
-      count += written[k];
-    }
+    // Written in place: room for every input run (no operation answers more), left unset until
+    // written, then trimmed.
+    std::vector<Run> out(total);
+    out.resize(Kernel::band(a.data(), a.size(), b.data(), b.size(), out.data()));
+    if (out.size() < total / 2) out.shrink_to_fit();
+    return detail::RunSetAccess::adopt(std::move(out));
   }
-  out.resize(count);
-  if (count < total / 2) out.shrink_to_fit();
+  // The bands start at rows taken at even steps through both lists, so each holds about as many
+  // runs whichever operand they come from.
+  const size_t steps = std::min(kMaxCuts, total / kRunsPerBand);
+  std::vector<int> cuts;
+  cuts.reserve(2 * steps);
+  for (size_t k = 1; k <= steps; ++k) {
+    cuts.push_back(a[a.size() * k / (steps + 1)].y);
+    cuts.push_back(b[b.size() * k / (steps + 1)].y);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const size_t bands = cuts.size() + 1;
+  auto first_at = [](const std::vector<Run>& runs, int y) {
+    return static_cast<size_t>(
+        std::lower_bound(runs.begin(), runs.end(), y, [](const Run& r, int v) { return r.y < v; }) - runs.begin());
+  };
+  std::vector<size_t> ia(bands + 1), ib(bands + 1), written(bands), at(bands + 1);
+  ia[bands] = a.size();
+  ib[bands] = b.size();
+  for (size_t k = 1; k < bands; ++k) {
+    ia[k] = first_at(a, cuts[k - 1]);
+    ib[k] = first_at(b, cuts[k - 1]);
+  }
+  // Band k writes to the scratch from ia[k] + ib[k] on (room for all its input runs, apart from
+  // the other bands'), then, once every band's count is known, copies its runs into the answer;
+  // both steps on the pool.
+  std::unique_ptr<Run[]> scratch(new Run[total]);
+  auto merge = [&](int k0, int k1) {
+    for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
+      written[k] = Kernel::band(a.data() + ia[k], ia[k + 1] - ia[k], b.data() + ib[k], ib[k + 1] - ib[k],
+                                scratch.get() + ia[k] + ib[k]);
+  };
+  detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(merge));
+  for (size_t k = 0; k < bands; ++k) at[k + 1] = at[k] + written[k];
+  std::vector<Run> out(at[bands]);
+  auto copy = [&](int k0, int k1) {
+    for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k) {
+      const Run* first = scratch.get() + ia[k] + ib[k];
+      std::copy(first, first + written[k], out.data() + at[k]);
+    }
+  };
+  detail::run_row_bands(static_cast<int>(bands), at[bands] * sizeof(Run) / bands + 1, detail::RowBandFn(copy));
   return detail::RunSetAccess::adopt(std::move(out));
 }
 
