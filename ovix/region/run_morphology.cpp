@@ -98,7 +98,8 @@ class BoxDilation {
   BoxDilation(const std::vector<Run>& runs, const std::vector<Row>& rows, const Box& box)
       : runs_(runs), rows_(rows), box_(box), k_(box.y1 - box.y0) {}
 
-  // The source rows [first, last] (inclusive) of rows_, dense from rows_[first].y on.
+  // A segment of count source rows from row y0 on; dense[i] is the index in rows_ of row y0 + i,
+  // or -1 for a row without runs.
   void start_segment(const int* dense, int64_t count, int64_t y0) {
     dense_ = dense;
     n_ = count;
