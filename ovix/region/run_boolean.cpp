@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 #include "core/detail/parallel.h"
@@ -211,32 +211,31 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     return static_cast<size_t>(
         std::lower_bound(runs.begin(), runs.end(), y, [](const Run& r, int v) { return r.y < v; }) - runs.begin());
   };
-  std::vector<size_t> ia(bands + 1), ib(bands + 1), written(bands), at(bands + 1);
+  std::vector<size_t> ia(bands + 1), ib(bands + 1), written(bands);
   ia[bands] = a.size();
   ib[bands] = b.size();
   for (size_t k = 1; k < bands; ++k) {
     ia[k] = first_at(a, cuts[k - 1]);
     ib[k] = first_at(b, cuts[k - 1]);
   }
-  // Band k writes to the scratch from ia[k] + ib[k] on (room for all its input runs, apart from
-  // the other bands'), then, once every band's count is known, copies its runs into the answer;
-  // both steps on the pool.
-  std::unique_ptr<Run[]> scratch(new Run[total]);
+  // Band k writes into the answer from ia[k] + ib[k] on: room for all its input runs, apart from
+  // the other bands'.  Then the bands move down in order, each to the end of the one before.
+  // (Memory the allocator hands back costs no page faults, which a second buffer would.)
+  std::vector<Run> out(total);
   auto merge = [&](int k0, int k1) {
     for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
       written[k] = Kernel::band(a.data() + ia[k], ia[k + 1] - ia[k], b.data() + ib[k], ib[k + 1] - ib[k],
-                                scratch.get() + ia[k] + ib[k]);
+                                out.data() + ia[k] + ib[k]);
   };
   detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(merge));
-  for (size_t k = 0; k < bands; ++k) at[k + 1] = at[k] + written[k];
-  std::vector<Run> out(at[bands]);
-  auto copy = [&](int k0, int k1) {
-    for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k) {
-      const Run* first = scratch.get() + ia[k] + ib[k];
-      std::copy(first, first + written[k], out.data() + at[k]);
-    }
-  };
-  detail::run_row_bands(static_cast<int>(bands), at[bands] * sizeof(Run) / bands + 1, detail::RowBandFn(copy));
+  size_t count = 0;
+  for (size_t k = 0; k < bands; ++k) {
+    if (count != ia[k] + ib[k])
+      std::memmove(static_cast<void*>(out.data() + count), out.data() + ia[k] + ib[k], written[k] * sizeof(Run));
+    count += written[k];
+  }
+  out.resize(count);
+  if (count < total / 2) out.shrink_to_fit();
   return detail::RunSetAccess::adopt(std::move(out));
 }
 
