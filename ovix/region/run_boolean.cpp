@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 #include "core/detail/parallel.h"
+#include "ovix/core/parallel.h"
 #include "ovix/region/run_set.h"
 #include "region/detail/runs.h"
 
@@ -22,53 +23,50 @@ namespace {
 // The row kernels merge one row found in both operands (na, nb > 0) into dst, which has room for
 // na + nb runs (no operation answers more), and answer the number of runs written.  Their runs
 // come out sorted and apart.  kKeepA and kKeepB say whether a row found in one operand only is
-// kept whole (or dropped).
+// kept whole (or dropped).  The union and the intersection merge whole bands at once instead.
 
-// The union: one merge of both lists by start, each run joined to the one being built when they
-// touch or overlap.  The order of the starts is unpredictable, so the merge takes no branch on the
-// data: dst[n] is always written and n only moves on when a run is finished.
-struct UniteRow {
+// The union: one merge of both lists by (y, x0) (detail::unite_runs).
+struct Unite {
   static constexpr bool kKeepA = true, kKeepB = true;
-  size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
-    size_t p = 0, q = 0, n = 0;
-    Run cur = a[0].x0 <= b[0].x0 ? a[p++] : b[q++];
-    auto take = [&](const Run* r) {
-      const bool apart = r->x0 > cur.x1;
-      dst[n] = cur;
-      n += apart;
-      cur.x0 = apart ? r->x0 : cur.x0;
-      cur.x1 = apart ? r->x1 : std::max(cur.x1, r->x1);
-    };
-    while (p < na && q < nb) {
-      const bool from_a = a[p].x0 <= b[q].x0;
-      const Run* r = from_a ? a + p : b + q;
-      p += from_a;
-      q += !from_a;
-      take(r);
-    }
-    for (; p < na; ++p) take(a + p);
-    for (; q < nb; ++q) take(b + q);
-    dst[n++] = cur;
-    return n;
+  static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+    return detail::unite_runs(a, na, b, nb, dst);
   }
 };
 
-// The intersection: the overlap of the current pair of runs, then the run that ends first is left
-// behind.  Two answers never touch: they lie in different runs of one operand, which are apart.
-struct IntersectRow {
+// The intersection: the overlap of the current pair of runs when they share a row, then the run
+// that ends first by (y, x1) is left behind.  Two answers never touch: they lie in different runs
+// of one operand, which are apart.  One merge over all rows at once (detail::merge_step).
+struct Intersect {
   static constexpr bool kKeepA = false, kKeepB = false;
-  size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
-    const int y = a[0].y;
-    size_t p = 0, q = 0, n = 0;
-    while (p < na && q < nb) {
-      const int lo = std::max(a[p].x0, b[q].x0), hi = std::min(a[p].x1, b[q].x1);
-      dst[n] = Run{y, lo, hi};
-      n += lo < hi;
-      const bool a_first = a[p].x1 <= b[q].x1;
-      p += a_first;
-      q += !a_first;
+  static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+    const Run* pa = a;
+    const Run* pb = b;
+    const Run* const ea = a + na;
+    const Run* const eb = b + nb;
+    Run* d = dst;
+    // *d is always written; d only moves on past an overlap.
+    auto put = [&](const Run* ra, const Run* rb) {
+      const int lo = std::max(ra->x0, rb->x0), hi = std::min(ra->x1, rb->x1);
+      *d = Run(ra->y, lo, hi);
+      d += (ra->y == rb->y) & (lo < hi);
+    };
+    for (ptrdiff_t k; (k = detail::safe_steps(pa, ea, pb, eb)) > 0;) {
+      int64_t ka0 = detail::end_key(pa), ka1 = detail::end_key(pa + 1);
+      int64_t kb0 = detail::end_key(pb), kb1 = detail::end_key(pb + 1);
+      for (; k > 0; --k) {
+        const int64_t ka2 = detail::end_key(pa + 2), kb2 = detail::end_key(pb + 2);
+        put(pa, pb);
+        detail::merge_step(ka0, ka1, ka2, kb0, kb1, kb2, pa, pb);
+      }
     }
-    return n;
+    while (pa < ea && pb < eb) {
+      put(pa, pb);
+      if (detail::end_key(pa) <= detail::end_key(pb))
+        ++pa;
+      else
+        ++pb;
+    }
+    return static_cast<size_t>(d - dst);
   }
 };
 
@@ -76,6 +74,7 @@ struct IntersectRow {
 // reaches beyond the end of a run of a is kept for the next one.
 struct SubtractRow {
   static constexpr bool kKeepA = true, kKeepB = false;
+  static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst);
   size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
     const int y = a[0].y;
     size_t q = 0, n = 0;
@@ -101,6 +100,7 @@ struct SubtractRow {
 // drops those found in both gives them in order, each pair a run.
 struct SymmetricDifferenceRow {
   static constexpr bool kKeepA = true, kKeepB = true;
+  static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst);
   size_t operator()(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) const {
     const int y = a[0].y;
     // End k of a row: x0 of run k / 2 for even k, x1 for odd k.
@@ -166,12 +166,19 @@ size_t combine_band(const Run* a, size_t na, const Run* b, size_t nb, Kernel ker
   return n;
 }
 
+size_t SubtractRow::band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+  return combine_band(a, na, b, nb, SubtractRow(), dst);
+}
+size_t SymmetricDifferenceRow::band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+  return combine_band(a, na, b, nb, SymmetricDifferenceRow(), dst);
+}
+
 // Operands of fewer runs than this are one band; larger ones are cut into bands of about this many.
 constexpr size_t kRunsPerBand = 8192;
 constexpr size_t kMaxCuts = 63;
 
 template <class Kernel>
-RunSet combine(const RunSet& sa, const RunSet& sb, Kernel kernel) {
+RunSet combine(const RunSet& sa, const RunSet& sb) {
   const std::vector<Run>& a = sa.runs();
   const std::vector<Run>& b = sb.runs();
   if (a.empty() || b.empty()) {
@@ -180,9 +187,12 @@ RunSet combine(const RunSet& sa, const RunSet& sb, Kernel kernel) {
     return RunSet();
   }
   const size_t total = a.size() + b.size();
-  if (total <= kRunsPerBand) {
+  if (total <= kRunsPerBand || get_num_threads() <= 1) {
+    // Written in place: room for every input run (no operation answers more), left unset until
+    // written, then trimmed.
     std::vector<Run> out(total);
-    out.resize(combine_band(a.data(), a.size(), b.data(), b.size(), kernel, out.data()));
+    out.resize(Kernel::band(a.data(), a.size(), b.data(), b.size(), out.data()));
+    if (out.size() < total / 2) out.shrink_to_fit();
     return detail::RunSetAccess::adopt(std::move(out));
   }
   // The bands start at rows taken at even steps through both lists, so each holds about as many
@@ -208,32 +218,34 @@ RunSet combine(const RunSet& sa, const RunSet& sb, Kernel kernel) {
     ia[k] = first_at(a, cuts[k - 1]);
     ib[k] = first_at(b, cuts[k - 1]);
   }
-  // Band k writes from ia[k] + ib[k] on: room for all its input runs, apart from the other bands'.
-  std::unique_ptr<Run[]> scratch(new Run[total]);
-  auto body = [&](int k0, int k1) {
+  // Band k writes into the answer from ia[k] + ib[k] on: room for all its input runs, apart from
+  // the other bands'.  Then the bands move down in order, each to the end of the one before.
+  // (Memory the allocator hands back costs no page faults, which a second buffer would.)
+  std::vector<Run> out(total);
+  auto merge = [&](int k0, int k1) {
     for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
-      written[k] = combine_band(a.data() + ia[k], ia[k + 1] - ia[k], b.data() + ib[k], ib[k + 1] - ib[k], kernel,
-                                scratch.get() + ia[k] + ib[k]);
+      written[k] = Kernel::band(a.data() + ia[k], ia[k + 1] - ia[k], b.data() + ib[k], ib[k + 1] - ib[k],
+                                out.data() + ia[k] + ib[k]);
   };
-  detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(body));
+  detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(merge));
   size_t count = 0;
-  for (size_t n : written) count += n;
-  std::vector<Run> out;
-  out.reserve(count);
   for (size_t k = 0; k < bands; ++k) {
-    const Run* first = scratch.get() + ia[k] + ib[k];
-    out.insert(out.end(), first, first + written[k]);
+    if (count != ia[k] + ib[k])
+      std::memmove(static_cast<void*>(out.data() + count), out.data() + ia[k] + ib[k], written[k] * sizeof(Run));
+    count += written[k];
   }
+  out.resize(count);
+  if (count < total / 2) out.shrink_to_fit();
   return detail::RunSetAccess::adopt(std::move(out));
 }
 
 }  // namespace
 
-RunSet RunSet::unite(const RunSet& a, const RunSet& b) { return combine(a, b, UniteRow()); }
-RunSet RunSet::intersect(const RunSet& a, const RunSet& b) { return combine(a, b, IntersectRow()); }
-RunSet RunSet::subtract(const RunSet& a, const RunSet& b) { return combine(a, b, SubtractRow()); }
+RunSet RunSet::unite(const RunSet& a, const RunSet& b) { return combine<Unite>(a, b); }
+RunSet RunSet::intersect(const RunSet& a, const RunSet& b) { return combine<Intersect>(a, b); }
+RunSet RunSet::subtract(const RunSet& a, const RunSet& b) { return combine<SubtractRow>(a, b); }
 RunSet RunSet::symmetric_difference(const RunSet& a, const RunSet& b) {
-  return combine(a, b, SymmetricDifferenceRow());
+  return combine<SymmetricDifferenceRow>(a, b);
 }
 RunSet RunSet::complement(const Rect& scene) const {
   return subtract(rectangle(scene.x, scene.y, scene.width, scene.height), *this);

@@ -2,6 +2,7 @@
 // element's rows, never the area the set spans.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -66,6 +67,221 @@ void check_reach(const RunSet& set, const RunSet& element) {
     throw_arguments_error("the result would leave the int coordinates", kFunc);
 }
 
+// An element that is a rectangle: the offsets dx in [x0, x1) and dy in [y0, y1).
+struct Box {
+  int x0, x1, y0, y1;
+};
+
+bool as_box(const std::vector<Run>& element, Box& box) {
+  if (element.empty()) return false;
+  const Run& first = element.front();
+  for (size_t i = 0; i < element.size(); ++i) {
+    const Run& e = element[i];
+    if (static_cast<int64_t>(e.y) != static_cast<int64_t>(first.y) + static_cast<int64_t>(i) || e.x0 != first.x0 ||
+        e.x1 != first.x1)
+      return false;
+  }
+  box = Box{first.x0, first.x1, first.y, element.back().y + 1};
+  return true;
+}
+
+// Dilation by a rectangle of height k: each row of the answer is the union of the k source rows
+// above it, each widened by the rectangle's width.  Unions over a sliding window of k rows cost
+// three merges per row whatever k (van Herk): the rows are cut into blocks of k, and a window
+// starting inside block b is the union of a suffix of block b and a prefix of block b + 1.
+//
+// A segment is a range of source rows without a gap of k rows or more, so that the windows of
+// the rows on both sides of a gap never meet; rows of a segment are addressed densely (missing
+// rows are empty), which costs at most k entries per source row.
+class BoxDilation {
+ public:
+  BoxDilation(const std::vector<Run>& runs, const std::vector<Row>& rows, const Box& box)
+      : runs_(runs), rows_(rows), box_(box), k_(box.y1 - box.y0) {}
+
+  // A segment of count source rows from row y0 on; dense[i] is the index in rows_ of row y0 + i,
+  // or -1 for a row without runs.
+  void start_segment(const int* dense, int64_t count, int64_t y0) {
+    dense_ = dense;
+    n_ = count;
+    s0_ = y0;
+    suffix_block_ = prefix_block_ = -1;
+  }
+
+  // Appends the answer row of window start j (a dense index in -(k - 1) .. n - 1).
+  void emit(int64_t j, std::vector<Run>& out) {
+    const int64_t hi = std::min<int64_t>(j + k_ - 1, n_ - 1);
+    const int y = static_cast<int>(s0_ + j + box_.y1 - 1);
+    if (j < 0) {
+      advance_prefix(0, hi);
+      append(prefix_.data(), prefix_.size(), y, out);
+      return;
+    }
+    const int64_t b = j / k_;
+    if (suffix_block_ != b) build_suffixes(b);
+    const size_t at = static_cast<size_t>(j - b * k_);
+    const Run* s = suffix_.data() + suffix_begin_[at];
+    const size_t ns = suffix_end_[at] - suffix_begin_[at];
+    if (j % k_ == 0 || hi < (b + 1) * k_) {
+      append(s, ns, y, out);
+      return;
+    }
+    advance_prefix(b + 1, hi);
+    if (ns == 0 || prefix_.empty()) {
+      append(ns != 0 ? s : prefix_.data(), ns != 0 ? ns : prefix_.size(), y, out);
+      return;
+    }
+    const size_t old = out.size();
+    out.resize(old + ns + prefix_.size());
+    const size_t n = detail::unite_runs(s, ns, prefix_.data(), prefix_.size(), out.data() + old);
+    out.resize(old + n);
+    for (size_t i = old; i < out.size(); ++i) out[i].y = y;
+  }
+
+ private:
+  // Source row i of the segment widened into widened_; answers its number of runs.
+  size_t widen(int64_t i) {
+    widened_.clear();
+    const int r = dense_[i];
+    if (r < 0) return 0;
+    const Row& row = rows_[static_cast<size_t>(r)];
+    widened_.resize(row.end - row.begin);
+    size_t n = 0;
+    Run cur(0, runs_[row.begin].x0 + box_.x0, runs_[row.begin].x1 + box_.x1 - 1);
+    for (size_t k = row.begin + 1; k < row.end; ++k) {
+      const int x0 = runs_[k].x0 + box_.x0, x1 = runs_[k].x1 + box_.x1 - 1;
+      const bool apart = x0 > cur.x1;
+      widened_[n] = cur;
+      n += apart;
+      cur.x0 = apart ? x0 : cur.x0;
+      cur.x1 = x1;  // the starts and ends of one row's runs increase, widened alike
+    }
+    widened_[n++] = cur;
+    widened_.resize(n);
+    return n;
+  }
+
+  // The suffix unions of block b: rows i .. end of the block, for each i of it.
+  void build_suffixes(int64_t b) {
+    suffix_block_ = b;
+    const int64_t first = b * k_, last = std::min<int64_t>(first + k_ - 1, n_ - 1);
+    const size_t count = static_cast<size_t>(last - first + 1);
+    suffix_begin_.assign(count + 1, 0);
+    suffix_end_.assign(count + 1, 0);
+    suffix_.clear();
+    for (int64_t i = last; i >= first; --i) {
+      const size_t at = static_cast<size_t>(i - first);
+      const size_t nh = widen(i);
+      const size_t nb = suffix_end_[at + 1] - suffix_begin_[at + 1];
+      if (nh == 0) {
+        suffix_begin_[at] = suffix_begin_[at + 1];
+        suffix_end_[at] = suffix_end_[at + 1];
+        continue;
+      }
+      const size_t old = suffix_.size();
+      suffix_.resize(old + nh + nb);
+      size_t n = nh;
+      if (nb == 0)
+        std::copy(widened_.begin(), widened_.end(), suffix_.begin() + static_cast<std::ptrdiff_t>(old));
+      else
+        n = detail::unite_runs(widened_.data(), nh, suffix_.data() + suffix_begin_[at + 1], nb, suffix_.data() + old);
+      suffix_.resize(old + n);
+      suffix_begin_[at] = old;
+      suffix_end_[at] = old + n;
+    }
+  }
+
+  // The prefix union of block b up to row hi.
+  void advance_prefix(int64_t b, int64_t hi) {
+    if (prefix_block_ != b) {
+      prefix_block_ = b;
+      prefix_upto_ = b * k_ - 1;
+      prefix_.clear();
+    }
+    while (prefix_upto_ < hi) {
+      const size_t nh = widen(++prefix_upto_);
+      if (nh == 0) continue;
+      if (prefix_.empty()) {
+        prefix_.swap(widened_);
+        continue;
+      }
+      merged_.resize(nh + prefix_.size());
+      merged_.resize(detail::unite_runs(widened_.data(), nh, prefix_.data(), prefix_.size(), merged_.data()));
+      prefix_.swap(merged_);
+    }
+  }
+
+  static void append(const Run* r, size_t n, int y, std::vector<Run>& out) {
+    for (size_t i = 0; i < n; ++i) out.push_back(Run(y, r[i].x0, r[i].x1));
+  }
+
+  const std::vector<Run>& runs_;
+  const std::vector<Row>& rows_;
+  const Box box_;
+  const int64_t k_;
+  const int* dense_ = nullptr;
+  int64_t n_ = 0, s0_ = 0;
+  int64_t suffix_block_ = -1, prefix_block_ = -1, prefix_upto_ = -1;
+  std::vector<Run> suffix_, prefix_, widened_, merged_;
+  std::vector<size_t> suffix_begin_, suffix_end_;
+};
+
+RunSet dilate_box(const std::vector<Run>& runs, const Box& box) {
+  const std::vector<Row> rows = rows_of(runs);
+  const int64_t k = box.y1 - box.y0;
+  // Segments: their first source row, dense table offset and first answer row (all counted).
+  struct Segment {
+    size_t dense;
+    int64_t y0, n, out;
+  };
+  std::vector<Segment> segments;
+  std::vector<int> dense;
+  int64_t answer_rows = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int64_t y = rows[r].y;
+    if (r == 0 || y - rows[r - 1].y >= k) {
+      if (!segments.empty()) answer_rows += segments.back().n + k - 1;
+      segments.push_back(Segment{dense.size(), y, 0, answer_rows});
+    }
+    Segment& s = segments.back();
+    dense.resize(s.dense + static_cast<size_t>(y - s.y0), -1);
+    dense.push_back(static_cast<int>(r));
+    s.n = y - s.y0 + 1;
+  }
+  answer_rows += segments.back().n + k - 1;
+
+  // Fixed bands of answer rows, joined in order; each worker sweeps its bands in one pass.
+  const int bands = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(answer_rows, 64)));
+  std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
+  auto body = [&](int b0, int b1) {
+    BoxDilation sweep(runs, rows, box);
+    size_t seg = static_cast<size_t>(-1);
+    for (int b = b0; b < b1; ++b) {
+      const int64_t o0 = answer_rows * b / bands, o1 = answer_rows * (b + 1) / bands;
+      std::vector<Run>& out = parts[static_cast<size_t>(b)];
+      for (int64_t o = o0; o < o1; ++o) {
+        if (seg == static_cast<size_t>(-1) || o >= segments[seg].out + segments[seg].n + k - 1) {
+          seg = static_cast<size_t>(std::upper_bound(segments.begin(), segments.end(), o,
+                                                     [](int64_t v, const Segment& s) { return v < s.out; }) -
+                                    segments.begin()) -
+                1;
+          const Segment& s = segments[seg];
+          sweep.start_segment(dense.data() + s.dense, s.n, s.y0);
+        }
+        sweep.emit(o - segments[seg].out - (k - 1), out);
+      }
+    }
+  };
+  detail::run_row_bands(bands, runs.size() * sizeof(Run) * 3 / static_cast<size_t>(bands) + 1,
+                        detail::RowBandFn(body));
+  if (bands == 1) return detail::RunSetAccess::adopt(std::move(parts[0]));
+  size_t total = 0;
+  for (const std::vector<Run>& part : parts) total += part.size();
+  std::vector<Run> out;
+  out.reserve(total);
+  for (const std::vector<Run>& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return detail::RunSetAccess::adopt(std::move(out));
+}
+
 }  // namespace
 
 RunSet RunSet::structuring_element(MorphShapes shape, Size ksize) {
@@ -88,6 +304,8 @@ RunSet RunSet::structuring_element(MorphShapes shape, Size ksize) {
 RunSet RunSet::dilate(const RunSet& element) const {
   if (runs_.empty() || element.runs_.empty()) return RunSet();
   check_reach(*this, element);
+  Box box;
+  if (as_box(element.runs_, box)) return dilate_box(runs_, box);
   const std::vector<Row> rows = rows_of(runs_);
   const std::vector<Run>& se = element.runs_;
   // The rows the answer can reach, ascending.

@@ -217,6 +217,18 @@ TEST(RunSetOperations, BooleanOperationsOverOperandLayouts) {
       {"one long run over many", RunSet::rectangle(-5, 0, 60, 2), some},
       {"large", large_a, large_b},
       {"large against a band", large_a, RunSet::rectangle(10, 100, 50, 3)},
+      {"large, negative coordinates", large_a.translated(-1000, -300), large_b.translated(-990, -280)},
+      {"large, rows of one between rows of the other", large_a, large_b.translated(0, 1000)},
+      {"large, at the top of the int range", large_a.translated(kMax - 500, kMax - 500),
+       large_b.translated(kMax - 480, kMax - 520)},
+      {"large, at the bottom of the int range", large_a.translated(kMin + 10, kMin + 3),
+       large_b.translated(kMin + 5, kMin + 20)},
+      {"single pixels", RunSet({{0, 0, 1}, {0, 2, 3}, {0, 4, 5}, {0, 6, 7}, {0, 8, 9}, {1, 1, 2}}),
+       RunSet({{0, 1, 2}, {0, 3, 4}, {0, 5, 6}, {0, 9, 10}, {1, 1, 2}, {1, 3, 4}})},
+      {"runs meeting across rows", RunSet({{0, 0, 5}, {1, 9, 12}, {2, 0, 3}, {3, 0, 3}}),
+       RunSet({{0, 5, 9}, {1, 12, 14}, {2, 3, 4}, {4, 0, 1}})},
+      {"one operand's runs inside the other's", RunSet::rectangle(0, 0, 100, 4),
+       RunSet::from_mask(random_mask(4, 100, 34, 30))},
   };
   const struct {
     const char* name;
@@ -249,12 +261,72 @@ TEST(RunSetOperations, BooleanOperationsOverOperandLayouts) {
   // Touching runs of the two operands join into one.
   EXPECT_EQ(RunSet::unite(RunSet({{0, 0, 3}, {0, 6, 9}}), RunSet({{0, 3, 6}})), RunSet::rectangle(0, 0, 9, 1));
   // The bands on the pool give the answer one thread gives.
-  const RunSet on_pool = RunSet::symmetric_difference(large_a, large_b);
+  const int threads = ovix::get_num_threads();
+  for (const auto& op : ops) {
+    SCOPED_TRACE(op.name);
+    ovix::set_num_threads(1);
+    const RunSet alone = op.op(large_a, large_b);
+    for (int n : {2, 3, 8}) {
+      ovix::set_num_threads(n);
+      EXPECT_EQ(op.op(large_a, large_b), alone) << n << " threads";
+    }
+    ovix::set_num_threads(threads);
+  }
+}
+
+// The Minkowski sum of a set and an element, pixel by pixel.
+RunSet dilated_by_pixels(const RunSet& set, const RunSet& element) {
+  std::vector<ovix::Run> runs;
+  for (const ovix::Run& r : set.runs())
+    for (int x = r.x0; x < r.x1; ++x)
+      for (const ovix::Run& e : element.runs()) runs.push_back(ovix::Run(r.y + e.y, x + e.x0, x + e.x1));
+  return RunSet(std::move(runs));
+}
+
+TEST(RunSetOperations, RectangleDilationIsTheMinkowskiSum) {
+  const RunSet some = RunSet::from_mask(random_mask(23, 31, 41, 20), Point(-40, -9));
+  // Rows k - 1, k and k + 1 apart for an element of height k = 5: the first two meet in the
+  // answer, the others do not.
+  const RunSet gaps({{0, 0, 2}, {4, 1, 3}, {9, 0, 1}, {15, 3, 4}, {15, 6, 8}, {40, -2, 0}});
+  const struct {
+    const char* name;
+    RunSet set;
+  } sets[] = {
+      {"random, negative coordinates", some},
+      {"rows apart by the element's height and about", gaps},
+      {"one pixel", RunSet::rectangle(3, -7, 1, 1)},
+      {"runs touching once widened", RunSet({{0, 0, 2}, {0, 4, 6}, {0, 9, 10}, {2, 3, 4}})},
+  };
+  const struct {
+    const char* name;
+    RunSet element;
+  } elements[] = {
+      {"1 x 1", RunSet::rectangle(0, 0, 1, 1)},
+      {"3 x 1", RunSet::rectangle(-1, 0, 3, 1)},
+      {"1 x 5", RunSet::rectangle(0, -2, 1, 5)},
+      {"5 x 5", RunSet::rectangle(-2, -2, 5, 5)},
+      {"15 x 15", RunSet::rectangle(-7, -7, 15, 15)},
+      {"off centre", RunSet::rectangle(-4, 1, 5, 3)},
+      {"wholly to one side", RunSet::rectangle(3, -6, 2, 2)},
+  };
+  for (const auto& s : sets) {
+    for (const auto& e : elements) {
+      SCOPED_TRACE(std::string(s.name) + ", " + e.name);
+      EXPECT_EQ(s.set.dilate(e.element), dilated_by_pixels(s.set, e.element));
+    }
+  }
+  // Large sets on the pool give the answer one thread gives.
+  const RunSet large = RunSet::from_mask(random_mask(300, 500, 42, 3), Point(-250, 17));
+  const RunSet element = RunSet::rectangle(-7, -7, 15, 15);
   const int threads = ovix::get_num_threads();
   ovix::set_num_threads(1);
-  const RunSet alone = RunSet::symmetric_difference(large_a, large_b);
+  const RunSet alone = large.dilate(element);
+  for (int n : {2, 3, 8}) {
+    ovix::set_num_threads(n);
+    EXPECT_EQ(large.dilate(element), alone) << n << " threads";
+  }
   ovix::set_num_threads(threads);
-  EXPECT_EQ(on_pool, alone);
+  EXPECT_EQ(alone, dilated_by_pixels(large, element));
 }
 
 TEST(RunSetOperations, LabellingMatchesConnectedComponents) {

@@ -227,6 +227,33 @@ def test_morphology_and_set_operations_match_ndimage_and_numpy(seed):
     assert a.fill_up().area() == a.fill_up(0.0, DBL_MAX).area() == a.fill_up(0.0).area()
 
 
+def test_set_operations_on_large_regions_match_numpy():
+    """Regions of tens of thousands of runs (merged in bands on the pool), moved to negative
+    coordinates and against an empty region, exactly as numpy's boolean operators."""
+    rng = np.random.default_rng(11)
+    shape = (500, 640)
+    fg1 = rng.random(shape) < 0.3
+    fg2 = rng.random(shape) < 0.45
+    fg2[200:260] = False
+    dx, dy = -700, -333
+    a = region_of(fg1).transform_translate(dx, dy)
+    b = region_of(fg2).transform_translate(dx, dy)
+    empty = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(0, 0)))
+
+    def back(region):
+        return mask_of(region.transform_translate(-dx, -dy), shape)
+
+    for name, got, expected in [("intersection", a.intersection(b), fg1 & fg2),
+                                ("union", a.union2(b), fg1 | fg2),
+                                ("difference", a.difference(b), fg1 & ~fg2),
+                                ("symmetric difference", a.symm_difference(b), fg1 ^ fg2),
+                                ("union with empty", a.union2(empty), fg1),
+                                ("intersection with empty", a.intersection(empty), np.zeros(shape, dtype=bool)),
+                                ("dilation 15x15", a.dilation_rectangle(pyovix.OvSize(15, 15)),
+                                 ndimage.binary_dilation(fg1, np.ones((15, 15), dtype=bool)))]:
+        assert np.array_equal(back(got), expected), name
+
+
 def test_morphology_calling_forms():
     r = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9, 9)))
     raises_text(TypeError, "in method 'Region_dilation_circle', argument 2 of type 'double'", r.dilation_circle, "1")

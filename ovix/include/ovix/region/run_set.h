@@ -34,8 +34,11 @@ struct MultiPolygon2i;
 
 namespace ovix {
 
-// Pixels x0 .. x1 - 1 of row y.
+// Pixels x0 .. x1 - 1 of row y.  A run made without values is left unset, so that buffers of runs
+// about to be written cost no clearing pass.
 struct Run {
+  Run() noexcept {}
+  Run(int y_, int x0_, int x1_) noexcept : y(y_), x0(x0_), x1(x1_) {}
   int y;
   int x0;
   int x1;
