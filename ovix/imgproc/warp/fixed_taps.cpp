@@ -87,6 +87,43 @@ OVIX_CPU_CLONES void list_nearest_positions(const SteppedPositions& p, int n, in
 
 namespace {
 
+// The portable forms of linear_positions and nearest_positions: loops without branches over
+// 32-bit lanes, vectorised where the CPU allows.
+OVIX_CPU_CLONES void linear_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
+                                               unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
+                                               int* __restrict fx, int* __restrict fy, uint8_t* __restrict inside) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool some = x == x && y == y;
+    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
+    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
+    const int flx = floor_int(cx), fly = floor_int(cy);
+    // The fraction rounds to [0, kCoordOne]; a full pixel moves on to the next tap.
+    const int qx = static_cast<int>((cx - flx) * kCoordOne + 0.5), qy = static_cast<int>((cy - fly) * kCoordOne + 0.5);
+    const int tx = flx + (qx >> kCoordBits), ty = fly + (qy >> kCoordBits);
+    ix[i] = tx;
+    iy[i] = ty;
+    fx[i] = qx & (kCoordOne - 1);
+    fy[i] = qy & (kCoordOne - 1);
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+OVIX_CPU_CLONES void nearest_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
+                                                unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
+                                                uint8_t* __restrict inside) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool some = x == x && y == y;
+    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
+    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
+    const int tx = floor_int(cx + 0.5), ty = floor_int(cy + 0.5);
+    ix[i] = tx;
+    iy[i] = ty;
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
 #if defined(__x86_64__)
 #define OVIX_AVX2 __attribute__((target("avx2")))
 
@@ -348,6 +385,83 @@ OVIX_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, const int
   return i;
 }
 
+// ---- positions given as doubles, four lanes of doubles at a time
+
+// x and y clamped to [-kFar, kFar], both at -kFar where either is NaN.
+OVIX_AVX2 inline void clamp_far4(__m256d& x, __m256d& y) {
+  const __m256d far = _mm256_set1_pd(kFar), near = _mm256_set1_pd(-kFar);
+  const __m256d some = _mm256_and_pd(_mm256_cmp_pd(x, x, _CMP_ORD_Q), _mm256_cmp_pd(y, y, _CMP_ORD_Q));
+  x = _mm256_blendv_pd(near, _mm256_min_pd(_mm256_max_pd(x, near), far), some);
+  y = _mm256_blendv_pd(near, _mm256_min_pd(_mm256_max_pd(y, near), far), some);
+}
+
+// The first tap t and the fraction q (1/kCoordOne) of four clamped coordinates.
+OVIX_AVX2 inline void linear4(__m256d c, __m128i& t, __m128i& q) {
+  const __m256d f = _mm256_floor_pd(c);
+  const __m128i whole = _mm256_cvttpd_epi32(
+      _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(c, f), _mm256_set1_pd(kCoordOne)), _mm256_set1_pd(0.5)));
+  t = _mm_add_epi32(_mm256_cvttpd_epi32(f), _mm_srai_epi32(whole, kCoordBits));
+  q = _mm_and_si128(whole, _mm_set1_epi32(kCoordOne - 1));
+}
+
+// (unsigned) t < lim in each lane, as -1 or 0.
+OVIX_AVX2 inline __m128i below(__m128i t, unsigned lim) {
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  return _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(lim ^ 0x80000000u)), _mm_xor_si128(t, flip));
+}
+
+OVIX_AVX2 inline void store4(int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Eight lanes of -1 / 0 stored as bytes 1 / 0.
+OVIX_AVX2 inline void store_flags8(uint8_t* p, __m128i lo, __m128i hi) {
+  const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_and_si128(bytes, _mm_set1_epi8(1)));
+}
+
+OVIX_AVX2 int linear_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
+                                    int* iy, int* fx, int* fy, uint8_t* inside) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i in[2];
+    for (int h = 0; h < 2; ++h) {
+      const int k = i + 4 * h;
+      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      clamp_far4(x, y);
+      __m128i tx, qx, ty, qy;
+      linear4(x, tx, qx);
+      linear4(y, ty, qy);
+      store4(ix + k, tx);
+      store4(iy + k, ty);
+      store4(fx + k, qx);
+      store4(fy + k, qy);
+      in[h] = _mm_and_si128(below(tx, xlim), below(ty, ylim));
+    }
+    store_flags8(inside + i, in[0], in[1]);
+  }
+  return i;
+}
+
+OVIX_AVX2 int nearest_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
+                                     int* iy, uint8_t* inside) {
+  const __m256d half = _mm256_set1_pd(0.5);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i in[2];
+    for (int h = 0; h < 2; ++h) {
+      const int k = i + 4 * h;
+      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      clamp_far4(x, y);
+      const __m128i tx = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(x, half)));
+      const __m128i ty = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(y, half)));
+      store4(ix + k, tx);
+      store4(iy + k, ty);
+      in[h] = _mm_and_si128(below(tx, xlim), below(ty, ylim));
+    }
+    store_flags8(inside + i, in[0], in[1]);
+  }
+  return i;
+}
+
 #endif  // __x86_64__
 
 bool linear_vector(const TapSource& src, bool vector) {
@@ -426,6 +540,25 @@ void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, u
   }
 #endif
   nearest_portable(src, ix + done, iy + done, n - done, out + static_cast<size_t>(done) * src.esz);
+}
+
+void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                      int* fx, int* fy, uint8_t* inside, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (vector && avx2_kernels_available()) done = linear_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, fx, fy, inside);
+#endif
+  linear_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, fx + done, fy + done,
+                            inside + done);
+}
+
+void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                       uint8_t* inside, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (vector && avx2_kernels_available()) done = nearest_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, inside);
+#endif
+  nearest_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, inside + done);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -173,10 +174,6 @@ double sample_linear_at(const Mat& src, double x, double y) {
 
 namespace {
 
-// Positions beyond this distance from the image read the border as if they were at it; it keeps
-// the integer tap positions far from overflow.
-constexpr double kFar = 1 << 28;
-
 // v clamped to [-kFar, kFar]; a position without a source (none) goes to -kFar, where every tap
 // is outside.
 inline double clamp_far(double v, bool none) { return none ? -kFar : (v < -kFar ? -kFar : (v > kFar ? kFar : v)); }
@@ -274,47 +271,6 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   }
 }
 
-// The first tap and the fraction in 1/kCoordOne of a pixel of each position of a row
-// (positions as in sample_band; one NaN coordinate puts both far outside), and whether both
-// taps of each axis lie inside, below xlim and ylim (the image's side less one).  A loop
-// without branches over 32-bit lanes, vectorised where the CPU allows.
-OVIX_CPU_CLONES void fixed_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
-                                     unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict fx,
-                                     int* __restrict fy, int* __restrict inside) {
-  for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
-    const bool some = x == x && y == y;
-    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
-    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
-    const int flx = floor_int(cx), fly = floor_int(cy);
-    // The fraction rounds to [0, kCoordOne]; a full pixel moves on to the next tap.
-    const int qx = static_cast<int>((cx - flx) * kCoordOne + 0.5), qy = static_cast<int>((cy - fly) * kCoordOne + 0.5);
-    const int tx = flx + (qx >> kCoordBits), ty = fly + (qy >> kCoordBits);
-    ix[i] = tx;
-    iy[i] = ty;
-    fx[i] = qx & (kCoordOne - 1);
-    fy[i] = qy & (kCoordOne - 1);
-    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
-  }
-}
-
-// The nearest tap of each position of a row (positions as in sample_band) and whether it lies
-// inside, below xlim and ylim (the image's sides).  A loop without branches, vectorised where
-// the CPU allows.
-OVIX_CPU_CLONES void nearest_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
-                                       unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict inside) {
-  for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
-    const bool some = x == x && y == y;
-    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
-    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
-    const int tx = floor_int(cx + 0.5), ty = floor_int(cy + 0.5);
-    ix[i] = tx;
-    iy[i] = ty;
-    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
-  }
-}
-
 // The pixels of a row [0, n) in the five parts an affine row falls into: beyond the image (no tap
 // inside), near an edge (some taps inside), inside (every tap inside), near an edge, beyond.
 struct RowParts {
@@ -335,6 +291,12 @@ struct RowParts {
     }
   }
 };
+
+// The end of the run of equal flags (0 or 1) starting at x, before n.
+int run_end(const uint8_t* flags, int x, int n) {
+  const void* next = std::memchr(flags + x, flags[x] ^ 1, static_cast<size_t>(n - x));
+  return next == nullptr ? n : static_cast<int>(static_cast<const uint8_t*>(next) - flags);
+}
 
 // count copies of the element e (esz bytes).
 void fill_elements(unsigned char* out, size_t count, const unsigned char* e, size_t esz) {
@@ -369,7 +331,8 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const bool rotating = affine != nullptr && affine[3] != 0;
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
-  std::vector<int> ixs(n), iys(n), inside(n);
+  std::vector<int> ixs(n), iys(n);
+  std::vector<uint8_t> inside(n);
   const unsigned xlim = static_cast<unsigned>(cols), ylim = static_cast<unsigned>(rows);
   // Pixels beyond the image, or any pixel of ix, iy, inside at `at`: through the border mode.
   const auto pixels = [&](const int* ix, const int* iy, const int* in, int count, unsigned char* out) {
@@ -397,12 +360,10 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
         nearest_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), inside.data());
         unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
         for (int x = 0; x < dcols;) {
-          int e = x;
-          while (e < dcols && inside[static_cast<size_t>(e)]) ++e;
-          if (e > x) {
+          int e = run_end(inside.data(), x, dcols);
+          if (inside[static_cast<size_t>(x)]) {
             nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
           } else {
-            while (e < dcols && !inside[static_cast<size_t>(e)]) ++e;
             pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
           }
           x = e;
@@ -456,7 +417,8 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const bool rotating = affine != nullptr && affine[3] != 0;
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
-  std::vector<int> ixs(n), iys(n), fxs(n), fys(n), inside(n);
+  std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
+  std::vector<uint8_t> inside(n);
   const std::vector<float> bval = border_values<float>(value, cn);
   std::vector<uint8_t> constant(static_cast<size_t>(cn));
   for (int c = 0; c < cn; ++c) constant[static_cast<size_t>(c)] = store<uint8_t>(bval[static_cast<size_t>(c)]);
@@ -482,17 +444,15 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
     if (affine == nullptr) {
       for (int y = ty; y < ty1; ++y) {
         coords(y, dcols, xs.data(), ys.data());
-        fixed_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+        linear_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
                         inside.data());
         uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
         for (int x = 0; x < dcols;) {
-          int e = x;
-          while (e < dcols && inside[static_cast<size_t>(e)]) ++e;
-          if (e > x) {
+          int e = run_end(inside.data(), x, dcols);
+          if (inside[static_cast<size_t>(x)]) {
             linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
                              out + static_cast<size_t>(x) * cn, vector);
           } else {
-            while (e < dcols && !inside[static_cast<size_t>(e)]) ++e;
             pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
                    out + static_cast<size_t>(x) * cn);
           }
@@ -598,6 +558,31 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func) {
   sample(src, dst, inter, border, value, coords, nullptr, func);
+}
+
+namespace {
+
+// The source positions of a perspective row: row start (x0, y0, w0) and step (dx, dy, dw) of the
+// homogeneous position; NaN on the horizon (w = 0).  Without branches, so that it vectorises.
+OVIX_CPU_CLONES void perspective_positions(double x0, double dx, double y0, double dy, double w0, double dw, int n,
+                                           double* __restrict xs, double* __restrict ys) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int x = 0; x < n; ++x) {
+    const double w = w0 + dw * x, r = 1.0 / w;
+    const double sx = (x0 + dx * x) * r, sy = (y0 + dy * x) * r;
+    xs[x] = w == 0 ? nan : sx;
+    ys[x] = w == 0 ? nan : sy;
+  }
+}
+
+}  // namespace
+
+void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
+                        const char* func) {
+  auto coords = [&](int y, int cols, double* xs, double* ys) {
+    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], cols, xs, ys);
+  };
+  sample(src, dst, inter, border, value, CoordRowFn(coords), nullptr, func);
 }
 
 void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,

@@ -64,20 +64,7 @@ bool warp(const Mat& src_in, Mat& dst, const Mat& trans_matrix, Size size, int i
     detail::sample_affine(src, dst, inter, border, value, inv, func);
     return true;
   }
-  auto coords = [&](int y, int cols, double* xs, double* ys) {
-    // Row start and x step of the homogeneous source position.
-    const double x0 = inv[1] * y + inv[2], y0 = inv[4] * y + inv[5], w0 = inv[7] * y + inv[8];
-    // Without branches, so that the loop vectorises: on the horizon (w = 0) the position is NaN.
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    const double dx = inv[0], dy = inv[3], dw = inv[6];
-    for (int x = 0; x < cols; ++x) {
-      const double w = w0 + dw * x, r = 1.0 / w;
-      const double sx = (x0 + dx * x) * r, sy = (y0 + dy * x) * r;
-      xs[x] = w == 0 ? nan : sx;
-      ys[x] = w == 0 ? nan : sy;
-    }
-  };
-  detail::sample_rows(src, dst, inter, border, value, detail::CoordRowFn(coords), func);
+  detail::sample_perspective(src, dst, inter, border, value, inv, func);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -160,6 +161,70 @@ TEST(FixedTaps, NearestCopiesEveryElementSize) {
                 << where << " start " << start;
           }
         }
+      }
+    }
+  }
+}
+
+TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
+  // random positions around a 40x25 image, and the values where the rounding and clamping turn:
+  // NaN in one coordinate, infinities, beyond kFar, negative zero, ties of the 1/1024 rounding
+  // and of the nearest tap, the last fraction below a whole pixel
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<double> special = {nan,          inf,         -inf,          1e300,        -1e300,       kFar + 7.5,
+                                 -kFar - 0.25, -0.0,        0.0,           0.5,          -0.5,         1.5 / 1024,
+                                 2.5 / 1024,   -1.5 / 1024, 39 - 1.0 / 4096, 38.99951171875, 24.5,    -1e-300,
+                                 1.0 - 1e-16,  3.0,         -2.0 / 2048,   7.0 / 2048};
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(-5, 45);
+  std::vector<double> xs, ys;
+  for (double a : special) {
+    for (double b : special) {
+      xs.push_back(a);
+      ys.push_back(b);
+    }
+  }
+  for (int i = 0; i < 1003; ++i) {
+    xs.push_back(u(rng));
+    ys.push_back(u(rng) * 0.6);
+  }
+  const int n = static_cast<int>(xs.size());
+  for (int start : {0, 1, 5}) {
+    const int m = n - start;
+    std::vector<int> ix[2], iy[2], fx[2], fy[2];
+    std::vector<uint8_t> in[2];
+    for (int v = 0; v < 2; ++v) {
+      ix[v].assign(m, 0), iy[v].assign(m, 0), fx[v].assign(m, 0), fy[v].assign(m, 0), in[v].assign(m, 9);
+      linear_positions(xs.data() + start, ys.data() + start, m, 39, 24, ix[v].data(), iy[v].data(), fx[v].data(),
+                       fy[v].data(), in[v].data(), v == 0);
+    }
+    EXPECT_EQ(ix[0], ix[1]);
+    EXPECT_EQ(iy[0], iy[1]);
+    EXPECT_EQ(fx[0], fx[1]);
+    EXPECT_EQ(fy[0], fy[1]);
+    EXPECT_EQ(in[0], in[1]);
+    for (int i = 0; i < m; ++i) {
+      const double x = xs[start + i], y = ys[start + i];
+      if (x == x && y == y && std::abs(x) < 1e6 && std::abs(y) < 1e6) {
+        ASSERT_LE(std::abs(ix[0][i] + fx[0][i] / 1024.0 - x), 1.0 / 2048) << x;
+        ASSERT_EQ(in[0][i], ix[0][i] >= 0 && ix[0][i] < 39 && iy[0][i] >= 0 && iy[0][i] < 24) << x << " " << y;
+      } else if (!(x == x && y == y)) {
+        ASSERT_EQ(in[0][i], 0);
+      }
+    }
+    for (int v = 0; v < 2; ++v) {
+      in[v].assign(m, 9);
+      nearest_positions(xs.data() + start, ys.data() + start, m, 40, 25, ix[v].data(), iy[v].data(), in[v].data(),
+                        v == 0);
+    }
+    EXPECT_EQ(ix[0], ix[1]);
+    EXPECT_EQ(iy[0], iy[1]);
+    EXPECT_EQ(in[0], in[1]);
+    for (int i = 0; i < m; ++i) {
+      const double x = xs[start + i], y = ys[start + i];
+      if (x == x && y == y && std::abs(x) < 1e6 && std::abs(y) < 1e6) {
+        ASSERT_EQ(ix[0][i], static_cast<int>(std::floor(x + 0.5))) << x;
+        ASSERT_EQ(iy[0][i], static_cast<int>(std::floor(y + 0.5))) << y;
       }
     }
   }

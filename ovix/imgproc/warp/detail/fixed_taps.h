@@ -84,6 +84,20 @@ void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const 
 void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector = true);
 void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, bool vector = true);
 
+// Positions beyond this distance from the image read the border as if they were at it; it keeps
+// the integer tap positions far from overflow.
+constexpr double kFar = 1 << 28;
+
+// Positions given as doubles (a NaN coordinate: no source position, far outside), n of them:
+// for linear taps the first tap and the fraction in 1/kCoordOne of a pixel, and whether both
+// taps of each axis lie inside, below xlim and ylim (the image's sides less one); for nearest
+// taps the tap, and whether it lies inside, below xlim and ylim (the image's sides).  inside[i]
+// is 0 or 1.
+void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                      int* fx, int* fy, uint8_t* inside, bool vector = true);
+void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                       uint8_t* inside, bool vector = true);
+
 // The stretch [first, end) of the pixels i in [0, n) of a stepped row whose taps t(i) lie in
 // [lo, hi] on both axes, t being the kCoordBits-shifted linear coordinate (linear = true) or the
 // nearest tap; empty stretches have first == end.  Exact: the row's own arithmetic decides.
