@@ -316,7 +316,7 @@ SteppedPositions affine_row(const double* m, int y, int64_t bias) {
 // The tiles of the affine paths whose rows cross the source's rows, in destination pixels: the
 // source pixels of a tile stay in the cache.  Maps that keep a row in one source row run whole
 // rows.
-constexpr int kTileRows = 32, kTileCols = 128;
+constexpr int kTileRows = 128, kTileCols = 128;
 
 // Nearest taps: every destination element is a copy of a source element, found through the
 // border mode, or the border value (`constant`, one element).  With `affine` the positions step
