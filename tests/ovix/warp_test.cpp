@@ -235,6 +235,56 @@ TEST(FixedPointTaps, ResizeEightBitLinearMatchesTheFloatTaps) {
   }
 }
 
+TEST(FixedPointTaps, EightBitWarpsOfViewsIntoViewsFollowTheFloatTaps) {
+  // A source view with padded rows against its continuous copy, and a destination view inside a
+  // larger image: identity, translation, rotation with parts beyond the image, scales up and
+  // down; destinations wider than a tile and narrower than a vector; every border mode.
+  const Mat parent = random_image(90, 130, OV_8UC4, 21);
+  const Mat maps[] = {mat64(2, 3, {1, 0, 0, 0, 1, 0}), mat64(2, 3, {1, 0, -3.4, 0, 1, 2.7}),
+                      mat64(2, 3, {0.955, -0.296, 30, 0.296, 0.955, -20}), mat64(2, 3, {2.5, 0, -4, 0, 2.2, -3}),
+                      mat64(2, 3, {0.4, 0.05, 1, -0.03, 0.45, 2})};
+  const Size sizes[] = {{300, 150}, {7, 40}, {1, 3}};
+  for (int cn : {1, 3, 4}) {
+    Mat src4 = parent(ovix::Rect(3, 5, 111, 77)), src;
+    // the view's rows are padded: its channels taken from the parent's bytes in place
+    src = Mat(src4.rows, src4.cols, OV_MAKETYPE(OV_8U, cn), src4.data, src4.step.p[0]);
+    const Mat copy = src.clone(), src32 = in_depth(copy, OV_32F), src64 = in_depth(copy, OV_64F);
+    for (const Mat& m : maps) {
+      for (const Size size : sizes) {
+        for (int border : kBorders) {
+          const auto b = static_cast<ovix::BorderTypes>(border);
+          const Scalar value(9, 180, 44, 250);
+          for (int inter : {ovix::kInterLinear, ovix::kInterNearest}) {
+            const auto im = static_cast<ovix::InterMethod>(inter);
+            Mat outer(size.height + 4, size.width + 6, src.type(), Scalar::all(66));
+            const Mat before = outer.clone();
+            Mat view = outer(ovix::Rect(2, 3, size.width, size.height));
+            Mat fresh(size.height, size.width, src.type(), Scalar::all(66));
+            Mat ref = in_depth(fresh, inter == ovix::kInterLinear ? OV_32F : OV_64F);
+            ASSERT_TRUE(ovix::warp_affine(src, view, m, size, im, b, value));
+            ASSERT_TRUE(ovix::warp_affine(copy, fresh, m, size, im, b, value));
+            ASSERT_TRUE(ovix::warp_affine(inter == ovix::kInterLinear ? src32 : src64, ref, m, size, im, b, value));
+            const std::string where = "cn " + std::to_string(cn) + " map " + std::to_string(&m - maps) + " size " +
+                                      std::to_string(size.width) + " border " + std::to_string(border) + " inter " +
+                                      std::to_string(inter);
+            ASSERT_EQ(view.data, outer.data + 3 * outer.step.p[0] + 2 * src.elem_size()) << where;
+            EXPECT_TRUE(same(view, fresh)) << where;
+            // nothing written around the view
+            Mat around = outer.clone();
+            Mat(size.height, size.width, src.type(), Scalar::all(66)).copy_to(around(ovix::Rect(2, 3, size.width, size.height)));
+            EXPECT_TRUE(same(around, before)) << where;
+            // (transparent pixels a rounding away from the edge may keep or take a value)
+            if (border != ovix::kBorderTransparent) {
+              const double worst = difference(fresh, in_depth(ref, OV_8U)).first;
+              EXPECT_LE(worst, inter == ovix::kInterLinear ? 1 : 0) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(NearestTaps, CopyTheElementsOfEveryDepth) {
   const Mat m = mat64(2, 3, {0.8, 0.35, -2.2, -0.3, 1.15, 1.4});
   for (int depth : {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_16F, OV_32F}) {
