@@ -430,6 +430,9 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
       if (static_cast<unsigned>(ix[i]) < xlim && static_cast<unsigned>(iy[i]) < ylim) {
         const uint8_t* p = src.data + static_cast<size_t>(iy[i]) * sstep + static_cast<size_t>(ix[i]) * cn;
         for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + sstep], p[c + sstep + cn], u, v);
+      } else if (border == kBorderConstant &&
+                 (ix[i] < -1 || ix[i] >= cols || iy[i] < -1 || iy[i] >= rows)) {  // every tap reads the value
+        for (int c = 0; c < cn; ++c) out[c] = constant[static_cast<size_t>(c)];
       } else if (!transparent) {  // transparent: a tap outside the image (or none), the pixel stays
         const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
         const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
