@@ -271,6 +271,36 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   }
 }
 
+// The source positions of a stretch of a perspective row from column x0 on: row start (px, py,
+// pw) and step (dx, dy, dw) of the homogeneous position; NaN on the horizon (w = 0).  Without
+// branches, so that it vectorises.
+OVIX_CPU_CLONES void perspective_positions(double px, double dx, double py, double dy, double pw, double dw, int x0,
+                                           int n, double* __restrict xs, double* __restrict ys) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i;
+    const double w = pw + dw * x, r = 1.0 / w;
+    const double sx = (px + dx * x) * r, sy = (py + dy * x) * r;
+    xs[i] = w == 0 ? nan : sx;
+    ys[i] = w == 0 ? nan : sy;
+  }
+}
+
+// The double positions of destination pixels: whole rows from coords, or any stretch of a row
+// of a perspective map m (3x3, row-major), which the bands then take in tiles.
+struct ListedPositions {
+  const CoordRowFn& coords;
+  const double* perspective;
+  void operator()(int y, int x0, int n, double* xs, double* ys) const {
+    if (perspective == nullptr) {
+      coords(y, n, xs, ys);  // x0 = 0, n = the row
+      return;
+    }
+    const double* m = perspective;
+    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], x0, n, xs, ys);
+  }
+};
+
 // The pixels of a row [0, n) in the five parts an affine row falls into: beyond the image (no tap
 // inside), near an edge (some taps inside), inside (every tap inside), near an edge, beyond.
 struct RowParts {
@@ -321,14 +351,14 @@ constexpr int kTileRows = 128, kTileCols = 128;
 // Nearest taps: every destination element is a copy of a source element, found through the
 // border mode, or the border value (`constant`, one element).  With `affine` the positions step
 // along each row in fixed point, and the part of each row inside the image is found once.
-void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const CoordRowFn& coords,
+void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const ListedPositions& listed,
                   const double* affine, int y0, int y1) {
   const int rows = src.rows, cols = src.cols, dcols = dst.cols;
   const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
   const TapSource taps{src.data, sstep, static_cast<int>(esz)};
   const bool vector = fits_tap_offsets(src);
-  const bool rotating = affine != nullptr && affine[3] != 0;
+  const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n);
@@ -355,18 +385,21 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   for (int ty = y0; ty < y1; ty += tile_rows) {
     const int ty1 = std::min(ty + tile_rows, y1);
     if (affine == nullptr) {
-      for (int y = ty; y < ty1; ++y) {
-        coords(y, dcols, xs.data(), ys.data());
-        nearest_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), inside.data());
-        unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-        for (int x = 0; x < dcols;) {
-          int e = run_end(inside.data(), x, dcols);
-          if (inside[static_cast<size_t>(x)]) {
-            nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
-          } else {
-            pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
+      for (int tx = 0; tx < dcols; tx += tile_cols) {
+        const int m = std::min(tile_cols, dcols - tx);
+        for (int y = ty; y < ty1; ++y) {
+          listed(y, tx, m, xs.data(), ys.data());
+          nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+          unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + tx * esz;
+          for (int x = 0; x < m;) {
+            const int e = run_end(inside.data(), x, m);
+            if (inside[static_cast<size_t>(x)]) {
+              nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
+            } else {
+              pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
+            }
+            x = e;
           }
-          x = e;
         }
       }
       continue;
@@ -406,7 +439,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
 // row-major, within kAffineReach) the positions step along each row in fixed point and the
 // parts of each row inside, near and beyond the image are found once; other positions come
 // from coords a row at a time.
-void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords,
+void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, const ListedPositions& listed,
                     const double* affine, int y0, int y1) {
   const int rows = src.rows, cols = src.cols, cn = src.channels(), dcols = dst.cols;
   const size_t sstep = src.step.p[0], n = static_cast<size_t>(dcols);
@@ -414,7 +447,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
   const TapSource taps{src.data, sstep, cn};
   const bool vector = fits_tap_offsets(src);
-  const bool rotating = affine != nullptr && affine[3] != 0;
+  const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
@@ -445,21 +478,24 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   for (int ty = y0; ty < y1; ty += tile_rows) {
     const int ty1 = std::min(ty + tile_rows, y1);
     if (affine == nullptr) {
-      for (int y = ty; y < ty1; ++y) {
-        coords(y, dcols, xs.data(), ys.data());
-        linear_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
-                        inside.data());
-        uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-        for (int x = 0; x < dcols;) {
-          int e = run_end(inside.data(), x, dcols);
-          if (inside[static_cast<size_t>(x)]) {
-            linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
-                             out + static_cast<size_t>(x) * cn, vector);
-          } else {
-            pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
-                   out + static_cast<size_t>(x) * cn);
+      for (int tx = 0; tx < dcols; tx += tile_cols) {
+        const int m = std::min(tile_cols, dcols - tx);
+        for (int y = ty; y < ty1; ++y) {
+          listed(y, tx, m, xs.data(), ys.data());
+          linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                           inside.data());
+          uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
+          for (int x = 0; x < m;) {
+            const int e = run_end(inside.data(), x, m);
+            if (inside[static_cast<size_t>(x)]) {
+              linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+                               out + static_cast<size_t>(x) * cn, vector);
+            } else {
+              pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+                     out + static_cast<size_t>(x) * cn);
+            }
+            x = e;
           }
-          x = e;
         }
       }
       continue;
@@ -523,7 +559,8 @@ Mat source_apart_from(const Mat& src, const Mat& dst) {
 namespace {
 
 void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
-            const double* affine, const char* func) {
+            const double* affine, const double* perspective, const char* func) {
+  const ListedPositions listed{coords, perspective};
   check_sampling_modes(inter, border, func);
   const size_t bytes_per_row = static_cast<size_t>(dst.cols) * dst.elem_size() * (inter == kInterCubic ? 16 : 4);
   if (inter == kInterNearest) {
@@ -534,12 +571,12 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
       T* c = reinterpret_cast<T*>(constant.data());
       for (int k = 0; k < src.channels(); ++k) c[k] = store<T>(static_cast<Acc<T>>(k < 4 ? value[k] : 0.0));
     });
-    auto band = [&](int y0, int y1) { nearest_band(src, dst, border, constant.data(), coords, affine, y0, y1); };
+    auto band = [&](int y0, int y1) { nearest_band(src, dst, border, constant.data(), listed, affine, y0, y1); };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
     return;
   }
   if (inter == kInterLinear && src.depth() == OV_8U) {
-    auto band = [&](int y0, int y1) { linear_u8_band(src, dst, border, value, coords, affine, y0, y1); };
+    auto band = [&](int y0, int y1) { linear_u8_band(src, dst, border, value, listed, affine, y0, y1); };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
     return;
   }
@@ -560,32 +597,15 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
 
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func) {
-  sample(src, dst, inter, border, value, coords, nullptr, func);
+  sample(src, dst, inter, border, value, coords, nullptr, nullptr, func);
 }
-
-namespace {
-
-// The source positions of a perspective row: row start (x0, y0, w0) and step (dx, dy, dw) of the
-// homogeneous position; NaN on the horizon (w = 0).  Without branches, so that it vectorises.
-OVIX_CPU_CLONES void perspective_positions(double x0, double dx, double y0, double dy, double w0, double dw, int n,
-                                           double* __restrict xs, double* __restrict ys) {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int x = 0; x < n; ++x) {
-    const double w = w0 + dw * x, r = 1.0 / w;
-    const double sx = (x0 + dx * x) * r, sy = (y0 + dy * x) * r;
-    xs[x] = w == 0 ? nan : sx;
-    ys[x] = w == 0 ? nan : sy;
-  }
-}
-
-}  // namespace
 
 void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
                         const char* func) {
   auto coords = [&](int y, int cols, double* xs, double* ys) {
-    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], cols, xs, ys);
+    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], 0, cols, xs, ys);
   };
-  sample(src, dst, inter, border, value, CoordRowFn(coords), nullptr, func);
+  sample(src, dst, inter, border, value, CoordRowFn(coords), nullptr, m, func);
 }
 
 void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
@@ -606,7 +626,7 @@ void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar
              std::abs(m[3] * x + m[4] * y + m[5]) < kAffineReach - 2;
     }
   }
-  sample(src, dst, inter, border, value, CoordRowFn(coords), near ? m : nullptr, func);
+  sample(src, dst, inter, border, value, CoordRowFn(coords), near ? m : nullptr, nullptr, func);
 }
 
 }  // namespace detail
