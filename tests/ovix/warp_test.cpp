@@ -285,6 +285,63 @@ TEST(FixedPointTaps, EightBitWarpsOfViewsIntoViewsFollowTheFloatTaps) {
   }
 }
 
+// The fixed-point rule of 8-bit linear resizing, written out: per axis the two taps around
+// (d + 0.5) * from / to - 0.5 (the edge replicated) and the second tap's weight in 1/32768; rows
+// resampled to 8 fraction bits (rounded half up), then blended and rounded half to even.
+Mat resize_rule(const Mat& src, Size to) {
+  const int cn = src.channels();
+  struct Axis {
+    std::vector<int> i0, i1, w1;
+  };
+  const auto axis = [](int from, int n) {
+    Axis a;
+    for (int d = 0; d < n; ++d) {
+      const double c = (d + 0.5) * from / n - 0.5, f = std::floor(c);
+      const int i = static_cast<int>(f);
+      a.i0.push_back(std::min(std::max(i, 0), from - 1));
+      a.i1.push_back(std::min(std::max(i + 1, 0), from - 1));
+      a.w1.push_back(static_cast<int>(std::lround((c - f) * 32768)));
+    }
+    return a;
+  };
+  const Axis ax = axis(src.cols, to.width), ay = axis(src.rows, to.height);
+  Mat out(to.height, to.width, src.type());
+  const auto row = [&](int sy, int x, int c) {
+    const uint8_t* p = src.ptr(sy);
+    const int a = p[ax.i0[x] * cn + c], b = p[ax.i1[x] * cn + c];
+    return (a * 32768 + (b - a) * ax.w1[x] + 64) >> 7;
+  };
+  for (int y = 0; y < to.height; ++y) {
+    for (int x = 0; x < to.width; ++x) {
+      for (int c = 0; c < cn; ++c) {
+        const long long s = static_cast<long long>(row(ay.i0[y], x, c)) * (32768 - ay.w1[y]) +
+                            static_cast<long long>(row(ay.i1[y], x, c)) * ay.w1[y];
+        const long long q = s >> 23, r = s & ((1 << 23) - 1);
+        out.ptr(y)[x * cn + c] = static_cast<uint8_t>(q + (r > (1 << 22) || (r == (1 << 22) && (q & 1))));
+      }
+    }
+  }
+  return out;
+}
+
+TEST(FixedPointTaps, ResizeEightBitLinearFollowsItsFixedPointRule) {
+  // enlargements (whose rows are read in windows), reductions and mixed factors, widths below
+  // one block of eight and with tails, every channel count, views with padded rows
+  Mat parent = random_image(60, 170, OV_8UC4, 22);
+  const Size shapes[][2] = {{{16, 9}, {64, 36}},  {{37, 11}, {150, 50}}, {{5, 3}, {7, 9}},    {{2, 2}, {33, 17}},
+                            {{40, 30}, {41, 31}}, {{41, 23}, {17, 70}},  {{150, 50}, {37, 12}}, {{1, 1}, {9, 4}}};
+  for (const auto& shape : shapes) {
+    for (int cn : {1, 2, 3, 4}) {
+      const Size from = shape[0], to = shape[1];
+      const Mat view = Mat(from.height, from.width, OV_MAKETYPE(OV_8U, cn), parent.ptr(3) + 5, parent.step.p[0]);
+      Mat got;
+      ASSERT_TRUE(ovix::resize(view, got, to, 0, 0, ovix::kInterLinear));
+      EXPECT_TRUE(same(got, resize_rule(view, to))) << from.width << "x" << from.height << " to " << to.width << "x"
+                                                     << to.height << " cn " << cn;
+    }
+  }
+}
+
 TEST(NearestTaps, CopyTheElementsOfEveryDepth) {
   const Mat m = mat64(2, 3, {0.8, 0.35, -2.2, -0.3, 1.15, 1.4});
   for (int depth : {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_16F, OV_32F}) {
