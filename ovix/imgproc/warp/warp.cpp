@@ -1,9 +1,8 @@
 // Affine and perspective warps: the inverse of the matrix maps each destination pixel to its
-// source position, computed per row from the row's start and the matrix's x column, and the
-// sampling engine interpolates there.
+// source position, which the sampler layer computes per row from the row's start and the
+// matrix's x column and interpolates there.
 
 #include <cmath>
-#include <limits>
 
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
@@ -60,11 +59,11 @@ bool warp(const Mat& src_in, Mat& dst, const Mat& trans_matrix, Size size, int i
   if (!invert3(m, inv)) detail::throw_arguments_error("the matrix is singular", func);
   const Mat src = detail::source_apart_from(src_in, dst);
   detail::prepare_destination(dst, size, src.type(), border);
-  if (!perspective) {
+  if (perspective) {
+    detail::sample_perspective(src, dst, inter, border, value, inv, func);
+  } else {
     detail::sample_affine(src, dst, inter, border, value, inv, func);
-    return true;
   }
-  detail::sample_perspective(src, dst, inter, border, value, inv, func);
   return true;
 }
 
