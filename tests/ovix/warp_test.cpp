@@ -235,6 +235,113 @@ TEST(FixedPointTaps, ResizeEightBitLinearMatchesTheFloatTaps) {
   }
 }
 
+TEST(FixedPointTaps, EightBitWarpsOfViewsIntoViewsFollowTheFloatTaps) {
+  // A source view with padded rows against its continuous copy, and a destination view inside a
+  // larger image: identity, translation, rotation with parts beyond the image, scales up and
+  // down; destinations wider than a tile and narrower than a vector; every border mode.
+  const Mat parent = random_image(90, 130, OV_8UC4, 21);
+  const Mat maps[] = {mat64(2, 3, {1, 0, 0, 0, 1, 0}), mat64(2, 3, {1, 0, -3.4, 0, 1, 2.7}),
+                      mat64(2, 3, {0.955, -0.296, 30, 0.296, 0.955, -20}), mat64(2, 3, {2.5, 0, -4, 0, 2.2, -3}),
+                      mat64(2, 3, {0.4, 0.05, 1, -0.03, 0.45, 2})};
+  const Size sizes[] = {{300, 150}, {7, 40}, {1, 3}};
+  for (int cn : {1, 3, 4}) {
+    Mat src4 = parent(ovix::Rect(3, 5, 111, 77)), src;
+    // the view's rows are padded: its channels taken from the parent's bytes in place
+    src = Mat(src4.rows, src4.cols, OV_MAKETYPE(OV_8U, cn), src4.data, src4.step.p[0]);
+    const Mat copy = src.clone(), src32 = in_depth(copy, OV_32F), src64 = in_depth(copy, OV_64F);
+    for (const Mat& m : maps) {
+      for (const Size size : sizes) {
+        for (int border : kBorders) {
+          const auto b = static_cast<ovix::BorderTypes>(border);
+          const Scalar value(9, 180, 44, 250);
+          for (int inter : {ovix::kInterLinear, ovix::kInterNearest}) {
+            const auto im = static_cast<ovix::InterMethod>(inter);
+            Mat outer(size.height + 4, size.width + 6, src.type(), Scalar::all(66));
+            const Mat before = outer.clone();
+            Mat view = outer(ovix::Rect(2, 3, size.width, size.height));
+            Mat fresh(size.height, size.width, src.type(), Scalar::all(66));
+            Mat ref = in_depth(fresh, inter == ovix::kInterLinear ? OV_32F : OV_64F);
+            ASSERT_TRUE(ovix::warp_affine(src, view, m, size, im, b, value));
+            ASSERT_TRUE(ovix::warp_affine(copy, fresh, m, size, im, b, value));
+            ASSERT_TRUE(ovix::warp_affine(inter == ovix::kInterLinear ? src32 : src64, ref, m, size, im, b, value));
+            const std::string where = "cn " + std::to_string(cn) + " map " + std::to_string(&m - maps) + " size " +
+                                      std::to_string(size.width) + " border " + std::to_string(border) + " inter " +
+                                      std::to_string(inter);
+            ASSERT_EQ(view.data, outer.data + 3 * outer.step.p[0] + 2 * src.elem_size()) << where;
+            EXPECT_TRUE(same(view, fresh)) << where;
+            // nothing written around the view
+            Mat around = outer.clone();
+            Mat(size.height, size.width, src.type(), Scalar::all(66)).copy_to(around(ovix::Rect(2, 3, size.width, size.height)));
+            EXPECT_TRUE(same(around, before)) << where;
+            // (transparent pixels a rounding away from the edge may keep or take a value)
+            if (border != ovix::kBorderTransparent) {
+              const double worst = difference(fresh, in_depth(ref, OV_8U)).first;
+              EXPECT_LE(worst, inter == ovix::kInterLinear ? 1 : 0) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The fixed-point rule of 8-bit linear resizing, written out: per axis the two taps around
+// (d + 0.5) * from / to - 0.5 (the edge replicated) and the second tap's weight in 1/32768; rows
+// resampled to 8 fraction bits (rounded half up), then blended and rounded half to even.
+Mat resize_rule(const Mat& src, Size to) {
+  const int cn = src.channels();
+  struct Axis {
+    std::vector<int> i0, i1, w1;
+  };
+  const auto axis = [](int from, int n) {
+    Axis a;
+    for (int d = 0; d < n; ++d) {
+      const double c = (d + 0.5) * from / n - 0.5, f = std::floor(c);
+      const int i = static_cast<int>(f);
+      a.i0.push_back(std::min(std::max(i, 0), from - 1));
+      a.i1.push_back(std::min(std::max(i + 1, 0), from - 1));
+      a.w1.push_back(static_cast<int>(std::lround((c - f) * 32768)));
+    }
+    return a;
+  };
+  const Axis ax = axis(src.cols, to.width), ay = axis(src.rows, to.height);
+  Mat out(to.height, to.width, src.type());
+  const auto row = [&](int sy, int x, int c) {
+    const uint8_t* p = src.ptr(sy);
+    const int a = p[ax.i0[x] * cn + c], b = p[ax.i1[x] * cn + c];
+    return (a * 32768 + (b - a) * ax.w1[x] + 64) >> 7;
+  };
+  for (int y = 0; y < to.height; ++y) {
+    for (int x = 0; x < to.width; ++x) {
+      for (int c = 0; c < cn; ++c) {
+        const long long s = static_cast<long long>(row(ay.i0[y], x, c)) * (32768 - ay.w1[y]) +
+                            static_cast<long long>(row(ay.i1[y], x, c)) * ay.w1[y];
+        const long long q = s >> 23, r = s & ((1 << 23) - 1);
+        out.ptr(y)[x * cn + c] = static_cast<uint8_t>(q + (r > (1 << 22) || (r == (1 << 22) && (q & 1))));
+      }
+    }
+  }
+  return out;
+}
+
+TEST(FixedPointTaps, ResizeEightBitLinearFollowsItsFixedPointRule) {
+  // enlargements (whose rows are read in windows), reductions and mixed factors, widths below
+  // one block of eight and with tails, every channel count, views with padded rows
+  Mat parent = random_image(60, 170, OV_8UC4, 22);
+  const Size shapes[][2] = {{{16, 9}, {64, 36}},  {{37, 11}, {150, 50}}, {{5, 3}, {7, 9}},    {{2, 2}, {33, 17}},
+                            {{40, 30}, {41, 31}}, {{41, 23}, {17, 70}},  {{150, 50}, {37, 12}}, {{1, 1}, {9, 4}}};
+  for (const auto& shape : shapes) {
+    for (int cn : {1, 2, 3, 4}) {
+      const Size from = shape[0], to = shape[1];
+      const Mat view = Mat(from.height, from.width, OV_MAKETYPE(OV_8U, cn), parent.ptr(3) + 5, parent.step.p[0]);
+      Mat got;
+      ASSERT_TRUE(ovix::resize(view, got, to, 0, 0, ovix::kInterLinear));
+      EXPECT_TRUE(same(got, resize_rule(view, to))) << from.width << "x" << from.height << " to " << to.width << "x"
+                                                     << to.height << " cn " << cn;
+    }
+  }
+}
+
 TEST(NearestTaps, CopyTheElementsOfEveryDepth) {
   const Mat m = mat64(2, 3, {0.8, 0.35, -2.2, -0.3, 1.15, 1.4});
   for (int depth : {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_16F, OV_32F}) {

@@ -1,11 +1,31 @@
 // remap: the sampler layer (imgproc/warp/detail/sampler.h) reading each destination pixel's
 // source position from the maps.
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {
+namespace {
+
+// A row of the maps as doubles: (x, y) pairs, or one array per coordinate.
+OVIX_CPU_CLONES void pair_row(const float* __restrict m, int n, double* __restrict xs, double* __restrict ys) {
+  for (int x = 0; x < n; ++x) {
+    xs[x] = m[2 * x];
+    ys[x] = m[2 * x + 1];
+  }
+}
+
+OVIX_CPU_CLONES void split_row(const float* __restrict mx, const float* __restrict my, int n, double* __restrict xs,
+                               double* __restrict ys) {
+  for (int x = 0; x < n; ++x) {
+    xs[x] = mx[x];
+    ys[x] = my[x];
+  }
+}
+
+}  // namespace
 
 bool remap(const Mat& src, Mat& dst, const Mat& map1, const Mat& map2, InterMethod interpolation,
            BorderTypes border_mode, const Scalar& border_value) {
@@ -25,19 +45,11 @@ bool remap(const Mat& src, Mat& dst, const Mat& map1, const Mat& map2, InterMeth
   }
   detail::prepare_destination(dst, Size(map1.cols, map1.rows), src.type(), border_mode);
   auto coords = [&](int y, int cols, double* xs, double* ys) {
+    const float* m1 = reinterpret_cast<const float*>(map1.data + static_cast<size_t>(y) * map1.step.p[0]);
     if (pairs) {
-      const float* m = reinterpret_cast<const float*>(map1.data + static_cast<size_t>(y) * map1.step.p[0]);
-      for (int x = 0; x < cols; ++x) {
-        xs[x] = m[2 * x];
-        ys[x] = m[2 * x + 1];
-      }
+      pair_row(m1, cols, xs, ys);
     } else {
-      const float* mx = reinterpret_cast<const float*>(map1.data + static_cast<size_t>(y) * map1.step.p[0]);
-      const float* my = reinterpret_cast<const float*>(map2.data + static_cast<size_t>(y) * map2.step.p[0]);
-      for (int x = 0; x < cols; ++x) {
-        xs[x] = mx[x];
-        ys[x] = my[x];
-      }
+      split_row(m1, reinterpret_cast<const float*>(map2.data + static_cast<size_t>(y) * map2.step.p[0]), cols, xs, ys);
     }
   };
   detail::sample_rows(src, dst, interpolation, border_mode, border_value, detail::CoordRowFn(coords), func);

@@ -4,6 +4,10 @@
 // tables are built.  Coordinates beyond the image replicate the edge.  Nearest taps copy
 // elements; 8-bit linear taps run in fixed point, horizontal pass first (see sampler.h).
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -142,6 +146,67 @@ OVIX_CPU_CLONES void resample_row_u8(const uint8_t* row, const int* o0, const in
   }
 }
 
+// The elements of a row in blocks of eight whose taps all lie in 16 bytes of the row: the
+// blocks of an enlarging resize, read with one load and one byte shuffle instead of sixteen
+// scattered loads.  The same for every row.
+struct WindowBlocks {
+  std::vector<int> base;        // the first byte of block b's window, or -1: taps too far apart
+  std::vector<uint8_t> picks;   // 16 per block: the windows' bytes of the first taps, then of the second
+};
+
+WindowBlocks window_blocks(const std::vector<int>& o0, const std::vector<int>& o1, size_t row_bytes) {
+  WindowBlocks w;
+  const size_t blocks = o0.size() / 8;
+  w.base.assign(blocks, -1);
+  w.picks.assign(blocks * 16, 0);
+  for (size_t b = 0; b < blocks; ++b) {
+    int lo = o0[b * 8], hi = lo;
+    for (size_t k = b * 8; k < b * 8 + 8; ++k) {
+      lo = std::min({lo, o0[k], o1[k]});
+      hi = std::max({hi, o0[k], o1[k]});
+    }
+    if (hi - lo >= 16 || static_cast<size_t>(lo) + 16 > row_bytes) continue;  // the window stays in the row
+    w.base[b] = lo;
+    for (size_t k = 0; k < 8; ++k) {
+      w.picks[b * 16 + k] = static_cast<uint8_t>(o0[b * 8 + k] - lo);
+      w.picks[b * 16 + 8 + k] = static_cast<uint8_t>(o1[b * 8 + k] - lo);
+    }
+  }
+  return w;
+}
+
+#if defined(__x86_64__)
+// resample_row_u8 with the taps of the blocks that have windows picked by byte shuffles; the
+// same arithmetic in 32-bit lanes.
+__attribute__((target("avx2"))) void resample_row_u8_windows(const uint8_t* row, const int* o0, const int* o1,
+                                                             const int* w1, size_t n, const WindowBlocks& w,
+                                                             uint16_t* out) {
+  constexpr int shift = detail::kWeightBits - detail::kRowBits;
+  const __m256i half = _mm256_set1_epi32(1 << (shift - 1));
+  for (size_t b = 0; b < w.base.size(); ++b) {
+    const size_t k = b * 8;
+    if (w.base[b] < 0) {
+      resample_row_u8(row, o0 + k, o1 + k, w1 + k, 8, out + k);
+      continue;
+    }
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + w.base[b]));
+    const __m128i taps =
+        _mm_shuffle_epi8(window, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.picks.data() + b * 16)));
+    const __m256i a = _mm256_cvtepu8_epi32(taps), bb = _mm256_cvtepu8_epi32(_mm_srli_si128(taps, 8));
+    const __m256i wk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w1 + k));
+    const __m256i v = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, detail::kWeightBits),
+                                          _mm256_mullo_epi32(_mm256_sub_epi32(bb, a), wk)),
+                         half),
+        shift);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm256_castsi256_si128(packed));
+  }
+  const size_t done = w.base.size() * 8;
+  resample_row_u8(row, o0 + done, o1 + done, w1 + done, n - done, out + done);
+}
+#endif
+
 // Two resampled rows blended with weight w1 (kWeightBits bits) on the second, rounded to 8 bits.
 OVIX_CPU_CLONES void blend_rows_u8(const uint16_t* a, const uint16_t* b, uint32_t w1, size_t n, uint8_t* out) {
   constexpr int shift = detail::kWeightBits + detail::kRowBits;
@@ -166,6 +231,17 @@ void resize_linear_u8(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) 
       w1[e] = weight(tx.w[k + 1]);
     }
   }
+  const WindowBlocks windows = window_blocks(o0, o1, static_cast<size_t>(src.cols) * cn);
+  const bool shuffles = detail::avx2_kernels_available();
+  const auto resample = [&](const uint8_t* row, uint16_t* out) {
+#if defined(__x86_64__)
+    if (shuffles) {
+      resample_row_u8_windows(row, o0.data(), o1.data(), w1.data(), n, windows, out);
+      return;
+    }
+#endif
+    resample_row_u8(row, o0.data(), o1.data(), w1.data(), n, out);
+  };
   auto band = [&](int y0, int y1) {
     std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(n), std::vector<uint16_t>(n)};
     int held[2] = {-1, -1};
@@ -175,8 +251,7 @@ void resize_linear_u8(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) 
         if (held[s] == sy) return s;
       }
       const int s = held[0] == keep ? 1 : 0;
-      resample_row_u8(src.data + static_cast<size_t>(sy) * src.step.p[0], o0.data(), o1.data(), w1.data(), n,
-                      rows[s].data());
+      resample(src.data + static_cast<size_t>(sy) * src.step.p[0], rows[s].data());
       held[s] = sy;
       return s;
     };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "imgproc/warp/detail/fixed_taps.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/filter.h"
 
@@ -172,10 +174,6 @@ double sample_linear_at(const Mat& src, double x, double y) {
 
 namespace {
 
-// Positions beyond this distance from the image read the border as if they were at it; it keeps
-// the integer tap positions far from overflow.
-constexpr double kFar = 1 << 28;
-
 // v clamped to [-kFar, kFar]; a position without a source (none) goes to -kFar, where every tap
 // is outside.
 inline double clamp_far(double v, bool none) { return none ? -kFar : (v < -kFar ? -kFar : (v > kFar ? kFar : v)); }
@@ -273,285 +271,261 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   }
 }
 
-// The first tap and the fraction in 1/kCoordOne of a pixel of each position of a row
-// (positions as in sample_band; one NaN coordinate puts both far outside), and whether both
-// taps of each axis lie inside, below xlim and ylim (the image's side less one).  A loop
-// without branches over 32-bit lanes, vectorised where the CPU allows.
-OVIX_CPU_CLONES void fixed_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
-                                     unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict fx,
-                                     int* __restrict fy, int* __restrict inside) {
+// The source positions of a stretch of a perspective row from column x0 on: row start (px, py,
+// pw) and step (dx, dy, dw) of the homogeneous position; NaN on the horizon (w = 0).  Without
+// branches, so that it vectorises.
+OVIX_CPU_CLONES void perspective_positions(double px, double dx, double py, double dy, double pw, double dw, int x0,
+                                           int n, double* __restrict xs, double* __restrict ys) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
-    const bool some = x == x && y == y;
-    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
-    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
-    const int flx = floor_int(cx), fly = floor_int(cy);
-    // The fraction rounds to [0, kCoordOne]; a full pixel moves on to the next tap.
-    const int qx = static_cast<int>((cx - flx) * kCoordOne + 0.5), qy = static_cast<int>((cy - fly) * kCoordOne + 0.5);
-    const int tx = flx + (qx >> kCoordBits), ty = fly + (qy >> kCoordBits);
-    ix[i] = tx;
-    iy[i] = ty;
-    fx[i] = qx & (kCoordOne - 1);
-    fy[i] = qy & (kCoordOne - 1);
-    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+    const double x = x0 + i;
+    const double w = pw + dw * x, r = 1.0 / w;
+    const double sx = (px + dx * x) * r, sy = (py + dy * x) * r;
+    xs[i] = w == 0 ? nan : sx;
+    ys[i] = w == 0 ? nan : sy;
   }
 }
 
-// Affine positions stepped along a row in 64-bit fixed point with kAffineBits fraction bits
-// (x0 + i * dx, y0 + i * dy for pixel i), then rounded as fixed_positions rounds; positions and
-// steps stay within kAffineReach pixels of the origin (so no sum overflows), where the steps of a
-// row of 2^31 pixels drift by less than 2^-(kAffineBits - 31) pixels.
-constexpr int kAffineBits = kCoordBits + 32;
-constexpr double kAffineReach = 1 << 19;
-
-// The tiles of the affine paths, in destination pixels.
-constexpr int kTileRows = 32, kTileCols = 128;
-
-inline int64_t affine_fixed(double v) { return static_cast<int64_t>(std::llround(std::ldexp(v, kAffineBits))); }
-
-OVIX_CPU_CLONES void affine_positions(int64_t x0, int64_t dx, int64_t y0, int64_t dy, int n, unsigned xlim,
-                                      unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict fx,
-                                      int* __restrict fy, int* __restrict inside) {
-  // Offset by kAffineReach (and half a 1/kCoordOne step, to round) the positions are positive,
-  // and a plain shift of the unsigned value takes their 1/kCoordOne part.
-  constexpr int64_t offset =
-      (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - kCoordBits - 1));
-  constexpr int reach = static_cast<int>(kAffineReach) << kCoordBits;
-  x0 += offset;
-  y0 += offset;
-  for (int i = 0; i < n; ++i) {
-    const int qx = static_cast<int>(static_cast<uint64_t>(x0 + i * dx) >> (kAffineBits - kCoordBits)) - reach;
-    const int qy = static_cast<int>(static_cast<uint64_t>(y0 + i * dy) >> (kAffineBits - kCoordBits)) - reach;
-    const int tx = qx >> kCoordBits, ty = qy >> kCoordBits;
-    ix[i] = tx;
-    iy[i] = ty;
-    fx[i] = qx & (kCoordOne - 1);
-    fy[i] = qy & (kCoordOne - 1);
-    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+// The double positions of destination pixels: whole rows from coords, or any stretch of a row
+// of a perspective map m (3x3, row-major), which the bands then take in tiles.
+struct ListedPositions {
+  const CoordRowFn& coords;
+  const double* perspective;
+  void operator()(int y, int x0, int n, double* xs, double* ys) const {
+    if (perspective == nullptr) {
+      coords(y, n, xs, ys);  // x0 = 0, n = the row
+      return;
+    }
+    const double* m = perspective;
+    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], x0, n, xs, ys);
   }
-}
+};
 
-// The bilinear blend of 8-bit taps a b (upper row) c d with fractions u, v in 1/kCoordOne.
-inline uint8_t blend_u8(int a, int b, int c, int d, int u, int v) {
-  const int top = a * kCoordOne + (b - a) * u, bottom = c * kCoordOne + (d - c) * u;
-  return static_cast<uint8_t>(round_shift(top * kCoordOne + (bottom - top) * v, 2 * kCoordBits));
-}
-
-#if defined(__x86_64__)
-// p * kCoordOne + (q - p) * t in each lane.
-__attribute__((target("avx2"))) inline __m256i lerp_x8(__m256i p, __m256i q, __m256i t) {
-  return _mm256_add_epi32(_mm256_slli_epi32(p, kCoordBits), _mm256_mullo_epi32(_mm256_sub_epi32(q, p), t));
-}
-
-// blend_u8 of eight one-channel pixels at once, their taps gathered: the upper pair from the
-// four bytes at the first tap, the lower pair from the four bytes ending at the tap below it
-// (so neither read passes the image's last byte).  Taps inside, the image under 2 GiB.
-__attribute__((target("avx2"))) void linear_u8_x8(const uint8_t* base, int step, const int* ix, const int* iy,
-                                                  const int* fx, const int* fy, uint8_t* out) {
-  const __m256i off = _mm256_add_epi32(
-      _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)), _mm256_set1_epi32(step)),
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
-  const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), off, 1);
-  const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step - 2), off, 1);
-  const __m256i byte = _mm256_set1_epi32(0xff);
-  const __m256i a = _mm256_and_si256(upper, byte), b = _mm256_and_si256(_mm256_srli_epi32(upper, 8), byte);
-  const __m256i c = _mm256_and_si256(_mm256_srli_epi32(lower, 16), byte), d = _mm256_srli_epi32(lower, 24);
-  const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fx));
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fy));
-  const __m256i sum = lerp_x8(lerp_x8(a, b, u), lerp_x8(c, d, u), v);
-  constexpr int shift = 2 * kCoordBits;
-  const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(sum, shift), _mm256_set1_epi32(1));
-  const __m256i r =
-      _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
-  // The low byte of each lane, four per 128-bit half, then the halves side by side.
-  const __m256i lows =
-      _mm256_shuffle_epi8(r, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
-                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-  const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(lows), _mm256_extracti128_si256(lows, 1));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), both);
-}
-#endif
-
-bool gathers_available() { return avx2_kernels_available(); }
-
-// affine_positions for nearest taps: the nearest tap of each position, floor(x + 1/2) to
-// 2^-kAffineBits of a pixel.
-OVIX_CPU_CLONES void affine_nearest_positions(int64_t x0, int64_t dx, int64_t y0, int64_t dy, int n, unsigned xlim,
-                                              unsigned ylim, int* __restrict ix, int* __restrict iy,
-                                              int* __restrict inside) {
-  constexpr int64_t offset = (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - 1));
-  constexpr int reach = static_cast<int>(kAffineReach);
-  x0 += offset;
-  y0 += offset;
-  for (int i = 0; i < n; ++i) {
-    const int tx = static_cast<int>(static_cast<uint64_t>(x0 + i * dx) >> kAffineBits) - reach;
-    const int ty = static_cast<int>(static_cast<uint64_t>(y0 + i * dy) >> kAffineBits) - reach;
-    ix[i] = tx;
-    iy[i] = ty;
-    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+// The pixels of a row [0, n) in the five parts an affine row falls into: beyond the image (no tap
+// inside), near an edge (some taps inside), inside (every tap inside), near an edge, beyond.
+struct RowParts {
+  int bounds[6];
+  enum Kind { kBeyond, kEdge, kInside };
+  static constexpr Kind kinds[5] = {kBeyond, kEdge, kInside, kEdge, kBeyond};
+  RowParts(int n, Stretch touch, Stretch inside) {
+    if (inside.first == inside.end) inside = Stretch{touch.first, touch.first};
+    const int b[6] = {0, touch.first, inside.first, inside.end, touch.end, n};
+    std::copy(b, b + 6, bounds);
   }
-}
-
-#if defined(__x86_64__)
-// Eight one-byte elements at (ix, iy) gathered: the byte ending each four-byte read.
-__attribute__((target("avx2"))) void nearest_u8_x8(const uint8_t* base, int step, const int* ix, const int* iy,
-                                                   uint8_t* out) {
-  const __m256i off = _mm256_add_epi32(
-      _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(iy)), _mm256_set1_epi32(step)),
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ix)));
-  const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base - 3), off, 1);
-  const __m256i tops =
-      _mm256_shuffle_epi8(words, _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 7,
-                                                  11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                   _mm_unpacklo_epi32(_mm256_castsi256_si128(tops), _mm256_extracti128_si256(tops, 1)));
-}
-#endif
-
-// The nearest tap of each position of a row (positions as in sample_band) and whether it lies
-// inside, below xlim and ylim (the image's sides).  A loop without branches, vectorised where
-// the CPU allows.
-OVIX_CPU_CLONES void nearest_positions(const double* __restrict xs, const double* __restrict ys, int n, unsigned xlim,
-                                       unsigned ylim, int* __restrict ix, int* __restrict iy, int* __restrict inside) {
-  for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
-    const bool some = x == x && y == y;
-    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
-    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
-    const int tx = floor_int(cx + 0.5), ty = floor_int(cy + 0.5);
-    ix[i] = tx;
-    iy[i] = ty;
-    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  // Calls f(kind, a, b) for the non-empty parts of [c0, c1).
+  template <class F>
+  void visit(int c0, int c1, F&& f) const {
+    for (int k = 0; k < 5; ++k) {
+      const int a = std::max(c0, bounds[k]), b = std::min(c1, bounds[k + 1]);
+      if (a < b) f(kinds[k], a, b);
+    }
   }
+};
+
+// The end of the run of equal flags (0 or 1) starting at x, before n.
+int run_end(const uint8_t* flags, int x, int n) {
+  const void* next = std::memchr(flags + x, flags[x] ^ 1, static_cast<size_t>(n - x));
+  return next == nullptr ? n : static_cast<int>(static_cast<const uint8_t*>(next) - flags);
 }
+
+// count copies of the element e (esz bytes).
+void fill_elements(unsigned char* out, size_t count, const unsigned char* e, size_t esz) {
+  if (esz == 1) {
+    std::memset(out, *e, count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) std::memcpy(out + i * esz, e, esz);
+}
+
+// The positions of an affine row y, biased for linear or nearest taps (fixed_taps.h).
+SteppedPositions affine_row(const double* m, int y, int64_t bias) {
+  return {affine_fixed(m[1] * y + m[2]) + bias, affine_fixed(m[0]), affine_fixed(m[4] * y + m[5]) + bias,
+          affine_fixed(m[3])};
+}
+
+// The tiles of the affine paths whose rows cross the source's rows, in destination pixels: the
+// source pixels of a tile stay in the cache.  Maps that keep a row in one source row run whole
+// rows.
+constexpr int kTileRows = 128, kTileCols = 128;
 
 // Nearest taps: every destination element is a copy of a source element, found through the
-// border mode, or the border value (`constant`, one element); E moves an element (void: esz
-// bytes through memcpy).
-// With `affine` (as in linear_u8_band) the positions step along each row in fixed point.
-template <class E>
-void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const CoordRowFn& coords,
+// border mode, or the border value (`constant`, one element).  With `affine` the positions step
+// along each row in fixed point, and the part of each row inside the image is found once.
+void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* constant, const ListedPositions& listed,
                   const double* affine, int y0, int y1) {
   const int rows = src.rows, cols = src.cols, dcols = dst.cols;
   const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
-  // Eight one-byte elements at a time through vector gathers, whose offsets are 32-bit.
-  static const bool gathers = gathers_available();
-  const bool vector = std::is_same_v<E, uint8_t> && gathers && static_cast<double>(rows) * sstep < 2147483647.0;
+  const TapSource taps{src.data, sstep, static_cast<int>(esz)};
+  const bool vector = fits_tap_offsets(src);
+  const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
+  const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
-  std::vector<int> ixs(n), iys(n), inside(n);
-  const auto put = [&](unsigned char* to, const unsigned char* from) {
-    if constexpr (std::is_void_v<E>) {
-      std::memcpy(to, from, esz);
-    } else {
-      std::memcpy(to, from, sizeof(E));
+  std::vector<int> ixs(n), iys(n);
+  std::vector<uint8_t> inside(n);
+  const unsigned xlim = static_cast<unsigned>(cols), ylim = static_cast<unsigned>(rows);
+  // Pixels beyond the image, or any pixel of ix, iy, inside at `at`: through the border mode.
+  const auto pixels = [&](const int* ix, const int* iy, const int* in, int count, unsigned char* out) {
+    for (int i = 0; i < count; ++i, out += esz) {
+      int sx = ix[i], sy = iy[i];
+      if (in == nullptr || !in[i]) {
+        if (transparent) continue;  // no source position, or outside: the pixel stays
+        sx = border_interpolate(sx, cols, static_cast<BorderTypes>(border));
+        sy = border_interpolate(sy, rows, static_cast<BorderTypes>(border));
+        if (sx < 0 || sy < 0) {
+          std::memcpy(out, constant, esz);
+          continue;
+        }
+      }
+      std::memcpy(out, src.data + static_cast<size_t>(sy) * sstep + static_cast<size_t>(sx) * esz, esz);
     }
   };
-  for (int y = y0; y < y1; ++y) {
-    const unsigned xlim = static_cast<unsigned>(cols), ylim = static_cast<unsigned>(rows);
-    if (affine != nullptr) {
-      affine_nearest_positions(affine_fixed(affine[1] * y + affine[2]), affine_fixed(affine[0]),
-                               affine_fixed(affine[4] * y + affine[5]), affine_fixed(affine[3]), dcols, xlim, ylim,
-                               ixs.data(), iys.data(), inside.data());
-    } else {
-      coords(y, dcols, xs.data(), ys.data());
-      nearest_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), inside.data());
+  std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
+  std::vector<Stretch> row_inside(static_cast<size_t>(tile_rows));
+  for (int ty = y0; ty < y1; ty += tile_rows) {
+    const int ty1 = std::min(ty + tile_rows, y1);
+    if (affine == nullptr) {
+      for (int tx = 0; tx < dcols; tx += tile_cols) {
+        const int m = std::min(tile_cols, dcols - tx);
+        for (int y = ty; y < ty1; ++y) {
+          listed(y, tx, m, xs.data(), ys.data());
+          nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+          unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + tx * esz;
+          for (int x = 0; x < m;) {
+            const int e = run_end(inside.data(), x, m);
+            if (inside[static_cast<size_t>(x)]) {
+              nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
+            } else {
+              pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
+            }
+            x = e;
+          }
+        }
+      }
+      continue;
     }
-    unsigned char* const row_out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-    for (size_t x = 0; x < n; ++x) {
-#if defined(__x86_64__)
-      if (vector) {
-        // the four bytes read end at the element, so the first three bytes of the image are left out
-        int eight = x + 8 <= n;
-        for (size_t k = 0; eight && k < 8; ++k)
-          eight &= inside[x + k] & (static_cast<size_t>(iys[x + k]) * sstep + static_cast<size_t>(ixs[x + k]) >= 3);
-        if (eight) {
-          nearest_u8_x8(src.data, static_cast<int>(sstep), ixs.data() + x, iys.data() + x, row_out + x);
-          x += 7;
-          continue;
-        }
+    for (int y = ty; y < ty1; ++y) {
+      const SteppedPositions p = affine_row(affine, y, kNearestBias);
+      row_pos[static_cast<size_t>(y - ty)] = p;
+      row_inside[static_cast<size_t>(y - ty)] = stepped_stretch(p, dcols, false, 0, cols - 1, 0, rows - 1);
+    }
+    for (int tx = 0; tx < dcols; tx += tile_cols) {
+      const int tx1 = std::min(tx + tile_cols, dcols);
+      for (int y = ty; y < ty1; ++y) {
+        const SteppedPositions& p = row_pos[static_cast<size_t>(y - ty)];
+        const Stretch in = row_inside[static_cast<size_t>(y - ty)];
+        unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+        const RowParts parts(dcols, in, in);
+        parts.visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
+          if (kind == RowParts::kInside) {
+            nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, vector);
+          } else if (border == kBorderConstant) {
+            fill_elements(out + a * esz, static_cast<size_t>(b - a), constant, esz);
+          } else if (!transparent) {
+            for (int c = a; c < b; c += kListBlock) {
+              const int m = std::min(kListBlock, b - c);
+              list_nearest_positions(p.advanced(c), m, ixs.data(), iys.data());
+              pixels(ixs.data(), iys.data(), nullptr, m, out + c * esz);
+            }
+          }
+        });
       }
-#endif
-      unsigned char* out = row_out + x * esz;
-      int ix = ixs[x], iy = iys[x];
-      if (!inside[x]) {
-        if (transparent) continue;  // no source position, or outside: the pixel stays
-        ix = border_interpolate(ix, cols, static_cast<BorderTypes>(border));
-        iy = border_interpolate(iy, rows, static_cast<BorderTypes>(border));
-        if (ix < 0 || iy < 0) {
-          put(out, constant);
-          continue;
-        }
-      }
-      put(out, src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * esz);
     }
   }
 }
 
-// Linear taps of 8-bit images in fixed point (see sampler.h); CN is the channel count, 0 when
-// it is only known at run time.  Pixels whose taps leave the image take the float arithmetic
-// at the same (rounded) position.
-// With `affine` (a 2x3 matrix, row-major, within kAffineReach) the positions step along each
-// row in fixed point instead of coming from coords.
-template <int CN>
-void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords,
+// Linear taps of 8-bit images in fixed point (see sampler.h).  Pixels whose taps leave the image
+// take the float arithmetic at the same (rounded) position.  With `affine` (a 2x3 matrix,
+// row-major, within kAffineReach) the positions step along each row in fixed point and the
+// parts of each row inside, near and beyond the image are found once; other positions come
+// from coords a row at a time.
+void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, const ListedPositions& listed,
                     const double* affine, int y0, int y1) {
-  const int rows = src.rows, cols = src.cols, cn = CN ? CN : src.channels(), dcols = dst.cols;
+  const int rows = src.rows, cols = src.cols, cn = src.channels(), dcols = dst.cols;
   const size_t sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
   const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
-  // Eight one-channel pixels at a time through vector gathers, whose offsets are 32-bit.
-  static const bool gathers = gathers_available();
-  const bool vector = CN == 1 && gathers && static_cast<double>(rows) * sstep < 2147483647.0;
-  // Affine positions are computed for any stretch of a row, so the band runs in tiles whose
-  // source pixels stay in the cache; other positions come a whole row at a time.
-  const int tile_rows = affine ? kTileRows : 1, tile_cols = affine ? std::min(dcols, kTileCols) : dcols;
-  const size_t tn = static_cast<size_t>(tile_cols);
+  const TapSource taps{src.data, sstep, cn};
+  const bool vector = fits_tap_offsets(src);
+  const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
+  const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
-  std::vector<int> ixs(tn), iys(tn), fxs(tn), fys(tn), inside(tn);
+  std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
+  std::vector<uint8_t> inside(n);
   const std::vector<float> bval = border_values<float>(value, cn);
+  std::vector<uint8_t> constant(static_cast<size_t>(cn));
+  for (int c = 0; c < cn; ++c) constant[static_cast<size_t>(c)] = store<uint8_t>(bval[static_cast<size_t>(c)]);
   std::vector<float> acc(static_cast<size_t>(cn));
+  // Pixels with taps outside, or any pixel: the fixed-point blend inside, else the border mode.
+  const auto pixels = [&](const int* ix, const int* iy, const int* fx, const int* fy, int count, uint8_t* out) {
+    for (int i = 0; i < count; ++i, out += cn) {
+      const int u = fx[i], v = fy[i];
+      if (static_cast<unsigned>(ix[i]) < xlim && static_cast<unsigned>(iy[i]) < ylim) {
+        const uint8_t* p = src.data + static_cast<size_t>(iy[i]) * sstep + static_cast<size_t>(ix[i]) * cn;
+        for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + sstep], p[c + sstep + cn], u, v);
+      } else if (border == kBorderConstant &&
+                 (ix[i] < -1 || ix[i] >= cols || iy[i] < -1 || iy[i] >= rows)) {  // every tap reads the value
+        for (int c = 0; c < cn; ++c) out[c] = constant[static_cast<size_t>(c)];
+      } else if (!transparent) {  // transparent: a tap outside the image (or none), the pixel stays
+        const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
+        const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
+        blend_outside<uint8_t, 2>(src, border, bval.data(), ix[i], iy[i], wx, wy, out, acc.data());
+      }
+    }
+  };
+  std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
+  std::vector<RowParts> row_parts(static_cast<size_t>(tile_rows), RowParts(0, Stretch{}, Stretch{}));
   for (int ty = y0; ty < y1; ty += tile_rows) {
-    for (int tx = 0; tx < dcols; tx += tile_cols) {
-      const int m = std::min(tile_cols, dcols - tx);
-      for (int y = ty; y < std::min(ty + tile_rows, y1); ++y) {
-        if (affine != nullptr) {
-          const int64_t dx = affine_fixed(affine[0]), dy = affine_fixed(affine[3]);
-          affine_positions(affine_fixed(affine[1] * y + affine[2]) + tx * dx, dx,
-                           affine_fixed(affine[4] * y + affine[5]) + tx * dy, dy, m, xlim, ylim, ixs.data(), iys.data(),
-                           fxs.data(), fys.data(), inside.data());
-        } else {
-          coords(y, dcols, xs.data(), ys.data());
-          fixed_positions(xs.data(), ys.data(), dcols, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
-                          inside.data());
+    const int ty1 = std::min(ty + tile_rows, y1);
+    if (affine == nullptr) {
+      for (int tx = 0; tx < dcols; tx += tile_cols) {
+        const int m = std::min(tile_cols, dcols - tx);
+        for (int y = ty; y < ty1; ++y) {
+          listed(y, tx, m, xs.data(), ys.data());
+          linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                           inside.data());
+          uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
+          for (int x = 0; x < m;) {
+            const int e = run_end(inside.data(), x, m);
+            if (inside[static_cast<size_t>(x)]) {
+              linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+                               out + static_cast<size_t>(x) * cn, vector);
+            } else {
+              pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+                     out + static_cast<size_t>(x) * cn);
+            }
+            x = e;
+          }
         }
-        uint8_t* const tile_out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
-        for (int x = 0; x < m;) {
-#if defined(__x86_64__)
-          if (vector && x + 8 <= m) {
-            int eight = 1;
-            for (int k = 0; k < 8; ++k) eight &= inside[static_cast<size_t>(x + k)];
-            if (eight) {
-              linear_u8_x8(src.data, static_cast<int>(sstep), ixs.data() + x, iys.data() + x, fxs.data() + x,
-                           fys.data() + x, tile_out + x);
-              x += 8;
-              continue;
+      }
+      continue;
+    }
+    for (int y = ty; y < ty1; ++y) {
+      const SteppedPositions p = affine_row(affine, y, kLinearBias);
+      row_pos[static_cast<size_t>(y - ty)] = p;
+      row_parts[static_cast<size_t>(y - ty)] =
+          RowParts(dcols, stepped_stretch(p, dcols, true, -1, cols - 1, -1, rows - 1),
+                   stepped_stretch(p, dcols, true, 0, cols - 2, 0, rows - 2));
+    }
+    for (int tx = 0; tx < dcols; tx += tile_cols) {
+      const int tx1 = std::min(tx + tile_cols, dcols);
+      for (int y = ty; y < ty1; ++y) {
+        const SteppedPositions& p = row_pos[static_cast<size_t>(y - ty)];
+        uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+        row_parts[static_cast<size_t>(y - ty)].visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
+          uint8_t* const o = out + static_cast<size_t>(a) * cn;
+          if (kind == RowParts::kInside) {
+            linear_u8_stepped(taps, p.advanced(a), b - a, o, vector);
+          } else if (kind == RowParts::kBeyond && border == kBorderConstant) {
+            fill_elements(o, static_cast<size_t>(b - a), constant.data(), static_cast<size_t>(cn));
+          } else if (!transparent) {
+            for (int c = a; c < b; c += kListBlock) {
+              const int m = std::min(kListBlock, b - c);
+              list_linear_positions(p.advanced(c), m, ixs.data(), iys.data(), fxs.data(), fys.data());
+              pixels(ixs.data(), iys.data(), fxs.data(), fys.data(), m, out + static_cast<size_t>(c) * cn);
             }
           }
-#endif
-          const size_t i = static_cast<size_t>(x);
-          uint8_t* out = tile_out + i * cn;
-          const int ix = ixs[i], iy = iys[i], u = fxs[i], v = fys[i];
-          if (inside[i]) {
-            const uint8_t* p = src.data + static_cast<size_t>(iy) * sstep + static_cast<size_t>(ix) * cn;
-            for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + sstep], p[c + sstep + cn], u, v);
-          } else if (!transparent) {  // transparent: a tap outside the image (or none), the pixel stays
-            const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
-            const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
-            blend_outside<uint8_t, 2>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
-          }
-          ++x;
-        }
+        });
       }
     }
   }
@@ -585,7 +559,8 @@ Mat source_apart_from(const Mat& src, const Mat& dst) {
 namespace {
 
 void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
-            const double* affine, const char* func) {
+            const double* affine, const double* perspective, const char* func) {
+  const ListedPositions listed{coords, perspective};
   check_sampling_modes(inter, border, func);
   const size_t bytes_per_row = static_cast<size_t>(dst.cols) * dst.elem_size() * (inter == kInterCubic ? 16 : 4);
   if (inter == kInterNearest) {
@@ -596,22 +571,12 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
       T* c = reinterpret_cast<T*>(constant.data());
       for (int k = 0; k < src.channels(); ++k) c[k] = store<T>(static_cast<Acc<T>>(k < 4 ? value[k] : 0.0));
     });
-    visit_elem_size(src.elem_size(), [&](auto tag) {
-      using E = typename decltype(tag)::type;
-      auto band = [&](int y0, int y1) { nearest_band<E>(src, dst, border, constant.data(), coords, affine, y0, y1); };
-      run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
-    });
+    auto band = [&](int y0, int y1) { nearest_band(src, dst, border, constant.data(), listed, affine, y0, y1); };
+    run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
     return;
   }
   if (inter == kInterLinear && src.depth() == OV_8U) {
-    auto band = [&](int y0, int y1) {
-      // one channel compiled apart (the vector gathers); more channels counted at run time
-      if (src.channels() == 1) {
-        linear_u8_band<1>(src, dst, border, value, coords, affine, y0, y1);
-      } else {
-        linear_u8_band<0>(src, dst, border, value, coords, affine, y0, y1);
-      }
-    };
+    auto band = [&](int y0, int y1) { linear_u8_band(src, dst, border, value, listed, affine, y0, y1); };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
     return;
   }
@@ -632,7 +597,15 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
 
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func) {
-  sample(src, dst, inter, border, value, coords, nullptr, func);
+  sample(src, dst, inter, border, value, coords, nullptr, nullptr, func);
+}
+
+void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
+                        const char* func) {
+  auto coords = [&](int y, int cols, double* xs, double* ys) {
+    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], 0, cols, xs, ys);
+  };
+  sample(src, dst, inter, border, value, CoordRowFn(coords), nullptr, m, func);
 }
 
 void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
@@ -653,7 +626,7 @@ void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar
              std::abs(m[3] * x + m[4] * y + m[5]) < kAffineReach - 2;
     }
   }
-  sample(src, dst, inter, border, value, CoordRowFn(coords), near ? m : nullptr, func);
+  sample(src, dst, inter, border, value, CoordRowFn(coords), near ? m : nullptr, nullptr, func);
 }
 
 }  // namespace detail

@@ -1,9 +1,8 @@
 // Affine and perspective warps: the inverse of the matrix maps each destination pixel to its
-// source position, computed per row from the row's start and the matrix's x column, and the
-// sampling engine interpolates there.
+// source position, which the sampler layer computes per row from the row's start and the
+// matrix's x column and interpolates there.
 
 #include <cmath>
-#include <limits>
 
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
@@ -60,24 +59,11 @@ bool warp(const Mat& src_in, Mat& dst, const Mat& trans_matrix, Size size, int i
   if (!invert3(m, inv)) detail::throw_arguments_error("the matrix is singular", func);
   const Mat src = detail::source_apart_from(src_in, dst);
   detail::prepare_destination(dst, size, src.type(), border);
-  if (!perspective) {
+  if (perspective) {
+    detail::sample_perspective(src, dst, inter, border, value, inv, func);
+  } else {
     detail::sample_affine(src, dst, inter, border, value, inv, func);
-    return true;
   }
-  auto coords = [&](int y, int cols, double* xs, double* ys) {
-    // Row start and x step of the homogeneous source position.
-    const double x0 = inv[1] * y + inv[2], y0 = inv[4] * y + inv[5], w0 = inv[7] * y + inv[8];
-    // Without branches, so that the loop vectorises: on the horizon (w = 0) the position is NaN.
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    const double dx = inv[0], dy = inv[3], dw = inv[6];
-    for (int x = 0; x < cols; ++x) {
-      const double w = w0 + dw * x, r = 1.0 / w;
-      const double sx = (x0 + dx * x) * r, sy = (y0 + dy * x) * r;
-      xs[x] = w == 0 ? nan : sx;
-      ys[x] = w == 0 ? nan : sy;
-    }
-  };
-  detail::sample_rows(src, dst, inter, border, value, detail::CoordRowFn(coords), func);
   return true;
 }
 

@@ -121,6 +121,12 @@ void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& 
 void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
                    const char* func);
 
+// sample_rows at the positions of a perspective map m (3x3, row-major): destination pixel (x, y)
+// samples source position ((m[0] x + m[1] y + m[2]) / w, (m[3] x + m[4] y + m[5]) / w) with
+// w = m[6] x + m[7] y + m[8]; where w = 0 the pixel has no source position.
+void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
+                        const char* func);
+
 // The bilinear blend of the four neighbours p00 p01 (upper row) and p10 p11 at fractions (u, v):
 // the one arithmetic form of every double bilinear tap of the library.
 inline double bilinear_blend(double p00, double p01, double p10, double p11, double u, double v) {

@@ -1,0 +1,110 @@
+#pragma once
+// The row kernels of the sampler's 8-bit fixed-point taps (precision in sampler.h).  Each kernel
+// fills a stretch of destination pixels whose taps all lie inside the image; the sampler finds
+// those stretches and gives the pixels near or beyond the image's edges to the border mode.
+// Positions come either stepped along a row (affine maps) or listed per pixel (other maps).
+// Every kernel has a portable form and, for the element sizes and channel counts the warps
+// meet most, an AVX2 form with vector gathers that writes the same bytes; `vector` = false
+// keeps to the portable form (the tests compare the two).
+
+#include <cmath>
+#include <cstdint>
+
+#include "imgproc/warp/detail/sampler.h"
+
+namespace ovix {
+namespace detail {
+
+// Affine positions step along a row in 64-bit fixed point with kAffineBits fraction bits; maps
+// whose positions (and steps) stay within kAffineReach pixels of the origin take these steps, so
+// that no sum overflows.  A row of 2^31 pixels drifts by less than 2^-(kAffineBits - 31) pixels.
+constexpr int kAffineBits = kCoordBits + 32;
+constexpr double kAffineReach = 1 << 19;
+constexpr int kAffineReachInt = 1 << 19;
+
+inline int64_t affine_fixed(double v) { return static_cast<int64_t>(std::llround(std::ldexp(v, kAffineBits))); }
+
+// The positions of a stretch: pixel i at (x0 + i dx, y0 + i dy), x0 and y0 biased by one of the
+// offsets below so that they are positive and a shift of the unsigned value rounds them.
+struct SteppedPositions {
+  int64_t x0, dx, y0, dy;
+  SteppedPositions advanced(int i) const { return {x0 + i * dx, dx, y0 + i * dy, dy}; }
+  // x0 + i dx as the 64-bit sum wraps, for lanes computed past a stretch's end (never used).
+  static int64_t wrapped(int64_t x, int64_t i, int64_t dx) {
+    return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(i) * static_cast<uint64_t>(dx));
+  }
+};
+
+// The bias of linear taps: kAffineReach pixels and half a 1/kCoordOne step (rounds to nearest).
+constexpr int64_t kLinearBias =
+    (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - kCoordBits - 1));
+// The bias of nearest taps: kAffineReach pixels and half a pixel (floor(x + 1/2)).
+constexpr int64_t kNearestBias = (static_cast<int64_t>(kAffineReach) << kAffineBits) + (int64_t(1) << (kAffineBits - 1));
+
+// The position of a biased linear value in 1/kCoordOne of a pixel, and the tap of a biased
+// nearest value.
+inline int linear_coord(int64_t biased) {
+  return static_cast<int>(static_cast<uint64_t>(biased) >> (kAffineBits - kCoordBits)) - (kAffineReachInt << kCoordBits);
+}
+inline int nearest_tap(int64_t biased) {
+  return static_cast<int>(static_cast<uint64_t>(biased) >> kAffineBits) - kAffineReachInt;
+}
+
+// An 8-bit image (or any image, for nearest taps) below 2 GiB, so that tap offsets fit in int.
+struct TapSource {
+  const uint8_t* data;
+  size_t step;  // bytes per row
+  int esz;   // bytes per element (pixel)
+};
+
+// Whether an image's tap offsets fit the kernels' int offsets.
+inline bool fits_tap_offsets(const Mat& m) { return static_cast<double>(m.rows) * m.step.p[0] < 2147483647.0; }
+
+// The bilinear blend of 8-bit taps a b (upper row) c d with fractions u, v in 1/kCoordOne.
+inline uint8_t blend_u8(int a, int b, int c, int d, int u, int v) {
+  const int top = a * kCoordOne + (b - a) * u, bottom = c * kCoordOne + (d - c) * u;
+  return static_cast<uint8_t>(round_shift(top * kCoordOne + (bottom - top) * v, 2 * kCoordBits));
+}
+
+// The stepped positions of n pixels listed: first taps and fractions (linear), or taps (nearest);
+// the portable kernels and the border paths read these, at most kListBlock at a time.
+constexpr int kListBlock = 256;
+void list_linear_positions(const SteppedPositions& p, int n, int* ix, int* iy, int* fx, int* fy);
+void list_nearest_positions(const SteppedPositions& p, int n, int* ix, int* iy);
+
+// Linear taps of n pixels of an 8-bit image of src.esz channels; both taps of each axis inside.
+// Stepped positions carry kLinearBias.  Listed positions: first taps ix, iy and fractions fx, fy
+// in 1/kCoordOne.
+void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector = true);
+void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
+                      uint8_t* out, bool vector = true);
+
+// Nearest taps of n pixels, element copies of src.esz bytes; every tap inside.  Stepped
+// positions carry kNearestBias.
+void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector = true);
+void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, bool vector = true);
+
+// Positions beyond this distance from the image read the border as if they were at it; it keeps
+// the integer tap positions far from overflow.
+constexpr double kFar = 1 << 28;
+
+// Positions given as doubles (a NaN coordinate: no source position, far outside), n of them:
+// for linear taps the first tap and the fraction in 1/kCoordOne of a pixel, and whether both
+// taps of each axis lie inside, below xlim and ylim (the image's sides less one); for nearest
+// taps the tap, and whether it lies inside, below xlim and ylim (the image's sides).  inside[i]
+// is 0 or 1.
+void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                      int* fx, int* fy, uint8_t* inside, bool vector = true);
+void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                       uint8_t* inside, bool vector = true);
+
+// The stretch [first, end) of the pixels i in [0, n) of a stepped row whose taps t(i) lie in
+// [lo, hi] on both axes, t being the kCoordBits-shifted linear coordinate (linear = true) or the
+// nearest tap; empty stretches have first == end.  Exact: the row's own arithmetic decides.
+struct Stretch {
+  int first = 0, end = 0;
+};
+Stretch stepped_stretch(const SteppedPositions& p, int n, bool linear, int xlo, int xhi, int ylo, int yhi);
+
+}  // namespace detail
+}  // namespace ovix

@@ -1,0 +1,610 @@
+// The 8-bit fixed-point row kernels of the sampler (imgproc/warp/detail/fixed_taps.h).
+//
+// The AVX2 forms compute what the portable forms compute, lane by lane: stepped positions are
+// the same 64-bit sums (four per vector, their upper halves taken as the 1/kCoordOne
+// positions), and the bilinear blend is blend_u8 with each row's pair of taps summed by one
+// 16-bit multiply-add (a (kCoordOne - u) + b u fits 32 bits) and the two rows blended in 32-bit
+// lanes.  Gathers read whole words around the taps, never outside the image: a row's pair is
+// read forwards from the upper row (the bytes beyond it belong to the row below) and backwards
+// from the lower row (the bytes before it belong to the row above).
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/detail/cpu_targets.h"
+#include "imgproc/warp/detail/fixed_taps.h"
+
+namespace ovix {
+namespace detail {
+namespace {
+
+// ---- portable forms
+
+void linear_u8_portable(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
+                        uint8_t* out) {
+  const int cn = src.esz;
+  const size_t step = static_cast<size_t>(src.step);
+  for (int i = 0; i < n; ++i, out += cn) {
+    const uint8_t* p = src.data + static_cast<size_t>(iy[i]) * step + static_cast<size_t>(ix[i]) * cn;
+    const int u = fx[i], v = fy[i];
+    for (int c = 0; c < cn; ++c) out[c] = blend_u8(p[c], p[c + cn], p[c + step], p[c + step + cn], u, v);
+  }
+}
+
+// Element copies of ESZ bytes (0: src.esz, known at run time only).
+template <size_t ESZ>
+void nearest_copies(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
+  const size_t esz = ESZ ? ESZ : static_cast<size_t>(src.esz), step = src.step;
+  for (int i = 0; i < n; ++i, out += esz) {
+    std::memcpy(out, src.data + static_cast<size_t>(iy[i]) * step + static_cast<size_t>(ix[i]) * esz, ESZ ? ESZ : esz);
+  }
+}
+
+void nearest_portable(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
+  switch (src.esz) {
+#define OVIX_NEAREST_SIZE(size) \
+  case size:                    \
+    return nearest_copies<size>(src, ix, iy, n, out);
+    OVIX_NEAREST_SIZE(1)
+    OVIX_NEAREST_SIZE(2)
+    OVIX_NEAREST_SIZE(3)
+    OVIX_NEAREST_SIZE(4)
+    OVIX_NEAREST_SIZE(6)
+    OVIX_NEAREST_SIZE(8)
+    OVIX_NEAREST_SIZE(12)
+    OVIX_NEAREST_SIZE(16)
+    OVIX_NEAREST_SIZE(24)
+    OVIX_NEAREST_SIZE(32)
+#undef OVIX_NEAREST_SIZE
+    default:
+      return nearest_copies<0>(src, ix, iy, n, out);
+  }
+}
+
+}  // namespace
+
+OVIX_CPU_CLONES void list_linear_positions(const SteppedPositions& p, int n, int* __restrict ix, int* __restrict iy,
+                                 int* __restrict fx, int* __restrict fy) {
+  for (int i = 0; i < n; ++i) {
+    const int qx = linear_coord(p.x0 + i * p.dx), qy = linear_coord(p.y0 + i * p.dy);
+    ix[i] = qx >> kCoordBits;
+    iy[i] = qy >> kCoordBits;
+    fx[i] = qx & (kCoordOne - 1);
+    fy[i] = qy & (kCoordOne - 1);
+  }
+}
+
+OVIX_CPU_CLONES void list_nearest_positions(const SteppedPositions& p, int n, int* __restrict ix, int* __restrict iy) {
+  for (int i = 0; i < n; ++i) {
+    ix[i] = nearest_tap(p.x0 + i * p.dx);
+    iy[i] = nearest_tap(p.y0 + i * p.dy);
+  }
+}
+
+namespace {
+
+// The portable forms of linear_positions and nearest_positions: loops without branches over
+// 32-bit lanes, vectorised where the CPU allows.
+OVIX_CPU_CLONES void linear_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
+                                               unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
+                                               int* __restrict fx, int* __restrict fy, uint8_t* __restrict inside) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool some = x == x && y == y;
+    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
+    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
+    const int flx = floor_int(cx), fly = floor_int(cy);
+    // The fraction rounds to [0, kCoordOne]; a full pixel moves on to the next tap.
+    const int qx = static_cast<int>((cx - flx) * kCoordOne + 0.5), qy = static_cast<int>((cy - fly) * kCoordOne + 0.5);
+    const int tx = flx + (qx >> kCoordBits), ty = fly + (qy >> kCoordBits);
+    ix[i] = tx;
+    iy[i] = ty;
+    fx[i] = qx & (kCoordOne - 1);
+    fy[i] = qy & (kCoordOne - 1);
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+OVIX_CPU_CLONES void nearest_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
+                                                unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
+                                                uint8_t* __restrict inside) {
+  for (int i = 0; i < n; ++i) {
+    const double x = xs[i], y = ys[i];
+    const bool some = x == x && y == y;
+    const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
+    const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
+    const int tx = floor_int(cx + 0.5), ty = floor_int(cy + 0.5);
+    ix[i] = tx;
+    iy[i] = ty;
+    inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
+  }
+}
+
+#if defined(__x86_64__)
+#define OVIX_AVX2 __attribute__((target("avx2")))
+
+// ---- AVX2 forms
+
+// Eight consecutive stepped positions: the 64-bit sums of pixels (0, 1, 4, 5) in a and
+// (2, 3, 6, 7) in b, whose upper halves interleave into pixel order.
+struct Lanes8 {
+  __m256i xa, xb, ya, yb, sx, sy;
+  OVIX_AVX2 explicit Lanes8(const SteppedPositions& p) {
+    const auto at = [](int64_t s, int64_t d, int i) { return SteppedPositions::wrapped(s, i, d); };
+    xa = _mm256_setr_epi64x(at(p.x0, p.dx, 0), at(p.x0, p.dx, 1), at(p.x0, p.dx, 4), at(p.x0, p.dx, 5));
+    xb = _mm256_setr_epi64x(at(p.x0, p.dx, 2), at(p.x0, p.dx, 3), at(p.x0, p.dx, 6), at(p.x0, p.dx, 7));
+    ya = _mm256_setr_epi64x(at(p.y0, p.dy, 0), at(p.y0, p.dy, 1), at(p.y0, p.dy, 4), at(p.y0, p.dy, 5));
+    yb = _mm256_setr_epi64x(at(p.y0, p.dy, 2), at(p.y0, p.dy, 3), at(p.y0, p.dy, 6), at(p.y0, p.dy, 7));
+    sx = _mm256_set1_epi64x(at(0, p.dx, 8));
+    sy = _mm256_set1_epi64x(at(0, p.dy, 8));
+  }
+  OVIX_AVX2 static __m256i upper(__m256i a, __m256i b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  // The upper 32 bits of the eight x and y sums, then the next eight pixels.
+  OVIX_AVX2 void take(__m256i& x, __m256i& y) {
+    x = upper(xa, xb);
+    y = upper(ya, yb);
+    xa = _mm256_add_epi64(xa, sx);
+    xb = _mm256_add_epi64(xb, sx);
+    ya = _mm256_add_epi64(ya, sy);
+    yb = _mm256_add_epi64(yb, sy);
+  }
+};
+
+OVIX_AVX2 inline __m256i load8(const int* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// s / 2^(2 kCoordBits) rounded to nearest, ties to even, in each lane (round_shift).
+OVIX_AVX2 inline __m256i round_blend(__m256i s) {
+  constexpr int shift = 2 * kCoordBits;
+  const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(s, shift), _mm256_set1_epi32(1));
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(s, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
+}
+
+// The weights (kCoordOne - u, u) of a pair of 16-bit taps, one pair per 32-bit lane.
+OVIX_AVX2 inline __m256i pair_weights(__m256i u) {
+  return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kCoordOne), u), _mm256_slli_epi32(u, 16));
+}
+
+// top kCoordOne + (bottom - top) v: the vertical step of blend_u8.
+OVIX_AVX2 inline __m256i blend_rows(__m256i top, __m256i bottom, __m256i v) {
+  return _mm256_add_epi32(_mm256_slli_epi32(top, kCoordBits), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), v));
+}
+
+// One channel: eight pixels at first taps (ix, iy), fractions (u, v); the results in 32-bit lanes.
+OVIX_AVX2 inline __m256i linear1_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, __m256i u, __m256i v) {
+  const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(step)), ix);
+  const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), off, 1);
+  const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step - 2), off, 1);
+  // the upper pair is the first two bytes of its word, the lower pair the last two of its
+  const __m256i up = _mm256_shuffle_epi8(upper, _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13,
+                                                                 -1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1,
+                                                                 13, -1));
+  const __m256i lo = _mm256_shuffle_epi8(lower, _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1,
+                                                                 15, -1, 2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1,
+                                                                 14, -1, 15, -1));
+  const __m256i w = pair_weights(u);
+  return round_blend(blend_rows(_mm256_madd_epi16(up, w), _mm256_madd_epi16(lo, w), v));
+}
+
+// Sixteen one-channel results (two vectors of 32-bit lanes) stored as bytes.
+OVIX_AVX2 inline void store16(__m256i a, __m256i b, uint8_t* out) {
+  const __m256i words = _mm256_packus_epi32(a, b);  // a0-3 b0-3 | a4-7 b4-7
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  const __m256i order = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(order));
+}
+
+// The pairs of CN-channel taps of four pixels gathered as 64-bit words (pixels 0 and 2 in the
+// first word of each half, 1 and 3 in the second), spread into 16-bit (a_c, b_c) pairs: the
+// pixels of the first words (even = true) or of the second.  The pair starts `skip` bytes into
+// its word.
+template <int CN>
+OVIX_AVX2 inline __m256i spread_pairs(__m256i words, int skip, bool even) {
+  const int o = skip + (even ? 0 : 8);
+  const auto b = [&](int k) { return static_cast<char>(o + k); };
+  const __m128i m = _mm_setr_epi8(b(0), -1, b(CN), -1, b(1), -1, b(CN + 1), -1, b(2), -1, b(CN + 2), -1, b(3 % CN), -1,
+                                  b(CN + 3 % CN), -1);
+  return _mm256_shuffle_epi8(words, _mm256_broadcastsi128_si256(m));
+}
+
+// Eight CN-channel pixels (CN = 3 or 4) as four 32-bit lanes per pixel, channels in order.
+template <int CN>
+OVIX_AVX2 inline void linear_multi_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, __m256i u, __m256i v,
+                                      uint8_t* out) {
+  const __m256i cx = CN == 4 ? _mm256_slli_epi32(ix, 2) : _mm256_add_epi32(_mm256_add_epi32(ix, ix), ix);
+  const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(step)), cx);
+  const __m256i w = pair_weights(u);
+  constexpr int skip = 8 - 2 * CN;  // the lower row's words end at their pair
+  const long long* upper = reinterpret_cast<const long long*>(base);
+  const long long* lower = reinterpret_cast<const long long*>(base + step - skip);
+  __m256i halves[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i o = h == 0 ? _mm256_castsi256_si128(off) : _mm256_extracti128_si256(off, 1);
+    const __m256i top = _mm256_i32gather_epi64(upper, o, 1), bottom = _mm256_i32gather_epi64(lower, o, 1);
+    const int k = 4 * h;
+    const __m256i even = _mm256_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2);
+    const __m256i odd = _mm256_add_epi32(even, _mm256_set1_epi32(1));
+    const __m256i we = _mm256_permutevar8x32_epi32(w, even), wo = _mm256_permutevar8x32_epi32(w, odd);
+    const __m256i ve = _mm256_permutevar8x32_epi32(v, even), vo = _mm256_permutevar8x32_epi32(v, odd);
+    const __m256i re =
+        round_blend(blend_rows(_mm256_madd_epi16(spread_pairs<CN>(top, 0, true), we),
+                               _mm256_madd_epi16(spread_pairs<CN>(bottom, skip, true), we), ve));
+    const __m256i ro =
+        round_blend(blend_rows(_mm256_madd_epi16(spread_pairs<CN>(top, 0, false), wo),
+                               _mm256_madd_epi16(spread_pairs<CN>(bottom, skip, false), wo), vo));
+    halves[h] = _mm256_packus_epi32(re, ro);  // pixels 0 1 | 2 3 of the half, four channels each
+  }
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(halves[0], halves[1]), _MM_SHUFFLE(3, 1, 2, 0));
+  if constexpr (CN == 4) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+  } else {
+    const __m256i packed = _mm256_permutevar8x32_epi32(
+        _mm256_shuffle_epi8(bytes, _mm256_broadcastsi128_si256(
+                                       _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1))),
+        _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
+  }
+}
+
+// The first taps and fractions of eight stepped linear positions.
+OVIX_AVX2 inline void split_linear(__m256i qx, __m256i qy, __m256i& ix, __m256i& iy, __m256i& u, __m256i& v) {
+  const __m256i bias = _mm256_set1_epi32(kAffineReachInt << kCoordBits), frac = _mm256_set1_epi32(kCoordOne - 1);
+  qx = _mm256_sub_epi32(qx, bias);
+  qy = _mm256_sub_epi32(qy, bias);
+  ix = _mm256_srai_epi32(qx, kCoordBits);
+  iy = _mm256_srai_epi32(qy, kCoordBits);
+  u = _mm256_and_si256(qx, frac);
+  v = _mm256_and_si256(qy, frac);
+}
+
+// Blocks of eight pixels while they last; returns the pixels done.
+OVIX_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  Lanes8 lanes(p);
+  const int cn = src.esz;
+  const int step = static_cast<int>(src.step);
+  int i = 0;
+  __m256i qx, qy, ix, iy, u, v;
+  if (cn == 1) {
+    for (; i + 16 <= n; i += 16) {
+      lanes.take(qx, qy);
+      split_linear(qx, qy, ix, iy, u, v);
+      const __m256i a = linear1_x8(src.data, step, ix, iy, u, v);
+      lanes.take(qx, qy);
+      split_linear(qx, qy, ix, iy, u, v);
+      store16(a, linear1_x8(src.data, step, ix, iy, u, v), out + i);
+    }
+  } else {
+    for (; i + 8 <= n; i += 8) {
+      lanes.take(qx, qy);
+      split_linear(qx, qy, ix, iy, u, v);
+      if (cn == 4) {
+        linear_multi_x8<4>(src.data, step, ix, iy, u, v, out + static_cast<size_t>(i) * 4);
+      } else {
+        linear_multi_x8<3>(src.data, step, ix, iy, u, v, out + static_cast<size_t>(i) * 3);
+      }
+    }
+  }
+  return i;
+}
+
+OVIX_AVX2 int linear_listed_avx2(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
+                                 uint8_t* out) {
+  const int cn = src.esz;
+  const int step = static_cast<int>(src.step);
+  int i = 0;
+  if (cn == 1) {
+    for (; i + 16 <= n; i += 16) {
+      const __m256i a = linear1_x8(src.data, step, load8(ix + i), load8(iy + i), load8(fx + i), load8(fy + i));
+      const __m256i b =
+          linear1_x8(src.data, step, load8(ix + i + 8), load8(iy + i + 8), load8(fx + i + 8), load8(fy + i + 8));
+      store16(a, b, out + i);
+    }
+  } else {
+    for (; i + 8 <= n; i += 8) {
+      if (cn == 4) {
+        linear_multi_x8<4>(src.data, step, load8(ix + i), load8(iy + i), load8(fx + i), load8(fy + i),
+                           out + static_cast<size_t>(i) * 4);
+      } else {
+        linear_multi_x8<3>(src.data, step, load8(ix + i), load8(iy + i), load8(fx + i), load8(fy + i),
+                           out + static_cast<size_t>(i) * 3);
+      }
+    }
+  }
+  return i;
+}
+
+// Nearest taps of eight pixels, elements of ESZ (1 to 4) bytes: each gathered 32-bit word ends at
+// its element's last byte, so nothing past the image is read; false (nothing written) when an
+// element lies too close to the image's first byte for that.
+template <int ESZ>
+OVIX_AVX2 inline bool nearest_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, uint8_t* out) {
+  const __m256i ex = ESZ == 1 ? ix : (ESZ == 2 ? _mm256_add_epi32(ix, ix)
+                                               : (ESZ == 4 ? _mm256_slli_epi32(ix, 2)
+                                                           : _mm256_add_epi32(_mm256_add_epi32(ix, ix), ix)));
+  const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(step)), ex);
+  constexpr int skip = 4 - ESZ;
+  if (skip > 0 && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(skip), off))) != 0) {
+    return false;
+  }
+  const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base - skip), off, 1);
+  if constexpr (ESZ == 4) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
+  } else {
+    // the last ESZ bytes of each word, packed within each half, then the halves side by side
+    const auto b = [](int k) {
+      return static_cast<char>(k < 4 * ESZ ? 4 * (k / ESZ) + skip + k % ESZ : -1);
+    };
+    const __m256i packed = _mm256_shuffle_epi8(
+        words, _mm256_broadcastsi128_si256(_mm_setr_epi8(b(0), b(1), b(2), b(3), b(4), b(5), b(6), b(7), b(8), b(9),
+                                                         b(10), b(11), b(12), b(13), b(14), b(15))));
+    const __m128i lo = _mm256_castsi256_si128(packed), hi = _mm256_extracti128_si256(packed, 1);
+    if constexpr (ESZ == 1) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(lo, hi));
+    } else if constexpr (ESZ == 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(lo, hi));
+    } else {
+      const __m256i both = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(both));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(both, 1));
+    }
+  }
+  return true;
+}
+
+// Nearest blocks of eight while they last and gather safely; returns the pixels done.
+template <int ESZ>
+OVIX_AVX2 int nearest_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  Lanes8 lanes(p);
+  const __m256i bias = _mm256_set1_epi32(kAffineReachInt);
+  const int step = static_cast<int>(src.step);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i qx, qy;
+    lanes.take(qx, qy);
+    // the upper halves hold the tap in their top 22 bits
+    const __m256i ix = _mm256_sub_epi32(_mm256_srli_epi32(qx, kAffineBits - 32), bias);
+    const __m256i iy = _mm256_sub_epi32(_mm256_srli_epi32(qy, kAffineBits - 32), bias);
+    if (!nearest_x8<ESZ>(src.data, step, ix, iy, out + static_cast<size_t>(i) * ESZ)) break;
+  }
+  return i;
+}
+
+template <int ESZ>
+OVIX_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
+  const int step = static_cast<int>(src.step);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (!nearest_x8<ESZ>(src.data, step, load8(ix + i), load8(iy + i), out + static_cast<size_t>(i) * ESZ)) break;
+  }
+  return i;
+}
+
+// ---- positions given as doubles, four lanes of doubles at a time
+
+// x and y clamped to [-kFar, kFar], both at -kFar where either is NaN.
+OVIX_AVX2 inline void clamp_far4(__m256d& x, __m256d& y) {
+  const __m256d far = _mm256_set1_pd(kFar), near = _mm256_set1_pd(-kFar);
+  const __m256d some = _mm256_and_pd(_mm256_cmp_pd(x, x, _CMP_ORD_Q), _mm256_cmp_pd(y, y, _CMP_ORD_Q));
+  x = _mm256_blendv_pd(near, _mm256_min_pd(_mm256_max_pd(x, near), far), some);
+  y = _mm256_blendv_pd(near, _mm256_min_pd(_mm256_max_pd(y, near), far), some);
+}
+
+// The first tap t and the fraction q (1/kCoordOne) of four clamped coordinates.
+OVIX_AVX2 inline void linear4(__m256d c, __m128i& t, __m128i& q) {
+  const __m256d f = _mm256_floor_pd(c);
+  const __m128i whole = _mm256_cvttpd_epi32(
+      _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(c, f), _mm256_set1_pd(kCoordOne)), _mm256_set1_pd(0.5)));
+  t = _mm_add_epi32(_mm256_cvttpd_epi32(f), _mm_srai_epi32(whole, kCoordBits));
+  q = _mm_and_si128(whole, _mm_set1_epi32(kCoordOne - 1));
+}
+
+// (unsigned) t < lim in each lane, as -1 or 0.
+OVIX_AVX2 inline __m128i below(__m128i t, unsigned lim) {
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  return _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(lim ^ 0x80000000u)), _mm_xor_si128(t, flip));
+}
+
+OVIX_AVX2 inline void store4(int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Eight lanes of -1 / 0 stored as bytes 1 / 0.
+OVIX_AVX2 inline void store_flags8(uint8_t* p, __m128i lo, __m128i hi) {
+  const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_and_si128(bytes, _mm_set1_epi8(1)));
+}
+
+OVIX_AVX2 int linear_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
+                                    int* iy, int* fx, int* fy, uint8_t* inside) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i in[2];
+    for (int h = 0; h < 2; ++h) {
+      const int k = i + 4 * h;
+      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      clamp_far4(x, y);
+      __m128i tx, qx, ty, qy;
+      linear4(x, tx, qx);
+      linear4(y, ty, qy);
+      store4(ix + k, tx);
+      store4(iy + k, ty);
+      store4(fx + k, qx);
+      store4(fy + k, qy);
+      in[h] = _mm_and_si128(below(tx, xlim), below(ty, ylim));
+    }
+    store_flags8(inside + i, in[0], in[1]);
+  }
+  return i;
+}
+
+OVIX_AVX2 int nearest_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
+                                     int* iy, uint8_t* inside) {
+  const __m256d half = _mm256_set1_pd(0.5);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i in[2];
+    for (int h = 0; h < 2; ++h) {
+      const int k = i + 4 * h;
+      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      clamp_far4(x, y);
+      const __m128i tx = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(x, half)));
+      const __m128i ty = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(y, half)));
+      store4(ix + k, tx);
+      store4(iy + k, ty);
+      in[h] = _mm_and_si128(below(tx, xlim), below(ty, ylim));
+    }
+    store_flags8(inside + i, in[0], in[1]);
+  }
+  return i;
+}
+
+#endif  // __x86_64__
+
+bool linear_vector(const TapSource& src, bool vector) {
+#if defined(__x86_64__)
+  return vector && (src.esz == 1 || src.esz == 3 || src.esz == 4) && avx2_kernels_available();
+#else
+  return false;
+#endif
+}
+
+bool nearest_vector(const TapSource& src, bool vector) {
+#if defined(__x86_64__)
+  return vector && src.esz >= 1 && src.esz <= 4 && avx2_kernels_available();
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (linear_vector(src, vector)) done = linear_stepped_avx2(src, p, n, out);
+#endif
+  int ix[kListBlock], iy[kListBlock], fx[kListBlock], fy[kListBlock];
+  while (done < n) {
+    const int m = std::min(kListBlock, n - done);
+    list_linear_positions(p.advanced(done), m, ix, iy, fx, fy);
+    linear_u8_portable(src, ix, iy, fx, fy, m, out + static_cast<size_t>(done) * src.esz);
+    done += m;
+  }
+}
+
+void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
+                      uint8_t* out, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (linear_vector(src, vector)) done = linear_listed_avx2(src, ix, iy, fx, fy, n, out);
+#endif
+  linear_u8_portable(src, ix + done, iy + done, fx + done, fy + done, n - done,
+                     out + static_cast<size_t>(done) * src.esz);
+}
+
+void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (nearest_vector(src, vector)) {
+    switch (src.esz) {
+      case 1: done = nearest_stepped_avx2<1>(src, p, n, out); break;
+      case 2: done = nearest_stepped_avx2<2>(src, p, n, out); break;
+      case 3: done = nearest_stepped_avx2<3>(src, p, n, out); break;
+      default: done = nearest_stepped_avx2<4>(src, p, n, out); break;
+    }
+  }
+#endif
+  int ix[kListBlock], iy[kListBlock];
+  while (done < n) {
+    const int m = std::min(kListBlock, n - done);
+    list_nearest_positions(p.advanced(done), m, ix, iy);
+    nearest_portable(src, ix, iy, m, out + static_cast<size_t>(done) * src.esz);
+    done += m;
+  }
+}
+
+void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (nearest_vector(src, vector)) {
+    switch (src.esz) {
+      case 1: done = nearest_listed_avx2<1>(src, ix, iy, n, out); break;
+      case 2: done = nearest_listed_avx2<2>(src, ix, iy, n, out); break;
+      case 3: done = nearest_listed_avx2<3>(src, ix, iy, n, out); break;
+      default: done = nearest_listed_avx2<4>(src, ix, iy, n, out); break;
+    }
+  }
+#endif
+  nearest_portable(src, ix + done, iy + done, n - done, out + static_cast<size_t>(done) * src.esz);
+}
+
+void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                      int* fx, int* fy, uint8_t* inside, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (vector && avx2_kernels_available()) done = linear_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, fx, fy, inside);
+#endif
+  linear_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, fx + done, fy + done,
+                            inside + done);
+}
+
+void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                       uint8_t* inside, bool vector) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (vector && avx2_kernels_available()) done = nearest_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, inside);
+#endif
+  nearest_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, inside + done);
+}
+
+namespace {
+
+// The first i in [0, n] where pred(i) holds, pred being false then true along [0, n).
+template <class P>
+int first_true(int n, P pred) {
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (pred(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// The stretch of i in [0, n) with lo <= t(i) <= hi, t monotone: rising when step >= 0.
+template <class T>
+Stretch monotone_stretch(T t, bool rising, int n, int lo, int hi) {
+  Stretch s;
+  if (rising) {
+    s.first = first_true(n, [&](int i) { return t(i) >= lo; });
+    s.end = first_true(n, [&](int i) { return t(i) > hi; });
+  } else {
+    s.first = first_true(n, [&](int i) { return t(i) <= hi; });
+    s.end = first_true(n, [&](int i) { return t(i) < lo; });
+  }
+  if (s.end < s.first) s.end = s.first;
+  return s;
+}
+
+}  // namespace
+
+Stretch stepped_stretch(const SteppedPositions& p, int n, bool linear, int xlo, int xhi, int ylo, int yhi) {
+  const auto tap = [linear](int64_t biased) {
+    return linear ? linear_coord(biased) >> kCoordBits : nearest_tap(biased);
+  };
+  const Stretch sx = monotone_stretch([&](int i) { return tap(p.x0 + i * p.dx); }, p.dx >= 0, n, xlo, xhi);
+  const Stretch sy = monotone_stretch([&](int i) { return tap(p.y0 + i * p.dy); }, p.dy >= 0, n, ylo, yhi);
+  Stretch s{std::max(sx.first, sy.first), std::min(sx.end, sy.end)};
+  if (s.end <= s.first) s = Stretch{};
+  return s;
+}
+
+}  // namespace detail
+}  // namespace ovix

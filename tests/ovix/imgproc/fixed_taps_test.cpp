@@ -1,0 +1,276 @@
+// The 8-bit fixed-point row kernels of the sampler: the vector forms against the portable forms
+// and both against the blend rule, on images held exactly in their own buffers (a read past an
+// image shows under the address sanitizer) and on views with padded rows; the stretches of
+// stepped rows against a pixel-by-pixel search.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imgproc/warp/detail/fixed_taps.h"
+#include "ovix/core/mat.h"
+
+using namespace ovix;
+using namespace ovix::detail;
+
+namespace {
+
+// An image of rows x cols elements of esz bytes: alone in its buffer (pad = 0) or a view whose
+// rows are pad bytes longer, with noise around it.
+struct TestImage {
+  std::vector<uint8_t> buffer;
+  TapSource src;
+  int rows, cols;
+  TestImage(int rows_, int cols_, int esz, int pad, unsigned seed) : rows(rows_), cols(cols_) {
+    const size_t step = static_cast<size_t>(cols) * esz + pad;
+    buffer.resize(step * rows - pad);  // the last row ends the buffer
+    std::mt19937 rng(seed);
+    for (uint8_t& b : buffer) b = static_cast<uint8_t>(rng());
+    src = TapSource{buffer.data(), step, esz};
+  }
+  const uint8_t* at(int x, int y) const { return src.data + y * src.step + static_cast<size_t>(x) * src.esz; }
+};
+
+// The blend rule, from the definition: the four taps weighed by the products of the fractions
+// in 1/1024, the sum rounded once to nearest with ties to even.
+uint8_t rule(int a, int b, int c, int d, int u, int v) {
+  const long long s = static_cast<long long>(a) * (1024 - u) * (1024 - v) + static_cast<long long>(b) * u * (1024 - v) +
+                      static_cast<long long>(c) * (1024 - u) * v + static_cast<long long>(d) * u * v;
+  const long long q = s >> 20, r = s & ((1 << 20) - 1);
+  return static_cast<uint8_t>(q + (r > (1 << 19) || (r == (1 << 19) && (q & 1))));
+}
+
+std::vector<uint8_t> expected_linear(const TestImage& im, const int* ix, const int* iy, const int* fx, const int* fy,
+                                     int n) {
+  const int cn = im.src.esz;
+  std::vector<uint8_t> out(static_cast<size_t>(n) * cn);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t *p = im.at(ix[i], iy[i]), *q = im.at(ix[i], iy[i] + 1);
+    for (int c = 0; c < cn; ++c) out[static_cast<size_t>(i) * cn + c] = rule(p[c], p[c + cn], q[c], q[c + cn], fx[i], fy[i]);
+  }
+  return out;
+}
+
+// Affine rows: (start x, start y, step x, step y) in pixels.  Identity, translations, rotations,
+// scales up and down, a shear, steps along a column and backwards.
+struct Row {
+  double x, y, dx, dy;
+};
+const Row kRows[] = {{0, 0, 1, 0},          {0.5, 2.25, 1, 0},      {3.3, 1.7, 0.9553, 0.2955}, {30.2, 0.4, -0.83, 0.55},
+                     {0.1, 0.1, 0.25, 0.125}, {0.0, 5.9, 2.5, 0},    {1.0, 0.0, 0.3, 1.1},       {35.9, 21.9, -1, -0.0001},
+                     {0.0009765625, 3, 0.0009765625, 0}, {2, 20.99, 0.071, -0.61}};
+
+SteppedPositions stepped(const Row& r, int64_t bias) {
+  return {affine_fixed(r.x) + bias, affine_fixed(r.dx), affine_fixed(r.y) + bias, affine_fixed(r.dy)};
+}
+
+TEST(FixedTaps, LinearVectorAndPortableFormsFollowTheBlendRule) {
+  for (int cn : {1, 2, 3, 4}) {
+    for (int pad : {0, 5}) {
+      const TestImage im(23, 37, cn, pad, static_cast<unsigned>(cn * 10 + pad));
+      for (const Row& r : kRows) {
+        const SteppedPositions row = stepped(r, kLinearBias);
+        const Stretch in = stepped_stretch(row, 400, true, 0, im.cols - 2, 0, im.rows - 2);
+        const int n = in.end - in.first;
+        ASSERT_GT(n, 0) << r.x << " " << r.y;
+        std::vector<int> ix(n), iy(n), fx(n), fy(n);
+        list_linear_positions(row.advanced(in.first), n, ix.data(), iy.data(), fx.data(), fy.data());
+        const std::vector<uint8_t> want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
+        // every length up to two vector blocks and more, from the stretch's start
+        for (int m : {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, n}) {
+          if (m > n) continue;
+          const std::string where = "cn " + std::to_string(cn) + " pad " + std::to_string(pad) + " row " +
+                                    std::to_string(r.x) + " length " + std::to_string(m);
+          for (const bool vector : {true, false}) {
+            std::vector<uint8_t> got(static_cast<size_t>(m) * cn + 1, 0xa5), listed = got;
+            linear_u8_stepped(im.src, row.advanced(in.first), m, got.data(), vector);
+            linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), m, listed.data(), vector);
+            EXPECT_EQ(got.back(), 0xa5) << where;  // nothing written past the stretch
+            got.pop_back();
+            listed.pop_back();
+            EXPECT_EQ(got, std::vector<uint8_t>(want.begin(), want.begin() + static_cast<long>(got.size())))
+                << where << " vector " << vector;
+            EXPECT_EQ(listed, got) << where << " vector " << vector;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FixedTaps, LinearTapsAtTheImageCornersAndOddSizes) {
+  // taps on the first and last pixels of images down to 2x2, whose gathers must stay inside
+  const int sizes[][2] = {{2, 2}, {2, 3}, {3, 2}, {5, 17}, {9, 1000}};
+  for (const auto& s : sizes) {
+    for (int cn : {1, 3, 4}) {
+      const TestImage im(s[0], s[1], cn, 0, 7);
+      std::mt19937 rng(3);
+      const int n = 45;
+      std::vector<int> ix(n), iy(n), fx(n), fy(n);
+      for (int i = 0; i < n; ++i) {
+        const int corner = i % 4;  // first pixel, last pair, random, last row's first pair
+        ix[i] = corner == 0 || corner == 3 ? 0 : (corner == 1 ? im.cols - 2 : static_cast<int>(rng() % (im.cols - 1)));
+        iy[i] = corner == 0 ? 0 : (corner == 2 ? static_cast<int>(rng() % (im.rows - 1)) : im.rows - 2);
+        fx[i] = i % 5 == 0 ? 0 : static_cast<int>(rng() % 1024);
+        fy[i] = i % 7 == 0 ? 1023 : static_cast<int>(rng() % 1024);
+      }
+      const std::vector<uint8_t> want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
+      for (const bool vector : {true, false}) {
+        std::vector<uint8_t> got(want.size());
+        linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), n, got.data(), vector);
+        EXPECT_EQ(got, want) << s[0] << "x" << s[1] << " cn " << cn << " vector " << vector;
+      }
+    }
+  }
+}
+
+TEST(FixedTaps, NearestCopiesEveryElementSize) {
+  for (int esz : {1, 2, 3, 4, 6, 8, 12}) {
+    for (int pad : {0, 3}) {
+      const TestImage im(23, 37, esz, pad, static_cast<unsigned>(esz + pad));
+      for (const Row& r : kRows) {
+        const SteppedPositions row = stepped(r, kNearestBias);
+        const Stretch in = stepped_stretch(row, 400, false, 0, im.cols - 1, 0, im.rows - 1);
+        const int n = in.end - in.first;
+        ASSERT_GT(n, 0) << r.x << " " << r.y;
+        std::vector<int> ix(n + 2), iy(n + 2);
+        list_nearest_positions(row.advanced(in.first), n, ix.data(), iy.data());
+        // and the first and last pixels of the image
+        ix[n] = iy[n] = 0;
+        ix[n + 1] = im.cols - 1;
+        iy[n + 1] = im.rows - 1;
+        std::vector<uint8_t> want(static_cast<size_t>(n + 2) * esz);
+        for (int i = 0; i < n + 2; ++i) std::memcpy(&want[static_cast<size_t>(i) * esz], im.at(ix[i], iy[i]), esz);
+        for (const bool vector : {true, false}) {
+          const std::string where = "esz " + std::to_string(esz) + " pad " + std::to_string(pad) + " row " +
+                                    std::to_string(r.x) + " vector " + std::to_string(vector);
+          std::vector<uint8_t> got(static_cast<size_t>(n) * esz), listed(want.size());
+          nearest_stepped(im.src, row.advanced(in.first), n, got.data(), vector);
+          EXPECT_EQ(got, std::vector<uint8_t>(want.begin(), want.begin() + static_cast<long>(got.size()))) << where;
+          for (int start : {0, n + 2 - 9, n + 2 - 1}) {
+            if (start < 0) continue;
+            std::fill(listed.begin(), listed.end(), 0);
+            nearest_listed(im.src, ix.data() + start, iy.data() + start, n + 2 - start, listed.data(), vector);
+            EXPECT_TRUE(std::equal(listed.begin(), listed.begin() + static_cast<long>(n + 2 - start) * esz,
+                                   want.begin() + static_cast<long>(start) * esz))
+                << where << " start " << start;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
+  // random positions around a 40x25 image, and the values where the rounding and clamping turn:
+  // NaN in one coordinate, infinities, beyond kFar, negative zero, ties of the 1/1024 rounding
+  // and of the nearest tap, the last fraction below a whole pixel
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<double> special = {nan,          inf,         -inf,          1e300,        -1e300,       kFar + 7.5,
+                                 -kFar - 0.25, -0.0,        0.0,           0.5,          -0.5,         1.5 / 1024,
+                                 2.5 / 1024,   -1.5 / 1024, 39 - 1.0 / 4096, 38.99951171875, 24.5,    -1e-300,
+                                 1.0 - 1e-16,  3.0,         -2.0 / 2048,   7.0 / 2048};
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(-5, 45);
+  std::vector<double> xs, ys;
+  for (double a : special) {
+    for (double b : special) {
+      xs.push_back(a);
+      ys.push_back(b);
+    }
+  }
+  for (int i = 0; i < 1003; ++i) {
+    xs.push_back(u(rng));
+    ys.push_back(u(rng) * 0.6);
+  }
+  const int n = static_cast<int>(xs.size());
+  for (int start : {0, 1, 5}) {
+    const int m = n - start;
+    std::vector<int> ix[2], iy[2], fx[2], fy[2];
+    std::vector<uint8_t> in[2];
+    for (int v = 0; v < 2; ++v) {
+      ix[v].assign(m, 0), iy[v].assign(m, 0), fx[v].assign(m, 0), fy[v].assign(m, 0), in[v].assign(m, 9);
+      linear_positions(xs.data() + start, ys.data() + start, m, 39, 24, ix[v].data(), iy[v].data(), fx[v].data(),
+                       fy[v].data(), in[v].data(), v == 0);
+    }
+    EXPECT_EQ(ix[0], ix[1]);
+    EXPECT_EQ(iy[0], iy[1]);
+    EXPECT_EQ(fx[0], fx[1]);
+    EXPECT_EQ(fy[0], fy[1]);
+    EXPECT_EQ(in[0], in[1]);
+    for (int i = 0; i < m; ++i) {
+      const double x = xs[start + i], y = ys[start + i];
+      if (x == x && y == y && std::abs(x) < 1e6 && std::abs(y) < 1e6) {
+        ASSERT_LE(std::abs(ix[0][i] + fx[0][i] / 1024.0 - x), 1.0 / 2048) << x;
+        ASSERT_EQ(in[0][i], ix[0][i] >= 0 && ix[0][i] < 39 && iy[0][i] >= 0 && iy[0][i] < 24) << x << " " << y;
+      } else if (!(x == x && y == y)) {
+        ASSERT_EQ(in[0][i], 0);
+      }
+    }
+    for (int v = 0; v < 2; ++v) {
+      in[v].assign(m, 9);
+      nearest_positions(xs.data() + start, ys.data() + start, m, 40, 25, ix[v].data(), iy[v].data(), in[v].data(),
+                        v == 0);
+    }
+    EXPECT_EQ(ix[0], ix[1]);
+    EXPECT_EQ(iy[0], iy[1]);
+    EXPECT_EQ(in[0], in[1]);
+    for (int i = 0; i < m; ++i) {
+      const double x = xs[start + i], y = ys[start + i];
+      if (x == x && y == y && std::abs(x) < 1e6 && std::abs(y) < 1e6) {
+        ASSERT_EQ(ix[0][i], static_cast<int>(std::floor(x + 0.5))) << x;
+        ASSERT_EQ(iy[0][i], static_cast<int>(std::floor(y + 0.5))) << y;
+      }
+    }
+  }
+}
+
+TEST(FixedTaps, StretchesOfSteppedRowsAreExact) {
+  // the stretch found against every pixel's own tap, for rows entering and leaving the image
+  // through each side, rows that never enter it, and rows along its edges
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> pos(-60, 90), step(-1.7, 1.7);
+  const int n = 301, cols = 40, rows = 25;
+  for (int k = 0; k < 400; ++k) {
+    Row r{pos(rng), pos(rng), step(rng), step(rng)};
+    if (k % 10 == 0) r.dy = 0;
+    if (k % 10 == 1) r = Row{-0.5 - 1.0 / 2048, 3, 1, 0};  // on the rounding edge of the first tap
+    if (k % 10 == 2) r.dx = 1.0 / 4096;
+    for (const bool linear : {true, false}) {
+      const SteppedPositions row = stepped(r, linear ? kLinearBias : kNearestBias);
+      std::vector<int> ix(n), iy(n), fx(n), fy(n);
+      if (linear) {
+        list_linear_positions(row, n, ix.data(), iy.data(), fx.data(), fy.data());
+      } else {
+        list_nearest_positions(row, n, ix.data(), iy.data());
+      }
+      for (const int reach : {0, 1}) {  // taps inside, or taps touching the image
+        const int xlo = -reach, xhi = cols - 1 - (linear ? 1 - reach : 0), ylo = -reach,
+                  yhi = rows - 1 - (linear ? 1 - reach : 0);
+        const Stretch s = stepped_stretch(row, n, linear, xlo, xhi, ylo, yhi);
+        for (int i = 0; i < n; ++i) {
+          const bool in = ix[i] >= xlo && ix[i] <= xhi && iy[i] >= ylo && iy[i] <= yhi;
+          ASSERT_EQ(in, i >= s.first && i < s.end) << k << " " << linear << " " << reach << " pixel " << i;
+        }
+      }
+      // the listed positions are the row's positions rounded: to 1/1024 (linear), to the nearest tap
+      for (int i = 0; i < n; i += 37) {
+        const double x = r.x + i * r.dx, y = r.y + i * r.dy;
+        if (linear) {
+          EXPECT_LE(std::abs(ix[i] + fx[i] / 1024.0 - x), 1.0 / 2048 + 1e-9);
+          EXPECT_LE(std::abs(iy[i] + fy[i] / 1024.0 - y), 1.0 / 2048 + 1e-9);
+        } else {
+          EXPECT_LE(std::abs(ix[i] - x), 0.5 + 1e-9);
+          EXPECT_LE(std::abs(iy[i] - y), 0.5 + 1e-9);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
