@@ -20,6 +20,17 @@ namespace {
 
 const char* const kFunc = "ovix::RunSet::morphology";
 
+// The set of the bands' runs, each band's sorted and below the next band's.
+RunSet joined_bands(std::vector<std::vector<Run> >& parts) {
+  if (parts.size() == 1) return detail::RunSetAccess::adopt(std::move(parts[0]));
+  size_t total = 0;
+  for (const std::vector<Run>& part : parts) total += part.size();
+  std::vector<Run> out;
+  out.reserve(total);
+  for (const std::vector<Run>& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return detail::RunSetAccess::adopt(std::move(out));
+}
+
 // Rows of a sorted run list: (y, first run, end run).
 struct Row {
   int y;
@@ -273,13 +284,7 @@ RunSet dilate_box(const std::vector<Run>& runs, const Box& box) {
   };
   detail::run_row_bands(bands, runs.size() * sizeof(Run) * 3 / static_cast<size_t>(bands) + 1,
                         detail::RowBandFn(body));
-  if (bands == 1) return detail::RunSetAccess::adopt(std::move(parts[0]));
-  size_t total = 0;
-  for (const std::vector<Run>& part : parts) total += part.size();
-  std::vector<Run> out;
-  out.reserve(total);
-  for (const std::vector<Run>& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return detail::RunSetAccess::adopt(std::move(out));
+  return joined_bands(parts);
 }
 
 }  // namespace
@@ -350,12 +355,7 @@ RunSet RunSet::dilate(const RunSet& element) const {
   };
   detail::run_row_bands(bands, rows.size() * se.size() * sizeof(Run) / static_cast<size_t>(bands) + 1,
                         detail::RowBandFn(band));
-  size_t total = 0;
-  for (const std::vector<Run>& part : parts) total += part.size();
-  std::vector<Run> out;
-  out.reserve(total);
-  for (const std::vector<Run>& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return detail::RunSetAccess::adopt(std::move(out));
+  return joined_bands(parts);
 }
 
 RunSet RunSet::erode(const RunSet& element) const {
