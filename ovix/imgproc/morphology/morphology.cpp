@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "arithm/detail/elementwise.h"
@@ -80,14 +81,74 @@ Element element_of(const Mat& kernel, Point anchor, const char* func) {
 // The row loops of the passes: plain element-wise extrema, compiled per CPU target so that they
 // run on the widest vectors the processor has.  Every pass below is made of them.
 template <class Op, class T>
-OVIX_CPU_CLONES void extremum_of(T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n) {
+OVIX_CPU_CLONES_WIDE void extremum_of(T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(a[i], b[i]);
 }
 
 template <class Op, class T>
-OVIX_CPU_CLONES void extremum_into(T* __restrict d, const T* __restrict b, size_t n) {
+OVIX_CPU_CLONES_WIDE void extremum_into(T* __restrict d, const T* __restrict b, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(d[i], b[i]);
 }
+
+// One row h = extremum(a, b) entering a block of the column pass: kept in `row`, and folded into
+// the running extremum `down` of the block (which it starts when `start`).
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void block_enter(T* __restrict row, T* __restrict down, const T* __restrict a, const T* __restrict b,
+                                 size_t n, bool start) {
+  if (start) {
+    for (size_t i = 0; i < n; ++i) down[i] = row[i] = Op::apply(a[i], b[i]);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const T h = Op::apply(a[i], b[i]);
+      row[i] = h;
+      down[i] = Op::apply(down[i], h);
+    }
+  }
+}
+
+// block_enter, and the output row that ends at this row: the extremum of `up` (the previous
+// block's upward extremum from the output row's first row) and the new `down`.
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void block_enter_out(T* __restrict out, T* __restrict row, T* __restrict down, const T* __restrict up,
+                                     const T* __restrict a, const T* __restrict b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const T h = Op::apply(a[i], b[i]);
+    const T d = Op::apply(down[i], h);
+    row[i] = h;
+    down[i] = d;
+    out[i] = Op::apply(up[i], d);
+  }
+}
+
+// Working rows of the passes, kept by each thread between calls so that a call neither allocates
+// nor clears them once they have grown; very large ones are released after use.
+class Scratch {
+ public:
+  explicit Scratch(size_t bytes) {
+    constexpr size_t kKept = size_t{16} << 20;
+    thread_local std::unique_ptr<unsigned char[]> kept;
+    thread_local size_t kept_size = 0;
+    if (bytes > kKept) {
+      own_.reset(new unsigned char[bytes]);
+      data_ = own_.get();
+      return;
+    }
+    if (kept_size < bytes) {
+      kept.reset();
+      kept.reset(new unsigned char[bytes]);
+      kept_size = bytes;
+    }
+    data_ = kept.get();
+  }
+  template <class T>
+  T* as() const {
+    return reinterpret_cast<T*>(data_);
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> own_;
+  unsigned char* data_ = nullptr;
+};
 
 // Windowed extrema by doubling: level j holds the extremum of 2^j consecutive pixels, made from
 // two entries of level j - 1; a window of any length L is then the extremum of two overlapping
@@ -154,32 +215,45 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
 
   auto band = [&](int y0, int y1) {
     if (e.rectangular) {
-      // Separable: along x by the levels of each padded row, then along y by the same doubling
-      // over strips of rows kept in cache.
-      const int strip = std::max(64, 2 * kh);
-      std::vector<T> lv(static_cast<size_t>(levels) * pw);
-      std::vector<T> across(static_cast<size_t>(strip + kh - 1) * width);
-      for (int s0 = y0; s0 < y1; s0 += strip) {
-        const int n = std::min(strip, y1 - s0), m = n + kh - 1;
-        for (int k = 0; k < m; ++k) {
-          build_levels(s0 + k, lv.data());
-          const T *a, *b;
-          run_pair(lv.data(), 0, e.cols, a, b);
-          extremum_of<Op, T>(across.data() + static_cast<size_t>(k) * width, a, b, width);
+      // Separable.  Along x by the levels of each padded row.  Along y by blocks of kh rows (van
+      // Herk / Gil-Werman): a running extremum down each block as its rows arrive, and once the
+      // block is complete, the running extremum up it, in place; the window of output row t
+      // starts inside one block and ends in the next, so it is the upward extremum from its first
+      // row combined with the downward one to its last.  Two passes per row whatever kh; the
+      // block's rows stay in cache, and one output row is written per padded row read.
+      const size_t lv_size = static_cast<size_t>(levels) * pw;
+      const Scratch scratch((lv_size + (static_cast<size_t>(kh) + 1) * width) * sizeof(T));
+      T* const lv = scratch.as<T>();
+      T* const ring = lv + lv_size;
+      T* const down = ring + static_cast<size_t>(kh) * width;
+      const int m = y1 - y0 + kh - 1;
+      for (int k = 0; k < m; ++k) {
+        build_levels(y0 + k, lv);
+        const T *a, *b;
+        run_pair(lv, 0, e.cols, a, b);
+        const int p = k % kh;
+        T* const row = ring + static_cast<size_t>(p) * width;
+        if (kh == 1) {
+          extremum_of<Op, T>(reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k) * D.step.p[0]), a, b, width);
+          continue;
         }
-        const int jy = Levels::of(kh);
-        for (int j = 0; j < jy; ++j) {
-          const int step = 1 << j;
-          for (int k = 0; k + 2 * step <= m; ++k) {
-            T* row = across.data() + static_cast<size_t>(k) * width;
-            extremum_into<Op, T>(row, row + static_cast<size_t>(step) * width, width);
+        if (k < kh - 1 || p == kh - 1) {
+          block_enter<Op, T>(row, down, a, b, width, p == 0);
+          if (p == kh - 1) {
+            // The window of the block's first row is the whole block.
+            std::memcpy(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0], down, width * sizeof(T));
+            for (int j = kh - 2; j >= 0; --j)
+              extremum_into<Op, T>(ring + static_cast<size_t>(j) * width, ring + static_cast<size_t>(j + 1) * width,
+                                   width);
           }
-        }
-        const size_t second = static_cast<size_t>(kh - (1 << jy)) * width;
-        for (int t = 0; t < n; ++t) {
-          const T* a = across.data() + static_cast<size_t>(t) * width;
-          extremum_of<Op, T>(reinterpret_cast<T*>(D.data + static_cast<size_t>(s0 + t) * D.step.p[0]), a, a + second,
-                             width);
+        } else if (p == 0) {
+          // A block's first row: the window ending here starts at the previous block's second row.
+          T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
+          block_enter<Op, T>(row, down, a, b, width, true);
+          extremum_of<Op, T>(out, ring + width, down, width);
+        } else {
+          T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
+          block_enter_out<Op, T>(out, row, down, ring + static_cast<size_t>(p + 1) * width, a, b, width);
         }
       }
       return;
@@ -187,16 +261,17 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
     // Any other element: a ring of the levels of the last kh padded rows; each output row takes
     // two vectorised passes per run of the element.
     const size_t slot = static_cast<size_t>(levels) * pw;
-    std::vector<T> ring(static_cast<size_t>(kh) * slot);
-    for (int k = y0; k < y0 + kh - 1; ++k) build_levels(k, ring.data() + static_cast<size_t>((k - y0) % kh) * slot);
+    const Scratch scratch(static_cast<size_t>(kh) * slot * sizeof(T));
+    T* const ring = scratch.as<T>();
+    for (int k = y0; k < y0 + kh - 1; ++k) build_levels(k, ring + static_cast<size_t>((k - y0) % kh) * slot);
     for (int y = y0; y < y1; ++y) {
       const int last = y + kh - 1;
-      build_levels(last, ring.data() + static_cast<size_t>((last - y0) % kh) * slot);
+      build_levels(last, ring + static_cast<size_t>((last - y0) % kh) * slot);
       T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y) * D.step.p[0]);
       bool first = true;
       for (const Run& r : runs) {
         const T *a, *b;
-        run_pair(ring.data() + static_cast<size_t>((y + r.dy - y0) % kh) * slot, r.x0, r.len, a, b);
+        run_pair(ring + static_cast<size_t>((y + r.dy - y0) % kh) * slot, r.x0, r.len, a, b);
         if (first) {
           extremum_of<Op, T>(out, a, b, width);
           first = false;
