@@ -191,6 +191,16 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
     longest = std::max(longest, runs.back().len);
   }
   const int levels = Levels::of(longest) + 1;
+  // The distinct runs (an ellipse repeats each of its rows' runs, mirrored and on neighbouring
+  // rows), and which one each run is.
+  std::vector<Run> kinds;
+  std::vector<int> kind_of;
+  for (const Run& r : runs) {
+    size_t q = 0;
+    while (q < kinds.size() && !(kinds[q].x0 == r.x0 && kinds[q].len == r.len)) ++q;
+    if (q == kinds.size()) kinds.push_back(r);
+    kind_of.push_back(static_cast<int>(q));
+  }
 
   // Level 0 of padded row k is that row; level j is made from level j - 1.
   auto build_levels = [&](int k, T* base) {
@@ -258,28 +268,35 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
       }
       return;
     }
-    // Any other element: a ring of the levels of the last kh padded rows; each output row takes
-    // two vectorised passes per run of the element.
-    const size_t slot = static_cast<size_t>(levels) * pw;
-    const Scratch scratch(static_cast<size_t>(kh) * slot * sizeof(T));
-    T* const ring = scratch.as<T>();
-    for (int k = y0; k < y0 + kh - 1; ++k) build_levels(k, ring + static_cast<size_t>((k - y0) % kh) * slot);
-    for (int y = y0; y < y1; ++y) {
-      const int last = y + kh - 1;
-      build_levels(last, ring + static_cast<size_t>((last - y0) % kh) * slot);
-      T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y) * D.step.p[0]);
-      bool first = true;
-      for (const Run& r : runs) {
+    // Any other element: its rows as runs of entries.  Each padded row gives, once, its extremum
+    // over every distinct run (two entries of its levels); a ring keeps those of the last kh
+    // padded rows, and each output row takes one vectorised pass per element row.
+    const size_t slot = kinds.size() * width;
+    const Scratch scratch((static_cast<size_t>(levels) * pw + static_cast<size_t>(kh) * slot) * sizeof(T));
+    T* const lv = scratch.as<T>();
+    T* const ring = lv + static_cast<size_t>(levels) * pw;
+    auto enter_row = [&](int k) {
+      build_levels(k, lv);
+      T* h = ring + static_cast<size_t>((k - y0) % kh) * slot;
+      for (size_t q = 0; q < kinds.size(); ++q) {
         const T *a, *b;
-        run_pair(ring + static_cast<size_t>((y + r.dy - y0) % kh) * slot, r.x0, r.len, a, b);
-        if (first) {
-          extremum_of<Op, T>(out, a, b, width);
-          first = false;
-        } else {
-          extremum_into<Op, T>(out, a, width);
-          extremum_into<Op, T>(out, b, width);
-        }
+        run_pair(lv, kinds[q].x0, kinds[q].len, a, b);
+        extremum_of<Op, T>(h + q * width, a, b, width);
       }
+    };
+    auto extremum_over_run = [&](int y, size_t r) {
+      return ring + static_cast<size_t>((y + runs[r].dy - y0) % kh) * slot + static_cast<size_t>(kind_of[r]) * width;
+    };
+    for (int k = y0; k < y0 + kh - 1; ++k) enter_row(k);
+    for (int y = y0; y < y1; ++y) {
+      enter_row(y + kh - 1);
+      T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y) * D.step.p[0]);
+      if (runs.size() == 1) {
+        std::memcpy(out, extremum_over_run(y, 0), width * sizeof(T));
+        continue;
+      }
+      extremum_of<Op, T>(out, extremum_over_run(y, 0), extremum_over_run(y, 1), width);
+      for (size_t r = 2; r < runs.size(); ++r) extremum_into<Op, T>(out, extremum_over_run(y, r), width);
     }
   };
   detail::run_row_bands(S.rows, pw * sizeof(T) * static_cast<size_t>(levels + 2), detail::RowBandFn(band));
