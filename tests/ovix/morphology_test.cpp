@@ -190,7 +190,8 @@ TEST(Morphology, HitMissElementsAndSkeleton) {
 // divide the rows, taller than the image, a single row or column, on every depth and on a region
 // of a larger image with an odd width.
 TEST(Morphology, RectanglesOfAnyHeightAgainstDirectExtrema) {
-  const ovix::Size sizes[] = {{1, 1}, {5, 1}, {1, 2}, {1, 7}, {3, 3}, {9, 2}, {2, 8}, {7, 31}, {40, 45}, {33, 64}};
+  const ovix::Size sizes[] = {{1, 1}, {5, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 7}, {3, 3}, {9, 2}, {3, 4},
+                              {2, 8}, {7, 31}, {40, 45}, {33, 64}};
   for (int type : {OV_8UC1, OV_8UC3, OV_8SC1, OV_16UC2, OV_16SC1, OV_32SC1, OV_32FC1, OV_64FC1}) {
     const Mat big = noise(50, 41, type, static_cast<unsigned>(type) + 100);
     const Mat src = big(ovix::Range(3, 47), ovix::Range(2, 39));  // 44 x 37

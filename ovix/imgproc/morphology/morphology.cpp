@@ -90,6 +90,12 @@ OVIX_CPU_CLONES_WIDE void extremum_into(T* __restrict d, const T* __restrict b, 
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(d[i], b[i]);
 }
 
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void extremum_of3(T* __restrict d, const T* __restrict a, const T* __restrict b,
+                                       const T* __restrict c, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = Op::apply(Op::apply(a[i], b[i]), c[i]);
+}
+
 // One row h = extremum(a, b) entering a block of the column pass: kept in `row`, and folded into
 // the running extremum `down` of the block (which it starts when `start`).
 template <class Op, class T>
@@ -203,13 +209,16 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
   }
 
   // Level 0 of padded row k is that row; level j is made from level j - 1.
-  auto build_levels = [&](int k, T* base) {
+  auto pad = [&](int k, T* base) {
     const int sy = ymap.map[static_cast<size_t>(k)];
     if (sy < 0) {
       std::fill(base, base + pw, border);
     } else {
       detail::pad_row(reinterpret_cast<const T*>(S.data + static_cast<size_t>(sy) * S.step.p[0]), base, xmap, cn, border);
     }
+  };
+  auto build_levels = [&](int k, T* base) {
+    pad(k, base);
     for (int j = 1; j < levels; ++j) {
       const size_t half = (size_t{1} << (j - 1)) * c;
       const T* prev = base + static_cast<size_t>(j - 1) * pw;
@@ -231,6 +240,36 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
       // starts inside one block and ends in the next, so it is the upward extremum from its first
       // row combined with the downward one to its last.  Two passes per row whatever kh; the
       // block's rows stay in cache, and one output row is written per padded row read.
+      if (kh <= 3) {
+        // Short columns: each output row straight from a ring of the last kh rows' extrema
+        // along x, which a window of three takes in one pass from the padded row.
+        const size_t lv_size = static_cast<size_t>(levels) * pw;
+        const Scratch scratch((lv_size + 3 * width) * sizeof(T));
+        T* const lv = scratch.as<T>();
+        T* const ring = lv + lv_size;
+        const int m = y1 - y0 + kh - 1;
+        for (int k = 0; k < m; ++k) {
+          T* h = kh == 1 ? reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k) * D.step.p[0])
+                         : ring + static_cast<size_t>(k % kh) * width;
+          if (e.cols == 3) {
+            pad(y0 + k, lv);
+            extremum_of3<Op, T>(h, lv, lv + c, lv + 2 * c, width);
+          } else {
+            build_levels(y0 + k, lv);
+            const T *a, *b;
+            run_pair(lv, 0, e.cols, a, b);
+            extremum_of<Op, T>(h, a, b, width);
+          }
+          if (kh == 1 || k < kh - 1) continue;
+          T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
+          if (kh == 2) {
+            extremum_of<Op, T>(out, ring, ring + width, width);
+          } else {
+            extremum_of3<Op, T>(out, ring, ring + width, ring + 2 * width, width);
+          }
+        }
+        return;
+      }
       const size_t lv_size = static_cast<size_t>(levels) * pw;
       const Scratch scratch((lv_size + (static_cast<size_t>(kh) + 1) * width) * sizeof(T));
       T* const lv = scratch.as<T>();
@@ -243,10 +282,6 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
         run_pair(lv, 0, e.cols, a, b);
         const int p = k % kh;
         T* const row = ring + static_cast<size_t>(p) * width;
-        if (kh == 1) {
-          extremum_of<Op, T>(reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k) * D.step.p[0]), a, b, width);
-          continue;
-        }
         if (k < kh - 1 || p == kh - 1) {
           block_enter<Op, T>(row, down, a, b, width, p == 0);
           if (p == kh - 1) {
