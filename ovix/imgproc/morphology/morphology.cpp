@@ -96,6 +96,12 @@ OVIX_CPU_CLONES_WIDE void extremum_of3(T* __restrict d, const T* __restrict a, c
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(Op::apply(a[i], b[i]), c[i]);
 }
 
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void extremum_of4(T* __restrict d, const T* __restrict a, const T* __restrict b,
+                                       const T* __restrict c, const T* __restrict e, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = Op::apply(Op::apply(a[i], b[i]), Op::apply(c[i], e[i]));
+}
+
 // One row h = extremum(a, b) entering a block of the column pass: kept in `row`, and folded into
 // the running extremum `down` of the block (which it starts when `start`).
 template <class Op, class T>
@@ -225,6 +231,27 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
       extremum_of<Op, T>(base + static_cast<size_t>(j) * pw, prev, prev + half, pw - half);
     }
   };
+  // Only level j of padded row k, in one of two rows of `work` (returned): from level 0 by steps
+  // that each take four entries of a level two below (after one step of two when j is odd).
+  auto single_level = [&](int k, T* work, int j) -> const T* {
+    pad(k, work);
+    T *cur = work, *next = work + pw;
+    size_t valid = pw;
+    for (int at = 0; at < j;) {
+      const size_t q = (size_t{1} << at) * c;
+      if ((j - at) % 2 != 0) {
+        extremum_of<Op, T>(next, cur, cur + q, valid - q);
+        valid -= q;
+        at += 1;
+      } else {
+        extremum_of4<Op, T>(next, cur, cur + q, cur + 2 * q, cur + 3 * q, valid - 3 * q);
+        valid -= 3 * q;
+        at += 2;
+      }
+      std::swap(cur, next);
+    }
+    return cur;
+  };
   // The extremum over a run, for every output column: two entries of one level.
   auto run_pair = [&](const T* base, int x0, int len, const T*& a, const T*& b) {
     const int j = Levels::of(len);
@@ -243,7 +270,7 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
       if (kh <= 3) {
         // Short columns: each output row straight from a ring of the last kh rows' extrema
         // along x, which a window of three takes in one pass from the padded row.
-        const size_t lv_size = static_cast<size_t>(levels) * pw;
+        const size_t lv_size = 2 * pw;
         const Scratch scratch((lv_size + 3 * width) * sizeof(T));
         T* const lv = scratch.as<T>();
         T* const ring = lv + lv_size;
@@ -255,10 +282,9 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
             pad(y0 + k, lv);
             extremum_of3<Op, T>(h, lv, lv + c, lv + 2 * c, width);
           } else {
-            build_levels(y0 + k, lv);
-            const T *a, *b;
-            run_pair(lv, 0, e.cols, a, b);
-            extremum_of<Op, T>(h, a, b, width);
+            const int j = Levels::of(e.cols);
+            const T* a = single_level(y0 + k, lv, j);
+            extremum_of<Op, T>(h, a, a + static_cast<size_t>(e.cols - (1 << j)) * c, width);
           }
           if (kh == 1 || k < kh - 1) continue;
           T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
@@ -270,16 +296,16 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
         }
         return;
       }
-      const size_t lv_size = static_cast<size_t>(levels) * pw;
+      const size_t lv_size = 2 * pw;
       const Scratch scratch((lv_size + (static_cast<size_t>(kh) + 1) * width) * sizeof(T));
       T* const lv = scratch.as<T>();
       T* const ring = lv + lv_size;
       T* const down = ring + static_cast<size_t>(kh) * width;
       const int m = y1 - y0 + kh - 1;
       for (int k = 0; k < m; ++k) {
-        build_levels(y0 + k, lv);
-        const T *a, *b;
-        run_pair(lv, 0, e.cols, a, b);
+        const int j = Levels::of(e.cols);
+        const T* a = single_level(y0 + k, lv, j);
+        const T* b = a + static_cast<size_t>(e.cols - (1 << j)) * c;
         const int p = k % kh;
         T* const row = ring + static_cast<size_t>(p) * width;
         if (k < kh - 1 || p == kh - 1) {
