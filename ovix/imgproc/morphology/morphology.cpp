@@ -3,8 +3,8 @@
 #include "ovix/imgproc/morphology.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -105,8 +105,8 @@ OVIX_CPU_CLONES_WIDE void extremum_of4(T* __restrict d, const T* __restrict a, c
 // One row h = extremum(a, b) entering a block of the column pass: kept in `row`, and folded into
 // the running extremum `down` of the block (which it starts when `start`).
 template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void block_enter(T* __restrict row, T* __restrict down, const T* __restrict a, const T* __restrict b,
-                                 size_t n, bool start) {
+OVIX_CPU_CLONES_WIDE void block_enter(T* __restrict row, T* __restrict down, const T* __restrict a,
+                                      const T* __restrict b, size_t n, bool start) {
   if (start) {
     for (size_t i = 0; i < n; ++i) down[i] = row[i] = Op::apply(a[i], b[i]);
   } else {
@@ -121,8 +121,9 @@ OVIX_CPU_CLONES_WIDE void block_enter(T* __restrict row, T* __restrict down, con
 // block_enter, and the output row that ends at this row: the extremum of `up` (the previous
 // block's upward extremum from the output row's first row) and the new `down`.
 template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void block_enter_out(T* __restrict out, T* __restrict row, T* __restrict down, const T* __restrict up,
-                                     const T* __restrict a, const T* __restrict b, size_t n) {
+OVIX_CPU_CLONES_WIDE void block_enter_out(T* __restrict out, T* __restrict row, T* __restrict down,
+                                          const T* __restrict up, const T* __restrict a, const T* __restrict b,
+                                          size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const T h = Op::apply(a[i], b[i]);
     const T d = Op::apply(down[i], h);
@@ -261,12 +262,9 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
 
   auto band = [&](int y0, int y1) {
     if (e.rectangular) {
-      // Separable.  Along x by the levels of each padded row.  Along y by blocks of kh rows (van
-      // Herk / Gil-Werman): a running extremum down each block as its rows arrive, and once the
-      // block is complete, the running extremum up it, in place; the window of output row t
-      // starts inside one block and ends in the next, so it is the upward extremum from its first
-      // row combined with the downward one to its last.  Two passes per row whatever kh; the
-      // block's rows stay in cache, and one output row is written per padded row read.
+      // Separable.  Along x by the one level of each padded row that the window reads.
+      const int jx = Levels::of(e.cols);
+      const size_t second = static_cast<size_t>(e.cols - (1 << jx)) * c;
       if (kh <= 3) {
         // Short columns: each output row straight from a ring of the last kh rows' extrema
         // along x, which a window of three takes in one pass from the padded row.
@@ -282,9 +280,8 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
             pad(y0 + k, lv);
             extremum_of3<Op, T>(h, lv, lv + c, lv + 2 * c, width);
           } else {
-            const int j = Levels::of(e.cols);
-            const T* a = single_level(y0 + k, lv, j);
-            extremum_of<Op, T>(h, a, a + static_cast<size_t>(e.cols - (1 << j)) * c, width);
+            const T* a = single_level(y0 + k, lv, jx);
+            extremum_of<Op, T>(h, a, a + second, width);
           }
           if (kh == 1 || k < kh - 1) continue;
           T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
@@ -296,6 +293,12 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
         }
         return;
       }
+      // Taller ones by blocks of kh rows (van Herk / Gil-Werman): a running extremum down each
+      // block as its rows arrive, and once the block is complete, the running extremum up it, in
+      // place; the window of output row t starts inside one block and ends in the next, so it is
+      // the upward extremum from its first row combined with the downward one to its last.  Two
+      // passes per row whatever kh; the block's rows stay in cache, and one output row is written
+      // per padded row read.
       const size_t lv_size = 2 * pw;
       const Scratch scratch((lv_size + (static_cast<size_t>(kh) + 1) * width) * sizeof(T));
       T* const lv = scratch.as<T>();
@@ -303,9 +306,8 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
       T* const down = ring + static_cast<size_t>(kh) * width;
       const int m = y1 - y0 + kh - 1;
       for (int k = 0; k < m; ++k) {
-        const int j = Levels::of(e.cols);
-        const T* a = single_level(y0 + k, lv, j);
-        const T* b = a + static_cast<size_t>(e.cols - (1 << j)) * c;
+        const T* a = single_level(y0 + k, lv, jx);
+        const T* b = a + second;
         const int p = k % kh;
         T* const row = ring + static_cast<size_t>(p) * width;
         if (k < kh - 1 || p == kh - 1) {
