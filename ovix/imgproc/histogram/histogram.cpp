@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
+#include "arithm/detail/byte_lut.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "arithm/detail/byte_lut.h"
 #include "imgproc/histogram/detail/counts.h"
 #include "ovix/imgproc/histogram.h"
 
