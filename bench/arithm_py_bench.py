@@ -69,3 +69,20 @@ for name, ours, peer, moved in cases:
     t_ours, t_peer = best(ours), best(peer, 3)
     print(f"{name:26s} ovix {t_ours * 1e3:7.1f} ms  numpy {t_peer * 1e3:7.1f} ms  ratio {t_peer / t_ours:5.1f}x  "
           f"{moved / t_ours / 1e9:5.1f} GB/s")
+
+# The cost of one call: 1x1 operands, where the binding and the library's fixed costs are all.
+t1a, t1b, t1c = np.ones((1, 1), np.uint8), np.ones((1, 1), np.uint8), np.empty((1, 1), np.uint8)
+T1A, T1B, T1D = mat_from(t1a), mat_from(t1b), P.Mat()
+ia, ib, od = IA(T1A), IA(T1B), OA(T1D)
+
+
+def per_call(f, number=20000):
+    f()
+    return min(timeit.repeat(f, number=number, repeat=7)) / number
+
+
+t_np = per_call(lambda: np.add(t1a, t1b, out=t1c))
+for name, f in [("add 1x1, adaptors made once", lambda: P.add(ia, ib, od)),
+                ("add 1x1, adaptors per call", lambda: P.add(IA(T1A), IA(T1B), OA(T1D)))]:
+    t = per_call(f)
+    print(f"{name:30s} ovix {t * 1e9:7.0f} ns  numpy add(out=) {t_np * 1e9:7.0f} ns  ovix/numpy {t / t_np:5.2f}")

@@ -160,6 +160,10 @@ void BM_erode_rect_3x3(benchmark::State& state) { morphology_case(state, ovix::k
 void BM_dilate_rect_3x3(benchmark::State& state) { morphology_case(state, ovix::kMorphologyRect, 3, true); }
 void BM_erode_rect_15x15(benchmark::State& state) { morphology_case(state, ovix::kMorphologyRect, 15, false); }
 void BM_erode_ellipse_15x15(benchmark::State& state) { morphology_case(state, ovix::kMorphologyEllipse, 15, false); }
+// Rectangles of larger sides: the cost per pixel should not grow with the side.
+void BM_erode_rect(benchmark::State& state) {
+  morphology_case(state, ovix::kMorphologyRect, static_cast<int>(state.range(0)), false);
+}
 
 void BM_resize_linear_1024_to_4096(benchmark::State& state) {
   const ovix::Mat small = noise(1024, 1024, OV_8UC1);
@@ -412,6 +416,7 @@ KERNEL_BENCH(BM_vips_dilate_rect_3x3);
 KERNEL_BENCH(BM_erode_rect_15x15);
 KERNEL_BENCH(BM_vips_erode_rect_15x15);
 KERNEL_BENCH(BM_erode_ellipse_15x15);
+KERNEL_BENCH(BM_erode_rect)->Arg(31)->Arg(63)->Arg(127);
 KERNEL_BENCH(BM_resize_linear_1024_to_4096);
 KERNEL_BENCH(BM_vips_resize_linear_1024_to_4096);
 KERNEL_BENCH(BM_warp_affine_linear);

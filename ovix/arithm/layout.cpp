@@ -21,6 +21,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/byte_lut.h"
 #include "detail/lines.h"
 
 namespace ovix {
@@ -236,6 +237,20 @@ void lut(const Mat& src, const Mat& lut, Mat& dst) {
   const Mat s = src, table = lut;
   Mat out = target(dst, s.rows, s.cols, OV_MAKETYPE(table.depth(), cn), {&s, &table});
   const int offset = s.depth() == OV_8S ? 128 : 0;
+  if (table.elem_size1() == 1 && lcn == 1) {
+    // Bytes to bytes: whole vectors at once.  A signed source indexes the table from its
+    // middle, which a copy rotated by half its length turns into the unsigned case.
+    uint8_t own[256];
+    for (int b = 0; b < 256; ++b) own[b] = table.data[offset != 0 ? b ^ 0x80 : b];
+    const detail::ByteLutKernel kernel = detail::byte_lut_kernels().front();
+    const size_t n = static_cast<size_t>(s.cols) * static_cast<size_t>(cn);
+    auto band = [&](int begin, int end) {
+      for (int i = begin; i < end; ++i) kernel(own, s.ptr(i), out.ptr(i), n);
+    };
+    detail::run_row_bands(s.rows, n, band);
+    if (out.data != dst.data || out.empty()) dst = std::move(out);
+    return;
+  }
   detail::visit_depth(table.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     const T* L = reinterpret_cast<const T*>(table.data);

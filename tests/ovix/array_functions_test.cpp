@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <vector>
 
+#include "arithm/detail/byte_lut.h"
 #include "ovix/arithm.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
@@ -159,6 +161,53 @@ TEST(EmptyInputs, AnsweredOrRefused) {
   EXPECT_THROW(ovix::merge(v, d), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::reduce(empty, d, 0, ovix::kReduceSum), ovix::exceptions::ArgumentsError);
   EXPECT_FALSE(ovix::tile_images(v, d, 2, ovix::kTileOrderHorizontal));
+}
+
+// Every byte-table kernel the CPU has gives the plain lookup for every byte value, at lengths
+// around and below one vector, in place, and on rows starting at odd addresses.
+TEST(ByteTables, EveryKernelLooksUpEveryByte) {
+  uint8_t table[256];
+  std::mt19937 rng(4);
+  for (uint8_t& t : table) t = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> src(1024 + 3);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37 + (i >> 8));
+  const auto& kernels = ovix::detail::byte_lut_kernels();
+  for (size_t k = 0; k < kernels.size(); ++k) {
+    for (size_t n : {0u, 1u, 15u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 300u, 1024u}) {
+      for (size_t shift : {0u, 3u}) {
+        std::vector<uint8_t> d(n + shift, 0xAA), in_place(src.begin() + shift, src.begin() + shift + n);
+        kernels[k](table, src.data() + shift, d.data() + shift, n);
+        kernels[k](table, in_place.data(), in_place.data(), n);
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(d[shift + i], table[src[shift + i]]) << "kernel " << k << " length " << n << " at " << i;
+          ASSERT_EQ(in_place[i], table[src[shift + i]]) << "kernel " << k << " in place, length " << n;
+        }
+        for (size_t i = 0; i < shift; ++i) ASSERT_EQ(d[i], 0xAA) << "kernel " << k << " wrote before the row";
+      }
+    }
+  }
+}
+
+// Byte tables through lut: unsigned and signed sources, several channels, a region with steps.
+TEST(ByteTables, LutOfUnsignedAndSignedSources) {
+  Mat table(1, 256, OV_8UC1);
+  for (int i = 0; i < 256; ++i) table.data[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (int type : {OV_8UC1, OV_8UC3, OV_8SC1, OV_8SC4}) {
+    Mat big(9, 77, type);
+    for (size_t i = 0; i < big.total() * big.elem_size(); ++i) big.data[i] = static_cast<uint8_t>(i * 13 + 5);
+    const Mat src = big(ovix::Range(1, 8), ovix::Range(2, 73));
+    Mat d;
+    ovix::lut(src, table, d);
+    ASSERT_EQ(d.type(), OV_MAKETYPE(OV_8U, src.channels()));
+    const size_t n = static_cast<size_t>(src.cols) * static_cast<size_t>(src.channels());
+    for (int y = 0; y < src.rows; ++y) {
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t b = src.ptr(y)[i];
+        const int index = src.depth() == OV_8S ? static_cast<int8_t>(b) + 128 : b;
+        ASSERT_EQ(d.ptr(y)[i], table.data[index]) << "type " << type << " at " << y << "," << i;
+      }
+    }
+  }
 }
 
 }  // namespace

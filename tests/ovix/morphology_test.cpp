@@ -186,12 +186,50 @@ TEST(Morphology, HitMissElementsAndSkeleton) {
   EXPECT_FALSE(ovix::skeleton(Mat(3, 3, OV_16UC1), skel));
 }
 
+// Rectangles and lines of many heights against the direct extrema: heights that do and do not
+// divide the rows, taller than the image, a single row or column, on every depth and on a region
+// of a larger image with an odd width.
+TEST(Morphology, RectanglesOfAnyHeightAgainstDirectExtrema) {
+  const ovix::Size sizes[] = {{1, 1}, {5, 1}, {3, 1}, {1, 2},  {3, 2},   {1, 7},  {3, 3},
+                              {9, 2}, {3, 4}, {2, 8}, {7, 31}, {40, 45}, {33, 64}};
+  for (int type : {OV_8UC1, OV_8UC3, OV_8SC1, OV_16UC2, OV_16SC1, OV_32SC1, OV_32FC1, OV_64FC1}) {
+    const Mat big = noise(50, 41, type, static_cast<unsigned>(type) + 100);
+    const Mat src = big(ovix::Range(3, 47), ovix::Range(2, 39));  // 44 x 37
+    for (const ovix::Size& size : sizes) {
+      const Mat k = ovix::get_structuring_element(ovix::kMorphologyRect, size);
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate}) {
+        for (bool erode : {true, false}) {
+          const ovix::Scalar value =
+              border == ovix::kBorderConstant ? ovix::Scalar(3, 0) : ovix::morphology_default_border_value();
+          Mat dst;
+          if (erode) {
+            ovix::erode(src, dst, k, Point(-1, -1), 1, border, value);
+          } else {
+            ovix::dilate(src, dst, k, Point(-1, -1), 1, border, value);
+          }
+          const Point a(size.width / 2, size.height / 2);
+          for (int y = 0; y < src.rows; ++y) {
+            for (int x = 0; x < src.cols; ++x) {
+              for (int c = 0; c < src.channels(); ++c) {
+                ASSERT_EQ(at(dst, y, x * src.channels() + c), reference(src, k, a, y, x, c, erode, border, 3))
+                    << "type " << type << " element " << size.width << "x" << size.height << " border " << border
+                    << " erode " << erode << " at " << y << "," << x << "," << c;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Images large enough to be cut into several bands give the same bytes on any number of threads.
 TEST(Morphology, ResultsDoNotDependOnTheThreadCount) {
   const Mat src = noise(1500, 700, OV_8UC1, 13);
   const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(9, 7));
   const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11));
-  for (const Mat* k : {&rect, &ellipse}) {
+  const Mat tall = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(3, 45));  // bands start mid-block
+  for (const Mat* k : {&rect, &ellipse, &tall}) {
     Mat one, many;
     ovix::set_num_threads(1);
     ovix::dilate(src, one, *k);

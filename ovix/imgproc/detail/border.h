@@ -41,6 +41,15 @@ template <class T>
 void fill_margins(T* out, const BorderMap& xmap, int cn, T constant) {
   const size_t c = static_cast<size_t>(cn), n = xmap.map.size();
   const T* middle = out + static_cast<size_t>(xmap.before) * c;
+  if (c == 1) {  // the common case, without the loop over channels
+    for (size_t q = 0; q < n; ++q) {
+      if (q == static_cast<size_t>(xmap.before)) q += static_cast<size_t>(xmap.len);
+      if (q >= n) break;
+      const int sx = xmap.map[q];
+      out[q] = sx < 0 ? constant : middle[sx];
+    }
+    return;
+  }
   for (size_t q = 0; q < n; ++q) {
     if (q == static_cast<size_t>(xmap.before)) q += static_cast<size_t>(xmap.len);
     if (q >= n) break;

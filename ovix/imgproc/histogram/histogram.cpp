@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "arithm/detail/byte_lut.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/histogram/detail/counts.h"
@@ -165,7 +166,11 @@ void map_rows(const Mat& source, Mat& dst, const Mat& mask, const std::vector<in
       const T* in = row<T>(source, y);
       T* out = row<T>(dst, y);
       if (mask.empty()) {
-        for (size_t i = 0; i < n; ++i) out[i] = t[in[i]];
+        if constexpr (sizeof(T) == 1) {
+          byte_lut_kernels().front()(t, in, out, n);
+        } else {
+          for (size_t i = 0; i < n; ++i) out[i] = t[in[i]];
+        }
         continue;
       }
       const uint8_t* m = row<uint8_t>(mask, y);

@@ -3,10 +3,11 @@
 #include "ovix/imgproc/morphology.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "arithm/detail/elementwise.h"
@@ -80,14 +81,87 @@ Element element_of(const Mat& kernel, Point anchor, const char* func) {
 // The row loops of the passes: plain element-wise extrema, compiled per CPU target so that they
 // run on the widest vectors the processor has.  Every pass below is made of them.
 template <class Op, class T>
-OVIX_CPU_CLONES void extremum_of(T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n) {
+OVIX_CPU_CLONES_WIDE void extremum_of(T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(a[i], b[i]);
 }
 
 template <class Op, class T>
-OVIX_CPU_CLONES void extremum_into(T* __restrict d, const T* __restrict b, size_t n) {
+OVIX_CPU_CLONES_WIDE void extremum_into(T* __restrict d, const T* __restrict b, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(d[i], b[i]);
 }
+
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void extremum_of3(T* __restrict d, const T* __restrict a, const T* __restrict b,
+                                       const T* __restrict c, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = Op::apply(Op::apply(a[i], b[i]), c[i]);
+}
+
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void extremum_of4(T* __restrict d, const T* __restrict a, const T* __restrict b,
+                                       const T* __restrict c, const T* __restrict e, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = Op::apply(Op::apply(a[i], b[i]), Op::apply(c[i], e[i]));
+}
+
+// One row h = extremum(a, b) entering a block of the column pass: kept in `row`, and folded into
+// the running extremum `down` of the block (which it starts when `start`).
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void block_enter(T* __restrict row, T* __restrict down, const T* __restrict a,
+                                      const T* __restrict b, size_t n, bool start) {
+  if (start) {
+    for (size_t i = 0; i < n; ++i) down[i] = row[i] = Op::apply(a[i], b[i]);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const T h = Op::apply(a[i], b[i]);
+      row[i] = h;
+      down[i] = Op::apply(down[i], h);
+    }
+  }
+}
+
+// block_enter, and the output row that ends at this row: the extremum of `up` (the previous
+// block's upward extremum from the output row's first row) and the new `down`.
+template <class Op, class T>
+OVIX_CPU_CLONES_WIDE void block_enter_out(T* __restrict out, T* __restrict row, T* __restrict down,
+                                          const T* __restrict up, const T* __restrict a, const T* __restrict b,
+                                          size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const T h = Op::apply(a[i], b[i]);
+    const T d = Op::apply(down[i], h);
+    row[i] = h;
+    down[i] = d;
+    out[i] = Op::apply(up[i], d);
+  }
+}
+
+// Working rows of the passes, kept by each thread between calls so that a call neither allocates
+// nor clears them once they have grown; very large ones are released after use.
+class Scratch {
+ public:
+  explicit Scratch(size_t bytes) {
+    constexpr size_t kKept = size_t{16} << 20;
+    thread_local std::unique_ptr<unsigned char[]> kept;
+    thread_local size_t kept_size = 0;
+    if (bytes > kKept) {
+      own_.reset(new unsigned char[bytes]);
+      data_ = own_.get();
+      return;
+    }
+    if (kept_size < bytes) {
+      kept.reset();
+      kept.reset(new unsigned char[bytes]);
+      kept_size = bytes;
+    }
+    data_ = kept.get();
+  }
+  template <class T>
+  T* as() const {
+    return reinterpret_cast<T*>(data_);
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> own_;
+  unsigned char* data_ = nullptr;
+};
 
 // Windowed extrema by doubling: level j holds the extremum of 2^j consecutive pixels, made from
 // two entries of level j - 1; a window of any length L is then the extremum of two overlapping
@@ -130,20 +204,54 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
     longest = std::max(longest, runs.back().len);
   }
   const int levels = Levels::of(longest) + 1;
+  // The distinct runs (an ellipse repeats each of its rows' runs, mirrored and on neighbouring
+  // rows), and which one each run is.
+  std::vector<Run> kinds;
+  std::vector<int> kind_of;
+  for (const Run& r : runs) {
+    size_t q = 0;
+    while (q < kinds.size() && !(kinds[q].x0 == r.x0 && kinds[q].len == r.len)) ++q;
+    if (q == kinds.size()) kinds.push_back(r);
+    kind_of.push_back(static_cast<int>(q));
+  }
 
   // Level 0 of padded row k is that row; level j is made from level j - 1.
-  auto build_levels = [&](int k, T* base) {
+  auto pad = [&](int k, T* base) {
     const int sy = ymap.map[static_cast<size_t>(k)];
     if (sy < 0) {
       std::fill(base, base + pw, border);
     } else {
       detail::pad_row(reinterpret_cast<const T*>(S.data + static_cast<size_t>(sy) * S.step.p[0]), base, xmap, cn, border);
     }
+  };
+  auto build_levels = [&](int k, T* base) {
+    pad(k, base);
     for (int j = 1; j < levels; ++j) {
       const size_t half = (size_t{1} << (j - 1)) * c;
       const T* prev = base + static_cast<size_t>(j - 1) * pw;
       extremum_of<Op, T>(base + static_cast<size_t>(j) * pw, prev, prev + half, pw - half);
     }
+  };
+  // Only level j of padded row k, in one of two rows of `work` (returned): from level 0 by steps
+  // that each take four entries of a level two below (after one step of two when j is odd).
+  auto single_level = [&](int k, T* work, int j) -> const T* {
+    pad(k, work);
+    T *cur = work, *next = work + pw;
+    size_t valid = pw;
+    for (int at = 0; at < j;) {
+      const size_t q = (size_t{1} << at) * c;
+      if ((j - at) % 2 != 0) {
+        extremum_of<Op, T>(next, cur, cur + q, valid - q);
+        valid -= q;
+        at += 1;
+      } else {
+        extremum_of4<Op, T>(next, cur, cur + q, cur + 2 * q, cur + 3 * q, valid - 3 * q);
+        valid -= 3 * q;
+        at += 2;
+      }
+      std::swap(cur, next);
+    }
+    return cur;
   };
   // The extremum over a run, for every output column: two entries of one level.
   auto run_pair = [&](const T* base, int x0, int len, const T*& a, const T*& b) {
@@ -154,57 +262,104 @@ void extremum_pass(const Mat& S, Mat& D, const Element& e, int border_type, T bo
 
   auto band = [&](int y0, int y1) {
     if (e.rectangular) {
-      // Separable: along x by the levels of each padded row, then along y by the same doubling
-      // over strips of rows kept in cache.
-      const int strip = std::max(64, 2 * kh);
-      std::vector<T> lv(static_cast<size_t>(levels) * pw);
-      std::vector<T> across(static_cast<size_t>(strip + kh - 1) * width);
-      for (int s0 = y0; s0 < y1; s0 += strip) {
-        const int n = std::min(strip, y1 - s0), m = n + kh - 1;
+      // Separable.  Along x by the one level of each padded row that the window reads.
+      const int jx = Levels::of(e.cols);
+      const size_t second = static_cast<size_t>(e.cols - (1 << jx)) * c;
+      if (kh <= 3) {
+        // Short columns: each output row straight from a ring of the last kh rows' extrema
+        // along x, which a window of three takes in one pass from the padded row.
+        const size_t lv_size = 2 * pw;
+        const Scratch scratch((lv_size + 3 * width) * sizeof(T));
+        T* const lv = scratch.as<T>();
+        T* const ring = lv + lv_size;
+        const int m = y1 - y0 + kh - 1;
         for (int k = 0; k < m; ++k) {
-          build_levels(s0 + k, lv.data());
-          const T *a, *b;
-          run_pair(lv.data(), 0, e.cols, a, b);
-          extremum_of<Op, T>(across.data() + static_cast<size_t>(k) * width, a, b, width);
-        }
-        const int jy = Levels::of(kh);
-        for (int j = 0; j < jy; ++j) {
-          const int step = 1 << j;
-          for (int k = 0; k + 2 * step <= m; ++k) {
-            T* row = across.data() + static_cast<size_t>(k) * width;
-            extremum_into<Op, T>(row, row + static_cast<size_t>(step) * width, width);
+          T* h = kh == 1 ? reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k) * D.step.p[0])
+                         : ring + static_cast<size_t>(k % kh) * width;
+          if (e.cols == 3) {
+            pad(y0 + k, lv);
+            extremum_of3<Op, T>(h, lv, lv + c, lv + 2 * c, width);
+          } else {
+            const T* a = single_level(y0 + k, lv, jx);
+            extremum_of<Op, T>(h, a, a + second, width);
+          }
+          if (kh == 1 || k < kh - 1) continue;
+          T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
+          if (kh == 2) {
+            extremum_of<Op, T>(out, ring, ring + width, width);
+          } else {
+            extremum_of3<Op, T>(out, ring, ring + width, ring + 2 * width, width);
           }
         }
-        const size_t second = static_cast<size_t>(kh - (1 << jy)) * width;
-        for (int t = 0; t < n; ++t) {
-          const T* a = across.data() + static_cast<size_t>(t) * width;
-          extremum_of<Op, T>(reinterpret_cast<T*>(D.data + static_cast<size_t>(s0 + t) * D.step.p[0]), a, a + second,
-                             width);
+        return;
+      }
+      // Taller ones by blocks of kh rows (van Herk / Gil-Werman): a running extremum down each
+      // block as its rows arrive, and once the block is complete, the running extremum up it, in
+      // place; the window of output row t starts inside one block and ends in the next, so it is
+      // the upward extremum from its first row combined with the downward one to its last.  Two
+      // passes per row whatever kh; the block's rows stay in cache, and one output row is written
+      // per padded row read.
+      const size_t lv_size = 2 * pw;
+      const Scratch scratch((lv_size + (static_cast<size_t>(kh) + 1) * width) * sizeof(T));
+      T* const lv = scratch.as<T>();
+      T* const ring = lv + lv_size;
+      T* const down = ring + static_cast<size_t>(kh) * width;
+      const int m = y1 - y0 + kh - 1;
+      for (int k = 0; k < m; ++k) {
+        const T* a = single_level(y0 + k, lv, jx);
+        const T* b = a + second;
+        const int p = k % kh;
+        T* const row = ring + static_cast<size_t>(p) * width;
+        if (k < kh - 1 || p == kh - 1) {
+          block_enter<Op, T>(row, down, a, b, width, p == 0);
+          if (p == kh - 1) {
+            // The window of the block's first row is the whole block.
+            std::memcpy(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0], down, width * sizeof(T));
+            for (int j = kh - 2; j >= 0; --j)
+              extremum_into<Op, T>(ring + static_cast<size_t>(j) * width, ring + static_cast<size_t>(j + 1) * width,
+                                   width);
+          }
+        } else if (p == 0) {
+          // A block's first row: the window ending here starts at the previous block's second row.
+          T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
+          block_enter<Op, T>(row, down, a, b, width, true);
+          extremum_of<Op, T>(out, ring + width, down, width);
+        } else {
+          T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y0 + k - kh + 1) * D.step.p[0]);
+          block_enter_out<Op, T>(out, row, down, ring + static_cast<size_t>(p + 1) * width, a, b, width);
         }
       }
       return;
     }
-    // Any other element: a ring of the levels of the last kh padded rows; each output row takes
-    // two vectorised passes per run of the element.
-    const size_t slot = static_cast<size_t>(levels) * pw;
-    std::vector<T> ring(static_cast<size_t>(kh) * slot);
-    for (int k = y0; k < y0 + kh - 1; ++k) build_levels(k, ring.data() + static_cast<size_t>((k - y0) % kh) * slot);
-    for (int y = y0; y < y1; ++y) {
-      const int last = y + kh - 1;
-      build_levels(last, ring.data() + static_cast<size_t>((last - y0) % kh) * slot);
-      T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y) * D.step.p[0]);
-      bool first = true;
-      for (const Run& r : runs) {
+    // Any other element: its rows as runs of entries.  Each padded row gives, once, its extremum
+    // over every distinct run (two entries of its levels); a ring keeps those of the last kh
+    // padded rows, and each output row takes one vectorised pass per element row.
+    const size_t slot = kinds.size() * width;
+    const Scratch scratch((static_cast<size_t>(levels) * pw + static_cast<size_t>(kh) * slot) * sizeof(T));
+    T* const lv = scratch.as<T>();
+    T* const ring = lv + static_cast<size_t>(levels) * pw;
+    auto enter_row = [&](int k) {
+      build_levels(k, lv);
+      T* h = ring + static_cast<size_t>((k - y0) % kh) * slot;
+      for (size_t q = 0; q < kinds.size(); ++q) {
         const T *a, *b;
-        run_pair(ring.data() + static_cast<size_t>((y + r.dy - y0) % kh) * slot, r.x0, r.len, a, b);
-        if (first) {
-          extremum_of<Op, T>(out, a, b, width);
-          first = false;
-        } else {
-          extremum_into<Op, T>(out, a, width);
-          extremum_into<Op, T>(out, b, width);
-        }
+        run_pair(lv, kinds[q].x0, kinds[q].len, a, b);
+        extremum_of<Op, T>(h + q * width, a, b, width);
       }
+    };
+    auto extremum_over_run = [&](int y, size_t r) {
+      return ring + static_cast<size_t>((y + runs[r].dy - y0) % kh) * slot + static_cast<size_t>(kind_of[r]) * width;
+    };
+    for (int k = y0; k < y0 + kh - 1; ++k) enter_row(k);
+    for (int y = y0; y < y1; ++y) {
+      enter_row(y + kh - 1);
+      T* out = reinterpret_cast<T*>(D.data + static_cast<size_t>(y) * D.step.p[0]);
+      if (runs.size() == 1) {
+        std::memcpy(out, extremum_over_run(y, 0), width * sizeof(T));
+        continue;
+      }
+      extremum_of<Op, T>(out, extremum_over_run(y, 0), extremum_over_run(y, 1), width);
+      for (size_t r = 2; r < runs.size(); ++r) extremum_into<Op, T>(out, extremum_over_run(y, r), width);
     }
   };
   detail::run_row_bands(S.rows, pw * sizeof(T) * static_cast<size_t>(levels + 2), detail::RowBandFn(band));

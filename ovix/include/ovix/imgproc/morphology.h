@@ -8,8 +8,11 @@
 // images; dst may be src.  Pixels outside the image follow border_type (kBorderWrap refused); with
 // kBorderConstant they are border_value, saturated to the depth, where the default value (every
 // component the largest double) stands for "never chosen": +inf-like for erosion and -inf-like
-// for dilation.  A rectangular element runs as two one-dimensional passes in constant time per
-// pixel (van Herk / Gil-Werman); any other element as one pass per non-zero entry.
+// for dilation.  A rectangular element runs as two one-dimensional passes: along the rows by
+// windows of doubling length (about log2(width) / 2 vectorised steps), down the columns in
+// constant time per pixel (van Herk / Gil-Werman).  Any other element takes, for each image row,
+// its extremum over every distinct run of the element's rows once, then one vectorised pass per
+// element row.
 
 #include "ovix/core/mat.h"
 #include "ovix/imgproc/imgproc.h"
