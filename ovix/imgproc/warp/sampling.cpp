@@ -348,6 +348,30 @@ SteppedPositions affine_row(const double* m, int y, int64_t bias) {
 // rows.
 constexpr int kTileRows = 128, kTileCols = 128;
 
+// Walks the rows y0 <= y < y1 of a band in tiles of tile_rows x tile_cols destination pixels.
+// Listed positions: listed_row(y, x, count) for each row of a tile.  Affine maps: prepare(y, slot)
+// once per row of a tile row (slot = y - first row), then stepped_row(y, slot, x0, x1) per tile.
+template <class ListedRow, class Prepare, class SteppedRow>
+void walk_tiles(int y0, int y1, int dcols, int tile_rows, int tile_cols, bool affine, ListedRow listed_row,
+                Prepare prepare, SteppedRow stepped_row) {
+  for (int ty = y0; ty < y1; ty += tile_rows) {
+    const int ty1 = std::min(ty + tile_rows, y1);
+    if (affine) {
+      for (int y = ty; y < ty1; ++y) prepare(y, static_cast<size_t>(y - ty));
+    }
+    for (int tx = 0; tx < dcols; tx += tile_cols) {
+      const int tx1 = std::min(tx + tile_cols, dcols);
+      for (int y = ty; y < ty1; ++y) {
+        if (affine) {
+          stepped_row(y, static_cast<size_t>(y - ty), tx, tx1);
+        } else {
+          listed_row(y, tx, tx1 - tx);
+        }
+      }
+    }
+  }
+}
+
 // Nearest taps: every destination element is a copy of a source element, found through the
 // border mode, or the border value (`constant`, one element).  With `affine` the positions step
 // along each row in fixed point, and the part of each row inside the image is found once.
@@ -382,56 +406,44 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   };
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
   std::vector<Stretch> row_inside(static_cast<size_t>(tile_rows));
-  for (int ty = y0; ty < y1; ty += tile_rows) {
-    const int ty1 = std::min(ty + tile_rows, y1);
-    if (affine == nullptr) {
-      for (int tx = 0; tx < dcols; tx += tile_cols) {
-        const int m = std::min(tile_cols, dcols - tx);
-        for (int y = ty; y < ty1; ++y) {
-          listed(y, tx, m, xs.data(), ys.data());
-          nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
-          unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + tx * esz;
-          for (int x = 0; x < m;) {
-            const int e = run_end(inside.data(), x, m);
-            if (inside[static_cast<size_t>(x)]) {
-              nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
-            } else {
-              pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
-            }
-            x = e;
-          }
+  const auto listed_row = [&](int y, int tx, int m) {
+    listed(y, tx, m, xs.data(), ys.data());
+    nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + tx * esz;
+    for (int x = 0; x < m;) {
+      const int e = run_end(inside.data(), x, m);
+      if (inside[static_cast<size_t>(x)]) {
+        nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
+      } else {
+        pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
+      }
+      x = e;
+    }
+  };
+  const auto prepare = [&](int y, size_t slot) {
+    const SteppedPositions p = affine_row(affine, y, kNearestBias);
+    row_pos[slot] = p;
+    row_inside[slot] = stepped_stretch(p, dcols, false, 0, cols - 1, 0, rows - 1);
+  };
+  const auto stepped_row = [&](int y, size_t slot, int tx, int tx1) {
+    const SteppedPositions& p = row_pos[slot];
+    unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    const RowParts parts(dcols, row_inside[slot], row_inside[slot]);
+    parts.visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
+      if (kind == RowParts::kInside) {
+        nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, vector);
+      } else if (border == kBorderConstant) {
+        fill_elements(out + a * esz, static_cast<size_t>(b - a), constant, esz);
+      } else if (!transparent) {
+        for (int c = a; c < b; c += kListBlock) {
+          const int m = std::min(kListBlock, b - c);
+          list_nearest_positions(p.advanced(c), m, ixs.data(), iys.data());
+          pixels(ixs.data(), iys.data(), nullptr, m, out + c * esz);
         }
       }
-      continue;
-    }
-    for (int y = ty; y < ty1; ++y) {
-      const SteppedPositions p = affine_row(affine, y, kNearestBias);
-      row_pos[static_cast<size_t>(y - ty)] = p;
-      row_inside[static_cast<size_t>(y - ty)] = stepped_stretch(p, dcols, false, 0, cols - 1, 0, rows - 1);
-    }
-    for (int tx = 0; tx < dcols; tx += tile_cols) {
-      const int tx1 = std::min(tx + tile_cols, dcols);
-      for (int y = ty; y < ty1; ++y) {
-        const SteppedPositions& p = row_pos[static_cast<size_t>(y - ty)];
-        const Stretch in = row_inside[static_cast<size_t>(y - ty)];
-        unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-        const RowParts parts(dcols, in, in);
-        parts.visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
-          if (kind == RowParts::kInside) {
-            nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, vector);
-          } else if (border == kBorderConstant) {
-            fill_elements(out + a * esz, static_cast<size_t>(b - a), constant, esz);
-          } else if (!transparent) {
-            for (int c = a; c < b; c += kListBlock) {
-              const int m = std::min(kListBlock, b - c);
-              list_nearest_positions(p.advanced(c), m, ixs.data(), iys.data());
-              pixels(ixs.data(), iys.data(), nullptr, m, out + c * esz);
-            }
-          }
-        });
-      }
-    }
-  }
+    });
+  };
+  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row);
 }
 
 // Linear taps of 8-bit images in fixed point (see sampler.h).  Pixels whose taps leave the image
@@ -475,60 +487,48 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   };
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
   std::vector<RowParts> row_parts(static_cast<size_t>(tile_rows), RowParts(0, Stretch{}, Stretch{}));
-  for (int ty = y0; ty < y1; ty += tile_rows) {
-    const int ty1 = std::min(ty + tile_rows, y1);
-    if (affine == nullptr) {
-      for (int tx = 0; tx < dcols; tx += tile_cols) {
-        const int m = std::min(tile_cols, dcols - tx);
-        for (int y = ty; y < ty1; ++y) {
-          listed(y, tx, m, xs.data(), ys.data());
-          linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
-                           inside.data());
-          uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
-          for (int x = 0; x < m;) {
-            const int e = run_end(inside.data(), x, m);
-            if (inside[static_cast<size_t>(x)]) {
-              linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
-                               out + static_cast<size_t>(x) * cn, vector);
-            } else {
-              pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
-                     out + static_cast<size_t>(x) * cn);
-            }
-            x = e;
-          }
+  const auto listed_row = [&](int y, int tx, int m) {
+    listed(y, tx, m, xs.data(), ys.data());
+    linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                     inside.data());
+    uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
+    for (int x = 0; x < m;) {
+      const int e = run_end(inside.data(), x, m);
+      if (inside[static_cast<size_t>(x)]) {
+        linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+                         out + static_cast<size_t>(x) * cn, vector);
+      } else {
+        pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+               out + static_cast<size_t>(x) * cn);
+      }
+      x = e;
+    }
+  };
+  const auto prepare = [&](int y, size_t slot) {
+    const SteppedPositions p = affine_row(affine, y, kLinearBias);
+    row_pos[slot] = p;
+    row_parts[slot] = RowParts(dcols, stepped_stretch(p, dcols, true, -1, cols - 1, -1, rows - 1),
+                               stepped_stretch(p, dcols, true, 0, cols - 2, 0, rows - 2));
+  };
+  const auto stepped_row = [&](int y, size_t slot, int tx, int tx1) {
+    const SteppedPositions& p = row_pos[slot];
+    uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+    row_parts[slot].visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
+      uint8_t* const o = out + static_cast<size_t>(a) * cn;
+      if (kind == RowParts::kInside) {
+        linear_u8_stepped(taps, p.advanced(a), b - a, o, vector);
+      } else if (kind == RowParts::kBeyond && border == kBorderConstant) {
+        fill_elements(o, static_cast<size_t>(b - a), constant.data(), static_cast<size_t>(cn));
+      } else if (!transparent) {
+        for (int c = a; c < b; c += kListBlock) {
+          const int m = std::min(kListBlock, b - c);
+          list_linear_positions(p.advanced(c), m, ixs.data(), iys.data(), fxs.data(), fys.data());
+          pixels(ixs.data(), iys.data(), fxs.data(), fys.data(), m, out + static_cast<size_t>(c) * cn);
         }
       }
-      continue;
-    }
-    for (int y = ty; y < ty1; ++y) {
-      const SteppedPositions p = affine_row(affine, y, kLinearBias);
-      row_pos[static_cast<size_t>(y - ty)] = p;
-      row_parts[static_cast<size_t>(y - ty)] =
-          RowParts(dcols, stepped_stretch(p, dcols, true, -1, cols - 1, -1, rows - 1),
-                   stepped_stretch(p, dcols, true, 0, cols - 2, 0, rows - 2));
-    }
-    for (int tx = 0; tx < dcols; tx += tile_cols) {
-      const int tx1 = std::min(tx + tile_cols, dcols);
-      for (int y = ty; y < ty1; ++y) {
-        const SteppedPositions& p = row_pos[static_cast<size_t>(y - ty)];
-        uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-        row_parts[static_cast<size_t>(y - ty)].visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
-          uint8_t* const o = out + static_cast<size_t>(a) * cn;
-          if (kind == RowParts::kInside) {
-            linear_u8_stepped(taps, p.advanced(a), b - a, o, vector);
-          } else if (kind == RowParts::kBeyond && border == kBorderConstant) {
-            fill_elements(o, static_cast<size_t>(b - a), constant.data(), static_cast<size_t>(cn));
-          } else if (!transparent) {
-            for (int c = a; c < b; c += kListBlock) {
-              const int m = std::min(kListBlock, b - c);
-              list_linear_positions(p.advanced(c), m, ixs.data(), iys.data(), fxs.data(), fys.data());
-              pixels(ixs.data(), iys.data(), fxs.data(), fys.data(), m, out + static_cast<size_t>(c) * cn);
-            }
-          }
-        });
-      }
-    }
-  }
+    });
+  };
+  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row);
 }
 
 }  // namespace
