@@ -51,5 +51,23 @@ inline bool avx2_kernels_available() {
 #endif
 }
 
+// Whether the hand-written AVX-512 kernels (functions marked
+// __attribute__((target("arch=x86-64-v4")))) may run: the build allows the tier and this CPU has
+// the x86-64-v4 set (AVX-512 F, BW, CD, DQ and VL).  A kernel that needs more (VBMI, say) asks
+// for it beside this.  Asked once per process.
+inline bool avx512_kernels_available() {
+#if defined(__x86_64__)
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512f") != 0 &&
+           __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512cd") != 0 &&
+           __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
 }  // namespace detail
 }  // namespace ovix
