@@ -7,7 +7,7 @@
 #define PYOVIX_HELP_TEXTS_I
 
 %header %{
-#include <cstring>
+#include "frame_support.h"
 
 namespace {
 struct pyovix_method_help {
@@ -18,9 +18,7 @@ struct pyovix_method_help {
 template <size_t N>
 void pyovix_write_method_help(PyMethodDef *methods, const pyovix_method_help (&help)[N]) {
   for (const pyovix_method_help &entry : help) {
-    for (PyMethodDef *m = methods; m->ml_name; ++m) {
-      if (std::strcmp(m->ml_name, entry.name) == 0) m->ml_doc = entry.text;
-    }
+    if (PyMethodDef *m = pyovix::frame::find_method(methods, entry.name)) m->ml_doc = entry.text;
   }
 }
 }  // namespace

@@ -68,6 +68,24 @@ TUPLE_ARGUMENT_FUNCTIONS = ("new_BinaryOutputArchive",)
 # (python/arithm/arithmetic.i and mathfuncs.i).
 UNOFFERED_FORM = re.compile(r'^(    "    (?:\w+::)*\w+)\(ovix::UnofferedForm const &\)', re.M)
 
+# SWIG 4.1 finds each proxy method's help text by a linear search of the method table, once per
+# method at import: quadratic in the module's size.  The frame's index finds it at once.
+PROXY_DOC_SEARCH = (
+    """    size_t offset = 0;
+    int found = 0;
+    while (SwigMethods_proxydocs[offset].ml_meth != NULL) {
+      if (strcmp(SwigMethods_proxydocs[offset].ml_name, name) == 0) {
+        found = 1;
+        break;
+      }
+      offset++;
+    }
+    /* Use the copy with the modified docstring if available */
+    return found ? &SwigMethods_proxydocs[offset] : NULL;
+""",
+    """    return pyovix::frame::find_method(SwigMethods_proxydocs, name);
+""")
+
 
 def member_name(match):
     prefix = match.group(2).replace("::", "_") + "_"
@@ -94,6 +112,10 @@ def main(source, target):
     for name in TUPLE_ARGUMENT_FUNCTIONS:
         entry = '{ "%s", _wrap_%s, METH_%%s, NULL}' % (name, name)
         code = code.replace(entry % "NOARGS", entry % "VARARGS")
+    if "SWIG_PythonGetProxyDoc" in code:
+        if PROXY_DOC_SEARCH[0] not in code:
+            sys.exit(f"{source}: the proxy help search is of unknown form")
+        code = code.replace(*PROXY_DOC_SEARCH)
     # A SWIG whose operator fallback reads differently would leave it unpatched without notice.
     if "PyErr_Clear();\n  Py_INCREF(Py_NotImplemented);" in code:
         sys.exit(f"{source}: an operator fallback of unknown form is left")

@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <typeinfo>
 
 #include "meridex/geometry/exception.h"
@@ -201,6 +203,17 @@ void raise_current_exception() noexcept {
     set_error(PyExc_RuntimeError, "unknown C++ exception");
   }
   if (!PyErr_Occurred()) set_error(PyExc_RuntimeError, "unknown C++ exception");
+}
+
+PyMethodDef* find_method(PyMethodDef* table, const char* name) {
+  using Index = std::unordered_map<std::string_view, PyMethodDef*>;
+  static std::unordered_map<const PyMethodDef*, Index> indexes;
+  Index& index = indexes[table];
+  if (index.empty()) {
+    for (PyMethodDef* m = table; m->ml_name; ++m) index.emplace(m->ml_name, m);  // the first of a name
+  }
+  const auto found = index.find(name);
+  return found == index.end() ? nullptr : found->second;
 }
 
 }  // namespace frame

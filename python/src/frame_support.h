@@ -32,6 +32,11 @@ void raise_current_exception() noexcept;
 // stays set for the wrapper to return.  False on every other thread.
 bool interrupt_requested();
 
+// The entry of a method table (ended by an entry without a name) with the given name, or NULL.
+// Each table is indexed by name on first use: the module's start-up looks up thousands of names
+// in tables of thousands of entries.  Call with the interpreter lock held.
+PyMethodDef* find_method(PyMethodDef* table, const char* name);
+
 // Imports numpy's C array interface into the table the numpy conversion uses, checking its
 // version and byte order.  On failure prints the cause, sets ImportError and answers false.
 bool import_numpy();
