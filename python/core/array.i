@@ -121,7 +121,60 @@ bool array_elements_live(const ovix::_InputArray *a) {
   return true;
 }
 
+/* The adaptor of a matrix, the form nearly every call builds, made in C (frame_register_direct_class):
+   what the constructor over `Mat &` (output kinds) or `Mat const &` makes, kept alive with the
+   matrix as the argout typemap below keeps it.  Only a matrix proxy that holds its own address
+   (not an element view found anew through its owner) takes this path. */
+template <class Adaptor> int array_build_over_matrix(PyObject *self, PyObject *arg, swig_type_info *type) {
+  if (arg == Py_None) return 0;
+  SwigPyObject *named = SWIG_Python_GetSwigThis(arg);
+  if (!named || named->ty != SWIGTYPE_p_ovix__Mat || !named->ptr || named->next) return 0;
+  if (!named->own && frame_element_views && frame_element_views->count(named)) return 0;
+  PyObject **dict = _PyObject_GetDictPtr(self);
+  if (!dict) {
+    PyErr_Clear();
+    return 0;
+  }
+  if (*dict && PyDict_GET_SIZE(*dict) != 0) return 0;
+  Adaptor *adaptor = NULL;
+  try {
+    adaptor = new Adaptor(*static_cast<ovix::Mat *>(named->ptr));
+  } catch (...) {
+    pyovix::frame::raise_current_exception();
+    return -1;
+  }
+  PyObject *proxy = SWIG_NewPointerObj(SWIG_as_voidptr(adaptor), type, SWIG_POINTER_NEW);
+  if (!proxy) {
+    delete adaptor;
+    return -1;
+  }
+  frame_pointer_view(proxy, arg, 0);
+  if (!*dict && !(*dict = PyDict_New())) {
+    Py_DECREF(proxy);
+    return -1;
+  }
+  const int stored = PyDict_SetItem(*dict, SWIG_This(), proxy);
+  Py_DECREF(proxy);
+  return stored == 0 ? 1 : -1;
+}
+/* The adaptors release nothing of what they name: freeing one frees only the adaptor. */
+void array_delete_adaptor(void *adaptor) { delete static_cast<ovix::_InputArray *>(adaptor); }
+int array_build_input(PyObject *self, PyObject *arg) {
+  return array_build_over_matrix<ovix::_InputArray>(self, arg, SWIGTYPE_p_ovix___InputArray);
+}
+int array_build_output(PyObject *self, PyObject *arg) {
+  return array_build_over_matrix<ovix::_OutputArray>(self, arg, SWIGTYPE_p_ovix___OutputArray);
+}
+int array_build_input_output(PyObject *self, PyObject *arg) {
+  return array_build_over_matrix<ovix::_InputOutputArray>(self, arg, SWIGTYPE_p_ovix___InputOutputArray);
+}
+
 }  // namespace
+%}
+%init %{
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputArray, array_build_input, array_delete_adaptor);
+  frame_register_direct_class(SWIGTYPE_p_ovix___OutputArray, array_build_output, array_delete_adaptor);
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputOutputArray, array_build_input_output, array_delete_adaptor);
 %}
 
 /* An adaptor only names its matrix: the functions it is passed to check it. */
