@@ -1080,6 +1080,7 @@ PyObject *frame_wrap_owned(void *object, const char *type_name) {
  * ------------------------------------------------------------------------------------------- */
 %{
 #include <unordered_map>
+#include <vector>
 %}
 %header %{
 namespace {
@@ -1089,7 +1090,86 @@ struct FramePointerView {
   Py_ssize_t count;
 };
 
-std::unordered_map<PyObject *, FramePointerView> *frame_pointer_views = NULL;
+/* The registered pointer proxies.  Array adaptors made for one call each add an entry and remove
+   it again, so the table is open-addressed (linear probing, removal by backward shift): no node
+   to allocate and no division by a prime per lookup.  An entry may move when another one is
+   removed, so no reference into the table is held across code that may release an object. */
+class FramePointerViewTable {
+ public:
+  bool empty() const { return count_ == 0; }
+
+  FramePointerView *find(PyObject *key) {
+    if (count_ == 0) return NULL;
+    for (size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) return &values_[i];
+      if (!keys_[i]) return NULL;
+    }
+  }
+
+  /* The entry of `key`, added with no owner when there was none. */
+  FramePointerView &operator[](PyObject *key) {
+    if ((count_ + 1) * 2 > keys_.size()) grow();
+    size_t i = slot(key);
+    for (; keys_[i]; i = (i + 1) & mask_) {
+      if (keys_[i] == key) return values_[i];
+    }
+    keys_[i] = key;
+    values_[i] = FramePointerView{NULL, 0};
+    ++count_;
+    return values_[i];
+  }
+
+  /* Removes the entry of `key` into `*removed`; false when there was none. */
+  bool erase(PyObject *key, FramePointerView *removed) {
+    FramePointerView *found = find(key);
+    if (!found) return false;
+    *removed = *found;
+    size_t hole = static_cast<size_t>(found - values_.data());
+    for (size_t j = (hole + 1) & mask_; keys_[j]; j = (j + 1) & mask_) {
+      const size_t home = slot(keys_[j]);
+      /* The entry at j may fill the hole unless its home lies cyclically in (hole, j]. */
+      const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (stays) continue;
+      keys_[hole] = keys_[j];
+      values_[hole] = values_[j];
+      hole = j;
+    }
+    keys_[hole] = NULL;
+    --count_;
+    return true;
+  }
+
+ private:
+  size_t slot(PyObject *key) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void grow() {
+    std::vector<PyObject *> keys;
+    std::vector<FramePointerView> values;
+    keys.swap(keys_);
+    values.swap(values_);
+    const size_t capacity = keys.empty() ? 64 : keys.size() * 2;
+    keys_.assign(capacity, NULL);
+    values_.assign(capacity, FramePointerView{NULL, 0});
+    mask_ = capacity - 1;
+    shift_ = 64 - __builtin_ctzll(capacity);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (!keys[i]) continue;
+      size_t j = slot(keys[i]);
+      while (keys_[j]) j = (j + 1) & mask_;
+      keys_[j] = keys[i];
+      values_[j] = values[i];
+    }
+  }
+
+  std::vector<PyObject *> keys_;
+  std::vector<FramePointerView> values_;
+  size_t count_ = 0;
+  size_t mask_ = 0;
+  int shift_ = 64;
+};
+
+FramePointerViewTable *frame_pointer_views = NULL;
 std::unordered_map<swig_type_info *, void (*)(void *)> *frame_plain_values = NULL;
 destructor frame_swig_dealloc = NULL;
 
@@ -1127,11 +1207,8 @@ void frame_proxy_dealloc(PyObject *v) {
   PyObject *element_owner = frame_forget_view(sobj);
   if (frame_relinquished && !frame_relinquished->empty()) frame_relinquished->erase(sobj);
   if (frame_pointer_views && !frame_pointer_views->empty()) {
-    std::unordered_map<PyObject *, FramePointerView>::iterator it = frame_pointer_views->find(v);
-    if (it != frame_pointer_views->end()) {
-      owner = it->second.owner;
-      frame_pointer_views->erase(it);
-    }
+    FramePointerView removed;
+    if (frame_pointer_views->erase(v, &removed)) owner = removed.owner;
   }
   frame_swig_dealloc(v);
   Py_XDECREF(owner);
@@ -1141,12 +1218,13 @@ void frame_proxy_dealloc(PyObject *v) {
 /* Registers the bare pointer proxy `view` as reaching `count` elements of the object of `owner`. */
 void frame_pointer_view(PyObject *view, PyObject *owner, Py_ssize_t count) {
   if (!view || !SwigPyObject_Check(view) || !owner || owner == Py_None) return;
-  if (!frame_pointer_views) frame_pointer_views = new std::unordered_map<PyObject *, FramePointerView>();
+  if (!frame_pointer_views) frame_pointer_views = new FramePointerViewTable();
   Py_INCREF(owner);
   FramePointerView &entry = (*frame_pointer_views)[view];
-  Py_XDECREF(entry.owner);
+  PyObject *previous = entry.owner;
   entry.owner = owner;
   entry.count = count;
+  Py_XDECREF(previous);
   if (!SwigPyObject_Check(owner)) {
     PyObject **dict = _PyObject_GetDictPtr(owner);
     if (dict && *dict && PyDict_GetItem(*dict, frame_viewed_attribute) == Py_True) return;  /* marked before */
@@ -1168,10 +1246,11 @@ bool frame_owner_released(PyObject *owner) {
    elements; otherwise the reason it may not. */
 const char *frame_pointer_refusal(PyObject *pointer, Py_ssize_t count) {
   if (!frame_pointer_views) return "a pointer that is no element view of a live object";
-  std::unordered_map<PyObject *, FramePointerView>::const_iterator it = frame_pointer_views->find(pointer);
-  if (it == frame_pointer_views->end()) return "a pointer that is no element view of a live object";
-  if (frame_owner_released(it->second.owner)) return "a pointer into an object that was deleted";
-  if (it->second.count < count) return "a pointer that reaches fewer elements than are read";
+  const FramePointerView *found = frame_pointer_views->find(pointer);
+  if (!found) return "a pointer that is no element view of a live object";
+  const FramePointerView view = *found;
+  if (frame_owner_released(view.owner)) return "a pointer into an object that was deleted";
+  if (view.count < count) return "a pointer that reaches fewer elements than are read";
   return NULL;
 }
 
@@ -1307,6 +1386,7 @@ void frame_notice_direct_class(PyObject *inst, swig_type_info *type) {
     c.declared_init = init;
     c.cls = cls;
     cls->tp_init = frame_direct_inits[i];
+    PyType_Modified(cls);  /* nothing may keep the declared __init__ as the class's construction */
     return;
   }
 }

@@ -99,10 +99,10 @@ bool array_bare_address(PyObject *obj, int flags, void **address) {
   *address = sobj->ptr;
   if (!array_kind_reads_object(flags) || !*address) return true;
   if (!frame_pointer_views) return false;
-  std::unordered_map<PyObject *, FramePointerView>::const_iterator it = frame_pointer_views->find(obj);
-  if (it == frame_pointer_views->end()) return false;
+  const FramePointerView *view = frame_pointer_views->find(obj);
+  if (!view) return false;
   void *owner = 0;
-  if (!SWIG_IsOK(SWIG_ConvertPtr(it->second.owner, &owner, SWIGTYPE_p_ovix___InputArray, 0)) || !owner) return false;
+  if (!SWIG_IsOK(SWIG_ConvertPtr(view->owner, &owner, SWIGTYPE_p_ovix___InputArray, 0)) || !owner) return false;
   const ovix::_InputArray *source = static_cast<const ovix::_InputArray *>(owner);
   return source->get_obj() == *address &&
          (source->get_flags() & ovix::_InputArray::kKindMask) == (flags & ovix::_InputArray::kKindMask);

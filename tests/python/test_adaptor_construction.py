@@ -176,3 +176,25 @@ def test_adaptors_made_per_call_give_numpys_sums(dtype, shape):
 def limits(dtype):
     info = np.finfo(dtype) if np.dtype(dtype).kind == "f" else np.iinfo(dtype)
     return info.min, info.max
+
+
+def test_many_live_adaptors_released_in_any_order():
+    rng = np.random.default_rng(5)
+    mats = [mat_from(np.full((1, 2), i % 251, np.uint8)) for i in range(600)]
+    def counts():
+        return [sys.getrefcount(m) for m in mats]
+
+    baseline = counts()
+    adaptors = [(i, cls(mats[i])) for i in range(600) for cls in (pyovix._InputArray, pyovix._OutputArray)]
+    assert counts() == [b + 2 for b in baseline]
+    order = rng.permutation(len(adaptors))
+    for step, k in enumerate(order):
+        i, a = adaptors[k]
+        assert array_of(a.get_mat())[0, 0] == i % 251
+        adaptors[k] = None
+        del a
+        if step % 97 == 0:  # the survivors still name their own matrices
+            for entry in adaptors:
+                if entry is not None:
+                    assert int(entry[1].get_obj()) == int(mats[entry[0]].this)
+    assert counts() == baseline
