@@ -70,6 +70,17 @@ static void frame_set_error(int code, const char *msg) {
 #include <unordered_map>
 #include <unordered_set>
 
+/* SWIG 4.1 tells its proxy objects from other objects by the type and then by the type's name, so
+   every class instance that reached a conversion or a dispatcher paid a library string
+   comparison.  The same test, with the name compared only when its first letter fits. */
+static inline int frame_is_swig_object(PyObject *op) {
+  PyTypeObject *type = Py_TYPE(op);
+  if (type == SwigPyObject_type()) return 1;
+  const char *name = type->tp_name;
+  return name[0] == 'S' && std::strcmp(name, "SwigPyObject") == 0;
+}
+#define SwigPyObject_Check(op) frame_is_swig_object(op)
+
 static SwigPyObject *frame_get_swig_this(PyObject *pyobj) {
   for (int depth = 0; depth < 16 && pyobj; ++depth) {
     if (SwigPyObject_Check(pyobj)) return reinterpret_cast<SwigPyObject *>(pyobj);
@@ -179,6 +190,12 @@ static int frame_convert_ptr_at(PyObject *obj, void **ptr, swig_type_info *ty, i
       sobj->ptr = element;
       if (depth == 0) frame_view_resolved = true;
     }
+  }
+  /* A proxy of exactly the wanted type needs no cast: what SWIG's conversion answers, at once. */
+  if (ty && sobj->ty == ty && !(flags & (SWIG_POINTER_RELEASE | SWIG_POINTER_CLEAR | SWIG_POINTER_IMPLICIT_CONV))) {
+    if (ptr) *ptr = sobj->ptr;
+    if (own) *own = sobj->own;
+    return SWIG_OK;
   }
   return SWIG_Python_ConvertPtrAndOwn(reinterpret_cast<PyObject *>(sobj), ptr, ty, flags, own);
 }
@@ -1063,6 +1080,7 @@ PyObject *frame_wrap_owned(void *object, const char *type_name) {
  * ------------------------------------------------------------------------------------------- */
 %{
 #include <unordered_map>
+#include <vector>
 %}
 %header %{
 namespace {
@@ -1072,12 +1090,111 @@ struct FramePointerView {
   Py_ssize_t count;
 };
 
-std::unordered_map<PyObject *, FramePointerView> *frame_pointer_views = NULL;
+/* The registered pointer proxies.  Array adaptors made for one call each add an entry and remove
+   it again, so the table is open-addressed (linear probing, removal by backward shift): no node
+   to allocate and no division by a prime per lookup.  An entry may move when another one is
+   removed, so no reference into the table is held across code that may release an object. */
+class FramePointerViewTable {
+ public:
+  bool empty() const { return count_ == 0; }
+
+  FramePointerView *find(PyObject *key) {
+    if (count_ == 0) return NULL;
+    for (size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) return &values_[i];
+      if (!keys_[i]) return NULL;
+    }
+  }
+
+  /* The entry of `key`, added with no owner when there was none. */
+  FramePointerView &operator[](PyObject *key) {
+    if ((count_ + 1) * 2 > keys_.size()) grow();
+    size_t i = slot(key);
+    for (; keys_[i]; i = (i + 1) & mask_) {
+      if (keys_[i] == key) return values_[i];
+    }
+    keys_[i] = key;
+    values_[i] = FramePointerView{NULL, 0};
+    ++count_;
+    return values_[i];
+  }
+
+  /* Removes the entry of `key` into `*removed`; false when there was none. */
+  bool erase(PyObject *key, FramePointerView *removed) {
+    FramePointerView *found = find(key);
+    if (!found) return false;
+    *removed = *found;
+    size_t hole = static_cast<size_t>(found - values_.data());
+    for (size_t j = (hole + 1) & mask_; keys_[j]; j = (j + 1) & mask_) {
+      const size_t home = slot(keys_[j]);
+      /* The entry at j may fill the hole unless its home lies cyclically in (hole, j]. */
+      const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (stays) continue;
+      keys_[hole] = keys_[j];
+      values_[hole] = values_[j];
+      hole = j;
+    }
+    keys_[hole] = NULL;
+    --count_;
+    return true;
+  }
+
+ private:
+  size_t slot(PyObject *key) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void grow() {
+    std::vector<PyObject *> keys;
+    std::vector<FramePointerView> values;
+    keys.swap(keys_);
+    values.swap(values_);
+    const size_t capacity = keys.empty() ? 64 : keys.size() * 2;
+    keys_.assign(capacity, NULL);
+    values_.assign(capacity, FramePointerView{NULL, 0});
+    mask_ = capacity - 1;
+    shift_ = 64 - __builtin_ctzll(capacity);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (!keys[i]) continue;
+      size_t j = slot(keys[i]);
+      while (keys_[j]) j = (j + 1) & mask_;
+      keys_[j] = keys[i];
+      values_[j] = values[i];
+    }
+  }
+
+  std::vector<PyObject *> keys_;
+  std::vector<FramePointerView> values_;
+  size_t count_ = 0;
+  size_t mask_ = 0;
+  int shift_ = 64;
+};
+
+FramePointerViewTable *frame_pointer_views = NULL;
 std::unordered_map<swig_type_info *, void (*)(void *)> *frame_plain_values = NULL;
 destructor frame_swig_dealloc = NULL;
 
+/* Types whose owning proxies free their object directly, as their delete function would for an
+   owning bare proxy, without a call through it (frame_register_direct_class). */
+struct FrameDirectDestroy {
+  swig_type_info *type;
+  void (*destroy)(void *);
+};
+FrameDirectDestroy frame_direct_destroys[4];
+int frame_direct_destroy_count = 0;
+
 void frame_proxy_dealloc(PyObject *v) {
   SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(v);
+  if (sobj->own == SWIG_POINTER_OWN && sobj->ptr) {
+    for (int i = 0; i < frame_direct_destroy_count; ++i) {
+      if (frame_direct_destroys[i].type != sobj->ty) continue;
+      void *object = sobj->ptr;
+      sobj->own = 0;
+      sobj->ptr = 0;
+      frame_direct_destroys[i].destroy(object);
+      Py_XDECREF(Swig_Capsule_global);
+      break;
+    }
+  }
   if (sobj->own == SWIG_POINTER_OWN && sobj->ptr && sobj->ty && !sobj->ty->clientdata && frame_plain_values) {
     std::unordered_map<swig_type_info *, void (*)(void *)>::const_iterator it = frame_plain_values->find(sobj->ty);
     if (it != frame_plain_values->end()) {
@@ -1090,11 +1207,8 @@ void frame_proxy_dealloc(PyObject *v) {
   PyObject *element_owner = frame_forget_view(sobj);
   if (frame_relinquished && !frame_relinquished->empty()) frame_relinquished->erase(sobj);
   if (frame_pointer_views && !frame_pointer_views->empty()) {
-    std::unordered_map<PyObject *, FramePointerView>::iterator it = frame_pointer_views->find(v);
-    if (it != frame_pointer_views->end()) {
-      owner = it->second.owner;
-      frame_pointer_views->erase(it);
-    }
+    FramePointerView removed;
+    if (frame_pointer_views->erase(v, &removed)) owner = removed.owner;
   }
   frame_swig_dealloc(v);
   Py_XDECREF(owner);
@@ -1104,13 +1218,18 @@ void frame_proxy_dealloc(PyObject *v) {
 /* Registers the bare pointer proxy `view` as reaching `count` elements of the object of `owner`. */
 void frame_pointer_view(PyObject *view, PyObject *owner, Py_ssize_t count) {
   if (!view || !SwigPyObject_Check(view) || !owner || owner == Py_None) return;
-  if (!frame_pointer_views) frame_pointer_views = new std::unordered_map<PyObject *, FramePointerView>();
+  if (!frame_pointer_views) frame_pointer_views = new FramePointerViewTable();
   Py_INCREF(owner);
   FramePointerView &entry = (*frame_pointer_views)[view];
-  Py_XDECREF(entry.owner);
+  PyObject *previous = entry.owner;
   entry.owner = owner;
   entry.count = count;
-  if (!SwigPyObject_Check(owner) && PyObject_SetAttr(owner, frame_viewed_attribute, Py_True) != 0) PyErr_Clear();
+  Py_XDECREF(previous);
+  if (!SwigPyObject_Check(owner)) {
+    PyObject **dict = _PyObject_GetDictPtr(owner);
+    if (dict && *dict && PyDict_GetItem(*dict, frame_viewed_attribute) == Py_True) return;  /* marked before */
+    if (PyObject_SetAttr(owner, frame_viewed_attribute, Py_True) != 0) PyErr_Clear();
+  }
 }
 
 /* Whether the object an owner proxy held was freed by an explicit delete. */
@@ -1127,10 +1246,11 @@ bool frame_owner_released(PyObject *owner) {
    elements; otherwise the reason it may not. */
 const char *frame_pointer_refusal(PyObject *pointer, Py_ssize_t count) {
   if (!frame_pointer_views) return "a pointer that is no element view of a live object";
-  std::unordered_map<PyObject *, FramePointerView>::const_iterator it = frame_pointer_views->find(pointer);
-  if (it == frame_pointer_views->end()) return "a pointer that is no element view of a live object";
-  if (frame_owner_released(it->second.owner)) return "a pointer into an object that was deleted";
-  if (it->second.count < count) return "a pointer that reaches fewer elements than are read";
+  const FramePointerView *found = frame_pointer_views->find(pointer);
+  if (!found) return "a pointer that is no element view of a live object";
+  const FramePointerView view = *found;
+  if (frame_owner_released(view.owner)) return "a pointer into an object that was deleted";
+  if (view.count < count) return "a pointer that reaches fewer elements than are read";
   return NULL;
 }
 
@@ -1184,9 +1304,93 @@ void frame_plain_value(const char *type_name, void (*deleter)(void *)) {
  * a microsecond).  An instance of the companion module's classes keeps `this` in its __dict__:
  * the *_swiginit entries look there directly, and leave everything else (an instance that already
  * has a `this`, objects without a __dict__) to SWIG's own initialisation.
+ *
+ * A class made often and used once (the array adaptors) may also register a builder of its
+ * commonest form, which then runs in place of the Python __init__ (frame_register_direct_class).
  * ------------------------------------------------------------------------------------------- */
 %header %{
 namespace {
+PyObject *frame_init_attribute = NULL;
+
+/* Classes built in C (and freed directly by their proxies, see frame_proxy_dealloc).  Building an instance through the companion module's __init__ (a Python
+   call, the constructor's overload choice, then the initialisation function) costs several times
+   what the object itself does, which for short-lived values such as the array adaptors made
+   for each call is most of the call.  A class registered here (its type and a builder of its
+   commonest one-argument form) gets, once the companion module has declared it and built a
+   first instance, a C construction: the builder makes that form directly, as the constructor
+   would, and every other argument list goes to the declared __init__, so what is accepted and
+   refused, and with which error, stays the constructor's. */
+struct FrameDirectClass {
+  swig_type_info *type;
+  /* Builds `self` from its one positional argument: 1 when built, 0 when `arg` is not its form
+     (nothing done), -1 with a Python error set. */
+  int (*build)(PyObject *self, PyObject *arg);
+  PyTypeObject *cls;         /* the declared class, once seen */
+  PyObject *declared_init;   /* its __init__ */
+};
+const int frame_direct_capacity = 4;
+FrameDirectClass frame_direct_classes[frame_direct_capacity];
+int frame_direct_count = 0;
+
+template <int Slot> int frame_direct_init(PyObject *self, PyObject *args, PyObject *kwds) {
+  const FrameDirectClass &c = frame_direct_classes[Slot];
+  const Py_ssize_t n = PyTuple_GET_SIZE(args);
+  if (n == 1 && (!kwds || PyDict_GET_SIZE(kwds) == 0)) {
+    const int built = c.build(self, PyTuple_GET_ITEM(args, 0));
+    if (built) return built > 0 ? 0 : -1;
+  }
+  PyObject *small[8];
+  PyObject **stack = n < 8 ? small : static_cast<PyObject **>(PyMem_Malloc((n + 1) * sizeof(PyObject *)));
+  if (!stack) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  stack[0] = self;
+  for (Py_ssize_t i = 0; i < n; ++i) stack[i + 1] = PyTuple_GET_ITEM(args, i);
+  PyObject *result = PyObject_VectorcallDict(c.declared_init, stack, n + 1, kwds);
+  if (stack != small) PyMem_Free(stack);
+  if (!result) return -1;
+  Py_DECREF(result);
+  return 0;
+}
+const initproc frame_direct_inits[frame_direct_capacity] = {
+    frame_direct_init<0>, frame_direct_init<1>, frame_direct_init<2>, frame_direct_init<3>};
+
+void frame_register_direct_class(swig_type_info *type, int (*build)(PyObject *, PyObject *), void (*destroy)(void *)) {
+  if (frame_direct_count == frame_direct_capacity) return;  /* the others keep the declared path */
+  frame_direct_destroys[frame_direct_destroy_count++] = FrameDirectDestroy{type, destroy};
+  FrameDirectClass &c = frame_direct_classes[frame_direct_count++];
+  c.type = type;
+  c.build = build;
+  c.cls = NULL;
+  c.declared_init = NULL;
+}
+
+/* After `inst` got the proxy of `type`: when `inst` is an instance of the very class declared for a
+   registered type (not of a subclass), with the companion module's __init__ still in place, that
+   class is built in C from now on. */
+void frame_notice_direct_class(PyObject *inst, swig_type_info *type) {
+  for (int i = 0; i < frame_direct_count; ++i) {
+    FrameDirectClass &c = frame_direct_classes[i];
+    if (c.type != type || c.cls) continue;
+    SwigPyClientData *data = static_cast<SwigPyClientData *>(type->clientdata);
+    PyTypeObject *cls = Py_TYPE(inst);
+    if (!data || data->klass != reinterpret_cast<PyObject *>(cls) || !(cls->tp_flags & Py_TPFLAGS_HEAPTYPE)) return;
+    PyObject *init = PyDict_GetItemWithError(cls->tp_dict, frame_init_attribute);
+    if (!init || !PyFunction_Check(init)) {
+      PyErr_Clear();
+      return;
+    }
+    Py_INCREF(init);
+    Py_INCREF(cls);
+    c.declared_init = init;
+    c.cls = cls;
+    cls->tp_init = frame_direct_inits[i];
+    PyType_Modified(cls);  /* nothing may keep the declared __init__ as the class's construction */
+    return;
+  }
+}
+
 PyObject *frame_fast_swiginit(PyObject *self, PyObject *args) {
   if (PyTuple_Check(args) && PyTuple_GET_SIZE(args) == 2) {
     PyObject *inst = PyTuple_GET_ITEM(args, 0);
@@ -1197,6 +1401,7 @@ PyObject *frame_fast_swiginit(PyObject *self, PyObject *args) {
       PyObject *existing = PyDict_GetItemWithError(*dictptr, SWIG_This());
       if (!existing) {
         if (PyErr_Occurred() || PyDict_SetItem(*dictptr, SWIG_This(), proxy) != 0) return NULL;
+        if (frame_direct_count) frame_notice_direct_class(inst, reinterpret_cast<SwigPyObject *>(proxy)->ty);
         return SWIG_Py_Void();
       }
     }
@@ -1228,6 +1433,10 @@ void frame_install_fast_swiginit(PyMethodDef *methods) {
 
 %init %{
   /* A builtin function reads its entry's C function at each call, so the swap takes effect at once. */
+  frame_init_attribute = PyUnicode_InternFromString("__init__");
+  if (!frame_init_attribute) {
+    return NULL;
+  }
   frame_install_fast_swiginit(SwigMethods);
   frame_install_fast_swiginit(SwigMethods_proxydocs);
 %}

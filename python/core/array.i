@@ -99,10 +99,10 @@ bool array_bare_address(PyObject *obj, int flags, void **address) {
   *address = sobj->ptr;
   if (!array_kind_reads_object(flags) || !*address) return true;
   if (!frame_pointer_views) return false;
-  std::unordered_map<PyObject *, FramePointerView>::const_iterator it = frame_pointer_views->find(obj);
-  if (it == frame_pointer_views->end()) return false;
+  const FramePointerView *view = frame_pointer_views->find(obj);
+  if (!view) return false;
   void *owner = 0;
-  if (!SWIG_IsOK(SWIG_ConvertPtr(it->second.owner, &owner, SWIGTYPE_p_ovix___InputArray, 0)) || !owner) return false;
+  if (!SWIG_IsOK(SWIG_ConvertPtr(view->owner, &owner, SWIGTYPE_p_ovix___InputArray, 0)) || !owner) return false;
   const ovix::_InputArray *source = static_cast<const ovix::_InputArray *>(owner);
   return source->get_obj() == *address &&
          (source->get_flags() & ovix::_InputArray::kKindMask) == (flags & ovix::_InputArray::kKindMask);
@@ -121,7 +121,60 @@ bool array_elements_live(const ovix::_InputArray *a) {
   return true;
 }
 
+/* The adaptor of a matrix, the form nearly every call builds, made in C (frame_register_direct_class):
+   what the constructor over `Mat &` (output kinds) or `Mat const &` makes, kept alive with the
+   matrix as the argout typemap below keeps it.  Only a matrix proxy that holds its own address
+   (not an element view found anew through its owner) takes this path. */
+template <class Adaptor> int array_build_over_matrix(PyObject *self, PyObject *arg, swig_type_info *type) {
+  if (arg == Py_None) return 0;
+  SwigPyObject *named = SWIG_Python_GetSwigThis(arg);
+  if (!named || named->ty != SWIGTYPE_p_ovix__Mat || !named->ptr || named->next) return 0;
+  if (!named->own && frame_element_views && frame_element_views->count(named)) return 0;
+  PyObject **dict = _PyObject_GetDictPtr(self);
+  if (!dict) {
+    PyErr_Clear();
+    return 0;
+  }
+  if (*dict && PyDict_GET_SIZE(*dict) != 0) return 0;
+  Adaptor *adaptor = NULL;
+  try {
+    adaptor = new Adaptor(*static_cast<ovix::Mat *>(named->ptr));
+  } catch (...) {
+    pyovix::frame::raise_current_exception();
+    return -1;
+  }
+  PyObject *proxy = SWIG_NewPointerObj(SWIG_as_voidptr(adaptor), type, SWIG_POINTER_NEW);
+  if (!proxy) {
+    delete adaptor;
+    return -1;
+  }
+  frame_pointer_view(proxy, arg, 0);
+  if (!*dict && !(*dict = PyDict_New())) {
+    Py_DECREF(proxy);
+    return -1;
+  }
+  const int stored = PyDict_SetItem(*dict, SWIG_This(), proxy);
+  Py_DECREF(proxy);
+  return stored == 0 ? 1 : -1;
+}
+/* The adaptors release nothing of what they name: freeing one frees only the adaptor. */
+void array_delete_adaptor(void *adaptor) { delete static_cast<ovix::_InputArray *>(adaptor); }
+int array_build_input(PyObject *self, PyObject *arg) {
+  return array_build_over_matrix<ovix::_InputArray>(self, arg, SWIGTYPE_p_ovix___InputArray);
+}
+int array_build_output(PyObject *self, PyObject *arg) {
+  return array_build_over_matrix<ovix::_OutputArray>(self, arg, SWIGTYPE_p_ovix___OutputArray);
+}
+int array_build_input_output(PyObject *self, PyObject *arg) {
+  return array_build_over_matrix<ovix::_InputOutputArray>(self, arg, SWIGTYPE_p_ovix___InputOutputArray);
+}
+
 }  // namespace
+%}
+%init %{
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputArray, array_build_input, array_delete_adaptor);
+  frame_register_direct_class(SWIGTYPE_p_ovix___OutputArray, array_build_output, array_delete_adaptor);
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputOutputArray, array_build_input_output, array_delete_adaptor);
 %}
 
 /* An adaptor only names its matrix: the functions it is passed to check it. */

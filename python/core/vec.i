@@ -211,7 +211,7 @@ int vec_as_char(PyObject *obj, char *val) {
   PyObject *proxy = reinterpret_cast<PyObject *>(SWIG_Python_GetSwigThis(obj));
   if (!proxy || frame_pointer_refusal(proxy, 1)) return SWIG_TypeError;
   const char *text = static_cast<const char *>(p);
-  const size_t length = strnlen(text, static_cast<size_t>(frame_pointer_views->find(proxy)->second.count));
+  const size_t length = strnlen(text, static_cast<size_t>(frame_pointer_views->find(proxy)->count));
   if (length > 1) return SWIG_TypeError;
   if (val) *val = length ? text[0] : 0;
   return SWIG_OK;

@@ -1,0 +1,200 @@
+"""Construction of the array adaptors from Python: every accepted argument form builds the adaptor
+the constructor function builds (same flags, same object, same extent), bad forms raise the
+constructor's errors, and what an adaptor names lives exactly as long as it must."""
+
+import gc
+import sys
+
+import numpy as np
+import pytest
+
+import pyovix
+from conftest import _pyovix, array_of, mat_from
+
+CLASSES = [pyovix._InputArray, pyovix._OutputArray, pyovix._InputOutputArray]
+CONSTRUCTORS = {
+    pyovix._InputArray: _pyovix.new__InputArray,
+    pyovix._OutputArray: _pyovix.new__OutputArray,
+    pyovix._InputOutputArray: _pyovix.new__InputOutputArray,
+}
+DTYPES = [np.uint8, np.int8, np.uint16, np.int16, np.int32, np.float32, np.float64]
+
+
+def forms():
+    """(name, argument tuple) of every form some adaptor class accepts, each made afresh."""
+    m = mat_from(np.arange(12, dtype=np.uint8).reshape(3, 4))
+    vec = pyovix.OvMatVec([mat_from(np.ones((2, 2), np.int16))])
+    return [
+        ("matrix", (m,)),
+        ("empty matrix", (pyovix.Mat(),)),
+        ("region of a matrix", (m.roi(1, 1, 3, 2),)),
+        ("element of a matrix list", (vec[0],)),
+        ("bare matrix proxy", (_pyovix.new_Mat(2, 5, pyovix.OV_32FC3),)),
+        ("matrix list", (vec,)),
+        ("expression", (pyovix.Mat.eye(3, 3, pyovix.OV_32F),)),
+        ("double", (2.5,)),
+        ("int", (7,)),
+        ("bool list", ([True, False, True],)),
+        ("bool iterator", (iter([False, True]),)),
+        ("flags and matrix", (0x10000, m)),
+        ("flags and nothing", (5, None)),
+        ("no argument", ()),
+    ]
+
+
+def describe(flags_of, obj_of, size_of, adaptor):
+    size = size_of(adaptor)
+    return flags_of(adaptor) & 0xFFFFFFFF, obj_of(adaptor), (size.width, size.height)
+
+
+def fingerprint(adaptor):
+    return describe(_pyovix._InputArray_get_flags, _pyovix._InputArray_get_obj, _pyovix._InputArray_get_size,
+                    adaptor)
+
+
+def address(pointer):
+    return None if pointer is None else int(pointer)
+
+
+@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+def test_every_form_builds_what_the_constructor_builds(cls):
+    # Twice over: the first instance of a class may be built another way than the later ones.
+    for _ in range(2):
+        for (name, args), (_, again) in zip(forms(), forms()):
+            try:
+                expected = CONSTRUCTORS[cls](*again)
+            except TypeError as error:
+                with pytest.raises(TypeError) as raised:
+                    cls(*args)
+                assert str(raised.value) == str(error), name
+                continue
+            made = cls(*args)
+            assert type(made) is cls and made.this.own(), name
+            flags, _, size = fingerprint(expected)
+            assert (made.get_flags() & 0xFFFFFFFF, (made.get_size().width, made.get_size().height)) == (flags, size), name
+            if args and isinstance(args[0], pyovix.Mat):
+                assert address(made.get_obj()) == int(args[0].this), name
+
+
+@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+@pytest.mark.parametrize("bad", [None, np.zeros((2, 2), np.uint8), [1, 2], "image", 2**1024, object(),
+                                 pyovix.OvSize()], ids=lambda b: type(b).__name__)
+def test_bad_arguments_raise_the_constructors_error(cls, bad):
+    with pytest.raises(TypeError) as expected:
+        CONSTRUCTORS[cls](bad)
+    with pytest.raises(TypeError) as raised:
+        cls(bad)
+    assert str(raised.value) == str(expected.value)
+
+
+@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+def test_keywords_and_counts_are_refused_as_declared(cls):
+    m = pyovix.Mat(2, 2, 0)
+    with pytest.raises(TypeError, match="unexpected keyword argument 'named'"):
+        cls(named=m)
+    with pytest.raises(TypeError, match="unexpected keyword argument 'x'"):
+        cls(m, x=1)
+    with pytest.raises(TypeError, match="Wrong number or type of arguments"):
+        cls(m, m, m)
+
+
+@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+def test_adaptor_keeps_its_matrix_and_counts_do_not_grow(cls):
+    m = mat_from(np.full((2, 3), 9, np.uint8))
+    before = sys.getrefcount(m)
+    for _ in range(2000):
+        cls(m)
+    gc.collect()
+    assert sys.getrefcount(m) == before
+    a = cls(m)
+    assert sys.getrefcount(m) == before + 1
+    del m
+    gc.collect()
+    np.testing.assert_array_equal(array_of(a.get_mat()), np.full((2, 3), 9, np.uint8))
+    proxy = a.this
+    del a
+    gc.collect()
+    assert sys.getrefcount(proxy) == 2  # only this name and the call hold it
+
+
+def test_subclasses_and_explicit_initialisation():
+    class Named(pyovix._InputArray):
+        pass
+
+    class Tagged(pyovix._InputArray):
+        def __init__(self, m, tag):
+            super().__init__(m)
+            self.tag = tag
+
+    m = pyovix.Mat(2, 3, 0)
+    cases = [(Named(m), 0x01010000), (Tagged(m, "t"), 0x01010000), (Named(2.5), 0xC1020006)]
+    for a, flags in cases:
+        assert a.get_flags() & 0xFFFFFFFF == flags and isinstance(a, pyovix._InputArray)
+    assert Named(m).rows() == 2 and Tagged(m, "t").tag == "t"
+    # A class's own __init__ still answers when called directly, as it did.
+    a = pyovix._InputArray.__new__(pyovix._InputArray)
+    pyovix._InputArray.__init__(a, m)
+    assert a.rows() == 2
+
+
+def test_explicit_delete_and_disown():
+    m = pyovix.Mat(2, 2, 0)
+    a = pyovix._InputArray(m)
+    _pyovix.delete__InputArray(a)
+    with pytest.raises(TypeError):
+        a.rows()
+    b = pyovix._OutputArray(m)
+    b.this.disown()
+    assert not b.this.own()
+    b.this.acquire()
+    assert b.rows() == 2
+
+
+@pytest.mark.parametrize("dtype", DTYPES, ids=lambda d: np.dtype(d).name)
+@pytest.mark.parametrize("shape", [(1, 1), (3, 17), (2, 5, 3)])
+def test_adaptors_made_per_call_give_numpys_sums(dtype, shape):
+    rng = np.random.default_rng(len(shape))
+    a = rng.integers(0, 50, shape).astype(dtype)
+    b = rng.integers(0, 50, shape).astype(dtype)
+    ma, mb, dst = mat_from(a), mat_from(b), pyovix.Mat()
+    IA, OA = pyovix._InputArray, pyovix._OutputArray
+    for _ in range(3):
+        pyovix.add(IA(ma), IA(mb), OA(dst))
+        np.testing.assert_array_equal(array_of(dst), a + b)
+    pyovix.subtract(IA(ma), IA(mb), pyovix._InputOutputArray(dst))
+    np.testing.assert_array_equal(array_of(dst), (a.astype(np.float64) - b).clip(*limits(dtype)).astype(dtype))
+    # Through a region with a step of its own, and from numpy through the integer conversion.
+    if len(shape) == 2:
+        big = mat_from(np.pad(a, 1))
+        pyovix.add(IA(big.roi(1, 1, shape[1], shape[0])), IA(mb), OA(dst))
+        np.testing.assert_array_equal(array_of(dst), a + b)
+    if np.dtype(dtype).kind in "iu":  # the integer depths convert from numpy
+        pyovix.add(IA(pyovix.from_numpy(a)), IA(mb), OA(dst))
+        np.testing.assert_array_equal(array_of(dst), a + b)
+
+
+def limits(dtype):
+    info = np.finfo(dtype) if np.dtype(dtype).kind == "f" else np.iinfo(dtype)
+    return info.min, info.max
+
+
+def test_many_live_adaptors_released_in_any_order():
+    rng = np.random.default_rng(5)
+    mats = [mat_from(np.full((1, 2), i % 251, np.uint8)) for i in range(600)]
+    def counts():
+        return [sys.getrefcount(m) for m in mats]
+
+    baseline = counts()
+    adaptors = [(i, cls(mats[i])) for i in range(600) for cls in (pyovix._InputArray, pyovix._OutputArray)]
+    assert counts() == [b + 2 for b in baseline]
+    order = rng.permutation(len(adaptors))
+    for step, k in enumerate(order):
+        i, a = adaptors[k]
+        assert array_of(a.get_mat())[0, 0] == i % 251
+        adaptors[k] = None
+        del a
+        if step % 97 == 0:  # the survivors still name their own matrices
+            for entry in adaptors:
+                if entry is not None:
+                    assert int(entry[1].get_obj()) == int(mats[entry[0]].this)
+    assert counts() == baseline
