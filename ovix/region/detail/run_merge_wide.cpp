@@ -117,19 +117,29 @@ OVIX_WIDE_MERGE inline __m512i run_field(const RunBlock& b) {
   return _mm512_mask_permutexvar_epi32(from_pair, static_cast<__mmask16>(0xFFFF << first_from_v2), lo, b.v2);
 }
 
-// The smallest x0 and the largest x1 of n runs, folded into lo and hi.
-struct ColumnSpan {
-  __m512i lo, hi;
-};
-OVIX_WIDE_MERGE inline ColumnSpan column_span(const Run* runs, size_t n, ColumnSpan span) {
-  for (size_t i = 0; i < n; i += 16) {
+// The number of runs from the start of a list (n at most) that lie in rows up to y_last, their
+// smallest x0 and largest x1 folded into lo and hi.  The rows are sorted, so the runs found in a
+// block come first.
+OVIX_WIDE_MERGE size_t rows_and_columns(const Run* runs, size_t n, int y_last, int& lo, int& hi) {
+  const __m512i last = _mm512_set1_epi32(y_last);
+  __m512i vlo = _mm512_set1_epi32(lo), vhi = _mm512_set1_epi32(hi);
+  size_t i = 0;
+  // The next block's address does not wait for this block's rows, so the loads run ahead.
+  for (; i < n; i += 16) {
     const size_t count = std::min<size_t>(16, n - i);
     const RunBlock b = load_runs(runs + i, count);
-    const __mmask16 valid = low16(count);
-    span.lo = _mm512_mask_min_epi32(span.lo, valid, span.lo, run_field<1>(b));
-    span.hi = _mm512_mask_max_epi32(span.hi, valid, span.hi, run_field<2>(b));
+    const __mmask16 in = _mm512_mask_cmple_epi32_mask(low16(count), run_field<0>(b), last);
+    vlo = _mm512_mask_min_epi32(vlo, in, vlo, run_field<1>(b));
+    vhi = _mm512_mask_max_epi32(vhi, in, vhi, run_field<2>(b));
+    if (in != 0xFFFF) {
+      i += static_cast<size_t>(__builtin_popcount(in));
+      break;
+    }
   }
-  return span;
+  i = std::min(i, n);
+  lo = _mm512_reduce_min_epi32(vlo);
+  hi = _mm512_reduce_max_epi32(vhi);
+  return i;
 }
 
 // The start and end keys of n runs, then maxima up to the end of the block after the last one
@@ -138,6 +148,12 @@ OVIX_WIDE_MERGE void run_keys(const Run* runs, size_t n, const KeyFrame& f, uint
   const __m512i y0 = _mm512_set1_epi32(f.y0), x_lo = _mm512_set1_epi32(f.x_lo);
   const __m128i shift = _mm_cvtsi32_si128(f.shift);
   for (size_t i = 0; i < n; i += 16) {
+    // The next chunk's runs most likely follow at about the same length: asked for now, they
+    // arrive while this chunk merges (a prefetch past the list's end is harmless).
+    const char* ahead = reinterpret_cast<const char*>(runs + n + i);
+    _mm_prefetch(ahead, _MM_HINT_T0);
+    _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    _mm_prefetch(ahead + 128, _MM_HINT_T0);
     const RunBlock b = load_runs(runs + i, std::min<size_t>(16, n - i));
     const __m512i row = _mm512_sub_epi32(_mm512_sll_epi32(_mm512_sub_epi32(run_field<0>(b), y0), shift), x_lo);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + i),
@@ -298,26 +314,11 @@ OVIX_WIDE_MERGE size_t unite_chunk(const Run* a, size_t na, const Run* b, size_t
   return opened;
 }
 
-// The x0 lower bound and x1 upper bound of the runs of both lists.
-OVIX_WIDE_MERGE void chunk_columns(const Run* a, size_t na, const Run* b, size_t nb, int64_t& lo, int64_t& hi) {
-  ColumnSpan span{_mm512_set1_epi32(INT32_MAX), _mm512_set1_epi32(INT32_MIN)};
-  span = column_span(b, nb, column_span(a, na, span));
-  lo = _mm512_reduce_min_epi32(span.lo);
-  hi = _mm512_reduce_max_epi32(span.hi);
-}
-
 #pragma GCC diagnostic pop
 
-// The end of the runs from `from` on that lie in rows before y: a chunk is short, so the search
-// gallops from its start.
+// The end of the runs from `from` on (before n) that lie in rows before y.
 inline size_t rows_below(const Run* r, size_t from, size_t n, int64_t y) {
-  size_t lo = from, step = 16;
-  while (lo + step < n && r[lo + step].y < y) {
-    lo += step;
-    step *= 2;
-  }
-  const size_t hi = std::min(n, lo + step + 1);
-  return static_cast<size_t>(std::partition_point(r + lo, r + hi, [y](const Run& run) { return run.y < y; }) - r);
+  return static_cast<size_t>(std::partition_point(r + from, r + n, [y](const Run& run) { return run.y < y; }) - r);
 }
 
 // Cuts both lists into chunks of whole rows whose keys fit 16 bits and answers op's runs for each
@@ -331,23 +332,25 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
   int64_t rows = 8;  // the rows the last chunk's keys had room for
   while (ia < na && ib < nb) {
     const int64_t y0 = std::min(a[ia].y, b[ib].y);
-    size_t ea = rows_below(a, ia, na, y0 + rows), eb = rows_below(b, ib, nb, y0 + rows);
+    // The rows y0 .. y0 + rows - 1: their runs and the columns they span.
+    const int y_last = static_cast<int>(std::min<int64_t>(INT32_MAX, y0 + rows - 1));
+    int lo = INT32_MAX, hi = INT32_MIN;
+    size_t ea = ia + rows_and_columns(a + ia, na - ia, y_last, lo, hi);
+    size_t eb = ib + rows_and_columns(b + ib, nb - ib, y_last, lo, hi);
     if (ea != ia && eb != ib) {
-      int64_t lo, hi;
-      chunk_columns(a + ia, ea - ia, b + ib, eb - ib, lo, hi);
-      const int64_t span = hi - lo;
+      const int64_t span = int64_t(hi) - lo;
       const int shift = span < 65535 ? 32 - __builtin_clz(static_cast<unsigned>(span) | 1u) : 16;
       const int64_t fit = std::min(kMaxChunkRows, span < 65535 ? int64_t(65535 >> shift) : int64_t(0));
       if (fit == 0) {
         // A row too wide: its runs by the scalar kernel.
-        ea = rows_below(a, ia, na, y0 + 1);
-        eb = rows_below(b, ib, nb, y0 + 1);
+        ea = rows_below(a, ia, ea, y0 + 1);
+        eb = rows_below(b, ib, eb, y0 + 1);
         count += scalar(a + ia, ea - ia, b + ib, eb - ib, dst + count);
         rows = 1;
       } else {
         if (fit < rows) {
-          ea = rows_below(a, ia, na, y0 + fit);
-          eb = rows_below(b, ib, nb, y0 + fit);
+          ea = rows_below(a, ia, ea, y0 + fit);
+          eb = rows_below(b, ib, eb, y0 + fit);
         }
         rows = fit;
         if (ea != ia && eb != ib) {
