@@ -72,8 +72,9 @@ struct ChunkKeys {
   }
 };
 
-ChunkKeys& chunk_keys() {
-  static thread_local ChunkKeys keys;
+// Two chunks' keys: chunks are merged in pairs.
+ChunkKeys* chunk_keys() {
+  static thread_local ChunkKeys keys[2];
   return keys;
 }
 
@@ -224,20 +225,64 @@ OVIX_WIDE_MERGE inline void merge_step(KeyMerge& m) {
   m.held = sort_bitonic32(hi);
 }
 
-// The merged keys s and e of one chunk (n runs in all).
-OVIX_WIDE_MERGE void merge_chunk(const Run* a, size_t na, const Run* b, size_t nb, const KeyFrame& f, ChunkKeys& k) {
-  run_keys(a, na, f, k.sa, k.ea);
-  run_keys(b, nb, f, k.sb, k.eb);
-  KeyMerge ms = start_merge(k.sa, na, k.sb, nb, k.s);
-  KeyMerge me = start_merge(k.ea, na, k.eb, nb, k.e);
-  // The two merges are independent: interleaved, each waits less on its own chain.
-  for (size_t steps = (na + nb + 31) / 32; steps > 0; --steps) {
-    merge_step(ms);
-    merge_step(me);
-  }
+// Rows found in both lists, and the frame of their keys.
+struct Chunk {
+  const Run *a, *b;
+  size_t na, nb;
+  KeyFrame frame;
+};
+
+// The keys of a chunk and the start of their two merges.
+OVIX_WIDE_MERGE inline void start_chunk(const Chunk& c, ChunkKeys& k, KeyMerge& ms, KeyMerge& me) {
+  run_keys(c.a, c.na, c.frame, k.sa, k.ea);
+  run_keys(c.b, c.nb, c.frame, k.sb, k.eb);
+  ms = start_merge(k.sa, c.na, k.sb, c.nb, k.s);
+  me = start_merge(k.ea, c.na, k.eb, c.nb, k.e);
+}
+
+OVIX_WIDE_MERGE inline void finish_chunk(ChunkKeys& k, const KeyMerge& ms) {
   // The key after the last of s is a maximum, and the one before e[0] a zero.
   _mm512_store_si512(ms.out, _mm512_set1_epi16(static_cast<short>(kKeyMax)));
   k.e[-1] = 0;
+}
+
+inline size_t merge_steps(const Chunk& c) { return (c.na + c.nb + 31) / 32; }
+
+// The merged keys s and e of one chunk.  Its two merges are independent: interleaved, each waits
+// less on its own chain.
+OVIX_WIDE_MERGE void merge_chunk(const Chunk& c, ChunkKeys& k) {
+  KeyMerge ms, me;
+  start_chunk(c, k, ms, me);
+  for (size_t steps = merge_steps(c); steps > 0; --steps) {
+    merge_step(ms);
+    merge_step(me);
+  }
+  finish_chunk(k, ms);
+}
+
+// The same for two chunks at once: four chains in flight.
+OVIX_WIDE_MERGE void merge_chunks(const Chunk& c0, ChunkKeys& k0, const Chunk& c1, ChunkKeys& k1) {
+  KeyMerge ms0, me0, ms1, me1;
+  start_chunk(c0, k0, ms0, me0);
+  start_chunk(c1, k1, ms1, me1);
+  const size_t steps0 = merge_steps(c0), steps1 = merge_steps(c1);
+  size_t t = 0;
+  for (; t < std::min(steps0, steps1); ++t) {
+    merge_step(ms0);
+    merge_step(me0);
+    merge_step(ms1);
+    merge_step(me1);
+  }
+  for (size_t t0 = t; t0 < steps0; ++t0) {
+    merge_step(ms0);
+    merge_step(me0);
+  }
+  for (size_t t1 = t; t1 < steps1; ++t1) {
+    merge_step(ms1);
+    merge_step(me1);
+  }
+  finish_chunk(k0, ms0);
+  finish_chunk(k1, ms1);
 }
 
 // Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.
@@ -271,10 +316,9 @@ OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, si
   }
 }
 
-OVIX_WIDE_MERGE size_t intersect_chunk(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, const KeyFrame& f,
-                                       ChunkKeys& k) {
-  merge_chunk(a, na, b, nb, f, k);
-  const size_t n = na + nb;
+// The runs of a merged chunk's intersection, written to dst; answers their number.
+OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
+  const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
   size_t count = 0;
@@ -286,14 +330,13 @@ OVIX_WIDE_MERGE size_t intersect_chunk(const Run* a, size_t na, const Run* b, si
     _mm512_storeu_si512(ends + count, _mm512_maskz_compress_epi16(both, e));
     count += static_cast<size_t>(__builtin_popcount(both));
   }
-  write_runs(starts, ends, count, f, dst);
+  write_runs(starts, ends, count, c.frame, dst);
   return count;
 }
 
-OVIX_WIDE_MERGE size_t unite_chunk(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, const KeyFrame& f,
-                                   ChunkKeys& k) {
-  merge_chunk(a, na, b, nb, f, k);
-  const size_t n = na + nb;
+// The runs of a merged chunk's union, written to dst; answers their number.
+OVIX_WIDE_MERGE size_t unite_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
+  const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
   size_t opened = 0, closed = 0;
@@ -310,7 +353,7 @@ OVIX_WIDE_MERGE size_t unite_chunk(const Run* a, size_t na, const Run* b, size_t
     opened += static_cast<size_t>(__builtin_popcount(opens));
     closed += static_cast<size_t>(__builtin_popcount(closes));
   }
-  write_runs(starts, ends, opened, f, dst);
+  write_runs(starts, ends, opened, c.frame, dst);
   return opened;
 }
 
@@ -321,14 +364,30 @@ inline size_t rows_below(const Run* r, size_t from, size_t n, int64_t y) {
   return static_cast<size_t>(std::partition_point(r + from, r + n, [y](const Run& run) { return run.y < y; }) - r);
 }
 
-// Cuts both lists into chunks of whole rows whose keys fit 16 bits and answers op's runs for each
-// in turn (rows too wide for such keys by the scalar kernel); rows found in one list only are
-// copied when keep_alone.
-template <class ChunkOp, class ScalarOp>
-size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, bool keep_alone, ChunkOp op,
+// Cuts both lists into chunks of whole rows whose keys fit 16 bits and answers the runs of each
+// in turn: the chunks found in both lists merged in pairs, then emit's runs of each; rows too
+// wide for such keys by the scalar kernel; rows found in one list only copied when keep_alone.
+template <class Emit, class ScalarOp>
+size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, bool keep_alone, Emit emit,
                  ScalarOp scalar) {
-  ChunkKeys& keys = chunk_keys();
+  ChunkKeys* const keys = chunk_keys();
   size_t ia = 0, ib = 0, count = 0;
+  Chunk waiting{};  // a chunk waiting for a second one to merge with
+  bool is_waiting = false;
+  auto flush = [&] {
+    if (is_waiting) {
+      merge_chunk(waiting, keys[0]);
+      count += emit(waiting, keys[0], dst + count);
+      is_waiting = false;
+    }
+  };
+  auto copy_alone = [&](size_t ea, size_t eb) {
+    flush();
+    if (keep_alone) {
+      count = static_cast<size_t>(std::copy(a + ia, a + ea, dst + count) - dst);
+      count = static_cast<size_t>(std::copy(b + ib, b + eb, dst + count) - dst);
+    }
+  };
   int64_t rows = 8;  // the rows the last chunk's keys had room for
   while (ia < na && ib < nb) {
     const int64_t y0 = std::min(a[ia].y, b[ib].y);
@@ -343,6 +402,7 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
       const int64_t fit = std::min(kMaxChunkRows, span < 65535 ? int64_t(65535 >> shift) : int64_t(0));
       if (fit == 0) {
         // A row too wide: its runs by the scalar kernel.
+        flush();
         ea = rows_below(a, ia, ea, y0 + 1);
         eb = rows_below(b, ib, eb, y0 + 1);
         count += scalar(a + ia, ea - ia, b + ib, eb - ib, dst + count);
@@ -354,21 +414,29 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
         }
         rows = fit;
         if (ea != ia && eb != ib) {
-          keys.reserve(ea - ia, eb - ib);
-          const KeyFrame frame{static_cast<int>(y0), static_cast<int>(lo), shift};
-          count += op(a + ia, ea - ia, b + ib, eb - ib, dst + count, frame, keys);
-        } else if (keep_alone) {
-          count = static_cast<size_t>(std::copy(a + ia, a + ea, dst + count) - dst);
-          count = static_cast<size_t>(std::copy(b + ib, b + eb, dst + count) - dst);
+          const Chunk chunk{a + ia, b + ib, ea - ia, eb - ib, {static_cast<int>(y0), lo, shift}};
+          if (!is_waiting) {
+            keys[0].reserve(chunk.na, chunk.nb);
+            waiting = chunk;
+            is_waiting = true;
+          } else {
+            keys[1].reserve(chunk.na, chunk.nb);
+            merge_chunks(waiting, keys[0], chunk, keys[1]);
+            count += emit(waiting, keys[0], dst + count);
+            count += emit(chunk, keys[1], dst + count);
+            is_waiting = false;
+          }
+        } else {
+          copy_alone(ea, eb);
         }
       }
-    } else if (keep_alone) {
-      count = static_cast<size_t>(std::copy(a + ia, a + ea, dst + count) - dst);
-      count = static_cast<size_t>(std::copy(b + ib, b + eb, dst + count) - dst);
+    } else {
+      copy_alone(ea, eb);
     }
     ia = ea;
     ib = eb;
   }
+  flush();
   if (keep_alone) {
     count = static_cast<size_t>(std::copy(a + ia, a + na, dst + count) - dst);
     count = static_cast<size_t>(std::copy(b + ib, b + nb, dst + count) - dst);
@@ -384,11 +452,11 @@ bool wide_run_merge_available() {
 }
 
 size_t unite_runs_wide(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
-  return by_chunks(a, na, b, nb, dst, true, unite_chunk, unite_runs);
+  return by_chunks(a, na, b, nb, dst, true, unite_merged, unite_runs);
 }
 
 size_t intersect_runs_wide(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
-  return by_chunks(a, na, b, nb, dst, false, intersect_chunk, intersect_runs);
+  return by_chunks(a, na, b, nb, dst, false, intersect_merged, intersect_runs);
 }
 
 #else
