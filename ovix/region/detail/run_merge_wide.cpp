@@ -47,6 +47,8 @@ namespace {
 constexpr uint16_t kKeyMax = 0xFFFF;
 // Rows per chunk at most: the keys of a chunk stay in the first cache levels.
 constexpr int64_t kMaxChunkRows = 256;
+// Runs per list of a chunk whose keys are written while its rows are found.
+constexpr size_t kFramedRoom = 4096;
 
 // The key arrays of one chunk, 64-byte aligned, each with room for its padding.
 struct ChunkKeys {
@@ -143,31 +145,47 @@ OVIX_WIDE_MERGE size_t rows_and_columns(const Run* runs, size_t n, int y_last, i
   return i;
 }
 
-// The start and end keys of n runs, then maxima up to the end of the block after the last one
-// holding keys.
-OVIX_WIDE_MERGE void run_keys(const Run* runs, size_t n, const KeyFrame& f, uint16_t* starts, uint16_t* ends) {
+// Writes the start and end keys of the runs from the start of a list (n at most) that lie in rows
+// up to y_last, then maxima up to the end of the block after the last key, and answers their
+// number; or answers room + 1 when more than room runs lie in those rows or, with check_columns, a
+// run's columns fall outside the frame.  The arrays have room for room keys and their padding.
+OVIX_WIDE_MERGE size_t run_keys(const Run* runs, size_t n, int y_last, const KeyFrame& f, bool check_columns,
+                                size_t room, uint16_t* starts, uint16_t* ends) {
+  const __m512i last = _mm512_set1_epi32(y_last);
   const __m512i y0 = _mm512_set1_epi32(f.y0), x_lo = _mm512_set1_epi32(f.x_lo);
+  const __m512i outside = _mm512_set1_epi32(~((1 << f.shift) - 1));
   const __m128i shift = _mm_cvtsi32_si128(f.shift);
+  size_t found = n;
   for (size_t i = 0; i < n; i += 16) {
-    // The next chunk's runs most likely follow at about the same length: asked for now, they
-    // arrive while this chunk merges (a prefetch past the list's end is harmless).
-    const char* ahead = reinterpret_cast<const char*>(runs + n + i);
+    if (i >= room) return room + 1;
+    // The next chunks' runs: asked for now, they arrive while this one merges (a prefetch past
+    // the list's end is harmless).
+    const char* ahead = reinterpret_cast<const char*>(runs + i + 512);
     _mm_prefetch(ahead, _MM_HINT_T0);
     _mm_prefetch(ahead + 64, _MM_HINT_T0);
     _mm_prefetch(ahead + 128, _MM_HINT_T0);
-    const RunBlock b = load_runs(runs + i, std::min<size_t>(16, n - i));
-    const __m512i row = _mm512_sub_epi32(_mm512_sll_epi32(_mm512_sub_epi32(run_field<0>(b), y0), shift), x_lo);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + i),
-                        _mm512_cvtepi32_epi16(_mm512_add_epi32(row, run_field<1>(b))));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + i),
-                        _mm512_cvtepi32_epi16(_mm512_add_epi32(row, run_field<2>(b))));
+    const size_t count = std::min<size_t>(16, n - i);
+    const RunBlock b = load_runs(runs + i, count);
+    const __m512i y = run_field<0>(b);
+    const __mmask16 in = _mm512_mask_cmple_epi32_mask(low16(count), y, last);
+    const __m512i x0 = _mm512_sub_epi32(run_field<1>(b), x_lo), x1 = _mm512_sub_epi32(run_field<2>(b), x_lo);
+    if (check_columns && _mm512_mask_test_epi32_mask(in, _mm512_or_si512(x0, x1), outside) != 0) return room + 1;
+    const __m512i row = _mm512_sll_epi32(_mm512_sub_epi32(y, y0), shift);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + i), _mm512_cvtepi32_epi16(_mm512_add_epi32(row, x0)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + i), _mm512_cvtepi32_epi16(_mm512_add_epi32(row, x1)));
+    if (in != 0xFFFF) {
+      found = i + static_cast<size_t>(__builtin_popcount(in));
+      break;
+    }
   }
+  if (found > room) return room + 1;
   const __m512i top = _mm512_set1_epi16(static_cast<short>(kKeyMax));
-  const size_t rounded = (n + 31) / 32 * 32;
-  _mm512_storeu_si512(starts + n, top);
-  _mm512_storeu_si512(ends + n, top);
+  const size_t rounded = (found + 31) / 32 * 32;
+  _mm512_storeu_si512(starts + found, top);
+  _mm512_storeu_si512(ends + found, top);
   _mm512_store_si512(starts + rounded, top);
   _mm512_store_si512(ends + rounded, top);
+  return found;
 }
 
 // Sorts a bitonic sequence of 32 keys.
@@ -225,17 +243,20 @@ OVIX_WIDE_MERGE inline void merge_step(KeyMerge& m) {
   m.held = sort_bitonic32(hi);
 }
 
-// Rows found in both lists, and the frame of their keys.
+// Rows found in both lists, the frame of their keys and whether these are written yet.
 struct Chunk {
   const Run *a, *b;
   size_t na, nb;
   KeyFrame frame;
+  bool keyed;
 };
 
 // The keys of a chunk and the start of their two merges.
 OVIX_WIDE_MERGE inline void start_chunk(const Chunk& c, ChunkKeys& k, KeyMerge& ms, KeyMerge& me) {
-  run_keys(c.a, c.na, c.frame, k.sa, k.ea);
-  run_keys(c.b, c.nb, c.frame, k.sb, k.eb);
+  if (!c.keyed) {
+    run_keys(c.a, c.na, INT32_MAX, c.frame, false, c.na, k.sa, k.ea);
+    run_keys(c.b, c.nb, INT32_MAX, c.frame, false, c.nb, k.sb, k.eb);
+  }
   ms = start_merge(k.sa, c.na, k.sb, c.nb, k.s);
   me = start_merge(k.ea, c.na, k.eb, c.nb, k.e);
 }
@@ -389,14 +410,39 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
     }
   };
   int64_t rows = 8;  // the rows the last chunk's keys had room for
+  // The frame of the last chunk, with its spare columns shared on both sides: the next rows most
+  // likely fit it too, and their keys are then written while their rows are found.
+  KeyFrame frame{0, 0, 0};
+  bool have_frame = false;
   while (ia < na && ib < nb) {
     const int64_t y0 = std::min(a[ia].y, b[ib].y);
-    // The rows y0 .. y0 + rows - 1: their runs and the columns they span.
-    const int y_last = static_cast<int>(std::min<int64_t>(INT32_MAX, y0 + rows - 1));
-    int lo = INT32_MAX, hi = INT32_MIN;
-    size_t ea = ia + rows_and_columns(a + ia, na - ia, y_last, lo, hi);
-    size_t eb = ib + rows_and_columns(b + ib, nb - ib, y_last, lo, hi);
-    if (ea != ia && eb != ib) {
+    ChunkKeys& k = keys[is_waiting ? 1 : 0];
+    size_t ea = ia, eb = ib;
+    bool keyed = false;
+    if (have_frame) {
+      frame.y0 = static_cast<int>(y0);
+      const int y_last = static_cast<int>(std::min<int64_t>(INT32_MAX, y0 + rows - 1));
+      k.reserve(kFramedRoom, kFramedRoom);
+      const size_t fa = run_keys(a + ia, na - ia, y_last, frame, true, kFramedRoom, k.sa, k.ea);
+      const size_t fb = fa > kFramedRoom ? fa : run_keys(b + ib, nb - ib, y_last, frame, true, kFramedRoom, k.sb, k.eb);
+      keyed = fa <= kFramedRoom && fb <= kFramedRoom;
+      if (keyed) {
+        ea = ia + fa;
+        eb = ib + fb;
+      }
+    }
+    if (!keyed) {
+      // The rows y0 .. y0 + rows - 1: their runs and the columns they span.
+      const int y_last = static_cast<int>(std::min<int64_t>(INT32_MAX, y0 + rows - 1));
+      int lo = INT32_MAX, hi = INT32_MIN;
+      ea = ia + rows_and_columns(a + ia, na - ia, y_last, lo, hi);
+      eb = ib + rows_and_columns(b + ib, nb - ib, y_last, lo, hi);
+      if (ea == ia || eb == ib) {
+        copy_alone(ea, eb);
+        ia = ea;
+        ib = eb;
+        continue;
+      }
       const int64_t span = int64_t(hi) - lo;
       const int shift = span < 65535 ? 32 - __builtin_clz(static_cast<unsigned>(span) | 1u) : 16;
       const int64_t fit = std::min(kMaxChunkRows, span < 65535 ? int64_t(65535 >> shift) : int64_t(0));
@@ -407,28 +453,32 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
         eb = rows_below(b, ib, eb, y0 + 1);
         count += scalar(a + ia, ea - ia, b + ib, eb - ib, dst + count);
         rows = 1;
+        have_frame = false;
+        ia = ea;
+        ib = eb;
+        continue;
+      }
+      if (fit < rows) {
+        ea = rows_below(a, ia, ea, y0 + fit);
+        eb = rows_below(b, ib, eb, y0 + fit);
+      }
+      rows = fit;
+      const int64_t spare = ((int64_t(1) << shift) - 1 - span) / 2;
+      frame = {static_cast<int>(y0), static_cast<int>(std::max<int64_t>(INT32_MIN, lo - spare)), shift};
+      have_frame = true;
+    }
+    if (ea != ia && eb != ib) {
+      const Chunk chunk{a + ia, b + ib, ea - ia, eb - ib, frame, keyed};
+      if (!is_waiting) {
+        if (!keyed) keys[0].reserve(chunk.na, chunk.nb);
+        waiting = chunk;
+        is_waiting = true;
       } else {
-        if (fit < rows) {
-          ea = rows_below(a, ia, ea, y0 + fit);
-          eb = rows_below(b, ib, eb, y0 + fit);
-        }
-        rows = fit;
-        if (ea != ia && eb != ib) {
-          const Chunk chunk{a + ia, b + ib, ea - ia, eb - ib, {static_cast<int>(y0), lo, shift}};
-          if (!is_waiting) {
-            keys[0].reserve(chunk.na, chunk.nb);
-            waiting = chunk;
-            is_waiting = true;
-          } else {
-            keys[1].reserve(chunk.na, chunk.nb);
-            merge_chunks(waiting, keys[0], chunk, keys[1]);
-            count += emit(waiting, keys[0], dst + count);
-            count += emit(chunk, keys[1], dst + count);
-            is_waiting = false;
-          }
-        } else {
-          copy_alone(ea, eb);
-        }
+        if (!keyed) keys[1].reserve(chunk.na, chunk.nb);
+        merge_chunks(waiting, keys[0], chunk, keys[1]);
+        count += emit(waiting, keys[0], dst + count);
+        count += emit(chunk, keys[1], dst + count);
+        is_waiting = false;
       }
     } else {
       copy_alone(ea, eb);
