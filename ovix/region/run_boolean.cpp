@@ -25,7 +25,10 @@ namespace {
 // come out sorted and apart.  kKeepA and kKeepB say whether a row found in one operand only is
 // kept whole (or dropped).  The union and the intersection merge whole bands at once instead.
 
-// The union: one merge of both lists by (y, x0) (detail::unite_runs).
+// The union and the intersection: vector merges of run-end keys where the CPU has AVX-512
+// (detail::unite_runs_wide, detail::intersect_runs_wide), else one scalar merge over all rows at
+// once (detail::unite_runs, detail::intersect_runs); the same runs either way.
+// The union: one merge of both lists by (y, x0).
 struct Unite {
   static constexpr bool kKeepA = true, kKeepB = true;
   static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
@@ -34,7 +37,7 @@ struct Unite {
   }
 };
 
-// The intersection: one merge over all rows at once (detail::intersect_runs).
+// The intersection: the overlaps of the pairs of runs that share a row.
 struct Intersect {
   static constexpr bool kKeepA = false, kKeepB = false;
   static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
