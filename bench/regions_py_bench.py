@@ -24,7 +24,8 @@ import pyovix as m  # noqa: E402
 sys.path.append(os.path.dirname(os.path.abspath(__file__)))
 import blobs_py_bench  # noqa: E402
 
-REPEAT = 3
+# Each side's best of several runs: the machines these run on are shared and noisy.
+REPEAT = 7
 SIDE = 4096
 
 

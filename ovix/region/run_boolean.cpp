@@ -25,48 +25,24 @@ namespace {
 // come out sorted and apart.  kKeepA and kKeepB say whether a row found in one operand only is
 // kept whole (or dropped).  The union and the intersection merge whole bands at once instead.
 
-// The union: one merge of both lists by (y, x0) (detail::unite_runs).
+// The union and the intersection: vector merges of run-end keys where the CPU has AVX-512
+// (detail::unite_runs_wide, detail::intersect_runs_wide), else one scalar merge over all rows at
+// once (detail::unite_runs, detail::intersect_runs); the same runs either way.
+// The union: one merge of both lists by (y, x0).
 struct Unite {
   static constexpr bool kKeepA = true, kKeepB = true;
   static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+    if (detail::wide_run_merge_available()) return detail::unite_runs_wide(a, na, b, nb, dst);
     return detail::unite_runs(a, na, b, nb, dst);
   }
 };
 
-// The intersection: the overlap of the current pair of runs when they share a row, then the run
-// that ends first by (y, x1) is left behind.  Two answers never touch: they lie in different runs
-// of one operand, which are apart.  One merge over all rows at once (detail::merge_step).
+// The intersection: the overlaps of the pairs of runs that share a row.
 struct Intersect {
   static constexpr bool kKeepA = false, kKeepB = false;
   static size_t band(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
-    const Run* pa = a;
-    const Run* pb = b;
-    const Run* const ea = a + na;
-    const Run* const eb = b + nb;
-    Run* d = dst;
-    // *d is always written; d only moves on past an overlap.
-    auto put = [&](const Run* ra, const Run* rb) {
-      const int lo = std::max(ra->x0, rb->x0), hi = std::min(ra->x1, rb->x1);
-      *d = Run(ra->y, lo, hi);
-      d += (ra->y == rb->y) & (lo < hi);
-    };
-    for (ptrdiff_t k; (k = detail::safe_steps(pa, ea, pb, eb)) > 0;) {
-      int64_t ka0 = detail::end_key(pa), ka1 = detail::end_key(pa + 1);
-      int64_t kb0 = detail::end_key(pb), kb1 = detail::end_key(pb + 1);
-      for (; k > 0; --k) {
-        const int64_t ka2 = detail::end_key(pa + 2), kb2 = detail::end_key(pb + 2);
-        put(pa, pb);
-        detail::merge_step(ka0, ka1, ka2, kb0, kb1, kb2, pa, pb);
-      }
-    }
-    while (pa < ea && pb < eb) {
-      put(pa, pb);
-      if (detail::end_key(pa) <= detail::end_key(pb))
-        ++pa;
-      else
-        ++pb;
-    }
-    return static_cast<size_t>(d - dst);
+    if (detail::wide_run_merge_available()) return detail::intersect_runs_wide(a, na, b, nb, dst);
+    return detail::intersect_runs(a, na, b, nb, dst);
   }
 };
 

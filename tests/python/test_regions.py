@@ -254,6 +254,39 @@ def test_set_operations_on_large_regions_match_numpy():
         assert np.array_equal(back(got), expected), name
 
 
+@pytest.mark.parametrize("rows, cols, dx, dy", [(64, 4100, 0, 0),  # rows a little wider than 4096
+                                                (40, 9000, -5000, -77),  # negative coordinates
+                                                (3, 70000, 123, 0),  # rows wider than 65535
+                                                (900, 40, 0, 10)])  # many short rows
+def test_union_and_intersection_over_row_widths_match_numpy(rows, cols, dx, dy):
+    """Union and intersection of dense scenes of small runs, exactly as numpy's boolean operators,
+    and the same answer on one thread as on several."""
+    rng = np.random.default_rng(rows + cols)
+    shape = (rows, cols)
+    fg1 = rng.random(shape) < 0.3
+    fg2 = rng.random(shape) < 0.4
+    fg2[:, cols // 3:cols // 2] = False  # columns of one operand only
+    fg1[rows // 2] = True  # a row of one long run over many
+    a = region_of(fg1).transform_translate(dx, dy)
+    b = region_of(fg2).transform_translate(dx, dy)
+
+    def back(region):
+        return mask_of(region.transform_translate(-dx, -dy), shape)
+
+    cases = [("union", lambda: a.union2(b), fg1 | fg2), ("union swapped", lambda: b.union2(a), fg1 | fg2),
+             ("intersection", lambda: a.intersection(b), fg1 & fg2),
+             ("intersection swapped", lambda: b.intersection(a), fg1 & fg2)]
+    for name, op, expected in cases:
+        got = op()
+        assert np.array_equal(back(got), expected), name
+        pyovix.set_thread_num(1)
+        try:
+            alone = op()
+        finally:
+            pyovix.set_thread_num(-1)
+        assert alone.area() == got.area() and np.array_equal(back(alone), expected), name
+
+
 def test_morphology_calling_forms():
     r = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9, 9)))
     raises_text(TypeError, "in method 'Region_dilation_circle', argument 2 of type 'double'", r.dilation_circle, "1")

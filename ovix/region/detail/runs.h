@@ -130,6 +130,49 @@ inline size_t unite_runs(const Run* a, size_t na, const Run* b, size_t nb, Run* 
   return static_cast<size_t>(d - dst);
 }
 
+// The intersection of two run lists sorted by (y, x0), the runs of each row apart, written to dst
+// (room for na + nb runs); answers the number written.  The overlap of the current pair of runs
+// when they share a row, then the run that ends first by (y, x1) is left behind.  Two answers
+// never touch: they lie in different runs of one operand, which are apart.  One merge over all
+// rows at once (merge_step).
+inline size_t intersect_runs(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+  const Run* pa = a;
+  const Run* pb = b;
+  const Run* const ea = a + na;
+  const Run* const eb = b + nb;
+  Run* d = dst;
+  // *d is always written; d only moves on past an overlap.
+  auto put = [&](const Run* ra, const Run* rb) {
+    const int lo = std::max(ra->x0, rb->x0), hi = std::min(ra->x1, rb->x1);
+    *d = Run(ra->y, lo, hi);
+    d += (ra->y == rb->y) & (lo < hi);
+  };
+  for (ptrdiff_t k; (k = safe_steps(pa, ea, pb, eb)) > 0;) {
+    int64_t ka0 = end_key(pa), ka1 = end_key(pa + 1);
+    int64_t kb0 = end_key(pb), kb1 = end_key(pb + 1);
+    for (; k > 0; --k) {
+      const int64_t ka2 = end_key(pa + 2), kb2 = end_key(pb + 2);
+      put(pa, pb);
+      merge_step(ka0, ka1, ka2, kb0, kb1, kb2, pa, pb);
+    }
+  }
+  while (pa < ea && pb < eb) {
+    put(pa, pb);
+    if (end_key(pa) <= end_key(pb))
+      ++pa;
+    else
+      ++pb;
+  }
+  return static_cast<size_t>(d - dst);
+}
+
+// The union and the intersection of two run lists sorted by (y, x0), the runs of each row apart,
+// with AVX-512 (run_merge_wide.cpp): the same runs as unite_runs and intersect_runs, written to dst
+// (room for na + nb runs); answer the number written.  Only when wide_run_merge_available().
+bool wide_run_merge_available();
+size_t unite_runs_wide(const Run* a, size_t na, const Run* b, size_t nb, Run* dst);
+size_t intersect_runs_wide(const Run* a, size_t na, const Run* b, size_t nb, Run* dst);
+
 // Appends the runs of the pixels of one row (w pixels) that satisfy in, as row y with column c at
 // x = c + x_offset.
 template <class In>

@@ -1,0 +1,520 @@
+// The union and the intersection of two run lists with AVX-512: merges of run ends in vectors.
+//
+// Take S, the start keys (y, x0) of the runs of both lists merged in order, and E, their end keys
+// (y, x1) merged in order (n = na + nb of each; the runs of one list are sorted and apart, so its
+// start keys and its end keys each increase).  Then, for i >= 1:
+//   - S[i] > E[i - 1] says that every run starting before S[i] ends before it: S[i] starts a run
+//     of the union, and E[i - 1] ends the one before (touching runs, S[i] == E[i - 1], join);
+//   - S[i] < E[i - 1] says that both lists cover S[i] (a point covered by one list only has at
+//     least i ends at or before it): S[i] starts a run of the intersection, and the earlier of the
+//     two covering runs ends it, at E[i - 1], the first end after S[i].
+// So both operations are two merges of plain keys, one comparison of S with E shifted by one lane
+// and a compression, with no branch that depends on the data.
+//
+// The keys are 16 bits wide, 32 to a vector: the lists are cut into chunks of whole rows
+// y0 .. y0 + rows - 1 whose columns span [x_lo, x_hi], and a key is ((y - y0) << shift) + x - x_lo,
+// with x - x_lo < 2^shift and rows << shift <= 65535, so every key lies below 65535, the maximum
+// that pads the lists.  A row too wide for 16-bit keys goes to the scalar merges (runs.h), whose
+// runs these are exactly.
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/detail/cpu_targets.h"
+#include "region/detail/runs.h"
+
+namespace ovix {
+namespace detail {
+
+#if defined(__x86_64__)
+
+namespace {
+
+// GCC 12's AVX-512 intrinsics pass self-initialised "undefined" vectors, which its own
+// -W(maybe-)uninitialized reports at every call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+#define OVIX_WIDE_MERGE __attribute__((target("arch=x86-64-v4,avx512vbmi2")))
+
+constexpr uint16_t kKeyMax = 0xFFFF;
+// Rows per chunk at most: the keys of a chunk stay in the first cache levels.
+constexpr int64_t kMaxChunkRows = 256;
+// Runs per list of a chunk whose keys are written while its rows are found.
+constexpr size_t kFramedRoom = 4096;
+
+// The key arrays of one chunk, 64-byte aligned, each with room for its padding.
+struct ChunkKeys {
+  std::vector<uint16_t> storage;
+  uint16_t *sa, *ea, *sb, *eb;  // start and end keys of each list, then maxima (run_keys)
+  uint16_t *s, *e;              // merged; e[-1] holds 0
+  uint16_t *starts, *ends;      // the answer's run ends, compressed
+  void reserve(size_t na, size_t nb) {
+    auto rounded = [](size_t k) { return (k + 31) / 32 * 32; };
+    const size_t la = rounded(na) + 32, lb = rounded(nb) + 32, ln = rounded(na + nb) + 64;
+    const size_t need = 2 * la + 2 * lb + 4 * ln + 32;
+    if (storage.size() < need) storage.resize(need + need / 4);
+    uint16_t* p = storage.data();
+    p += (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64 / sizeof(uint16_t);
+    sa = p, p += la;
+    ea = p, p += la;
+    sb = p, p += lb;
+    eb = p, p += lb;
+    s = p, p += ln;
+    e = p + 32, p += ln;  // e[-1] and the blocks loaded from e - 1 stay inside
+    starts = p, p += ln;
+    ends = p;
+  }
+};
+
+// Two chunks' keys: chunks are merged in pairs.
+ChunkKeys* chunk_keys() {
+  static thread_local ChunkKeys keys[2];
+  return keys;
+}
+
+// Where a chunk's keys put row y0 and column x_lo, and how far apart rows lie.
+struct KeyFrame {
+  int y0, x_lo, shift;
+};
+
+inline __mmask16 low16(size_t k) { return k >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << k) - 1); }
+inline __mmask32 low32(size_t k) { return k >= 32 ? ~__mmask32(0) : static_cast<__mmask32>((1u << k) - 1); }
+
+// The 48 dwords of 16 runs (y, x0, x1 each), fewer at the end of the list (the rest zero).
+struct RunBlock {
+  __m512i v0, v1, v2;
+};
+OVIX_WIDE_MERGE inline RunBlock load_runs(const Run* runs, size_t count) {
+  const int* q = reinterpret_cast<const int*>(runs);
+  RunBlock b;
+  if (count >= 16) {
+    b.v0 = _mm512_loadu_si512(q);
+    b.v1 = _mm512_loadu_si512(q + 16);
+    b.v2 = _mm512_loadu_si512(q + 32);
+  } else {
+    const size_t dwords = 3 * count;
+    b.v0 = _mm512_maskz_loadu_epi32(low16(dwords), q);
+    b.v1 = _mm512_maskz_loadu_epi32(dwords > 16 ? low16(dwords - 16) : __mmask16(0), q + 16);
+    b.v2 = _mm512_maskz_loadu_epi32(dwords > 32 ? low16(dwords - 32) : __mmask16(0), q + 32);
+  }
+  return b;
+}
+
+// Field f (0: y, 1: x0, 2: x1) of the 16 runs of a block.
+template <int f>
+OVIX_WIDE_MERGE inline __m512i run_field(const RunBlock& b) {
+  // Dword 3j + f of the 48; lanes j >= first_from_v2 lie in v2.
+  constexpr int first_from_v2 = (32 - f + 2) / 3;
+  const __m512i lo = _mm512_setr_epi32(f, 3 + f, 6 + f, 9 + f, 12 + f, 15 + f, 18 + f, 21 + f, 24 + f, 27 + f, 30 + f,
+                                       (33 + f) % 32, (36 + f) % 32, (39 + f) % 32, (42 + f) % 32, (45 + f) % 32);
+  const __m512i from_pair = _mm512_permutex2var_epi32(b.v0, lo, b.v1);
+  // Indices into v2 for the lanes taken from it (a permute reads the low 4 bits only).
+  return _mm512_mask_permutexvar_epi32(from_pair, static_cast<__mmask16>(0xFFFF << first_from_v2), lo, b.v2);
+}
+
+// The number of runs from the start of a list (n at most) that lie in rows up to y_last, their
+// smallest x0 and largest x1 folded into lo and hi.  The rows are sorted, so the runs found in a
+// block come first.
+OVIX_WIDE_MERGE size_t rows_and_columns(const Run* runs, size_t n, int y_last, int& lo, int& hi) {
+  const __m512i last = _mm512_set1_epi32(y_last);
+  __m512i vlo = _mm512_set1_epi32(lo), vhi = _mm512_set1_epi32(hi);
+  size_t i = 0;
+  // The next block's address does not wait for this block's rows, so the loads run ahead.
+  for (; i < n; i += 16) {
+    const size_t count = std::min<size_t>(16, n - i);
+    const RunBlock b = load_runs(runs + i, count);
+    const __mmask16 in = _mm512_mask_cmple_epi32_mask(low16(count), run_field<0>(b), last);
+    vlo = _mm512_mask_min_epi32(vlo, in, vlo, run_field<1>(b));
+    vhi = _mm512_mask_max_epi32(vhi, in, vhi, run_field<2>(b));
+    if (in != 0xFFFF) {
+      i += static_cast<size_t>(__builtin_popcount(in));
+      break;
+    }
+  }
+  i = std::min(i, n);
+  lo = _mm512_reduce_min_epi32(vlo);
+  hi = _mm512_reduce_max_epi32(vhi);
+  return i;
+}
+
+// Writes the start and end keys of the runs from the start of a list (n at most) that lie in rows
+// up to y_last, then maxima up to the end of the block after the last key, and answers their
+// number; or answers room + 1 when more than room runs lie in those rows or, with check_columns, a
+// run's columns fall outside the frame.  The arrays have room for room keys and their padding.
+OVIX_WIDE_MERGE size_t run_keys(const Run* runs, size_t n, int y_last, const KeyFrame& f, bool check_columns,
+                                size_t room, uint16_t* starts, uint16_t* ends) {
+  const __m512i last = _mm512_set1_epi32(y_last);
+  const __m512i y0 = _mm512_set1_epi32(f.y0), x_lo = _mm512_set1_epi32(f.x_lo);
+  const __m512i outside = _mm512_set1_epi32(~((1 << f.shift) - 1));
+  const __m128i shift = _mm_cvtsi32_si128(f.shift);
+  size_t found = n;
+  for (size_t i = 0; i < n; i += 16) {
+    if (i >= room) return room + 1;
+    // The next chunks' runs: asked for now, they arrive while this one merges (a prefetch past
+    // the list's end is harmless).
+    const char* ahead = reinterpret_cast<const char*>(runs + i + 512);
+    _mm_prefetch(ahead, _MM_HINT_T0);
+    _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    _mm_prefetch(ahead + 128, _MM_HINT_T0);
+    const size_t count = std::min<size_t>(16, n - i);
+    const RunBlock b = load_runs(runs + i, count);
+    const __m512i y = run_field<0>(b);
+    const __mmask16 in = _mm512_mask_cmple_epi32_mask(low16(count), y, last);
+    const __m512i x0 = _mm512_sub_epi32(run_field<1>(b), x_lo), x1 = _mm512_sub_epi32(run_field<2>(b), x_lo);
+    if (check_columns && _mm512_mask_test_epi32_mask(in, _mm512_or_si512(x0, x1), outside) != 0) return room + 1;
+    const __m512i row = _mm512_sll_epi32(_mm512_sub_epi32(y, y0), shift);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + i), _mm512_cvtepi32_epi16(_mm512_add_epi32(row, x0)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + i), _mm512_cvtepi32_epi16(_mm512_add_epi32(row, x1)));
+    if (in != 0xFFFF) {
+      found = i + static_cast<size_t>(__builtin_popcount(in));
+      break;
+    }
+  }
+  if (found > room) return room + 1;
+  const __m512i top = _mm512_set1_epi16(static_cast<short>(kKeyMax));
+  const size_t rounded = (found + 31) / 32 * 32;
+  _mm512_storeu_si512(starts + found, top);
+  _mm512_storeu_si512(ends + found, top);
+  _mm512_store_si512(starts + rounded, top);
+  _mm512_store_si512(ends + rounded, top);
+  return found;
+}
+
+// Sorts a bitonic sequence of 32 keys.
+OVIX_WIDE_MERGE inline __m512i sort_bitonic32(__m512i v) {
+  __m512i t = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xFFFF0000u, v, t);
+  t = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(2, 3, 0, 1));
+  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xFF00FF00u, v, t);
+  t = _mm512_shuffle_epi32(v, _MM_PERM_ENUM(_MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xF0F0F0F0u, v, t);
+  t = _mm512_shuffle_epi32(v, _MM_PERM_ENUM(_MM_SHUFFLE(2, 3, 0, 1)));
+  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xCCCCCCCCu, v, t);
+  t = _mm512_rol_epi32(v, 16);
+  return _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xAAAAAAAAu, v, t);
+}
+
+// One merge of two key lists, 32 keys a step: the 32 held and the next block (of the list whose
+// next key is smaller) give their 32 smallest, in order, and the 32 largest are held.  At most the
+// last block loaded can hold keys above the next unloaded key, so the 32 written are final.  Once
+// both lists are spent, blocks of maxima push out the keys still held.
+struct KeyMerge {
+  const uint16_t *pa, *ea, *pb, *eb;
+  uint16_t* out;
+  __m512i held;
+};
+
+OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, size_t na, const uint16_t* b, size_t nb,
+                                            uint16_t* out) {
+  KeyMerge m;
+  m.held = _mm512_load_si512(a);
+  m.pa = a + 32;
+  m.ea = a + na;
+  m.pb = b;
+  m.eb = b + nb;
+  m.out = out;
+  return m;
+}
+
+OVIX_WIDE_MERGE inline void merge_step(KeyMerge& m) {
+  // Both blocks are loaded and one kept, so that no branch waits on the keys: a spent list's
+  // pointer stays on its padding of maxima.
+  const size_t a_left = m.pa < m.ea, b_left = m.pb < m.eb;
+  const size_t from_a = a_left & ((b_left ^ 1) | static_cast<size_t>(*m.pa <= *m.pb));
+  const __m512i block_a = _mm512_load_si512(m.pa), block_b = _mm512_load_si512(m.pb);
+  m.pa += 32 * from_a;
+  m.pb += 32 * ((from_a ^ 1) & b_left);
+  const __m512i reversed = _mm512_setr_epi32(0x001E001F, 0x001C001D, 0x001A001B, 0x00180019, 0x00160017, 0x00140015,
+                                             0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
+                                             0x00060007, 0x00040005, 0x00020003, 0x00000001);
+  const __m512i next = _mm512_permutexvar_epi16(
+      reversed, _mm512_mask_mov_epi16(block_b, static_cast<__mmask32>(0u - static_cast<unsigned>(from_a)), block_a));
+  const __m512i lo = _mm512_min_epu16(m.held, next), hi = _mm512_max_epu16(m.held, next);
+  _mm512_store_si512(m.out, sort_bitonic32(lo));
+  m.out += 32;
+  m.held = sort_bitonic32(hi);
+}
+
+// Rows found in both lists, the frame of their keys and whether these are written yet.
+struct Chunk {
+  const Run *a, *b;
+  size_t na, nb;
+  KeyFrame frame;
+  bool keyed;
+};
+
+// The keys of a chunk and the start of their two merges.
+OVIX_WIDE_MERGE inline void start_chunk(const Chunk& c, ChunkKeys& k, KeyMerge& ms, KeyMerge& me) {
+  if (!c.keyed) {
+    run_keys(c.a, c.na, INT32_MAX, c.frame, false, c.na, k.sa, k.ea);
+    run_keys(c.b, c.nb, INT32_MAX, c.frame, false, c.nb, k.sb, k.eb);
+  }
+  ms = start_merge(k.sa, c.na, k.sb, c.nb, k.s);
+  me = start_merge(k.ea, c.na, k.eb, c.nb, k.e);
+}
+
+OVIX_WIDE_MERGE inline void finish_chunk(ChunkKeys& k, const KeyMerge& ms) {
+  // The key after the last of s is a maximum, and the one before e[0] a zero.
+  _mm512_store_si512(ms.out, _mm512_set1_epi16(static_cast<short>(kKeyMax)));
+  k.e[-1] = 0;
+}
+
+inline size_t merge_steps(const Chunk& c) { return (c.na + c.nb + 31) / 32; }
+
+// The merged keys s and e of one chunk.  Its two merges are independent: interleaved, each waits
+// less on its own chain.
+OVIX_WIDE_MERGE void merge_chunk(const Chunk& c, ChunkKeys& k) {
+  KeyMerge ms, me;
+  start_chunk(c, k, ms, me);
+  for (size_t steps = merge_steps(c); steps > 0; --steps) {
+    merge_step(ms);
+    merge_step(me);
+  }
+  finish_chunk(k, ms);
+}
+
+// The same for two chunks at once: four chains in flight.
+OVIX_WIDE_MERGE void merge_chunks(const Chunk& c0, ChunkKeys& k0, const Chunk& c1, ChunkKeys& k1) {
+  KeyMerge ms0, me0, ms1, me1;
+  start_chunk(c0, k0, ms0, me0);
+  start_chunk(c1, k1, ms1, me1);
+  const size_t steps0 = merge_steps(c0), steps1 = merge_steps(c1);
+  size_t t = 0;
+  for (; t < std::min(steps0, steps1); ++t) {
+    merge_step(ms0);
+    merge_step(me0);
+    merge_step(ms1);
+    merge_step(me1);
+  }
+  for (size_t t0 = t; t0 < steps0; ++t0) {
+    merge_step(ms0);
+    merge_step(me0);
+  }
+  for (size_t t1 = t; t1 < steps1; ++t1) {
+    merge_step(ms1);
+    merge_step(me1);
+  }
+  finish_chunk(k0, ms0);
+  finish_chunk(k1, ms1);
+}
+
+// Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.
+OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, size_t count, const KeyFrame& f,
+                                Run* out) {
+  const __m512i y0 = _mm512_set1_epi32(f.y0), x_lo = _mm512_set1_epi32(f.x_lo);
+  const __m512i column = _mm512_set1_epi32((1 << f.shift) - 1);
+  const __m128i shift = _mm_cvtsi32_si128(f.shift);
+  // Output dword k of a vector is field k % 3 of run k / 3: y from the first source (0 ..), x0
+  // from the second (16 ..), x1 from the third (its lanes picked afterwards).
+  const __m512i pick[3] = {
+      _mm512_setr_epi32(0, 16, 0, 1, 17, 1, 2, 18, 2, 3, 19, 3, 4, 20, 4, 5),
+      _mm512_setr_epi32(21, 5, 6, 22, 6, 7, 23, 7, 8, 24, 8, 9, 25, 9, 10, 26),
+      _mm512_setr_epi32(10, 11, 27, 11, 12, 28, 12, 13, 29, 13, 14, 30, 14, 15, 31, 15)};
+  const __mmask16 from_ends[3] = {0x4924, 0x2492, 0x9249};
+  for (size_t j = 0; j < count; j += 16) {
+    const __m512i sk = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts + j)));
+    const __m512i ek = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + j)));
+    const __m512i y = _mm512_add_epi32(_mm512_srl_epi32(sk, shift), y0);
+    const __m512i x0 = _mm512_add_epi32(_mm512_and_si512(sk, column), x_lo);
+    const __m512i x1 = _mm512_add_epi32(_mm512_and_si512(ek, column), x_lo);
+    const size_t dwords = 3 * std::min<size_t>(16, count - j);
+    int* q = reinterpret_cast<int*>(out + j);
+    for (int v = 0; v < 3; ++v) {
+      const __m512i yx = _mm512_permutex2var_epi32(y, pick[v], x0);
+      const size_t before = 16 * static_cast<size_t>(v);
+      if (dwords > before)
+        _mm512_mask_storeu_epi32(q + before, low16(dwords - before),
+                                 _mm512_mask_permutexvar_epi32(yx, from_ends[v], pick[v], x1));
+    }
+  }
+}
+
+// The runs of a merged chunk's intersection, written to dst; answers their number.
+OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
+  const size_t n = c.na + c.nb;
+  uint16_t* const starts = k.starts;
+  uint16_t* const ends = k.ends;
+  size_t count = 0;
+  for (size_t i = 0; i < n; i += 32) {
+    const __m512i s = _mm512_load_si512(k.s + i);
+    const __m512i e = _mm512_loadu_si512(k.e + i - 1);
+    const __mmask32 both = _mm512_mask_cmplt_epu16_mask(low32(n - i), s, e);
+    _mm512_storeu_si512(starts + count, _mm512_maskz_compress_epi16(both, s));
+    _mm512_storeu_si512(ends + count, _mm512_maskz_compress_epi16(both, e));
+    count += static_cast<size_t>(__builtin_popcount(both));
+  }
+  write_runs(starts, ends, count, c.frame, dst);
+  return count;
+}
+
+// The runs of a merged chunk's union, written to dst; answers their number.
+OVIX_WIDE_MERGE size_t unite_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
+  const size_t n = c.na + c.nb;
+  uint16_t* const starts = k.starts;
+  uint16_t* const ends = k.ends;
+  size_t opened = 0, closed = 0;
+  for (size_t i = 0; i < n; i += 32) {
+    const __m512i s = _mm512_load_si512(k.s + i);
+    const __m512i e = _mm512_load_si512(k.e + i);
+    const __mmask32 valid = low32(n - i);
+    // Lane j opens a run when its start lies beyond every end before it (the first always), and
+    // closes one when the next start does; past the last key come maxima, so the last closes.
+    const __mmask32 opens = _mm512_mask_cmpgt_epu16_mask(valid, s, _mm512_loadu_si512(k.e + i - 1)) | (i == 0);
+    const __mmask32 closes = _mm512_mask_cmpgt_epu16_mask(valid, _mm512_loadu_si512(k.s + i + 1), e);
+    _mm512_storeu_si512(starts + opened, _mm512_maskz_compress_epi16(opens, s));
+    _mm512_storeu_si512(ends + closed, _mm512_maskz_compress_epi16(closes, e));
+    opened += static_cast<size_t>(__builtin_popcount(opens));
+    closed += static_cast<size_t>(__builtin_popcount(closes));
+  }
+  write_runs(starts, ends, opened, c.frame, dst);
+  return opened;
+}
+
+#pragma GCC diagnostic pop
+
+// The end of the runs from `from` on (before n) that lie in rows before y.
+inline size_t rows_below(const Run* r, size_t from, size_t n, int64_t y) {
+  return static_cast<size_t>(std::partition_point(r + from, r + n, [y](const Run& run) { return run.y < y; }) - r);
+}
+
+// Cuts both lists into chunks of whole rows whose keys fit 16 bits and answers the runs of each
+// in turn: the chunks found in both lists merged in pairs, then emit's runs of each; rows too
+// wide for such keys by the scalar kernel; rows found in one list only copied when keep_alone.
+template <class Emit, class ScalarOp>
+size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, bool keep_alone, Emit emit,
+                 ScalarOp scalar) {
+  ChunkKeys* const keys = chunk_keys();
+  size_t ia = 0, ib = 0, count = 0;
+  Chunk waiting{};  // a chunk waiting for a second one to merge with
+  bool is_waiting = false;
+  auto flush = [&] {
+    if (is_waiting) {
+      merge_chunk(waiting, keys[0]);
+      count += emit(waiting, keys[0], dst + count);
+      is_waiting = false;
+    }
+  };
+  auto copy_alone = [&](size_t ea, size_t eb) {
+    flush();
+    if (keep_alone) {
+      count = static_cast<size_t>(std::copy(a + ia, a + ea, dst + count) - dst);
+      count = static_cast<size_t>(std::copy(b + ib, b + eb, dst + count) - dst);
+    }
+  };
+  int64_t rows = 8;  // the rows the last chunk's keys had room for
+  // The frame of the last chunk, with its spare columns shared on both sides: the next rows most
+  // likely fit it too, and their keys are then written while their rows are found.
+  KeyFrame frame{0, 0, 0};
+  bool have_frame = false;
+  while (ia < na && ib < nb) {
+    const int64_t y0 = std::min(a[ia].y, b[ib].y);
+    ChunkKeys& k = keys[is_waiting ? 1 : 0];
+    size_t ea = ia, eb = ib;
+    bool keyed = false;
+    if (have_frame) {
+      frame.y0 = static_cast<int>(y0);
+      const int y_last = static_cast<int>(std::min<int64_t>(INT32_MAX, y0 + rows - 1));
+      k.reserve(kFramedRoom, kFramedRoom);
+      const size_t fa = run_keys(a + ia, na - ia, y_last, frame, true, kFramedRoom, k.sa, k.ea);
+      const size_t fb = fa > kFramedRoom ? fa : run_keys(b + ib, nb - ib, y_last, frame, true, kFramedRoom, k.sb, k.eb);
+      keyed = fa <= kFramedRoom && fb <= kFramedRoom;
+      if (keyed) {
+        ea = ia + fa;
+        eb = ib + fb;
+      }
+    }
+    if (!keyed) {
+      // The rows y0 .. y0 + rows - 1: their runs and the columns they span.
+      const int y_last = static_cast<int>(std::min<int64_t>(INT32_MAX, y0 + rows - 1));
+      int lo = INT32_MAX, hi = INT32_MIN;
+      ea = ia + rows_and_columns(a + ia, na - ia, y_last, lo, hi);
+      eb = ib + rows_and_columns(b + ib, nb - ib, y_last, lo, hi);
+      if (ea == ia || eb == ib) {
+        copy_alone(ea, eb);
+        ia = ea;
+        ib = eb;
+        continue;
+      }
+      const int64_t span = int64_t(hi) - lo;
+      const int shift = span < 65535 ? 32 - __builtin_clz(static_cast<unsigned>(span) | 1u) : 16;
+      const int64_t fit = std::min(kMaxChunkRows, span < 65535 ? int64_t(65535 >> shift) : int64_t(0));
+      if (fit == 0) {
+        // A row too wide: its runs by the scalar kernel.
+        flush();
+        ea = rows_below(a, ia, ea, y0 + 1);
+        eb = rows_below(b, ib, eb, y0 + 1);
+        count += scalar(a + ia, ea - ia, b + ib, eb - ib, dst + count);
+        rows = 1;
+        have_frame = false;
+        ia = ea;
+        ib = eb;
+        continue;
+      }
+      if (fit < rows) {
+        ea = rows_below(a, ia, ea, y0 + fit);
+        eb = rows_below(b, ib, eb, y0 + fit);
+      }
+      rows = fit;
+      const int64_t spare = ((int64_t(1) << shift) - 1 - span) / 2;
+      frame = {static_cast<int>(y0), static_cast<int>(std::max<int64_t>(INT32_MIN, lo - spare)), shift};
+      have_frame = true;
+    }
+    if (ea != ia && eb != ib) {
+      const Chunk chunk{a + ia, b + ib, ea - ia, eb - ib, frame, keyed};
+      if (!is_waiting) {
+        if (!keyed) keys[0].reserve(chunk.na, chunk.nb);
+        waiting = chunk;
+        is_waiting = true;
+      } else {
+        if (!keyed) keys[1].reserve(chunk.na, chunk.nb);
+        merge_chunks(waiting, keys[0], chunk, keys[1]);
+        count += emit(waiting, keys[0], dst + count);
+        count += emit(chunk, keys[1], dst + count);
+        is_waiting = false;
+      }
+    } else {
+      copy_alone(ea, eb);
+    }
+    ia = ea;
+    ib = eb;
+  }
+  flush();
+  if (keep_alone) {
+    count = static_cast<size_t>(std::copy(a + ia, a + na, dst + count) - dst);
+    count = static_cast<size_t>(std::copy(b + ib, b + nb, dst + count) - dst);
+  }
+  return count;
+}
+
+}  // namespace
+
+bool wide_run_merge_available() {
+  static const bool available = avx512_kernels_available() && __builtin_cpu_supports("avx512vbmi2") != 0;
+  return available;
+}
+
+size_t unite_runs_wide(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+  return by_chunks(a, na, b, nb, dst, true, unite_merged, unite_runs);
+}
+
+size_t intersect_runs_wide(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
+  return by_chunks(a, na, b, nb, dst, false, intersect_merged, intersect_runs);
+}
+
+#else
+
+bool wide_run_merge_available() { return false; }
+size_t unite_runs_wide(const Run*, size_t, const Run*, size_t, Run*) { return 0; }
+size_t intersect_runs_wide(const Run*, size_t, const Run*, size_t, Run*) { return 0; }
+
+#endif
+
+}  // namespace detail
+}  // namespace ovix
