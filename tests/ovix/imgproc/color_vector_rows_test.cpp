@@ -86,7 +86,8 @@ std::string compare_with_engine(const Mat& src, Conversion c) {
 
 struct Case {
   ovix::ColorConversionCodes code;
-  int dcn;  // 0: the code's own
+  int dcn;      // 0: the code's own
+  int scn = 0;  // 0: the code's own
 };
 
 const Case kHueCases[] = {
@@ -94,11 +95,15 @@ const Case kHueCases[] = {
     {ovix::kColorBGR2HLS, 0}, {ovix::kColorRGB2HLS, 0}, {ovix::kColorBGR2HLSFull, 0}, {ovix::kColorRGB2HLSFull, 0},
     {ovix::kColorHSV2BGR, 0}, {ovix::kColorHSV2RGB, 4}, {ovix::kColorHSV2BGRFull, 0}, {ovix::kColorHSV2RGBFull, 0},
     {ovix::kColorHLS2BGR, 0}, {ovix::kColorHLS2RGB, 0}, {ovix::kColorHLS2BGRFull, 4}, {ovix::kColorHLS2RGBFull, 0},
+    // four-channel colours: the alpha byte is skipped
+    {ovix::kColorBGR2HSV, 0, 4}, {ovix::kColorRGB2HSVFull, 0, 4}, {ovix::kColorBGR2HLSFull, 0, 4},
+    {ovix::kColorRGB2HLS, 0, 4},
 };
 
 Conversion conversion(const Case& k) {
   Conversion c = conversion_of(k.code);
   if (k.dcn != 0) c.dcn = k.dcn;
+  if (k.scn != 0) c.scn = k.scn;
   return c;
 }
 
@@ -116,9 +121,11 @@ const Case kLabCases[] = {
 
 // Every colour (and every byte triple read as hue, saturation and value) gives the engine's bytes.
 TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryTriple) {
-  const Mat all = every_triple(3);
+  const Mat all = every_triple(3), all4 = every_triple(4);
   for (const Case& k : kHueCases) {
-    EXPECT_EQ(compare_with_engine(all, conversion(k)), "") << "code " << k.code << " dcn " << k.dcn;
+    const Conversion c = conversion(k);
+    EXPECT_EQ(compare_with_engine(c.scn == 4 ? all4 : all, c), "")
+        << "code " << k.code << " scn " << c.scn << " dcn " << c.dcn;
   }
 }
 
@@ -151,10 +158,11 @@ TEST_F(VectorRows, LabMatchesTheEngineForEveryWidthAndLayout) {
 
 // Widths below, at and around the 16 pixels of a vector step, views with a row step, in place.
 TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryWidthAndLayout) {
-  const Mat canvas = random_image(9, 80, OV_8UC3, 7);
+  const Mat canvas3 = random_image(9, 80, OV_8UC3, 7), canvas4 = random_image(9, 80, OV_8UC4, 8);
   for (const Case& k : kHueCases) {
     const Conversion c = conversion(k);
-    for (int width : {1, 2, 5, 15, 16, 17, 31, 32, 33, 47, 70}) {
+    const Mat& canvas = c.scn == 4 ? canvas4 : canvas3;
+    for (int width : {1, 2, 5, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 70}) {
       const Mat view = canvas(ovix::Rect(3, 1, width, 7));
       EXPECT_EQ(compare_with_engine(view, c), "") << "code " << k.code << " width " << width;
     }

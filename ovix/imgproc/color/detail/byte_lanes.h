@@ -94,6 +94,59 @@ OVIX_AVX2_KERNEL inline void join_pixels(const __m128i plane[3], int cn, uint8_t
   }
 }
 
+// The words of _mm256_packus_epi32(lo0, lo1) and of (hi0, hi1), in 0..255, as one plane laid out
+// as split_pixels32 gives them.
+OVIX_AVX2_KERNEL inline __m256i words_to_plane32(__m256i lo, __m256i hi) {
+  // dwords: lo0 0-3, lo1 0-3, hi0 0-3, hi1 0-3, lo0 4-7, lo1 4-7, hi0 4-7, hi1 4-7
+  return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// Two blocks of 16 pixels at once: the block at p in the low 128-bit lane of each plane, the
+// next block (16 cn bytes further) in the high lane, so every byte shuffle serves 32 pixels.
+OVIX_AVX2_KERNEL inline __m256i both_lanes(const int8_t* m) { return _mm256_broadcastsi128_si256(mask_of(m)); }
+
+OVIX_AVX2_KERNEL inline void split_pixels32(const uint8_t* p, int cn, __m256i plane[3]) {
+  const __m128i* lo = reinterpret_cast<const __m128i*>(p);
+  const __m128i* hi = reinterpret_cast<const __m128i*>(p + 16 * cn);
+  __m256i v[4];
+  for (int i = 0; i < cn; ++i) {
+    v[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(lo + i)), _mm_loadu_si128(hi + i), 1);
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (cn == 3) {
+      const auto& m = kShuffles.split3[k];
+      plane[k] = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(v[0], both_lanes(m[0])), _mm256_shuffle_epi8(v[1], both_lanes(m[1]))),
+          _mm256_shuffle_epi8(v[2], both_lanes(m[2])));
+    } else {
+      const auto& m = kShuffles.split4[k];
+      plane[k] = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(v[0], both_lanes(m[0])), _mm256_shuffle_epi8(v[1], both_lanes(m[1]))),
+          _mm256_or_si256(_mm256_shuffle_epi8(v[2], both_lanes(m[2])), _mm256_shuffle_epi8(v[3], both_lanes(m[3]))));
+    }
+  }
+}
+
+// 32 pixels of 3 bytes at p from three planes laid out as split_pixels32 gives them.
+OVIX_AVX2_KERNEL inline void join_pixels32_3(const __m256i plane[3], uint8_t* p) {
+  __m128i* lo = reinterpret_cast<__m128i*>(p);
+  __m128i* hi = reinterpret_cast<__m128i*>(p + 48);
+  for (int o = 0; o < 3; ++o) {
+    const auto& m = kShuffles.join3[o];
+    const __m256i v = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(plane[0], both_lanes(m[0])), _mm256_shuffle_epi8(plane[1], both_lanes(m[1]))),
+        _mm256_shuffle_epi8(plane[2], both_lanes(m[2])));
+    _mm_storeu_si128(lo + o, _mm256_castsi256_si128(v));
+    _mm_storeu_si128(hi + o, _mm256_extracti128_si256(v, 1));
+  }
+}
+
+// Four vectors of 8 integers in 0..255 (pixels 0-7, 8-15 of the low block, then of the high
+// block) as one plane laid out as split_pixels32 gives them.
+OVIX_AVX2_KERNEL inline __m256i narrow_u8_32(__m256i lo0, __m256i lo1, __m256i hi0, __m256i hi1) {
+  return words_to_plane32(_mm256_packus_epi32(lo0, lo1), _mm256_packus_epi32(hi0, hi1));
+}
+
 // Bytes 0..7 and 8..15 of a plane as floats.
 OVIX_AVX2_KERNEL inline __m256 low_floats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
 OVIX_AVX2_KERNEL inline __m256 high_floats(__m128i bytes) {
