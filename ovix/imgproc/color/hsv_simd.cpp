@@ -82,18 +82,17 @@ OVIX_AVX2_KERNEL inline __m256 decoded(__m128i bytes, const HueLanes& k) {
 // byte: the engine's round trip through 0..1 gives every byte back).
 template <bool HLS, int HALF>
 OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m256 out[2]) {
-  const __m256 zero = _mm256_setzero_ps();
   const __m256 vmax = decoded<HALF>(c.top, k), first = decoded<HALF>(c.first, k), second = decoded<HALF>(c.second, k);
   const __m256 vmin = _mm256_min_ps(first, second);
   const __m256 diff = _mm256_sub_ps(vmax, vmin);
-  const __m256 chromatic = _mm256_cmp_ps(diff, zero, _CMP_GT_OQ);
-  // Grey lanes divide by 0 and give NaN or infinity where the engine divides by 1; both end
-  // masked to the engine's 0.
+  // Grey lanes (diff 0) divide by 0 where the engine divides by 1 and masks the result to 0: the
+  // hue here is 0 * infinity, NaN, which converts to the integer indefinite value, a negative
+  // number, and the packing of the stores saturates it to the engine's 0.
   const __m256 step = _mm256_div_ps(k.hr, _mm256_mul_ps(_mm256_set1_ps(6.f), diff));
   const __m256i sector = _mm256_cvtepu8_epi32(HALF == 0 ? c.sector : _mm_unpackhi_epi64(c.sector, c.sector));
   const __m256 offset = _mm256_permutevar_ps(k.offsets, sector);
   __m256 h = _mm256_mul_ps(_mm256_sub_ps(first, second), step);
-  h = _mm256_and_ps(_mm256_add_ps(h, offset), chromatic);
+  h = _mm256_add_ps(h, offset);
   // rounded to nearest, ties to even, as the engine's 1.5 * 2^23 addition (a full turn is made 0
   // by the caller)
   const __m256i hue = _mm256_cvtps_epi32(h);
@@ -101,13 +100,13 @@ OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m
     const __m256 sum = _mm256_add_ps(vmax, vmin), l = _mm256_mul_ps(sum, _mm256_set1_ps(0.5f));
     const __m256 den = _mm256_blendv_ps(_mm256_sub_ps(_mm256_set1_ps(2.f), sum), sum,
                                         _mm256_cmp_ps(l, _mm256_set1_ps(0.5f), _CMP_LT_OQ));
-    const __m256 s =
-        _mm256_div_ps(diff, _mm256_blendv_ps(_mm256_set1_ps(1.f), den, _mm256_cmp_ps(den, zero, _CMP_GT_OQ)));
+    // den is 0 only for black and white (diff 0): 0 / 0 is NaN, which the rounding store makes
+    // the engine's 0
     out[0] = _mm256_mul_ps(l, k.out_scale);
-    out[1] = _mm256_mul_ps(_mm256_and_ps(s, chromatic), k.out_scale);
+    out[1] = _mm256_mul_ps(_mm256_div_ps(diff, den), k.out_scale);
   } else {
-    // black divides 0 by 0: masked to the engine's 0 / 1
-    out[0] = _mm256_mul_ps(_mm256_and_ps(_mm256_div_ps(diff, vmax), chromatic), k.out_scale);
+    // black divides 0 by 0: NaN, and the store's conversion and packing give the engine's 0 / 1
+    out[0] = _mm256_mul_ps(_mm256_div_ps(diff, vmax), k.out_scale);
   }
   return hue;
 }
@@ -173,7 +172,7 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void hue_block(const HueB
   hue[0] = to_hue<HLS, 0>(c, k, res);
   if (HLS) {
     c1[0] = round_store_u8(res[0]), c2[0] = round_store_u8(res[1]);
-  } else {  // 0 <= s <= 1 and out_scale <= 255: no clamping
+  } else {  // 0 <= s <= 1 and out_scale <= 255: no clamping (NaN packs to 0)
     c1[0] = _mm256_cvttps_epi32(_mm256_add_ps(res[0], _mm256_set1_ps(0.5f)));
   }
   hue[1] = to_hue<HLS, 1>(c, k, res);
