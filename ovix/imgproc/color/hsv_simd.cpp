@@ -56,41 +56,25 @@ OVIX_AVX2_KERNEL inline HueBytes32 hue_bytes(__m256i r, __m256i g, __m256i b) {
   return h;
 }
 
-// The same for one block of 16 colours (one 128-bit lane of the above).
-struct HueBytes {
-  __m128i top, first, second, sector;
-};
-
-template <int BLOCK>
-OVIX_AVX2_KERNEL inline HueBytes block_of(const HueBytes32& h) {
-  if (BLOCK == 0) {
-    return {_mm256_castsi256_si128(h.top), _mm256_castsi256_si128(h.first), _mm256_castsi256_si128(h.second),
-            _mm256_castsi256_si128(h.sector)};
-  }
-  return {_mm256_extracti128_si256(h.top, 1), _mm256_extracti128_si256(h.first, 1),
-          _mm256_extracti128_si256(h.second, 1), _mm256_extracti128_si256(h.sector, 1)};
+// Quarter Q of each 128-bit lane (colours 4 Q .. 4 Q + 3 of each block of 16) as decoded values.
+template <int Q>
+OVIX_AVX2_KERNEL inline __m256 decoded(__m256i bytes, const HueLanes& k) {
+  return _mm256_mul_ps(_mm256_cvtepi32_ps(spread_quarter<Q>(bytes)), k.in_scale);
 }
 
-// Byte lanes 0..7 (HALF 0) or 8..15 (HALF 1) as decoded values.
-template <int HALF>
-OVIX_AVX2_KERNEL inline __m256 decoded(__m128i bytes, const HueLanes& k) {
-  return _mm256_mul_ps(HALF == 0 ? low_floats(bytes) : high_floats(bytes), k.in_scale);
-}
-
-// The rounded hue (an integer lane, up to a full turn) of 8 of the colours and, for HLS, the lightness and
-// saturation before rounding, for HSV the saturation before rounding (the value is the largest
-// byte: the engine's round trip through 0..1 gives every byte back).
-template <bool HLS, int HALF>
-OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m256 out[2]) {
-  const __m256 vmax = decoded<HALF>(c.top, k), first = decoded<HALF>(c.first, k), second = decoded<HALF>(c.second, k);
+// The rounded hue (an integer lane, up to a full turn) of quarter Q of the colours and, for HLS,
+// the lightness and saturation before rounding, for HSV the saturation before rounding (the value
+// is the largest byte: the engine's round trip through 0..1 gives every byte back).
+template <bool HLS, int Q>
+OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes32& c, const HueLanes& k, __m256 out[2]) {
+  const __m256 vmax = decoded<Q>(c.top, k), first = decoded<Q>(c.first, k), second = decoded<Q>(c.second, k);
   const __m256 vmin = _mm256_min_ps(first, second);
   const __m256 diff = _mm256_sub_ps(vmax, vmin);
   // Grey lanes (diff 0) divide by 0 where the engine divides by 1 and masks the result to 0: the
   // hue here is 0 * infinity, NaN, which converts to the integer indefinite value, a negative
   // number, and the packing of the stores saturates it to the engine's 0.
   const __m256 step = _mm256_div_ps(k.hr, _mm256_mul_ps(_mm256_set1_ps(6.f), diff));
-  const __m256i sector = _mm256_cvtepu8_epi32(HALF == 0 ? c.sector : _mm_unpackhi_epi64(c.sector, c.sector));
-  const __m256 offset = _mm256_permutevar_ps(k.offsets, sector);
+  const __m256 offset = _mm256_permutevar_ps(k.offsets, spread_quarter<Q>(c.sector));
   __m256 h = _mm256_mul_ps(_mm256_sub_ps(first, second), step);
   h = _mm256_add_ps(h, offset);
   // rounded to nearest, ties to even, as the engine's 1.5 * 2^23 addition (a full turn is made 0
@@ -162,24 +146,17 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void to_colours16(const u
   join_pixels(out, DCN, d);
 }
 
-// The hue and the two other stored channels (their dword lanes, HSV: the saturation only) of the
-// 16 colours of one block.
-template <bool HLS, int BLOCK>
-OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void hue_block(const HueBytes32& colours, const HueLanes& k,
-                                                                      __m256i hue[2], __m256i c1[2], __m256i c2[2]) {
-  const HueBytes c = block_of<BLOCK>(colours);
+// The hue and the two other stored channels (HSV: the saturation only) of quarter Q of the
+// colours, as dword lanes.
+template <bool HLS, int Q>
+OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void hue_quarter(const HueBytes32& colours, const HueLanes& k,
+                                                                        __m256i* hue, __m256i* c1, __m256i* c2) {
   __m256 res[2];
-  hue[0] = to_hue<HLS, 0>(c, k, res);
+  hue[Q] = to_hue<HLS, Q>(colours, k, res);
   if (HLS) {
-    c1[0] = round_store_u8(res[0]), c2[0] = round_store_u8(res[1]);
+    c1[Q] = round_store_u8(res[0]), c2[Q] = round_store_u8(res[1]);
   } else {  // 0 <= s <= 1 and out_scale <= 255: no clamping (NaN packs to 0)
-    c1[0] = _mm256_cvttps_epi32(_mm256_add_ps(res[0], _mm256_set1_ps(0.5f)));
-  }
-  hue[1] = to_hue<HLS, 1>(c, k, res);
-  if (HLS) {
-    c1[1] = round_store_u8(res[0]), c2[1] = round_store_u8(res[1]);
-  } else {
-    c1[1] = _mm256_cvttps_epi32(_mm256_add_ps(res[0], _mm256_set1_ps(0.5f)));
+    c1[Q] = _mm256_cvttps_epi32(_mm256_add_ps(res[0], _mm256_set1_ps(0.5f)));
   }
 }
 
@@ -191,17 +168,18 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void from_colours32(const
   split_pixels32(s, SCN, in);
   constexpr int bi = BLUE, ri = 2 - BLUE;
   const HueBytes32 colours = hue_bytes(in[ri], in[1], in[bi]);
-  __m256i hue_lo[2], hue_hi[2], c1_lo[2], c1_hi[2], c2_lo[2], c2_hi[2];
-  hue_block<HLS, 0>(colours, k, hue_lo, c1_lo, c2_lo);
-  hue_block<HLS, 1>(colours, k, hue_hi, c1_hi, c2_hi);
+  __m256i hue[4], c1[4], c2[4];
+  hue_quarter<HLS, 0>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 1>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 2>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 3>(colours, k, hue, c1, c2);
   // a hue of a full turn is 0
   const __m256i turn = _mm256_set1_epi16(static_cast<int16_t>(k.turn));
-  const __m256i words_lo = _mm256_packus_epi32(hue_lo[0], hue_lo[1]);
-  const __m256i words_hi = _mm256_packus_epi32(hue_hi[0], hue_hi[1]);
-  out[0] = words_to_plane32(_mm256_andnot_si256(_mm256_cmpeq_epi16(words_lo, turn), words_lo),
-                            _mm256_andnot_si256(_mm256_cmpeq_epi16(words_hi, turn), words_hi));
-  out[1] = narrow_u8_32(c1_lo[0], c1_lo[1], c1_hi[0], c1_hi[1]);
-  out[2] = HLS ? narrow_u8_32(c2_lo[0], c2_lo[1], c2_hi[0], c2_hi[1]) : colours.top;
+  const __m256i words01 = _mm256_packus_epi32(hue[0], hue[1]), words23 = _mm256_packus_epi32(hue[2], hue[3]);
+  out[0] = _mm256_packus_epi16(_mm256_andnot_si256(_mm256_cmpeq_epi16(words01, turn), words01),
+                               _mm256_andnot_si256(_mm256_cmpeq_epi16(words23, turn), words23));
+  out[1] = gather_quarters(c1[0], c1[1], c1[2], c1[3]);
+  out[2] = HLS ? gather_quarters(c2[0], c2[1], c2[2], c2[3]) : colours.top;
   join_pixels32_3(out, d);
 }
 

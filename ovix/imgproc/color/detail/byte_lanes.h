@@ -22,6 +22,7 @@ struct ShuffleTables {
   alignas(16) int8_t join3[3][3][16];   // [output vector][channel][byte]
   alignas(16) int8_t split4[4][4][16];
   alignas(16) int8_t join4[4][4][16];
+  alignas(16) int8_t spread[4][16];  // [quarter][byte]: bytes 4 q .. 4 q + 3 to dword lanes
 };
 
 constexpr ShuffleTables make_shuffle_tables() {
@@ -44,6 +45,9 @@ constexpr ShuffleTables make_shuffle_tables() {
         t.join4[v][k][j] = static_cast<int8_t>(out % 4 == k ? out / 4 : -128);
       }
     }
+  }
+  for (int q = 0; q < 4; ++q) {
+    for (int j = 0; j < 16; ++j) t.spread[q][j] = static_cast<int8_t>(j % 4 == 0 ? 4 * q + j / 4 : -128);
   }
   return t;
 }
@@ -94,13 +98,6 @@ OVIX_AVX2_KERNEL inline void join_pixels(const __m128i plane[3], int cn, uint8_t
   }
 }
 
-// The words of _mm256_packus_epi32(lo0, lo1) and of (hi0, hi1), in 0..255, as one plane laid out
-// as split_pixels32 gives them.
-OVIX_AVX2_KERNEL inline __m256i words_to_plane32(__m256i lo, __m256i hi) {
-  // dwords: lo0 0-3, lo1 0-3, hi0 0-3, hi1 0-3, lo0 4-7, lo1 4-7, hi0 4-7, hi1 4-7
-  return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-}
-
 // Two blocks of 16 pixels at once: the block at p in the low 128-bit lane of each plane, the
 // next block (16 cn bytes further) in the high lane, so every byte shuffle serves 32 pixels.
 OVIX_AVX2_KERNEL inline __m256i both_lanes(const int8_t* m) { return _mm256_broadcastsi128_si256(mask_of(m)); }
@@ -141,10 +138,15 @@ OVIX_AVX2_KERNEL inline void join_pixels32_3(const __m256i plane[3], uint8_t* p)
   }
 }
 
-// Four vectors of 8 integers in 0..255 (pixels 0-7, 8-15 of the low block, then of the high
-// block) as one plane laid out as split_pixels32 gives them.
-OVIX_AVX2_KERNEL inline __m256i narrow_u8_32(__m256i lo0, __m256i lo1, __m256i hi0, __m256i hi1) {
-  return words_to_plane32(_mm256_packus_epi32(lo0, lo1), _mm256_packus_epi32(hi0, hi1));
+// Bytes 4 q .. 4 q + 3 of each 128-bit lane of a plane as the dword lanes of that lane.
+template <int Q>
+OVIX_AVX2_KERNEL inline __m256i spread_quarter(__m256i plane) {
+  return _mm256_shuffle_epi8(plane, both_lanes(kShuffles.spread[Q]));
+}
+
+// The inverse for four vectors of dwords in 0..255, quarters 0 to 3: one plane.
+OVIX_AVX2_KERNEL inline __m256i gather_quarters(__m256i q0, __m256i q1, __m256i q2, __m256i q3) {
+  return _mm256_packus_epi16(_mm256_packus_epi32(q0, q1), _mm256_packus_epi32(q2, q3));
 }
 
 // Bytes 0..7 and 8..15 of a plane as floats.
