@@ -11,6 +11,7 @@
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
+#include "imgproc/color/detail/hue_rows.h"
 #include "ovix/imgproc.h"
 
 using ovix::Mat;
@@ -126,6 +127,47 @@ TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryTriple) {
     const Conversion c = conversion(k);
     EXPECT_EQ(compare_with_engine(c.scn == 4 ? all4 : all, c), "")
         << "code " << k.code << " scn " << c.scn << " dcn " << c.dcn;
+  }
+}
+
+// Every row kernel this CPU can run, not only the one the conversion picks: each colour, each
+// layout and widths around its steps of 32 and 64 pixels.
+TEST_F(VectorRows, EveryHueRowKernelOfThisCpuMatchesTheEngine) {
+  struct Kernel {
+    const char* name;
+    bool available;
+    void (*row)(const uint8_t*, uint8_t*, int, const ovix::detail::color::HueRow&);
+  };
+  const Kernel kernels[] = {
+      {"avx2", ovix::detail::avx2_kernels_available(), ovix::detail::color::hue_row_avx2},
+      {"avx512", ovix::detail::avx512_vbmi_kernels_available(), ovix::detail::color::hue_row_avx512}};
+  const Mat all = every_triple(3), all4 = every_triple(4);
+  const Mat canvas3 = random_image(3, 140, OV_8UC3, 5), canvas4 = random_image(3, 140, OV_8UC4, 6);
+  const float in_scale = ovix::detail::color::colour_map(OV_8U).scale[0];
+  for (const Case& k : kHueCases) {
+    const Conversion c = conversion(k);
+    if (c.inverse) continue;  // one kernel only
+    ovix::detail::color::HueRow row;
+    row.hls = c.family == Family::kHLS, row.scn = c.scn, row.dcn = c.dcn, row.blue = c.blue;
+    row.hue_range = c.variant == 1 ? 256.f : 180.f;
+    row.in_scale = in_scale, row.out_scale = 1.f / in_scale;
+    for (const Kernel& kernel : kernels) {
+      if (!kernel.available) continue;
+      auto run = [&](const Mat& src) {
+        Mat engine, out(src.rows, src.cols, OV_8UC3);
+        convert(src, engine, c, false);
+        for (int y = 0; y < src.rows; ++y) {
+          kernel.row(ovix::detail::color::row_of<uint8_t>(src, y), ovix::detail::color::row_of<uint8_t>(out, y),
+                     src.cols, row);
+        }
+        return first_difference(out, engine, src);
+      };
+      EXPECT_EQ(run(c.scn == 4 ? all4 : all), "") << kernel.name << ", code " << k.code << " scn " << c.scn;
+      for (int width : {1, 31, 32, 33, 63, 64, 65, 95, 127, 130}) {
+        const Mat view = (c.scn == 4 ? canvas4 : canvas3)(ovix::Rect(7, 0, width, 3));
+        EXPECT_EQ(run(view), "") << kernel.name << ", code " << k.code << " scn " << c.scn << " width " << width;
+      }
+    }
   }
 }
 

@@ -1,0 +1,224 @@
+// The 8-bit HSV and HLS conversions from colours with AVX-512 and its byte permutes (VBMI): 64
+// pixels per step, split into channel planes by two permutes per plane and computed in four
+// vectors of 16 float lanes.  Each lane does what a lane of the AVX2 rows does (hsv_simd.cpp),
+// operation for operation, so the bytes are the float engine's for all 2^24 colours; the wider
+// registers halve the instructions of the byte work and of the float work alike.
+
+#include <cstring>
+
+// GCC 12's AVX-512 intrinsics start many results from _mm512_undefined_*(), a self-initialised
+// variable that its flow analysis reports as maybe uninitialised once they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "imgproc/color/detail/byte_lanes.h"
+#include "imgproc/color/detail/hue_rows.h"
+
+namespace ovix {
+namespace detail {
+namespace color {
+
+#if defined(__x86_64__)
+
+namespace {
+
+#define OVIX_AVX512_VBMI_KERNEL __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+
+// Byte permutes between 64 pixels of 3 or 4 interleaved channels and one 64-byte plane per
+// channel.  A permute reads two registers (128 bytes); three registers of pixels take a second,
+// masked permute for the bytes of the third.
+struct PermuteTables {
+  alignas(64) uint8_t split3[3][2][64];  // [channel][0: from vectors 0, 1; 1: from vector 2]
+  uint64_t split3_second[3];             // the plane bytes that come from vector 2
+  alignas(64) uint8_t split4[3][64];     // from vectors 0, 1 for pixels 0-31, 2, 3 for 32-63
+  alignas(64) uint8_t join3[3][2][64];   // [output vector][0: from planes 0, 1; 1: from plane 2]
+  uint64_t join3_second[3];              // the output bytes that come from plane 2
+};
+
+constexpr PermuteTables make_permute_tables() {
+  PermuteTables t{};
+  for (int c = 0; c < 3; ++c) {
+    for (int j = 0; j < 64; ++j) {
+      const int at = 3 * j + c;
+      t.split3[c][0][j] = static_cast<uint8_t>(at < 128 ? at : 0);
+      t.split3[c][1][j] = static_cast<uint8_t>(at < 128 ? 0 : at - 128);
+      if (at >= 128) t.split3_second[c] |= uint64_t{1} << j;
+      t.split4[c][j] = static_cast<uint8_t>((4 * j + c) & 127);
+    }
+  }
+  for (int o = 0; o < 3; ++o) {
+    for (int j = 0; j < 64; ++j) {
+      const int at = 64 * o + j, channel = at % 3, pixel = at / 3;
+      t.join3[o][0][j] = static_cast<uint8_t>(channel < 2 ? 64 * channel + pixel : 0);
+      t.join3[o][1][j] = static_cast<uint8_t>(channel < 2 ? 0 : pixel);
+      if (channel == 2) t.join3_second[o] |= uint64_t{1} << j;
+    }
+  }
+  return t;
+}
+
+inline constexpr PermuteTables kPermutes = make_permute_tables();
+
+OVIX_AVX512_VBMI_KERNEL inline __m512i table(const uint8_t* p) { return _mm512_load_si512(p); }
+
+template <int SCN>
+OVIX_AVX512_VBMI_KERNEL inline void split_pixels64(const uint8_t* p, __m512i plane[3]) {
+  __m512i v[SCN];
+  for (int i = 0; i < SCN; ++i) v[i] = _mm512_loadu_si512(p + 64 * i);
+  for (int c = 0; c < 3; ++c) {
+    if (SCN == 3) {
+      const __m512i first = _mm512_permutex2var_epi8(v[0], table(kPermutes.split3[c][0]), v[1]);
+      plane[c] = _mm512_mask_permutexvar_epi8(first, kPermutes.split3_second[c], table(kPermutes.split3[c][1]), v[2]);
+    } else {
+      const __m512i index = table(kPermutes.split4[c]);
+      plane[c] = _mm512_mask_blend_epi8(0xffffffff00000000ull, _mm512_permutex2var_epi8(v[0], index, v[1]),
+                                        _mm512_permutex2var_epi8(v[2], index, v[3]));
+    }
+  }
+}
+
+OVIX_AVX512_VBMI_KERNEL inline void join_pixels64_3(const __m512i plane[3], uint8_t* p) {
+  for (int o = 0; o < 3; ++o) {
+    const __m512i first = _mm512_permutex2var_epi8(plane[0], table(kPermutes.join3[o][0]), plane[1]);
+    _mm512_storeu_si512(p + 64 * o, _mm512_mask_permutexvar_epi8(first, kPermutes.join3_second[o],
+                                                                 table(kPermutes.join3[o][1]), plane[2]));
+  }
+}
+
+struct HueLanes {
+  __m512 hr, offsets, in_scale, out_scale;
+  __m512i turn;  // hr in 16-bit lanes
+};
+
+// The hue's operands of 64 colours, as the AVX2 rows choose them: the largest channel, the two
+// others in the order of the hue's numerator, and the sector (0, 1, 2, or 3 for a red hue below
+// 0) whose offset is added.
+struct HueBytes {
+  __m512i top, first, second, sector;
+};
+
+OVIX_AVX512_VBMI_KERNEL inline HueBytes hue_bytes(__m512i r, __m512i g, __m512i b) {
+  HueBytes h;
+  h.top = _mm512_max_epu8(r, _mm512_max_epu8(g, b));
+  const __mmask64 is_r = _mm512_cmpeq_epi8_mask(h.top, r);
+  const __mmask64 is_g = _kandn_mask64(is_r, _mm512_cmpeq_epi8_mask(h.top, g));
+  h.first = _mm512_mask_blend_epi8(is_r, _mm512_mask_blend_epi8(is_g, r, b), g);
+  h.second = _mm512_mask_blend_epi8(is_r, _mm512_mask_blend_epi8(is_g, g, r), b);
+  const __mmask64 below = _mm512_cmplt_epu8_mask(h.first, h.second);
+  h.sector = _mm512_mask_blend_epi8(is_r, _mm512_mask_blend_epi8(is_g, _mm512_set1_epi8(2), _mm512_set1_epi8(1)),
+                                    _mm512_maskz_mov_epi8(below, _mm512_set1_epi8(3)));
+  return h;
+}
+
+// Bytes 4 Q .. 4 Q + 3 of each 128-bit lane as that lane's dword lanes: four such quarters pack
+// back (packus, in-lane) into the plane's order.
+template <int Q>
+OVIX_AVX512_VBMI_KERNEL inline __m512i spread_quarter(__m512i plane) {
+  return _mm512_shuffle_epi8(plane, _mm512_broadcast_i32x4(lanes::mask_of(lanes::kShuffles.spread[Q])));
+}
+
+template <int Q>
+OVIX_AVX512_VBMI_KERNEL inline __m512 decoded(__m512i plane, const HueLanes& k) {
+  return _mm512_mul_ps(_mm512_cvtepi32_ps(spread_quarter<Q>(plane)), k.in_scale);
+}
+
+// The engine's rounding store (clamp, NaN to 0, add one half, truncate).
+OVIX_AVX512_VBMI_KERNEL inline __m512i round_store_u8(__m512 v) {
+  v = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(255.f));
+  return _mm512_cvttps_epi32(_mm512_add_ps(v, _mm512_set1_ps(0.5f)));
+}
+
+// Quarter Q of the colours: the rounded hue (up to a full turn, or the integer indefinite value
+// for grey, which the packing saturates to 0) and the other two stored channels (HSV: the
+// saturation only), as dword lanes.
+template <bool HLS, int Q>
+OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void hue_quarter(const HueBytes& c, const HueLanes& k,
+                                                                               __m512i* hue, __m512i* c1,
+                                                                               __m512i* c2) {
+  const __m512 vmax = decoded<Q>(c.top, k), first = decoded<Q>(c.first, k), second = decoded<Q>(c.second, k);
+  const __m512 vmin = _mm512_min_ps(first, second);
+  const __m512 diff = _mm512_sub_ps(vmax, vmin);
+  const __m512 step = _mm512_div_ps(k.hr, _mm512_mul_ps(_mm512_set1_ps(6.f), diff));
+  const __m512 offset = _mm512_permutexvar_ps(spread_quarter<Q>(c.sector), k.offsets);
+  const __m512 h = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(first, second), step), offset);
+  hue[Q] = _mm512_cvtps_epi32(h);  // to nearest, ties to even
+  if (HLS) {
+    const __m512 sum = _mm512_add_ps(vmax, vmin), l = _mm512_mul_ps(sum, _mm512_set1_ps(0.5f));
+    const __m512 den = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(l, _mm512_set1_ps(0.5f), _CMP_LT_OQ),
+                                            _mm512_sub_ps(_mm512_set1_ps(2.f), sum), sum);
+    c1[Q] = round_store_u8(_mm512_mul_ps(l, k.out_scale));
+    c2[Q] = round_store_u8(_mm512_mul_ps(_mm512_div_ps(diff, den), k.out_scale));
+  } else {
+    c1[Q] = _mm512_cvttps_epi32(
+        _mm512_add_ps(_mm512_mul_ps(_mm512_div_ps(diff, vmax), k.out_scale), _mm512_set1_ps(0.5f)));
+  }
+}
+
+OVIX_AVX512_VBMI_KERNEL inline __m512i gather_quarters(const __m512i* q) {
+  return _mm512_packus_epi16(_mm512_packus_epi32(q[0], q[1]), _mm512_packus_epi32(q[2], q[3]));
+}
+
+template <bool HLS, int SCN, int BLUE>
+OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void from_colours64(const uint8_t* s, uint8_t* d,
+                                                                                  const HueLanes& k) {
+  __m512i in[3], out[3];
+  split_pixels64<SCN>(s, in);
+  const HueBytes colours = hue_bytes(in[2 - BLUE], in[1], in[BLUE]);
+  __m512i hue[4], c1[4], c2[4];
+  hue_quarter<HLS, 0>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 1>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 2>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 3>(colours, k, hue, c1, c2);
+  // a hue of a full turn is 0
+  const __m512i words01 = _mm512_packus_epi32(hue[0], hue[1]), words23 = _mm512_packus_epi32(hue[2], hue[3]);
+  out[0] = _mm512_packus_epi16(_mm512_maskz_mov_epi16(_mm512_cmpneq_epi16_mask(words01, k.turn), words01),
+                               _mm512_maskz_mov_epi16(_mm512_cmpneq_epi16_mask(words23, k.turn), words23));
+  out[1] = gather_quarters(c1);
+  out[2] = HLS ? gather_quarters(c2) : colours.top;
+  join_pixels64_3(out, d);
+}
+
+template <bool HLS, int SCN, int BLUE>
+OVIX_AVX512_VBMI_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
+  const float hr = p.hue_range;
+  const HueLanes k{_mm512_set1_ps(hr),
+                   _mm512_setr_ps(0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f,
+                                  0.f, 0.f, 0.f, 0.f),
+                   _mm512_set1_ps(p.in_scale), _mm512_set1_ps(p.out_scale),
+                   _mm512_set1_epi16(static_cast<int16_t>(hr))};
+  int x = 0;
+  for (; x + 64 <= width; x += 64) {
+    from_colours64<HLS, SCN, BLUE>(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * 3, k);
+  }
+  if (x < width) {  // the last pixels through a padded step
+    alignas(64) uint8_t in[64 * 4] = {}, out[64 * 3];
+    const int n = width - x;
+    std::memcpy(in, s + static_cast<size_t>(x) * SCN, static_cast<size_t>(n) * SCN);
+    from_colours64<HLS, SCN, BLUE>(in, out, k);
+    std::memcpy(d + static_cast<size_t>(x) * 3, out, static_cast<size_t>(n) * 3);
+  }
+}
+
+template <bool HLS>
+void convert_row_of(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
+  if (p.scn == 4) {
+    p.blue == 0 ? convert_row<HLS, 4, 0>(s, d, width, p) : convert_row<HLS, 4, 2>(s, d, width, p);
+  } else {
+    p.blue == 0 ? convert_row<HLS, 3, 0>(s, d, width, p) : convert_row<HLS, 3, 2>(s, d, width, p);
+  }
+}
+
+}  // namespace
+
+void hue_row_avx512(const uint8_t* src, uint8_t* dst, int width, const HueRow& p) {
+  p.hls ? convert_row_of<true>(src, dst, width, p) : convert_row_of<false>(src, dst, width, p);
+}
+
+#else
+
+void hue_row_avx512(const uint8_t*, uint8_t*, int, const HueRow&) {}
+
+#endif
+
+}  // namespace color
+}  // namespace detail
+}  // namespace ovix
