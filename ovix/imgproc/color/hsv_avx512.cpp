@@ -6,11 +6,7 @@
 
 #include <cstring>
 
-// GCC 12's AVX-512 intrinsics start many results from _mm512_undefined_*(), a self-initialised
-// variable that its flow analysis reports as maybe uninitialised once they are inlined.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-#include "imgproc/color/detail/byte_lanes.h"
+#include "imgproc/color/detail/byte_lanes512.h"
 #include "imgproc/color/detail/hue_rows.h"
 
 namespace ovix {
@@ -21,68 +17,7 @@ namespace color {
 
 namespace {
 
-#define OVIX_AVX512_VBMI_KERNEL __attribute__((target("arch=x86-64-v4,avx512vbmi")))
-
-// Byte permutes between 64 pixels of 3 or 4 interleaved channels and one 64-byte plane per
-// channel.  A permute reads two registers (128 bytes); three registers of pixels take a second,
-// masked permute for the bytes of the third.
-struct PermuteTables {
-  alignas(64) uint8_t split3[3][2][64];  // [channel][0: from vectors 0, 1; 1: from vector 2]
-  uint64_t split3_second[3];             // the plane bytes that come from vector 2
-  alignas(64) uint8_t split4[3][64];     // from vectors 0, 1 for pixels 0-31, 2, 3 for 32-63
-  alignas(64) uint8_t join3[3][2][64];   // [output vector][0: from planes 0, 1; 1: from plane 2]
-  uint64_t join3_second[3];              // the output bytes that come from plane 2
-};
-
-constexpr PermuteTables make_permute_tables() {
-  PermuteTables t{};
-  for (int c = 0; c < 3; ++c) {
-    for (int j = 0; j < 64; ++j) {
-      const int at = 3 * j + c;
-      t.split3[c][0][j] = static_cast<uint8_t>(at < 128 ? at : 0);
-      t.split3[c][1][j] = static_cast<uint8_t>(at < 128 ? 0 : at - 128);
-      if (at >= 128) t.split3_second[c] |= uint64_t{1} << j;
-      t.split4[c][j] = static_cast<uint8_t>((4 * j + c) & 127);
-    }
-  }
-  for (int o = 0; o < 3; ++o) {
-    for (int j = 0; j < 64; ++j) {
-      const int at = 64 * o + j, channel = at % 3, pixel = at / 3;
-      t.join3[o][0][j] = static_cast<uint8_t>(channel < 2 ? 64 * channel + pixel : 0);
-      t.join3[o][1][j] = static_cast<uint8_t>(channel < 2 ? 0 : pixel);
-      if (channel == 2) t.join3_second[o] |= uint64_t{1} << j;
-    }
-  }
-  return t;
-}
-
-inline constexpr PermuteTables kPermutes = make_permute_tables();
-
-OVIX_AVX512_VBMI_KERNEL inline __m512i table(const uint8_t* p) { return _mm512_load_si512(p); }
-
-template <int SCN>
-OVIX_AVX512_VBMI_KERNEL inline void split_pixels64(const uint8_t* p, __m512i plane[3]) {
-  __m512i v[SCN];
-  for (int i = 0; i < SCN; ++i) v[i] = _mm512_loadu_si512(p + 64 * i);
-  for (int c = 0; c < 3; ++c) {
-    if (SCN == 3) {
-      const __m512i first = _mm512_permutex2var_epi8(v[0], table(kPermutes.split3[c][0]), v[1]);
-      plane[c] = _mm512_mask_permutexvar_epi8(first, kPermutes.split3_second[c], table(kPermutes.split3[c][1]), v[2]);
-    } else {
-      const __m512i index = table(kPermutes.split4[c]);
-      plane[c] = _mm512_mask_blend_epi8(0xffffffff00000000ull, _mm512_permutex2var_epi8(v[0], index, v[1]),
-                                        _mm512_permutex2var_epi8(v[2], index, v[3]));
-    }
-  }
-}
-
-OVIX_AVX512_VBMI_KERNEL inline void join_pixels64_3(const __m512i plane[3], uint8_t* p) {
-  for (int o = 0; o < 3; ++o) {
-    const __m512i first = _mm512_permutex2var_epi8(plane[0], table(kPermutes.join3[o][0]), plane[1]);
-    _mm512_storeu_si512(p + 64 * o, _mm512_mask_permutexvar_epi8(first, kPermutes.join3_second[o],
-                                                                 table(kPermutes.join3[o][1]), plane[2]));
-  }
-}
+using namespace lanes512;
 
 struct HueLanes {
   __m512 hr, offsets, in_scale, out_scale;
@@ -109,22 +44,9 @@ OVIX_AVX512_VBMI_KERNEL inline HueBytes hue_bytes(__m512i r, __m512i g, __m512i 
   return h;
 }
 
-// Bytes 4 Q .. 4 Q + 3 of each 128-bit lane as that lane's dword lanes: four such quarters pack
-// back (packus, in-lane) into the plane's order.
-template <int Q>
-OVIX_AVX512_VBMI_KERNEL inline __m512i spread_quarter(__m512i plane) {
-  return _mm512_shuffle_epi8(plane, _mm512_broadcast_i32x4(lanes::mask_of(lanes::kShuffles.spread[Q])));
-}
-
 template <int Q>
 OVIX_AVX512_VBMI_KERNEL inline __m512 decoded(__m512i plane, const HueLanes& k) {
   return _mm512_mul_ps(_mm512_cvtepi32_ps(spread_quarter<Q>(plane)), k.in_scale);
-}
-
-// The engine's rounding store (clamp, NaN to 0, add one half, truncate).
-OVIX_AVX512_VBMI_KERNEL inline __m512i round_store_u8(__m512 v) {
-  v = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(255.f));
-  return _mm512_cvttps_epi32(_mm512_add_ps(v, _mm512_set1_ps(0.5f)));
 }
 
 // Quarter Q of the colours: the rounded hue (up to a full turn, or the integer indefinite value
@@ -151,10 +73,6 @@ OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void hue_quarter(c
     c1[Q] = _mm512_cvttps_epi32(
         _mm512_add_ps(_mm512_mul_ps(_mm512_div_ps(diff, vmax), k.out_scale), _mm512_set1_ps(0.5f)));
   }
-}
-
-OVIX_AVX512_VBMI_KERNEL inline __m512i gather_quarters(const __m512i* q) {
-  return _mm512_packus_epi16(_mm512_packus_epi32(q[0], q[1]), _mm512_packus_epi32(q[2], q[3]));
 }
 
 template <bool HLS, int SCN, int BLUE>
