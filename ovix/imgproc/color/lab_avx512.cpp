@@ -26,7 +26,9 @@ constexpr int kBlock = 64;
 
 struct Block {
   alignas(64) int32_t index[3][kBlock];     // of the curve's samples at X, Y, Z, in quarter order
-  alignas(64) float pair[3][2 * kBlock];    // the samples at and after each index, in pairs
+  // the samples at and after each index, in pairs: flat arrays, as the vector loads read 8
+  // pairs at once
+  alignas(64) float pair[3][2 * kBlock];
   alignas(64) uint8_t linear[4][256];       // byte k of the linear colour of each byte value
 };
 
