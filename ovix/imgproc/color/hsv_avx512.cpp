@@ -1,4 +1,4 @@
-// The 8-bit HSV and HLS conversions from colours with AVX-512 and its byte permutes (VBMI): 64
+// The 8-bit HSV and HLS conversions, both ways, with AVX-512 and its byte permutes (VBMI): 64
 // pixels per step, split into channel planes by two permutes per plane and computed in four
 // vectors of 16 float lanes.  Each lane does what a lane of the AVX2 rows does (hsv_simd.cpp),
 // operation for operation, so the bytes are the float engine's for all 2^24 colours; the wider
@@ -20,7 +20,7 @@ namespace {
 using namespace lanes512;
 
 struct HueLanes {
-  __m512 hr, offsets, in_scale, out_scale;
+  __m512 hr, offsets, in_scale, out_scale, six_over_hr;
   __m512i turn;  // hr in 16-bit lanes
 };
 
@@ -92,43 +92,109 @@ OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void from_colours6
                                _mm512_maskz_mov_epi16(_mm512_cmpneq_epi16_mask(words23, k.turn), words23));
   out[1] = gather_quarters(c1);
   out[2] = HLS ? gather_quarters(c2) : colours.top;
-  join_pixels64_3(out, d);
+  join_pixels64<3>(out, d);
 }
 
-template <bool HLS, int SCN, int BLUE>
+// top - span clamp(min(k, 4 - k), 0, 1) with k = (n + h6) mod 6.
+OVIX_AVX512_VBMI_KERNEL inline __m512 hue_channel(float n, __m512 h6, __m512 top, __m512 span) {
+  const __m512 six = _mm512_set1_ps(6.f);
+  __m512 k = _mm512_add_ps(_mm512_set1_ps(n), h6);
+  k = _mm512_sub_ps(k, _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(k, six, _CMP_GE_OQ), six));
+  const __m512 t = _mm512_max_ps(
+      _mm512_setzero_ps(), _mm512_min_ps(_mm512_set1_ps(1.f), _mm512_min_ps(k, _mm512_sub_ps(_mm512_set1_ps(4.f), k))));
+  return _mm512_sub_ps(top, _mm512_mul_ps(span, t));
+}
+
+// Quarter Q of 64 stored H, S, V or H, L, S triples to r, g, b stored channels, as dword lanes.
+template <bool HLS, int Q>
+OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void colour_quarter(const __m512i in[3],
+                                                                                  const HueLanes& k,
+                                                                                  __m512i rgb[3][4]) {
+  const __m512 six = _mm512_set1_ps(6.f);
+  // the hue is stored as is; the other two are 0..1 values
+  const __m512 h = _mm512_cvtepi32_ps(spread_quarter<Q>(in[0]));
+  const __m512 c1 = _mm512_mul_ps(_mm512_cvtepi32_ps(spread_quarter<Q>(in[1])), k.in_scale);
+  const __m512 c2 = _mm512_mul_ps(_mm512_cvtepi32_ps(spread_quarter<Q>(in[2])), k.in_scale);
+  __m512 h6 = _mm512_mul_ps(h, k.six_over_hr);
+  h6 = _mm512_sub_ps(
+      h6, _mm512_mul_ps(six, _mm512_roundscale_ps(_mm512_mul_ps(h6, _mm512_set1_ps(1.f / 6.f)),
+                                                  _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)));
+  h6 = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(h6, six, _CMP_LT_OQ), h6);
+  __m512 top, span;
+  if (HLS) {
+    const __m512 half = _mm512_mul_ps(c2, _mm512_min_ps(c1, _mm512_sub_ps(_mm512_set1_ps(1.f), c1)));
+    top = _mm512_add_ps(c1, half), span = _mm512_mul_ps(_mm512_set1_ps(2.f), half);
+  } else {
+    top = c2, span = _mm512_mul_ps(top, c1);
+  }
+  rgb[0][Q] = round_store_u8(_mm512_mul_ps(hue_channel(5.f, h6, top, span), k.out_scale));
+  rgb[1][Q] = round_store_u8(_mm512_mul_ps(hue_channel(3.f, h6, top, span), k.out_scale));
+  rgb[2][Q] = round_store_u8(_mm512_mul_ps(hue_channel(1.f, h6, top, span), k.out_scale));
+}
+
+// 64 pixels of 3-byte H, S, V or H, L, S from s to DCN-byte colours at d (which may be s).
+template <bool HLS, int DCN, int BLUE>
+OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void to_colours64(const uint8_t* s, uint8_t* d,
+                                                                                const HueLanes& k) {
+  __m512i in[3], rgb[3][4], out[3];
+  split_pixels64<3>(s, in);
+  colour_quarter<HLS, 0>(in, k, rgb);
+  colour_quarter<HLS, 1>(in, k, rgb);
+  colour_quarter<HLS, 2>(in, k, rgb);
+  colour_quarter<HLS, 3>(in, k, rgb);
+  out[2 - BLUE] = gather_quarters(rgb[0]);
+  out[1] = gather_quarters(rgb[1]);
+  out[BLUE] = gather_quarters(rgb[2]);
+  join_pixels64<DCN>(out, d);
+}
+
+template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
 OVIX_AVX512_VBMI_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
   const float hr = p.hue_range;
   const HueLanes k{_mm512_set1_ps(hr),
                    _mm512_setr_ps(0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f,
                                   0.f, 0.f, 0.f, 0.f),
-                   _mm512_set1_ps(p.in_scale), _mm512_set1_ps(p.out_scale),
+                   _mm512_set1_ps(p.in_scale), _mm512_set1_ps(p.out_scale), _mm512_set1_ps(6.f / p.hue_range),
                    _mm512_set1_epi16(static_cast<int16_t>(hr))};
+  auto step = [&](const uint8_t* from, uint8_t* to) OVIX_AVX512_VBMI_KERNEL {
+    if constexpr (INVERSE) {
+      to_colours64<HLS, DCN, BLUE>(from, to, k);
+    } else {
+      from_colours64<HLS, SCN, BLUE>(from, to, k);
+    }
+  };
   int x = 0;
-  for (; x + 64 <= width; x += 64) {
-    from_colours64<HLS, SCN, BLUE>(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * 3, k);
-  }
+  for (; x + 64 <= width; x += 64) step(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * DCN);
   if (x < width) {  // the last pixels through a padded step
-    alignas(64) uint8_t in[64 * 4] = {}, out[64 * 3];
+    alignas(64) uint8_t in[64 * 4] = {}, out[64 * 4];
     const int n = width - x;
     std::memcpy(in, s + static_cast<size_t>(x) * SCN, static_cast<size_t>(n) * SCN);
-    from_colours64<HLS, SCN, BLUE>(in, out, k);
-    std::memcpy(d + static_cast<size_t>(x) * 3, out, static_cast<size_t>(n) * 3);
+    step(in, out);
+    std::memcpy(d + static_cast<size_t>(x) * DCN, out, static_cast<size_t>(n) * DCN);
   }
 }
 
-template <bool HLS>
+// The row of one layout: channel counts and the place of blue.
+template <bool HLS, bool INVERSE>
 void convert_row_of(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
-  if (p.scn == 4) {
-    p.blue == 0 ? convert_row<HLS, 4, 0>(s, d, width, p) : convert_row<HLS, 4, 2>(s, d, width, p);
+  if (INVERSE ? p.dcn == 4 : p.scn == 4) {  // alpha on the colour side
+    constexpr int scn = INVERSE ? 3 : 4, dcn = INVERSE ? 4 : 3;
+    p.blue == 0 ? convert_row<HLS, INVERSE, scn, dcn, 0>(s, d, width, p)
+                : convert_row<HLS, INVERSE, scn, dcn, 2>(s, d, width, p);
   } else {
-    p.blue == 0 ? convert_row<HLS, 3, 0>(s, d, width, p) : convert_row<HLS, 3, 2>(s, d, width, p);
+    p.blue == 0 ? convert_row<HLS, INVERSE, 3, 3, 0>(s, d, width, p)
+                : convert_row<HLS, INVERSE, 3, 3, 2>(s, d, width, p);
   }
 }
 
 }  // namespace
 
 void hue_row_avx512(const uint8_t* src, uint8_t* dst, int width, const HueRow& p) {
-  p.hls ? convert_row_of<true>(src, dst, width, p) : convert_row_of<false>(src, dst, width, p);
+  if (p.hls) {
+    p.inverse ? convert_row_of<true, true>(src, dst, width, p) : convert_row_of<true, false>(src, dst, width, p);
+  } else {
+    p.inverse ? convert_row_of<false, true>(src, dst, width, p) : convert_row_of<false, false>(src, dst, width, p);
+  }
 }
 
 #else

@@ -116,7 +116,7 @@ OVIX_AVX512_VBMI_KERNEL void lab_block(const uint8_t* s, uint8_t* d, const LabRo
   }
   __m512i planes[3];
   for (int c = 0; c < 3; ++c) planes[c] = gather_quarters(stored[c]);
-  join_pixels64_3(planes, d);
+  join_pixels64<3>(planes, d);
 }
 
 template <int SCN, int BLUE>

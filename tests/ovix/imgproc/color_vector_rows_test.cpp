@@ -130,8 +130,8 @@ TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryTriple) {
   }
 }
 
-// Every row kernel this CPU can run, not only the one the conversion picks: each colour, each
-// layout and widths around its steps of 32 and 64 pixels.
+// Every row kernel this CPU can run, not only the one the conversion picks: each triple, each
+// layout and widths around its steps of 16, 32 and 64 pixels.
 TEST_F(VectorRows, EveryHueRowKernelOfThisCpuMatchesTheEngine) {
   struct Kernel {
     const char* name;
@@ -146,15 +146,15 @@ TEST_F(VectorRows, EveryHueRowKernelOfThisCpuMatchesTheEngine) {
   const float in_scale = ovix::detail::color::colour_map(OV_8U).scale[0];
   for (const Case& k : kHueCases) {
     const Conversion c = conversion(k);
-    if (c.inverse) continue;  // one kernel only
     ovix::detail::color::HueRow row;
-    row.hls = c.family == Family::kHLS, row.scn = c.scn, row.dcn = c.dcn, row.blue = c.blue;
+    row.hls = c.family == Family::kHLS, row.inverse = c.inverse;
+    row.scn = c.scn, row.dcn = c.dcn, row.blue = c.blue;
     row.hue_range = c.variant == 1 ? 256.f : 180.f;
     row.in_scale = in_scale, row.out_scale = 1.f / in_scale;
     for (const Kernel& kernel : kernels) {
       if (!kernel.available) continue;
       auto run = [&](const Mat& src) {
-        Mat engine, out(src.rows, src.cols, OV_8UC3);
+        Mat engine, out(src.rows, src.cols, OV_MAKETYPE(OV_8U, c.dcn));
         convert(src, engine, c, false);
         for (int y = 0; y < src.rows; ++y) {
           kernel.row(ovix::detail::color::row_of<uint8_t>(src, y), ovix::detail::color::row_of<uint8_t>(out, y),
@@ -162,7 +162,8 @@ TEST_F(VectorRows, EveryHueRowKernelOfThisCpuMatchesTheEngine) {
         }
         return first_difference(out, engine, src);
       };
-      EXPECT_EQ(run(c.scn == 4 ? all4 : all), "") << kernel.name << ", code " << k.code << " scn " << c.scn;
+      EXPECT_EQ(run(c.scn == 4 ? all4 : all), "")
+          << kernel.name << ", code " << k.code << " scn " << c.scn << " dcn " << c.dcn;
       for (int width : {1, 31, 32, 33, 63, 64, 65, 95, 127, 130}) {
         const Mat view = (c.scn == 4 ? canvas4 : canvas3)(ovix::Rect(7, 0, width, 3));
         EXPECT_EQ(run(view), "") << kernel.name << ", code " << k.code << " scn " << c.scn << " width " << width;

@@ -32,6 +32,8 @@ struct PermuteTables {
   alignas(64) uint8_t split4[3][64];     // from vectors 0, 1 for pixels 0-31, 2, 3 for 32-63
   alignas(64) uint8_t join3[3][2][64];   // [output vector][0: from planes 0, 1; 1: from plane 2]
   uint64_t join3_second[3];              // the output bytes that come from plane 2
+  alignas(64) uint8_t join4[4][2][64];   // the same for 4 channels, the fourth a constant
+  uint64_t join4_second[4], join4_fourth[4];
 };
 
 constexpr PermuteTables make_permute_tables() {
@@ -51,6 +53,15 @@ constexpr PermuteTables make_permute_tables() {
       t.join3[o][0][j] = static_cast<uint8_t>(channel < 2 ? 64 * channel + pixel : 0);
       t.join3[o][1][j] = static_cast<uint8_t>(channel < 2 ? 0 : pixel);
       if (channel == 2) t.join3_second[o] |= uint64_t{1} << j;
+    }
+  }
+  for (int o = 0; o < 4; ++o) {
+    for (int j = 0; j < 64; ++j) {
+      const int at = 64 * o + j, channel = at % 4, pixel = at / 4;
+      t.join4[o][0][j] = static_cast<uint8_t>(channel < 2 ? 64 * channel + pixel : 0);
+      t.join4[o][1][j] = static_cast<uint8_t>(channel == 2 ? pixel : 0);
+      if (channel == 2) t.join4_second[o] |= uint64_t{1} << j;
+      if (channel == 3) t.join4_fourth[o] |= uint64_t{1} << j;
     }
   }
   return t;
@@ -76,11 +87,16 @@ OVIX_AVX512_VBMI_KERNEL inline void split_pixels64(const uint8_t* p, __m512i pla
   }
 }
 
-OVIX_AVX512_VBMI_KERNEL inline void join_pixels64_3(const __m512i plane[3], uint8_t* p) {
-  for (int o = 0; o < 3; ++o) {
-    const __m512i first = _mm512_permutex2var_epi8(plane[0], table(kPermutes.join3[o][0]), plane[1]);
-    _mm512_storeu_si512(p + 64 * o, _mm512_mask_permutexvar_epi8(first, kPermutes.join3_second[o],
-                                                                 table(kPermutes.join3[o][1]), plane[2]));
+// 64 pixels of cn (3 or 4) bytes at p from three planes; a fourth channel is 255.
+template <int CN>
+OVIX_AVX512_VBMI_KERNEL inline void join_pixels64(const __m512i plane[3], uint8_t* p) {
+  for (int o = 0; o < CN; ++o) {
+    const auto& index = CN == 3 ? kPermutes.join3[o] : kPermutes.join4[o];
+    const __m512i first = _mm512_permutex2var_epi8(plane[0], table(index[0]), plane[1]);
+    __m512i v = _mm512_mask_permutexvar_epi8(first, CN == 3 ? kPermutes.join3_second[o] : kPermutes.join4_second[o],
+                                             table(index[1]), plane[2]);
+    if (CN == 4) v = _mm512_mask_mov_epi8(v, kPermutes.join4_fourth[o], _mm512_set1_epi8(-1));
+    _mm512_storeu_si512(p + 64 * o, v);
   }
 }
 

@@ -23,8 +23,8 @@ struct HueRow {
 // Converts one row of width pixels.  Call only when avx2_kernels_available().
 void hue_row_avx2(const uint8_t* src, uint8_t* dst, int width, const HueRow& p);
 
-// The same from colours only (p.inverse false), 64 pixels per step with AVX-512 (hsv_avx512.cpp).
-// Call only when avx512_vbmi_kernels_available().
+// The same with AVX-512, 64 pixels per step (hsv_avx512.cpp).  Call only when
+// avx512_vbmi_kernels_available().
 void hue_row_avx512(const uint8_t* src, uint8_t* dst, int width, const HueRow& p);
 
 }  // namespace color
