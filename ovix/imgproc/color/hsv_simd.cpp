@@ -1,5 +1,7 @@
-// The 8-bit HSV and HLS conversions, both ways, written with AVX2 intrinsics: 16 pixels per step,
-// split into channel planes by byte shuffles and computed in two vectors of 8 float lanes.
+// The 8-bit HSV and HLS conversions, both ways, written with AVX2 intrinsics: 32 pixels per step
+// from colours (two blocks of 16 side by side in the byte work, four vectors of 8 float lanes),
+// 16 to colours (two vectors of 8 float lanes), split into channel planes by byte shuffles.
+// CPUs with AVX-512 and VBMI take the wider rows of hsv_avx512.cpp instead.
 //
 // Every lane repeats the float engine's arithmetic (hsv.cpp) operation for operation, so the
 // bytes are the engine's for all 2^24 colours:
