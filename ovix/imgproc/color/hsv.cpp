@@ -207,8 +207,9 @@ void convert_hue(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows
     row.scn = c.scn, row.dcn = c.dcn, row.blue = c.blue;
     row.hue_range = a.hue_range;
     row.in_scale = rgb.scale[0], row.out_scale = 1.f / rgb.scale[0];
+    const auto row_fn = avx512_vbmi_kernels_available() ? hue_row_avx512 : hue_row_avx2;
     auto band = [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) hue_row_avx2(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, row);
+      for (int y = y0; y < y1; ++y) row_fn(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, row);
     };
     run_row_bands(src.rows, static_cast<size_t>(src.cols) * (c.scn + c.dcn) * 8, RowBandFn(band));
     return;

@@ -1,5 +1,7 @@
-// The 8-bit HSV and HLS conversions, both ways, written with AVX2 intrinsics: 16 pixels per step,
-// split into channel planes by byte shuffles and computed in two vectors of 8 float lanes.
+// The 8-bit HSV and HLS conversions, both ways, written with AVX2 intrinsics: 32 pixels per step
+// from colours (two blocks of 16 side by side in the byte work, four vectors of 8 float lanes),
+// 16 to colours (two vectors of 8 float lanes), split into channel planes by byte shuffles.
+// CPUs with AVX-512 and VBMI take the wider rows of hsv_avx512.cpp instead.
 //
 // Every lane repeats the float engine's arithmetic (hsv.cpp) operation for operation, so the
 // bytes are the engine's for all 2^24 colours:
@@ -33,50 +35,50 @@ struct HueLanes {
   int turn;  // hr as an integer
 };
 
-// What the hue of 16 colours needs, chosen on the bytes (the engine's comparisons of decoded
-// values are comparisons of the bytes: decoding is increasing): the largest and smallest channel,
-// the two channels whose difference is the hue's numerator (g, b for red, b, r for green, r, g
-// for blue, red first, then green, on ties) and the offset to add: 0, a third or two thirds of a
-// turn, or (3) a full turn for a red hue below 0, which the engine adds after its own +0.
-struct HueBytes {
-  __m128i top, bottom, first, second, sector;
+// What the hue of 32 colours needs, chosen on the bytes (the engine's comparisons of decoded
+// values are comparisons of the bytes: decoding is increasing): the largest channel, the two
+// others in the order of the hue's numerator (g, b for red, b, r for green, r, g for blue, red
+// first, then green, on ties; the smallest channel is the smaller of the two) and the offset to
+// add: 0, a third or two thirds of a turn, or (3) a full turn for a red hue below 0, which the
+// engine adds after its own +0.
+struct HueBytes32 {
+  __m256i top, first, second, sector;
 };
 
-OVIX_AVX2_KERNEL inline HueBytes hue_bytes(__m128i r, __m128i g, __m128i b) {
-  HueBytes h;
-  h.top = _mm_max_epu8(r, _mm_max_epu8(g, b));
-  h.bottom = _mm_min_epu8(r, _mm_min_epu8(g, b));
-  const __m128i is_r = _mm_cmpeq_epi8(h.top, r);
-  const __m128i is_g = _mm_andnot_si128(is_r, _mm_cmpeq_epi8(h.top, g));
-  h.first = _mm_blendv_epi8(_mm_blendv_epi8(r, b, is_g), g, is_r);
-  h.second = _mm_blendv_epi8(_mm_blendv_epi8(g, r, is_g), b, is_r);
-  const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(h.first, h.second), h.first), _mm_set1_epi8(3));
-  h.sector = _mm_blendv_epi8(_mm_blendv_epi8(_mm_set1_epi8(2), _mm_set1_epi8(1), is_g), below, is_r);
+OVIX_AVX2_KERNEL inline HueBytes32 hue_bytes(__m256i r, __m256i g, __m256i b) {
+  HueBytes32 h;
+  h.top = _mm256_max_epu8(r, _mm256_max_epu8(g, b));
+  const __m256i is_r = _mm256_cmpeq_epi8(h.top, r);
+  const __m256i is_g = _mm256_andnot_si256(is_r, _mm256_cmpeq_epi8(h.top, g));
+  h.first = _mm256_blendv_epi8(_mm256_blendv_epi8(r, b, is_g), g, is_r);
+  h.second = _mm256_blendv_epi8(_mm256_blendv_epi8(g, r, is_g), b, is_r);
+  const __m256i below =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(h.first, h.second), h.first), _mm256_set1_epi8(3));
+  h.sector = _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_set1_epi8(2), _mm256_set1_epi8(1), is_g), below, is_r);
   return h;
 }
 
-// Byte lanes 0..7 (HALF 0) or 8..15 (HALF 1) as decoded values.
-template <int HALF>
-OVIX_AVX2_KERNEL inline __m256 decoded(__m128i bytes, const HueLanes& k) {
-  return _mm256_mul_ps(HALF == 0 ? low_floats(bytes) : high_floats(bytes), k.in_scale);
+// Quarter Q of each 128-bit lane (colours 4 Q .. 4 Q + 3 of each block of 16) as decoded values.
+template <int Q>
+OVIX_AVX2_KERNEL inline __m256 decoded(__m256i bytes, const HueLanes& k) {
+  return _mm256_mul_ps(_mm256_cvtepi32_ps(spread_quarter<Q>(bytes)), k.in_scale);
 }
 
-// The rounded hue (an integer lane, up to a full turn) of 8 of the colours and, for HLS, the lightness and
-// saturation before rounding, for HSV the saturation before rounding (the value is the largest
-// byte: the engine's round trip through 0..1 gives every byte back).
-template <bool HLS, int HALF>
-OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m256 out[2]) {
-  const __m256 zero = _mm256_setzero_ps();
-  const __m256 vmax = decoded<HALF>(c.top, k), vmin = decoded<HALF>(c.bottom, k);
+// The rounded hue (an integer lane, up to a full turn) of quarter Q of the colours and, for HLS,
+// the lightness and saturation before rounding, for HSV the saturation before rounding (the value
+// is the largest byte: the engine's round trip through 0..1 gives every byte back).
+template <bool HLS, int Q>
+OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes32& c, const HueLanes& k, __m256 out[2]) {
+  const __m256 vmax = decoded<Q>(c.top, k), first = decoded<Q>(c.first, k), second = decoded<Q>(c.second, k);
+  const __m256 vmin = _mm256_min_ps(first, second);
   const __m256 diff = _mm256_sub_ps(vmax, vmin);
-  const __m256 chromatic = _mm256_cmp_ps(diff, zero, _CMP_GT_OQ);
-  // Grey lanes divide by 0 and give NaN or infinity where the engine divides by 1; both end
-  // masked to the engine's 0.
+  // Grey lanes (diff 0) divide by 0 where the engine divides by 1 and masks the result to 0: the
+  // hue here is 0 * infinity, NaN, which converts to the integer indefinite value, a negative
+  // number, and the packing of the stores saturates it to the engine's 0.
   const __m256 step = _mm256_div_ps(k.hr, _mm256_mul_ps(_mm256_set1_ps(6.f), diff));
-  const __m256i sector = _mm256_cvtepu8_epi32(HALF == 0 ? c.sector : _mm_unpackhi_epi64(c.sector, c.sector));
-  const __m256 offset = _mm256_permutevar_ps(k.offsets, sector);
-  __m256 h = _mm256_mul_ps(_mm256_sub_ps(decoded<HALF>(c.first, k), decoded<HALF>(c.second, k)), step);
-  h = _mm256_and_ps(_mm256_add_ps(h, offset), chromatic);
+  const __m256 offset = _mm256_permutevar_ps(k.offsets, spread_quarter<Q>(c.sector));
+  __m256 h = _mm256_mul_ps(_mm256_sub_ps(first, second), step);
+  h = _mm256_add_ps(h, offset);
   // rounded to nearest, ties to even, as the engine's 1.5 * 2^23 addition (a full turn is made 0
   // by the caller)
   const __m256i hue = _mm256_cvtps_epi32(h);
@@ -84,13 +86,13 @@ OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes& c, const HueLanes& k, __m
     const __m256 sum = _mm256_add_ps(vmax, vmin), l = _mm256_mul_ps(sum, _mm256_set1_ps(0.5f));
     const __m256 den = _mm256_blendv_ps(_mm256_sub_ps(_mm256_set1_ps(2.f), sum), sum,
                                         _mm256_cmp_ps(l, _mm256_set1_ps(0.5f), _CMP_LT_OQ));
-    const __m256 s =
-        _mm256_div_ps(diff, _mm256_blendv_ps(_mm256_set1_ps(1.f), den, _mm256_cmp_ps(den, zero, _CMP_GT_OQ)));
+    // den is 0 only for black and white (diff 0): 0 / 0 is NaN, which the rounding store makes
+    // the engine's 0
     out[0] = _mm256_mul_ps(l, k.out_scale);
-    out[1] = _mm256_mul_ps(_mm256_and_ps(s, chromatic), k.out_scale);
+    out[1] = _mm256_mul_ps(_mm256_div_ps(diff, den), k.out_scale);
   } else {
-    // black divides 0 by 0: masked to the engine's 0 / 1
-    out[0] = _mm256_mul_ps(_mm256_and_ps(_mm256_div_ps(diff, vmax), chromatic), k.out_scale);
+    // black divides 0 by 0: NaN, and the store's conversion and packing give the engine's 0 / 1
+    out[0] = _mm256_mul_ps(_mm256_div_ps(diff, vmax), k.out_scale);
   }
   return hue;
 }
@@ -125,50 +127,73 @@ OVIX_AVX2_KERNEL inline void from_hue(__m256 h, __m256 c1, __m256 c2, const HueL
   rgb[2] = _mm256_mul_ps(hue_channel(1.f, h6, top, span), k.out_scale);
 }
 
-// 16 pixels from s to d (which may be s).
-template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
-OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void convert16(const uint8_t* s, uint8_t* d, const HueLanes& k) {
+// 16 colours from s to d (which may be s).
+template <bool HLS, int SCN, int DCN, int BLUE>
+OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void to_colours16(const uint8_t* s, uint8_t* d,
+                                                                         const HueLanes& k) {
   __m128i in[3], out[3];
   split_pixels(s, SCN, in);
   constexpr int bi = BLUE, ri = 2 - BLUE;
   __m256i stored[3][2];
-  HueBytes colours;
-  if (!INVERSE) colours = hue_bytes(in[ri], in[1], in[bi]);
   for (int half = 0; half < 2; ++half) {
-    __m256 res[3];
-    if (INVERSE) {
-      __m256 f[3];
-      for (int c = 0; c < 3; ++c) f[c] = half == 0 ? low_floats(in[c]) : high_floats(in[c]);
-      // the hue is stored as is; the other two are 0..1 values
-      from_hue<HLS>(f[0], _mm256_mul_ps(f[1], k.in_scale), _mm256_mul_ps(f[2], k.in_scale), k, res);
-      stored[ri][half] = round_store_u8(res[0]);
-      stored[1][half] = round_store_u8(res[1]);
-      stored[bi][half] = round_store_u8(res[2]);
-    } else {
-      stored[0][half] = half == 0 ? to_hue<HLS, 0>(colours, k, res) : to_hue<HLS, 1>(colours, k, res);
-      if (HLS) {
-        stored[1][half] = round_store_u8(res[0]);
-        stored[2][half] = round_store_u8(res[1]);
-      } else {  // 0 <= s <= 1 and out_scale <= 255: no clamping
-        stored[1][half] = _mm256_cvttps_epi32(_mm256_add_ps(res[0], _mm256_set1_ps(0.5f)));
-      }
-    }
+    __m256 res[3], f[3];
+    for (int c = 0; c < 3; ++c) f[c] = half == 0 ? low_floats(in[c]) : high_floats(in[c]);
+    // the hue is stored as is; the other two are 0..1 values
+    from_hue<HLS>(f[0], _mm256_mul_ps(f[1], k.in_scale), _mm256_mul_ps(f[2], k.in_scale), k, res);
+    stored[ri][half] = round_store_u8(res[0]);
+    stored[1][half] = round_store_u8(res[1]);
+    stored[bi][half] = round_store_u8(res[2]);
   }
-  if (INVERSE) {
-    for (int c = 0; c < 3; ++c) out[c] = narrow_u8(stored[c][0], stored[c][1]);
-  } else {
-    // the hue and the next channel in one pass; a hue of a full turn is 0
-    const __m256i hue = _mm256_packus_epi32(stored[0][0], stored[0][1]);
-    const __m256i next = _mm256_packus_epi32(stored[1][0], stored[1][1]);
-    const __m256i full = _mm256_cmpeq_epi16(hue, _mm256_set1_epi16(static_cast<int16_t>(k.turn)));
-    const __m256i bytes = _mm256_packus_epi16(_mm256_andnot_si256(full, hue), next);
-    // dwords: hue 0-3, 8-11, next 0-3, 8-11, hue 4-7, 12-15, next 4-7, 12-15
-    const __m256i planes = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-    out[0] = _mm256_castsi256_si128(planes);
-    out[1] = _mm256_extracti128_si256(planes, 1);
-    out[2] = HLS ? narrow_u8(stored[2][0], stored[2][1]) : colours.top;
-  }
+  for (int c = 0; c < 3; ++c) out[c] = narrow_u8(stored[c][0], stored[c][1]);
   join_pixels(out, DCN, d);
+}
+
+// The hue and the two other stored channels (HSV: the saturation only) of quarter Q of the
+// colours, as dword lanes.
+template <bool HLS, int Q>
+OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void hue_quarter(const HueBytes32& colours, const HueLanes& k,
+                                                                        __m256i* hue, __m256i* c1, __m256i* c2) {
+  __m256 res[2];
+  hue[Q] = to_hue<HLS, Q>(colours, k, res);
+  if (HLS) {
+    c1[Q] = round_store_u8(res[0]), c2[Q] = round_store_u8(res[1]);
+  } else {  // 0 <= s <= 1 and out_scale <= 255: no clamping (NaN packs to 0)
+    c1[Q] = _mm256_cvttps_epi32(_mm256_add_ps(res[0], _mm256_set1_ps(0.5f)));
+  }
+}
+
+// 32 colours from s to d (which may be s): two blocks of 16 side by side in the byte work.
+template <bool HLS, int SCN, int BLUE>
+OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void from_colours32(const uint8_t* s, uint8_t* d,
+                                                                           const HueLanes& k) {
+  __m256i in[3], out[3];
+  split_pixels32(s, SCN, in);
+  constexpr int bi = BLUE, ri = 2 - BLUE;
+  const HueBytes32 colours = hue_bytes(in[ri], in[1], in[bi]);
+  __m256i hue[4], c1[4], c2[4];
+  hue_quarter<HLS, 0>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 1>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 2>(colours, k, hue, c1, c2);
+  hue_quarter<HLS, 3>(colours, k, hue, c1, c2);
+  // a hue of a full turn is 0
+  const __m256i turn = _mm256_set1_epi16(static_cast<int16_t>(k.turn));
+  const __m256i words01 = _mm256_packus_epi32(hue[0], hue[1]), words23 = _mm256_packus_epi32(hue[2], hue[3]);
+  out[0] = _mm256_packus_epi16(_mm256_andnot_si256(_mm256_cmpeq_epi16(words01, turn), words01),
+                               _mm256_andnot_si256(_mm256_cmpeq_epi16(words23, turn), words23));
+  out[1] = gather_quarters(c1[0], c1[1], c1[2], c1[3]);
+  out[2] = HLS ? gather_quarters(c2[0], c2[1], c2[2], c2[3]) : colours.top;
+  join_pixels32_3(out, d);
+}
+
+// One step of a row: 16 pixels to colours, 32 from colours.
+template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
+OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void convert_step(const uint8_t* s, uint8_t* d,
+                                                                         const HueLanes& k) {
+  if constexpr (INVERSE) {
+    to_colours16<HLS, SCN, DCN, BLUE>(s, d, k);
+  } else {
+    from_colours32<HLS, SCN, BLUE>(s, d, k);
+  }
 }
 
 template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
@@ -181,15 +206,14 @@ OVIX_AVX2_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const
       _mm256_set1_ps(p.in_scale),
       _mm256_set1_ps(p.out_scale),
       static_cast<int>(hr)};
+  constexpr int kStep = INVERSE ? 16 : 32;
   int x = 0;
-  for (; x + 16 <= width; x += 16) {
-    convert16<HLS, INVERSE, SCN, DCN, BLUE>(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * DCN, k);
-  }
-  if (x < width) {  // the last pixels through a block of 16
-    uint8_t in[64] = {}, out[64];
+  for (; x + kStep <= width; x += kStep) convert_step<HLS, INVERSE, SCN, DCN, BLUE>(s + static_cast<size_t>(x) * SCN, d + static_cast<size_t>(x) * DCN, k);
+  if (x < width) {  // the last pixels through a padded step
+    uint8_t in[kStep * 4] = {}, out[kStep * 4];
     const int n = width - x;
     std::memcpy(in, s + static_cast<size_t>(x) * SCN, static_cast<size_t>(n) * SCN);
-    convert16<HLS, INVERSE, SCN, DCN, BLUE>(in, out, k);
+    convert_step<HLS, INVERSE, SCN, DCN, BLUE>(in, out, k);
     std::memcpy(d + static_cast<size_t>(x) * DCN, out, static_cast<size_t>(n) * DCN);
   }
 }

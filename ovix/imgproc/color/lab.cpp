@@ -238,10 +238,11 @@ void convert_lab(const Mat& src, Mat& dst, const Conversion& c, bool vector_rows
       row.curve = lab_curve().samples(), row.steps = lab_curve().steps(), row.outside = lab_f_outside;
       for (int k = 0; k < 3; ++k) row.out_scale[k] = out_scale[k], row.out_offset[k] = out_offset[k];
     }
+    const auto vector_row = avx512_vbmi_kernels_available() ? lab_row_avx512 : lab_row_avx2;
     auto band = [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
         if (vector) {
-          lab_row_avx2(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, row);
+          vector_row(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, row);
         } else {
           bgr_u8_to_lab(row_of<uint8_t>(src, y), row_of<uint8_t>(dst, y), src.cols, c.scn, c.blue, linear, out_scale,
                         out_offset);

@@ -31,7 +31,9 @@ constexpr int kBlock = 64;
 struct Block {
   alignas(32) float lin[3][kBlock];       // linear r, g, b
   alignas(32) int32_t index[3 * kBlock];  // of the curve's samples at X, Y, Z
-  alignas(32) float pair[3 * kBlock][2];  // the samples at and after each index
+  // the samples at and after each index, in pairs: one flat array, as the vector loads read
+  // 8 pairs at once
+  alignas(32) float pair[2 * 3 * kBlock];
 };
 
 // The table reads: plain loops for the baseline target (no gathers), kept out of line.
@@ -44,7 +46,7 @@ __attribute__((noinline)) void read_linear(const uint8_t* s, int scn, int blue, 
 }
 
 __attribute__((noinline)) void read_pairs(const float* curve, Block& b) {
-  for (int i = 0; i < 3 * kBlock; ++i) std::memcpy(b.pair[i], curve + b.index[i], 2 * sizeof(float));
+  for (int i = 0; i < 3 * kBlock; ++i) std::memcpy(b.pair + 2 * i, curve + b.index[i], 2 * sizeof(float));
 }
 
 OVIX_AVX2_KERNEL void lab_block(const uint8_t* s, uint8_t* d, const LabRow& p, Block& b) {
@@ -75,7 +77,7 @@ OVIX_AVX2_KERNEL void lab_block(const uint8_t* s, uint8_t* d, const LabRow& p, B
       __m256 f[3];
       for (int c = 0; c < 3; ++c) {
         // the pairs of 8 lanes: samples at even places, the next ones at odd places
-        const float* q = b.pair[c * kBlock + at];
+        const float* q = b.pair + 2 * (c * kBlock + at);
         const __m256 p0 = _mm256_load_ps(q), p1 = _mm256_load_ps(q + 8);
         const __m256 lo = _mm256_castpd_ps(_mm256_permute4x64_pd(
             _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));

@@ -11,6 +11,7 @@
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
+#include "imgproc/color/detail/hue_rows.h"
 #include "ovix/imgproc.h"
 
 using ovix::Mat;
@@ -86,7 +87,8 @@ std::string compare_with_engine(const Mat& src, Conversion c) {
 
 struct Case {
   ovix::ColorConversionCodes code;
-  int dcn;  // 0: the code's own
+  int dcn;      // 0: the code's own
+  int scn = 0;  // 0: the code's own
 };
 
 const Case kHueCases[] = {
@@ -94,11 +96,15 @@ const Case kHueCases[] = {
     {ovix::kColorBGR2HLS, 0}, {ovix::kColorRGB2HLS, 0}, {ovix::kColorBGR2HLSFull, 0}, {ovix::kColorRGB2HLSFull, 0},
     {ovix::kColorHSV2BGR, 0}, {ovix::kColorHSV2RGB, 4}, {ovix::kColorHSV2BGRFull, 0}, {ovix::kColorHSV2RGBFull, 0},
     {ovix::kColorHLS2BGR, 0}, {ovix::kColorHLS2RGB, 0}, {ovix::kColorHLS2BGRFull, 4}, {ovix::kColorHLS2RGBFull, 0},
+    // four-channel colours: the alpha byte is skipped
+    {ovix::kColorBGR2HSV, 0, 4}, {ovix::kColorRGB2HSVFull, 0, 4}, {ovix::kColorBGR2HLSFull, 0, 4},
+    {ovix::kColorRGB2HLS, 0, 4},
 };
 
 Conversion conversion(const Case& k) {
   Conversion c = conversion_of(k.code);
   if (k.dcn != 0) c.dcn = k.dcn;
+  if (k.scn != 0) c.scn = k.scn;
   return c;
 }
 
@@ -116,9 +122,53 @@ const Case kLabCases[] = {
 
 // Every colour (and every byte triple read as hue, saturation and value) gives the engine's bytes.
 TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryTriple) {
-  const Mat all = every_triple(3);
+  const Mat all = every_triple(3), all4 = every_triple(4);
   for (const Case& k : kHueCases) {
-    EXPECT_EQ(compare_with_engine(all, conversion(k)), "") << "code " << k.code << " dcn " << k.dcn;
+    const Conversion c = conversion(k);
+    EXPECT_EQ(compare_with_engine(c.scn == 4 ? all4 : all, c), "")
+        << "code " << k.code << " scn " << c.scn << " dcn " << c.dcn;
+  }
+}
+
+// Every row kernel this CPU can run, not only the one the conversion picks: each triple, each
+// layout and widths around its steps of 16, 32 and 64 pixels.
+TEST_F(VectorRows, EveryHueRowKernelOfThisCpuMatchesTheEngine) {
+  struct Kernel {
+    const char* name;
+    bool available;
+    void (*row)(const uint8_t*, uint8_t*, int, const ovix::detail::color::HueRow&);
+  };
+  const Kernel kernels[] = {
+      {"avx2", ovix::detail::avx2_kernels_available(), ovix::detail::color::hue_row_avx2},
+      {"avx512", ovix::detail::avx512_vbmi_kernels_available(), ovix::detail::color::hue_row_avx512}};
+  const Mat all = every_triple(3), all4 = every_triple(4);
+  const Mat canvas3 = random_image(3, 140, OV_8UC3, 5), canvas4 = random_image(3, 140, OV_8UC4, 6);
+  const float in_scale = ovix::detail::color::colour_map(OV_8U).scale[0];
+  for (const Case& k : kHueCases) {
+    const Conversion c = conversion(k);
+    ovix::detail::color::HueRow row;
+    row.hls = c.family == Family::kHLS, row.inverse = c.inverse;
+    row.scn = c.scn, row.dcn = c.dcn, row.blue = c.blue;
+    row.hue_range = c.variant == 1 ? 256.f : 180.f;
+    row.in_scale = in_scale, row.out_scale = 1.f / in_scale;
+    for (const Kernel& kernel : kernels) {
+      if (!kernel.available) continue;
+      auto run = [&](const Mat& src) {
+        Mat engine, out(src.rows, src.cols, OV_MAKETYPE(OV_8U, c.dcn));
+        convert(src, engine, c, false);
+        for (int y = 0; y < src.rows; ++y) {
+          kernel.row(ovix::detail::color::row_of<uint8_t>(src, y), ovix::detail::color::row_of<uint8_t>(out, y),
+                     src.cols, row);
+        }
+        return first_difference(out, engine, src);
+      };
+      EXPECT_EQ(run(c.scn == 4 ? all4 : all), "")
+          << kernel.name << ", code " << k.code << " scn " << c.scn << " dcn " << c.dcn;
+      for (int width : {1, 31, 32, 33, 63, 64, 65, 95, 127, 130}) {
+        const Mat view = (c.scn == 4 ? canvas4 : canvas3)(ovix::Rect(7, 0, width, 3));
+        EXPECT_EQ(run(view), "") << kernel.name << ", code " << k.code << " scn " << c.scn << " width " << width;
+      }
+    }
   }
 }
 
@@ -151,10 +201,11 @@ TEST_F(VectorRows, LabMatchesTheEngineForEveryWidthAndLayout) {
 
 // Widths below, at and around the 16 pixels of a vector step, views with a row step, in place.
 TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryWidthAndLayout) {
-  const Mat canvas = random_image(9, 80, OV_8UC3, 7);
+  const Mat canvas3 = random_image(9, 80, OV_8UC3, 7), canvas4 = random_image(9, 80, OV_8UC4, 8);
   for (const Case& k : kHueCases) {
     const Conversion c = conversion(k);
-    for (int width : {1, 2, 5, 15, 16, 17, 31, 32, 33, 47, 70}) {
+    const Mat& canvas = c.scn == 4 ? canvas4 : canvas3;
+    for (int width : {1, 2, 5, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 70}) {
       const Mat view = canvas(ovix::Rect(3, 1, width, 7));
       EXPECT_EQ(compare_with_engine(view, c), "") << "code " << k.code << " width " << width;
     }

@@ -22,6 +22,7 @@ struct ShuffleTables {
   alignas(16) int8_t join3[3][3][16];   // [output vector][channel][byte]
   alignas(16) int8_t split4[4][4][16];
   alignas(16) int8_t join4[4][4][16];
+  alignas(16) int8_t spread[4][16];  // [quarter][byte]: bytes 4 q .. 4 q + 3 to dword lanes
 };
 
 constexpr ShuffleTables make_shuffle_tables() {
@@ -44,6 +45,9 @@ constexpr ShuffleTables make_shuffle_tables() {
         t.join4[v][k][j] = static_cast<int8_t>(out % 4 == k ? out / 4 : -128);
       }
     }
+  }
+  for (int q = 0; q < 4; ++q) {
+    for (int j = 0; j < 16; ++j) t.spread[q][j] = static_cast<int8_t>(j % 4 == 0 ? 4 * q + j / 4 : -128);
   }
   return t;
 }
@@ -92,6 +96,57 @@ OVIX_AVX2_KERNEL inline void join_pixels(const __m128i plane[3], int cn, uint8_t
                                            _mm_or_si128(_mm_shuffle_epi8(plane[2], mask_of(m[2])), alpha)));
     }
   }
+}
+
+// Two blocks of 16 pixels at once: the block at p in the low 128-bit lane of each plane, the
+// next block (16 cn bytes further) in the high lane, so every byte shuffle serves 32 pixels.
+OVIX_AVX2_KERNEL inline __m256i both_lanes(const int8_t* m) { return _mm256_broadcastsi128_si256(mask_of(m)); }
+
+OVIX_AVX2_KERNEL inline void split_pixels32(const uint8_t* p, int cn, __m256i plane[3]) {
+  const __m128i* lo = reinterpret_cast<const __m128i*>(p);
+  const __m128i* hi = reinterpret_cast<const __m128i*>(p + 16 * cn);
+  __m256i v[4];
+  for (int i = 0; i < cn; ++i) {
+    v[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(lo + i)), _mm_loadu_si128(hi + i), 1);
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (cn == 3) {
+      const auto& m = kShuffles.split3[k];
+      plane[k] = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(v[0], both_lanes(m[0])), _mm256_shuffle_epi8(v[1], both_lanes(m[1]))),
+          _mm256_shuffle_epi8(v[2], both_lanes(m[2])));
+    } else {
+      const auto& m = kShuffles.split4[k];
+      plane[k] = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(v[0], both_lanes(m[0])), _mm256_shuffle_epi8(v[1], both_lanes(m[1]))),
+          _mm256_or_si256(_mm256_shuffle_epi8(v[2], both_lanes(m[2])), _mm256_shuffle_epi8(v[3], both_lanes(m[3]))));
+    }
+  }
+}
+
+// 32 pixels of 3 bytes at p from three planes laid out as split_pixels32 gives them.
+OVIX_AVX2_KERNEL inline void join_pixels32_3(const __m256i plane[3], uint8_t* p) {
+  __m128i* lo = reinterpret_cast<__m128i*>(p);
+  __m128i* hi = reinterpret_cast<__m128i*>(p + 48);
+  for (int o = 0; o < 3; ++o) {
+    const auto& m = kShuffles.join3[o];
+    const __m256i v = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(plane[0], both_lanes(m[0])), _mm256_shuffle_epi8(plane[1], both_lanes(m[1]))),
+        _mm256_shuffle_epi8(plane[2], both_lanes(m[2])));
+    _mm_storeu_si128(lo + o, _mm256_castsi256_si128(v));
+    _mm_storeu_si128(hi + o, _mm256_extracti128_si256(v, 1));
+  }
+}
+
+// Bytes 4 q .. 4 q + 3 of each 128-bit lane of a plane as the dword lanes of that lane.
+template <int Q>
+OVIX_AVX2_KERNEL inline __m256i spread_quarter(__m256i plane) {
+  return _mm256_shuffle_epi8(plane, both_lanes(kShuffles.spread[Q]));
+}
+
+// The inverse for four vectors of dwords in 0..255, quarters 0 to 3: one plane.
+OVIX_AVX2_KERNEL inline __m256i gather_quarters(__m256i q0, __m256i q1, __m256i q2, __m256i q3) {
+  return _mm256_packus_epi16(_mm256_packus_epi32(q0, q1), _mm256_packus_epi32(q2, q3));
 }
 
 // Bytes 0..7 and 8..15 of a plane as floats.

@@ -1,7 +1,7 @@
 #pragma once
-// The hand-written AVX2 rows of the 8-bit HSV and HLS conversions (hsv_simd.cpp).  They give the
-// float engine's bytes exactly: the same float operations in the same order (no fused
-// multiply-adds), the same selects and the same rounding store.
+// The hand-written vector rows of the 8-bit HSV and HLS conversions (hsv_simd.cpp,
+// hsv_avx512.cpp).  They give the float engine's bytes exactly: the same float operations in the
+// same order (no fused multiply-adds), the same selects and the same rounding store.
 
 #include <cstdint>
 
@@ -22,6 +22,10 @@ struct HueRow {
 
 // Converts one row of width pixels.  Call only when avx2_kernels_available().
 void hue_row_avx2(const uint8_t* src, uint8_t* dst, int width, const HueRow& p);
+
+// The same with AVX-512, 64 pixels per step (hsv_avx512.cpp).  Call only when
+// avx512_vbmi_kernels_available().
+void hue_row_avx512(const uint8_t* src, uint8_t* dst, int width, const HueRow& p);
 
 }  // namespace color
 }  // namespace detail

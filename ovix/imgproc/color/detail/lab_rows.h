@@ -1,5 +1,5 @@
 #pragma once
-// The hand-written AVX2 rows of the 8-bit conversion to L*a*b* (lab_simd.cpp).  They give the
+// The hand-written vector rows of the 8-bit conversion to L*a*b* (lab_simd.cpp, lab_avx512.cpp).  They give the
 // float engine's bytes exactly: the same tables, the same float operations in the same order (no
 // fused multiply-adds) and the same rounding store.
 
@@ -24,6 +24,10 @@ struct LabRow {
 // Converts one row of width pixels into 3-channel L*a*b* bytes.  Call only when
 // avx2_kernels_available().
 void lab_row_avx2(const uint8_t* src, uint8_t* dst, int width, const LabRow& p);
+
+// The same with AVX-512, 64 pixels per block (lab_avx512.cpp).  Call only when
+// avx512_vbmi_kernels_available().
+void lab_row_avx512(const uint8_t* src, uint8_t* dst, int width, const LabRow& p);
 
 }  // namespace color
 }  // namespace detail
