@@ -69,5 +69,19 @@ inline bool avx512_kernels_available() {
 #endif
 }
 
+// Whether the hand-written AVX-512 kernels that also use the byte permutes of AVX-512 VBMI
+// (functions marked __attribute__((target("arch=x86-64-v4,avx512vbmi")))) may run.
+inline bool avx512_vbmi_kernels_available() {
+#if defined(__x86_64__)
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return avx512_kernels_available() && __builtin_cpu_supports("avx512vbmi") != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
 }  // namespace detail
 }  // namespace ovix

@@ -385,6 +385,254 @@ OVIX_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, const int
   return i;
 }
 
+// ---- AVX-512 VBMI forms: byte permutes in place of the gathers
+//
+// The taps of a block of pixels whose positions lie close together (along an affine row, or
+// listed nearby) fill a small window of the source: a few rows of at most kWindowBytes bytes.
+// Each window row is loaded once (masked loads read exactly the window's bytes), a byte permute
+// picks the taps it holds for every pixel of the block, and the pixels whose upper (or lower)
+// tap row it is keep them.  The blend is the AVX2 forms' arithmetic in 512-bit lanes.  Blocks
+// whose windows are wider or taller go to the gathers.
+
+#define OVIX_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+
+// GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
+// permutes for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+constexpr int kWindowBytes = 64;  // one or two 32-byte loads per window row
+constexpr int kWindowRows = 32;   // beyond this many rows the gathers cost less
+
+// The mask of the first `bytes` bytes of a 32-byte load (all of them beyond 32, none below 1).
+OVIX_VBMI inline __mmask32 first_bytes(int bytes) {
+  return bytes >= 32 ? ~__mmask32(0) : (bytes <= 0 ? __mmask32(0) : (__mmask32(1) << bytes) - 1);
+}
+
+// The bytes of a window row picked by idx (byte k of the row for index k) in the lanes of `keep`,
+// zeros elsewhere; Wide: the window spans two loads.
+template <bool Wide>
+OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 hi, __m256i idx, __mmask32 keep) {
+  const __m256i a = _mm256_maskz_loadu_epi8(lo, row);
+  if constexpr (Wide) {
+    return _mm256_maskz_permutex2var_epi8(keep, a, idx, _mm256_maskz_loadu_epi8(hi, row + 32));
+  } else {
+    return _mm256_maskz_permutexvar_epi8(keep, idx, a);
+  }
+}
+
+// Sixteen one-channel pixels at first taps (ix, iy) and fractions (u, v) whose taps lie in the
+// window of columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows]: the results
+// as bytes.
+template <bool Wide>
+OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* base, size_t step, __m512i ix, __m512i iy, __m512i u,
+                                            __m512i v, int x0, int y0, int rows, int span) {
+  const __m256i rx = _mm512_cvtepi32_epi16(_mm512_sub_epi32(ix, _mm512_set1_epi32(x0)));
+  // each pixel's window row in both bytes of its 16-bit lane (the lane's byte mask)
+  const __m256i ry16 = _mm512_cvtepi32_epi16(_mm512_sub_epi32(iy, _mm512_set1_epi32(y0)));
+  const __m256i ry = _mm256_or_si256(ry16, _mm256_slli_epi16(ry16, 8));
+  // each pixel's pair of taps: bytes rx and rx + 1 of a window row, in one 16-bit lane
+  const __m256i idx = _mm256_add_epi16(_mm256_or_si256(rx, _mm256_slli_epi16(rx, 8)), _mm256_set1_epi16(0x100));
+  const __mmask32 lo = first_bytes(span), hi = first_bytes(span - 32);
+  const uint8_t* row = base + static_cast<size_t>(y0) * step + x0;
+  // Each pixel's taps come from one window row: the rows' picks (zero elsewhere) are ORed, which
+  // keeps the permutes off the loop's dependency chain.
+  __m256i top = _mm256_setzero_si256(), bottom = top;
+  __m256i k = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi8(1);
+  __mmask32 above = 0;  // the bytes of the pixels whose upper row is the previous window row
+  for (int r = 0; r <= rows; ++r, row += step) {
+    const __mmask32 here = _mm256_cmpeq_epi8_mask(ry, k);
+    const __m256i a = _mm256_maskz_loadu_epi8(lo, row);
+    const __m256i b = Wide ? _mm256_maskz_loadu_epi8(hi, row + 32) : a;
+    top = _mm256_or_si256(top, _mm256_maskz_permutex2var_epi8(here, a, idx, b));
+    bottom = _mm256_or_si256(bottom, _mm256_maskz_permutex2var_epi8(above, a, idx, b));
+    above = here;
+    k = _mm256_add_epi8(k, one);
+  }
+  const __m512i w = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kCoordOne), u), _mm512_slli_epi32(u, 16));
+  const __m512i t = _mm512_madd_epi16(_mm512_cvtepu8_epi16(top), w);
+  const __m512i b = _mm512_madd_epi16(_mm512_cvtepu8_epi16(bottom), w);
+  const __m512i s = _mm512_add_epi32(_mm512_slli_epi32(t, kCoordBits), _mm512_mullo_epi32(_mm512_sub_epi32(b, t), v));
+  constexpr int shift = 2 * kCoordBits;
+  const __m512i odd = _mm512_and_si512(_mm512_srli_epi32(s, shift), _mm512_set1_epi32(1));
+  const __m512i r =
+      _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(s, _mm512_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
+  return _mm512_cvtepi32_epi8(r);
+}
+
+// Sixteen one-channel pixels whose first taps span columns [x0, x1] and rows [y0, y1]: through
+// a window where it is small enough, else through the gathers.
+OVIX_VBMI inline __m128i linear1_x16(const uint8_t* base, size_t step, __m512i ix, __m512i iy, __m512i u, __m512i v,
+                                     int x0, int x1, int y0, int y1) {
+  const int span = x1 + 2 - x0, rows = y1 - y0 + 1;
+  if (rows <= kWindowRows) {
+    if (span <= 32) return linear1_x16_window<false>(base, step, ix, iy, u, v, x0, y0, rows, span);
+    if (span <= kWindowBytes) return linear1_x16_window<true>(base, step, ix, iy, u, v, x0, y0, rows, span);
+  }
+  const int istep = static_cast<int>(step);
+  const __m256i a = linear1_x8(base, istep, _mm512_castsi512_si256(ix), _mm512_castsi512_si256(iy),
+                               _mm512_castsi512_si256(u), _mm512_castsi512_si256(v));
+  const __m256i b = linear1_x8(base, istep, _mm512_extracti64x4_epi64(ix, 1), _mm512_extracti64x4_epi64(iy, 1),
+                               _mm512_extracti64x4_epi64(u, 1), _mm512_extracti64x4_epi64(v, 1));
+  return _mm512_cvtepi32_epi8(_mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+}
+
+// Thirty-two one-channel elements at taps (ixa, iya) then (ixb, iyb), within the window of
+// columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows).
+template <bool Wide>
+OVIX_VBMI inline __m256i nearest1_x32_window(const uint8_t* base, size_t step, __m512i ixa, __m512i iya, __m512i ixb,
+                                             __m512i iyb, int x0, int y0, int rows, int span) {
+  const __m512i bx = _mm512_set1_epi32(x0), by = _mm512_set1_epi32(y0);
+  const __m256i rx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(_mm512_sub_epi32(ixa, bx))),
+                                             _mm512_cvtepi32_epi8(_mm512_sub_epi32(ixb, bx)), 1);
+  const __m256i ry = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(_mm512_sub_epi32(iya, by))),
+                                             _mm512_cvtepi32_epi8(_mm512_sub_epi32(iyb, by)), 1);
+  const __mmask32 lo = first_bytes(span), hi = first_bytes(span - 32);
+  const uint8_t* row = base + static_cast<size_t>(y0) * step + x0;
+  // each element from one window row: the rows' picks (zero elsewhere) ORed
+  __m256i got = _mm256_setzero_si256(), k = got;
+  const __m256i one = _mm256_set1_epi8(1);
+  for (int r = 0; r < rows; ++r, row += step) {
+    got = _mm256_or_si256(got, pick_bytes<Wide>(row, lo, hi, rx, _mm256_cmpeq_epi8_mask(ry, k)));
+    k = _mm256_add_epi8(k, one);
+  }
+  return got;
+}
+
+// Thirty-two one-channel elements whose taps span columns [x0, x1] and rows [y0, y1]; false
+// (nothing written) when they take the gathers and these cannot read them safely.
+OVIX_VBMI inline bool nearest1_x32(const uint8_t* base, size_t step, __m512i ixa, __m512i iya, __m512i ixb,
+                                   __m512i iyb, int x0, int x1, int y0, int y1, uint8_t* out) {
+  const int span = x1 + 1 - x0, rows = y1 - y0 + 1;
+  if (rows <= kWindowRows && span <= kWindowBytes) {
+    const __m256i got = span <= 32 ? nearest1_x32_window<false>(base, step, ixa, iya, ixb, iyb, x0, y0, rows, span)
+                                   : nearest1_x32_window<true>(base, step, ixa, iya, ixb, iyb, x0, y0, rows, span);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), got);
+    return true;
+  }
+  const int istep = static_cast<int>(step);
+  const __m256i ix[4] = {_mm512_castsi512_si256(ixa), _mm512_extracti64x4_epi64(ixa, 1), _mm512_castsi512_si256(ixb),
+                         _mm512_extracti64x4_epi64(ixb, 1)};
+  const __m256i iy[4] = {_mm512_castsi512_si256(iya), _mm512_extracti64x4_epi64(iya, 1), _mm512_castsi512_si256(iyb),
+                         _mm512_extracti64x4_epi64(iyb, 1)};
+  uint8_t bytes[32];
+  for (int q = 0; q < 4; ++q) {
+    if (!nearest_x8<1>(base, istep, ix[q], iy[q], bytes + 8 * q)) return false;
+  }
+  std::memcpy(out, bytes, sizeof bytes);
+  return true;
+}
+
+// Sixteen consecutive stepped positions: the 64-bit sums of pixels 0-7 in a and 8-15 in b.
+struct Lanes16 {
+  __m512i xa, xb, ya, yb, sx, sy;
+  // The 64-bit sums of pixels i0 to i0 + 7 of a coordinate starting at s with step d.
+  OVIX_VBMI static __m512i lanes(int64_t s, int64_t d, int i0) {
+    return _mm512_add_epi64(_mm512_set1_epi64(SteppedPositions::wrapped(s, i0, d)),
+                            _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(d)));
+  }
+  OVIX_VBMI explicit Lanes16(const SteppedPositions& p) {
+    xa = lanes(p.x0, p.dx, 0);
+    xb = lanes(p.x0, p.dx, 8);
+    ya = lanes(p.y0, p.dy, 0);
+    yb = lanes(p.y0, p.dy, 8);
+    sx = _mm512_set1_epi64(SteppedPositions::wrapped(0, 16, p.dx));
+    sy = _mm512_set1_epi64(SteppedPositions::wrapped(0, 16, p.dy));
+  }
+  OVIX_VBMI static __m512i upper(__m512i a, __m512i b) {
+    return _mm512_permutex2var_epi32(
+        a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
+  }
+  // The upper 32 bits of the sixteen x and y sums, then the next sixteen pixels.
+  OVIX_VBMI void take(__m512i& x, __m512i& y) {
+    x = upper(xa, xb);
+    y = upper(ya, yb);
+    xa = _mm512_add_epi64(xa, sx);
+    xb = _mm512_add_epi64(xb, sx);
+    ya = _mm512_add_epi64(ya, sy);
+    yb = _mm512_add_epi64(yb, sy);
+  }
+};
+
+OVIX_VBMI inline int first_lane(__m512i v) { return _mm_cvtsi128_si32(_mm512_castsi512_si128(v)); }
+OVIX_VBMI inline int last_lane(__m512i v) { return _mm_extract_epi32(_mm512_extracti32x4_epi32(v, 3), 3); }
+
+// The least and greatest of the lanes of a and b.
+OVIX_VBMI inline void lane_range(__m512i a, __m512i b, int& lo, int& hi) {
+  lo = _mm512_reduce_min_epi32(_mm512_min_epi32(a, b));
+  hi = _mm512_reduce_max_epi32(_mm512_max_epi32(a, b));
+}
+
+// One-channel blocks of sixteen pixels while they last; returns the pixels done.  Along a
+// stepped row the taps move monotonically: a block's first and last pixels bound its window.
+OVIX_VBMI int linear1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  Lanes16 lanes(p);
+  const __m512i bias = _mm512_set1_epi32(kAffineReachInt << kCoordBits), frac = _mm512_set1_epi32(kCoordOne - 1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i qx, qy;
+    lanes.take(qx, qy);
+    qx = _mm512_sub_epi32(qx, bias);
+    qy = _mm512_sub_epi32(qy, bias);
+    const __m512i ix = _mm512_srai_epi32(qx, kCoordBits), iy = _mm512_srai_epi32(qy, kCoordBits);
+    const int xa = first_lane(ix), xb = last_lane(ix), ya = first_lane(iy), yb = last_lane(iy);
+    const __m128i r = linear1_x16(src.data, src.step, ix, iy, _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac),
+                                  std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+  }
+  return i;
+}
+
+OVIX_VBMI int linear1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy,
+                                  int n, uint8_t* out) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i x = _mm512_loadu_si512(ix + i), y = _mm512_loadu_si512(iy + i);
+    int x0, x1, y0, y1;
+    lane_range(x, x, x0, x1);
+    lane_range(y, y, y0, y1);
+    const __m128i r = linear1_x16(src.data, src.step, x, y, _mm512_loadu_si512(fx + i), _mm512_loadu_si512(fy + i), x0,
+                                  x1, y0, y1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+  }
+  return i;
+}
+
+OVIX_VBMI int nearest1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  Lanes16 lanes(p);
+  const __m512i bias = _mm512_set1_epi32(kAffineReachInt);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m512i q[4];
+    lanes.take(q[0], q[1]);
+    lanes.take(q[2], q[3]);
+    // the upper halves hold the tap in their top 22 bits
+    for (__m512i& t : q) t = _mm512_sub_epi32(_mm512_srli_epi32(t, kAffineBits - 32), bias);
+    const int xa = first_lane(q[0]), xb = last_lane(q[2]), ya = first_lane(q[1]), yb = last_lane(q[3]);
+    if (!nearest1_x32(src.data, src.step, q[0], q[1], q[2], q[3], std::min(xa, xb), std::max(xa, xb),
+                      std::min(ya, yb), std::max(ya, yb), out + i)) {
+      break;
+    }
+  }
+  return i;
+}
+
+OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i xa = _mm512_loadu_si512(ix + i), xb = _mm512_loadu_si512(ix + i + 16);
+    const __m512i ya = _mm512_loadu_si512(iy + i), yb = _mm512_loadu_si512(iy + i + 16);
+    int x0, x1, y0, y1;
+    lane_range(xa, xb, x0, x1);
+    lane_range(ya, yb, y0, y1);
+    if (!nearest1_x32(src.data, src.step, xa, ya, xb, yb, x0, x1, y0, y1, out + i)) break;
+  }
+  return i;
+}
+
+#pragma GCC diagnostic pop
+
 // ---- positions given as doubles, four lanes of doubles at a time
 
 // x and y clamped to [-kFar, kFar], both at -kFar where either is NaN.
@@ -464,17 +712,26 @@ OVIX_AVX2 int nearest_positions_avx2(const double* xs, const double* ys, int n, 
 
 #endif  // __x86_64__
 
-bool linear_vector(const TapSource& src, bool vector) {
+bool linear_vector(const TapSource& src, int kernels) {
 #if defined(__x86_64__)
-  return vector && (src.esz == 1 || src.esz == 3 || src.esz == 4) && avx2_kernels_available();
+  return kernels >= kTapGathers && (src.esz == 1 || src.esz == 3 || src.esz == 4) && avx2_kernels_available();
 #else
   return false;
 #endif
 }
 
-bool nearest_vector(const TapSource& src, bool vector) {
+bool nearest_vector(const TapSource& src, int kernels) {
 #if defined(__x86_64__)
-  return vector && src.esz >= 1 && src.esz <= 4 && avx2_kernels_available();
+  return kernels >= kTapGathers && src.esz >= 1 && src.esz <= 4 && avx2_kernels_available();
+#else
+  return false;
+#endif
+}
+
+// The window kernels: one-channel images, and the gathers of their fallback available.
+bool window_vector(const TapSource& src, int kernels) {
+#if defined(__x86_64__)
+  return kernels >= kTapBest && src.esz == 1 && avx2_kernels_available() && avx512_vbmi_kernels_available();
 #else
   return false;
 #endif
@@ -482,10 +739,14 @@ bool nearest_vector(const TapSource& src, bool vector) {
 
 }  // namespace
 
-void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector) {
+void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (linear_vector(src, vector)) done = linear_stepped_avx2(src, p, n, out);
+  if (window_vector(src, kernels)) {
+    done = linear1_stepped_vbmi(src, p, n, out);
+  } else if (linear_vector(src, kernels)) {
+    done = linear_stepped_avx2(src, p, n, out);
+  }
 #endif
   int ix[kListBlock], iy[kListBlock], fx[kListBlock], fy[kListBlock];
   while (done < n) {
@@ -497,24 +758,33 @@ void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, u
 }
 
 void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
-                      uint8_t* out, bool vector) {
+                      uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (linear_vector(src, vector)) done = linear_listed_avx2(src, ix, iy, fx, fy, n, out);
+  if (window_vector(src, kernels)) {
+    done = linear1_listed_vbmi(src, ix, iy, fx, fy, n, out);
+  }
+  if (linear_vector(src, kernels)) {
+    done += linear_listed_avx2(src, ix + done, iy + done, fx + done, fy + done, n - done,
+                               out + static_cast<size_t>(done) * src.esz);
+  }
 #endif
   linear_u8_portable(src, ix + done, iy + done, fx + done, fy + done, n - done,
                      out + static_cast<size_t>(done) * src.esz);
 }
 
-void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector) {
+void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (nearest_vector(src, vector)) {
+  if (window_vector(src, kernels)) done = nearest1_stepped_vbmi(src, p, n, out);
+  if (nearest_vector(src, kernels)) {
+    const SteppedPositions rest = p.advanced(done);
+    uint8_t* const o = out + static_cast<size_t>(done) * src.esz;
     switch (src.esz) {
-      case 1: done = nearest_stepped_avx2<1>(src, p, n, out); break;
-      case 2: done = nearest_stepped_avx2<2>(src, p, n, out); break;
-      case 3: done = nearest_stepped_avx2<3>(src, p, n, out); break;
-      default: done = nearest_stepped_avx2<4>(src, p, n, out); break;
+      case 1: done += nearest_stepped_avx2<1>(src, rest, n - done, o); break;
+      case 2: done += nearest_stepped_avx2<2>(src, rest, n - done, o); break;
+      case 3: done += nearest_stepped_avx2<3>(src, rest, n - done, o); break;
+      default: done += nearest_stepped_avx2<4>(src, rest, n - done, o); break;
     }
   }
 #endif
@@ -527,15 +797,19 @@ void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uin
   }
 }
 
-void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, bool vector) {
+void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (nearest_vector(src, vector)) {
+  if (window_vector(src, kernels)) done = nearest1_listed_vbmi(src, ix, iy, n, out);
+  if (nearest_vector(src, kernels)) {
+    const int* x = ix + done;
+    const int* y = iy + done;
+    uint8_t* const o = out + static_cast<size_t>(done) * src.esz;
     switch (src.esz) {
-      case 1: done = nearest_listed_avx2<1>(src, ix, iy, n, out); break;
-      case 2: done = nearest_listed_avx2<2>(src, ix, iy, n, out); break;
-      case 3: done = nearest_listed_avx2<3>(src, ix, iy, n, out); break;
-      default: done = nearest_listed_avx2<4>(src, ix, iy, n, out); break;
+      case 1: done += nearest_listed_avx2<1>(src, x, y, n - done, o); break;
+      case 2: done += nearest_listed_avx2<2>(src, x, y, n - done, o); break;
+      case 3: done += nearest_listed_avx2<3>(src, x, y, n - done, o); break;
+      default: done += nearest_listed_avx2<4>(src, x, y, n - done, o); break;
     }
   }
 #endif
@@ -543,20 +817,24 @@ void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, u
 }
 
 void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
-                      int* fx, int* fy, uint8_t* inside, bool vector) {
+                      int* fx, int* fy, uint8_t* inside, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (vector && avx2_kernels_available()) done = linear_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, fx, fy, inside);
+  if (kernels >= kTapGathers && avx2_kernels_available()) {
+    done = linear_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, fx, fy, inside);
+  }
 #endif
   linear_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, fx + done, fy + done,
                             inside + done);
 }
 
 void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
-                       uint8_t* inside, bool vector) {
+                       uint8_t* inside, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (vector && avx2_kernels_available()) done = nearest_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, inside);
+  if (kernels >= kTapGathers && avx2_kernels_available()) {
+    done = nearest_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, inside);
+  }
 #endif
   nearest_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, inside + done);
 }

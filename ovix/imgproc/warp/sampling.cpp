@@ -381,7 +381,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
   const TapSource taps{src.data, sstep, static_cast<int>(esz)};
-  const bool vector = fits_tap_offsets(src);
+  const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
@@ -413,7 +413,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
     for (int x = 0; x < m;) {
       const int e = run_end(inside.data(), x, m);
       if (inside[static_cast<size_t>(x)]) {
-        nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
+        nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, kernels);
       } else {
         pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
       }
@@ -431,7 +431,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
     const RowParts parts(dcols, row_inside[slot], row_inside[slot]);
     parts.visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
       if (kind == RowParts::kInside) {
-        nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, vector);
+        nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, kernels);
       } else if (border == kBorderConstant) {
         fill_elements(out + a * esz, static_cast<size_t>(b - a), constant, esz);
       } else if (!transparent) {
@@ -458,7 +458,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const bool transparent = border == kBorderTransparent;
   const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
   const TapSource taps{src.data, sstep, cn};
-  const bool vector = fits_tap_offsets(src);
+  const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
@@ -496,7 +496,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
       const int e = run_end(inside.data(), x, m);
       if (inside[static_cast<size_t>(x)]) {
         linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
-                         out + static_cast<size_t>(x) * cn, vector);
+                         out + static_cast<size_t>(x) * cn, kernels);
       } else {
         pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
                out + static_cast<size_t>(x) * cn);
@@ -516,7 +516,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
     row_parts[slot].visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
       uint8_t* const o = out + static_cast<size_t>(a) * cn;
       if (kind == RowParts::kInside) {
-        linear_u8_stepped(taps, p.advanced(a), b - a, o, vector);
+        linear_u8_stepped(taps, p.advanced(a), b - a, o, kernels);
       } else if (kind == RowParts::kBeyond && border == kBorderConstant) {
         fill_elements(o, static_cast<size_t>(b - a), constant.data(), static_cast<size_t>(cn));
       } else if (!transparent) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -86,7 +87,7 @@ TEST(FixedTaps, LinearVectorAndPortableFormsFollowTheBlendRule) {
           if (m > n) continue;
           const std::string where = "cn " + std::to_string(cn) + " pad " + std::to_string(pad) + " row " +
                                     std::to_string(r.x) + " length " + std::to_string(m);
-          for (const bool vector : {true, false}) {
+          for (const int vector : {kTapBest, kTapGathers, kTapPortable}) {
             std::vector<uint8_t> got(static_cast<size_t>(m) * cn + 1, 0xa5), listed = got;
             linear_u8_stepped(im.src, row.advanced(in.first), m, got.data(), vector);
             linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), m, listed.data(), vector);
@@ -120,11 +121,95 @@ TEST(FixedTaps, LinearTapsAtTheImageCornersAndOddSizes) {
         fy[i] = i % 7 == 0 ? 1023 : static_cast<int>(rng() % 1024);
       }
       const std::vector<uint8_t> want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
-      for (const bool vector : {true, false}) {
+      for (const int vector : {kTapBest, kTapGathers, kTapPortable}) {
         std::vector<uint8_t> got(want.size());
         linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), n, got.data(), vector);
         EXPECT_EQ(got, want) << s[0] << "x" << s[1] << " cn " << cn << " vector " << vector;
       }
+    }
+  }
+}
+
+// Rows whose blocks of pixels take windows of every shape: narrow and wide (up to 64 bytes)
+// windows, windows up to 32 rows tall, and blocks beyond either limit that take the gathers,
+// on an image large enough for all of them; the stretch ends inside the image's last row and
+// column, where the windows' loads end at the buffer's end.
+TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
+  const Row rows[] = {{0.3, 0.2, 1, 0},       {1.7, 3.1, 0.5, 0},       {2.2, 1.4, 2, 0},        {0.1, 0.6, 3.9, 0.01},
+                      {0.4, 0.3, 4.3, 0.02},  {5.1, 0.2, 0.9553, 0.2955}, {3.3, 0.7, 0.2, 0.98}, {0.5, 0.5, 0.1, 1.95},
+                      {0.9, 0.1, 0.05, 2.2},  {150.5, 90.5, -0.93, -0.37}, {0.0, 99.2, 2.7, -1.3}, {7.0, 2.0, 0, 0}};
+  for (int pad : {0, 13}) {
+    const TestImage im(101, 160, 1, pad, static_cast<unsigned>(pad + 1));
+    for (const Row& r : rows) {
+      for (const bool linear : {true, false}) {
+        const SteppedPositions row = stepped(r, linear ? kLinearBias : kNearestBias);
+        const int last = linear ? 2 : 1;
+        const Stretch in = stepped_stretch(row, 2000, linear, 0, im.cols - last, 0, im.rows - last);
+        const int n = in.end - in.first;
+        ASSERT_GT(n, 16) << r.x << " " << r.y;
+        std::vector<int> ix(n), iy(n), fx(n), fy(n);
+        std::vector<uint8_t> want(n);
+        if (linear) {
+          list_linear_positions(row.advanced(in.first), n, ix.data(), iy.data(), fx.data(), fy.data());
+          want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
+        } else {
+          list_nearest_positions(row.advanced(in.first), n, ix.data(), iy.data());
+          for (int i = 0; i < n; ++i) want[i] = *im.at(ix[i], iy[i]);
+        }
+        for (const int kernels : {kTapBest, kTapGathers, kTapPortable}) {
+          const std::string where = "pad " + std::to_string(pad) + " row " + std::to_string(r.dx) + " " +
+                                    std::to_string(r.dy) + " linear " + std::to_string(linear) + " kernels " +
+                                    std::to_string(kernels);
+          std::vector<uint8_t> got(n + 1, 0xa5), listed(n + 1, 0xa5);
+          if (linear) {
+            linear_u8_stepped(im.src, row.advanced(in.first), n, got.data(), kernels);
+            linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), n, listed.data(), kernels);
+          } else {
+            nearest_stepped(im.src, row.advanced(in.first), n, got.data(), kernels);
+            nearest_listed(im.src, ix.data(), iy.data(), n, listed.data(), kernels);
+          }
+          EXPECT_EQ(got.back(), 0xa5) << where;
+          EXPECT_EQ(listed.back(), 0xa5) << where;
+          got.pop_back();
+          listed.pop_back();
+          EXPECT_EQ(got, want) << where;
+          EXPECT_EQ(listed, want) << where;
+        }
+      }
+    }
+  }
+}
+
+// Listed positions scattered around a point by up to `spread` pixels: blocks whose windows are
+// small, at their limits, or beyond them, with taps on the image's first and last rows and
+// columns.
+TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
+  const TestImage im(70, 90, 1, 0, 5);
+  std::mt19937 rng(21);
+  for (const int spread : {0, 3, 20, 31, 40, 63, 89}) {
+    const int n = 16 * 9 + 5;
+    std::vector<int> ix(n), iy(n), fx(n), fy(n);
+    for (int i = 0; i < n; ++i) {
+      const int cx = i < 32 ? 0 : (i < 64 ? im.cols - 2 - spread : 30), cy = i < 48 ? im.rows - 2 - spread : 0;
+      ix[i] = std::clamp(cx + static_cast<int>(rng() % (spread + 1)), 0, im.cols - 2);
+      iy[i] = std::clamp(cy + static_cast<int>(rng() % (spread + 1)), 0, im.rows - 2);
+      fx[i] = static_cast<int>(rng() % 1024);
+      fy[i] = static_cast<int>(rng() % 1024);
+    }
+    const std::vector<uint8_t> want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
+    std::vector<uint8_t> near(n);
+    for (int i = 0; i < n; ++i) near[i] = *im.at(ix[i] + (fx[i] & 1), iy[i] + (fy[i] & 1));
+    std::vector<int> nx(n), ny(n);
+    for (int i = 0; i < n; ++i) {
+      nx[i] = ix[i] + (fx[i] & 1);
+      ny[i] = iy[i] + (fy[i] & 1);
+    }
+    for (const int kernels : {kTapBest, kTapGathers, kTapPortable}) {
+      std::vector<uint8_t> got(n), copies(n);
+      linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), n, got.data(), kernels);
+      nearest_listed(im.src, nx.data(), ny.data(), n, copies.data(), kernels);
+      EXPECT_EQ(got, want) << "spread " << spread << " kernels " << kernels;
+      EXPECT_EQ(copies, near) << "spread " << spread << " kernels " << kernels;
     }
   }
 }
@@ -146,7 +231,7 @@ TEST(FixedTaps, NearestCopiesEveryElementSize) {
         iy[n + 1] = im.rows - 1;
         std::vector<uint8_t> want(static_cast<size_t>(n + 2) * esz);
         for (int i = 0; i < n + 2; ++i) std::memcpy(&want[static_cast<size_t>(i) * esz], im.at(ix[i], iy[i]), esz);
-        for (const bool vector : {true, false}) {
+        for (const int vector : {kTapBest, kTapGathers, kTapPortable}) {
           const std::string where = "esz " + std::to_string(esz) + " pad " + std::to_string(pad) + " row " +
                                     std::to_string(r.x) + " vector " + std::to_string(vector);
           std::vector<uint8_t> got(static_cast<size_t>(n) * esz), listed(want.size());
@@ -196,7 +281,7 @@ TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
     for (int v = 0; v < 2; ++v) {
       ix[v].assign(m, 0), iy[v].assign(m, 0), fx[v].assign(m, 0), fy[v].assign(m, 0), in[v].assign(m, 9);
       linear_positions(xs.data() + start, ys.data() + start, m, 39, 24, ix[v].data(), iy[v].data(), fx[v].data(),
-                       fy[v].data(), in[v].data(), v == 0);
+                       fy[v].data(), in[v].data(), v == 0 ? kTapBest : kTapPortable);
     }
     EXPECT_EQ(ix[0], ix[1]);
     EXPECT_EQ(iy[0], iy[1]);
@@ -215,7 +300,7 @@ TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
     for (int v = 0; v < 2; ++v) {
       in[v].assign(m, 9);
       nearest_positions(xs.data() + start, ys.data() + start, m, 40, 25, ix[v].data(), iy[v].data(), in[v].data(),
-                        v == 0);
+                        v == 0 ? kTapBest : kTapPortable);
     }
     EXPECT_EQ(ix[0], ix[1]);
     EXPECT_EQ(iy[0], iy[1]);
