@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/warp/detail/fixed_taps.h"
@@ -88,12 +89,16 @@ OVIX_CPU_CLONES void list_nearest_positions(const SteppedPositions& p, int n, in
 namespace {
 
 // The portable forms of linear_positions and nearest_positions: loops without branches over
-// 32-bit lanes, vectorised where the CPU allows.
-OVIX_CPU_CLONES void linear_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
-                                               unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
-                                               int* __restrict fx, int* __restrict fy, uint8_t* __restrict inside) {
+// 32-bit lanes, vectorised where the CPU allows.  Coordinates come as doubles or floats (every
+// `stride`-th element), the floats widened to double first: the same arithmetic for both.
+template <class T>
+__attribute__((always_inline)) inline void linear_positions_body(const T* __restrict xs, const T* __restrict ys,
+                                                                 int stride, int n, unsigned xlim, unsigned ylim,
+                                                                 int* __restrict ix, int* __restrict iy,
+                                                                 int* __restrict fx, int* __restrict fy,
+                                                                 uint8_t* __restrict inside) {
   for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
+    const double x = xs[static_cast<size_t>(i) * stride], y = ys[static_cast<size_t>(i) * stride];
     const bool some = x == x && y == y;
     const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
     const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
@@ -109,11 +114,13 @@ OVIX_CPU_CLONES void linear_positions_portable(const double* __restrict xs, cons
   }
 }
 
-OVIX_CPU_CLONES void nearest_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
-                                                unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
-                                                uint8_t* __restrict inside) {
+template <class T>
+__attribute__((always_inline)) inline void nearest_positions_body(const T* __restrict xs, const T* __restrict ys,
+                                                                  int stride, int n, unsigned xlim, unsigned ylim,
+                                                                  int* __restrict ix, int* __restrict iy,
+                                                                  uint8_t* __restrict inside) {
   for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
+    const double x = xs[static_cast<size_t>(i) * stride], y = ys[static_cast<size_t>(i) * stride];
     const bool some = x == x && y == y;
     const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
     const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
@@ -122,6 +129,23 @@ OVIX_CPU_CLONES void nearest_positions_portable(const double* __restrict xs, con
     iy[i] = ty;
     inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
   }
+}
+
+OVIX_CPU_CLONES void linear_positions_portable(const double* xs, const double* ys, int stride, int n, unsigned xlim,
+                                               unsigned ylim, int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
+  linear_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
+}
+OVIX_CPU_CLONES void linear_positions_portable(const float* xs, const float* ys, int stride, int n, unsigned xlim,
+                                               unsigned ylim, int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
+  linear_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
+}
+OVIX_CPU_CLONES void nearest_positions_portable(const double* xs, const double* ys, int stride, int n, unsigned xlim,
+                                                unsigned ylim, int* ix, int* iy, uint8_t* inside) {
+  nearest_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
+}
+OVIX_CPU_CLONES void nearest_positions_portable(const float* xs, const float* ys, int stride, int n, unsigned xlim,
+                                                unsigned ylim, int* ix, int* iy, uint8_t* inside) {
+  nearest_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
 }
 
 #if defined(__x86_64__)
@@ -666,14 +690,97 @@ OVIX_AVX2 inline void store_flags8(uint8_t* p, __m128i lo, __m128i hi) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_and_si128(bytes, _mm_set1_epi8(1)));
 }
 
-OVIX_AVX2 int linear_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
-                                    int* iy, int* fx, int* fy, uint8_t* inside) {
+// Four lanes of coordinates as doubles: from doubles, from floats (stride 1), or from float
+// (x, y) pairs (stride 2, deinterleaved).
+OVIX_AVX2 inline void load_lanes4(const double* xs, const double* ys, int, int k, __m256d& x, __m256d& y) {
+  x = _mm256_loadu_pd(xs + k);
+  y = _mm256_loadu_pd(ys + k);
+}
+OVIX_AVX2 inline void load_lanes4(const float* xs, const float* ys, int stride, int k, __m256d& x, __m256d& y) {
+  if (stride == 1) {
+    x = _mm256_cvtps_pd(_mm_loadu_ps(xs + k));
+    y = _mm256_cvtps_pd(_mm_loadu_ps(ys + k));
+  } else {  // x0 y0 x1 y1 x2 y2 x3 y3 from xs, ys = xs + 1
+    const __m256 pairs = _mm256_permutevar8x32_ps(_mm256_loadu_ps(xs + 2 * k), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    x = _mm256_cvtps_pd(_mm256_castps256_ps128(pairs));
+    y = _mm256_cvtps_pd(_mm256_extractf128_ps(pairs, 1));
+  }
+}
+
+// Eight float lanes of coordinates: consecutive floats (stride 1) or (x, y) pairs (stride 2,
+// deinterleaved).
+OVIX_AVX2 inline void load_lanes8(const float* xs, const float* ys, int stride, int k, __m256& x, __m256& y) {
+  if (stride == 1) {
+    x = _mm256_loadu_ps(xs + k);
+    y = _mm256_loadu_ps(ys + k);
+  } else {
+    const __m256 a = _mm256_loadu_ps(xs + 2 * k), b = _mm256_loadu_ps(xs + 2 * k + 8);
+    // x0 x1 x4 x5 | x2 x3 x6 x7, then in order
+    x = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0x88)), 0xd8));
+    y = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8));
+  }
+}
+
+// Float coordinates below kFloatReach in magnitude take the float arithmetic: there
+// floor(v + 1/2) = f + (v >= f + 1/2) with f = floor(v) is exact, and so is v * kCoordOne, which
+// gives the double arithmetic's taps (the double forms round v * kCoordOne + 1/2 down, exactly,
+// for every float v).
+constexpr float kFloatReach = 8192;
+
+// Whether all eight lanes of x and y lie below kFloatReach in magnitude (NaN does not).
+OVIX_AVX2 inline bool within_float_reach(__m256 x, __m256 y) {
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), reach = _mm256_set1_ps(kFloatReach);
+  const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, magnitude), reach, _CMP_LT_OQ),
+                                  _mm256_cmp_ps(_mm256_and_ps(y, magnitude), reach, _CMP_LT_OQ));
+  return _mm256_movemask_ps(ok) == 0xff;
+}
+
+// floor(v + 1/2) of eight floats below kFloatReach, exactly.
+OVIX_AVX2 inline __m256i round_half_up8(__m256 v) {
+  const __m256 f = _mm256_floor_ps(v);
+  const __m256 up = _mm256_cmp_ps(v, _mm256_add_ps(f, _mm256_set1_ps(0.5f)), _CMP_GE_OQ);
+  return _mm256_sub_epi32(_mm256_cvttps_epi32(f), _mm256_castps_si256(up));
+}
+
+// (unsigned) t < lim in each of eight lanes, as -1 or 0.
+OVIX_AVX2 inline __m256i below8(__m256i t, unsigned lim) {
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(lim ^ 0x80000000u)), _mm256_xor_si256(t, flip));
+}
+
+OVIX_AVX2 inline void store8(int* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// Eight lanes of -1 / 0 stored as bytes 1 / 0.
+OVIX_AVX2 inline void store_flags8(uint8_t* p, __m256i flags) {
+  store_flags8(p, _mm256_castsi256_si128(flags), _mm256_extracti128_si256(flags, 1));
+}
+
+template <class T>
+OVIX_AVX2 int linear_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
+                                    int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    if constexpr (std::is_same_v<T, float>) {
+      __m256 x, y;
+      load_lanes8(xs, ys, stride, i, x, y);
+      if (within_float_reach(x, y)) {
+        const __m256 one = _mm256_set1_ps(kCoordOne);
+        const __m256i qx = round_half_up8(_mm256_mul_ps(x, one)), qy = round_half_up8(_mm256_mul_ps(y, one));
+        const __m256i tx = _mm256_srai_epi32(qx, kCoordBits), ty = _mm256_srai_epi32(qy, kCoordBits);
+        const __m256i frac = _mm256_set1_epi32(kCoordOne - 1);
+        store8(ix + i, tx);
+        store8(iy + i, ty);
+        store8(fx + i, _mm256_and_si256(qx, frac));
+        store8(fy + i, _mm256_and_si256(qy, frac));
+        store_flags8(inside + i, _mm256_and_si256(below8(tx, xlim), below8(ty, ylim)));
+        continue;
+      }
+    }
     __m128i in[2];
     for (int h = 0; h < 2; ++h) {
       const int k = i + 4 * h;
-      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      __m256d x, y;
+      load_lanes4(xs, ys, stride, k, x, y);
       clamp_far4(x, y);
       __m128i tx, qx, ty, qy;
       linear4(x, tx, qx);
@@ -689,15 +796,28 @@ OVIX_AVX2 int linear_positions_avx2(const double* xs, const double* ys, int n, u
   return i;
 }
 
-OVIX_AVX2 int nearest_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
-                                     int* iy, uint8_t* inside) {
+template <class T>
+OVIX_AVX2 int nearest_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
+                                     int* ix, int* iy, uint8_t* inside) {
   const __m256d half = _mm256_set1_pd(0.5);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    if constexpr (std::is_same_v<T, float>) {
+      __m256 x, y;
+      load_lanes8(xs, ys, stride, i, x, y);
+      if (within_float_reach(x, y)) {
+        const __m256i tx = round_half_up8(x), ty = round_half_up8(y);
+        store8(ix + i, tx);
+        store8(iy + i, ty);
+        store_flags8(inside + i, _mm256_and_si256(below8(tx, xlim), below8(ty, ylim)));
+        continue;
+      }
+    }
     __m128i in[2];
     for (int h = 0; h < 2; ++h) {
       const int k = i + 4 * h;
-      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      __m256d x, y;
+      load_lanes4(xs, ys, stride, k, x, y);
       clamp_far4(x, y);
       const __m128i tx = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(x, half)));
       const __m128i ty = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(y, half)));
@@ -816,27 +936,55 @@ void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, u
   nearest_portable(src, ix + done, iy + done, n - done, out + static_cast<size_t>(done) * src.esz);
 }
 
-void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
-                      int* fx, int* fy, uint8_t* inside, int kernels) {
+namespace {
+
+template <class T>
+void linear_positions_of(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                         int* fx, int* fy, uint8_t* inside, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
   if (kernels >= kTapGathers && avx2_kernels_available()) {
-    done = linear_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, fx, fy, inside);
+    done = linear_positions_avx2(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
   }
 #endif
-  linear_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, fx + done, fy + done,
-                            inside + done);
+  const size_t skip = static_cast<size_t>(done) * stride;
+  linear_positions_portable(xs + skip, ys + skip, stride, n - done, xlim, ylim, ix + done, iy + done, fx + done,
+                            fy + done, inside + done);
+}
+
+template <class T>
+void nearest_positions_of(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                          uint8_t* inside, int kernels) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (kernels >= kTapGathers && avx2_kernels_available()) {
+    done = nearest_positions_avx2(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
+  }
+#endif
+  const size_t skip = static_cast<size_t>(done) * stride;
+  nearest_positions_portable(xs + skip, ys + skip, stride, n - done, xlim, ylim, ix + done, iy + done, inside + done);
+}
+
+}  // namespace
+
+void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                      int* fx, int* fy, uint8_t* inside, int kernels) {
+  linear_positions_of(xs, ys, 1, n, xlim, ylim, ix, iy, fx, fy, inside, kernels);
+}
+
+void linear_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                      int* iy, int* fx, int* fy, uint8_t* inside, int kernels) {
+  linear_positions_of(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside, kernels);
 }
 
 void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
                        uint8_t* inside, int kernels) {
-  int done = 0;
-#if defined(__x86_64__)
-  if (kernels >= kTapGathers && avx2_kernels_available()) {
-    done = nearest_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, inside);
-  }
-#endif
-  nearest_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, inside + done);
+  nearest_positions_of(xs, ys, 1, n, xlim, ylim, ix, iy, inside, kernels);
+}
+
+void nearest_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                       int* iy, uint8_t* inside, int kernels) {
+  nearest_positions_of(xs, ys, stride, n, xlim, ylim, ix, iy, inside, kernels);
 }
 
 namespace {

@@ -291,6 +291,23 @@ OVIX_CPU_CLONES void perspective_positions(double px, double dx, double py, doub
 struct ListedPositions {
   const CoordRowFn& coords;
   const double* perspective;
+  const FloatMaps* maps;  // the positions as floats, where given
+  // The float positions of row y from column x0 on (element i at xs[i * stride], ys[i * stride]);
+  // false without float maps.
+  bool floats(int y, int x0, const float*& xs, const float*& ys, int& stride) const {
+    if (maps == nullptr) return false;
+    const float* m1 = reinterpret_cast<const float*>(maps->map1->data + static_cast<size_t>(y) * maps->map1->step.p[0]);
+    if (maps->map2 == nullptr || maps->map2->empty()) {
+      stride = 2;
+      xs = m1 + 2 * static_cast<size_t>(x0);
+      ys = xs + 1;
+    } else {
+      stride = 1;
+      xs = m1 + x0;
+      ys = reinterpret_cast<const float*>(maps->map2->data + static_cast<size_t>(y) * maps->map2->step.p[0]) + x0;
+    }
+    return true;
+  }
   void operator()(int y, int x0, int n, double* xs, double* ys) const {
     if (perspective == nullptr) {
       coords(y, n, xs, ys);  // x0 = 0, n = the row
@@ -407,8 +424,14 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
   std::vector<Stretch> row_inside(static_cast<size_t>(tile_rows));
   const auto listed_row = [&](int y, int tx, int m) {
-    listed(y, tx, m, xs.data(), ys.data());
-    nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    const float *fxs, *fys;
+    int stride;
+    if (listed.floats(y, tx, fxs, fys, stride)) {
+      nearest_positions(fxs, fys, stride, m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    } else {
+      listed(y, tx, m, xs.data(), ys.data());
+      nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    }
     unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + tx * esz;
     for (int x = 0; x < m;) {
       const int e = run_end(inside.data(), x, m);
@@ -488,9 +511,15 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
   std::vector<RowParts> row_parts(static_cast<size_t>(tile_rows), RowParts(0, Stretch{}, Stretch{}));
   const auto listed_row = [&](int y, int tx, int m) {
-    listed(y, tx, m, xs.data(), ys.data());
-    linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
-                     inside.data());
+    const float *mxs, *mys;
+    int stride;
+    if (listed.floats(y, tx, mxs, mys, stride)) {
+      linear_positions(mxs, mys, stride, m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(), inside.data());
+    } else {
+      listed(y, tx, m, xs.data(), ys.data());
+      linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                       inside.data());
+    }
     uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
     for (int x = 0; x < m;) {
       const int e = run_end(inside.data(), x, m);
@@ -559,8 +588,8 @@ Mat source_apart_from(const Mat& src, const Mat& dst) {
 namespace {
 
 void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
-            const double* affine, const double* perspective, const char* func) {
-  const ListedPositions listed{coords, perspective};
+            const double* affine, const double* perspective, const char* func, const FloatMaps* maps = nullptr) {
+  const ListedPositions listed{coords, perspective, maps};
   check_sampling_modes(inter, border, func);
   const size_t bytes_per_row = static_cast<size_t>(dst.cols) * dst.elem_size() * (inter == kInterCubic ? 16 : 4);
   if (inter == kInterNearest) {
@@ -598,6 +627,11 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func) {
   sample(src, dst, inter, border, value, coords, nullptr, nullptr, func);
+}
+
+void sample_maps(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const FloatMaps& maps,
+                 CoordRowFn coords, const char* func) {
+  sample(src, dst, inter, border, value, coords, nullptr, nullptr, func, &maps);
 }
 
 void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,

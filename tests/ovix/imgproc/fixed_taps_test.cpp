@@ -315,6 +315,89 @@ TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
   }
 }
 
+TEST(FixedTaps, FloatPositionsGiveTheTapsOfTheirDoubles) {
+  // floats around a 40x25 image and the values where the rounding and clamping turn, as one
+  // array per coordinate (stride 1) and as (x, y) pairs (stride 2), every form
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> special = {nan,   inf,       -inf,        3e38f,         -3e38f,       -0.0f,
+                                      0.5f,  -0.5f,     1.5f / 1024, -1.5f / 1024, 38.99951171875f, 24.5f,
+                                      39.5f, 1e-30f,    -2.0f / 2048, 7.0f / 2048,  268435456.0f, -268435460.0f};
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> u(-5, 45);
+  std::vector<float> xs, ys;
+  for (float a : special) {
+    for (float b : special) {
+      xs.push_back(a);
+      ys.push_back(b);
+    }
+  }
+  for (int i = 0; i < 509; ++i) {
+    xs.push_back(u(rng));
+    ys.push_back(u(rng) * 0.6f);
+  }
+  // where the float arithmetic turns: every tie of the 1/1024 rounding and of the nearest tap
+  // over [-20, 20] and its neighbours, tiny and subnormal magnitudes, the ends of the float
+  // arithmetic's reach (8192) and random bit patterns up to beyond it
+  std::vector<float> turns;
+  for (int k = -40960; k <= 40960; ++k) {
+    const float v = static_cast<float>(k) / 2048;
+    turns.insert(turns.end(), {v, std::nextafter(v, 1e9f), std::nextafter(v, -1e9f)});
+  }
+  for (const float v : {1e-30f, 1e-42f, 1.17549435e-38f, 8191.999f, 8191.9995f, 8192.0f, 8192.001f, 12345.67f}) {
+    turns.insert(turns.end(), {v, -v});
+  }
+  std::uniform_int_distribution<uint32_t> bits(0, 0xffffffffu);
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t b = bits(rng);
+    b = (b & 0x807fffffu) | ((0x60u + (b >> 23) % 0x2e) << 23);  // exponents from 2^-31 to 2^14
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    turns.push_back(v);
+  }
+  for (size_t i = 0; i < turns.size(); ++i) {
+    xs.push_back(turns[i]);
+    ys.push_back(turns[turns.size() - 1 - i]);
+  }
+  const int n = static_cast<int>(xs.size());
+  std::vector<float> pairs(2 * xs.size());
+  std::vector<double> dx(xs.begin(), xs.end()), dy(ys.begin(), ys.end());
+  for (int i = 0; i < n; ++i) {
+    pairs[2 * i] = xs[i];
+    pairs[2 * i + 1] = ys[i];
+  }
+  for (const int start : {0, 3}) {
+    const int m = n - start;
+    std::vector<int> wx(m), wy(m), wfx(m), wfy(m);
+    std::vector<uint8_t> win(m);
+    linear_positions(dx.data() + start, dy.data() + start, m, 39, 24, wx.data(), wy.data(), wfx.data(), wfy.data(),
+                     win.data(), kTapPortable);
+    std::vector<int> nx(m), ny(m);
+    std::vector<uint8_t> nin(m);
+    nearest_positions(dx.data() + start, dy.data() + start, m, 40, 25, nx.data(), ny.data(), nin.data(), kTapPortable);
+    for (const int stride : {1, 2}) {
+      const float* fx = stride == 1 ? xs.data() + start : pairs.data() + 2 * start;
+      const float* fy = stride == 1 ? ys.data() + start : pairs.data() + 2 * start + 1;
+      for (const int kernels : {kTapBest, kTapGathers, kTapPortable}) {
+        std::vector<int> ix(m), iy(m), qx(m), qy(m);
+        std::vector<uint8_t> in(m, 9);
+        linear_positions(fx, fy, stride, m, 39, 24, ix.data(), iy.data(), qx.data(), qy.data(), in.data(), kernels);
+        const std::string where = "start " + std::to_string(start) + " stride " + std::to_string(stride) +
+                                  " kernels " + std::to_string(kernels);
+        EXPECT_EQ(ix, wx) << where;
+        EXPECT_EQ(iy, wy) << where;
+        EXPECT_EQ(qx, wfx) << where;
+        EXPECT_EQ(qy, wfy) << where;
+        EXPECT_EQ(in, win) << where;
+        std::fill(in.begin(), in.end(), 9);
+        nearest_positions(fx, fy, stride, m, 40, 25, ix.data(), iy.data(), in.data(), kernels);
+        EXPECT_EQ(ix, nx) << where;
+        EXPECT_EQ(iy, ny) << where;
+        EXPECT_EQ(in, nin) << where;
+      }
+    }
+  }
+}
+
 TEST(FixedTaps, StretchesOfSteppedRowsAreExact) {
   // the stretch found against every pixel's own tap, for rows entering and leaving the image
   // through each side, rows that never enter it, and rows along its edges

@@ -103,6 +103,13 @@ void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, 
                       int* fx, int* fy, uint8_t* inside, int kernels = kTapBest);
 void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
                        uint8_t* inside, int kernels = kTapBest);
+// The same from float coordinates, element i at xs[i * stride] and ys[i * stride] (stride 1 or
+// 2, the latter for (x, y) pairs with ys = xs + 1): the floats widened to double give the same
+// taps as the double forms.
+void linear_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                      int* iy, int* fx, int* fy, uint8_t* inside, int kernels = kTapBest);
+void nearest_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                       int* iy, uint8_t* inside, int kernels = kTapBest);
 
 // The stretch [first, end) of the pixels i in [0, n) of a stepped row whose taps t(i) lie in
 // [lo, hi] on both axes, t being the kCoordBits-shifted linear coordinate (linear = true) or the
