@@ -446,10 +446,10 @@ OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 
 }
 
 // Sixteen one-channel pixels at first taps (ix, iy) and fractions (u, v) whose taps lie in the
-// window of columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows]: the results
-// as bytes.
+// window of columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows], whose first
+// byte is at `first`: the results as bytes.
 template <bool Wide>
-OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* base, size_t step, __m512i ix, __m512i iy, __m512i u,
+OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* first, size_t step, __m512i ix, __m512i iy, __m512i u,
                                             __m512i v, int x0, int y0, int rows, int span) {
   const __m256i rx = _mm512_cvtepi32_epi16(_mm512_sub_epi32(ix, _mm512_set1_epi32(x0)));
   // each pixel's window row in both bytes of its 16-bit lane (the lane's byte mask)
@@ -458,7 +458,7 @@ OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* base, size_t step, __
   // each pixel's pair of taps: bytes rx and rx + 1 of a window row, in one 16-bit lane
   const __m256i idx = _mm256_add_epi16(_mm256_or_si256(rx, _mm256_slli_epi16(rx, 8)), _mm256_set1_epi16(0x100));
   const __mmask32 lo = first_bytes(span), hi = first_bytes(span - 32);
-  const uint8_t* row = base + static_cast<size_t>(y0) * step + x0;
+  const uint8_t* row = first;
   // Each pixel's taps come from one window row: the rows' picks (zero elsewhere) are ORed, which
   // keeps the permutes off the loop's dependency chain.
   __m256i top = _mm256_setzero_si256(), bottom = top;
@@ -485,14 +485,22 @@ OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* base, size_t step, __
   return _mm512_cvtepi32_epi8(r);
 }
 
-// Sixteen one-channel pixels whose first taps span columns [x0, x1] and rows [y0, y1]: through
-// a window where it is small enough, else through the gathers.
+// Sixteen one-channel pixels whose first taps span columns [x0, x1] and rows [y0, y1], the taps
+// in the lanes raised by `bias`: through a window where it is small enough, else through the
+// gathers.
 OVIX_VBMI inline __m128i linear1_x16(const uint8_t* base, size_t step, __m512i ix, __m512i iy, __m512i u, __m512i v,
-                                     int x0, int x1, int y0, int y1) {
+                                     int x0, int x1, int y0, int y1, int bias) {
   const int span = x1 + 2 - x0, rows = y1 - y0 + 1;
   if (rows <= kWindowRows) {
-    if (span <= 32) return linear1_x16_window<false>(base, step, ix, iy, u, v, x0, y0, rows, span);
-    if (span <= kWindowBytes) return linear1_x16_window<true>(base, step, ix, iy, u, v, x0, y0, rows, span);
+    const uint8_t* first = base + static_cast<size_t>(y0) * step + x0;
+    if (span <= 32) return linear1_x16_window<false>(first, step, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
+    if (span <= kWindowBytes) {
+      return linear1_x16_window<true>(first, step, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
+    }
+  }
+  if (bias != 0) {
+    ix = _mm512_sub_epi32(ix, _mm512_set1_epi32(bias));
+    iy = _mm512_sub_epi32(iy, _mm512_set1_epi32(bias));
   }
   const int istep = static_cast<int>(step);
   const __m256i a = linear1_x8(base, istep, _mm512_castsi512_si256(ix), _mm512_castsi512_si256(iy),
@@ -592,17 +600,28 @@ OVIX_VBMI inline void lane_range(__m512i a, __m512i b, int& lo, int& hi) {
 // stepped row the taps move monotonically: a block's first and last pixels bound its window.
 OVIX_VBMI int linear1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
   Lanes16 lanes(p);
-  const __m512i bias = _mm512_set1_epi32(kAffineReachInt << kCoordBits), frac = _mm512_set1_epi32(kCoordOne - 1);
+  const __m512i frac = _mm512_set1_epi32(kCoordOne - 1);
+  // The taps in the lanes keep their bias of kAffineReachInt pixels (a multiple of a pixel, so
+  // the fractions stand); the bounds of each block come from its end pixels' sums, in scalars.
+  constexpr int bias = kAffineReachInt;
+  const auto tap = [](uint64_t sum) { return static_cast<int>(sum >> kAffineBits) - bias; };
+  uint64_t xf = static_cast<uint64_t>(p.x0), yf = static_cast<uint64_t>(p.y0);
+  uint64_t xl = static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, 15, p.dx));
+  uint64_t yl = static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, 15, p.dy));
+  const uint64_t sx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx));
+  const uint64_t sy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy));
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     __m512i qx, qy;
     lanes.take(qx, qy);
-    qx = _mm512_sub_epi32(qx, bias);
-    qy = _mm512_sub_epi32(qy, bias);
-    const __m512i ix = _mm512_srai_epi32(qx, kCoordBits), iy = _mm512_srai_epi32(qy, kCoordBits);
-    const int xa = first_lane(ix), xb = last_lane(ix), ya = first_lane(iy), yb = last_lane(iy);
-    const __m128i r = linear1_x16(src.data, src.step, ix, iy, _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac),
-                                  std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb));
+    const int xa = tap(xf), xb = tap(xl), ya = tap(yf), yb = tap(yl);
+    xf += sx;
+    xl += sx;
+    yf += sy;
+    yl += sy;
+    const __m128i r = linear1_x16(src.data, src.step, _mm512_srli_epi32(qx, kCoordBits), _mm512_srli_epi32(qy, kCoordBits),
+                                  _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac), std::min(xa, xb),
+                                  std::max(xa, xb), std::min(ya, yb), std::max(ya, yb), bias);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
   return i;
@@ -617,7 +636,7 @@ OVIX_VBMI int linear1_listed_vbmi(const TapSource& src, const int* ix, const int
     lane_range(x, x, x0, x1);
     lane_range(y, y, y0, y1);
     const __m128i r = linear1_x16(src.data, src.step, x, y, _mm512_loadu_si512(fx + i), _mm512_loadu_si512(fy + i), x0,
-                                  x1, y0, y1);
+                                  x1, y0, y1, 0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
   return i;
