@@ -433,13 +433,37 @@ OVIX_VBMI inline __mmask32 first_bytes(int bytes) {
   return bytes >= 32 ? ~__mmask32(0) : (bytes <= 0 ? __mmask32(0) : (__mmask32(1) << bytes) - 1);
 }
 
+// A window row: its first 32 bytes in a, the next 32 in b (Wide).  Whole loads where the loads
+// stay inside the image (`whole`), else masked loads of the window's bytes (lo, hi) alone.
+template <bool Wide>
+OVIX_VBMI inline void load_window_row(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i& a,
+                                      __m256i& b) {
+  if (whole) {
+    a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    b = Wide ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)) : a;
+  } else {
+    a = _mm256_maskz_loadu_epi8(lo, row);
+    b = Wide ? _mm256_maskz_loadu_epi8(hi, row + 32) : a;
+  }
+}
+
+// Whether whole loads of Wide ? 64 : 32 bytes from each of `rows` window rows from `first` on
+// stay inside the image.
+template <bool Wide>
+inline bool whole_loads(const TapSource& src, const uint8_t* first, int rows) {
+  return static_cast<size_t>(first - src.data) + static_cast<size_t>(rows - 1) * src.step + (Wide ? 64 : 32) <=
+         src.bytes;
+}
+
 // The bytes of a window row picked by idx (byte k of the row for index k) in the lanes of `keep`,
 // zeros elsewhere; Wide: the window spans two loads.
 template <bool Wide>
-OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 hi, __m256i idx, __mmask32 keep) {
-  const __m256i a = _mm256_maskz_loadu_epi8(lo, row);
+OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i idx,
+                                    __mmask32 keep) {
+  __m256i a, b;
+  load_window_row<Wide>(row, lo, hi, whole, a, b);
   if constexpr (Wide) {
-    return _mm256_maskz_permutex2var_epi8(keep, a, idx, _mm256_maskz_loadu_epi8(hi, row + 32));
+    return _mm256_maskz_permutex2var_epi8(keep, a, idx, b);
   } else {
     return _mm256_maskz_permutexvar_epi8(keep, idx, a);
   }
@@ -449,8 +473,10 @@ OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 
 // window of columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows], whose first
 // byte is at `first`: the results as bytes.
 template <bool Wide>
-OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* first, size_t step, __m512i ix, __m512i iy, __m512i u,
-                                            __m512i v, int x0, int y0, int rows, int span) {
+OVIX_VBMI inline __m128i linear1_x16_window(const TapSource& src, const uint8_t* first, __m512i ix, __m512i iy,
+                                            __m512i u, __m512i v, int x0, int y0, int rows, int span) {
+  const size_t step = src.step;
+  const bool whole = whole_loads<Wide>(src, first, rows + 1);
   const __m256i rx = _mm512_cvtepi32_epi16(_mm512_sub_epi32(ix, _mm512_set1_epi32(x0)));
   // each pixel's window row in both bytes of its 16-bit lane (the lane's byte mask)
   const __m256i ry16 = _mm512_cvtepi32_epi16(_mm512_sub_epi32(iy, _mm512_set1_epi32(y0)));
@@ -467,8 +493,8 @@ OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* first, size_t step, _
   __mmask32 above = 0;  // the bytes of the pixels whose upper row is the previous window row
   for (int r = 0; r <= rows; ++r, row += step) {
     const __mmask32 here = _mm256_cmpeq_epi8_mask(ry, k);
-    const __m256i a = _mm256_maskz_loadu_epi8(lo, row);
-    const __m256i b = Wide ? _mm256_maskz_loadu_epi8(hi, row + 32) : a;
+    __m256i a, b;
+    load_window_row<Wide>(row, lo, hi, whole, a, b);
     top = _mm256_or_si256(top, _mm256_maskz_permutex2var_epi8(here, a, idx, b));
     bottom = _mm256_or_si256(bottom, _mm256_maskz_permutex2var_epi8(above, a, idx, b));
     above = here;
@@ -488,14 +514,16 @@ OVIX_VBMI inline __m128i linear1_x16_window(const uint8_t* first, size_t step, _
 // Sixteen one-channel pixels whose first taps span columns [x0, x1] and rows [y0, y1], the taps
 // in the lanes raised by `bias`: through a window where it is small enough, else through the
 // gathers.
-OVIX_VBMI inline __m128i linear1_x16(const uint8_t* base, size_t step, __m512i ix, __m512i iy, __m512i u, __m512i v,
-                                     int x0, int x1, int y0, int y1, int bias) {
+OVIX_VBMI inline __m128i linear1_x16(const TapSource& src, __m512i ix, __m512i iy, __m512i u, __m512i v, int x0,
+                                     int x1, int y0, int y1, int bias) {
+  const uint8_t* const base = src.data;
+  const size_t step = src.step;
   const int span = x1 + 2 - x0, rows = y1 - y0 + 1;
   if (rows <= kWindowRows) {
     const uint8_t* first = base + static_cast<size_t>(y0) * step + x0;
-    if (span <= 32) return linear1_x16_window<false>(first, step, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
+    if (span <= 32) return linear1_x16_window<false>(src, first, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
     if (span <= kWindowBytes) {
-      return linear1_x16_window<true>(first, step, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
+      return linear1_x16_window<true>(src, first, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
     }
   }
   if (bias != 0) {
@@ -513,20 +541,22 @@ OVIX_VBMI inline __m128i linear1_x16(const uint8_t* base, size_t step, __m512i i
 // Thirty-two one-channel elements at taps (ixa, iya) then (ixb, iyb), within the window of
 // columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows).
 template <bool Wide>
-OVIX_VBMI inline __m256i nearest1_x32_window(const uint8_t* base, size_t step, __m512i ixa, __m512i iya, __m512i ixb,
+OVIX_VBMI inline __m256i nearest1_x32_window(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb,
                                              __m512i iyb, int x0, int y0, int rows, int span) {
+  const size_t step = src.step;
   const __m512i bx = _mm512_set1_epi32(x0), by = _mm512_set1_epi32(y0);
   const __m256i rx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(_mm512_sub_epi32(ixa, bx))),
                                              _mm512_cvtepi32_epi8(_mm512_sub_epi32(ixb, bx)), 1);
   const __m256i ry = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(_mm512_sub_epi32(iya, by))),
                                              _mm512_cvtepi32_epi8(_mm512_sub_epi32(iyb, by)), 1);
   const __mmask32 lo = first_bytes(span), hi = first_bytes(span - 32);
-  const uint8_t* row = base + static_cast<size_t>(y0) * step + x0;
+  const uint8_t* row = src.data + static_cast<size_t>(y0) * step + x0;
+  const bool whole = whole_loads<Wide>(src, row, rows);
   // each element from one window row: the rows' picks (zero elsewhere) ORed
   __m256i got = _mm256_setzero_si256(), k = got;
   const __m256i one = _mm256_set1_epi8(1);
   for (int r = 0; r < rows; ++r, row += step) {
-    got = _mm256_or_si256(got, pick_bytes<Wide>(row, lo, hi, rx, _mm256_cmpeq_epi8_mask(ry, k)));
+    got = _mm256_or_si256(got, pick_bytes<Wide>(row, lo, hi, whole, rx, _mm256_cmpeq_epi8_mask(ry, k)));
     k = _mm256_add_epi8(k, one);
   }
   return got;
@@ -534,12 +564,14 @@ OVIX_VBMI inline __m256i nearest1_x32_window(const uint8_t* base, size_t step, _
 
 // Thirty-two one-channel elements whose taps span columns [x0, x1] and rows [y0, y1]; false
 // (nothing written) when they take the gathers and these cannot read them safely.
-OVIX_VBMI inline bool nearest1_x32(const uint8_t* base, size_t step, __m512i ixa, __m512i iya, __m512i ixb,
-                                   __m512i iyb, int x0, int x1, int y0, int y1, uint8_t* out) {
+OVIX_VBMI inline bool nearest1_x32(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb, __m512i iyb, int x0,
+                                   int x1, int y0, int y1, uint8_t* out) {
+  const uint8_t* const base = src.data;
+  const size_t step = src.step;
   const int span = x1 + 1 - x0, rows = y1 - y0 + 1;
   if (rows <= kWindowRows && span <= kWindowBytes) {
-    const __m256i got = span <= 32 ? nearest1_x32_window<false>(base, step, ixa, iya, ixb, iyb, x0, y0, rows, span)
-                                   : nearest1_x32_window<true>(base, step, ixa, iya, ixb, iyb, x0, y0, rows, span);
+    const __m256i got = span <= 32 ? nearest1_x32_window<false>(src, ixa, iya, ixb, iyb, x0, y0, rows, span)
+                                   : nearest1_x32_window<true>(src, ixa, iya, ixb, iyb, x0, y0, rows, span);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), got);
     return true;
   }
@@ -619,7 +651,7 @@ OVIX_VBMI int linear1_stepped_vbmi(const TapSource& src, const SteppedPositions&
     xl += sx;
     yf += sy;
     yl += sy;
-    const __m128i r = linear1_x16(src.data, src.step, _mm512_srli_epi32(qx, kCoordBits), _mm512_srli_epi32(qy, kCoordBits),
+    const __m128i r = linear1_x16(src, _mm512_srli_epi32(qx, kCoordBits), _mm512_srli_epi32(qy, kCoordBits),
                                   _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac), std::min(xa, xb),
                                   std::max(xa, xb), std::min(ya, yb), std::max(ya, yb), bias);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
@@ -635,8 +667,8 @@ OVIX_VBMI int linear1_listed_vbmi(const TapSource& src, const int* ix, const int
     int x0, x1, y0, y1;
     lane_range(x, x, x0, x1);
     lane_range(y, y, y0, y1);
-    const __m128i r = linear1_x16(src.data, src.step, x, y, _mm512_loadu_si512(fx + i), _mm512_loadu_si512(fy + i), x0,
-                                  x1, y0, y1, 0);
+    const __m128i r =
+        linear1_x16(src, x, y, _mm512_loadu_si512(fx + i), _mm512_loadu_si512(fy + i), x0, x1, y0, y1, 0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
   return i;
@@ -653,7 +685,7 @@ OVIX_VBMI int nearest1_stepped_vbmi(const TapSource& src, const SteppedPositions
     // the upper halves hold the tap in their top 22 bits
     for (__m512i& t : q) t = _mm512_sub_epi32(_mm512_srli_epi32(t, kAffineBits - 32), bias);
     const int xa = first_lane(q[0]), xb = last_lane(q[2]), ya = first_lane(q[1]), yb = last_lane(q[3]);
-    if (!nearest1_x32(src.data, src.step, q[0], q[1], q[2], q[3], std::min(xa, xb), std::max(xa, xb),
+    if (!nearest1_x32(src, q[0], q[1], q[2], q[3], std::min(xa, xb), std::max(xa, xb),
                       std::min(ya, yb), std::max(ya, yb), out + i)) {
       break;
     }
@@ -669,7 +701,7 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
     int x0, x1, y0, y1;
     lane_range(xa, xb, x0, x1);
     lane_range(ya, yb, y0, y1);
-    if (!nearest1_x32(src.data, src.step, xa, ya, xb, yb, x0, x1, y0, y1, out + i)) break;
+    if (!nearest1_x32(src, xa, ya, xb, yb, x0, x1, y0, y1, out + i)) break;
   }
   return i;
 }

@@ -397,7 +397,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const int rows = src.rows, cols = src.cols, dcols = dst.cols;
   const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
-  const TapSource taps{src.data, sstep, static_cast<int>(esz)};
+  const TapSource taps{src.data, sstep, static_cast<int>(esz), image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
@@ -422,7 +422,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
     }
   };
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
-  std::vector<Stretch> row_inside(static_cast<size_t>(tile_rows));
+  std::vector<RowParts> row_parts(static_cast<size_t>(tile_rows), RowParts(0, Stretch{}, Stretch{}));
   const auto listed_row = [&](int y, int tx, int m) {
     const float *fxs, *fys;
     int stride;
@@ -446,12 +446,13 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const auto prepare = [&](int y, size_t slot) {
     const SteppedPositions p = affine_row(affine, y, kNearestBias);
     row_pos[slot] = p;
-    row_inside[slot] = stepped_stretch(p, dcols, false, 0, cols - 1, 0, rows - 1);
+    const Stretch inside_part = stepped_stretch(p, dcols, false, 0, cols - 1, 0, rows - 1);
+    row_parts[slot] = RowParts(dcols, inside_part, inside_part);
   };
   const auto stepped_row = [&](int y, size_t slot, int tx, int tx1) {
     const SteppedPositions& p = row_pos[slot];
     unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-    const RowParts parts(dcols, row_inside[slot], row_inside[slot]);
+    const RowParts& parts = row_parts[slot];
     parts.visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
       if (kind == RowParts::kInside) {
         nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, kernels);
@@ -480,7 +481,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const size_t sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
   const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
-  const TapSource taps{src.data, sstep, cn};
+  const TapSource taps{src.data, sstep, cn, image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;

@@ -32,7 +32,7 @@ struct TestImage {
     buffer.resize(step * rows - pad);  // the last row ends the buffer
     std::mt19937 rng(seed);
     for (uint8_t& b : buffer) b = static_cast<uint8_t>(rng());
-    src = TapSource{buffer.data(), step, esz};
+    src = TapSource{buffer.data(), step, esz, buffer.size()};
   }
   const uint8_t* at(int x, int y) const { return src.data + y * src.step + static_cast<size_t>(x) * src.esz; }
 };
@@ -156,17 +156,20 @@ TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
           list_nearest_positions(row.advanced(in.first), n, ix.data(), iy.data());
           for (int i = 0; i < n; ++i) want[i] = *im.at(ix[i], iy[i]);
         }
-        for (const int kernels : {kTapBest, kTapGathers, kTapPortable}) {
+        // the image's extent known (whole loads inside it) or not (masked loads only)
+        for (const int kernels : {kTapBest, kTapBest + 10, kTapGathers, kTapPortable}) {
+          TapSource src = im.src;
+          if (kernels > kTapBest) src.bytes = 0;
           const std::string where = "pad " + std::to_string(pad) + " row " + std::to_string(r.dx) + " " +
                                     std::to_string(r.dy) + " linear " + std::to_string(linear) + " kernels " +
                                     std::to_string(kernels);
           std::vector<uint8_t> got(n + 1, 0xa5), listed(n + 1, 0xa5);
           if (linear) {
-            linear_u8_stepped(im.src, row.advanced(in.first), n, got.data(), kernels);
-            linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), n, listed.data(), kernels);
+            linear_u8_stepped(src, row.advanced(in.first), n, got.data(), kernels);
+            linear_u8_listed(src, ix.data(), iy.data(), fx.data(), fy.data(), n, listed.data(), kernels);
           } else {
-            nearest_stepped(im.src, row.advanced(in.first), n, got.data(), kernels);
-            nearest_listed(im.src, ix.data(), iy.data(), n, listed.data(), kernels);
+            nearest_stepped(src, row.advanced(in.first), n, got.data(), kernels);
+            nearest_listed(src, ix.data(), iy.data(), n, listed.data(), kernels);
           }
           EXPECT_EQ(got.back(), 0xa5) << where;
           EXPECT_EQ(listed.back(), 0xa5) << where;
@@ -204,10 +207,12 @@ TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
       nx[i] = ix[i] + (fx[i] & 1);
       ny[i] = iy[i] + (fy[i] & 1);
     }
-    for (const int kernels : {kTapBest, kTapGathers, kTapPortable}) {
+    for (const int kernels : {kTapBest, kTapBest + 10, kTapGathers, kTapPortable}) {
+      TapSource src = im.src;
+      if (kernels > kTapBest) src.bytes = 0;  // masked loads only
       std::vector<uint8_t> got(n), copies(n);
-      linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), n, got.data(), kernels);
-      nearest_listed(im.src, nx.data(), ny.data(), n, copies.data(), kernels);
+      linear_u8_listed(src, ix.data(), iy.data(), fx.data(), fy.data(), n, got.data(), kernels);
+      nearest_listed(src, nx.data(), ny.data(), n, copies.data(), kernels);
       EXPECT_EQ(got, want) << "spread " << spread << " kernels " << kernels;
       EXPECT_EQ(copies, near) << "spread " << spread << " kernels " << kernels;
     }

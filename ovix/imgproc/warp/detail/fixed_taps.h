@@ -57,7 +57,11 @@ struct TapSource {
   const uint8_t* data;
   size_t step;  // bytes per row
   int esz;   // bytes per element (pixel)
+  size_t bytes = 0;  // the bytes from data to the end of the last row; 0 when not known
 };
+
+// The bytes from an image's first element to the end of its last row.
+inline size_t image_bytes(const Mat& m) { return (static_cast<size_t>(m.rows) - 1) * m.step.p[0] + m.cols * m.elem_size(); }
 
 // Whether an image's tap offsets fit the kernels' int offsets.
 inline bool fits_tap_offsets(const Mat& m) { return static_cast<double>(m.rows) * m.step.p[0] < 2147483647.0; }
