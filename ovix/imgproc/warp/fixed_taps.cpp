@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -426,7 +427,10 @@ OVIX_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, const int
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 constexpr int kWindowBytes = 64;  // one or two 32-byte loads per window row
-constexpr int kWindowRows = 32;   // beyond this many rows the gathers cost less
+// The tallest windows of a block of sixteen linear or thirty-two nearest pixels: beyond them
+// the gathers cost less (measured on rotations: a window row costs about a tenth of a block's
+// gathers).
+constexpr int kLinearWindowRows = 8, kNearestWindowRows = 12;
 
 // The mask of the first `bytes` bytes of a 32-byte load (all of them beyond 32, none below 1).
 OVIX_VBMI inline __mmask32 first_bytes(int bytes) {
@@ -519,7 +523,7 @@ OVIX_VBMI inline __m128i linear1_x16(const TapSource& src, __m512i ix, __m512i i
   const uint8_t* const base = src.data;
   const size_t step = src.step;
   const int span = x1 + 2 - x0, rows = y1 - y0 + 1;
-  if (rows <= kWindowRows) {
+  if (rows <= kLinearWindowRows) {
     const uint8_t* first = base + static_cast<size_t>(y0) * step + x0;
     if (span <= 32) return linear1_x16_window<false>(src, first, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
     if (span <= kWindowBytes) {
@@ -563,13 +567,14 @@ OVIX_VBMI inline __m256i nearest1_x32_window(const TapSource& src, __m512i ixa, 
 }
 
 // Thirty-two one-channel elements whose taps span columns [x0, x1] and rows [y0, y1]; false
-// (nothing written) when they take the gathers and these cannot read them safely.
+// when they take the gathers and these cannot read them all safely (the caller then writes the
+// block again).
 OVIX_VBMI inline bool nearest1_x32(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb, __m512i iyb, int x0,
                                    int x1, int y0, int y1, uint8_t* out) {
   const uint8_t* const base = src.data;
   const size_t step = src.step;
   const int span = x1 + 1 - x0, rows = y1 - y0 + 1;
-  if (rows <= kWindowRows && span <= kWindowBytes) {
+  if (rows <= kNearestWindowRows && span <= kWindowBytes) {
     const __m256i got = span <= 32 ? nearest1_x32_window<false>(src, ixa, iya, ixb, iyb, x0, y0, rows, span)
                                    : nearest1_x32_window<true>(src, ixa, iya, ixb, iyb, x0, y0, rows, span);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), got);
@@ -580,11 +585,10 @@ OVIX_VBMI inline bool nearest1_x32(const TapSource& src, __m512i ixa, __m512i iy
                          _mm512_extracti64x4_epi64(ixb, 1)};
   const __m256i iy[4] = {_mm512_castsi512_si256(iya), _mm512_extracti64x4_epi64(iya, 1), _mm512_castsi512_si256(iyb),
                          _mm512_extracti64x4_epi64(iyb, 1)};
-  uint8_t bytes[32];
+  // a block that stops part way has written right elements, which the caller writes again
   for (int q = 0; q < 4; ++q) {
-    if (!nearest_x8<1>(base, istep, ix[q], iy[q], bytes + 8 * q)) return false;
+    if (!nearest_x8<1>(base, istep, ix[q], iy[q], out + 8 * q)) return false;
   }
-  std::memcpy(out, bytes, sizeof bytes);
   return true;
 }
 
@@ -908,12 +912,24 @@ bool window_vector(const TapSource& src, int kernels) {
 #endif
 }
 
+#if defined(__x86_64__)
+// Whether most blocks of `block` pixels of a stepped row fit a window of `rows` rows, judged
+// from the row's steps (each block still checks its own window); taps: 2 for linear, 1 for
+// nearest.
+bool row_fits_windows(const SteppedPositions& p, int block, int taps, int rows) {
+  const double scale = std::ldexp(static_cast<double>(block - 1), -kAffineBits);
+  const double across = std::abs(static_cast<double>(p.dx)) * scale + taps;
+  const double down = std::abs(static_cast<double>(p.dy)) * scale + taps;
+  return across <= kWindowBytes && down <= rows;
+}
+#endif
+
 }  // namespace
 
 void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (window_vector(src, kernels)) {
+  if (window_vector(src, kernels) && row_fits_windows(p, 16, 2, kLinearWindowRows)) {
     done = linear1_stepped_vbmi(src, p, n, out);
   } else if (linear_vector(src, kernels)) {
     done = linear_stepped_avx2(src, p, n, out);
@@ -947,7 +963,9 @@ void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const 
 void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (window_vector(src, kernels)) done = nearest1_stepped_vbmi(src, p, n, out);
+  if (window_vector(src, kernels) && row_fits_windows(p, 32, 1, kNearestWindowRows)) {
+    done = nearest1_stepped_vbmi(src, p, n, out);
+  }
   if (nearest_vector(src, kernels)) {
     const SteppedPositions rest = p.advanced(done);
     uint8_t* const o = out + static_cast<size_t>(done) * src.esz;

@@ -131,13 +131,16 @@ TEST(FixedTaps, LinearTapsAtTheImageCornersAndOddSizes) {
 }
 
 // Rows whose blocks of pixels take windows of every shape: narrow and wide (up to 64 bytes)
-// windows, windows up to 32 rows tall, and blocks beyond either limit that take the gathers,
+// windows, short and tall ones up to and beyond their limits (8 rows for sixteen linear pixels,
+// 12 for thirty-two nearest ones), and blocks beyond either limit that take the gathers,
 // on an image large enough for all of them; the stretch ends inside the image's last row and
 // column, where the windows' loads end at the buffer's end.
 TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
   const Row rows[] = {{0.3, 0.2, 1, 0},       {1.7, 3.1, 0.5, 0},       {2.2, 1.4, 2, 0},        {0.1, 0.6, 3.9, 0.01},
                       {0.4, 0.3, 4.3, 0.02},  {5.1, 0.2, 0.9553, 0.2955}, {3.3, 0.7, 0.2, 0.98}, {0.5, 0.5, 0.1, 1.95},
-                      {0.9, 0.1, 0.05, 2.2},  {150.5, 90.5, -0.93, -0.37}, {0.0, 99.2, 2.7, -1.3}, {7.0, 2.0, 0, 0}};
+                      {0.9, 0.1, 0.05, 2.2},  {150.5, 90.5, -0.93, -0.37}, {0.0, 99.2, 2.7, -1.3}, {7.0, 2.0, 0, 0},
+                      {0.6, 0.1, 0.5, 0.42},  {0.2, 0.3, 1.9, 0.35},    {159.0, 0.4, -1.02, 0.37},
+                      {0.3, 0.2, 4.12, 0.01}, {0.1, 0.4, 2.03, 0.05},   {0.7, 0.9, 0.37, 0.465}};
   for (int pad : {0, 13}) {
     const TestImage im(101, 160, 1, pad, static_cast<unsigned>(pad + 1));
     for (const Row& r : rows) {
