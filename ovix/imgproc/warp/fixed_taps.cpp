@@ -6,7 +6,9 @@
 // 16-bit multiply-add (a (kCoordOne - u) + b u fits 32 bits) and the two rows blended in 32-bit
 // lanes.  Gathers read whole words around the taps, never outside the image: a row's pair is
 // read forwards from the upper row (the bytes beyond it belong to the row below) and backwards
-// from the lower row (the bytes before it belong to the row above).
+// from the lower row (the bytes before it belong to the row above).  The AVX-512 VBMI forms of
+// one-channel images write the same bytes again, from windows of the source in place of the
+// gathers (below).
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -922,6 +924,15 @@ bool row_fits_windows(const SteppedPositions& p, int block, int taps, int rows) 
   const double down = std::abs(static_cast<double>(p.dy)) * scale + taps;
   return across <= kWindowBytes && down <= rows;
 }
+
+// The same for listed taps, judged from the first block: listed blocks pay for finding their
+// bounds, so they take windows of at most kListedWindowRows rows.
+constexpr int kListedWindowRows = 4;
+bool list_fits_windows(const int* ix, const int* iy, int n, int block, int taps) {
+  if (n < block) return false;
+  const int across = std::abs(ix[block - 1] - ix[0]) + taps, down = std::abs(iy[block - 1] - iy[0]) + taps;
+  return across <= kWindowBytes && down <= kListedWindowRows;
+}
 #endif
 
 }  // namespace
@@ -948,7 +959,7 @@ void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const 
                       uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (window_vector(src, kernels)) {
+  if (window_vector(src, kernels) && list_fits_windows(ix, iy, n, 16, 2)) {
     done = linear1_listed_vbmi(src, ix, iy, fx, fy, n, out);
   }
   if (linear_vector(src, kernels)) {
@@ -989,7 +1000,9 @@ void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uin
 void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (window_vector(src, kernels)) done = nearest1_listed_vbmi(src, ix, iy, n, out);
+  if (window_vector(src, kernels) && list_fits_windows(ix, iy, n, 32, 1)) {
+    done = nearest1_listed_vbmi(src, ix, iy, n, out);
+  }
   if (nearest_vector(src, kernels)) {
     const int* x = ix + done;
     const int* y = iy + done;

@@ -188,7 +188,7 @@ TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
 
 // Listed positions scattered around a point by up to `spread` pixels: blocks whose windows are
 // small, at their limits, or beyond them, with taps on the image's first and last rows and
-// columns.
+// columns.  (A call takes the windows when its first block is tight.)
 TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
   const TestImage im(70, 90, 1, 0, 5);
   std::mt19937 rng(21);
@@ -197,8 +197,10 @@ TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
     std::vector<int> ix(n), iy(n), fx(n), fy(n);
     for (int i = 0; i < n; ++i) {
       const int cx = i < 32 ? 0 : (i < 64 ? im.cols - 2 - spread : 30), cy = i < 48 ? im.rows - 2 - spread : 0;
-      ix[i] = std::clamp(cx + static_cast<int>(rng() % (spread + 1)), 0, im.cols - 2);
-      iy[i] = std::clamp(cy + static_cast<int>(rng() % (spread + 1)), 0, im.rows - 2);
+      // the first block is tight, so that the later ones meet the windows' limits one by one
+      const int s = i < 32 ? 0 : spread;
+      ix[i] = std::clamp(cx + static_cast<int>(rng() % (s + 1)), 0, im.cols - 2);
+      iy[i] = std::clamp(cy + static_cast<int>(rng() % (s + 1)), 0, im.rows - 2);
       fx[i] = static_cast<int>(rng() % 1024);
       fy[i] = static_cast<int>(rng() % 1024);
     }
