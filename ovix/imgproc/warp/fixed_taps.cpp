@@ -758,7 +758,8 @@ OVIX_AVX2 inline void load_lanes4(const float* xs, const float* ys, int stride, 
     x = _mm256_cvtps_pd(_mm_loadu_ps(xs + k));
     y = _mm256_cvtps_pd(_mm_loadu_ps(ys + k));
   } else {  // x0 y0 x1 y1 x2 y2 x3 y3 from xs, ys = xs + 1
-    const __m256 pairs = _mm256_permutevar8x32_ps(_mm256_loadu_ps(xs + 2 * k), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    const __m256 pairs =
+        _mm256_permutevar8x32_ps(_mm256_loadu_ps(xs + 2 * k), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
     x = _mm256_cvtps_pd(_mm256_castps256_ps128(pairs));
     y = _mm256_cvtps_pd(_mm256_extractf128_ps(pairs, 1));
   }

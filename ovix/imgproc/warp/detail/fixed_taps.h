@@ -61,7 +61,9 @@ struct TapSource {
 };
 
 // The bytes from an image's first element to the end of its last row.
-inline size_t image_bytes(const Mat& m) { return (static_cast<size_t>(m.rows) - 1) * m.step.p[0] + m.cols * m.elem_size(); }
+inline size_t image_bytes(const Mat& m) {
+  return (static_cast<size_t>(m.rows) - 1) * m.step.p[0] + static_cast<size_t>(m.cols) * m.elem_size();
+}
 
 // Whether an image's tap offsets fit the kernels' int offsets.
 inline bool fits_tap_offsets(const Mat& m) { return static_cast<double>(m.rows) * m.step.p[0] < 2147483647.0; }
