@@ -6,14 +6,18 @@
 // 16-bit multiply-add (a (kCoordOne - u) + b u fits 32 bits) and the two rows blended in 32-bit
 // lanes.  Gathers read whole words around the taps, never outside the image: a row's pair is
 // read forwards from the upper row (the bytes beyond it belong to the row below) and backwards
-// from the lower row (the bytes before it belong to the row above).
+// from the lower row (the bytes before it belong to the row above).  The AVX-512 VBMI forms of
+// one-channel images write the same bytes again, from windows of the source in place of the
+// gathers (below).
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/detail/cpu_targets.h"
 #include "imgproc/warp/detail/fixed_taps.h"
@@ -88,12 +92,16 @@ OVIX_CPU_CLONES void list_nearest_positions(const SteppedPositions& p, int n, in
 namespace {
 
 // The portable forms of linear_positions and nearest_positions: loops without branches over
-// 32-bit lanes, vectorised where the CPU allows.
-OVIX_CPU_CLONES void linear_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
-                                               unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
-                                               int* __restrict fx, int* __restrict fy, uint8_t* __restrict inside) {
+// 32-bit lanes, vectorised where the CPU allows.  Coordinates come as doubles or floats (every
+// `stride`-th element), the floats widened to double first: the same arithmetic for both.
+template <class T>
+__attribute__((always_inline)) inline void linear_positions_body(const T* __restrict xs, const T* __restrict ys,
+                                                                 int stride, int n, unsigned xlim, unsigned ylim,
+                                                                 int* __restrict ix, int* __restrict iy,
+                                                                 int* __restrict fx, int* __restrict fy,
+                                                                 uint8_t* __restrict inside) {
   for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
+    const double x = xs[static_cast<size_t>(i) * stride], y = ys[static_cast<size_t>(i) * stride];
     const bool some = x == x && y == y;
     const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
     const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
@@ -109,11 +117,13 @@ OVIX_CPU_CLONES void linear_positions_portable(const double* __restrict xs, cons
   }
 }
 
-OVIX_CPU_CLONES void nearest_positions_portable(const double* __restrict xs, const double* __restrict ys, int n,
-                                                unsigned xlim, unsigned ylim, int* __restrict ix, int* __restrict iy,
-                                                uint8_t* __restrict inside) {
+template <class T>
+__attribute__((always_inline)) inline void nearest_positions_body(const T* __restrict xs, const T* __restrict ys,
+                                                                  int stride, int n, unsigned xlim, unsigned ylim,
+                                                                  int* __restrict ix, int* __restrict iy,
+                                                                  uint8_t* __restrict inside) {
   for (int i = 0; i < n; ++i) {
-    const double x = xs[i], y = ys[i];
+    const double x = xs[static_cast<size_t>(i) * stride], y = ys[static_cast<size_t>(i) * stride];
     const bool some = x == x && y == y;
     const double cx = some ? (x < -kFar ? -kFar : (x > kFar ? kFar : x)) : -kFar;
     const double cy = some ? (y < -kFar ? -kFar : (y > kFar ? kFar : y)) : -kFar;
@@ -122,6 +132,23 @@ OVIX_CPU_CLONES void nearest_positions_portable(const double* __restrict xs, con
     iy[i] = ty;
     inside[i] = (static_cast<unsigned>(tx) < xlim) & (static_cast<unsigned>(ty) < ylim);
   }
+}
+
+OVIX_CPU_CLONES void linear_positions_portable(const double* xs, const double* ys, int stride, int n, unsigned xlim,
+                                               unsigned ylim, int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
+  linear_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
+}
+OVIX_CPU_CLONES void linear_positions_portable(const float* xs, const float* ys, int stride, int n, unsigned xlim,
+                                               unsigned ylim, int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
+  linear_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
+}
+OVIX_CPU_CLONES void nearest_positions_portable(const double* xs, const double* ys, int stride, int n, unsigned xlim,
+                                                unsigned ylim, int* ix, int* iy, uint8_t* inside) {
+  nearest_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
+}
+OVIX_CPU_CLONES void nearest_positions_portable(const float* xs, const float* ys, int stride, int n, unsigned xlim,
+                                                unsigned ylim, int* ix, int* iy, uint8_t* inside) {
+  nearest_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
 }
 
 #if defined(__x86_64__)
@@ -385,6 +412,308 @@ OVIX_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, const int
   return i;
 }
 
+// ---- AVX-512 VBMI forms: byte permutes in place of the gathers
+//
+// The taps of a block of pixels whose positions lie close together (along an affine row, or
+// listed nearby) fill a small window of the source: a few rows of at most kWindowBytes bytes.
+// Each window row is loaded once (masked loads read exactly the window's bytes), a byte permute
+// picks the taps it holds for every pixel of the block, and the pixels whose upper (or lower)
+// tap row it is keep them.  The blend is the AVX2 forms' arithmetic in 512-bit lanes.  Blocks
+// whose windows are wider or taller go to the gathers.
+
+#define OVIX_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+
+// GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
+// permutes for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+constexpr int kWindowBytes = 64;  // one or two 32-byte loads per window row
+// The tallest windows of a block of sixteen linear or thirty-two nearest pixels: beyond them
+// the gathers cost less (measured on rotations: a window row costs about a tenth of a block's
+// gathers).
+constexpr int kLinearWindowRows = 8, kNearestWindowRows = 12;
+
+// The mask of the first `bytes` bytes of a 32-byte load (all of them beyond 32, none below 1).
+OVIX_VBMI inline __mmask32 first_bytes(int bytes) {
+  return bytes >= 32 ? ~__mmask32(0) : (bytes <= 0 ? __mmask32(0) : (__mmask32(1) << bytes) - 1);
+}
+
+// A window row: its first 32 bytes in a, the next 32 in b (Wide).  Whole loads where the loads
+// stay inside the image (`whole`), else masked loads of the window's bytes (lo, hi) alone.
+template <bool Wide>
+OVIX_VBMI inline void load_window_row(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i& a,
+                                      __m256i& b) {
+  if (whole) {
+    a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    b = Wide ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)) : a;
+  } else {
+    a = _mm256_maskz_loadu_epi8(lo, row);
+    b = Wide ? _mm256_maskz_loadu_epi8(hi, row + 32) : a;
+  }
+}
+
+// Whether whole loads of Wide ? 64 : 32 bytes from each of `rows` window rows from `first` on
+// stay inside the image.
+template <bool Wide>
+inline bool whole_loads(const TapSource& src, const uint8_t* first, int rows) {
+  return static_cast<size_t>(first - src.data) + static_cast<size_t>(rows - 1) * src.step + (Wide ? 64 : 32) <=
+         src.bytes;
+}
+
+// The bytes of a window row picked by idx (byte k of the row for index k) in the lanes of `keep`,
+// zeros elsewhere; Wide: the window spans two loads.
+template <bool Wide>
+OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i idx,
+                                    __mmask32 keep) {
+  __m256i a, b;
+  load_window_row<Wide>(row, lo, hi, whole, a, b);
+  if constexpr (Wide) {
+    return _mm256_maskz_permutex2var_epi8(keep, a, idx, b);
+  } else {
+    return _mm256_maskz_permutexvar_epi8(keep, idx, a);
+  }
+}
+
+// Sixteen one-channel pixels at first taps (ix, iy) and fractions (u, v) whose taps lie in the
+// window of columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows], whose first
+// byte is at `first`: the results as bytes.
+template <bool Wide>
+OVIX_VBMI inline __m128i linear1_x16_window(const TapSource& src, const uint8_t* first, __m512i ix, __m512i iy,
+                                            __m512i u, __m512i v, int x0, int y0, int rows, int span) {
+  const size_t step = src.step;
+  const bool whole = whole_loads<Wide>(src, first, rows + 1);
+  const __m256i rx = _mm512_cvtepi32_epi16(_mm512_sub_epi32(ix, _mm512_set1_epi32(x0)));
+  // each pixel's window row in both bytes of its 16-bit lane (the lane's byte mask)
+  const __m256i ry16 = _mm512_cvtepi32_epi16(_mm512_sub_epi32(iy, _mm512_set1_epi32(y0)));
+  const __m256i ry = _mm256_or_si256(ry16, _mm256_slli_epi16(ry16, 8));
+  // each pixel's pair of taps: bytes rx and rx + 1 of a window row, in one 16-bit lane
+  const __m256i idx = _mm256_add_epi16(_mm256_or_si256(rx, _mm256_slli_epi16(rx, 8)), _mm256_set1_epi16(0x100));
+  const __mmask32 lo = first_bytes(span), hi = first_bytes(span - 32);
+  const uint8_t* row = first;
+  // Each pixel's taps come from one window row: the rows' picks (zero elsewhere) are ORed, which
+  // keeps the permutes off the loop's dependency chain.
+  __m256i top = _mm256_setzero_si256(), bottom = top;
+  __m256i k = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi8(1);
+  __mmask32 above = 0;  // the bytes of the pixels whose upper row is the previous window row
+  for (int r = 0; r <= rows; ++r, row += step) {
+    const __mmask32 here = _mm256_cmpeq_epi8_mask(ry, k);
+    __m256i a, b;
+    load_window_row<Wide>(row, lo, hi, whole, a, b);
+    top = _mm256_or_si256(top, _mm256_maskz_permutex2var_epi8(here, a, idx, b));
+    bottom = _mm256_or_si256(bottom, _mm256_maskz_permutex2var_epi8(above, a, idx, b));
+    above = here;
+    k = _mm256_add_epi8(k, one);
+  }
+  const __m512i w = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kCoordOne), u), _mm512_slli_epi32(u, 16));
+  const __m512i t = _mm512_madd_epi16(_mm512_cvtepu8_epi16(top), w);
+  const __m512i b = _mm512_madd_epi16(_mm512_cvtepu8_epi16(bottom), w);
+  const __m512i s = _mm512_add_epi32(_mm512_slli_epi32(t, kCoordBits), _mm512_mullo_epi32(_mm512_sub_epi32(b, t), v));
+  constexpr int shift = 2 * kCoordBits;
+  const __m512i odd = _mm512_and_si512(_mm512_srli_epi32(s, shift), _mm512_set1_epi32(1));
+  const __m512i r =
+      _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(s, _mm512_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
+  return _mm512_cvtepi32_epi8(r);
+}
+
+// Sixteen one-channel pixels whose first taps span columns [x0, x1] and rows [y0, y1], the taps
+// in the lanes raised by `bias`: through a window where it is small enough, else through the
+// gathers.
+OVIX_VBMI inline __m128i linear1_x16(const TapSource& src, __m512i ix, __m512i iy, __m512i u, __m512i v, int x0,
+                                     int x1, int y0, int y1, int bias) {
+  const uint8_t* const base = src.data;
+  const size_t step = src.step;
+  const int span = x1 + 2 - x0, rows = y1 - y0 + 1;
+  if (rows <= kLinearWindowRows) {
+    const uint8_t* first = base + static_cast<size_t>(y0) * step + x0;
+    if (span <= 32) return linear1_x16_window<false>(src, first, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
+    if (span <= kWindowBytes) {
+      return linear1_x16_window<true>(src, first, ix, iy, u, v, x0 + bias, y0 + bias, rows, span);
+    }
+  }
+  if (bias != 0) {
+    ix = _mm512_sub_epi32(ix, _mm512_set1_epi32(bias));
+    iy = _mm512_sub_epi32(iy, _mm512_set1_epi32(bias));
+  }
+  const int istep = static_cast<int>(step);
+  const __m256i a = linear1_x8(base, istep, _mm512_castsi512_si256(ix), _mm512_castsi512_si256(iy),
+                               _mm512_castsi512_si256(u), _mm512_castsi512_si256(v));
+  const __m256i b = linear1_x8(base, istep, _mm512_extracti64x4_epi64(ix, 1), _mm512_extracti64x4_epi64(iy, 1),
+                               _mm512_extracti64x4_epi64(u, 1), _mm512_extracti64x4_epi64(v, 1));
+  return _mm512_cvtepi32_epi8(_mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+}
+
+// Thirty-two one-channel elements at taps (ixa, iya) then (ixb, iyb), within the window of
+// columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows).
+template <bool Wide>
+OVIX_VBMI inline __m256i nearest1_x32_window(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb,
+                                             __m512i iyb, int x0, int y0, int rows, int span) {
+  const size_t step = src.step;
+  const __m512i bx = _mm512_set1_epi32(x0), by = _mm512_set1_epi32(y0);
+  const __m256i rx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(_mm512_sub_epi32(ixa, bx))),
+                                             _mm512_cvtepi32_epi8(_mm512_sub_epi32(ixb, bx)), 1);
+  const __m256i ry = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(_mm512_sub_epi32(iya, by))),
+                                             _mm512_cvtepi32_epi8(_mm512_sub_epi32(iyb, by)), 1);
+  const __mmask32 lo = first_bytes(span), hi = first_bytes(span - 32);
+  const uint8_t* row = src.data + static_cast<size_t>(y0) * step + x0;
+  const bool whole = whole_loads<Wide>(src, row, rows);
+  // each element from one window row: the rows' picks (zero elsewhere) ORed
+  __m256i got = _mm256_setzero_si256(), k = got;
+  const __m256i one = _mm256_set1_epi8(1);
+  for (int r = 0; r < rows; ++r, row += step) {
+    got = _mm256_or_si256(got, pick_bytes<Wide>(row, lo, hi, whole, rx, _mm256_cmpeq_epi8_mask(ry, k)));
+    k = _mm256_add_epi8(k, one);
+  }
+  return got;
+}
+
+// Thirty-two one-channel elements whose taps span columns [x0, x1] and rows [y0, y1]; false
+// when they take the gathers and these cannot read them all safely (the caller then writes the
+// block again).
+OVIX_VBMI inline bool nearest1_x32(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb, __m512i iyb, int x0,
+                                   int x1, int y0, int y1, uint8_t* out) {
+  const uint8_t* const base = src.data;
+  const size_t step = src.step;
+  const int span = x1 + 1 - x0, rows = y1 - y0 + 1;
+  if (rows <= kNearestWindowRows && span <= kWindowBytes) {
+    const __m256i got = span <= 32 ? nearest1_x32_window<false>(src, ixa, iya, ixb, iyb, x0, y0, rows, span)
+                                   : nearest1_x32_window<true>(src, ixa, iya, ixb, iyb, x0, y0, rows, span);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), got);
+    return true;
+  }
+  const int istep = static_cast<int>(step);
+  const __m256i ix[4] = {_mm512_castsi512_si256(ixa), _mm512_extracti64x4_epi64(ixa, 1), _mm512_castsi512_si256(ixb),
+                         _mm512_extracti64x4_epi64(ixb, 1)};
+  const __m256i iy[4] = {_mm512_castsi512_si256(iya), _mm512_extracti64x4_epi64(iya, 1), _mm512_castsi512_si256(iyb),
+                         _mm512_extracti64x4_epi64(iyb, 1)};
+  // a block that stops part way has written right elements, which the caller writes again
+  for (int q = 0; q < 4; ++q) {
+    if (!nearest_x8<1>(base, istep, ix[q], iy[q], out + 8 * q)) return false;
+  }
+  return true;
+}
+
+// Sixteen consecutive stepped positions: the 64-bit sums of pixels 0-7 in a and 8-15 in b.
+struct Lanes16 {
+  __m512i xa, xb, ya, yb, sx, sy;
+  // The 64-bit sums of pixels i0 to i0 + 7 of a coordinate starting at s with step d.
+  OVIX_VBMI static __m512i lanes(int64_t s, int64_t d, int i0) {
+    return _mm512_add_epi64(_mm512_set1_epi64(SteppedPositions::wrapped(s, i0, d)),
+                            _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(d)));
+  }
+  OVIX_VBMI explicit Lanes16(const SteppedPositions& p) {
+    xa = lanes(p.x0, p.dx, 0);
+    xb = lanes(p.x0, p.dx, 8);
+    ya = lanes(p.y0, p.dy, 0);
+    yb = lanes(p.y0, p.dy, 8);
+    sx = _mm512_set1_epi64(SteppedPositions::wrapped(0, 16, p.dx));
+    sy = _mm512_set1_epi64(SteppedPositions::wrapped(0, 16, p.dy));
+  }
+  OVIX_VBMI static __m512i upper(__m512i a, __m512i b) {
+    return _mm512_permutex2var_epi32(
+        a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
+  }
+  // The upper 32 bits of the sixteen x and y sums, then the next sixteen pixels.
+  OVIX_VBMI void take(__m512i& x, __m512i& y) {
+    x = upper(xa, xb);
+    y = upper(ya, yb);
+    xa = _mm512_add_epi64(xa, sx);
+    xb = _mm512_add_epi64(xb, sx);
+    ya = _mm512_add_epi64(ya, sy);
+    yb = _mm512_add_epi64(yb, sy);
+  }
+};
+
+OVIX_VBMI inline int first_lane(__m512i v) { return _mm_cvtsi128_si32(_mm512_castsi512_si128(v)); }
+OVIX_VBMI inline int last_lane(__m512i v) { return _mm_extract_epi32(_mm512_extracti32x4_epi32(v, 3), 3); }
+
+// The least and greatest of the lanes of a and b.
+OVIX_VBMI inline void lane_range(__m512i a, __m512i b, int& lo, int& hi) {
+  lo = _mm512_reduce_min_epi32(_mm512_min_epi32(a, b));
+  hi = _mm512_reduce_max_epi32(_mm512_max_epi32(a, b));
+}
+
+// One-channel blocks of sixteen pixels while they last; returns the pixels done.  Along a
+// stepped row the taps move monotonically: a block's first and last pixels bound its window.
+OVIX_VBMI int linear1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  Lanes16 lanes(p);
+  const __m512i frac = _mm512_set1_epi32(kCoordOne - 1);
+  // The taps in the lanes keep their bias of kAffineReachInt pixels (a multiple of a pixel, so
+  // the fractions stand); the bounds of each block come from its end pixels' sums, in scalars.
+  constexpr int bias = kAffineReachInt;
+  const auto tap = [](uint64_t sum) { return static_cast<int>(sum >> kAffineBits) - bias; };
+  uint64_t xf = static_cast<uint64_t>(p.x0), yf = static_cast<uint64_t>(p.y0);
+  uint64_t xl = static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, 15, p.dx));
+  uint64_t yl = static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, 15, p.dy));
+  const uint64_t sx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx));
+  const uint64_t sy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i qx, qy;
+    lanes.take(qx, qy);
+    const int xa = tap(xf), xb = tap(xl), ya = tap(yf), yb = tap(yl);
+    xf += sx;
+    xl += sx;
+    yf += sy;
+    yl += sy;
+    const __m128i r = linear1_x16(src, _mm512_srli_epi32(qx, kCoordBits), _mm512_srli_epi32(qy, kCoordBits),
+                                  _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac), std::min(xa, xb),
+                                  std::max(xa, xb), std::min(ya, yb), std::max(ya, yb), bias);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+  }
+  return i;
+}
+
+OVIX_VBMI int linear1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy,
+                                  int n, uint8_t* out) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i x = _mm512_loadu_si512(ix + i), y = _mm512_loadu_si512(iy + i);
+    int x0, x1, y0, y1;
+    lane_range(x, x, x0, x1);
+    lane_range(y, y, y0, y1);
+    const __m128i r =
+        linear1_x16(src, x, y, _mm512_loadu_si512(fx + i), _mm512_loadu_si512(fy + i), x0, x1, y0, y1, 0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+  }
+  return i;
+}
+
+OVIX_VBMI int nearest1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  Lanes16 lanes(p);
+  const __m512i bias = _mm512_set1_epi32(kAffineReachInt);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m512i q[4];
+    lanes.take(q[0], q[1]);
+    lanes.take(q[2], q[3]);
+    // the upper halves hold the tap in their top 22 bits
+    for (__m512i& t : q) t = _mm512_sub_epi32(_mm512_srli_epi32(t, kAffineBits - 32), bias);
+    const int xa = first_lane(q[0]), xb = last_lane(q[2]), ya = first_lane(q[1]), yb = last_lane(q[3]);
+    if (!nearest1_x32(src, q[0], q[1], q[2], q[3], std::min(xa, xb), std::max(xa, xb),
+                      std::min(ya, yb), std::max(ya, yb), out + i)) {
+      break;
+    }
+  }
+  return i;
+}
+
+OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i xa = _mm512_loadu_si512(ix + i), xb = _mm512_loadu_si512(ix + i + 16);
+    const __m512i ya = _mm512_loadu_si512(iy + i), yb = _mm512_loadu_si512(iy + i + 16);
+    int x0, x1, y0, y1;
+    lane_range(xa, xb, x0, x1);
+    lane_range(ya, yb, y0, y1);
+    if (!nearest1_x32(src, xa, ya, xb, yb, x0, x1, y0, y1, out + i)) break;
+  }
+  return i;
+}
+
+#pragma GCC diagnostic pop
+
 // ---- positions given as doubles, four lanes of doubles at a time
 
 // x and y clamped to [-kFar, kFar], both at -kFar where either is NaN.
@@ -418,14 +747,98 @@ OVIX_AVX2 inline void store_flags8(uint8_t* p, __m128i lo, __m128i hi) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_and_si128(bytes, _mm_set1_epi8(1)));
 }
 
-OVIX_AVX2 int linear_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
-                                    int* iy, int* fx, int* fy, uint8_t* inside) {
+// Four lanes of coordinates as doubles: from doubles, from floats (stride 1), or from float
+// (x, y) pairs (stride 2, deinterleaved).
+OVIX_AVX2 inline void load_lanes4(const double* xs, const double* ys, int, int k, __m256d& x, __m256d& y) {
+  x = _mm256_loadu_pd(xs + k);
+  y = _mm256_loadu_pd(ys + k);
+}
+OVIX_AVX2 inline void load_lanes4(const float* xs, const float* ys, int stride, int k, __m256d& x, __m256d& y) {
+  if (stride == 1) {
+    x = _mm256_cvtps_pd(_mm_loadu_ps(xs + k));
+    y = _mm256_cvtps_pd(_mm_loadu_ps(ys + k));
+  } else {  // x0 y0 x1 y1 x2 y2 x3 y3 from xs, ys = xs + 1
+    const __m256 pairs =
+        _mm256_permutevar8x32_ps(_mm256_loadu_ps(xs + 2 * k), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    x = _mm256_cvtps_pd(_mm256_castps256_ps128(pairs));
+    y = _mm256_cvtps_pd(_mm256_extractf128_ps(pairs, 1));
+  }
+}
+
+// Eight float lanes of coordinates: consecutive floats (stride 1) or (x, y) pairs (stride 2,
+// deinterleaved).
+OVIX_AVX2 inline void load_lanes8(const float* xs, const float* ys, int stride, int k, __m256& x, __m256& y) {
+  if (stride == 1) {
+    x = _mm256_loadu_ps(xs + k);
+    y = _mm256_loadu_ps(ys + k);
+  } else {
+    const __m256 a = _mm256_loadu_ps(xs + 2 * k), b = _mm256_loadu_ps(xs + 2 * k + 8);
+    // x0 x1 x4 x5 | x2 x3 x6 x7, then in order
+    x = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0x88)), 0xd8));
+    y = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8));
+  }
+}
+
+// Float coordinates below kFloatReach in magnitude take the float arithmetic: there
+// floor(v + 1/2) = f + (v >= f + 1/2) with f = floor(v) is exact, and so is v * kCoordOne, which
+// gives the double arithmetic's taps (the double forms round v * kCoordOne + 1/2 down, exactly,
+// for every float v).
+constexpr float kFloatReach = 8192;
+
+// Whether all eight lanes of x and y lie below kFloatReach in magnitude (NaN does not).
+OVIX_AVX2 inline bool within_float_reach(__m256 x, __m256 y) {
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), reach = _mm256_set1_ps(kFloatReach);
+  const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, magnitude), reach, _CMP_LT_OQ),
+                                  _mm256_cmp_ps(_mm256_and_ps(y, magnitude), reach, _CMP_LT_OQ));
+  return _mm256_movemask_ps(ok) == 0xff;
+}
+
+// floor(v + 1/2) of eight floats below kFloatReach, exactly.
+OVIX_AVX2 inline __m256i round_half_up8(__m256 v) {
+  const __m256 f = _mm256_floor_ps(v);
+  const __m256 up = _mm256_cmp_ps(v, _mm256_add_ps(f, _mm256_set1_ps(0.5f)), _CMP_GE_OQ);
+  return _mm256_sub_epi32(_mm256_cvttps_epi32(f), _mm256_castps_si256(up));
+}
+
+// (unsigned) t < lim in each of eight lanes, as -1 or 0.
+OVIX_AVX2 inline __m256i below8(__m256i t, unsigned lim) {
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(lim ^ 0x80000000u)), _mm256_xor_si256(t, flip));
+}
+
+OVIX_AVX2 inline void store8(int* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// Eight lanes of -1 / 0 stored as bytes 1 / 0.
+OVIX_AVX2 inline void store_flags8(uint8_t* p, __m256i flags) {
+  store_flags8(p, _mm256_castsi256_si128(flags), _mm256_extracti128_si256(flags, 1));
+}
+
+template <class T>
+OVIX_AVX2 int linear_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
+                                    int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    if constexpr (std::is_same_v<T, float>) {
+      __m256 x, y;
+      load_lanes8(xs, ys, stride, i, x, y);
+      if (within_float_reach(x, y)) {
+        const __m256 one = _mm256_set1_ps(kCoordOne);
+        const __m256i qx = round_half_up8(_mm256_mul_ps(x, one)), qy = round_half_up8(_mm256_mul_ps(y, one));
+        const __m256i tx = _mm256_srai_epi32(qx, kCoordBits), ty = _mm256_srai_epi32(qy, kCoordBits);
+        const __m256i frac = _mm256_set1_epi32(kCoordOne - 1);
+        store8(ix + i, tx);
+        store8(iy + i, ty);
+        store8(fx + i, _mm256_and_si256(qx, frac));
+        store8(fy + i, _mm256_and_si256(qy, frac));
+        store_flags8(inside + i, _mm256_and_si256(below8(tx, xlim), below8(ty, ylim)));
+        continue;
+      }
+    }
     __m128i in[2];
     for (int h = 0; h < 2; ++h) {
       const int k = i + 4 * h;
-      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      __m256d x, y;
+      load_lanes4(xs, ys, stride, k, x, y);
       clamp_far4(x, y);
       __m128i tx, qx, ty, qy;
       linear4(x, tx, qx);
@@ -441,15 +854,28 @@ OVIX_AVX2 int linear_positions_avx2(const double* xs, const double* ys, int n, u
   return i;
 }
 
-OVIX_AVX2 int nearest_positions_avx2(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix,
-                                     int* iy, uint8_t* inside) {
+template <class T>
+OVIX_AVX2 int nearest_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
+                                     int* ix, int* iy, uint8_t* inside) {
   const __m256d half = _mm256_set1_pd(0.5);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    if constexpr (std::is_same_v<T, float>) {
+      __m256 x, y;
+      load_lanes8(xs, ys, stride, i, x, y);
+      if (within_float_reach(x, y)) {
+        const __m256i tx = round_half_up8(x), ty = round_half_up8(y);
+        store8(ix + i, tx);
+        store8(iy + i, ty);
+        store_flags8(inside + i, _mm256_and_si256(below8(tx, xlim), below8(ty, ylim)));
+        continue;
+      }
+    }
     __m128i in[2];
     for (int h = 0; h < 2; ++h) {
       const int k = i + 4 * h;
-      __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+      __m256d x, y;
+      load_lanes4(xs, ys, stride, k, x, y);
       clamp_far4(x, y);
       const __m128i tx = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(x, half)));
       const __m128i ty = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(y, half)));
@@ -464,28 +890,62 @@ OVIX_AVX2 int nearest_positions_avx2(const double* xs, const double* ys, int n, 
 
 #endif  // __x86_64__
 
-bool linear_vector(const TapSource& src, bool vector) {
+bool linear_vector(const TapSource& src, int kernels) {
 #if defined(__x86_64__)
-  return vector && (src.esz == 1 || src.esz == 3 || src.esz == 4) && avx2_kernels_available();
+  return kernels >= kTapGathers && (src.esz == 1 || src.esz == 3 || src.esz == 4) && avx2_kernels_available();
 #else
   return false;
 #endif
 }
 
-bool nearest_vector(const TapSource& src, bool vector) {
+bool nearest_vector(const TapSource& src, int kernels) {
 #if defined(__x86_64__)
-  return vector && src.esz >= 1 && src.esz <= 4 && avx2_kernels_available();
+  return kernels >= kTapGathers && src.esz >= 1 && src.esz <= 4 && avx2_kernels_available();
 #else
   return false;
 #endif
 }
+
+// The window kernels: one-channel images, and the gathers of their fallback available.
+bool window_vector(const TapSource& src, int kernels) {
+#if defined(__x86_64__)
+  return kernels >= kTapBest && src.esz == 1 && avx2_kernels_available() && avx512_vbmi_kernels_available();
+#else
+  return false;
+#endif
+}
+
+#if defined(__x86_64__)
+// Whether most blocks of `block` pixels of a stepped row fit a window of `rows` rows, judged
+// from the row's steps (each block still checks its own window); taps: 2 for linear, 1 for
+// nearest.
+bool row_fits_windows(const SteppedPositions& p, int block, int taps, int rows) {
+  const double scale = std::ldexp(static_cast<double>(block - 1), -kAffineBits);
+  const double across = std::abs(static_cast<double>(p.dx)) * scale + taps;
+  const double down = std::abs(static_cast<double>(p.dy)) * scale + taps;
+  return across <= kWindowBytes && down <= rows;
+}
+
+// The same for listed taps, judged from the first block: listed blocks pay for finding their
+// bounds, so they take windows of at most kListedWindowRows rows.
+constexpr int kListedWindowRows = 4;
+bool list_fits_windows(const int* ix, const int* iy, int n, int block, int taps) {
+  if (n < block) return false;
+  const int across = std::abs(ix[block - 1] - ix[0]) + taps, down = std::abs(iy[block - 1] - iy[0]) + taps;
+  return across <= kWindowBytes && down <= kListedWindowRows;
+}
+#endif
 
 }  // namespace
 
-void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector) {
+void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (linear_vector(src, vector)) done = linear_stepped_avx2(src, p, n, out);
+  if (window_vector(src, kernels) && row_fits_windows(p, 16, 2, kLinearWindowRows)) {
+    done = linear1_stepped_vbmi(src, p, n, out);
+  } else if (linear_vector(src, kernels)) {
+    done = linear_stepped_avx2(src, p, n, out);
+  }
 #endif
   int ix[kListBlock], iy[kListBlock], fx[kListBlock], fy[kListBlock];
   while (done < n) {
@@ -497,24 +957,35 @@ void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, u
 }
 
 void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
-                      uint8_t* out, bool vector) {
+                      uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (linear_vector(src, vector)) done = linear_listed_avx2(src, ix, iy, fx, fy, n, out);
+  if (window_vector(src, kernels) && list_fits_windows(ix, iy, n, 16, 2)) {
+    done = linear1_listed_vbmi(src, ix, iy, fx, fy, n, out);
+  }
+  if (linear_vector(src, kernels)) {
+    done += linear_listed_avx2(src, ix + done, iy + done, fx + done, fy + done, n - done,
+                               out + static_cast<size_t>(done) * src.esz);
+  }
 #endif
   linear_u8_portable(src, ix + done, iy + done, fx + done, fy + done, n - done,
                      out + static_cast<size_t>(done) * src.esz);
 }
 
-void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector) {
+void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (nearest_vector(src, vector)) {
+  if (window_vector(src, kernels) && row_fits_windows(p, 32, 1, kNearestWindowRows)) {
+    done = nearest1_stepped_vbmi(src, p, n, out);
+  }
+  if (nearest_vector(src, kernels)) {
+    const SteppedPositions rest = p.advanced(done);
+    uint8_t* const o = out + static_cast<size_t>(done) * src.esz;
     switch (src.esz) {
-      case 1: done = nearest_stepped_avx2<1>(src, p, n, out); break;
-      case 2: done = nearest_stepped_avx2<2>(src, p, n, out); break;
-      case 3: done = nearest_stepped_avx2<3>(src, p, n, out); break;
-      default: done = nearest_stepped_avx2<4>(src, p, n, out); break;
+      case 1: done += nearest_stepped_avx2<1>(src, rest, n - done, o); break;
+      case 2: done += nearest_stepped_avx2<2>(src, rest, n - done, o); break;
+      case 3: done += nearest_stepped_avx2<3>(src, rest, n - done, o); break;
+      default: done += nearest_stepped_avx2<4>(src, rest, n - done, o); break;
     }
   }
 #endif
@@ -527,38 +998,76 @@ void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uin
   }
 }
 
-void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, bool vector) {
+void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (nearest_vector(src, vector)) {
+  if (window_vector(src, kernels) && list_fits_windows(ix, iy, n, 32, 1)) {
+    done = nearest1_listed_vbmi(src, ix, iy, n, out);
+  }
+  if (nearest_vector(src, kernels)) {
+    const int* x = ix + done;
+    const int* y = iy + done;
+    uint8_t* const o = out + static_cast<size_t>(done) * src.esz;
     switch (src.esz) {
-      case 1: done = nearest_listed_avx2<1>(src, ix, iy, n, out); break;
-      case 2: done = nearest_listed_avx2<2>(src, ix, iy, n, out); break;
-      case 3: done = nearest_listed_avx2<3>(src, ix, iy, n, out); break;
-      default: done = nearest_listed_avx2<4>(src, ix, iy, n, out); break;
+      case 1: done += nearest_listed_avx2<1>(src, x, y, n - done, o); break;
+      case 2: done += nearest_listed_avx2<2>(src, x, y, n - done, o); break;
+      case 3: done += nearest_listed_avx2<3>(src, x, y, n - done, o); break;
+      default: done += nearest_listed_avx2<4>(src, x, y, n - done, o); break;
     }
   }
 #endif
   nearest_portable(src, ix + done, iy + done, n - done, out + static_cast<size_t>(done) * src.esz);
 }
 
-void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
-                      int* fx, int* fy, uint8_t* inside, bool vector) {
+namespace {
+
+template <class T>
+void linear_positions_of(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                         int* fx, int* fy, uint8_t* inside, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
-  if (vector && avx2_kernels_available()) done = linear_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, fx, fy, inside);
+  if (kernels >= kTapGathers && avx2_kernels_available()) {
+    done = linear_positions_avx2(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
+  }
 #endif
-  linear_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, fx + done, fy + done,
-                            inside + done);
+  const size_t skip = static_cast<size_t>(done) * stride;
+  linear_positions_portable(xs + skip, ys + skip, stride, n - done, xlim, ylim, ix + done, iy + done, fx + done,
+                            fy + done, inside + done);
+}
+
+template <class T>
+void nearest_positions_of(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                          uint8_t* inside, int kernels) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (kernels >= kTapGathers && avx2_kernels_available()) {
+    done = nearest_positions_avx2(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
+  }
+#endif
+  const size_t skip = static_cast<size_t>(done) * stride;
+  nearest_positions_portable(xs + skip, ys + skip, stride, n - done, xlim, ylim, ix + done, iy + done, inside + done);
+}
+
+}  // namespace
+
+void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                      int* fx, int* fy, uint8_t* inside, int kernels) {
+  linear_positions_of(xs, ys, 1, n, xlim, ylim, ix, iy, fx, fy, inside, kernels);
+}
+
+void linear_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                      int* iy, int* fx, int* fy, uint8_t* inside, int kernels) {
+  linear_positions_of(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside, kernels);
 }
 
 void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
-                       uint8_t* inside, bool vector) {
-  int done = 0;
-#if defined(__x86_64__)
-  if (vector && avx2_kernels_available()) done = nearest_positions_avx2(xs, ys, n, xlim, ylim, ix, iy, inside);
-#endif
-  nearest_positions_portable(xs + done, ys + done, n - done, xlim, ylim, ix + done, iy + done, inside + done);
+                       uint8_t* inside, int kernels) {
+  nearest_positions_of(xs, ys, 1, n, xlim, ylim, ix, iy, inside, kernels);
+}
+
+void nearest_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                       int* iy, uint8_t* inside, int kernels) {
+  nearest_positions_of(xs, ys, stride, n, xlim, ylim, ix, iy, inside, kernels);
 }
 
 namespace {

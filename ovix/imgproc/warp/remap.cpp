@@ -52,7 +52,8 @@ bool remap(const Mat& src, Mat& dst, const Mat& map1, const Mat& map2, InterMeth
       split_row(m1, reinterpret_cast<const float*>(map2.data + static_cast<size_t>(y) * map2.step.p[0]), cols, xs, ys);
     }
   };
-  detail::sample_rows(src, dst, interpolation, border_mode, border_value, detail::CoordRowFn(coords), func);
+  const detail::FloatMaps maps{&map1, pairs ? nullptr : &map2};
+  detail::sample_maps(src, dst, interpolation, border_mode, border_value, maps, detail::CoordRowFn(coords), func);
   return true;
 }
 

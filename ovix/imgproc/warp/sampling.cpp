@@ -291,6 +291,23 @@ OVIX_CPU_CLONES void perspective_positions(double px, double dx, double py, doub
 struct ListedPositions {
   const CoordRowFn& coords;
   const double* perspective;
+  const FloatMaps* maps;  // the positions as floats, where given
+  // The float positions of row y from column x0 on (element i at xs[i * stride], ys[i * stride]);
+  // false without float maps.
+  bool floats(int y, int x0, const float*& xs, const float*& ys, int& stride) const {
+    if (maps == nullptr) return false;
+    const float* m1 = reinterpret_cast<const float*>(maps->map1->data + static_cast<size_t>(y) * maps->map1->step.p[0]);
+    if (maps->map2 == nullptr || maps->map2->empty()) {
+      stride = 2;
+      xs = m1 + 2 * static_cast<size_t>(x0);
+      ys = xs + 1;
+    } else {
+      stride = 1;
+      xs = m1 + x0;
+      ys = reinterpret_cast<const float*>(maps->map2->data + static_cast<size_t>(y) * maps->map2->step.p[0]) + x0;
+    }
+    return true;
+  }
   void operator()(int y, int x0, int n, double* xs, double* ys) const {
     if (perspective == nullptr) {
       coords(y, n, xs, ys);  // x0 = 0, n = the row
@@ -380,8 +397,8 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const int rows = src.rows, cols = src.cols, dcols = dst.cols;
   const size_t esz = src.elem_size(), sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
-  const TapSource taps{src.data, sstep, static_cast<int>(esz)};
-  const bool vector = fits_tap_offsets(src);
+  const TapSource taps{src.data, sstep, static_cast<int>(esz), image_bytes(src)};
+  const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
@@ -405,15 +422,21 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
     }
   };
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
-  std::vector<Stretch> row_inside(static_cast<size_t>(tile_rows));
+  std::vector<RowParts> row_parts(static_cast<size_t>(tile_rows), RowParts(0, Stretch{}, Stretch{}));
   const auto listed_row = [&](int y, int tx, int m) {
-    listed(y, tx, m, xs.data(), ys.data());
-    nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    const float *fxs, *fys;
+    int stride;
+    if (listed.floats(y, tx, fxs, fys, stride)) {
+      nearest_positions(fxs, fys, stride, m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    } else {
+      listed(y, tx, m, xs.data(), ys.data());
+      nearest_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), inside.data());
+    }
     unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + tx * esz;
     for (int x = 0; x < m;) {
       const int e = run_end(inside.data(), x, m);
       if (inside[static_cast<size_t>(x)]) {
-        nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, vector);
+        nearest_listed(taps, ixs.data() + x, iys.data() + x, e - x, out + x * esz, kernels);
       } else {
         pixels(ixs.data() + x, iys.data() + x, nullptr, e - x, out + x * esz);
       }
@@ -423,15 +446,16 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const auto prepare = [&](int y, size_t slot) {
     const SteppedPositions p = affine_row(affine, y, kNearestBias);
     row_pos[slot] = p;
-    row_inside[slot] = stepped_stretch(p, dcols, false, 0, cols - 1, 0, rows - 1);
+    const Stretch inside_part = stepped_stretch(p, dcols, false, 0, cols - 1, 0, rows - 1);
+    row_parts[slot] = RowParts(dcols, inside_part, inside_part);
   };
   const auto stepped_row = [&](int y, size_t slot, int tx, int tx1) {
     const SteppedPositions& p = row_pos[slot];
     unsigned char* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-    const RowParts parts(dcols, row_inside[slot], row_inside[slot]);
+    const RowParts& parts = row_parts[slot];
     parts.visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
       if (kind == RowParts::kInside) {
-        nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, vector);
+        nearest_stepped(taps, p.advanced(a), b - a, out + a * esz, kernels);
       } else if (border == kBorderConstant) {
         fill_elements(out + a * esz, static_cast<size_t>(b - a), constant, esz);
       } else if (!transparent) {
@@ -457,8 +481,8 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const size_t sstep = src.step.p[0], n = static_cast<size_t>(dcols);
   const bool transparent = border == kBorderTransparent;
   const unsigned xlim = static_cast<unsigned>(cols - 1), ylim = static_cast<unsigned>(rows - 1);
-  const TapSource taps{src.data, sstep, cn};
-  const bool vector = fits_tap_offsets(src);
+  const TapSource taps{src.data, sstep, cn, image_bytes(src)};
+  const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
@@ -488,15 +512,21 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
   std::vector<RowParts> row_parts(static_cast<size_t>(tile_rows), RowParts(0, Stretch{}, Stretch{}));
   const auto listed_row = [&](int y, int tx, int m) {
-    listed(y, tx, m, xs.data(), ys.data());
-    linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
-                     inside.data());
+    const float *mxs, *mys;
+    int stride;
+    if (listed.floats(y, tx, mxs, mys, stride)) {
+      linear_positions(mxs, mys, stride, m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(), inside.data());
+    } else {
+      listed(y, tx, m, xs.data(), ys.data());
+      linear_positions(xs.data(), ys.data(), m, xlim, ylim, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                       inside.data());
+    }
     uint8_t* const out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(tx) * cn;
     for (int x = 0; x < m;) {
       const int e = run_end(inside.data(), x, m);
       if (inside[static_cast<size_t>(x)]) {
         linear_u8_listed(taps, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
-                         out + static_cast<size_t>(x) * cn, vector);
+                         out + static_cast<size_t>(x) * cn, kernels);
       } else {
         pixels(ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
                out + static_cast<size_t>(x) * cn);
@@ -516,7 +546,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
     row_parts[slot].visit(tx, tx1, [&](RowParts::Kind kind, int a, int b) {
       uint8_t* const o = out + static_cast<size_t>(a) * cn;
       if (kind == RowParts::kInside) {
-        linear_u8_stepped(taps, p.advanced(a), b - a, o, vector);
+        linear_u8_stepped(taps, p.advanced(a), b - a, o, kernels);
       } else if (kind == RowParts::kBeyond && border == kBorderConstant) {
         fill_elements(o, static_cast<size_t>(b - a), constant.data(), static_cast<size_t>(cn));
       } else if (!transparent) {
@@ -559,8 +589,8 @@ Mat source_apart_from(const Mat& src, const Mat& dst) {
 namespace {
 
 void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
-            const double* affine, const double* perspective, const char* func) {
-  const ListedPositions listed{coords, perspective};
+            const double* affine, const double* perspective, const char* func, const FloatMaps* maps = nullptr) {
+  const ListedPositions listed{coords, perspective, maps};
   check_sampling_modes(inter, border, func);
   const size_t bytes_per_row = static_cast<size_t>(dst.cols) * dst.elem_size() * (inter == kInterCubic ? 16 : 4);
   if (inter == kInterNearest) {
@@ -598,6 +628,11 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func) {
   sample(src, dst, inter, border, value, coords, nullptr, nullptr, func);
+}
+
+void sample_maps(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const FloatMaps& maps,
+                 CoordRowFn coords, const char* func) {
+  sample(src, dst, inter, border, value, coords, nullptr, nullptr, func, &maps);
 }
 
 void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -31,7 +32,7 @@ struct TestImage {
     buffer.resize(step * rows - pad);  // the last row ends the buffer
     std::mt19937 rng(seed);
     for (uint8_t& b : buffer) b = static_cast<uint8_t>(rng());
-    src = TapSource{buffer.data(), step, esz};
+    src = TapSource{buffer.data(), step, esz, buffer.size()};
   }
   const uint8_t* at(int x, int y) const { return src.data + y * src.step + static_cast<size_t>(x) * src.esz; }
 };
@@ -86,7 +87,7 @@ TEST(FixedTaps, LinearVectorAndPortableFormsFollowTheBlendRule) {
           if (m > n) continue;
           const std::string where = "cn " + std::to_string(cn) + " pad " + std::to_string(pad) + " row " +
                                     std::to_string(r.x) + " length " + std::to_string(m);
-          for (const bool vector : {true, false}) {
+          for (const int vector : {kTapBest, kTapGathers, kTapPortable}) {
             std::vector<uint8_t> got(static_cast<size_t>(m) * cn + 1, 0xa5), listed = got;
             linear_u8_stepped(im.src, row.advanced(in.first), m, got.data(), vector);
             linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), m, listed.data(), vector);
@@ -120,11 +121,105 @@ TEST(FixedTaps, LinearTapsAtTheImageCornersAndOddSizes) {
         fy[i] = i % 7 == 0 ? 1023 : static_cast<int>(rng() % 1024);
       }
       const std::vector<uint8_t> want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
-      for (const bool vector : {true, false}) {
+      for (const int vector : {kTapBest, kTapGathers, kTapPortable}) {
         std::vector<uint8_t> got(want.size());
         linear_u8_listed(im.src, ix.data(), iy.data(), fx.data(), fy.data(), n, got.data(), vector);
         EXPECT_EQ(got, want) << s[0] << "x" << s[1] << " cn " << cn << " vector " << vector;
       }
+    }
+  }
+}
+
+// Rows whose blocks of pixels take windows of every shape: narrow and wide (up to 64 bytes)
+// windows, short and tall ones up to and beyond their limits (8 rows for sixteen linear pixels,
+// 12 for thirty-two nearest ones), and blocks beyond either limit that take the gathers,
+// on an image large enough for all of them; the stretch ends inside the image's last row and
+// column, where the windows' loads end at the buffer's end.
+TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
+  const Row rows[] = {{0.3, 0.2, 1, 0},       {1.7, 3.1, 0.5, 0},       {2.2, 1.4, 2, 0},        {0.1, 0.6, 3.9, 0.01},
+                      {0.4, 0.3, 4.3, 0.02},  {5.1, 0.2, 0.9553, 0.2955}, {3.3, 0.7, 0.2, 0.98}, {0.5, 0.5, 0.1, 1.95},
+                      {0.9, 0.1, 0.05, 2.2},  {150.5, 90.5, -0.93, -0.37}, {0.0, 99.2, 2.7, -1.3}, {7.0, 2.0, 0, 0},
+                      {0.6, 0.1, 0.5, 0.42},  {0.2, 0.3, 1.9, 0.35},    {159.0, 0.4, -1.02, 0.37},
+                      {0.3, 0.2, 4.12, 0.01}, {0.1, 0.4, 2.03, 0.05},   {0.7, 0.9, 0.37, 0.465}};
+  for (int pad : {0, 13}) {
+    const TestImage im(101, 160, 1, pad, static_cast<unsigned>(pad + 1));
+    for (const Row& r : rows) {
+      for (const bool linear : {true, false}) {
+        const SteppedPositions row = stepped(r, linear ? kLinearBias : kNearestBias);
+        const int last = linear ? 2 : 1;
+        const Stretch in = stepped_stretch(row, 2000, linear, 0, im.cols - last, 0, im.rows - last);
+        const int n = in.end - in.first;
+        ASSERT_GT(n, 16) << r.x << " " << r.y;
+        std::vector<int> ix(n), iy(n), fx(n), fy(n);
+        std::vector<uint8_t> want(n);
+        if (linear) {
+          list_linear_positions(row.advanced(in.first), n, ix.data(), iy.data(), fx.data(), fy.data());
+          want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
+        } else {
+          list_nearest_positions(row.advanced(in.first), n, ix.data(), iy.data());
+          for (int i = 0; i < n; ++i) want[i] = *im.at(ix[i], iy[i]);
+        }
+        // the image's extent known (whole loads inside it) or not (masked loads only)
+        for (const int kernels : {kTapBest, kTapBest + 10, kTapGathers, kTapPortable}) {
+          TapSource src = im.src;
+          if (kernels > kTapBest) src.bytes = 0;
+          const std::string where = "pad " + std::to_string(pad) + " row " + std::to_string(r.dx) + " " +
+                                    std::to_string(r.dy) + " linear " + std::to_string(linear) + " kernels " +
+                                    std::to_string(kernels);
+          std::vector<uint8_t> got(n + 1, 0xa5), listed(n + 1, 0xa5);
+          if (linear) {
+            linear_u8_stepped(src, row.advanced(in.first), n, got.data(), kernels);
+            linear_u8_listed(src, ix.data(), iy.data(), fx.data(), fy.data(), n, listed.data(), kernels);
+          } else {
+            nearest_stepped(src, row.advanced(in.first), n, got.data(), kernels);
+            nearest_listed(src, ix.data(), iy.data(), n, listed.data(), kernels);
+          }
+          EXPECT_EQ(got.back(), 0xa5) << where;
+          EXPECT_EQ(listed.back(), 0xa5) << where;
+          got.pop_back();
+          listed.pop_back();
+          EXPECT_EQ(got, want) << where;
+          EXPECT_EQ(listed, want) << where;
+        }
+      }
+    }
+  }
+}
+
+// Listed positions scattered around a point by up to `spread` pixels: blocks whose windows are
+// small, at their limits, or beyond them, with taps on the image's first and last rows and
+// columns.  (A call takes the windows when its first block is tight.)
+TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
+  const TestImage im(70, 90, 1, 0, 5);
+  std::mt19937 rng(21);
+  for (const int spread : {0, 3, 20, 31, 40, 63, 89}) {
+    const int n = 16 * 9 + 5;
+    std::vector<int> ix(n), iy(n), fx(n), fy(n);
+    for (int i = 0; i < n; ++i) {
+      const int cx = i < 32 ? 0 : (i < 64 ? im.cols - 2 - spread : 30), cy = i < 48 ? im.rows - 2 - spread : 0;
+      // the first block is tight, so that the later ones meet the windows' limits one by one
+      const int s = i < 32 ? 0 : spread;
+      ix[i] = std::clamp(cx + static_cast<int>(rng() % (s + 1)), 0, im.cols - 2);
+      iy[i] = std::clamp(cy + static_cast<int>(rng() % (s + 1)), 0, im.rows - 2);
+      fx[i] = static_cast<int>(rng() % 1024);
+      fy[i] = static_cast<int>(rng() % 1024);
+    }
+    const std::vector<uint8_t> want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
+    std::vector<uint8_t> near(n);
+    for (int i = 0; i < n; ++i) near[i] = *im.at(ix[i] + (fx[i] & 1), iy[i] + (fy[i] & 1));
+    std::vector<int> nx(n), ny(n);
+    for (int i = 0; i < n; ++i) {
+      nx[i] = ix[i] + (fx[i] & 1);
+      ny[i] = iy[i] + (fy[i] & 1);
+    }
+    for (const int kernels : {kTapBest, kTapBest + 10, kTapGathers, kTapPortable}) {
+      TapSource src = im.src;
+      if (kernels > kTapBest) src.bytes = 0;  // masked loads only
+      std::vector<uint8_t> got(n), copies(n);
+      linear_u8_listed(src, ix.data(), iy.data(), fx.data(), fy.data(), n, got.data(), kernels);
+      nearest_listed(src, nx.data(), ny.data(), n, copies.data(), kernels);
+      EXPECT_EQ(got, want) << "spread " << spread << " kernels " << kernels;
+      EXPECT_EQ(copies, near) << "spread " << spread << " kernels " << kernels;
     }
   }
 }
@@ -146,7 +241,7 @@ TEST(FixedTaps, NearestCopiesEveryElementSize) {
         iy[n + 1] = im.rows - 1;
         std::vector<uint8_t> want(static_cast<size_t>(n + 2) * esz);
         for (int i = 0; i < n + 2; ++i) std::memcpy(&want[static_cast<size_t>(i) * esz], im.at(ix[i], iy[i]), esz);
-        for (const bool vector : {true, false}) {
+        for (const int vector : {kTapBest, kTapGathers, kTapPortable}) {
           const std::string where = "esz " + std::to_string(esz) + " pad " + std::to_string(pad) + " row " +
                                     std::to_string(r.x) + " vector " + std::to_string(vector);
           std::vector<uint8_t> got(static_cast<size_t>(n) * esz), listed(want.size());
@@ -196,7 +291,7 @@ TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
     for (int v = 0; v < 2; ++v) {
       ix[v].assign(m, 0), iy[v].assign(m, 0), fx[v].assign(m, 0), fy[v].assign(m, 0), in[v].assign(m, 9);
       linear_positions(xs.data() + start, ys.data() + start, m, 39, 24, ix[v].data(), iy[v].data(), fx[v].data(),
-                       fy[v].data(), in[v].data(), v == 0);
+                       fy[v].data(), in[v].data(), v == 0 ? kTapBest : kTapPortable);
     }
     EXPECT_EQ(ix[0], ix[1]);
     EXPECT_EQ(iy[0], iy[1]);
@@ -215,7 +310,7 @@ TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
     for (int v = 0; v < 2; ++v) {
       in[v].assign(m, 9);
       nearest_positions(xs.data() + start, ys.data() + start, m, 40, 25, ix[v].data(), iy[v].data(), in[v].data(),
-                        v == 0);
+                        v == 0 ? kTapBest : kTapPortable);
     }
     EXPECT_EQ(ix[0], ix[1]);
     EXPECT_EQ(iy[0], iy[1]);
@@ -225,6 +320,89 @@ TEST(FixedTaps, ListedPositionsOfTheVectorAndPortableFormsAgree) {
       if (x == x && y == y && std::abs(x) < 1e6 && std::abs(y) < 1e6) {
         ASSERT_EQ(ix[0][i], static_cast<int>(std::floor(x + 0.5))) << x;
         ASSERT_EQ(iy[0][i], static_cast<int>(std::floor(y + 0.5))) << y;
+      }
+    }
+  }
+}
+
+TEST(FixedTaps, FloatPositionsGiveTheTapsOfTheirDoubles) {
+  // floats around a 40x25 image and the values where the rounding and clamping turn, as one
+  // array per coordinate (stride 1) and as (x, y) pairs (stride 2), every form
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> special = {nan,   inf,       -inf,        3e38f,         -3e38f,       -0.0f,
+                                      0.5f,  -0.5f,     1.5f / 1024, -1.5f / 1024, 38.99951171875f, 24.5f,
+                                      39.5f, 1e-30f,    -2.0f / 2048, 7.0f / 2048,  268435456.0f, -268435460.0f};
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> u(-5, 45);
+  std::vector<float> xs, ys;
+  for (float a : special) {
+    for (float b : special) {
+      xs.push_back(a);
+      ys.push_back(b);
+    }
+  }
+  for (int i = 0; i < 509; ++i) {
+    xs.push_back(u(rng));
+    ys.push_back(u(rng) * 0.6f);
+  }
+  // where the float arithmetic turns: every tie of the 1/1024 rounding and of the nearest tap
+  // over [-20, 20] and its neighbours, tiny and subnormal magnitudes, the ends of the float
+  // arithmetic's reach (8192) and random bit patterns up to beyond it
+  std::vector<float> turns;
+  for (int k = -40960; k <= 40960; ++k) {
+    const float v = static_cast<float>(k) / 2048;
+    turns.insert(turns.end(), {v, std::nextafter(v, 1e9f), std::nextafter(v, -1e9f)});
+  }
+  for (const float v : {1e-30f, 1e-42f, 1.17549435e-38f, 8191.999f, 8191.9995f, 8192.0f, 8192.001f, 12345.67f}) {
+    turns.insert(turns.end(), {v, -v});
+  }
+  std::uniform_int_distribution<uint32_t> bits(0, 0xffffffffu);
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t b = bits(rng);
+    b = (b & 0x807fffffu) | ((0x60u + (b >> 23) % 0x2e) << 23);  // exponents from 2^-31 to 2^14
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    turns.push_back(v);
+  }
+  for (size_t i = 0; i < turns.size(); ++i) {
+    xs.push_back(turns[i]);
+    ys.push_back(turns[turns.size() - 1 - i]);
+  }
+  const int n = static_cast<int>(xs.size());
+  std::vector<float> pairs(2 * xs.size());
+  std::vector<double> dx(xs.begin(), xs.end()), dy(ys.begin(), ys.end());
+  for (int i = 0; i < n; ++i) {
+    pairs[2 * i] = xs[i];
+    pairs[2 * i + 1] = ys[i];
+  }
+  for (const int start : {0, 3}) {
+    const int m = n - start;
+    std::vector<int> wx(m), wy(m), wfx(m), wfy(m);
+    std::vector<uint8_t> win(m);
+    linear_positions(dx.data() + start, dy.data() + start, m, 39, 24, wx.data(), wy.data(), wfx.data(), wfy.data(),
+                     win.data(), kTapPortable);
+    std::vector<int> nx(m), ny(m);
+    std::vector<uint8_t> nin(m);
+    nearest_positions(dx.data() + start, dy.data() + start, m, 40, 25, nx.data(), ny.data(), nin.data(), kTapPortable);
+    for (const int stride : {1, 2}) {
+      const float* fx = stride == 1 ? xs.data() + start : pairs.data() + 2 * start;
+      const float* fy = stride == 1 ? ys.data() + start : pairs.data() + 2 * start + 1;
+      for (const int kernels : {kTapBest, kTapGathers, kTapPortable}) {
+        std::vector<int> ix(m), iy(m), qx(m), qy(m);
+        std::vector<uint8_t> in(m, 9);
+        linear_positions(fx, fy, stride, m, 39, 24, ix.data(), iy.data(), qx.data(), qy.data(), in.data(), kernels);
+        const std::string where = "start " + std::to_string(start) + " stride " + std::to_string(stride) +
+                                  " kernels " + std::to_string(kernels);
+        EXPECT_EQ(ix, wx) << where;
+        EXPECT_EQ(iy, wy) << where;
+        EXPECT_EQ(qx, wfx) << where;
+        EXPECT_EQ(qy, wfy) << where;
+        EXPECT_EQ(in, win) << where;
+        std::fill(in.begin(), in.end(), 9);
+        nearest_positions(fx, fy, stride, m, 40, 25, ix.data(), iy.data(), in.data(), kernels);
+        EXPECT_EQ(ix, nx) << where;
+        EXPECT_EQ(iy, ny) << where;
+        EXPECT_EQ(in, nin) << where;
       }
     }
   }

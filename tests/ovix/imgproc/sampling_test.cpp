@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
+#include "ovix/imgproc/warp.h"
 
 using namespace ovix;
 
@@ -97,6 +101,67 @@ TEST(Sampling, PointsOutsideAreNaNAndClampedTapsReplicateTheEdge) {
         EXPECT_TRUE(std::isnan(got));
       } else {
         EXPECT_DOUBLE_EQ(got, want);
+      }
+    }
+  }
+}
+
+// remap reads float maps directly: its 8-bit results equal sampling the same positions given as
+// doubles, for maps as (x, y) pairs or one map per coordinate, maps and images that are views
+// with padded rows, odd widths and widths below one vector block, 1, 3 and 4 channels, every
+// border mode, and positions that fall inside, near the edges, far outside and on NaN.
+TEST(Sampling, RemapReadsFloatMapsAsTheDoublePositions) {
+  std::mt19937 rng(31);
+  for (const int cols : {5, 37, 130}) {
+    const int rows = 23;
+    // the maps' positions: a rotation around the image with some scatter, and special values
+    Mat whole_x(rows + 2, cols + 3, OV_32FC1), whole_y(rows + 2, cols + 3, OV_32FC1);
+    Mat mx(whole_x, Rect(1, 2, cols, rows)), my(whole_y, Rect(1, 2, cols, rows));
+    Mat pairs_whole(rows + 1, cols + 2, OV_32FC2), pairs(pairs_whole, Rect(2, 1, cols, rows));
+    std::uniform_real_distribution<float> jitter(-0.7f, 0.7f);
+    for (int y = 0; y < rows; ++y) {
+      float* px = reinterpret_cast<float*>(mx.ptr(y));
+      float* py = reinterpret_cast<float*>(my.ptr(y));
+      float* pp = reinterpret_cast<float*>(pairs.ptr(y));
+      for (int x = 0; x < cols; ++x) {
+        float fx = 0.93f * x - 0.37f * y + 4.3f + jitter(rng), fy = 0.37f * x + 0.93f * y - 6.1f + jitter(rng);
+        if ((x + y) % 29 == 0) fx = std::numeric_limits<float>::quiet_NaN();
+        if ((x * 7 + y) % 31 == 0) fy = 1e30f;
+        if ((x + 3 * y) % 37 == 0) fx = -0.5f - 1.0f / 2048;  // a rounding edge of the first tap
+        px[x] = pp[2 * x] = fx;
+        py[x] = pp[2 * x + 1] = fy;
+      }
+    }
+    for (const int type : {OV_8UC1, OV_8UC3, OV_8UC4}) {
+      Mat whole(40, 60, type);
+      for (size_t i = 0; i < whole.total() * whole.elem_size(); ++i) whole.data[i] = static_cast<unsigned char>(rng());
+      const Mat src(whole, Rect(3, 2, 51, 33));
+      for (const int inter : {kInterNearest, kInterLinear}) {
+        for (const int border : {kBorderConstant, kBorderReplicate, kBorderReflect, kBorderWrap, kBorderReflect101,
+                                 kBorderTransparent}) {
+          const Scalar value(7, 80, 160, 240);
+          auto coords = [&](int y, int n, double* xs, double* ys) {
+            for (int x = 0; x < n; ++x) {
+              xs[x] = reinterpret_cast<const float*>(mx.ptr(y))[x];
+              ys[x] = reinterpret_cast<const float*>(my.ptr(y))[x];
+            }
+          };
+          Mat want(rows, cols, type, Scalar::all(3));
+          detail::sample_rows(src, want, inter, border, value, detail::CoordRowFn(coords), "test");
+          for (const bool as_pairs : {false, true}) {
+            Mat got(rows, cols, type, Scalar::all(3));
+            remap(src, got, as_pairs ? pairs : mx, as_pairs ? Mat() : my, static_cast<InterMethod>(inter),
+                  static_cast<BorderTypes>(border), value);
+            const std::string where = "cols " + std::to_string(cols) + " type " + std::to_string(type) + " inter " +
+                                      std::to_string(inter) + " border " + std::to_string(border) + " pairs " +
+                                      std::to_string(as_pairs);
+            ASSERT_EQ(got.rows, rows);
+            for (int y = 0; y < rows; ++y) {
+              ASSERT_EQ(std::memcmp(got.ptr(y), want.ptr(y), static_cast<size_t>(cols) * got.elem_size()), 0)
+                  << where << " row " << y;
+            }
+          }
+        }
       }
     }
   }

@@ -4,8 +4,10 @@
 // those stretches and gives the pixels near or beyond the image's edges to the border mode.
 // Positions come either stepped along a row (affine maps) or listed per pixel (other maps).
 // Every kernel has a portable form and, for the element sizes and channel counts the warps
-// meet most, an AVX2 form with vector gathers that writes the same bytes; `vector` = false
-// keeps to the portable form (the tests compare the two).
+// meet most, an AVX2 form with vector gathers that writes the same bytes; one-channel images
+// also have an AVX-512 VBMI form that picks the taps of a block of pixels from a small window
+// of the source with byte permutes.  `kernels` caps the forms a call may take (the tests
+// compare them).
 
 #include <cmath>
 #include <cstdint>
@@ -55,10 +57,20 @@ struct TapSource {
   const uint8_t* data;
   size_t step;  // bytes per row
   int esz;   // bytes per element (pixel)
+  size_t bytes = 0;  // the bytes from data to the end of the last row; 0 when not known
 };
+
+// The bytes from an image's first element to the end of its last row.
+inline size_t image_bytes(const Mat& m) {
+  return (static_cast<size_t>(m.rows) - 1) * m.step.p[0] + static_cast<size_t>(m.cols) * m.elem_size();
+}
 
 // Whether an image's tap offsets fit the kernels' int offsets.
 inline bool fits_tap_offsets(const Mat& m) { return static_cast<double>(m.rows) * m.step.p[0] < 2147483647.0; }
+
+// The kernel forms a call may take: the portable form only, up to the AVX2 gathers, or the best
+// the CPU has.
+constexpr int kTapPortable = 0, kTapGathers = 1, kTapBest = 2;
 
 // The bilinear blend of 8-bit taps a b (upper row) c d with fractions u, v in 1/kCoordOne.
 inline uint8_t blend_u8(int a, int b, int c, int d, int u, int v) {
@@ -75,14 +87,14 @@ void list_nearest_positions(const SteppedPositions& p, int n, int* ix, int* iy);
 // Linear taps of n pixels of an 8-bit image of src.esz channels; both taps of each axis inside.
 // Stepped positions carry kLinearBias.  Listed positions: first taps ix, iy and fractions fx, fy
 // in 1/kCoordOne.
-void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector = true);
+void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels = kTapBest);
 void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
-                      uint8_t* out, bool vector = true);
+                      uint8_t* out, int kernels = kTapBest);
 
 // Nearest taps of n pixels, element copies of src.esz bytes; every tap inside.  Stepped
 // positions carry kNearestBias.
-void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, bool vector = true);
-void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, bool vector = true);
+void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels = kTapBest);
+void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, int kernels = kTapBest);
 
 // Positions beyond this distance from the image read the border as if they were at it; it keeps
 // the integer tap positions far from overflow.
@@ -94,9 +106,16 @@ constexpr double kFar = 1 << 28;
 // taps the tap, and whether it lies inside, below xlim and ylim (the image's sides).  inside[i]
 // is 0 or 1.
 void linear_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
-                      int* fx, int* fy, uint8_t* inside, bool vector = true);
+                      int* fx, int* fy, uint8_t* inside, int kernels = kTapBest);
 void nearest_positions(const double* xs, const double* ys, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
-                       uint8_t* inside, bool vector = true);
+                       uint8_t* inside, int kernels = kTapBest);
+// The same from float coordinates, element i at xs[i * stride] and ys[i * stride] (stride 1 or
+// 2, the latter for (x, y) pairs with ys = xs + 1): the floats widened to double give the same
+// taps as the double forms.
+void linear_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                      int* iy, int* fx, int* fy, uint8_t* inside, int kernels = kTapBest);
+void nearest_positions(const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix,
+                       int* iy, uint8_t* inside, int kernels = kTapBest);
 
 // The stretch [first, end) of the pixels i in [0, n) of a stepped row whose taps t(i) lie in
 // [lo, hi] on both axes, t being the kCoordBits-shifted linear coordinate (linear = true) or the

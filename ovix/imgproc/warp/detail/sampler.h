@@ -115,6 +115,18 @@ class CoordRowFn {
 void sample_rows(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, CoordRowFn coords,
                  const char* func);
 
+// Source positions held in float maps of the destination's size, as remap takes them: (x, y)
+// pairs in one two-channel map (map2 null or empty), or x in map1 and y in map2.
+struct FloatMaps {
+  const Mat* map1;
+  const Mat* map2;
+};
+
+// sample_rows at the positions of maps; coords gives the same positions as doubles.  The 8-bit
+// nearest and linear taps read the floats directly.
+void sample_maps(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const FloatMaps& maps,
+                 CoordRowFn coords, const char* func);
+
 // sample_rows at the positions of an affine map m (2x3, row-major): destination pixel (x, y)
 // samples source position (m[0] x + m[1] y + m[2], m[3] x + m[4] y + m[5]).  8-bit linear taps
 // step the positions along each row in fixed point.
