@@ -28,6 +28,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/parallel.h"
 #include "detail/avx2_lanes.h"
+#include "detail/avx512_lanes.h"
 #include "detail/linear.h"
 
 namespace ovix {
@@ -624,8 +625,25 @@ OVIX_CPU_CLONES void smooth_store(const uint16_t* __restrict acc, D* __restrict 
 // The column and row sweeps of a symmetric kernel of 2 T - 1 taps (T - 1 mirrored pairs, then the
 // middle), every multiplier below 2^16, in one pass each: the same sums as the sweeps above.
 template <int T, class S>
+__attribute__((target("avx2"), always_inline)) inline __m256i smooth_column_sums(const S* const* a, const S* const* b,
+                                                                                 const __m256i* k, __m256i lift1,
+                                                                                 __m256i lift2, size_t x) {
+  __m256i acc = _mm256_setzero_si256();
+  for (int t = 0; t < T - 1; ++t) {
+    __m256i s = _mm256_add_epi16(avx2::widen_bytes(a[t] + x), avx2::widen_bytes(b[t] + x));
+    if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift2);
+    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[t]));
+  }
+  __m256i s = avx2::widen_bytes(a[T - 1] + x);
+  if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift1);
+  return _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[T - 1]));
+}
+
+// `ahead`: the row the next call will read first (prefetched).
+template <int T, class S>
 __attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows, const S* const* b_rows,
-                                                         const uint32_t* c, int lift, uint16_t* out, size_t n) {
+                                                         const uint32_t* c, int lift, const S* ahead, uint16_t* out,
+                                                         size_t n) {
   __m256i k[T];
   const S* a[T];
   const S* b[T];
@@ -636,18 +654,13 @@ __attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows,
   }
   const __m256i lift1 = _mm256_set1_epi16(static_cast<int16_t>(lift)), lift2 = _mm256_set1_epi16(static_cast<int16_t>(2 * lift));
   size_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    __m256i acc = _mm256_setzero_si256();
-    for (int t = 0; t < T - 1; ++t) {
-      __m256i s = _mm256_add_epi16(avx2::widen_bytes(a[t] + x), avx2::widen_bytes(b[t] + x));
-      if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift2);
-      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[t]));
-    }
-    __m256i s = avx2::widen_bytes(a[T - 1] + x);
-    if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift1);
-    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[T - 1]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), acc);
+  for (; x + 64 <= n; x += 64) {
+    avx2::prefetch_line(ahead + x);
+    for (size_t i = 0; i < 64; i += 16)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + i), smooth_column_sums<T, S>(a, b, k, lift1, lift2, x + i));
   }
+  for (; x + 16 <= n; x += 16)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), smooth_column_sums<T, S>(a, b, k, lift1, lift2, x));
   for (; x < n; ++x) {
     uint32_t v = 0;
     for (int t = 0; t < T - 1; ++t) v += high_product(static_cast<uint32_t>(a[t][x] + b[t][x] + 2 * lift) << 7, c[t]);
@@ -676,9 +689,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i finish_row(__m256i
   return _mm256_srli_epi16(_mm256_add_epi16(acc, round), 8);
 }
 
+// `ahead`: the output row of the next call (prefetched).
 template <int T, class D>
 __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_taps, const uint16_t* const* b_taps,
-                                                      const uint32_t* c, uint32_t round, int lift, D* out, size_t n) {
+                                                      const uint32_t* c, uint32_t round, int lift, const D* ahead,
+                                                      D* out, size_t n) {
   __m256i k[T];
   const uint16_t* a[T];
   const uint16_t* b[T];
@@ -690,6 +705,7 @@ __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_t
   const __m256i vround = _mm256_set1_epi16(static_cast<int16_t>(round)), vlift = _mm256_set1_epi16(static_cast<int16_t>(lift));
   size_t x = 0;
   for (; x + 32 <= n; x += 32) {
+    if (x % 64 == 0) avx2::prefetch_line(ahead + x);
     __m256i r0 = finish_row(smooth_row_sums<T>(a, b, k, x), vround), r1 = finish_row(smooth_row_sums<T>(a, b, k, x + 16), vround);
     __m256i bytes;
     if constexpr (std::is_signed_v<D>) {
@@ -706,6 +722,86 @@ __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_t
     for (int t = 0; t < T - 1; ++t) v += high_product(uint32_t{a[t][x]} + b[t][x], c[t]);
     v += high_product(uint32_t{a[T - 1][x]} << 1, c[T - 1]);
     out[x] = static_cast<D>(static_cast<int>(((v & 0xffff) + round) >> 8) - lift);
+  }
+}
+
+// The same sweeps 32 lanes wide, the last partial vector of a row under a mask.
+template <int T, class S>
+OVIX_AVX512_INLINE __m512i smooth_column_sums512(const S* const* a, const S* const* b, const __m512i* k, __m512i lift1,
+                                                 __m512i lift2, size_t x, __mmask32 m) {
+  __m512i acc = _mm512_setzero_si512();
+  for (int t = 0; t < T - 1; ++t) {
+    __m512i s = _mm512_add_epi16(avx512::widen_bytes(a[t] + x, m), avx512::widen_bytes(b[t] + x, m));
+    if constexpr (std::is_signed_v<S>) s = _mm512_add_epi16(s, lift2);
+    acc = _mm512_add_epi16(acc, _mm512_mulhi_epu16(_mm512_slli_epi16(s, 7), k[t]));
+  }
+  __m512i s = avx512::widen_bytes(a[T - 1] + x, m);
+  if constexpr (std::is_signed_v<S>) s = _mm512_add_epi16(s, lift1);
+  return _mm512_add_epi16(acc, _mm512_mulhi_epu16(_mm512_slli_epi16(s, 7), k[T - 1]));
+}
+
+template <int T, class S>
+OVIX_AVX512 void smooth_columns_avx512(const S* const* a_rows, const S* const* b_rows, const uint32_t* c, int lift,
+                                       const S* ahead, uint16_t* out, size_t n) {
+  __m512i k[T];
+  const S* a[T];
+  const S* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm512_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_rows[t];
+    b[t] = b_rows[t];
+  }
+  const __m512i lift1 = _mm512_set1_epi16(static_cast<int16_t>(lift)), lift2 = _mm512_set1_epi16(static_cast<int16_t>(2 * lift));
+  const __mmask32 all = ~__mmask32{0};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    _mm512_storeu_si512(out + x, smooth_column_sums512<T, S>(a, b, k, lift1, lift2, x, all));
+    _mm512_storeu_si512(out + x + 32, smooth_column_sums512<T, S>(a, b, k, lift1, lift2, x + 32, all));
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
+    _mm512_mask_storeu_epi16(out + x, m, smooth_column_sums512<T, S>(a, b, k, lift1, lift2, x, m));
+  }
+}
+
+template <int T>
+OVIX_AVX512_INLINE __m512i smooth_row_sums512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
+                                              size_t x, __mmask32 m) {
+  __m512i acc = _mm512_mulhi_epu16(_mm512_slli_epi16(avx512::load_words(a[T - 1] + x, m), 1), k[T - 1]);
+  for (int t = 0; t < T - 1; ++t) {
+    const __m512i s = _mm512_add_epi16(avx512::load_words(a[t] + x, m), avx512::load_words(b[t] + x, m));
+    acc = _mm512_add_epi16(acc, _mm512_mulhi_epu16(s, k[t]));
+  }
+  return acc;
+}
+
+template <int T, class D>
+OVIX_AVX512 void smooth_rows_avx512(const uint16_t* const* a_taps, const uint16_t* const* b_taps, const uint32_t* c,
+                                    uint32_t round, int lift, const D* ahead, D* out, size_t n) {
+  __m512i k[T];
+  const uint16_t* a[T];
+  const uint16_t* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm512_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_taps[t];
+    b[t] = b_taps[t];
+  }
+  const __m512i vround = _mm512_set1_epi16(static_cast<int16_t>(round)), vlift = _mm512_set1_epi16(static_cast<int16_t>(lift));
+  const __mmask32 all = ~__mmask32{0};
+  // the rounded results, lowered back for signed data
+  auto finish = [&](__m512i acc) __attribute__((target("arch=x86-64-v4"), always_inline)) {
+    return _mm512_sub_epi16(_mm512_srli_epi16(_mm512_add_epi16(acc, vround), 8), vlift);
+  };
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    avx512::store_words_pair<D>(out + x, finish(smooth_row_sums512<T>(a, b, k, x, all)),
+                                finish(smooth_row_sums512<T>(a, b, k, x + 32, all)));
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
+    avx512::store_words<D>(out + x, finish(smooth_row_sums512<T>(a, b, k, x, m)), m);
   }
 }
 
@@ -733,12 +829,25 @@ void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const Separ
   std::vector<uint32_t> cc, rc;
   for (const SmoothTerm& t : plan.columns) cc.push_back(t.c);
   for (const SmoothTerm& t : plan.rows) rc.push_back(t.c);
-  using ColumnFn = void (*)(const S* const*, const S* const*, const uint32_t*, int, uint16_t*, size_t);
-  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, S*, size_t);
+  using ColumnFn = void (*)(const S* const*, const S* const*, const uint32_t*, int, const S*, uint16_t*, size_t);
+  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, const S*, S*,
+                         size_t);
   ColumnFn one_pass_columns = nullptr;
   RowFn one_pass_rows = nullptr;
 #if defined(__x86_64__)
-  if (spec.hand_written && avx2_kernels_available() && one_pass_terms(plan.columns) && one_pass_terms(plan.rows)) {
+  const bool one_pass = spec.hand_written && one_pass_terms(plan.columns) && one_pass_terms(plan.rows);
+  if (one_pass && avx512_kernels_available()) {
+    static constexpr ColumnFn kColumns[] = {&smooth_columns_avx512<2, S>, &smooth_columns_avx512<3, S>,
+                                            &smooth_columns_avx512<4, S>, &smooth_columns_avx512<5, S>,
+                                            &smooth_columns_avx512<6, S>, &smooth_columns_avx512<7, S>,
+                                            &smooth_columns_avx512<8, S>};
+    static constexpr RowFn kRows[] = {&smooth_rows_avx512<2, S>, &smooth_rows_avx512<3, S>,
+                                      &smooth_rows_avx512<4, S>, &smooth_rows_avx512<5, S>,
+                                      &smooth_rows_avx512<6, S>, &smooth_rows_avx512<7, S>,
+                                      &smooth_rows_avx512<8, S>};
+    one_pass_columns = kColumns[nc - 2];
+    one_pass_rows = kRows[nr - 2];
+  } else if (one_pass && avx2_kernels_available()) {
     static constexpr ColumnFn kColumns[] = {&smooth_columns_avx2<2, S>, &smooth_columns_avx2<3, S>,
                                             &smooth_columns_avx2<4, S>, &smooth_columns_avx2<5, S>,
                                             &smooth_columns_avx2<6, S>, &smooth_columns_avx2<7, S>,
@@ -770,15 +879,18 @@ void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const Separ
         cb[t] = plan.columns[t].b >= 0 ? row(y + plan.columns[t].b) : nullptr;
       }
       S* out = reinterpret_cast<S*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      const bool next = y + 1 < y1;
       if (one_pass_columns != nullptr) {
-        one_pass_columns(ca.data(), cb.data(), cc.data(), plan.lift, middle, width);
+        one_pass_columns(ca.data(), cb.data(), cc.data(), plan.lift, next ? row(y + kh) : ca[0], middle, width);
       } else {
         std::fill(middle, middle + width, uint16_t{0});
         for (size_t t = 0; t < nc; ++t) smooth_column_term<S>(middle, ca[t], cb[t], cc[t], plan.lift, width);
       }
       fill_margins(padded.data(), xmap, static_cast<int>(cn), plan.border);
       if (one_pass_rows != nullptr) {
-        one_pass_rows(ra.data(), rb.data(), rc.data(), plan.round, plan.lift, out, width);
+        one_pass_rows(ra.data(), rb.data(), rc.data(), plan.round, plan.lift,
+                      next ? reinterpret_cast<const S*>(reinterpret_cast<const unsigned char*>(out) + dst.step.p[0]) : out,
+                      out, width);
       } else {
         std::fill(acc.begin(), acc.end(), uint16_t{0});
         for (size_t t = 0; t < nr; ++t) smooth_row_term(acc.data(), ra[t], rb[t], rc[t], width);
