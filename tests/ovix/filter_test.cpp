@@ -532,7 +532,7 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
       {Size(15, 15), -1, true, false}, {Size(16, 16), -1, true, false}, {Size(9, 20), OV_16U, true, false},
       {Size(1, 128), -1, true, false}, {Size(15, 15), OV_32S, true, false},
   };
-  const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(45, 19)};
+  const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(45, 19), Size(130, 6)};
   for (const Case& c : cases) {
     for (int type : {OV_8UC1, OV_8UC3, OV_8UC4, OV_8SC1}) {
       for (Size shape : shapes) {

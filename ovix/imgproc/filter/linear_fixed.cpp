@@ -399,22 +399,29 @@ int16_t word_sum_at(const E* const* p, const int16_t* c, size_t count, size_t x)
   return static_cast<int16_t>(v);
 }
 
-// out[x] = sum of c[t] * rows[t][x] in 16-bit lanes (count >= 1; T > 0 fixes it).
+// out[x] = sum of c[t] * rows[t][x] in 16-bit lanes (count >= 1; T > 0 fixes it); `ahead`: the
+// row the next call reads first (prefetched).
 template <int T, class S>
-__attribute__((target("avx2"))) void column_words(const S* const* rows, const int16_t* c, size_t count, int16_t* out,
-                                                  size_t n) {
+__attribute__((target("avx2"))) void column_words(const S* const* rows, const int16_t* c, size_t count, const S* ahead,
+                                                  int16_t* out, size_t n) {
   constexpr size_t kMax = 16;
   __m256i k[kMax];
   for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
   size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    avx2::prefetch_line(ahead + x);
+    for (size_t i = x; i < x + 64; i += 16)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), word_sum<T>(rows, k, count, i));
+  }
   for (; x + 16 <= n; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), word_sum<T>(rows, k, count, x));
   for (; x < n; ++x) out[x] = word_sum_at(rows, c, count, x);
 }
 
-// out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row.
+// out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row;
+// `ahead`: the output row of the next call (prefetched).
 template <int T, class D>
 __attribute__((target("avx2"))) void row_words(const int16_t* const* taps, const int16_t* c, size_t count,
-                                               int32_t delta, int shift, D* out, size_t n) {
+                                               int32_t delta, int shift, const D* ahead, D* out, size_t n) {
   constexpr size_t kMax = 16;
   __m256i k[kMax];
   for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
@@ -425,6 +432,7 @@ __attribute__((target("avx2"))) void row_words(const int16_t* const* taps, const
   const __m256 unit = _mm256_set1_ps(unit_scalar);
   size_t x = 0;
   for (; x + 16 <= n; x += 16) {
+    if (x * sizeof(D) % 64 == 0) avx2::prefetch_line(ahead + x);
     const __m256i acc = word_sum<T>(taps, k, count, x);
     if (plain) {
       if constexpr (!std::is_floating_point_v<D>) avx2::store_words<D>(out + x, acc);
@@ -469,8 +477,8 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
     std::vector<int16_t> cy, cx;
     for (const WordTap& t : column_taps) cy.push_back(t.c);
     for (const WordTap& t : row_taps) cx.push_back(t.c);
-    using ColumnFn = void (*)(const S* const*, const int16_t*, size_t, int16_t*, size_t);
-    using RowFn = void (*)(const int16_t* const*, const int16_t*, size_t, int32_t, int, D*, size_t);
+    using ColumnFn = void (*)(const S* const*, const int16_t*, size_t, const S*, int16_t*, size_t);
+    using RowFn = void (*)(const int16_t* const*, const int16_t*, size_t, int32_t, int, const D*, D*, size_t);
     auto column_kernel = [](size_t count) -> ColumnFn {
       switch (count) {
         case 1: return &column_words<1, S>;
@@ -505,10 +513,15 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
           const int sy = ymap[y + column_taps[t].a];
           rows[t] = sy < 0 ? zeros.data() : reinterpret_cast<const S*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
         }
-        columns(rows.data(), cy.data(), cy.size(), middle, width);
+        const int next = y + 1 < y1 ? ymap[y + 1 + column_taps.back().a] : -1;
+        columns(rows.data(), cy.data(), cy.size(),
+                next < 0 ? rows[0] : reinterpret_cast<const S*>(src.data + static_cast<size_t>(next) * src.step.p[0]),
+                middle, width);
         fill_margins(padded.data(), xmap, static_cast<int>(cn), int16_t{0});
+        D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
         along_rows(taps.data(), cx.data(), cx.size(), static_cast<int32_t>(plan.delta), plan.shift,
-                   reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]), width);
+                   y + 1 < y1 ? reinterpret_cast<const D*>(reinterpret_cast<const unsigned char*>(out) + dst.step.p[0]) : out,
+                   out, width);
       }
     };
     run_row_bands(src.rows, width * (column_taps.size() + 4), RowBandFn(band));
