@@ -589,6 +589,36 @@ TEST(Filter, GaussianOfBytesStaysNearTheExactMeans) {
   }
 }
 
+// Long rows of 8-bit images: each stretch of the smoothed row equals the smoothing of a narrower
+// view around it (views never read beyond themselves, so their inner outputs see the same pixels,
+// and at the image's ends the same border), for every channel count, border and kernel width.
+TEST(Filter, GaussianOfLongRowsMatchesNarrowViews) {
+  const Size kernels[] = {Size(5, 5), Size(3, 3), Size(15, 3), Size(31, 1)};
+  for (int type : {OV_8UC1, OV_8UC3, OV_8UC4, OV_8SC1}) {
+    const Mat src = full_range(4, 4500, type, static_cast<unsigned>(type));
+    const size_t cn = static_cast<size_t>(src.channels());
+    for (Size k : kernels) {
+      const int r = k.width / 2;
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                       ovix::kBorderReflect101}) {
+        Mat whole;
+        ovix::gaussian_blur(src, whole, k, 0, 0, border);
+        for (int start = 0; start < src.cols; start += 350) {
+          const int c0 = std::max(0, start - r), c1 = std::min(src.cols, start + 600 + r);
+          Mat part;
+          ovix::gaussian_blur(Mat(src, ovix::Rect(c0, 0, c1 - c0, src.rows)), part, k, 0, 0, border);
+          const int x0 = c0 > 0 ? c0 + r : 0, x1 = c1 < src.cols ? c1 - r : src.cols;
+          const size_t bytes = static_cast<size_t>(x1 - x0) * cn;
+          for (int y = 0; y < src.rows; ++y)
+            ASSERT_EQ(0, std::memcmp(whole.ptr(y) + static_cast<size_t>(x0) * cn, part.ptr(y) + static_cast<size_t>(x0 - c0) * cn, bytes))
+                << "type " << type << " kernel " << k.width << "x" << k.height << " border " << border << " view from "
+                << c0 << " row " << y;
+        }
+      }
+    }
+  }
+}
+
 // Every integer path (8-bit smoothing, derivatives, box sums) splits rows into bands freely.
 TEST(Filter, IntegerPathsDoNotDependOnTheThreadCount) {
   const Mat src = full_range(1100, 301, OV_8UC3, 12);
