@@ -778,15 +778,41 @@ OVIX_AVX512 void smooth_columns_avx512(const S* const* a_rows, const S* const* b
   }
 }
 
-template <int T>
+// Doubled: the middle multiplier is below 2^15, so that doubling it instead of the column sum
+// gives the same product.
+template <int T, bool Doubled>
 OVIX_AVX512_INLINE __m512i smooth_row_sums512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
                                               size_t x, __mmask32 m) {
-  __m512i acc = _mm512_mulhi_epu16(_mm512_slli_epi16(avx512::load_words(a[T - 1] + x, m), 1), k[T - 1]);
+  const __m512i middle = avx512::load_words(a[T - 1] + x, m);
+  __m512i acc = _mm512_mulhi_epu16(Doubled ? middle : _mm512_slli_epi16(middle, 1), k[T - 1]);
   for (int t = 0; t < T - 1; ++t) {
     const __m512i s = _mm512_add_epi16(avx512::load_words(a[t] + x, m), avx512::load_words(b[t] + x, m));
     acc = _mm512_add_epi16(acc, _mm512_mulhi_epu16(s, k[t]));
   }
   return acc;
+}
+
+// The rounded results, lowered back for signed data.
+template <class D>
+OVIX_AVX512_INLINE __m512i finish_row512(__m512i acc, __m512i round, __m512i lift) {
+  const __m512i r = _mm512_srli_epi16(_mm512_add_epi16(acc, round), 8);
+  return std::is_signed_v<D> ? _mm512_sub_epi16(r, lift) : r;
+}
+
+template <int T, bool Doubled, class D>
+OVIX_AVX512_INLINE void smooth_rows512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
+                                       __m512i round, __m512i lift, const D* ahead, D* out, size_t n) {
+  const __mmask32 all = ~__mmask32{0};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    avx512::store_words_pair<D>(out + x, finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x, all), round, lift),
+                                finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x + 32, all), round, lift));
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
+    avx512::store_words<D>(out + x, finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x, m), round, lift), m);
+  }
 }
 
 template <int T, class D>
@@ -801,20 +827,11 @@ OVIX_AVX512 void smooth_rows_avx512(const uint16_t* const* a_taps, const uint16_
     b[t] = b_taps[t];
   }
   const __m512i vround = _mm512_set1_epi16(static_cast<int16_t>(round)), vlift = _mm512_set1_epi16(static_cast<int16_t>(lift));
-  const __mmask32 all = ~__mmask32{0};
-  // the rounded results, lowered back for signed data
-  auto finish = [&](__m512i acc) __attribute__((target("arch=x86-64-v4"), always_inline)) {
-    return _mm512_sub_epi16(_mm512_srli_epi16(_mm512_add_epi16(acc, vround), 8), vlift);
-  };
-  size_t x = 0;
-  for (; x + 64 <= n; x += 64) {
-    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
-    avx512::store_words_pair<D>(out + x, finish(smooth_row_sums512<T>(a, b, k, x, all)),
-                                finish(smooth_row_sums512<T>(a, b, k, x + 32, all)));
-  }
-  for (; x < n; x += 32) {
-    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
-    avx512::store_words<D>(out + x, finish(smooth_row_sums512<T>(a, b, k, x, m)), m);
+  if (c[T - 1] < 32768) {
+    k[T - 1] = _mm512_set1_epi16(static_cast<int16_t>(2 * c[T - 1]));
+    smooth_rows512<T, true, D>(a, b, k, vround, vlift, ahead, out, n);
+  } else {
+    smooth_rows512<T, false, D>(a, b, k, vround, vlift, ahead, out, n);
   }
 }
 
