@@ -417,6 +417,34 @@ __attribute__((target("avx2"))) void column_words(const S* const* rows, const in
   for (; x < n; ++x) out[x] = word_sum_at(rows, c, count, x);
 }
 
+// column_words 32 lanes wide, the last partial vector under a mask.
+template <int T, class S>
+OVIX_AVX512_INLINE __m512i word_sum512(const S* const* p, const __m512i* c, size_t count, size_t x, __mmask32 m) {
+  __m512i acc = _mm512_mullo_epi16(avx512::widen_bytes(p[0] + x, m), c[0]);
+  const size_t n = T > 0 ? static_cast<size_t>(T) : count;
+  for (size_t t = 1; t < n; ++t) acc = _mm512_add_epi16(acc, _mm512_mullo_epi16(avx512::widen_bytes(p[t] + x, m), c[t]));
+  return acc;
+}
+
+template <int T, class S>
+OVIX_AVX512 void column_words512(const S* const* rows, const int16_t* c, size_t count, const S* ahead, int16_t* out,
+                                 size_t n) {
+  constexpr size_t kMax = 16;
+  __m512i k[kMax];
+  for (size_t t = 0; t < count; ++t) k[t] = _mm512_set1_epi16(c[t]);
+  const __mmask32 all = ~__mmask32{0};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    _mm512_storeu_si512(out + x, word_sum512<T>(rows, k, count, x, all));
+    _mm512_storeu_si512(out + x + 32, word_sum512<T>(rows, k, count, x + 32, all));
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
+    _mm512_mask_storeu_epi16(out + x, m, word_sum512<T>(rows, k, count, x, m));
+  }
+}
+
 // out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row;
 // `ahead`: the output row of the next call (prefetched).
 template <int T, class D>
@@ -499,7 +527,17 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
         default: return &row_words<0, D>;
       }
     };
-    const ColumnFn columns = column_kernel(cy.size());
+    auto column_kernel512 = [](size_t count) -> ColumnFn {
+      switch (count) {
+        case 1: return &column_words512<1, S>;
+        case 2: return &column_words512<2, S>;
+        case 3: return &column_words512<3, S>;
+        case 4: return &column_words512<4, S>;
+        case 5: return &column_words512<5, S>;
+        default: return &column_words512<0, S>;
+      }
+    };
+    const ColumnFn columns = avx512_kernels_available() ? column_kernel512(cy.size()) : column_kernel(cy.size());
     const RowFn along_rows = row_kernel(cx.size());
 
     auto band = [&](int y0, int y1) {
