@@ -5,7 +5,7 @@
 // Hand-written AVX2 kernels take the 16-bit lanes of 8-bit data where the CPU has them, with the
 // portable loops' results bit for bit, and also the windows of unsigned bytes whose sums only fit
 // unsigned 16-bit lanes (which the portable loops keep in 32-bit ones); their window sums add
-// the taps, at most 257 of them.
+// the taps, at most 257 of them.  AVX-512 kernels take the narrow windows' column sums and means.
 // Other sums are kept in double, over rows cut into fixed chunks whatever the thread count, so
 // their results are reproducible.
 

@@ -9,7 +9,8 @@
 // lanes otherwise, and the output is the sum shifted back with rounding to nearest, ties to
 // even.  The exact kernels are taken only where the float engine's sums are exact too (every
 // bound below 2^24), so both give the same results bit for bit.  Hand-written AVX2 kernels
-// take the 8-bit cases where the CPU has them, with the portable loops' results bit for bit.
+// take the 8-bit cases where the CPU has them, with the portable loops' results bit for bit, and
+// AVX-512 ones (32 lanes, masked row ends) the smoothing sweeps and the derivatives' column sums.
 //
 // The column pass comes first: it reads the kernel's rows straight from the source (a ring of
 // rows that stays in the first-level cache), and the row pass then runs on one padded row of
