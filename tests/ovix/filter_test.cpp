@@ -554,6 +554,21 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
   }
 }
 
+// Outputs large enough to be written around the caches: the same means as the portable loops,
+// on rows that start on a cache line and rows that do not.
+TEST(Filter, LargeBoxMeansMatchThePortableLoops) {
+  for (int cols : {4096, 4099}) {
+    const Mat src = full_range(2200, cols, OV_8UC1, static_cast<unsigned>(cols));
+    for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReflect101}) {
+      Mat fast, portable;
+      ovix::detail::box_sums(src, fast, -1, Size(5, 5), Point(-1, -1), true, border, false, "test", true);
+      ovix::detail::box_sums(src, portable, -1, Size(5, 5), Point(-1, -1), true, border, false, "test", false);
+      for (int y = 0; y < src.rows; ++y)
+        ASSERT_EQ(0, std::memcmp(fast.ptr(y), portable.ptr(y), static_cast<size_t>(cols))) << cols << " border " << border << " row " << y;
+    }
+  }
+}
+
 // Gaussian smoothing of 8-bit images against the exact double sums of its kernel: within a few
 // hundredths of a level of them beyond the rounding (each intermediate sum rounds down, the
 // final rounding adds their mean loss back), in every channel, border and depth.

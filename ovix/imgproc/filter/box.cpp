@@ -406,9 +406,11 @@ OVIX_AVX512_INLINE __m512i window_means_at512(const int16_t* p, size_t step, int
   }
 }
 
+// `stream`: the results written around the caches (see avx512::kStreamingBytes; the caller
+// ends the band with _mm_sfence).
 template <int N, bool Plain, class D>
 OVIX_AVX512 void window_means_avx512(const int16_t* pad, D* out, size_t n, size_t step, int kw,
-                                     const MeanByMultiplication& mean) {
+                                     const MeanByMultiplication& mean, bool stream) {
   WordMeans512 c;
   c.lowest = _mm512_set1_epi16(static_cast<int16_t>(mean.lowest));
   c.area = _mm512_set1_epi16(static_cast<int16_t>(mean.area));
@@ -421,15 +423,18 @@ OVIX_AVX512 void window_means_avx512(const int16_t* pad, D* out, size_t n, size_
   size_t x = 0;
   for (; x + 64 <= n; x += 64)
     detail::avx512::store_words_pair<D>(out + x, window_means_at512<N, Plain>(pad + x, step, kw, c, all),
-                                        window_means_at512<N, Plain>(pad + x + 32, step, kw, c, all));
+                                        window_means_at512<N, Plain>(pad + x + 32, step, kw, c, all), stream);
   for (; x < n; x += 32) {
     const __mmask32 m = n - x >= 32 ? all : detail::avx512::first_lanes(n - x);
     detail::avx512::store_words<D>(out + x, window_means_at512<N, Plain>(pad + x, step, kw, c, m), m);
   }
 }
 
+template <class D>
+using WindowMeans512Fn = void (*)(const int16_t*, D*, size_t, size_t, int, const MeanByMultiplication&, bool);
+
 template <bool Plain, class D>
-WindowMeansFn<D> window_means512_fn(int kw) {
+WindowMeans512Fn<D> window_means512_fn(int kw) {
   switch (kw) {
     case 2: return &window_means_avx512<2, Plain, D>;
     case 3: return &window_means_avx512<3, Plain, D>;
@@ -443,7 +448,7 @@ WindowMeansFn<D> window_means512_fn(int kw) {
 }
 
 template <class D>
-WindowMeansFn<D> window_means512_fn(int kw, const MeanByMultiplication& mean) {
+WindowMeans512Fn<D> window_means512_fn(int kw, const MeanByMultiplication& mean) {
   return plain_means(mean) ? window_means512_fn<true, D>(kw) : window_means512_fn<false, D>(kw);
 }
 #endif
@@ -488,6 +493,9 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
   constexpr bool words = std::is_same_v<W, int16_t> && sizeof(S) == 1;
   const bool avx2 = words && !squares && hand_written && detail::avx2_kernels_available();
   const bool avx512 = words && !squares && hand_written && detail::avx512_kernels_available();
+#if defined(__x86_64__)
+  const bool stream = static_cast<size_t>(dst.rows) * width * sizeof(D) >= detail::avx512::kStreamingBytes;
+#endif
   const bool wide_means = multiply && mean.shift < 32;
   if (wide && !(avx2 && std::is_unsigned_v<S> && std::is_integral_v<D> && sizeof(D) <= 4)) return false;
   const std::vector<S> zeros(width, S(0));
@@ -533,7 +541,7 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
       }
       if constexpr (words && sizeof(D) == 1) {
         if (avx512 && multiply && mean.sixteen) {
-          window_means512_fn<D>(kw, mean)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          window_means512_fn<D>(kw, mean)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean, stream);
           continue;
         }
         if (avx2 && multiply && mean.sixteen) {
@@ -554,6 +562,9 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
       }
       store_scaled<D, W>(sums.data(), out, width, scale);
     }
+#if defined(__x86_64__)
+    if (avx512 && stream) _mm_sfence();  // the streamed rows reach memory before the band ends
+#endif
   };
   detail::run_row_bands(s.rows, width * (sizeof(S) * 2 + sizeof(W) * 3), detail::RowBandFn(band));
   return true;

@@ -49,13 +49,24 @@ OVIX_AVX512_INLINE __m512i load_words(const void* p) { return _mm512_loadu_si512
 
 OVIX_AVX512_INLINE __m512i load_words(const void* p, __mmask32 m) { return _mm512_maskz_loadu_epi16(m, p); }
 
-// 64 values of two vectors of 16-bit lanes (elements 0..31, 32..63) stored as bytes, saturated.
+// Outputs of at least this many bytes are written around the caches (non-temporal stores, where
+// a vector falls on a whole cache line), which saves reading each line in before writing it: they
+// would not stay in the caches anyway, while smaller ones are likely read back from there soon.
+constexpr size_t kStreamingBytes = size_t{8} << 20;
+
+// 64 values of two vectors of 16-bit lanes (elements 0..31, 32..63) stored as bytes, saturated;
+// `stream`: around the caches when out is aligned (the kernel then ends with _mm_sfence).
 template <class D>
-OVIX_AVX512_INLINE void store_words_pair(D* out, __m512i w0, __m512i w1) {
+OVIX_AVX512_INLINE void store_words_pair(D* out, __m512i w0, __m512i w1, bool stream = false) {
   static_assert(sizeof(D) == 1, "bytes only");
   const __m512i b = std::is_signed_v<D> ? _mm512_packs_epi16(w0, w1) : _mm512_packus_epi16(w0, w1);
   const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
-  _mm512_storeu_si512(out, _mm512_maskz_permutexvar_epi64(0xFF, order, b));  // (maskz: GCC 12 warns on the plain form)
+  const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, order, b);  // (maskz: GCC 12 warns on the plain form)
+  if (stream && reinterpret_cast<uintptr_t>(out) % 64 == 0) {
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(out), v);
+  } else {
+    _mm512_storeu_si512(out, v);
+  }
 }
 
 // The elements of mask m of a vector of 16-bit lanes stored as bytes, saturated.
