@@ -554,17 +554,34 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
   }
 }
 
-// Outputs large enough to be written around the caches: the same means as the portable loops,
-// on rows that start on a cache line and rows that do not.
-TEST(Filter, LargeBoxMeansMatchThePortableLoops) {
+// Outputs large enough to be written around the caches (box means, smoothing): the same results
+// as the portable loops, on rows that start on a cache line and rows that do not.
+TEST(Filter, LargeOutputsMatchThePortableLoops) {
+  const std::vector<double> g = ovix::detail::kernel_values(ovix::get_gaussian_kernel(5, 1.1), "test");
+  const std::function<void(const Mat&, Mat&, ovix::BorderTypes, bool)> filters[] = {
+      [](const Mat& src, Mat& d, ovix::BorderTypes border, bool hand_written) {
+        ovix::detail::box_sums(src, d, -1, Size(5, 5), Point(-1, -1), true, border, false, "test", hand_written);
+      },
+      [&g](const Mat& src, Mat& d, ovix::BorderTypes border, bool hand_written) {
+        ovix::detail::SeparableSpec spec;
+        spec.kx = spec.ky = g;
+        spec.border = border;
+        spec.rounded_smoothing = true;
+        spec.hand_written = hand_written;
+        ovix::detail::separable_filter(src, d, -1, spec, "test");
+      },
+  };
   for (int cols : {4096, 4099}) {
     const Mat src = full_range(2200, cols, OV_8UC1, static_cast<unsigned>(cols));
-    for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReflect101}) {
-      Mat fast, portable;
-      ovix::detail::box_sums(src, fast, -1, Size(5, 5), Point(-1, -1), true, border, false, "test", true);
-      ovix::detail::box_sums(src, portable, -1, Size(5, 5), Point(-1, -1), true, border, false, "test", false);
-      for (int y = 0; y < src.rows; ++y)
-        ASSERT_EQ(0, std::memcmp(fast.ptr(y), portable.ptr(y), static_cast<size_t>(cols))) << cols << " border " << border << " row " << y;
+    for (size_t f = 0; f < std::size(filters); ++f) {
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReflect101}) {
+        Mat fast, portable;
+        filters[f](src, fast, border, true);
+        filters[f](src, portable, border, false);
+        for (int y = 0; y < src.rows; ++y)
+          ASSERT_EQ(0, std::memcmp(fast.ptr(y), portable.ptr(y), static_cast<size_t>(cols)))
+              << "filter " << f << " width " << cols << " border " << border << " row " << y;
+      }
     }
   }
 }

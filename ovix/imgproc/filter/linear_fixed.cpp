@@ -741,11 +741,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i finish_row(__m256i
   return _mm256_srli_epi16(_mm256_add_epi16(acc, round), 8);
 }
 
-// `ahead`: the output row of the next call (prefetched).
+// `ahead`: the output row of the next call (prefetched); the stores never stream here.
 template <int T, class D>
 __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_taps, const uint16_t* const* b_taps,
                                                       const uint32_t* c, uint32_t round, int lift, const D* ahead,
-                                                      D* out, size_t n) {
+                                                      bool /*stream*/, D* out, size_t n) {
   __m256i k[T];
   const uint16_t* a[T];
   const uint16_t* b[T];
@@ -838,15 +838,18 @@ OVIX_AVX512_INLINE __m512i finish_row512(__m512i acc, __m512i round, __m512i lif
   return std::is_signed_v<D> ? _mm512_sub_epi16(r, lift) : r;
 }
 
+// `stream`: the results written around the caches (see avx512::kStreamingBytes; the caller ends
+// the band with _mm_sfence), and the next output row not prefetched then.
 template <int T, bool Doubled, class D>
 OVIX_AVX512_INLINE void smooth_rows512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
-                                       __m512i round, __m512i lift, const D* ahead, D* out, size_t n) {
+                                       __m512i round, __m512i lift, const D* ahead, bool stream, D* out, size_t n) {
   const __mmask32 all = ~__mmask32{0};
   size_t x = 0;
   for (; x + 64 <= n; x += 64) {
-    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    if (!stream) _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
     avx512::store_words_pair<D>(out + x, finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x, all), round, lift),
-                                finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x + 32, all), round, lift));
+                                finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x + 32, all), round, lift),
+                                stream);
   }
   for (; x < n; x += 32) {
     const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
@@ -856,7 +859,7 @@ OVIX_AVX512_INLINE void smooth_rows512(const uint16_t* const* a, const uint16_t*
 
 template <int T, class D>
 OVIX_AVX512 void smooth_rows_avx512(const uint16_t* const* a_taps, const uint16_t* const* b_taps, const uint32_t* c,
-                                    uint32_t round, int lift, const D* ahead, D* out, size_t n) {
+                                    uint32_t round, int lift, const D* ahead, bool stream, D* out, size_t n) {
   __m512i k[T];
   const uint16_t* a[T];
   const uint16_t* b[T];
@@ -868,9 +871,9 @@ OVIX_AVX512 void smooth_rows_avx512(const uint16_t* const* a_taps, const uint16_
   const __m512i vround = _mm512_set1_epi16(static_cast<int16_t>(round)), vlift = _mm512_set1_epi16(static_cast<int16_t>(lift));
   if (c[T - 1] < 32768) {
     k[T - 1] = _mm512_set1_epi16(static_cast<int16_t>(2 * c[T - 1]));
-    smooth_rows512<T, true, D>(a, b, k, vround, vlift, ahead, out, n);
+    smooth_rows512<T, true, D>(a, b, k, vround, vlift, ahead, stream, out, n);
   } else {
-    smooth_rows512<T, false, D>(a, b, k, vround, vlift, ahead, out, n);
+    smooth_rows512<T, false, D>(a, b, k, vround, vlift, ahead, stream, out, n);
   }
 }
 
@@ -899,10 +902,11 @@ void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const Separ
   for (const SmoothTerm& t : plan.columns) cc.push_back(t.c);
   for (const SmoothTerm& t : plan.rows) rc.push_back(t.c);
   using ColumnFn = void (*)(const S* const*, const S* const*, const uint32_t*, int, const S*, uint16_t*, size_t);
-  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, const S*, S*,
-                         size_t);
+  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, const S*, bool,
+                         S*, size_t);
   ColumnFn one_pass_columns = nullptr;
   RowFn one_pass_rows = nullptr;
+  bool stream = false;  // the AVX-512 rows of a large output, written around the caches
 #if defined(__x86_64__)
   const bool one_pass = spec.hand_written && one_pass_terms(plan.columns) && one_pass_terms(plan.rows);
   if (one_pass && avx512_kernels_available()) {
@@ -916,6 +920,7 @@ void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const Separ
                                       &smooth_rows_avx512<8, S>};
     one_pass_columns = kColumns[nc - 2];
     one_pass_rows = kRows[nr - 2];
+    stream = static_cast<size_t>(src.rows) * width >= avx512::kStreamingBytes;
   } else if (one_pass && avx2_kernels_available()) {
     static constexpr ColumnFn kColumns[] = {&smooth_columns_avx2<2, S>, &smooth_columns_avx2<3, S>,
                                             &smooth_columns_avx2<4, S>, &smooth_columns_avx2<5, S>,
@@ -959,13 +964,16 @@ void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const Separ
       if (one_pass_rows != nullptr) {
         one_pass_rows(ra.data(), rb.data(), rc.data(), plan.round, plan.lift,
                       next ? reinterpret_cast<const S*>(reinterpret_cast<const unsigned char*>(out) + dst.step.p[0]) : out,
-                      out, width);
+                      stream, out, width);
       } else {
         std::fill(acc.begin(), acc.end(), uint16_t{0});
         for (size_t t = 0; t < nr; ++t) smooth_row_term(acc.data(), ra[t], rb[t], rc[t], width);
         smooth_store<S>(acc.data(), out, plan.round, plan.lift, width);
       }
     }
+#if defined(__x86_64__)
+    if (stream) _mm_sfence();  // the streamed rows reach memory before the band ends
+#endif
   };
   run_row_bands(src.rows, width * (static_cast<size_t>(kh) + 6), RowBandFn(band));
 }
