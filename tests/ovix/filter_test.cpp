@@ -532,7 +532,7 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
       {Size(15, 15), -1, true, false}, {Size(16, 16), -1, true, false}, {Size(9, 20), OV_16U, true, false},
       {Size(1, 128), -1, true, false}, {Size(15, 15), OV_32S, true, false},
   };
-  const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(45, 19)};
+  const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(45, 19), Size(130, 6)};
   for (const Case& c : cases) {
     for (int type : {OV_8UC1, OV_8UC3, OV_8UC4, OV_8SC1}) {
       for (Size shape : shapes) {
@@ -549,6 +549,38 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
                 << "window " << c.k.width << "x" << c.k.height << " type " << type << " image " << shape.width << "x"
                 << shape.height << " border " << border << " row " << y;
         }
+      }
+    }
+  }
+}
+
+// Outputs large enough to be written around the caches (box means, smoothing): the same results
+// as the portable loops, on rows that start on a cache line and rows that do not.
+TEST(Filter, LargeOutputsMatchThePortableLoops) {
+  const std::vector<double> g = ovix::detail::kernel_values(ovix::get_gaussian_kernel(5, 1.1), "test");
+  const std::function<void(const Mat&, Mat&, ovix::BorderTypes, bool)> filters[] = {
+      [](const Mat& src, Mat& d, ovix::BorderTypes border, bool hand_written) {
+        ovix::detail::box_sums(src, d, -1, Size(5, 5), Point(-1, -1), true, border, false, "test", hand_written);
+      },
+      [&g](const Mat& src, Mat& d, ovix::BorderTypes border, bool hand_written) {
+        ovix::detail::SeparableSpec spec;
+        spec.kx = spec.ky = g;
+        spec.border = border;
+        spec.rounded_smoothing = true;
+        spec.hand_written = hand_written;
+        ovix::detail::separable_filter(src, d, -1, spec, "test");
+      },
+  };
+  for (int cols : {4096, 4099}) {
+    const Mat src = full_range(2200, cols, OV_8UC1, static_cast<unsigned>(cols));
+    for (size_t f = 0; f < std::size(filters); ++f) {
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReflect101}) {
+        Mat fast, portable;
+        filters[f](src, fast, border, true);
+        filters[f](src, portable, border, false);
+        for (int y = 0; y < src.rows; ++y)
+          ASSERT_EQ(0, std::memcmp(fast.ptr(y), portable.ptr(y), static_cast<size_t>(cols)))
+              << "filter " << f << " width " << cols << " border " << border << " row " << y;
       }
     }
   }
@@ -584,6 +616,36 @@ TEST(Filter, GaussianOfBytesStaysNearTheExactMeans) {
             ASSERT_LE(std::abs(at(d, y, i) - exact[static_cast<size_t>(y * src.cols * src.channels() + i)]), 0.5 + slack)
                 << "type " << type << " kernel " << c.k.width << "x" << c.k.height << " border " << border << " at "
                 << y << "," << i;
+      }
+    }
+  }
+}
+
+// Long rows of 8-bit images: each stretch of the smoothed row equals the smoothing of a narrower
+// view around it (views never read beyond themselves, so their inner outputs see the same pixels,
+// and at the image's ends the same border), for every channel count, border and kernel width.
+TEST(Filter, GaussianOfLongRowsMatchesNarrowViews) {
+  const Size kernels[] = {Size(5, 5), Size(3, 3), Size(15, 3), Size(31, 1)};
+  for (int type : {OV_8UC1, OV_8UC3, OV_8UC4, OV_8SC1}) {
+    const Mat src = full_range(4, 4500, type, static_cast<unsigned>(type));
+    const size_t cn = static_cast<size_t>(src.channels());
+    for (Size k : kernels) {
+      const int r = k.width / 2;
+      for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
+                                       ovix::kBorderReflect101}) {
+        Mat whole;
+        ovix::gaussian_blur(src, whole, k, 0, 0, border);
+        for (int start = 0; start < src.cols; start += 350) {
+          const int c0 = std::max(0, start - r), c1 = std::min(src.cols, start + 600 + r);
+          Mat part;
+          ovix::gaussian_blur(Mat(src, ovix::Rect(c0, 0, c1 - c0, src.rows)), part, k, 0, 0, border);
+          const int x0 = c0 > 0 ? c0 + r : 0, x1 = c1 < src.cols ? c1 - r : src.cols;
+          const size_t bytes = static_cast<size_t>(x1 - x0) * cn;
+          for (int y = 0; y < src.rows; ++y)
+            ASSERT_EQ(0, std::memcmp(whole.ptr(y) + static_cast<size_t>(x0) * cn, part.ptr(y) + static_cast<size_t>(x0 - c0) * cn, bytes))
+                << "type " << type << " kernel " << k.width << "x" << k.height << " border " << border << " view from "
+                << c0 << " row " << y;
+        }
       }
     }
   }

@@ -5,7 +5,7 @@
 // Hand-written AVX2 kernels take the 16-bit lanes of 8-bit data where the CPU has them, with the
 // portable loops' results bit for bit, and also the windows of unsigned bytes whose sums only fit
 // unsigned 16-bit lanes (which the portable loops keep in 32-bit ones); their window sums add
-// the taps, at most 257 of them.
+// the taps, at most 257 of them.  AVX-512 kernels take the narrow windows' column sums and means.
 // Other sums are kept in double, over rows cut into fixed chunks whatever the thread count, so
 // their results are reproducible.
 
@@ -20,6 +20,7 @@
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "detail/avx2_lanes.h"
+#include "detail/avx512_lanes.h"
 #include "detail/linear.h"
 #include "ovix/imgproc/filter.h"
 
@@ -203,11 +204,14 @@ OVIX_CPU_CLONES void window_means(const int16_t* __restrict pad, D* __restrict o
 // ---- Hand-written AVX2 kernels of the 16-bit lanes: the same wrapping arithmetic as the loops
 // above, so the same results, for any window width.
 
-// v += add - sub, modulo 2^16 (sums of squares of bytes never fit 16-bit lanes).
+// v += add - sub, modulo 2^16 (sums of squares of bytes never fit 16-bit lanes); `ahead`: the row
+// the next call adds (prefetched).
 template <class S>
-__attribute__((target("avx2"))) void slide_columns_avx2(int16_t* v, const S* add, const S* sub, size_t n) {
+__attribute__((target("avx2"))) void slide_columns_avx2(int16_t* v, const S* add, const S* sub, const S* ahead,
+                                                        size_t n) {
   size_t x = 0;
   for (; x + 16 <= n; x += 16) {
+    if (x % 64 == 0) detail::avx2::prefetch_line(ahead + x);
     const __m256i a = detail::avx2::widen_bytes(add + x), b = detail::avx2::widen_bytes(sub + x);
     __m256i* p = reinterpret_cast<__m256i*>(v + x);
     _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), _mm256_sub_epi16(a, b)));
@@ -215,36 +219,61 @@ __attribute__((target("avx2"))) void slide_columns_avx2(int16_t* v, const S* add
   for (; x < n; ++x) v[x] = static_cast<int16_t>(v[x] + add[x] - sub[x]);
 }
 
+// mean's constants in 16-bit lanes.
+struct WordMeans {
+  __m256i lowest, area, d, m, offset, one;
+  __m128i shift;
+};
+
+// The means of the 16 windows from p, in 16-bit lanes.
+template <int N, bool Plain>
+__attribute__((target("avx2"), always_inline)) inline __m256i window_means_at(const int16_t* p, size_t step, int kw,
+                                                                               const WordMeans& c) {
+  if constexpr (N > 0) kw = N;
+  __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  for (int j = 1; j < kw; ++j)
+    sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
+  if constexpr (Plain) {
+    const __m256i t = _mm256_add_epi16(_mm256_add_epi16(sum, sum), c.area);
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(t, c.m), c.shift);
+  } else {
+    const __m256i t = _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sum, c.lowest), 1), c.area);
+    __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(t, c.m), c.shift);
+    const __m256i tie = _mm256_cmpeq_epi16(t, _mm256_mullo_epi16(q, c.d));
+    q = _mm256_sub_epi16(q, _mm256_and_si256(tie, _mm256_and_si256(_mm256_add_epi16(q, c.offset), c.one)));
+    return _mm256_add_epi16(q, c.offset);
+  }
+}
+
 // The means of the windows of kw taps along a padded row of column sums (mean.sixteen); N > 0
-// fixes kw to N.
-template <int N, class D>
+// fixes kw to N.  Plain: sums of unsigned data (lowest and offset zero) over an odd area, whose
+// doubled sums plus the area are odd and so never ties, which leaves out the tie check.
+template <int N, bool Plain, class D>
 __attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
                                                        const MeanByMultiplication& mean) {
-  if constexpr (N > 0) kw = N;
-  const __m256i lowest = _mm256_set1_epi16(static_cast<int16_t>(mean.lowest));
-  const __m256i area = _mm256_set1_epi16(static_cast<int16_t>(mean.area));
-  const __m256i d = _mm256_set1_epi16(static_cast<int16_t>(2 * mean.area));
-  const __m256i m = _mm256_set1_epi16(static_cast<int16_t>(mean.multiplier16));
-  const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(mean.offset)), one = _mm256_set1_epi16(1);
-  const __m128i shift = _mm_cvtsi32_si128(mean.shift16);
+  WordMeans c;
+  c.lowest = _mm256_set1_epi16(static_cast<int16_t>(mean.lowest));
+  c.area = _mm256_set1_epi16(static_cast<int16_t>(mean.area));
+  c.d = _mm256_set1_epi16(static_cast<int16_t>(2 * mean.area));
+  c.m = _mm256_set1_epi16(static_cast<int16_t>(mean.multiplier16));
+  c.offset = _mm256_set1_epi16(static_cast<int16_t>(mean.offset));
+  c.one = _mm256_set1_epi16(1);
+  c.shift = _mm_cvtsi32_si128(mean.shift16);
   size_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    const int16_t* p = pad + x;
-    __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    for (int j = 1; j < kw; ++j)
-      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(j) * step)));
-    const __m256i t = _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sum, lowest), 1), area);
-    __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(t, m), shift);
-    const __m256i tie = _mm256_cmpeq_epi16(t, _mm256_mullo_epi16(q, d));
-    q = _mm256_sub_epi16(q, _mm256_and_si256(tie, _mm256_and_si256(_mm256_add_epi16(q, offset), one)));
-    detail::avx2::store_words<D>(out + x, _mm256_add_epi16(q, offset));
+  for (; x + 32 <= n; x += 32) {
+    const __m256i q0 = window_means_at<N, Plain>(pad + x, step, kw, c);
+    const __m256i q1 = window_means_at<N, Plain>(pad + x + 16, step, kw, c);
+    const __m256i b = std::is_signed_v<D> ? _mm256_packs_epi16(q0, q1) : _mm256_packus_epi16(q0, q1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(b, 0xD8));
   }
+  for (; x + 16 <= n; x += 16) detail::avx2::store_words<D>(out + x, window_means_at<N, Plain>(pad + x, step, kw, c));
   for (; x < n; ++x) {
     uint16_t sum = 0;
     for (int j = 0; j < kw; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));
     out[x] = mean16_of<D>(sum, mean);
   }
 }
+
 // The means of windows whose sums of 8-bit data lie in [0, 2^16): the sums modulo 2^16 in 16-bit
 // lanes are the sums themselves, and the means are mean_of's, in 32-bit lanes (mean.shift < 32).
 template <class D>
@@ -311,18 +340,116 @@ __attribute__((target("avx2"))) void wide_window_scaled_avx2(const int16_t* pad,
 template <class D>
 using WindowMeansFn = void (*)(const int16_t*, D*, size_t, size_t, int, const MeanByMultiplication&);
 
-template <class D>
+template <bool Plain, class D>
 WindowMeansFn<D> window_means_fn(int kw) {
   switch (kw) {
-    case 2: return &window_means_avx2<2, D>;
-    case 3: return &window_means_avx2<3, D>;
-    case 4: return &window_means_avx2<4, D>;
-    case 5: return &window_means_avx2<5, D>;
-    case 6: return &window_means_avx2<6, D>;
-    case 7: return &window_means_avx2<7, D>;
-    case 8: return &window_means_avx2<8, D>;
-    default: return &window_means_avx2<0, D>;
+    case 2: return &window_means_avx2<2, Plain, D>;
+    case 3: return &window_means_avx2<3, Plain, D>;
+    case 4: return &window_means_avx2<4, Plain, D>;
+    case 5: return &window_means_avx2<5, Plain, D>;
+    case 6: return &window_means_avx2<6, Plain, D>;
+    case 7: return &window_means_avx2<7, Plain, D>;
+    case 8: return &window_means_avx2<8, Plain, D>;
+    default: return &window_means_avx2<0, Plain, D>;
   }
+}
+
+// Means the plain kernels take (see window_means_avx2).
+inline bool plain_means(const MeanByMultiplication& mean) {
+  return mean.lowest == 0 && mean.offset == 0 && mean.area % 2 == 1;
+}
+
+template <class D>
+WindowMeansFn<D> window_means_fn(int kw, const MeanByMultiplication& mean) {
+  return plain_means(mean) ? window_means_fn<true, D>(kw) : window_means_fn<false, D>(kw);
+}
+
+// ---- The same kernels 32 lanes wide, the last partial vector of a row under a mask.
+
+template <class S>
+OVIX_AVX512 void slide_columns_avx512(int16_t* v, const S* add, const S* sub, const S* ahead, size_t n) {
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    for (size_t i = x; i < x + 64; i += 32) {
+      const __m512i a = detail::avx512::widen_bytes(add + i), b = detail::avx512::widen_bytes(sub + i);
+      _mm512_storeu_si512(v + i, _mm512_add_epi16(detail::avx512::load_words(v + i), _mm512_sub_epi16(a, b)));
+    }
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? ~__mmask32{0} : detail::avx512::first_lanes(n - x);
+    const __m512i a = detail::avx512::widen_bytes(add + x, m), b = detail::avx512::widen_bytes(sub + x, m);
+    _mm512_mask_storeu_epi16(v + x, m, _mm512_add_epi16(detail::avx512::load_words(v + x, m), _mm512_sub_epi16(a, b)));
+  }
+}
+
+struct WordMeans512 {
+  __m512i lowest, area, d, m, offset, one;
+  __m128i shift;
+};
+
+template <int N, bool Plain>
+OVIX_AVX512_INLINE __m512i window_means_at512(const int16_t* p, size_t step, int kw, const WordMeans512& c,
+                                              __mmask32 m) {
+  if constexpr (N > 0) kw = N;
+  __m512i sum = detail::avx512::load_words(p, m);
+  for (int j = 1; j < kw; ++j) sum = _mm512_add_epi16(sum, detail::avx512::load_words(p + static_cast<size_t>(j) * step, m));
+  if constexpr (Plain) {
+    const __m512i t = _mm512_add_epi16(_mm512_add_epi16(sum, sum), c.area);
+    return _mm512_srl_epi16(_mm512_mulhi_epu16(t, c.m), c.shift);
+  } else {
+    const __m512i t = _mm512_add_epi16(_mm512_slli_epi16(_mm512_sub_epi16(sum, c.lowest), 1), c.area);
+    __m512i q = _mm512_srl_epi16(_mm512_mulhi_epu16(t, c.m), c.shift);
+    const __mmask32 tie = _mm512_cmpeq_epi16_mask(t, _mm512_mullo_epi16(q, c.d));
+    q = _mm512_mask_sub_epi16(q, tie, q, _mm512_and_si512(_mm512_add_epi16(q, c.offset), c.one));
+    return _mm512_add_epi16(q, c.offset);
+  }
+}
+
+// `stream`: the results written around the caches (see avx512::kStreamingBytes; the caller
+// ends the band with _mm_sfence).
+template <int N, bool Plain, class D>
+OVIX_AVX512 void window_means_avx512(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+                                     const MeanByMultiplication& mean, bool stream) {
+  WordMeans512 c;
+  c.lowest = _mm512_set1_epi16(static_cast<int16_t>(mean.lowest));
+  c.area = _mm512_set1_epi16(static_cast<int16_t>(mean.area));
+  c.d = _mm512_set1_epi16(static_cast<int16_t>(2 * mean.area));
+  c.m = _mm512_set1_epi16(static_cast<int16_t>(mean.multiplier16));
+  c.offset = _mm512_set1_epi16(static_cast<int16_t>(mean.offset));
+  c.one = _mm512_set1_epi16(1);
+  c.shift = _mm_cvtsi32_si128(mean.shift16);
+  const __mmask32 all = ~__mmask32{0};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64)
+    detail::avx512::store_words_pair<D>(out + x, window_means_at512<N, Plain>(pad + x, step, kw, c, all),
+                                        window_means_at512<N, Plain>(pad + x + 32, step, kw, c, all), stream);
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : detail::avx512::first_lanes(n - x);
+    detail::avx512::store_words<D>(out + x, window_means_at512<N, Plain>(pad + x, step, kw, c, m), m);
+  }
+}
+
+template <class D>
+using WindowMeans512Fn = void (*)(const int16_t*, D*, size_t, size_t, int, const MeanByMultiplication&, bool);
+
+template <bool Plain, class D>
+WindowMeans512Fn<D> window_means512_fn(int kw) {
+  switch (kw) {
+    case 2: return &window_means_avx512<2, Plain, D>;
+    case 3: return &window_means_avx512<3, Plain, D>;
+    case 4: return &window_means_avx512<4, Plain, D>;
+    case 5: return &window_means_avx512<5, Plain, D>;
+    case 6: return &window_means_avx512<6, Plain, D>;
+    case 7: return &window_means_avx512<7, Plain, D>;
+    case 8: return &window_means_avx512<8, Plain, D>;
+    default: return &window_means_avx512<0, Plain, D>;
+  }
+}
+
+template <class D>
+WindowMeans512Fn<D> window_means512_fn(int kw, const MeanByMultiplication& mean) {
+  return plain_means(mean) ? window_means512_fn<true, D>(kw) : window_means512_fn<false, D>(kw);
 }
 #endif
 
@@ -365,6 +492,10 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
   }
   constexpr bool words = std::is_same_v<W, int16_t> && sizeof(S) == 1;
   const bool avx2 = words && !squares && hand_written && detail::avx2_kernels_available();
+  const bool avx512 = words && !squares && hand_written && detail::avx512_kernels_available();
+#if defined(__x86_64__)
+  const bool stream = static_cast<size_t>(dst.rows) * width * sizeof(D) >= detail::avx512::kStreamingBytes;
+#endif
   const bool wide_means = multiply && mean.shift < 32;
   if (wide && !(avx2 && std::is_unsigned_v<S> && std::is_integral_v<D> && sizeof(D) <= 4)) return false;
   const std::vector<S> zeros(width, S(0));
@@ -373,11 +504,15 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     return sy < 0 ? zeros.data() : reinterpret_cast<const S*>(s.data + static_cast<size_t>(sy) * s.step.p[0]);
   };
   // The hand-written kernels of 16-bit lanes, for 8-bit data.
-  auto slide = [&](W* v, const S* add, const S* sub) {
+  // `ahead`: the row the next slide adds.
+  auto slide = [&](W* v, const S* add, const S* sub, const S* ahead) {
 #if defined(__x86_64__)
     if constexpr (words) {
-      if (avx2) return slide_columns_avx2<S>(v, add, sub, width);
+      if (avx512) return slide_columns_avx512<S>(v, add, sub, ahead, width);
+      if (avx2) return slide_columns_avx2<S>(v, add, sub, ahead, width);
     }
+#else
+    (void)ahead;
 #endif
     slide_columns<S, W>(v, add, sub, width, squares);
   };
@@ -387,9 +522,9 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
     for (int y = y0; y < y1; ++y) {
       if (y == y0) {
         std::fill(columns, columns + width, W(0));
-        for (int k = 0; k < kh; ++k) slide(columns, source_row(y0 + k), zeros.data());
+        for (int k = 0; k < kh; ++k) slide(columns, source_row(y0 + k), zeros.data(), source_row(y0 + k));
       } else {
-        slide(columns, source_row(y + kh - 1), source_row(y - 1));
+        slide(columns, source_row(y + kh - 1), source_row(y - 1), y + 1 < y1 ? source_row(y + kh) : zeros.data());
       }
       detail::fill_margins(padded.data(), xmap, cn, W(0));
       D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
@@ -405,8 +540,12 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
         }
       }
       if constexpr (words && sizeof(D) == 1) {
+        if (avx512 && multiply && mean.sixteen) {
+          window_means512_fn<D>(kw, mean)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean, stream);
+          continue;
+        }
         if (avx2 && multiply && mean.sixteen) {
-          window_means_fn<D>(kw)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          window_means_fn<D>(kw, mean)(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
           continue;
         }
       }
@@ -423,6 +562,9 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
       }
       store_scaled<D, W>(sums.data(), out, width, scale);
     }
+#if defined(__x86_64__)
+    if (avx512 && stream) _mm_sfence();  // the streamed rows reach memory before the band ends
+#endif
   };
   detail::run_row_bands(s.rows, width * (sizeof(S) * 2 + sizeof(W) * 3), detail::RowBandFn(band));
   return true;

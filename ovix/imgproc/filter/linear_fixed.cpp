@@ -9,7 +9,8 @@
 // lanes otherwise, and the output is the sum shifted back with rounding to nearest, ties to
 // even.  The exact kernels are taken only where the float engine's sums are exact too (every
 // bound below 2^24), so both give the same results bit for bit.  Hand-written AVX2 kernels
-// take the 8-bit cases where the CPU has them, with the portable loops' results bit for bit.
+// take the 8-bit cases where the CPU has them, with the portable loops' results bit for bit, and
+// AVX-512 ones (32 lanes, masked row ends) the smoothing sweeps and the derivatives' column sums.
 //
 // The column pass comes first: it reads the kernel's rows straight from the source (a ring of
 // rows that stays in the first-level cache), and the row pass then runs on one padded row of
@@ -28,6 +29,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/parallel.h"
 #include "detail/avx2_lanes.h"
+#include "detail/avx512_lanes.h"
 #include "detail/linear.h"
 
 namespace ovix {
@@ -398,22 +400,57 @@ int16_t word_sum_at(const E* const* p, const int16_t* c, size_t count, size_t x)
   return static_cast<int16_t>(v);
 }
 
-// out[x] = sum of c[t] * rows[t][x] in 16-bit lanes (count >= 1; T > 0 fixes it).
+// out[x] = sum of c[t] * rows[t][x] in 16-bit lanes (count >= 1; T > 0 fixes it); `ahead`: the
+// row the next call reads first (prefetched).
 template <int T, class S>
-__attribute__((target("avx2"))) void column_words(const S* const* rows, const int16_t* c, size_t count, int16_t* out,
-                                                  size_t n) {
+__attribute__((target("avx2"))) void column_words(const S* const* rows, const int16_t* c, size_t count, const S* ahead,
+                                                  int16_t* out, size_t n) {
   constexpr size_t kMax = 16;
   __m256i k[kMax];
   for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
   size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    avx2::prefetch_line(ahead + x);
+    for (size_t i = x; i < x + 64; i += 16)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), word_sum<T>(rows, k, count, i));
+  }
   for (; x + 16 <= n; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), word_sum<T>(rows, k, count, x));
   for (; x < n; ++x) out[x] = word_sum_at(rows, c, count, x);
 }
 
-// out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row.
+// column_words 32 lanes wide, the last partial vector under a mask.
+template <int T, class S>
+OVIX_AVX512_INLINE __m512i word_sum512(const S* const* p, const __m512i* c, size_t count, size_t x, __mmask32 m) {
+  __m512i acc = _mm512_mullo_epi16(avx512::widen_bytes(p[0] + x, m), c[0]);
+  const size_t n = T > 0 ? static_cast<size_t>(T) : count;
+  for (size_t t = 1; t < n; ++t) acc = _mm512_add_epi16(acc, _mm512_mullo_epi16(avx512::widen_bytes(p[t] + x, m), c[t]));
+  return acc;
+}
+
+template <int T, class S>
+OVIX_AVX512 void column_words512(const S* const* rows, const int16_t* c, size_t count, const S* ahead, int16_t* out,
+                                 size_t n) {
+  constexpr size_t kMax = 16;
+  __m512i k[kMax];
+  for (size_t t = 0; t < count; ++t) k[t] = _mm512_set1_epi16(c[t]);
+  const __mmask32 all = ~__mmask32{0};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    _mm512_storeu_si512(out + x, word_sum512<T>(rows, k, count, x, all));
+    _mm512_storeu_si512(out + x + 32, word_sum512<T>(rows, k, count, x + 32, all));
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
+    _mm512_mask_storeu_epi16(out + x, m, word_sum512<T>(rows, k, count, x, m));
+  }
+}
+
+// out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row;
+// `ahead`: the output row of the next call (prefetched).
 template <int T, class D>
 __attribute__((target("avx2"))) void row_words(const int16_t* const* taps, const int16_t* c, size_t count,
-                                               int32_t delta, int shift, D* out, size_t n) {
+                                               int32_t delta, int shift, const D* ahead, D* out, size_t n) {
   constexpr size_t kMax = 16;
   __m256i k[kMax];
   for (size_t t = 0; t < count; ++t) k[t] = _mm256_set1_epi16(c[t]);
@@ -424,6 +461,7 @@ __attribute__((target("avx2"))) void row_words(const int16_t* const* taps, const
   const __m256 unit = _mm256_set1_ps(unit_scalar);
   size_t x = 0;
   for (; x + 16 <= n; x += 16) {
+    if (x * sizeof(D) % 64 == 0) avx2::prefetch_line(ahead + x);
     const __m256i acc = word_sum<T>(taps, k, count, x);
     if (plain) {
       if constexpr (!std::is_floating_point_v<D>) avx2::store_words<D>(out + x, acc);
@@ -468,8 +506,8 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
     std::vector<int16_t> cy, cx;
     for (const WordTap& t : column_taps) cy.push_back(t.c);
     for (const WordTap& t : row_taps) cx.push_back(t.c);
-    using ColumnFn = void (*)(const S* const*, const int16_t*, size_t, int16_t*, size_t);
-    using RowFn = void (*)(const int16_t* const*, const int16_t*, size_t, int32_t, int, D*, size_t);
+    using ColumnFn = void (*)(const S* const*, const int16_t*, size_t, const S*, int16_t*, size_t);
+    using RowFn = void (*)(const int16_t* const*, const int16_t*, size_t, int32_t, int, const D*, D*, size_t);
     auto column_kernel = [](size_t count) -> ColumnFn {
       switch (count) {
         case 1: return &column_words<1, S>;
@@ -490,7 +528,17 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
         default: return &row_words<0, D>;
       }
     };
-    const ColumnFn columns = column_kernel(cy.size());
+    auto column_kernel512 = [](size_t count) -> ColumnFn {
+      switch (count) {
+        case 1: return &column_words512<1, S>;
+        case 2: return &column_words512<2, S>;
+        case 3: return &column_words512<3, S>;
+        case 4: return &column_words512<4, S>;
+        case 5: return &column_words512<5, S>;
+        default: return &column_words512<0, S>;
+      }
+    };
+    const ColumnFn columns = avx512_kernels_available() ? column_kernel512(cy.size()) : column_kernel(cy.size());
     const RowFn along_rows = row_kernel(cx.size());
 
     auto band = [&](int y0, int y1) {
@@ -504,10 +552,15 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
           const int sy = ymap[y + column_taps[t].a];
           rows[t] = sy < 0 ? zeros.data() : reinterpret_cast<const S*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
         }
-        columns(rows.data(), cy.data(), cy.size(), middle, width);
+        const int next = y + 1 < y1 ? ymap[y + 1 + column_taps.back().a] : -1;
+        columns(rows.data(), cy.data(), cy.size(),
+                next < 0 ? rows[0] : reinterpret_cast<const S*>(src.data + static_cast<size_t>(next) * src.step.p[0]),
+                middle, width);
         fill_margins(padded.data(), xmap, static_cast<int>(cn), int16_t{0});
+        D* out = reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
         along_rows(taps.data(), cx.data(), cx.size(), static_cast<int32_t>(plan.delta), plan.shift,
-                   reinterpret_cast<D*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]), width);
+                   y + 1 < y1 ? reinterpret_cast<const D*>(reinterpret_cast<const unsigned char*>(out) + dst.step.p[0]) : out,
+                   out, width);
       }
     };
     run_row_bands(src.rows, width * (column_taps.size() + 4), RowBandFn(band));
@@ -624,8 +677,25 @@ OVIX_CPU_CLONES void smooth_store(const uint16_t* __restrict acc, D* __restrict 
 // The column and row sweeps of a symmetric kernel of 2 T - 1 taps (T - 1 mirrored pairs, then the
 // middle), every multiplier below 2^16, in one pass each: the same sums as the sweeps above.
 template <int T, class S>
+__attribute__((target("avx2"), always_inline)) inline __m256i smooth_column_sums(const S* const* a, const S* const* b,
+                                                                                 const __m256i* k, __m256i lift1,
+                                                                                 __m256i lift2, size_t x) {
+  __m256i acc = _mm256_setzero_si256();
+  for (int t = 0; t < T - 1; ++t) {
+    __m256i s = _mm256_add_epi16(avx2::widen_bytes(a[t] + x), avx2::widen_bytes(b[t] + x));
+    if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift2);
+    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[t]));
+  }
+  __m256i s = avx2::widen_bytes(a[T - 1] + x);
+  if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift1);
+  return _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[T - 1]));
+}
+
+// `ahead`: the row the next call will read first (prefetched).
+template <int T, class S>
 __attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows, const S* const* b_rows,
-                                                         const uint32_t* c, int lift, uint16_t* out, size_t n) {
+                                                         const uint32_t* c, int lift, const S* ahead, uint16_t* out,
+                                                         size_t n) {
   __m256i k[T];
   const S* a[T];
   const S* b[T];
@@ -636,18 +706,13 @@ __attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows,
   }
   const __m256i lift1 = _mm256_set1_epi16(static_cast<int16_t>(lift)), lift2 = _mm256_set1_epi16(static_cast<int16_t>(2 * lift));
   size_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    __m256i acc = _mm256_setzero_si256();
-    for (int t = 0; t < T - 1; ++t) {
-      __m256i s = _mm256_add_epi16(avx2::widen_bytes(a[t] + x), avx2::widen_bytes(b[t] + x));
-      if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift2);
-      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[t]));
-    }
-    __m256i s = avx2::widen_bytes(a[T - 1] + x);
-    if constexpr (std::is_signed_v<S>) s = _mm256_add_epi16(s, lift1);
-    acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), k[T - 1]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), acc);
+  for (; x + 64 <= n; x += 64) {
+    avx2::prefetch_line(ahead + x);
+    for (size_t i = 0; i < 64; i += 16)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + i), smooth_column_sums<T, S>(a, b, k, lift1, lift2, x + i));
   }
+  for (; x + 16 <= n; x += 16)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), smooth_column_sums<T, S>(a, b, k, lift1, lift2, x));
   for (; x < n; ++x) {
     uint32_t v = 0;
     for (int t = 0; t < T - 1; ++t) v += high_product(static_cast<uint32_t>(a[t][x] + b[t][x] + 2 * lift) << 7, c[t]);
@@ -676,9 +741,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i finish_row(__m256i
   return _mm256_srli_epi16(_mm256_add_epi16(acc, round), 8);
 }
 
+// `ahead`: the output row of the next call (prefetched); the stores never stream here.
 template <int T, class D>
 __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_taps, const uint16_t* const* b_taps,
-                                                      const uint32_t* c, uint32_t round, int lift, D* out, size_t n) {
+                                                      const uint32_t* c, uint32_t round, int lift, const D* ahead,
+                                                      bool /*stream*/, D* out, size_t n) {
   __m256i k[T];
   const uint16_t* a[T];
   const uint16_t* b[T];
@@ -690,6 +757,7 @@ __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_t
   const __m256i vround = _mm256_set1_epi16(static_cast<int16_t>(round)), vlift = _mm256_set1_epi16(static_cast<int16_t>(lift));
   size_t x = 0;
   for (; x + 32 <= n; x += 32) {
+    if (x % 64 == 0) avx2::prefetch_line(ahead + x);
     __m256i r0 = finish_row(smooth_row_sums<T>(a, b, k, x), vround), r1 = finish_row(smooth_row_sums<T>(a, b, k, x + 16), vround);
     __m256i bytes;
     if constexpr (std::is_signed_v<D>) {
@@ -706,6 +774,106 @@ __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_t
     for (int t = 0; t < T - 1; ++t) v += high_product(uint32_t{a[t][x]} + b[t][x], c[t]);
     v += high_product(uint32_t{a[T - 1][x]} << 1, c[T - 1]);
     out[x] = static_cast<D>(static_cast<int>(((v & 0xffff) + round) >> 8) - lift);
+  }
+}
+
+// The same sweeps 32 lanes wide, the last partial vector of a row under a mask.
+template <int T, class S>
+OVIX_AVX512_INLINE __m512i smooth_column_sums512(const S* const* a, const S* const* b, const __m512i* k, __m512i lift1,
+                                                 __m512i lift2, size_t x, __mmask32 m) {
+  __m512i acc = _mm512_setzero_si512();
+  for (int t = 0; t < T - 1; ++t) {
+    __m512i s = _mm512_add_epi16(avx512::widen_bytes(a[t] + x, m), avx512::widen_bytes(b[t] + x, m));
+    if constexpr (std::is_signed_v<S>) s = _mm512_add_epi16(s, lift2);
+    acc = _mm512_add_epi16(acc, _mm512_mulhi_epu16(_mm512_slli_epi16(s, 7), k[t]));
+  }
+  __m512i s = avx512::widen_bytes(a[T - 1] + x, m);
+  if constexpr (std::is_signed_v<S>) s = _mm512_add_epi16(s, lift1);
+  return _mm512_add_epi16(acc, _mm512_mulhi_epu16(_mm512_slli_epi16(s, 7), k[T - 1]));
+}
+
+template <int T, class S>
+OVIX_AVX512 void smooth_columns_avx512(const S* const* a_rows, const S* const* b_rows, const uint32_t* c, int lift,
+                                       const S* ahead, uint16_t* out, size_t n) {
+  __m512i k[T];
+  const S* a[T];
+  const S* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm512_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_rows[t];
+    b[t] = b_rows[t];
+  }
+  const __m512i lift1 = _mm512_set1_epi16(static_cast<int16_t>(lift)), lift2 = _mm512_set1_epi16(static_cast<int16_t>(2 * lift));
+  const __mmask32 all = ~__mmask32{0};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    _mm512_storeu_si512(out + x, smooth_column_sums512<T, S>(a, b, k, lift1, lift2, x, all));
+    _mm512_storeu_si512(out + x + 32, smooth_column_sums512<T, S>(a, b, k, lift1, lift2, x + 32, all));
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
+    _mm512_mask_storeu_epi16(out + x, m, smooth_column_sums512<T, S>(a, b, k, lift1, lift2, x, m));
+  }
+}
+
+// Doubled: the middle multiplier is below 2^15, so that doubling it instead of the column sum
+// gives the same product.
+template <int T, bool Doubled>
+OVIX_AVX512_INLINE __m512i smooth_row_sums512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
+                                              size_t x, __mmask32 m) {
+  const __m512i middle = avx512::load_words(a[T - 1] + x, m);
+  __m512i acc = _mm512_mulhi_epu16(Doubled ? middle : _mm512_slli_epi16(middle, 1), k[T - 1]);
+  for (int t = 0; t < T - 1; ++t) {
+    const __m512i s = _mm512_add_epi16(avx512::load_words(a[t] + x, m), avx512::load_words(b[t] + x, m));
+    acc = _mm512_add_epi16(acc, _mm512_mulhi_epu16(s, k[t]));
+  }
+  return acc;
+}
+
+// The rounded results, lowered back for signed data.
+template <class D>
+OVIX_AVX512_INLINE __m512i finish_row512(__m512i acc, __m512i round, __m512i lift) {
+  const __m512i r = _mm512_srli_epi16(_mm512_add_epi16(acc, round), 8);
+  return std::is_signed_v<D> ? _mm512_sub_epi16(r, lift) : r;
+}
+
+// `stream`: the results written around the caches (see avx512::kStreamingBytes; the caller ends
+// the band with _mm_sfence), and the next output row not prefetched then.
+template <int T, bool Doubled, class D>
+OVIX_AVX512_INLINE void smooth_rows512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
+                                       __m512i round, __m512i lift, const D* ahead, bool stream, D* out, size_t n) {
+  const __mmask32 all = ~__mmask32{0};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    if (!stream) _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    avx512::store_words_pair<D>(out + x, finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x, all), round, lift),
+                                finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x + 32, all), round, lift),
+                                stream);
+  }
+  for (; x < n; x += 32) {
+    const __mmask32 m = n - x >= 32 ? all : avx512::first_lanes(n - x);
+    avx512::store_words<D>(out + x, finish_row512<D>(smooth_row_sums512<T, Doubled>(a, b, k, x, m), round, lift), m);
+  }
+}
+
+template <int T, class D>
+OVIX_AVX512 void smooth_rows_avx512(const uint16_t* const* a_taps, const uint16_t* const* b_taps, const uint32_t* c,
+                                    uint32_t round, int lift, const D* ahead, bool stream, D* out, size_t n) {
+  __m512i k[T];
+  const uint16_t* a[T];
+  const uint16_t* b[T];
+  for (int t = 0; t < T; ++t) {
+    k[t] = _mm512_set1_epi16(static_cast<int16_t>(c[t]));
+    a[t] = a_taps[t];
+    b[t] = b_taps[t];
+  }
+  const __m512i vround = _mm512_set1_epi16(static_cast<int16_t>(round)), vlift = _mm512_set1_epi16(static_cast<int16_t>(lift));
+  if (c[T - 1] < 32768) {
+    k[T - 1] = _mm512_set1_epi16(static_cast<int16_t>(2 * c[T - 1]));
+    smooth_rows512<T, true, D>(a, b, k, vround, vlift, ahead, stream, out, n);
+  } else {
+    smooth_rows512<T, false, D>(a, b, k, vround, vlift, ahead, stream, out, n);
   }
 }
 
@@ -733,12 +901,27 @@ void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const Separ
   std::vector<uint32_t> cc, rc;
   for (const SmoothTerm& t : plan.columns) cc.push_back(t.c);
   for (const SmoothTerm& t : plan.rows) rc.push_back(t.c);
-  using ColumnFn = void (*)(const S* const*, const S* const*, const uint32_t*, int, uint16_t*, size_t);
-  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, S*, size_t);
+  using ColumnFn = void (*)(const S* const*, const S* const*, const uint32_t*, int, const S*, uint16_t*, size_t);
+  using RowFn = void (*)(const uint16_t* const*, const uint16_t* const*, const uint32_t*, uint32_t, int, const S*, bool,
+                         S*, size_t);
   ColumnFn one_pass_columns = nullptr;
   RowFn one_pass_rows = nullptr;
+  bool stream = false;  // the AVX-512 rows of a large output, written around the caches
 #if defined(__x86_64__)
-  if (spec.hand_written && avx2_kernels_available() && one_pass_terms(plan.columns) && one_pass_terms(plan.rows)) {
+  const bool one_pass = spec.hand_written && one_pass_terms(plan.columns) && one_pass_terms(plan.rows);
+  if (one_pass && avx512_kernels_available()) {
+    static constexpr ColumnFn kColumns[] = {&smooth_columns_avx512<2, S>, &smooth_columns_avx512<3, S>,
+                                            &smooth_columns_avx512<4, S>, &smooth_columns_avx512<5, S>,
+                                            &smooth_columns_avx512<6, S>, &smooth_columns_avx512<7, S>,
+                                            &smooth_columns_avx512<8, S>};
+    static constexpr RowFn kRows[] = {&smooth_rows_avx512<2, S>, &smooth_rows_avx512<3, S>,
+                                      &smooth_rows_avx512<4, S>, &smooth_rows_avx512<5, S>,
+                                      &smooth_rows_avx512<6, S>, &smooth_rows_avx512<7, S>,
+                                      &smooth_rows_avx512<8, S>};
+    one_pass_columns = kColumns[nc - 2];
+    one_pass_rows = kRows[nr - 2];
+    stream = static_cast<size_t>(src.rows) * width >= avx512::kStreamingBytes;
+  } else if (one_pass && avx2_kernels_available()) {
     static constexpr ColumnFn kColumns[] = {&smooth_columns_avx2<2, S>, &smooth_columns_avx2<3, S>,
                                             &smooth_columns_avx2<4, S>, &smooth_columns_avx2<5, S>,
                                             &smooth_columns_avx2<6, S>, &smooth_columns_avx2<7, S>,
@@ -770,21 +953,27 @@ void run_smoothing(const Mat& src, Mat& dst, const FixedPlan& fixed, const Separ
         cb[t] = plan.columns[t].b >= 0 ? row(y + plan.columns[t].b) : nullptr;
       }
       S* out = reinterpret_cast<S*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+      const bool next = y + 1 < y1;
       if (one_pass_columns != nullptr) {
-        one_pass_columns(ca.data(), cb.data(), cc.data(), plan.lift, middle, width);
+        one_pass_columns(ca.data(), cb.data(), cc.data(), plan.lift, next ? row(y + kh) : ca[0], middle, width);
       } else {
         std::fill(middle, middle + width, uint16_t{0});
         for (size_t t = 0; t < nc; ++t) smooth_column_term<S>(middle, ca[t], cb[t], cc[t], plan.lift, width);
       }
       fill_margins(padded.data(), xmap, static_cast<int>(cn), plan.border);
       if (one_pass_rows != nullptr) {
-        one_pass_rows(ra.data(), rb.data(), rc.data(), plan.round, plan.lift, out, width);
+        one_pass_rows(ra.data(), rb.data(), rc.data(), plan.round, plan.lift,
+                      next ? reinterpret_cast<const S*>(reinterpret_cast<const unsigned char*>(out) + dst.step.p[0]) : out,
+                      stream, out, width);
       } else {
         std::fill(acc.begin(), acc.end(), uint16_t{0});
         for (size_t t = 0; t < nr; ++t) smooth_row_term(acc.data(), ra[t], rb[t], rc[t], width);
         smooth_store<S>(acc.data(), out, plan.round, plan.lift, width);
       }
     }
+#if defined(__x86_64__)
+    if (stream) _mm_sfence();  // the streamed rows reach memory before the band ends
+#endif
   };
   run_row_bands(src.rows, width * (static_cast<size_t>(kh) + 6), RowBandFn(band));
 }

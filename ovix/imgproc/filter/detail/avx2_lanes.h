@@ -17,6 +17,11 @@ namespace avx2 {
 
 #define OVIX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
+// Each row of an image of 4 KB or more starts a new page, where the hardware prefetchers stop
+// and restart: the kernels that stream rows ask for the next row's lines while they work on the
+// current one, one line per call (prefetching never faults, whatever the address).
+OVIX_AVX2_INLINE void prefetch_line(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0); }
+
 // 16 bytes from p, zero- or sign-extended to 16-bit lanes.
 template <class S>
 OVIX_AVX2_INLINE __m256i widen_bytes(const S* p) {
