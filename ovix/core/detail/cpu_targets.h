@@ -80,5 +80,16 @@ inline bool avx512_vbmi_kernels_available() {
 #endif
 }
 
+// Whether the hand-written AVX-512 kernels that also compress and expand words (VBMI2, functions
+// marked __attribute__((target("arch=x86-64-v4,avx512vbmi2")))) may run.
+inline bool avx512_vbmi2_kernels_available() {
+#if defined(__x86_64__)
+  static const bool available = avx512_kernels_available() && __builtin_cpu_supports("avx512vbmi2") != 0;
+  return available;
+#else
+  return false;
+#endif
+}
+
 }  // namespace detail
 }  // namespace ovix

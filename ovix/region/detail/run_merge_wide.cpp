@@ -495,10 +495,7 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
 
 }  // namespace
 
-bool wide_run_merge_available() {
-  static const bool available = avx512_kernels_available() && __builtin_cpu_supports("avx512vbmi2") != 0;
-  return available;
-}
+bool wide_run_merge_available() { return avx512_vbmi2_kernels_available(); }
 
 size_t unite_runs_wide(const Run* a, size_t na, const Run* b, size_t nb, Run* dst) {
   return by_chunks(a, na, b, nb, dst, true, unite_merged, unite_runs);
