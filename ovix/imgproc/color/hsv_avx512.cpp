@@ -174,27 +174,18 @@ OVIX_AVX512_VBMI_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width
   }
 }
 
-// The row of one layout: channel counts and the place of blue.
-template <bool HLS, bool INVERSE>
-void convert_row_of(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
-  if (INVERSE ? p.dcn == 4 : p.scn == 4) {  // alpha on the colour side
-    constexpr int scn = INVERSE ? 3 : 4, dcn = INVERSE ? 4 : 3;
-    p.blue == 0 ? convert_row<HLS, INVERSE, scn, dcn, 0>(s, d, width, p)
-                : convert_row<HLS, INVERSE, scn, dcn, 2>(s, d, width, p);
-  } else {
-    p.blue == 0 ? convert_row<HLS, INVERSE, 3, 3, 0>(s, d, width, p)
-                : convert_row<HLS, INVERSE, 3, 3, 2>(s, d, width, p);
+// The rows of every layout.
+struct Rows {
+  template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
+  static void row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
+    convert_row<HLS, INVERSE, SCN, DCN, BLUE>(s, d, width, p);
   }
-}
+};
 
 }  // namespace
 
 void hue_row_avx512(const uint8_t* src, uint8_t* dst, int width, const HueRow& p) {
-  if (p.hls) {
-    p.inverse ? convert_row_of<true, true>(src, dst, width, p) : convert_row_of<true, false>(src, dst, width, p);
-  } else {
-    p.inverse ? convert_row_of<false, true>(src, dst, width, p) : convert_row_of<false, false>(src, dst, width, p);
-  }
+  hue_row_layout<Rows>(src, dst, width, p);
 }
 
 #else
