@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "arithm/detail/row_kernels.h"
@@ -187,6 +188,22 @@ inline D mean16_of(uint16_t sum, const MeanByMultiplication& mean) {
   return static_cast<D>(r);
 }
 
+// f(std::integral_constant<int, N>) with N = kw for the narrow windows the kernels fix (2 to 8
+// taps), else with N = 0 (any width): the one table of the fixed widths.
+template <class F>
+decltype(auto) with_window_width(int kw, F&& f) {
+  switch (kw) {
+    case 2: return f(std::integral_constant<int, 2>{});
+    case 3: return f(std::integral_constant<int, 3>{});
+    case 4: return f(std::integral_constant<int, 4>{});
+    case 5: return f(std::integral_constant<int, 5>{});
+    case 6: return f(std::integral_constant<int, 6>{});
+    case 7: return f(std::integral_constant<int, 7>{});
+    case 8: return f(std::integral_constant<int, 8>{});
+    default: return f(std::integral_constant<int, 0>{});
+  }
+}
+
 // The window sums of N taps along a padded row (taps `step` elements apart) and their means, in
 // one sweep and in 16-bit lanes: the narrow windows of 8-bit images.  Sums, differences and
 // products wrap modulo 2^16, which leaves every true value below 2^16 as it is.
@@ -342,16 +359,7 @@ using WindowMeansFn = void (*)(const int16_t*, D*, size_t, size_t, int, const Me
 
 template <bool Plain, class D>
 WindowMeansFn<D> window_means_fn(int kw) {
-  switch (kw) {
-    case 2: return &window_means_avx2<2, Plain, D>;
-    case 3: return &window_means_avx2<3, Plain, D>;
-    case 4: return &window_means_avx2<4, Plain, D>;
-    case 5: return &window_means_avx2<5, Plain, D>;
-    case 6: return &window_means_avx2<6, Plain, D>;
-    case 7: return &window_means_avx2<7, Plain, D>;
-    case 8: return &window_means_avx2<8, Plain, D>;
-    default: return &window_means_avx2<0, Plain, D>;
-  }
+  return with_window_width(kw, [](auto n) -> WindowMeansFn<D> { return &window_means_avx2<n(), Plain, D>; });
 }
 
 // Means the plain kernels take (see window_means_avx2).
@@ -435,16 +443,7 @@ using WindowMeans512Fn = void (*)(const int16_t*, D*, size_t, size_t, int, const
 
 template <bool Plain, class D>
 WindowMeans512Fn<D> window_means512_fn(int kw) {
-  switch (kw) {
-    case 2: return &window_means_avx512<2, Plain, D>;
-    case 3: return &window_means_avx512<3, Plain, D>;
-    case 4: return &window_means_avx512<4, Plain, D>;
-    case 5: return &window_means_avx512<5, Plain, D>;
-    case 6: return &window_means_avx512<6, Plain, D>;
-    case 7: return &window_means_avx512<7, Plain, D>;
-    case 8: return &window_means_avx512<8, Plain, D>;
-    default: return &window_means_avx512<0, Plain, D>;
-  }
+  return with_window_width(kw, [](auto n) -> WindowMeans512Fn<D> { return &window_means_avx512<n(), Plain, D>; });
 }
 
 template <class D>
@@ -458,17 +457,14 @@ template <class W, class D>
 bool narrow_window_means(const W* pad, D* out, size_t n, size_t step, int kw, const MeanByMultiplication& mean) {
   if constexpr (std::is_same_v<W, int16_t> && sizeof(D) == 1) {
     if (!mean.sixteen) return false;
-    switch (kw) {
-#define OVIX_WINDOW_CASE(N) \
-  case N:                   \
-    window_means<N, D>(pad, out, n, step, mean); \
-    return true;
-      OVIX_WINDOW_CASE(2) OVIX_WINDOW_CASE(3) OVIX_WINDOW_CASE(4) OVIX_WINDOW_CASE(5)
-      OVIX_WINDOW_CASE(6) OVIX_WINDOW_CASE(7) OVIX_WINDOW_CASE(8)
-#undef OVIX_WINDOW_CASE
-      default:
-        break;
-    }
+    return with_window_width(kw, [&](auto k) {
+      if constexpr (k() == 0) {
+        return false;
+      } else {
+        window_means<k(), D>(pad, out, n, step, mean);
+        return true;
+      }
+    });
   }
   return false;
 }
