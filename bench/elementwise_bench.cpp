@@ -1,5 +1,6 @@
 // The element-wise engine on 4096x4096 images (compare with bench/elementwise_py_bench.py, which
-// times numpy on the same operations once the Python functions exist).
+// times numpy on the same operations once the Python functions exist), and the fixed cost of one
+// array-function call on 1x1 operands (the Python side: the last lines of bench/arithm_py_bench.py).
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,8 @@
 
 #include "arithm/detail/elementwise.h"
 #include "core/detail/depth.h"
+#include "ovix/arithm/arithmetic.h"
+#include "ovix/core/array.h"
 #include "ovix/core/mat.h"
 
 namespace {
@@ -52,5 +55,17 @@ BENCHMARK(BM_weighted_32f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_gt_8u)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_and_8u)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_mul_scaled_16s)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// add(a, b, dst) through the adaptors, with dst already of the result's size and type.
+void BM_add_1x1_call(benchmark::State& state) {
+  Mat a(1, 1, OV_8UC1), b(1, 1, OV_8UC1), d;
+  a.data[0] = 1;
+  b.data[0] = 2;
+  for (auto _ : state) {
+    ovix::add(a, b, d);
+    benchmark::DoNotOptimize(d.data);
+  }
+}
+BENCHMARK(BM_add_1x1_call)->Unit(benchmark::kNanosecond);
 
 }  // namespace

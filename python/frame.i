@@ -1356,6 +1356,49 @@ template <int Slot> int frame_direct_init(PyObject *self, PyObject *args, PyObje
 const initproc frame_direct_inits[frame_direct_capacity] = {
     frame_direct_init<0>, frame_direct_init<1>, frame_direct_init<2>, frame_direct_init<3>};
 
+/* The class called with the builder's form: the instance made by object.__new__ and built at
+   once, without the argument tuple and the type's generic call.  Every other call (a subclass,
+   keywords, other argument counts, an argument the builder leaves alone) takes the type's
+   ordinary call, and so __new__ and __init__ as declared. */
+template <int Slot> PyObject *frame_direct_vectorcall(PyObject *callable, PyObject *const *args, size_t nargsf, PyObject *kwnames) {
+  const FrameDirectClass &c = frame_direct_classes[Slot];
+  PyTypeObject *cls = reinterpret_cast<PyTypeObject *>(callable);
+  const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
+  if (cls == c.cls && n == 1 && (!kwnames || PyTuple_GET_SIZE(kwnames) == 0) &&
+      cls->tp_new == PyBaseObject_Type.tp_new && cls->tp_init == frame_direct_inits[Slot]) {
+#if PY_VERSION_HEX < 0x030C0000
+    /* What object.__new__ does but the shared attribute values: a managed dictionary without
+       them is the state the builder leaves anyway, as it stores `this` in a dictionary. */
+    PyObject *self = cls->tp_alloc(cls, 0);
+#else
+    static PyObject *const no_arguments = PyTuple_New(0);
+    PyObject *self = no_arguments ? cls->tp_new(cls, no_arguments, NULL) : NULL;
+#endif
+    if (!self) return NULL;
+    const int built = c.build(self, args[0]);
+    if (built > 0) return self;
+    Py_DECREF(self);
+    if (built < 0) return NULL;
+  }
+  const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+  PyObject *tuple = PyTuple_New(n);
+  if (!tuple) return NULL;
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    Py_INCREF(args[i]);
+    PyTuple_SET_ITEM(tuple, i, args[i]);
+  }
+  PyObject *kwds = nkw ? PyDict_New() : NULL;
+  for (Py_ssize_t i = 0; kwds && i < nkw; ++i) {
+    if (PyDict_SetItem(kwds, PyTuple_GET_ITEM(kwnames, i), args[n + i]) != 0) Py_CLEAR(kwds);
+  }
+  PyObject *result = nkw && !kwds ? NULL : Py_TYPE(callable)->tp_call(callable, tuple, kwds);
+  Py_DECREF(tuple);
+  Py_XDECREF(kwds);
+  return result;
+}
+const vectorcallfunc frame_direct_vectorcalls[frame_direct_capacity] = {
+    frame_direct_vectorcall<0>, frame_direct_vectorcall<1>, frame_direct_vectorcall<2>, frame_direct_vectorcall<3>};
+
 void frame_register_direct_class(swig_type_info *type, int (*build)(PyObject *, PyObject *), void (*destroy)(void *)) {
   if (frame_direct_count == frame_direct_capacity) return;  /* the others keep the declared path */
   frame_direct_destroys[frame_direct_destroy_count++] = FrameDirectDestroy{type, destroy};
@@ -1386,6 +1429,8 @@ void frame_notice_direct_class(PyObject *inst, swig_type_info *type) {
     c.declared_init = init;
     c.cls = cls;
     cls->tp_init = frame_direct_inits[i];
+    /* A class's own vectorcall is never inherited: subclasses keep the generic call. */
+    if (Py_TYPE(cls) == &PyType_Type && cls->tp_new == PyBaseObject_Type.tp_new) cls->tp_vectorcall = frame_direct_vectorcalls[i];
     PyType_Modified(cls);  /* nothing may keep the declared __init__ as the class's construction */
     return;
   }

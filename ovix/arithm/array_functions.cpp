@@ -2,6 +2,7 @@
 // operands through the adaptors, settles which of them is a broadcast scalar, and hands one
 // operation to the element-wise engine.
 
+#include <memory>
 #include <string>
 
 #include "core/detail/depth.h"
@@ -48,13 +49,40 @@ Scalar scalar_of(const Mat& m, int channels, const char* func) {
   return s;
 }
 
+// The matrix an input adaptor names, read in place when the adaptor names a matrix object (no
+// header copy, no round trip of the block's count); otherwise the matrix the adaptor builds, or
+// an empty one when `absent`.
+class InputMat {
+ public:
+  explicit InputMat(InputArray arr, bool absent = false) {
+    if (absent) {
+      at_ = &kNoMatrix;
+    } else if (arr.kind() == _InputArray::kMat && arr.get_obj() != nullptr) {
+      at_ = static_cast<const Mat*>(arr.get_obj());
+    } else {
+      built_.reset(new Mat(arr.get_mat()));
+      at_ = built_.get();
+    }
+  }
+  const Mat& get() const { return *at_; }
+
+ private:
+  static const Mat kNoMatrix;
+  std::unique_ptr<const Mat> built_;
+  const Mat* at_ = nullptr;
+};
+const Mat InputMat::kNoMatrix;
+
 // The two operands of a binary array function: matrices, or one of them a broadcast scalar.
 struct Operands {
-  Mat a, b;
+  InputMat in_a, in_b;
+  const Mat& a;
+  const Mat& b;
   Scalar scalar;
   bool a_scalar = false, b_scalar = false;
 
-  Operands(InputArray src1, InputArray src2, const char* func) : a(src1.get_mat()), b(src2.get_mat()) {
+  Operands(InputArray src1, InputArray src2, const char* func)
+      : in_a(src1), in_b(src2), a(in_a.get()), b(in_b.get()) {
     const bool numbers1 = given_as_numbers(src1), numbers2 = given_as_numbers(src2);
     if (numbers1 && numbers2) return;  // two values: matrices of one shape, or a size mismatch
     if (reads_as_scalar(b, numbers2, a)) {
@@ -88,8 +116,8 @@ Mat mask_of(InputArray mask) { return mask.empty() ? Mat() : mask.get_mat(); }
 void binary(ElementOp op, InputArray src1, InputArray src2, OutputArray dst, InputArray mask, int dtype,
             const OpParams& params, const char* func) {
   const Operands ops(src1, src2, func);
-  const Mat m = mask_of(mask);
-  write_output(dst, [&](Mat& out) { detail::elementwise(op, ops.first(), ops.second(), out, m, dtype, params, func); });
+  const InputMat m(mask, mask.empty());
+  write_output(dst, [&](Mat& out) { detail::elementwise(op, ops.first(), ops.second(), out, m.get(), dtype, params, func); });
 }
 
 OpParams scaled(double scale) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -110,6 +111,8 @@ void masked_copy(const unsigned char* src, const unsigned char* mask, unsigned c
   });
 }
 
+const Mat kNoMatrix;
+
 // Where an operand's elements come from: a matrix (converted when its depth is not the working
 // one) or a broadcast pattern.
 struct Source {
@@ -124,21 +127,27 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
                  const OpParams& params, const char* func) {
   if (a.is_scalar() && b.is_scalar()) throw_arguments_error("at least one operand must be a matrix", func);
   const Family family = family_of(op);
-  // Headers of our own: dst may be one of the operands and be reallocated below.
-  Mat A = a.is_scalar() ? Mat() : *a.mat;
-  Mat B = b.is_scalar() ? Mat() : *b.mat;
-  const Mat M = mask;
+  // dst may be one of the operands and be reallocated below: such an operand is read through a
+  // header of our own (made only then), the others in place; a scalar reads as an empty matrix.
+  const bool dst_is_read = a.mat == &dst || b.mat == &dst || &mask == &dst;
+  const std::unique_ptr<const Mat> dst_before(dst_is_read ? new Mat(dst) : nullptr);
+  auto operand_mat = [&](const Mat* m) { return m == nullptr ? &kNoMatrix : m == &dst ? dst_before.get() : m; };
+  const Mat* pa = operand_mat(a.mat);
+  const Mat* pb = operand_mat(b.mat);
+  const Mat& M = *operand_mat(&mask);
   bool a_scalar = a.is_scalar(), b_scalar = b.is_scalar();
   // The one-operand operations read a single matrix; the other slot repeats it.
   if (reads_one_operand(op)) {
     if (a_scalar) throw_arguments_error("the operand must be a matrix", func);
-    B = A;
+    pb = pa;
     b_scalar = false;
   } else if (op == ElementOp::kScaleDivide) {
     if (b_scalar) throw_arguments_error("the divisor must be a matrix", func);
-    A = B;
+    pa = pb;
     a_scalar = false;
   }
+  const Mat& A = *pa;
+  const Mat& B = *pb;
   const Mat& ref = a_scalar ? B : A;
   if (ref.empty()) {
     dst.release();
@@ -281,7 +290,11 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
       masked_copy(result, runs.at(M, i), out, pixels, pixel_bytes);
     }
   };
-  run_row_bands(runs.count(), runs.run_pixels() * static_cast<size_t>(cn) * compute_size, RowBandFn(band));
+  if (runs.count() == 1) {
+    band(0, 1);  // small images: no band to split
+  } else {
+    run_row_bands(runs.count(), runs.run_pixels() * static_cast<size_t>(cn) * compute_size, RowBandFn(band));
+  }
 }
 
 }  // namespace detail

@@ -116,6 +116,51 @@ TEST(ArrayArithmetic, MaskKeepsUnselectedElementsAndOutputsMayAliasInputs) {
     }
 }
 
+// An output of another type than its operands is reallocated; where the output is also an
+// operand or the mask, the call still reads their elements as they were before it.
+TEST(ArrayArithmetic, OutputReallocatedWhileItIsAnOperandOrTheMask) {
+  const Mat a = random_mat(4, 13, OV_8UC1, 7, 0, 255);
+  const Mat b = random_mat(4, 13, OV_8UC1, 8, 0, 255);
+  const Mat mask = random_mask(4, 13, 9);
+  enum Role { kFirst, kSecond, kMask, kQuotient, kCompared };
+  for (const Role role : {kFirst, kSecond, kMask, kQuotient, kCompared}) {
+    SCOPED_TRACE(static_cast<int>(role));
+    Mat out = (role == kMask ? mask : role == kSecond ? b : a).clone();
+    const uchar* old_data = out.data;
+    Mat expected;
+    switch (role) {
+      case kFirst:
+        ovix::add(out, b, _OutputArray(out), ovix::no_array(), OV_16S);
+        ovix::add(a, b, _OutputArray(expected), ovix::no_array(), OV_16S);
+        break;
+      case kSecond:
+        ovix::subtract(a, out, _OutputArray(out), ovix::no_array(), OV_32F);
+        ovix::subtract(a, b, _OutputArray(expected), ovix::no_array(), OV_32F);
+        break;
+      case kMask:
+        ovix::add(a, b, _OutputArray(out), out, OV_16U);
+        ovix::add(a, b, _OutputArray(expected), mask, OV_16U);
+        break;
+      case kQuotient:
+        ovix::divide(300.0, out, _OutputArray(out), OV_32S);
+        ovix::divide(300.0, a, _OutputArray(expected), OV_32S);
+        break;
+      case kCompared: {
+        out = ovix::test::uniform_mat(4, 13, OV_32FC1, 10, -5, 5);
+        const Mat before = out.clone(), zeros(4, 13, OV_32FC1, Scalar(0));
+        old_data = out.data;
+        ovix::compare(out, zeros, _OutputArray(out), ovix::kCmpGT);
+        ovix::compare(before, zeros, _OutputArray(expected), ovix::kCmpGT);
+        break;
+      }
+    }
+    ASSERT_EQ(out.type(), expected.type());
+    EXPECT_NE(out.data, old_data);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 13; ++c) EXPECT_EQ(elem(out, r, c), elem(expected, r, c)) << r << "," << c;
+  }
+}
+
 TEST(ArrayArithmetic, OutputKindsAndFixedOutputs) {
   const Mat a = random_mat(3, 4, OV_32FC1, 5), b = random_mat(3, 4, OV_32FC1, 6);
   std::vector<Mat> vec;

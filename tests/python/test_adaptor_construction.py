@@ -198,3 +198,62 @@ def test_many_live_adaptors_released_in_any_order():
                 if entry is not None:
                     assert int(entry[1].get_obj()) == int(mats[entry[0]].this)
     assert counts() == baseline
+
+
+def test_direct_construction_keeps_the_instance_a_plain_object():
+    m = mat_from(np.full((2, 2), 3, np.uint8))
+    for cls in CLASSES:
+        a = cls(m)
+        a.note = "kept"  # instances still take attributes of their own
+        assert a.note == "kept" and "this" in vars(a)
+        assert repr(a).startswith("<pyovix.") and a.rows() == 2
+        # The class object still answers as a class: called through type(), with keywords, or empty.
+        assert type.__call__(cls, m).rows() == 2
+        with pytest.raises(TypeError, match="unexpected keyword argument"):
+            cls(m, named=m)
+        assert cls().empty()
+
+
+def test_adaptor_made_once_follows_its_matrix():
+    """An adaptor names the matrix object: it reads what the matrix holds at each call, also after
+    a call reallocated the matrix, and a rebound name leaves the adaptor its own matrix."""
+    IA, OA = pyovix._InputArray, pyovix._OutputArray
+    x = np.arange(6, dtype=np.uint8).reshape(2, 3)
+    m, dst = mat_from(x), pyovix.Mat()
+    ia, od = IA(m), OA(dst)
+    pyovix.add(ia, ia, od)
+    np.testing.assert_array_equal(array_of(dst), 2 * x)
+    # m reallocated as 16-bit by a call that reads it as well.
+    pyovix.add(IA(m), IA(m), OA(m), pyovix.no_array(), pyovix.OV_16S)
+    assert m.type() == pyovix.OV_16SC1
+    np.testing.assert_array_equal(array_of(m), 2 * x.astype(np.int16))
+    pyovix.add(ia, ia, od)
+    np.testing.assert_array_equal(array_of(dst), 4 * x.astype(np.int16))
+    # Rebinding the name: the adaptor keeps the matrix it was made on.
+    m = mat_from(np.zeros((1, 1), np.uint8))
+    gc.collect()
+    pyovix.add(ia, ia, od)
+    np.testing.assert_array_equal(array_of(dst), 4 * x.astype(np.int16))
+
+
+def test_calls_reuse_or_reallocate_the_output_and_hold_nothing():
+    IA, OA = pyovix._InputArray, pyovix._OutputArray
+    a = mat_from(np.full((3, 5), 200, np.uint8))
+    b = mat_from(np.full((3, 5), 100, np.uint8))
+    dst = pyovix.Mat()
+    pyovix.add(IA(a), IA(b), OA(dst))
+    first = int(dst.data)
+    counts = [sys.getrefcount(x) for x in (a, b, dst)]
+    for _ in range(3000):
+        pyovix.add(IA(a), IA(b), OA(dst))  # same size and type: the data stays
+    gc.collect()
+    assert [sys.getrefcount(x) for x in (a, b, dst)] == counts
+    assert int(dst.data) == first
+    np.testing.assert_array_equal(array_of(dst), np.full((3, 5), 255, np.uint8))
+    # Another result type reallocates; another operand size too.
+    pyovix.add(IA(a), IA(b), OA(dst), pyovix.no_array(), pyovix.OV_16U)
+    np.testing.assert_array_equal(array_of(dst), np.full((3, 5), 300, np.uint16))
+    c = mat_from(np.ones((2, 2), np.uint8))
+    pyovix.add(IA(c), IA(c), OA(dst))
+    np.testing.assert_array_equal(array_of(dst), np.full((2, 2), 2, np.uint8))
+    assert [sys.getrefcount(x) for x in (a, b, dst)] == counts
