@@ -96,6 +96,20 @@ void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const 
 void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels = kTapBest);
 void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, int kernels = kTapBest);
 
+// Blocks of rows: the taps of kRowBlockRows consecutive stepped rows that share their steps
+// (row r's positions p[r], the same dx and dy), n pixels of each, every tap inside; row r is
+// written at out + r * ostep.  One-channel images whose rows' blocks of kRowBlockCols columns
+// take their taps from a small box of the source run these; the call returns the columns done
+// (0 when the image or the rows do not suit them), the caller runs the rest a row at a time.
+constexpr int kRowBlockRows = 4, kRowBlockCols = 8;
+// Whether the kernels take such rows (linear or nearest taps); the rows of an affine map all
+// fit or not alike, but for the rounding of their starts.
+bool row_blocks_fit(const TapSource& src, const SteppedPositions* p, bool linear, int kernels = kTapBest);
+int linear_u8_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep,
+                   int kernels = kTapBest);
+int nearest_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep,
+                 int kernels = kTapBest);
+
 // Positions beyond this distance from the image read the border as if they were at it; it keeps
 // the integer tap positions far from overflow.
 constexpr double kFar = 1 << 28;
