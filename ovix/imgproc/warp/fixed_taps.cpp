@@ -724,24 +724,26 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
 
 constexpr int kTableRows = 8, kTableCols = 16;
 
-// The table of the box whose first byte is at `first`: rows [0, h) (h <= kTableRows), kTableCols
-// bytes each, of which the first `span` are the box's.  Rows 0-3 in lo, 4-7 in hi.  Whole loads
-// of all kTableRows rows where they stay inside the image (the rows past h are never picked),
-// else masked loads of the box's bytes alone.
-OVIX_VBMI inline void load_table(const TapSource& src, const uint8_t* first, int h, int span, __m512i& lo,
-                                 __m512i& hi) {
-  const size_t step = src.step;
-  __m128i piece[kTableRows];
-  if (static_cast<size_t>(first - src.data) + (kTableRows - 1) * step + kTableCols <= src.bytes) {
-    for (int r = 0; r < kTableRows; ++r) {
-      piece[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + r * step));
-    }
-  } else {
-    const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
-    for (int r = 0; r < kTableRows; ++r) {
-      piece[r] = r < h ? _mm_maskz_loadu_epi8(m, first + r * step) : _mm_setzero_si128();
-    }
+// The table of the box whose first byte is at `first` in an image of `bytes` bytes from `data`
+// (rows `step` bytes apart): rows [0, h) (h <= kTableRows), kTableCols bytes each, of which the
+// first `span` are the box's.  Rows 0-3 in lo, 4-7 in hi.  Whole loads of all kTableRows rows
+// where they stay inside the image (the rows past h are never picked), else masked loads of the
+// box's bytes alone.
+OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step, const uint8_t* first, int h,
+                                 int span, __m512i& lo, __m512i& hi) {
+  const auto at = [&](int r) { return reinterpret_cast<const __m128i*>(first + r * step); };
+  if (static_cast<size_t>(first - data) + (kTableRows - 1) * step + kTableCols <= bytes) {
+    lo = _mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(0))), _mm_loadu_si128(at(1)), 1);
+    hi = _mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(4))), _mm_loadu_si128(at(5)), 1);
+    lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(2)), 2);
+    hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(6)), 2);
+    lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(3)), 3);
+    hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(7)), 3);
+    return;
   }
+  const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
+  __m128i piece[kTableRows];
+  for (int r = 0; r < kTableRows; ++r) piece[r] = r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
   lo = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(piece[0]), piece[1], 1),
                                              piece[2], 2),
                           piece[3], 3);
@@ -853,6 +855,9 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
   const __m512i upper = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
   const uint64_t scx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, dx));
   const uint64_t scy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, dy));
+  // (locals: the stores could alias the source's fields)
+  const uint8_t* const data = src.data;
+  const size_t bytes = src.bytes, step = src.step;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const int x0 = static_cast<int>(box.x_lo >> kAffineBits), y0 = static_cast<int>(box.y_lo >> kAffineBits);
@@ -862,7 +867,7 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
     box.x_lo += scx;
     box.y_lo += scy;
     __m512i lo, hi;
-    load_table(src, src.data + static_cast<size_t>(y0 - bias) * src.step + (x0 - bias), h, w, lo, hi);
+    load_table(data, bytes, step, data + static_cast<size_t>(y0 - bias) * step + (x0 - bias), h, w, lo, hi);
     const int base = y0 * kTableCols + x0;
     for (int half = 0; half < 2; ++half) {
       const __m512i qx = _mm512_permutex2var_epi32(xs[2 * half], upper, xs[2 * half + 1]);
