@@ -723,6 +723,8 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
 // whatever rows they fall on.  The blend is the AVX2 forms' arithmetic in 512-bit lanes.
 
 constexpr int kTableRows = 8, kTableCols = 16;
+// How far below a box the block kernels prefetch, in source rows (measured on rotations).
+constexpr int kPrefetchRows = 20;
 
 // The table of the box whose first byte is at `first` in an image of `bytes` bytes from `data`
 // (rows `step` bytes apart): rows [0, h) (h <= kTableRows), kTableCols bytes each, of which the
@@ -867,7 +869,16 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
     box.x_lo += scx;
     box.y_lo += scy;
     __m512i lo, hi;
-    load_table(data, bytes, step, data + static_cast<size_t>(y0 - bias) * step + (x0 - bias), h, w, lo, hi);
+    const uint8_t* const first = data + static_cast<size_t>(y0 - bias) * step + (x0 - bias);
+    // Two rows well below the box, which the groups of rows further down read first, fetched
+    // ahead into the outer caches: the boxes follow a slanted line through the source, which
+    // the CPU's own prefetchers do not foresee.
+    const size_t ahead = static_cast<size_t>(first - data) + kPrefetchRows * step;
+    if (ahead + step < bytes) {
+      _mm_prefetch(reinterpret_cast<const char*>(data + ahead), _MM_HINT_T2);
+      _mm_prefetch(reinterpret_cast<const char*>(data + ahead + step), _MM_HINT_T2);
+    }
+    load_table(data, bytes, step, first, h, w, lo, hi);
     const int base = y0 * kTableCols + x0;
     for (int half = 0; half < 2; ++half) {
       const __m512i qx = _mm512_permutex2var_epi32(xs[2 * half], upper, xs[2 * half + 1]);
