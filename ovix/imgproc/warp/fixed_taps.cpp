@@ -1297,19 +1297,44 @@ int first_true(int n, P pred) {
   return lo;
 }
 
-// The stretch of i in [0, n) with lo <= t(i) <= hi, t monotone: rising when step >= 0.
-template <class T>
-Stretch monotone_stretch(T t, bool rising, int n, int lo, int hi) {
-  Stretch s;
-  if (rising) {
-    s.first = first_true(n, [&](int i) { return t(i) >= lo; });
-    s.end = first_true(n, [&](int i) { return t(i) > hi; });
-  } else {
-    s.first = first_true(n, [&](int i) { return t(i) <= hi; });
-    s.end = first_true(n, [&](int i) { return t(i) < lo; });
+// The first i in [0, n] where pred(i) holds (pred false then true), near `guess`: checked and
+// moved by a few steps, else searched.
+template <class P>
+int first_true_near(int n, int guess, P pred) {
+  int c = std::min(std::max(guess, 0), n);
+  for (int k = 0; k < 4; ++k) {
+    if (c > 0 && pred(c - 1)) {
+      --c;
+    } else if (c < n && !pred(c)) {
+      ++c;
+    } else {
+      return c;
+    }
   }
-  if (s.end < s.first) s.end = s.first;
-  return s;
+  return first_true(n, pred);
+}
+
+// The stretch of i in [0, n) with lo <= t(i) <= hi along one coordinate of a stepped row (sums
+// s + i d, taps t(i) = the sums' whole pixels less the bias), t monotone: rising when d >= 0.
+// The ends are estimated where the sums reach the taps' first sums, then found exactly.
+template <class T>
+Stretch monotone_stretch(T t, int64_t s, int64_t d, int n, int lo, int hi) {
+  const auto at_level = [&](int tap) {  // where the sums cross the first sum of `tap`
+    if (d == 0) return 0;
+    const double i = (std::ldexp(static_cast<double>(tap) + kAffineReachInt, kAffineBits) - static_cast<double>(s)) /
+                     static_cast<double>(d);
+    return i <= 0 ? 0 : (i >= n ? n : static_cast<int>(std::ceil(i)));
+  };
+  Stretch r;
+  if (d >= 0) {
+    r.first = first_true_near(n, at_level(lo), [&](int i) { return t(i) >= lo; });
+    r.end = first_true_near(n, at_level(hi + 1), [&](int i) { return t(i) > hi; });
+  } else {
+    r.first = first_true_near(n, at_level(hi + 1), [&](int i) { return t(i) <= hi; });
+    r.end = first_true_near(n, at_level(lo), [&](int i) { return t(i) < lo; });
+  }
+  if (r.end < r.first) r.end = r.first;
+  return r;
 }
 
 }  // namespace
@@ -1318,8 +1343,8 @@ Stretch stepped_stretch(const SteppedPositions& p, int n, bool linear, int xlo, 
   const auto tap = [linear](int64_t biased) {
     return linear ? linear_coord(biased) >> kCoordBits : nearest_tap(biased);
   };
-  const Stretch sx = monotone_stretch([&](int i) { return tap(p.x0 + i * p.dx); }, p.dx >= 0, n, xlo, xhi);
-  const Stretch sy = monotone_stretch([&](int i) { return tap(p.y0 + i * p.dy); }, p.dy >= 0, n, ylo, yhi);
+  const Stretch sx = monotone_stretch([&](int i) { return tap(p.x0 + i * p.dx); }, p.x0, p.dx, n, xlo, xhi);
+  const Stretch sy = monotone_stretch([&](int i) { return tap(p.y0 + i * p.dy); }, p.y0, p.dy, n, ylo, yhi);
   Stretch s{std::max(sx.first, sy.first), std::min(sx.end, sy.end)};
   if (s.end <= s.first) s = Stretch{};
   return s;
