@@ -727,20 +727,24 @@ constexpr int kTableRows = 8, kTableCols = 16;
 constexpr int kPrefetchRows = 20;
 
 // The table of the box whose first byte is at `first` in an image of `bytes` bytes from `data`
-// (rows `step` bytes apart): rows [0, h) (h <= kTableRows), kTableCols bytes each, of which the
-// first `span` are the box's.  Rows 0-3 in lo, 4-7 in hi.  Whole loads of all kTableRows rows
-// where they stay inside the image (the rows past h are never picked), else masked loads of the
-// box's bytes alone.
+// (rows `step` bytes apart): rows [0, h) (h <= Rows <= kTableRows), kTableCols bytes each, of
+// which the first `span` are the box's.  Rows 0-3 in lo, 4-7 in hi; the rows from Rows on are
+// zeros (no box of the call reaches them: their loads would only take cache lines from the
+// rows that are read).  Whole loads of Rows rows where they stay inside the image (the rows past
+// h are never picked), else masked loads of the box's bytes alone.
+template <int Rows>
 OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step, const uint8_t* first, int h,
                                  int span, __m512i& lo, __m512i& hi) {
+  static_assert(Rows > 4 && Rows <= kTableRows, "rows of the second register");
   const auto at = [&](int r) { return reinterpret_cast<const __m128i*>(first + r * step); };
-  if (static_cast<size_t>(first - data) + (kTableRows - 1) * step + kTableCols <= bytes) {
+  if (static_cast<size_t>(first - data) + (Rows - 1) * step + kTableCols <= bytes) {
     lo = _mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(0))), _mm_loadu_si128(at(1)), 1);
-    hi = _mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(4))), _mm_loadu_si128(at(5)), 1);
+    hi = _mm512_zextsi128_si512(_mm_loadu_si128(at(4)));
     lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(2)), 2);
-    hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(6)), 2);
+    if (Rows > 5) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(5)), 1);
     lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(3)), 3);
-    hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(7)), 3);
+    if (Rows > 6) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(6)), 2);
+    if (Rows > 7) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(7)), 3);
     return;
   }
   const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
@@ -828,10 +832,9 @@ struct Boxes {
     x_far = corner(p[x_down ? 3 : 0], p[0].dx >= 0, false) - x_lo;
     y_far = corner(p[y_down ? 3 : 0], p[0].dy >= 0, true) - y_lo;
   }
-  // Whether every box fits the table.
-  bool fit() const {
-    return (x_far >> kAffineBits) + 1 + extra <= kTableCols && (y_far >> kAffineBits) + 1 + extra <= kTableRows;
-  }
+  // The rows of the tallest box, and whether every box fits the table.
+  int tallest() const { return static_cast<int>(std::min<uint64_t>((y_far >> kAffineBits) + 1 + extra, 64)); }
+  bool fit() const { return (x_far >> kAffineBits) + 1 + extra <= kTableCols && tallest() <= kTableRows; }
 };
 
 template <bool Linear>
@@ -841,7 +844,7 @@ bool rows4_fit(const SteppedPositions* p) {
 
 // Blocks of 4 x 8 pixels of four rows whose boxes fit the table (p[r] row r's positions, stored
 // at out + r ostep), one-channel; returns the columns done (a multiple of eight).
-template <bool Linear>
+template <bool Linear, int Rows>
 OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
   static_assert(kRowBlockRows == 4 && kRowBlockCols == 8, "two rows of eight pixels per register");
   const int64_t dx = p[0].dx, dy = p[0].dy;
@@ -878,7 +881,7 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
       _mm_prefetch(reinterpret_cast<const char*>(data + ahead), _MM_HINT_T2);
       _mm_prefetch(reinterpret_cast<const char*>(data + ahead + step), _MM_HINT_T2);
     }
-    load_table(data, bytes, step, first, h, w, lo, hi);
+    load_table<Rows>(data, bytes, step, first, h, w, lo, hi);
     const int base = y0 * kTableCols + x0;
     for (int half = 0; half < 2; ++half) {
       const __m512i qx = _mm512_permutex2var_epi32(xs[2 * half], upper, xs[2 * half + 1]);
@@ -1200,6 +1203,21 @@ void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, u
   nearest_portable(src, ix + done, iy + done, n - done, out + static_cast<size_t>(done) * src.esz);
 }
 
+#if defined(__x86_64__)
+namespace {
+// The block kernel for the tallest box of the rows (which fit the table).
+template <bool Linear>
+int rows4_of(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
+  switch (Boxes<Linear>(p).tallest()) {
+    case 0: case 1: case 2: case 3: case 4: case 5: return rows4_vbmi<Linear, 5>(src, p, n, out, ostep);
+    case 6: return rows4_vbmi<Linear, 6>(src, p, n, out, ostep);
+    case 7: return rows4_vbmi<Linear, 7>(src, p, n, out, ostep);
+    default: return rows4_vbmi<Linear, 8>(src, p, n, out, ostep);
+  }
+}
+}  // namespace
+#endif
+
 bool row_blocks_fit(const TapSource& src, const SteppedPositions* p, bool linear, int kernels) {
 #if defined(__x86_64__)
   if (!window_vector(src, kernels) || !monotone_rows(p)) return false;
@@ -1215,7 +1233,7 @@ bool row_blocks_fit(const TapSource& src, const SteppedPositions* p, bool linear
 
 int linear_u8_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep, int kernels) {
 #if defined(__x86_64__)
-  if (row_blocks_fit(src, p, true, kernels)) return rows4_vbmi<true>(src, p, n, out, ostep);
+  if (row_blocks_fit(src, p, true, kernels)) return rows4_of<true>(src, p, n, out, ostep);
 #endif
   (void)n, (void)out, (void)ostep;
   return 0;
@@ -1223,7 +1241,7 @@ int linear_u8_rows(const TapSource& src, const SteppedPositions* p, int n, uint8
 
 int nearest_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep, int kernels) {
 #if defined(__x86_64__)
-  if (row_blocks_fit(src, p, false, kernels)) return rows4_vbmi<false>(src, p, n, out, ostep);
+  if (row_blocks_fit(src, p, false, kernels)) return rows4_of<false>(src, p, n, out, ostep);
 #endif
   (void)n, (void)out, (void)ostep;
   return 0;

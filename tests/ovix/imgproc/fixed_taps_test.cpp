@@ -233,7 +233,7 @@ TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
 // (a multiple of eight) and nothing else; the unit-scale rotations up to 0.3 radians run them.
 TEST(FixedTaps, BlocksOfFourRowsFollowTheBlendRuleAndTheCopies) {
   const double angles[] = {0, 0.02, 0.3, -0.3, 0.7853981634, 1.3, -1.45, 3.1415926536 - 0.3};
-  const double scales[] = {0.5, 1, 1.25, 2};
+  const double scales[] = {0.5, 1, 1.1, 1.25, 2};
   const int dcols = 75, drows = 71;
   for (const int pad : {0, 9}) {
     const TestImage im(61, 83, 1, pad, static_cast<unsigned>(40 + pad));
