@@ -718,7 +718,7 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
 // Four consecutive affine rows share their steps (each row has its own start).  The taps of a
 // block of eight columns of them are monotone along the rows and down the columns, so the block's
 // four corner pixels bound its box in the source.  Where that box fits kTableRows rows of
-// kTableCols bytes, those row pieces are loaded once into two registers (a 128-byte table) and a
+// kTableCols bytes, those bytes of its rows are loaded once into two registers (a 128-byte table) and a
 // byte permute picks one tap (or, for linear taps, one pair of taps) for sixteen pixels at once,
 // whatever rows they fall on.  The blend is the AVX2 forms' arithmetic in 512-bit lanes.
 
@@ -727,7 +727,7 @@ constexpr int kTableRows = 8, kTableCols = 16;
 constexpr int kPrefetchRows = 20;
 
 // The table of the box whose first byte is at `first` in an image of `bytes` bytes from `data`
-// (rows `step` bytes apart): rows [0, h) (h <= Rows <= kTableRows), kTableCols bytes each, of
+// (`step` bytes from row to row): rows [0, h) (h <= Rows <= kTableRows), kTableCols bytes each, of
 // which the first `span` are the box's.  Rows 0-3 in lo, 4-7 in hi; the rows from Rows on are
 // zeros (no box of the call reaches them: their loads would only take cache lines from the
 // rows that are read).  Whole loads of Rows rows where they stay inside the image (the rows past
@@ -748,14 +748,14 @@ OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step,
     return;
   }
   const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
-  __m128i piece[kTableRows];
-  for (int r = 0; r < kTableRows; ++r) piece[r] = r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
-  lo = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(piece[0]), piece[1], 1),
-                                             piece[2], 2),
-                          piece[3], 3);
-  hi = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(piece[4]), piece[5], 1),
-                                             piece[6], 2),
-                          piece[7], 3);
+  __m128i row[kTableRows];
+  for (int r = 0; r < kTableRows; ++r) row[r] = r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
+  lo = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row[0]), row[1], 1),
+                                             row[2], 2),
+                          row[3], 3);
+  hi = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row[4]), row[5], 1),
+                                             row[6], 2),
+                          row[7], 3);
 }
 
 // Sixteen results in 32-bit lanes (pixels 0-7 of a row, then of the next) stored to two rows.

@@ -366,12 +366,12 @@ SteppedPositions affine_row(const double* m, int y, int64_t bias) {
 // the block kernel `rows` where every row's taps lie inside, the rest through stepped_row; false
 // (nothing done) when the kernel takes none of them.
 template <class Rows, class SteppedRow>
-bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<RowParts>& row_parts, int y, size_t slot,
+bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<RowParts>& layout, int y, size_t slot,
                 int tx, int tx1, uint8_t* out, size_t esz, Rows rows, SteppedRow stepped_row) {
   int c0 = tx, c1 = tx1;
   for (size_t r = 0; r < kRowBlockRows; ++r) {
-    c0 = std::max(c0, row_parts[slot + r].inside_first());
-    c1 = std::min(c1, row_parts[slot + r].inside_end());
+    c0 = std::max(c0, layout[slot + r].inside_first());
+    c1 = std::min(c1, layout[slot + r].inside_end());
   }
   if (c1 - c0 < kRowBlockCols) return false;
   SteppedPositions at[kRowBlockRows];
