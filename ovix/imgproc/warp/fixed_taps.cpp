@@ -8,7 +8,7 @@
 // read forwards from the upper row (the bytes beyond it belong to the row below) and backwards
 // from the lower row (the bytes before it belong to the row above).  The AVX-512 VBMI forms of
 // one-channel images write the same bytes again, from windows of the source in place of the
-// gathers (below).
+// gathers, and from tables of a box of the source for blocks of four rows (below).
 
 #if defined(__x86_64__)
 #include <immintrin.h>
