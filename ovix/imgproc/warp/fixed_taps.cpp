@@ -791,10 +791,12 @@ OVIX_VBMI inline __m512i table_taps(__m512i qx, __m512i qy, __m512i lo, __m512i 
     const __m512i w = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kCoordOne), u), _mm512_slli_epi32(u, 16));
     const __m512i t = _mm512_madd_epi16(top, w), b = _mm512_madd_epi16(bottom, w);
     const __m512i s = _mm512_add_epi32(_mm512_slli_epi32(t, kCoordBits), _mm512_mullo_epi32(_mm512_sub_epi32(b, t), v));
+    // rounded to nearest, ties to even: half less one added, half where the quotient is odd
     constexpr int shift = 2 * kCoordBits;
-    const __m512i odd = _mm512_and_si512(_mm512_srli_epi32(s, shift), _mm512_set1_epi32(1));
-    return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(s, _mm512_set1_epi32((1 << (shift - 1)) - 1)), odd),
-                             shift);
+    const __mmask16 odd = _mm512_test_epi32_mask(s, _mm512_set1_epi32(1 << shift));
+    const __m512i half = _mm512_mask_add_epi32(_mm512_add_epi32(s, _mm512_set1_epi32((1 << (shift - 1)) - 1)), odd, s,
+                                               _mm512_set1_epi32(1 << (shift - 1)));
+    return _mm512_srli_epi32(half, shift);
   }
 }
 
