@@ -157,6 +157,27 @@ def test_warp_affine_against_scipy(method, order):
     np.testing.assert_array_equal(array_of(dst), array_of(dst7))
 
 
+@pytest.mark.parametrize("method", [P.kInterNearest, P.kInterLinear])
+@pytest.mark.parametrize("border", [P.kBorderConstant, P.kBorderReflect101, P.kBorderWrap])
+def test_warp_affine_one_channel_equals_the_first_channel_of_three(method, border):
+    # one-channel rotations (whose rows run in blocks where the map allows) against the first
+    # channel of the same three-channel warps, and 8-bit linear taps within one of the float taps
+    h, w = 67, 93
+    rgb = noise((h, w, 3), np.uint8, seed=4)
+    value = P.OvScalar(7, 8, 9, 0)
+    for ang, scale in [(0.3, 1.0), (-0.3, 1.0), (0.05, 0.9), (math.pi / 4, 1.0), (1.2, 1.6)]:
+        c, s = scale * math.cos(ang), scale * math.sin(ang)
+        m = mat_from(np.array([[c, -s, 12.5], [s, c, -20.25]]))
+        one, three, ref = P.Mat(), P.Mat(), P.Mat()
+        assert P.warp_affine(mat_from(rgb[:, :, 0]), one, m, P.OvSize(w - 4, h + 3), method, border, value)
+        assert P.warp_affine(mat_from(rgb), three, m, P.OvSize(w - 4, h + 3), method, border, value)
+        np.testing.assert_array_equal(array_of(one), array_of(three)[:, :, 0], err_msg=str(ang))
+        assert P.warp_affine(mat_from(rgb[:, :, 0].astype(np.float32)), ref, m, P.OvSize(w - 4, h + 3), method,
+                             border, value)
+        diff = np.abs(array_of(one).astype(np.float64) - np.round(array_of(ref)))
+        assert diff.max() <= (1 if method == P.kInterLinear else 0), ang
+
+
 def test_warp_perspective_against_the_projective_mapping():
     h, w = 40, 50
     a = noise((h, w, 3), np.uint8, seed=3)

@@ -8,7 +8,7 @@
 // read forwards from the upper row (the bytes beyond it belong to the row below) and backwards
 // from the lower row (the bytes before it belong to the row above).  The AVX-512 VBMI forms of
 // one-channel images write the same bytes again, from windows of the source in place of the
-// gathers (below).
+// gathers, and from tables of a box of the source for blocks of four rows (below).
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -712,6 +712,192 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
   return i;
 }
 
+
+// ---- Blocks of four rows: 4 x 8 destination pixels from a table of the source
+//
+// Four consecutive affine rows share their steps (each row has its own start).  The taps of a
+// block of eight columns of them are monotone along the rows and down the columns, so the block's
+// four corner pixels bound its box in the source.  Where that box fits kTableRows rows of
+// kTableCols bytes, those bytes of its rows are loaded once into two registers (a 128-byte table) and a
+// byte permute picks one tap (or, for linear taps, one pair of taps) for sixteen pixels at once,
+// whatever rows they fall on.  The blend is the AVX2 forms' arithmetic in 512-bit lanes.
+
+constexpr int kTableRows = 8, kTableCols = 16;
+// How far below a box the block kernels prefetch, in source rows (measured on rotations).
+constexpr int kPrefetchRows = 20;
+
+// The table of the box whose first byte is at `first` in an image of `bytes` bytes from `data`
+// (`step` bytes from row to row): rows [0, h) (h <= Rows <= kTableRows), kTableCols bytes each, of
+// which the first `span` are the box's.  Rows 0-3 in lo, 4-7 in hi; the rows from Rows on are
+// zeros (no box of the call reaches them: their loads would only take cache lines from the
+// rows that are read).  Whole loads of Rows rows where they stay inside the image (the rows past
+// h are never picked), else masked loads of the box's bytes alone.
+template <int Rows>
+OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step, const uint8_t* first, int h,
+                                 int span, __m512i& lo, __m512i& hi) {
+  static_assert(Rows > 4 && Rows <= kTableRows, "rows of the second register");
+  const auto at = [&](int r) { return reinterpret_cast<const __m128i*>(first + r * step); };
+  if (static_cast<size_t>(first - data) + (Rows - 1) * step + kTableCols <= bytes) {
+    lo = _mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(0))), _mm_loadu_si128(at(1)), 1);
+    hi = _mm512_zextsi128_si512(_mm_loadu_si128(at(4)));
+    lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(2)), 2);
+    if (Rows > 5) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(5)), 1);
+    lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(3)), 3);
+    if (Rows > 6) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(6)), 2);
+    if (Rows > 7) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(7)), 3);
+    return;
+  }
+  const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
+  __m128i row[kTableRows];
+  for (int r = 0; r < kTableRows; ++r) row[r] = r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
+  lo = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row[0]), row[1], 1),
+                                             row[2], 2),
+                          row[3], 3);
+  hi = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row[4]), row[5], 1),
+                                             row[6], 2),
+                          row[7], 3);
+}
+
+// Sixteen results in 32-bit lanes (pixels 0-7 of a row, then of the next) stored to two rows.
+OVIX_VBMI inline void store_row_pair(__m512i r, uint8_t* out, size_t ostep) {
+  const __m128i bytes = _mm512_cvtepi32_epi8(r);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(out + ostep), _mm_castsi128_ps(bytes));
+}
+
+// The taps of sixteen pixels (qx, qy: the upper halves of their biased sums) from the table (lo,
+// hi) whose first byte holds the biased tap `base` = y * kTableCols + x (mod 256): linear blends
+// or nearest copies, in 32-bit lanes (nearest: in the lanes' low bytes).
+template <bool Linear>
+OVIX_VBMI inline __m512i table_taps(__m512i qx, __m512i qy, __m512i lo, __m512i hi, int base) {
+  // each pixel's tap as y * kTableCols + x in the lane's low byte (mod 256)
+  static_assert(kTableCols == 16, "the tap's row moves by four bits");
+  const __m512i cell = _mm512_add_epi32(_mm512_and_si512(_mm512_srli_epi32(qy, kCoordBits - 4), _mm512_set1_epi32(~15)),
+                                        _mm512_srli_epi32(qx, kCoordBits));
+  if constexpr (!Linear) {
+    return _mm512_permutex2var_epi8(lo, _mm512_sub_epi8(cell, _mm512_set1_epi32(base & 0xff)), hi);
+  } else {
+    // the pair of taps (x, x + 1) in the two 16-bit halves of the lane
+    const __m512i rep = _mm512_set4_epi32(0x800c800c, 0x80088008, 0x80048004, 0x80008000);
+    const __m512i pair = _mm512_shuffle_epi8(cell, rep);
+    const int first = -base & 0xff, second = (1 - base) & 0xff;
+    const __m512i idx_top = _mm512_add_epi8(pair, _mm512_set1_epi32(first | second << 16));
+    const __m512i idx_bottom = _mm512_add_epi8(idx_top, _mm512_set1_epi32(kTableCols | kTableCols << 16));
+    const __mmask64 words = static_cast<__mmask64>(0x5555555555555555ull);
+    const __m512i top = _mm512_maskz_permutex2var_epi8(words, lo, idx_top, hi);
+    const __m512i bottom = _mm512_maskz_permutex2var_epi8(words, lo, idx_bottom, hi);
+    const __m512i frac = _mm512_set1_epi32(kCoordOne - 1);
+    const __m512i u = _mm512_and_si512(qx, frac), v = _mm512_and_si512(qy, frac);
+    const __m512i w = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kCoordOne), u), _mm512_slli_epi32(u, 16));
+    const __m512i t = _mm512_madd_epi16(top, w), b = _mm512_madd_epi16(bottom, w);
+    const __m512i s = _mm512_add_epi32(_mm512_slli_epi32(t, kCoordBits), _mm512_mullo_epi32(_mm512_sub_epi32(b, t), v));
+    // rounded to nearest, ties to even: half less one added, half where the quotient is odd
+    constexpr int shift = 2 * kCoordBits;
+    const __mmask16 odd = _mm512_test_epi32_mask(s, _mm512_set1_epi32(1 << shift));
+    const __m512i half = _mm512_mask_add_epi32(_mm512_add_epi32(s, _mm512_set1_epi32((1 << (shift - 1)) - 1)), odd, s,
+                                               _mm512_set1_epi32(1 << (shift - 1)));
+    return _mm512_srli_epi32(half, shift);
+  }
+}
+
+// Whether the starts of four rows move monotonically from row to row in each coordinate (as the
+// rows of an affine map do): then the taps of a block are bounded by its corners.
+inline bool monotone_rows(const SteppedPositions* p) {
+  bool up_x = true, down_x = true, up_y = true, down_y = true;
+  for (int r = 1; r < kRowBlockRows; ++r) {
+    up_x = up_x && p[r].x0 >= p[r - 1].x0;
+    down_x = down_x && p[r].x0 <= p[r - 1].x0;
+    up_y = up_y && p[r].y0 >= p[r - 1].y0;
+    down_y = down_y && p[r].y0 <= p[r - 1].y0;
+  }
+  return (up_x || down_x) && (up_y || down_y);
+}
+
+// The boxes of the blocks of 4 x 8 pixels of four rows with the same steps whose starts move
+// monotonically: the sums of the corners where each coordinate is least (lo) and their distances
+// to the corners where it is greatest (far).  The taps are monotone along the rows (the sign of
+// the step) and down the columns (the order of the starts).  Every block adds the same steps to
+// the corners, so they keep their distances: a box spans the distance's whole pixels, one more
+// where the least sum lies just below a whole pixel, and the taps beyond (extra).
+template <bool Linear>
+struct Boxes {
+  static constexpr int extra = Linear ? 2 : 1;
+  uint64_t x_lo, y_lo, x_far, y_far;
+  explicit Boxes(const SteppedPositions* p) {
+    const auto corner = [](const SteppedPositions& row, bool last_col, bool y) {
+      return static_cast<uint64_t>(y ? SteppedPositions::wrapped(row.y0, last_col ? 7 : 0, row.dy)
+                                     : SteppedPositions::wrapped(row.x0, last_col ? 7 : 0, row.dx));
+    };
+    const bool x_down = p[3].x0 >= p[0].x0, y_down = p[3].y0 >= p[0].y0;
+    x_lo = corner(p[x_down ? 0 : 3], p[0].dx < 0, false);
+    y_lo = corner(p[y_down ? 0 : 3], p[0].dy < 0, true);
+    x_far = corner(p[x_down ? 3 : 0], p[0].dx >= 0, false) - x_lo;
+    y_far = corner(p[y_down ? 3 : 0], p[0].dy >= 0, true) - y_lo;
+  }
+  // The rows of the tallest box, and whether every box fits the table.
+  int tallest() const { return static_cast<int>(std::min<uint64_t>((y_far >> kAffineBits) + 1 + extra, 64)); }
+  bool fit() const { return (x_far >> kAffineBits) + 1 + extra <= kTableCols && tallest() <= kTableRows; }
+};
+
+template <bool Linear>
+bool rows4_fit(const SteppedPositions* p) {
+  return Boxes<Linear>(p).fit();
+}
+
+// Blocks of 4 x 8 pixels of four rows whose boxes fit the table (p[r] row r's positions, stored
+// at out + r ostep), one-channel; returns the columns done (a multiple of eight).
+template <bool Linear, int Rows>
+OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
+  static_assert(kRowBlockRows == 4 && kRowBlockCols == 8, "two rows of eight pixels per register");
+  const int64_t dx = p[0].dx, dy = p[0].dy;
+  Boxes<Linear> box(p);
+  constexpr int bias = kAffineReachInt, extra = Boxes<Linear>::extra;
+  __m512i xs[4], ys[4];
+  for (int r = 0; r < 4; ++r) {
+    xs[r] = Lanes16::lanes(p[r].x0, dx, 0);
+    ys[r] = Lanes16::lanes(p[r].y0, dy, 0);
+  }
+  const __m512i sx = _mm512_set1_epi64(SteppedPositions::wrapped(0, 8, dx));
+  const __m512i sy = _mm512_set1_epi64(SteppedPositions::wrapped(0, 8, dy));
+  const __m512i upper = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  const uint64_t scx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, dx));
+  const uint64_t scy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, dy));
+  // (locals: the stores could alias the source's fields)
+  const uint8_t* const data = src.data;
+  const size_t bytes = src.bytes, step = src.step;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const int x0 = static_cast<int>(box.x_lo >> kAffineBits), y0 = static_cast<int>(box.y_lo >> kAffineBits);
+    // the box's own extent, for the masked loads near the image's end
+    const int w = static_cast<int>((box.x_lo + box.x_far) >> kAffineBits) - x0 + extra;
+    const int h = static_cast<int>((box.y_lo + box.y_far) >> kAffineBits) - y0 + extra;
+    box.x_lo += scx;
+    box.y_lo += scy;
+    __m512i lo, hi;
+    const uint8_t* const first = data + static_cast<size_t>(y0 - bias) * step + (x0 - bias);
+    // Two rows well below the box, which the groups of rows further down read first, fetched
+    // ahead into the outer caches: the boxes follow a slanted line through the source, which
+    // the CPU's own prefetchers do not foresee.
+    const size_t ahead = static_cast<size_t>(first - data) + kPrefetchRows * step;
+    if (ahead + step < bytes) {
+      _mm_prefetch(reinterpret_cast<const char*>(data + ahead), _MM_HINT_T2);
+      _mm_prefetch(reinterpret_cast<const char*>(data + ahead + step), _MM_HINT_T2);
+    }
+    load_table<Rows>(data, bytes, step, first, h, w, lo, hi);
+    const int base = y0 * kTableCols + x0;
+    for (int half = 0; half < 2; ++half) {
+      const __m512i qx = _mm512_permutex2var_epi32(xs[2 * half], upper, xs[2 * half + 1]);
+      const __m512i qy = _mm512_permutex2var_epi32(ys[2 * half], upper, ys[2 * half + 1]);
+      store_row_pair(table_taps<Linear>(qx, qy, lo, hi, base), out + 2 * half * ostep + i, ostep);
+    }
+    for (int r = 0; r < 4; ++r) {
+      xs[r] = _mm512_add_epi64(xs[r], sx);
+      ys[r] = _mm512_add_epi64(ys[r], sy);
+    }
+  }
+  return i;
+}
+
 #pragma GCC diagnostic pop
 
 // ---- positions given as doubles, four lanes of doubles at a time
@@ -1019,6 +1205,50 @@ void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, u
   nearest_portable(src, ix + done, iy + done, n - done, out + static_cast<size_t>(done) * src.esz);
 }
 
+#if defined(__x86_64__)
+namespace {
+// The block kernel for the tallest box of the rows (which fit the table).
+template <bool Linear>
+int rows4_of(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
+  switch (Boxes<Linear>(p).tallest()) {
+    case 0: case 1: case 2: case 3: case 4: case 5: return rows4_vbmi<Linear, 5>(src, p, n, out, ostep);
+    case 6: return rows4_vbmi<Linear, 6>(src, p, n, out, ostep);
+    case 7: return rows4_vbmi<Linear, 7>(src, p, n, out, ostep);
+    default: return rows4_vbmi<Linear, 8>(src, p, n, out, ostep);
+  }
+}
+}  // namespace
+#endif
+
+bool row_blocks_fit(const TapSource& src, const SteppedPositions* p, bool linear, int kernels) {
+#if defined(__x86_64__)
+  if (!window_vector(src, kernels) || !monotone_rows(p)) return false;
+  for (int r = 1; r < kRowBlockRows; ++r) {
+    if (p[r].dx != p[0].dx || p[r].dy != p[0].dy) return false;
+  }
+  return linear ? rows4_fit<true>(p) : rows4_fit<false>(p);
+#else
+  (void)src, (void)p, (void)linear, (void)kernels;
+  return false;
+#endif
+}
+
+int linear_u8_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep, int kernels) {
+#if defined(__x86_64__)
+  if (row_blocks_fit(src, p, true, kernels)) return rows4_of<true>(src, p, n, out, ostep);
+#endif
+  (void)n, (void)out, (void)ostep;
+  return 0;
+}
+
+int nearest_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep, int kernels) {
+#if defined(__x86_64__)
+  if (row_blocks_fit(src, p, false, kernels)) return rows4_of<false>(src, p, n, out, ostep);
+#endif
+  (void)n, (void)out, (void)ostep;
+  return 0;
+}
+
 namespace {
 
 template <class T>
@@ -1087,19 +1317,44 @@ int first_true(int n, P pred) {
   return lo;
 }
 
-// The stretch of i in [0, n) with lo <= t(i) <= hi, t monotone: rising when step >= 0.
-template <class T>
-Stretch monotone_stretch(T t, bool rising, int n, int lo, int hi) {
-  Stretch s;
-  if (rising) {
-    s.first = first_true(n, [&](int i) { return t(i) >= lo; });
-    s.end = first_true(n, [&](int i) { return t(i) > hi; });
-  } else {
-    s.first = first_true(n, [&](int i) { return t(i) <= hi; });
-    s.end = first_true(n, [&](int i) { return t(i) < lo; });
+// The first i in [0, n] where pred(i) holds (pred false then true), near `guess`: checked and
+// moved by a few steps, else searched.
+template <class P>
+int first_true_near(int n, int guess, P pred) {
+  int c = std::min(std::max(guess, 0), n);
+  for (int k = 0; k < 4; ++k) {
+    if (c > 0 && pred(c - 1)) {
+      --c;
+    } else if (c < n && !pred(c)) {
+      ++c;
+    } else {
+      return c;
+    }
   }
-  if (s.end < s.first) s.end = s.first;
-  return s;
+  return first_true(n, pred);
+}
+
+// The stretch of i in [0, n) with lo <= t(i) <= hi along one coordinate of a stepped row (sums
+// s + i d, taps t(i) = the sums' whole pixels less the bias), t monotone: rising when d >= 0.
+// The ends are estimated where the sums reach the taps' first sums, then found exactly.
+template <class T>
+Stretch monotone_stretch(T t, int64_t s, int64_t d, int n, int lo, int hi) {
+  const auto at_level = [&](int tap) {  // where the sums cross the first sum of `tap`
+    if (d == 0) return 0;
+    const double i = (std::ldexp(static_cast<double>(tap) + kAffineReachInt, kAffineBits) - static_cast<double>(s)) /
+                     static_cast<double>(d);
+    return i <= 0 ? 0 : (i >= n ? n : static_cast<int>(std::ceil(i)));
+  };
+  Stretch r;
+  if (d >= 0) {
+    r.first = first_true_near(n, at_level(lo), [&](int i) { return t(i) >= lo; });
+    r.end = first_true_near(n, at_level(hi + 1), [&](int i) { return t(i) > hi; });
+  } else {
+    r.first = first_true_near(n, at_level(hi + 1), [&](int i) { return t(i) <= hi; });
+    r.end = first_true_near(n, at_level(lo), [&](int i) { return t(i) < lo; });
+  }
+  if (r.end < r.first) r.end = r.first;
+  return r;
 }
 
 }  // namespace
@@ -1108,8 +1363,8 @@ Stretch stepped_stretch(const SteppedPositions& p, int n, bool linear, int xlo, 
   const auto tap = [linear](int64_t biased) {
     return linear ? linear_coord(biased) >> kCoordBits : nearest_tap(biased);
   };
-  const Stretch sx = monotone_stretch([&](int i) { return tap(p.x0 + i * p.dx); }, p.dx >= 0, n, xlo, xhi);
-  const Stretch sy = monotone_stretch([&](int i) { return tap(p.y0 + i * p.dy); }, p.dy >= 0, n, ylo, yhi);
+  const Stretch sx = monotone_stretch([&](int i) { return tap(p.x0 + i * p.dx); }, p.x0, p.dx, n, xlo, xhi);
+  const Stretch sy = monotone_stretch([&](int i) { return tap(p.y0 + i * p.dy); }, p.y0, p.dy, n, ylo, yhi);
   Stretch s{std::max(sx.first, sy.first), std::min(sx.end, sy.end)};
   if (s.end <= s.first) s = Stretch{};
   return s;

@@ -329,6 +329,8 @@ struct RowParts {
     const int b[6] = {0, touch.first, inside.first, inside.end, touch.end, n};
     std::copy(b, b + 6, bounds);
   }
+  int inside_first() const { return bounds[2]; }
+  int inside_end() const { return bounds[3]; }
   // Calls f(kind, a, b) for the non-empty parts of [c0, c1).
   template <class F>
   void visit(int c0, int c1, F&& f) const {
@@ -360,17 +362,56 @@ SteppedPositions affine_row(const double* m, int y, int64_t bias) {
           affine_fixed(m[3])};
 }
 
+// Columns [tx, tx1) of kRowBlockRows affine rows from y (slot: y's place in the tile row) through
+// the block kernel `rows` where every row's taps lie inside, the rest through stepped_row; false
+// (nothing done) when the kernel takes none of them.
+template <class Rows, class SteppedRow>
+bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<RowParts>& layout, int y, size_t slot,
+                int tx, int tx1, uint8_t* out, size_t esz, Rows rows, SteppedRow stepped_row) {
+  int c0 = tx, c1 = tx1;
+  for (size_t r = 0; r < kRowBlockRows; ++r) {
+    c0 = std::max(c0, layout[slot + r].inside_first());
+    c1 = std::min(c1, layout[slot + r].inside_end());
+  }
+  if (c1 - c0 < kRowBlockCols) return false;
+  SteppedPositions at[kRowBlockRows];
+  for (size_t r = 0; r < kRowBlockRows; ++r) at[r] = row_pos[slot + r].advanced(c0);
+  const int done = rows(at, c1 - c0, out + static_cast<size_t>(c0) * esz);
+  if (done == 0) return false;
+  for (size_t r = 0; r < kRowBlockRows; ++r) {
+    stepped_row(y + static_cast<int>(r), slot + r, tx, c0);
+    stepped_row(y + static_cast<int>(r), slot + r, c0 + done, tx1);
+  }
+  return true;
+}
+
 // The tiles of the affine paths whose rows cross the source's rows, in destination pixels: the
 // source pixels of a tile stay in the cache.  Maps that keep a row in one source row run whole
-// rows.
+// rows, and so do the maps whose rows take the block kernels, kRowBlockRows rows at a time (the
+// boxes of a block and of the next along the rows share most of their source rows).
 constexpr int kTileRows = 128, kTileCols = 128;
+
+// Whether the rows of an affine map take the block kernels (judged from its first rows).
+bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kernels) {
+  if (m == nullptr) return false;
+  SteppedPositions p[kRowBlockRows];
+  for (int r = 0; r < kRowBlockRows; ++r) p[r] = affine_row(m, r, linear ? kLinearBias : kNearestBias);
+  return row_blocks_fit(taps, p, linear, kernels);
+}
+
+// The tile of a band: tile_rows x tile_cols destination pixels.
+void tile_shape(bool rotating, bool blocks, int dcols, int& tile_rows, int& tile_cols) {
+  tile_rows = blocks ? kRowBlockRows : (rotating ? kTileRows : 1);
+  tile_cols = rotating && !blocks ? std::min(dcols, kTileCols) : dcols;
+}
 
 // Walks the rows y0 <= y < y1 of a band in tiles of tile_rows x tile_cols destination pixels.
 // Listed positions: listed_row(y, x, count) for each row of a tile.  Affine maps: prepare(y, slot)
-// once per row of a tile row (slot = y - first row), then stepped_row(y, slot, x0, x1) per tile.
-template <class ListedRow, class Prepare, class SteppedRow>
+// once per row of a tile row (slot = y - first row), then per tile stepped_rows(y, slot, x0, x1)
+// for kRowBlockRows rows at once (false: it did nothing) or stepped_row(y, slot, x0, x1).
+template <class ListedRow, class Prepare, class SteppedRow, class SteppedRows>
 void walk_tiles(int y0, int y1, int dcols, int tile_rows, int tile_cols, bool affine, ListedRow listed_row,
-                Prepare prepare, SteppedRow stepped_row) {
+                Prepare prepare, SteppedRow stepped_row, SteppedRows stepped_rows) {
   for (int ty = y0; ty < y1; ty += tile_rows) {
     const int ty1 = std::min(ty + tile_rows, y1);
     if (affine) {
@@ -378,11 +419,15 @@ void walk_tiles(int y0, int y1, int dcols, int tile_rows, int tile_cols, bool af
     }
     for (int tx = 0; tx < dcols; tx += tile_cols) {
       const int tx1 = std::min(tx + tile_cols, dcols);
-      for (int y = ty; y < ty1; ++y) {
-        if (affine) {
-          stepped_row(y, static_cast<size_t>(y - ty), tx, tx1);
-        } else {
+      for (int y = ty; y < ty1;) {
+        if (!affine) {
           listed_row(y, tx, tx1 - tx);
+          ++y;
+        } else if (y + kRowBlockRows <= ty1 && stepped_rows(y, static_cast<size_t>(y - ty), tx, tx1)) {
+          y += kRowBlockRows;
+        } else {
+          stepped_row(y, static_cast<size_t>(y - ty), tx, tx1);
+          ++y;
         }
       }
     }
@@ -400,7 +445,8 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const TapSource taps{src.data, sstep, static_cast<int>(esz), image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
-  const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
+  int tile_rows, tile_cols;
+  tile_shape(rotating, rotating && affine_blocks(affine, taps, false, kernels), dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n);
   std::vector<uint8_t> inside(n);
@@ -467,7 +513,15 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
       }
     });
   };
-  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row);
+  const size_t dstep = dst.step.p[0];
+  const auto stepped_rows = [&](int y, size_t slot, int tx, int tx1) {
+    const auto rows_kernel = [&](const SteppedPositions* at, int m, uint8_t* o) {
+      return nearest_rows(taps, at, m, o, dstep, kernels);
+    };
+    return block_rows(row_pos, row_parts, y, slot, tx, tx1, dst.data + static_cast<size_t>(y) * dstep, esz,
+                      rows_kernel, stepped_row);
+  };
+  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row, stepped_rows);
 }
 
 // Linear taps of 8-bit images in fixed point (see sampler.h).  Pixels whose taps leave the image
@@ -484,7 +538,8 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const TapSource taps{src.data, sstep, cn, image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
-  const int tile_rows = rotating ? kTileRows : 1, tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
+  int tile_rows, tile_cols;
+  tile_shape(rotating, rotating && affine_blocks(affine, taps, true, kernels), dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
   std::vector<uint8_t> inside(n);
@@ -558,7 +613,15 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
       }
     });
   };
-  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row);
+  const size_t dstep = dst.step.p[0];
+  const auto stepped_rows = [&](int y, size_t slot, int tx, int tx1) {
+    const auto rows_kernel = [&](const SteppedPositions* at, int m, uint8_t* o) {
+      return linear_u8_rows(taps, at, m, o, dstep, kernels);
+    };
+    return block_rows(row_pos, row_parts, y, slot, tx, tx1, dst.data + static_cast<size_t>(y) * dstep,
+                      static_cast<size_t>(cn), rows_kernel, stepped_row);
+  };
+  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row, stepped_rows);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/warp/detail/fixed_taps.h"
 #include "ovix/core/mat.h"
 
@@ -220,6 +221,86 @@ TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
       nearest_listed(src, nx.data(), ny.data(), n, copies.data(), kernels);
       EXPECT_EQ(got, want) << "spread " << spread << " kernels " << kernels;
       EXPECT_EQ(copies, near) << "spread " << spread << " kernels " << kernels;
+    }
+  }
+}
+
+// Blocks of four rows of an affine map (each row its own start, as the warps compute them):
+// rotations by small, moderate, diagonal, steep and negative angles, turned half way round, at
+// scales from 0.5 to 2; images whose sides are not multiples of eight, held exactly in their
+// buffers or padded; groups of rows from the image's top to its bottom, so that the blocks'
+// boxes meet every edge.  The block kernels write the rule's bytes in the columns they report
+// (a multiple of eight) and nothing else; the unit-scale rotations up to 0.3 radians run them.
+TEST(FixedTaps, BlocksOfFourRowsFollowTheBlendRuleAndTheCopies) {
+  const double angles[] = {0, 0.02, 0.3, -0.3, 0.7853981634, 1.3, -1.45, 3.1415926536 - 0.3};
+  const double scales[] = {0.5, 1, 1.1, 1.25, 2};
+  const int dcols = 75, drows = 71;
+  for (const int pad : {0, 9}) {
+    const TestImage im(61, 83, 1, pad, static_cast<unsigned>(40 + pad));
+    for (const double angle : angles) {
+      for (const double scale : scales) {
+        // destination (X, Y) reads the source at the centre turned by `angle` and scaled
+        const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+        const double m[6] = {c, -s, 41 - c * 37 + s * 35, s, c, 30 - s * 37 - c * 35};
+        for (const bool linear : {true, false}) {
+          const int64_t bias = linear ? kLinearBias : kNearestBias;
+          const int last = linear ? 2 : 1;
+          for (int y = -3; y < drows; y += 3) {
+            SteppedPositions rows[kRowBlockRows];
+            int first = 0, end = dcols;
+            for (int r = 0; r < kRowBlockRows; ++r) {
+              const double yy = y + r;
+              rows[r] = {affine_fixed(m[1] * yy + m[2]) + bias, affine_fixed(m[0]), affine_fixed(m[4] * yy + m[5]) + bias,
+                         affine_fixed(m[3])};
+              const Stretch in = stepped_stretch(rows[r], dcols, linear, 0, im.cols - last, 0, im.rows - last);
+              first = std::max(first, in.first);
+              end = std::min(end, in.end);
+            }
+            if (end - first < 1) continue;
+            const int n = end - first;
+            SteppedPositions at[kRowBlockRows];
+            std::vector<uint8_t> want(static_cast<size_t>(kRowBlockRows) * n);
+            for (int r = 0; r < kRowBlockRows; ++r) {
+              at[r] = rows[r].advanced(first);
+              std::vector<int> ix(n), iy(n), fx(n), fy(n);
+              if (linear) {
+                list_linear_positions(at[r], n, ix.data(), iy.data(), fx.data(), fy.data());
+                const std::vector<uint8_t> row = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
+                std::copy(row.begin(), row.end(), want.begin() + static_cast<long>(r) * n);
+              } else {
+                list_nearest_positions(at[r], n, ix.data(), iy.data());
+                for (int i = 0; i < n; ++i) want[static_cast<size_t>(r) * n + i] = *im.at(ix[i], iy[i]);
+              }
+            }
+            for (const int kernels : {kTapBest, kTapBest + 10, kTapGathers, kTapPortable}) {
+              TapSource src = im.src;
+              if (kernels > kTapBest) src.bytes = 0;  // masked loads only
+              const std::string where = "pad " + std::to_string(pad) + " angle " + std::to_string(angle) +
+                                        " scale " + std::to_string(scale) + " linear " + std::to_string(linear) +
+                                        " row " + std::to_string(y) + " kernels " + std::to_string(kernels);
+              const size_t ostep = static_cast<size_t>(n) + 5;
+              std::vector<uint8_t> got(ostep * kRowBlockRows, 0xa5);
+              const int done = linear ? linear_u8_rows(src, at, n, got.data(), ostep, std::min(kernels, kTapBest))
+                                      : nearest_rows(src, at, n, got.data(), ostep, std::min(kernels, kTapBest));
+              ASSERT_EQ(done % kRowBlockCols, 0) << where;
+              ASSERT_LE(done, n) << where;
+              if (kernels < kTapBest) {
+                EXPECT_EQ(done, 0) << where;
+              }
+              if (kernels >= kTapBest && avx512_vbmi_kernels_available() && scale == 1 && std::abs(angle) <= 0.3) {
+                EXPECT_EQ(done, n / kRowBlockCols * kRowBlockCols) << where;
+              }
+              for (int r = 0; r < kRowBlockRows; ++r) {
+                const uint8_t* row = got.data() + r * ostep;
+                EXPECT_TRUE(std::equal(row, row + done, want.begin() + static_cast<long>(r) * n))
+                    << where << " block row " << r;
+                EXPECT_TRUE(std::all_of(row + done, row + ostep, [](uint8_t b) { return b == 0xa5; }))
+                    << where << " block row " << r;
+              }
+            }
+          }
+        }
+      }
     }
   }
 }

@@ -6,8 +6,9 @@
 // Every kernel has a portable form and, for the element sizes and channel counts the warps
 // meet most, an AVX2 form with vector gathers that writes the same bytes; one-channel images
 // also have an AVX-512 VBMI form that picks the taps of a block of pixels from a small window
-// of the source with byte permutes.  `kernels` caps the forms a call may take (the tests
-// compare them).
+// of the source with byte permutes, and rotating affine maps of them run four rows at a time in
+// blocks of 4 x 8 pixels whose taps come from one small box of the source.  `kernels` caps the
+// forms a call may take (the tests compare them).
 
 #include <cmath>
 #include <cstdint>
@@ -95,6 +96,20 @@ void linear_u8_listed(const TapSource& src, const int* ix, const int* iy, const 
 // positions carry kNearestBias.
 void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels = kTapBest);
 void nearest_listed(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out, int kernels = kTapBest);
+
+// Blocks of rows: the taps of kRowBlockRows consecutive stepped rows that share their steps
+// (row r's positions p[r], the same dx and dy), n pixels of each, every tap inside; row r is
+// written at out + r * ostep.  One-channel images whose rows' blocks of kRowBlockCols columns
+// take their taps from a small box of the source run these; the call returns the columns done
+// (0 when the image or the rows do not suit them), the caller runs the rest a row at a time.
+constexpr int kRowBlockRows = 4, kRowBlockCols = 8;
+// Whether the kernels take such rows (linear or nearest taps); the rows of an affine map all
+// fit or not alike, but for the rounding of their starts.
+bool row_blocks_fit(const TapSource& src, const SteppedPositions* p, bool linear, int kernels = kTapBest);
+int linear_u8_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep,
+                   int kernels = kTapBest);
+int nearest_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep,
+                 int kernels = kTapBest);
 
 // Positions beyond this distance from the image read the border as if they were at it; it keeps
 // the integer tap positions far from overflow.
