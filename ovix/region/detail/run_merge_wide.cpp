@@ -187,19 +187,55 @@ OVIX_WIDE_MERGE size_t run_keys(const Run* runs, size_t n, int y_last, const Key
   return found;
 }
 
-// Sorts a bitonic sequence of 32 keys.
-OVIX_WIDE_MERGE inline __m512i sort_bitonic32(__m512i v) {
-  __m512i t = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(1, 0, 3, 2));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xFFFF0000u, v, t);
-  t = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(2, 3, 0, 1));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xFF00FF00u, v, t);
-  t = _mm512_shuffle_epi32(v, _MM_PERM_ENUM(_MM_SHUFFLE(1, 0, 3, 2)));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xF0F0F0F0u, v, t);
-  t = _mm512_shuffle_epi32(v, _MM_PERM_ENUM(_MM_SHUFFLE(2, 3, 0, 1)));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xCCCCCCCCu, v, t);
-  t = _mm512_rol_epi32(v, 16);
-  return _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xAAAAAAAAu, v, t);
+// The lanes of the merge network of merge_step, one 16-bit index per lane for
+// _mm512_permutex2var_epi16 over (lower, upper): bit 5 picks upper.
+//
+// A step merges the 32 keys held (ascending A) with the next block (ascending B).  Its first level
+// pairs A[31 - p] with B[p] in lane p, so lower = min holds the 32 smaller keys L, a bitonic
+// sequence, and upper = max the 32 larger ones H, also bitonic: L[j] and H[j] lie in lane 31 - j.
+// Each further level, at distance d = 16, 8, 4, 2, 1, compares element j of each half with element
+// j + d (j with bit d clear): the 16 lower members of L's pairs go to lanes 0 .. 15 of one vector
+// and those of H to lanes 16 .. 31, the upper members to the same lanes of another, and min and max
+// put them back in order.  Then L and H are sorted; the keys written come out of the last level in
+// order, and the keys held stay reversed (A[31 - p] in lane p), so that the next first level needs
+// no permutation of its own.
+struct MergeLanes {
+  uint16_t level[5][2][32];
+  uint16_t written[32], held[32];
+};
+
+constexpr MergeLanes merge_lanes() {
+  MergeLanes t{};
+  // where[h][j]: the lane (plus 32 in upper) of element j of half h (0: L, 1: H).
+  uint16_t where[2][32] = {};
+  for (int j = 0; j < 32; ++j) {
+    where[0][j] = static_cast<uint16_t>(31 - j);
+    where[1][j] = static_cast<uint16_t>(32 + 31 - j);
+  }
+  int k = 0;
+  for (int d = 16; d >= 1; d /= 2, ++k) {
+    uint16_t moved[2][32] = {};
+    for (int q = 0; q < 16; ++q) {
+      const int j = ((q & ~(d - 1)) << 1) | (q & (d - 1));  // the q-th index with bit d clear
+      for (int h = 0; h < 2; ++h) {
+        const int lane = 16 * h + q;
+        t.level[k][0][lane] = where[h][j];
+        t.level[k][1][lane] = where[h][j + d];
+        moved[h][j] = static_cast<uint16_t>(lane);
+        moved[h][j + d] = static_cast<uint16_t>(32 + lane);
+      }
+    }
+    for (int h = 0; h < 2; ++h)
+      for (int j = 0; j < 32; ++j) where[h][j] = moved[h][j];
+  }
+  for (int j = 0; j < 32; ++j) {
+    t.written[j] = where[0][j];
+    t.held[j] = where[1][31 - j];
+  }
+  return t;
 }
+
+alignas(64) constexpr MergeLanes kMergeLanes = merge_lanes();
 
 // One merge of two key lists, 32 keys a step: the 32 held and the next block (of the list whose
 // next key is smaller) give their 32 smallest, in order, and the 32 largest are held.  At most the
@@ -208,13 +244,20 @@ OVIX_WIDE_MERGE inline __m512i sort_bitonic32(__m512i v) {
 struct KeyMerge {
   const uint16_t *pa, *ea, *pb, *eb;
   uint16_t* out;
-  __m512i held;
+  __m512i held;  // reversed: the largest key in lane 0
 };
+
+OVIX_WIDE_MERGE inline __m512i lanes(const uint16_t* table) {
+  return _mm512_load_si512(table);
+}
 
 OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, size_t na, const uint16_t* b, size_t nb,
                                             uint16_t* out) {
   KeyMerge m;
-  m.held = _mm512_load_si512(a);
+  const __m512i reversed = _mm512_setr_epi32(0x001E001F, 0x001C001D, 0x001A001B, 0x00180019, 0x00160017, 0x00140015,
+                                             0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
+                                             0x00060007, 0x00040005, 0x00020003, 0x00000001);
+  m.held = _mm512_permutexvar_epi16(reversed, _mm512_load_si512(a));
   m.pa = a + 32;
   m.ea = a + na;
   m.pb = b;
@@ -231,15 +274,18 @@ OVIX_WIDE_MERGE inline void merge_step(KeyMerge& m) {
   const __m512i block_a = _mm512_load_si512(m.pa), block_b = _mm512_load_si512(m.pb);
   m.pa += 32 * from_a;
   m.pb += 32 * ((from_a ^ 1) & b_left);
-  const __m512i reversed = _mm512_setr_epi32(0x001E001F, 0x001C001D, 0x001A001B, 0x00180019, 0x00160017, 0x00140015,
-                                             0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
-                                             0x00060007, 0x00040005, 0x00020003, 0x00000001);
-  const __m512i next = _mm512_permutexvar_epi16(
-      reversed, _mm512_mask_mov_epi16(block_b, static_cast<__mmask32>(0u - static_cast<unsigned>(from_a)), block_a));
-  const __m512i lo = _mm512_min_epu16(m.held, next), hi = _mm512_max_epu16(m.held, next);
-  _mm512_store_si512(m.out, sort_bitonic32(lo));
+  const __m512i next =
+      _mm512_mask_mov_epi16(block_b, static_cast<__mmask32>(0u - static_cast<unsigned>(from_a)), block_a);
+  __m512i lower = _mm512_min_epu16(m.held, next), upper = _mm512_max_epu16(m.held, next);
+  for (int k = 0; k < 5; ++k) {
+    const __m512i x = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.level[k][0]), upper);
+    const __m512i y = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.level[k][1]), upper);
+    lower = _mm512_min_epu16(x, y);
+    upper = _mm512_max_epu16(x, y);
+  }
+  _mm512_store_si512(m.out, _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.written), upper));
   m.out += 32;
-  m.held = sort_bitonic32(hi);
+  m.held = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.held), upper);
 }
 
 // Rows found in both lists, the frame of their keys and whether these are written yet.
