@@ -53,7 +53,7 @@ constexpr size_t kFramedRoom = 4096;
 struct ChunkKeys {
   std::vector<uint16_t> storage;
   uint16_t *sa, *ea, *sb, *eb;  // start and end keys of each list, then maxima (run_keys)
-  uint16_t *s, *e;              // merged; e[-1] holds 0
+  uint16_t *s, *e;              // merged; s then a block of maxima
   uint16_t *starts, *ends;      // the answer's run ends, compressed
   void reserve(size_t na, size_t nb) {
     auto rounded = [](size_t k) { return (k + 31) / 32 * 32; };
@@ -67,7 +67,7 @@ struct ChunkKeys {
     sb = p, p += lb;
     eb = p, p += lb;
     s = p, p += ln;
-    e = p + 32, p += ln;  // e[-1] and the blocks loaded from e - 1 stay inside
+    e = p, p += ln;
     starts = p, p += ln;
     ends = p;
   }
@@ -306,10 +306,9 @@ OVIX_WIDE_MERGE inline void start_chunk(const Chunk& c, ChunkKeys& k, KeyMerge& 
   me = start_merge(k.ea, c.na, k.eb, c.nb, k.e);
 }
 
-OVIX_WIDE_MERGE inline void finish_chunk(ChunkKeys& k, const KeyMerge& ms) {
-  // The key after the last of s is a maximum, and the one before e[0] a zero.
+OVIX_WIDE_MERGE inline void finish_chunk(const KeyMerge& ms) {
+  // A block of maxima after the last of s.
   _mm512_store_si512(ms.out, _mm512_set1_epi16(static_cast<short>(kKeyMax)));
-  k.e[-1] = 0;
 }
 
 inline size_t merge_steps(const Chunk& c) { return (c.na + c.nb + 31) / 32; }
@@ -323,7 +322,7 @@ OVIX_WIDE_MERGE void merge_chunk(const Chunk& c, ChunkKeys& k) {
     merge_step(ms);
     merge_step(me);
   }
-  finish_chunk(k, ms);
+  finish_chunk(ms);
 }
 
 // The same for two chunks at once: four chains in flight.
@@ -347,8 +346,8 @@ OVIX_WIDE_MERGE void merge_chunks(const Chunk& c0, ChunkKeys& k0, const Chunk& c
     merge_step(ms1);
     merge_step(me1);
   }
-  finish_chunk(k0, ms0);
-  finish_chunk(k1, ms1);
+  finish_chunk(ms0);
+  finish_chunk(ms1);
 }
 
 // Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.
@@ -382,19 +381,31 @@ OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, si
   }
 }
 
+// _mm512_permutex2var_epi16 lanes that shift a run of keys by one lane across two vectors: after
+// (lane 0 from the first's lane 31, lane p from the second's lane p - 1), and before (lane p
+// from the first's lane p + 1, lane 31 from the second's lane 0).  The keys before and after a
+// block come from the registers of the blocks beside it, not from loads that straddle the stores
+// the merge has just made (which the CPU cannot forward).
+alignas(64) constexpr uint16_t kKeyBefore[32] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+alignas(64) constexpr uint16_t kKeyAfter[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+
 // The runs of a merged chunk's intersection, written to dst; answers their number.
 OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
   const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
+  const __m512i before = _mm512_load_si512(kKeyBefore);
   size_t count = 0;
+  __m512i e_last = _mm512_setzero_si512();
   for (size_t i = 0; i < n; i += 32) {
     const __m512i s = _mm512_load_si512(k.s + i);
-    const __m512i e = _mm512_loadu_si512(k.e + i - 1);
+    const __m512i e_now = _mm512_load_si512(k.e + i);
+    const __m512i e = _mm512_permutex2var_epi16(e_last, before, e_now);  // E[i - 1] in lane i
     const __mmask32 both = _mm512_mask_cmplt_epu16_mask(low32(n - i), s, e);
     _mm512_storeu_si512(starts + count, _mm512_maskz_compress_epi16(both, s));
     _mm512_storeu_si512(ends + count, _mm512_maskz_compress_epi16(both, e));
     count += static_cast<size_t>(__builtin_popcount(both));
+    e_last = e_now;
   }
   write_runs(starts, ends, count, c.frame, dst);
   return count;
@@ -405,19 +416,25 @@ OVIX_WIDE_MERGE size_t unite_merged(const Chunk& c, const ChunkKeys& k, Run* dst
   const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
+  const __m512i before = _mm512_load_si512(kKeyBefore), after = _mm512_load_si512(kKeyAfter);
   size_t opened = 0, closed = 0;
+  __m512i e_last = _mm512_setzero_si512();
+  __m512i s = _mm512_load_si512(k.s);
   for (size_t i = 0; i < n; i += 32) {
-    const __m512i s = _mm512_load_si512(k.s + i);
-    const __m512i e = _mm512_load_si512(k.e + i);
+    // s holds a block of maxima after its last key (finish_chunk).
+    const __m512i e = _mm512_load_si512(k.e + i), s_next = _mm512_load_si512(k.s + i + 32);
     const __mmask32 valid = low32(n - i);
     // Lane j opens a run when its start lies beyond every end before it (the first always), and
     // closes one when the next start does; past the last key come maxima, so the last closes.
-    const __mmask32 opens = _mm512_mask_cmpgt_epu16_mask(valid, s, _mm512_loadu_si512(k.e + i - 1)) | (i == 0);
-    const __mmask32 closes = _mm512_mask_cmpgt_epu16_mask(valid, _mm512_loadu_si512(k.s + i + 1), e);
+    const __mmask32 opens =
+        _mm512_mask_cmpgt_epu16_mask(valid, s, _mm512_permutex2var_epi16(e_last, before, e)) | (i == 0);
+    const __mmask32 closes = _mm512_mask_cmpgt_epu16_mask(valid, _mm512_permutex2var_epi16(s, after, s_next), e);
     _mm512_storeu_si512(starts + opened, _mm512_maskz_compress_epi16(opens, s));
     _mm512_storeu_si512(ends + closed, _mm512_maskz_compress_epi16(closes, e));
     opened += static_cast<size_t>(__builtin_popcount(opens));
     closed += static_cast<size_t>(__builtin_popcount(closes));
+    e_last = e;
+    s = s_next;
   }
   write_runs(starts, ends, opened, c.frame, dst);
   return opened;
