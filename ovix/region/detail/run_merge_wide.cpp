@@ -381,13 +381,15 @@ OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, si
   }
 }
 
-// _mm512_permutex2var_epi16 lanes that shift a run of keys by one lane across two vectors: after
-// (lane 0 from the first's lane 31, lane p from the second's lane p - 1), and before (lane p
-// from the first's lane p + 1, lane 31 from the second's lane 0).  The keys before and after a
-// block come from the registers of the blocks beside it, not from loads that straddle the stores
-// the merge has just made (which the CPU cannot forward).
-alignas(64) constexpr uint16_t kKeyBefore[32] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
-alignas(64) constexpr uint16_t kKeyAfter[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+// _mm512_permutex2var_epi16 lanes that shift keys by one lane across two vectors.  kKeyBefore
+// gives each lane the key before it (lane 0 the first vector's lane 31, lane p the second's lane
+// p - 1), kKeyAfter the key after it (lane p the first's lane p + 1, lane 31 the second's lane 0).
+// So the keys beside a block come from the registers of the blocks beside it, not from loads that
+// straddle the stores the merge has just made (which the CPU cannot forward).
+alignas(64) constexpr uint16_t kKeyBefore[32] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                                 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+alignas(64) constexpr uint16_t kKeyAfter[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                                17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
 // The runs of a merged chunk's intersection, written to dst; answers their number.
 OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
