@@ -53,7 +53,7 @@ constexpr size_t kFramedRoom = 4096;
 struct ChunkKeys {
   std::vector<uint16_t> storage;
   uint16_t *sa, *ea, *sb, *eb;  // start and end keys of each list, then maxima (run_keys)
-  uint16_t *s, *e;              // merged; e[-1] holds 0
+  uint16_t *s, *e;              // merged; s then a block of maxima
   uint16_t *starts, *ends;      // the answer's run ends, compressed
   void reserve(size_t na, size_t nb) {
     auto rounded = [](size_t k) { return (k + 31) / 32 * 32; };
@@ -67,7 +67,7 @@ struct ChunkKeys {
     sb = p, p += lb;
     eb = p, p += lb;
     s = p, p += ln;
-    e = p + 32, p += ln;  // e[-1] and the blocks loaded from e - 1 stay inside
+    e = p, p += ln;
     starts = p, p += ln;
     ends = p;
   }
@@ -187,19 +187,55 @@ OVIX_WIDE_MERGE size_t run_keys(const Run* runs, size_t n, int y_last, const Key
   return found;
 }
 
-// Sorts a bitonic sequence of 32 keys.
-OVIX_WIDE_MERGE inline __m512i sort_bitonic32(__m512i v) {
-  __m512i t = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(1, 0, 3, 2));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xFFFF0000u, v, t);
-  t = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(2, 3, 0, 1));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xFF00FF00u, v, t);
-  t = _mm512_shuffle_epi32(v, _MM_PERM_ENUM(_MM_SHUFFLE(1, 0, 3, 2)));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xF0F0F0F0u, v, t);
-  t = _mm512_shuffle_epi32(v, _MM_PERM_ENUM(_MM_SHUFFLE(2, 3, 0, 1)));
-  v = _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xCCCCCCCCu, v, t);
-  t = _mm512_rol_epi32(v, 16);
-  return _mm512_mask_max_epu16(_mm512_min_epu16(v, t), 0xAAAAAAAAu, v, t);
+// The lanes of the merge network of merge_step, one 16-bit index per lane for
+// _mm512_permutex2var_epi16 over (lower, upper): bit 5 picks upper.
+//
+// A step merges the 32 keys held (ascending A) with the next block (ascending B).  Its first level
+// pairs A[31 - p] with B[p] in lane p, so lower = min holds the 32 smaller keys L, a bitonic
+// sequence, and upper = max the 32 larger ones H, also bitonic: L[j] and H[j] lie in lane 31 - j.
+// Each further level, at distance d = 16, 8, 4, 2, 1, compares element j of each half with element
+// j + d (j with bit d clear): the 16 lower members of L's pairs go to lanes 0 .. 15 of one vector
+// and those of H to lanes 16 .. 31, the upper members to the same lanes of another, and min and max
+// put them back in order.  Then L and H are sorted; the keys written come out of the last level in
+// order, and the keys held stay reversed (A[31 - p] in lane p), so that the next first level needs
+// no permutation of its own.
+struct MergeLanes {
+  uint16_t level[5][2][32];
+  uint16_t written[32], held[32];
+};
+
+constexpr MergeLanes merge_lanes() {
+  MergeLanes t{};
+  // where[h][j]: the lane (plus 32 in upper) of element j of half h (0: L, 1: H).
+  uint16_t where[2][32] = {};
+  for (int j = 0; j < 32; ++j) {
+    where[0][j] = static_cast<uint16_t>(31 - j);
+    where[1][j] = static_cast<uint16_t>(32 + 31 - j);
+  }
+  int k = 0;
+  for (int d = 16; d >= 1; d /= 2, ++k) {
+    uint16_t moved[2][32] = {};
+    for (int q = 0; q < 16; ++q) {
+      const int j = ((q & ~(d - 1)) << 1) | (q & (d - 1));  // the q-th index with bit d clear
+      for (int h = 0; h < 2; ++h) {
+        const int lane = 16 * h + q;
+        t.level[k][0][lane] = where[h][j];
+        t.level[k][1][lane] = where[h][j + d];
+        moved[h][j] = static_cast<uint16_t>(lane);
+        moved[h][j + d] = static_cast<uint16_t>(32 + lane);
+      }
+    }
+    for (int h = 0; h < 2; ++h)
+      for (int j = 0; j < 32; ++j) where[h][j] = moved[h][j];
+  }
+  for (int j = 0; j < 32; ++j) {
+    t.written[j] = where[0][j];
+    t.held[j] = where[1][31 - j];
+  }
+  return t;
 }
+
+alignas(64) constexpr MergeLanes kMergeLanes = merge_lanes();
 
 // One merge of two key lists, 32 keys a step: the 32 held and the next block (of the list whose
 // next key is smaller) give their 32 smallest, in order, and the 32 largest are held.  At most the
@@ -208,13 +244,20 @@ OVIX_WIDE_MERGE inline __m512i sort_bitonic32(__m512i v) {
 struct KeyMerge {
   const uint16_t *pa, *ea, *pb, *eb;
   uint16_t* out;
-  __m512i held;
+  __m512i held;  // reversed: the largest key in lane 0
 };
+
+OVIX_WIDE_MERGE inline __m512i lanes(const uint16_t* table) {
+  return _mm512_load_si512(table);
+}
 
 OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, size_t na, const uint16_t* b, size_t nb,
                                             uint16_t* out) {
   KeyMerge m;
-  m.held = _mm512_load_si512(a);
+  const __m512i reversed = _mm512_setr_epi32(0x001E001F, 0x001C001D, 0x001A001B, 0x00180019, 0x00160017, 0x00140015,
+                                             0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
+                                             0x00060007, 0x00040005, 0x00020003, 0x00000001);
+  m.held = _mm512_permutexvar_epi16(reversed, _mm512_load_si512(a));
   m.pa = a + 32;
   m.ea = a + na;
   m.pb = b;
@@ -231,15 +274,18 @@ OVIX_WIDE_MERGE inline void merge_step(KeyMerge& m) {
   const __m512i block_a = _mm512_load_si512(m.pa), block_b = _mm512_load_si512(m.pb);
   m.pa += 32 * from_a;
   m.pb += 32 * ((from_a ^ 1) & b_left);
-  const __m512i reversed = _mm512_setr_epi32(0x001E001F, 0x001C001D, 0x001A001B, 0x00180019, 0x00160017, 0x00140015,
-                                             0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
-                                             0x00060007, 0x00040005, 0x00020003, 0x00000001);
-  const __m512i next = _mm512_permutexvar_epi16(
-      reversed, _mm512_mask_mov_epi16(block_b, static_cast<__mmask32>(0u - static_cast<unsigned>(from_a)), block_a));
-  const __m512i lo = _mm512_min_epu16(m.held, next), hi = _mm512_max_epu16(m.held, next);
-  _mm512_store_si512(m.out, sort_bitonic32(lo));
+  const __m512i next =
+      _mm512_mask_mov_epi16(block_b, static_cast<__mmask32>(0u - static_cast<unsigned>(from_a)), block_a);
+  __m512i lower = _mm512_min_epu16(m.held, next), upper = _mm512_max_epu16(m.held, next);
+  for (int k = 0; k < 5; ++k) {
+    const __m512i x = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.level[k][0]), upper);
+    const __m512i y = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.level[k][1]), upper);
+    lower = _mm512_min_epu16(x, y);
+    upper = _mm512_max_epu16(x, y);
+  }
+  _mm512_store_si512(m.out, _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.written), upper));
   m.out += 32;
-  m.held = sort_bitonic32(hi);
+  m.held = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.held), upper);
 }
 
 // Rows found in both lists, the frame of their keys and whether these are written yet.
@@ -260,10 +306,9 @@ OVIX_WIDE_MERGE inline void start_chunk(const Chunk& c, ChunkKeys& k, KeyMerge& 
   me = start_merge(k.ea, c.na, k.eb, c.nb, k.e);
 }
 
-OVIX_WIDE_MERGE inline void finish_chunk(ChunkKeys& k, const KeyMerge& ms) {
-  // The key after the last of s is a maximum, and the one before e[0] a zero.
+OVIX_WIDE_MERGE inline void finish_chunk(const KeyMerge& ms) {
+  // A block of maxima after the last of s.
   _mm512_store_si512(ms.out, _mm512_set1_epi16(static_cast<short>(kKeyMax)));
-  k.e[-1] = 0;
 }
 
 inline size_t merge_steps(const Chunk& c) { return (c.na + c.nb + 31) / 32; }
@@ -277,7 +322,7 @@ OVIX_WIDE_MERGE void merge_chunk(const Chunk& c, ChunkKeys& k) {
     merge_step(ms);
     merge_step(me);
   }
-  finish_chunk(k, ms);
+  finish_chunk(ms);
 }
 
 // The same for two chunks at once: four chains in flight.
@@ -301,8 +346,8 @@ OVIX_WIDE_MERGE void merge_chunks(const Chunk& c0, ChunkKeys& k0, const Chunk& c
     merge_step(ms1);
     merge_step(me1);
   }
-  finish_chunk(k0, ms0);
-  finish_chunk(k1, ms1);
+  finish_chunk(ms0);
+  finish_chunk(ms1);
 }
 
 // Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.
@@ -336,19 +381,33 @@ OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, si
   }
 }
 
+// _mm512_permutex2var_epi16 lanes that shift keys by one lane across two vectors.  kKeyBefore
+// gives each lane the key before it (lane 0 the first vector's lane 31, lane p the second's lane
+// p - 1), kKeyAfter the key after it (lane p the first's lane p + 1, lane 31 the second's lane 0).
+// So the keys beside a block come from the registers of the blocks beside it, not from loads that
+// straddle the stores the merge has just made (which the CPU cannot forward).
+alignas(64) constexpr uint16_t kKeyBefore[32] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                                 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+alignas(64) constexpr uint16_t kKeyAfter[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                                17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+
 // The runs of a merged chunk's intersection, written to dst; answers their number.
 OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
   const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
+  const __m512i before = _mm512_load_si512(kKeyBefore);
   size_t count = 0;
+  __m512i e_last = _mm512_setzero_si512();
   for (size_t i = 0; i < n; i += 32) {
     const __m512i s = _mm512_load_si512(k.s + i);
-    const __m512i e = _mm512_loadu_si512(k.e + i - 1);
+    const __m512i e_now = _mm512_load_si512(k.e + i);
+    const __m512i e = _mm512_permutex2var_epi16(e_last, before, e_now);  // E[i - 1] in lane i
     const __mmask32 both = _mm512_mask_cmplt_epu16_mask(low32(n - i), s, e);
     _mm512_storeu_si512(starts + count, _mm512_maskz_compress_epi16(both, s));
     _mm512_storeu_si512(ends + count, _mm512_maskz_compress_epi16(both, e));
     count += static_cast<size_t>(__builtin_popcount(both));
+    e_last = e_now;
   }
   write_runs(starts, ends, count, c.frame, dst);
   return count;
@@ -359,19 +418,25 @@ OVIX_WIDE_MERGE size_t unite_merged(const Chunk& c, const ChunkKeys& k, Run* dst
   const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
+  const __m512i before = _mm512_load_si512(kKeyBefore), after = _mm512_load_si512(kKeyAfter);
   size_t opened = 0, closed = 0;
+  __m512i e_last = _mm512_setzero_si512();
+  __m512i s = _mm512_load_si512(k.s);
   for (size_t i = 0; i < n; i += 32) {
-    const __m512i s = _mm512_load_si512(k.s + i);
-    const __m512i e = _mm512_load_si512(k.e + i);
+    // s holds a block of maxima after its last key (finish_chunk).
+    const __m512i e = _mm512_load_si512(k.e + i), s_next = _mm512_load_si512(k.s + i + 32);
     const __mmask32 valid = low32(n - i);
     // Lane j opens a run when its start lies beyond every end before it (the first always), and
     // closes one when the next start does; past the last key come maxima, so the last closes.
-    const __mmask32 opens = _mm512_mask_cmpgt_epu16_mask(valid, s, _mm512_loadu_si512(k.e + i - 1)) | (i == 0);
-    const __mmask32 closes = _mm512_mask_cmpgt_epu16_mask(valid, _mm512_loadu_si512(k.s + i + 1), e);
+    const __mmask32 opens =
+        _mm512_mask_cmpgt_epu16_mask(valid, s, _mm512_permutex2var_epi16(e_last, before, e)) | (i == 0);
+    const __mmask32 closes = _mm512_mask_cmpgt_epu16_mask(valid, _mm512_permutex2var_epi16(s, after, s_next), e);
     _mm512_storeu_si512(starts + opened, _mm512_maskz_compress_epi16(opens, s));
     _mm512_storeu_si512(ends + closed, _mm512_maskz_compress_epi16(closes, e));
     opened += static_cast<size_t>(__builtin_popcount(opens));
     closed += static_cast<size_t>(__builtin_popcount(closes));
+    e_last = e;
+    s = s_next;
   }
   write_runs(starts, ends, opened, c.frame, dst);
   return opened;

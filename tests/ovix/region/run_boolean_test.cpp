@@ -1,0 +1,97 @@
+// The set operations on operands large enough to be cut into bands of rows: the same runs at every
+// thread count, and the same pixels as the operation done on masks.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ovix/core/mat.h"
+#include "ovix/core/parallel.h"
+#include "ovix/region/run_set.h"
+
+using ovix::Mat;
+using ovix::Point;
+using ovix::Run;
+using ovix::RunSet;
+
+namespace {
+
+// Restores the default thread count when a test ends, whatever its outcome.
+struct ThreadCount {
+  ~ThreadCount() { ovix::set_num_threads(-1); }
+};
+
+// A mask of rows x cols with runs of random lengths and gaps, rows of very different run counts
+// (some empty, some with one long run) so that the bands hold uneven work.
+Mat random_mask(unsigned seed, int rows, int cols) {
+  std::mt19937 rng(seed);
+  Mat mask(rows, cols, OV_8UC1, ovix::Scalar(0));
+  for (int r = 0; r < rows; ++r) {
+    const unsigned kind = rng() % 10;
+    if (kind == 0) continue;
+    unsigned char* row = mask.ptr(r);
+    if (kind == 1) {
+      const int x0 = static_cast<int>(rng() % static_cast<unsigned>(cols / 2));
+      for (int x = x0; x < x0 + cols / 3; ++x) row[x] = 255;
+      continue;
+    }
+    const unsigned max_len = kind < 5 ? 4 : 12, max_gap = kind < 5 ? 5 : 30;
+    for (int x = static_cast<int>(rng() % max_gap); x < cols;) {
+      const int end = std::min(cols, x + 1 + static_cast<int>(rng() % max_len));
+      for (; x < end; ++x) row[x] = 255;
+      x += 1 + static_cast<int>(rng() % max_gap);
+    }
+  }
+  return mask;
+}
+
+Mat combine_masks(const Mat& a, const Mat& b, int op) {
+  Mat out(a.rows, a.cols, OV_8UC1, ovix::Scalar(0));
+  for (int r = 0; r < a.rows; ++r)
+    for (int c = 0; c < a.cols; ++c) {
+      const bool x = a.ptr(r)[c] != 0, y = b.ptr(r)[c] != 0;
+      const bool in = op == 0 ? (x || y) : op == 1 ? (x && y) : op == 2 ? (x && !y) : (x != y);
+      out.ptr(r)[c] = in ? 255 : 0;
+    }
+  return out;
+}
+
+TEST(RunBoolean, BandedOperationsMatchMasksAtEveryThreadCount) {
+  ThreadCount restore;
+  const int rows = 700, cols = 1500;
+  // Negative coordinates too: the masks' pixel (0, 0) lies at (-300, -40).
+  const Point origin(-300, -40);
+  const Mat mask_a = random_mask(1, rows, cols), mask_b = random_mask(2, rows, cols);
+  const RunSet a = RunSet::from_mask(mask_a, origin), b = RunSet::from_mask(mask_b, origin);
+  ASSERT_GT(a.runs().size() + b.runs().size(), 100000u) << "large enough for many bands";
+  struct Op {
+    std::string name;
+    RunSet (*f)(const RunSet&, const RunSet&);
+  };
+  const Op ops[] = {{"union", RunSet::unite},
+                    {"intersection", RunSet::intersect},
+                    {"difference", RunSet::subtract},
+                    {"symmetric difference", RunSet::symmetric_difference}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(ops[k].name);
+    const RunSet expected = RunSet::from_mask(combine_masks(mask_a, mask_b, k), origin);
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      ovix::set_num_threads(threads);
+      EXPECT_EQ(ops[k].f(a, b).runs(), expected.runs());
+    }
+  }
+  // Operands of very different sizes: a few rows against the whole.
+  ovix::set_num_threads(1);
+  const RunSet few = RunSet::intersect(a, RunSet::rectangle(origin.x, origin.y + 300, cols, 3));
+  const RunSet union_one = RunSet::unite(few, b), intersection_one = RunSet::intersect(b, few);
+  for (int threads : {2, 8}) {
+    ovix::set_num_threads(threads);
+    EXPECT_EQ(RunSet::unite(few, b).runs(), union_one.runs());
+    EXPECT_EQ(RunSet::intersect(b, few).runs(), intersection_one.runs());
+  }
+}
+
+}  // namespace
