@@ -287,7 +287,9 @@ TEST(FixedTaps, BlocksOfFourRowsFollowTheBlendRuleAndTheCopies) {
               if (kernels < kTapBest) {
                 EXPECT_EQ(done, 0) << where;
               }
-              if (kernels >= kTapBest && avx512_vbmi_kernels_available() && scale == 1 && std::abs(angle) <= 0.3) {
+              // (the block kernels run where both the AVX2 and the VBMI kernels may)
+              const bool block_kernels = avx2_kernels_available() && avx512_vbmi_kernels_available();
+              if (kernels >= kTapBest && block_kernels && scale == 1 && std::abs(angle) <= 0.3) {
                 EXPECT_EQ(done, n / kRowBlockCols * kRowBlockCols) << where;
               }
               for (int r = 0; r < kRowBlockRows; ++r) {
