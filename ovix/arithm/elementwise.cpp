@@ -290,11 +290,7 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
       masked_copy(result, runs.at(M, i), out, pixels, pixel_bytes);
     }
   };
-  if (runs.count() == 1) {
-    band(0, 1);  // small images: no band to split
-  } else {
-    run_row_bands(runs.count(), runs.run_pixels() * static_cast<size_t>(cn) * compute_size, RowBandFn(band));
-  }
+  run_row_bands(runs.count(), runs.run_pixels() * static_cast<size_t>(cn) * compute_size, RowBandFn(band));
 }
 
 }  // namespace detail

@@ -97,6 +97,10 @@ int refresh_processor_count() {
 
 void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn) {
   if (rows <= 0) return;
+  if (rows == 1) {  // nothing to split (the fixed cost of small calls)
+    fn(0, 1);
+    return;
+  }
   const int threads = get_num_threads();
   const size_t total_bytes = static_cast<size_t>(rows) * bytes_per_row;
   // Each band is computed as it would be serially, so the split changes the speed, not the result.
