@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/detail/border.h"
+#include "imgproc/warp/detail/resize.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/warp.h"
 
@@ -71,6 +73,10 @@ Taps make_taps(int slen, int dlen, double inv, int inter) {
   return t;
 }
 
+// The reference form of the generic taps, element by element: per destination row the vertical
+// taps sum whole source rows into acc, then each element sums its horizontal taps from zero, in
+// order, and is stored (area divides by the covered area first).  resize_rows_lanes gives the
+// same bits.
 template <class T>
 void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
   using W = detail::Acc<T>;
@@ -102,6 +108,237 @@ void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
           out[c] = detail::store<T>(area ? static_cast<double>(sum) / div : static_cast<double>(sum));
         }
       }
+    }
+  };
+  detail::run_row_bands(dst.rows, swidth * sizeof(W) * 4, detail::RowBandFn(band));
+}
+
+// The first vertical tap of a row: 0 + w * p, as the reference sums from zero (a product of -0
+// becomes +0).
+template <class T, class W>
+OVIX_CPU_CLONES_WIDE void first_row_tap(const T* __restrict p, W w, W* __restrict a, size_t n) {
+  for (size_t i = 0; i < n; ++i) a[i] = W(0) + w * detail::load<W>(p[i]);
+}
+
+template <class T, class W>
+OVIX_CPU_CLONES_WIDE void next_row_tap(const T* __restrict p, W w, W* __restrict a, size_t n) {
+  for (size_t i = 0; i < n; ++i) a[i] += w * detail::load<W>(p[i]);
+}
+
+// The stores of the reference, row at a time.  Without a divisor the float sums of 8- and 16-bit
+// images round in float: clamping and rounding to nearest (ties to even, by the 1.5 * 2^23
+// addition, exact below 2^22) give the same integers as in double.
+template <class T, class W>
+OVIX_CPU_CLONES_WIDE void store_row(const W* __restrict s, size_t n, const double* __restrict xdiv, double ydiv,
+                                    T* __restrict out) {
+  if (xdiv != nullptr) {
+    for (size_t i = 0; i < n; ++i) out[i] = detail::store<T>(static_cast<double>(s[i]) / (ydiv * xdiv[i]));
+  } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2 && std::is_same_v<W, float>) {
+    constexpr float lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+    constexpr float magic = 12582912.0f;
+    for (size_t i = 0; i < n; ++i) {
+      float v = s[i];
+      v = v == v ? v : 0.0f;
+      v = v < lo ? lo : (v > hi ? hi : v);
+      out[i] = static_cast<T>(static_cast<int>((v + magic) - magic));
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) out[i] = detail::store<T>(static_cast<double>(s[i]));
+  }
+}
+
+// The horizontal taps of a row laid out for vectors of `lanes` elements: block b holds elements
+// [b * lanes, (b + 1) * lanes) of the destination row (x * cn + c), tap k of its lane j reading
+// acc[base[b] + off[(b * kmax + k) * lanes + j]] with weight w[same].  Elements with fewer than
+// kmax taps (area) are padded and their extra taps skipped by count; the lanes past the row read
+// acc[base] with weight 0.  A block whose taps lie within 8 or 16 elements of its base is read
+// as one or two vectors and permuted (mode 1 or 2), else gathered (mode 0).
+template <class W>
+struct LaneTaps {
+  size_t n = 0, blocks = 0;
+  int lanes = 1, kmin = 0, kmax = 0;
+  std::vector<int> base;
+  std::vector<uint8_t> mode;
+  std::vector<int32_t> off, count;
+  std::vector<W> w;
+};
+
+template <class W>
+LaneTaps<W> lane_taps(const Taps& tx, int cn, int lanes) {
+  LaneTaps<W> t;
+  const int cols = static_cast<int>(tx.start.size()) - 1;
+  t.n = static_cast<size_t>(cols) * cn;
+  t.lanes = lanes;
+  t.blocks = (t.n + lanes - 1) / lanes;
+  t.kmin = std::numeric_limits<int>::max();
+  for (int x = 0; x < cols; ++x) {
+    const int k = tx.start[static_cast<size_t>(x) + 1] - tx.start[static_cast<size_t>(x)];
+    t.kmin = std::min(t.kmin, k);
+    t.kmax = std::max(t.kmax, k);
+  }
+  const size_t kmax = static_cast<size_t>(t.kmax), L = static_cast<size_t>(lanes);
+  t.base.assign(t.blocks, 0);
+  t.mode.assign(t.blocks, 0);
+  t.off.assign(t.blocks * kmax * L, 0);
+  t.w.assign(t.blocks * kmax * L, W(0));
+  t.count.assign(t.blocks * L, 0);
+  for (size_t b = 0; b < t.blocks; ++b) {
+    int lo = std::numeric_limits<int>::max(), hi = 0;
+    for (size_t j = 0; j < L && b * L + j < t.n; ++j) {
+      const size_t e = b * L + j, x = e / cn, c = e % cn;
+      for (int k = tx.start[x]; k < tx.start[x + 1]; ++k) {
+        lo = std::min(lo, tx.idx[static_cast<size_t>(k)] * cn + static_cast<int>(c));
+        hi = std::max(hi, tx.idx[static_cast<size_t>(k)] * cn + static_cast<int>(c));
+      }
+    }
+    t.base[b] = lo;
+    t.mode[b] = hi - lo < 8 ? 1 : (hi - lo < 16 ? 2 : 0);
+    for (size_t j = 0; j < L && b * L + j < t.n; ++j) {
+      const size_t e = b * L + j, x = e / cn, c = e % cn;
+      const int k0 = tx.start[x], k1 = tx.start[x + 1];
+      t.count[b * L + j] = k1 - k0;
+      for (int k = k0; k < k1; ++k) {
+        const size_t at = (b * kmax + static_cast<size_t>(k - k0)) * L + j;
+        t.off[at] = tx.idx[static_cast<size_t>(k)] * cn + static_cast<int>(c) - lo;
+        t.w[at] = static_cast<W>(tx.w[static_cast<size_t>(k)]);
+      }
+    }
+  }
+  return t;
+}
+
+// The horizontal taps of one row, lane by lane in the reference's order.
+template <class W>
+OVIX_CPU_CLONES void row_taps(const W* acc, const LaneTaps<W>& t, W* out) {
+  const size_t L = static_cast<size_t>(t.lanes), kmax = static_cast<size_t>(t.kmax);
+  for (size_t b = 0; b < t.blocks; ++b) {
+    const W* a = acc + t.base[b];
+    const int32_t* off = t.off.data() + b * kmax * L;
+    const W* w = t.w.data() + b * kmax * L;
+    for (size_t j = 0; j < L; ++j) {
+      const int count = t.count[b * L + j];
+      W sum = 0;
+      for (int k = 0; k < count; ++k) sum += w[static_cast<size_t>(k) * L + j] * a[off[static_cast<size_t>(k) * L + j]];
+      out[b * L + j] = sum;
+    }
+  }
+}
+
+#if defined(__x86_64__)
+// sum + w * v (mul then add, as the reference), in the lanes whose elements have more than k
+// taps when not all of them do.
+__attribute__((target("avx2"))) inline __m256 add_tap(__m256 sum, const float* w, __m256 v, int k, int kmin,
+                                                      __m256i count) {
+  const __m256 s = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(w), v));
+  if (k < kmin) return s;
+  return _mm256_blendv_ps(sum, s, _mm256_castsi256_ps(_mm256_cmpgt_epi32(count, _mm256_set1_epi32(k))));
+}
+
+// row_taps in eight float lanes.  K is the number of taps when all elements have it (linear,
+// cubic), else 0.
+template <int K>
+__attribute__((target("avx2"))) void row_taps_avx2(const float* acc, const LaneTaps<float>& t, float* out) {
+  const int kmax = K > 0 ? K : t.kmax, kmin = K > 0 ? K : t.kmin;
+  for (size_t b = 0; b < t.blocks; ++b) {
+    const float* a = acc + t.base[b];
+    const int32_t* off = t.off.data() + b * static_cast<size_t>(kmax) * 8;
+    const float* w = t.w.data() + b * static_cast<size_t>(kmax) * 8;
+    const __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.count.data() + b * 8));
+    __m256 sum = _mm256_setzero_ps();
+    if (t.mode[b] == 1) {
+      const __m256 lo = _mm256_loadu_ps(a);
+      for (int k = 0; k < kmax; ++k) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + k * 8));
+        sum = add_tap(sum, w + k * 8, _mm256_permutevar8x32_ps(lo, i), k, kmin, count);
+      }
+    } else if (t.mode[b] == 2) {
+      const __m256 lo = _mm256_loadu_ps(a), hi = _mm256_loadu_ps(a + 8);
+      for (int k = 0; k < kmax; ++k) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + k * 8));
+        const __m256 v = _mm256_blendv_ps(_mm256_permutevar8x32_ps(lo, i), _mm256_permutevar8x32_ps(hi, i),
+                                          _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
+        sum = add_tap(sum, w + k * 8, v, k, kmin, count);
+      }
+    } else {
+      for (int k = 0; k < kmax; ++k) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + k * 8));
+        sum = add_tap(sum, w + k * 8, _mm256_mask_i32gather_ps(_mm256_setzero_ps(), a, i, _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4), k, kmin, count);
+      }
+    }
+    _mm256_storeu_ps(out + b * 8, sum);
+  }
+}
+
+// row_taps in four double lanes, gathered.
+__attribute__((target("avx2"))) void row_taps_avx2_double(const double* acc, const LaneTaps<double>& t, double* out) {
+  const int kmax = t.kmax, kmin = t.kmin;
+  for (size_t b = 0; b < t.blocks; ++b) {
+    const double* a = acc + t.base[b];
+    const int32_t* off = t.off.data() + b * static_cast<size_t>(kmax) * 4;
+    const double* w = t.w.data() + b * static_cast<size_t>(kmax) * 4;
+    const __m128i count = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.count.data() + b * 4));
+    __m256d sum = _mm256_setzero_pd();
+    for (int k = 0; k < kmax; ++k) {
+      const __m256d v = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), a,
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(off + k * 4)),
+                                                 _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+      const __m256d s = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(w + k * 4), v));
+      sum = k < kmin ? s
+                     : _mm256_blendv_pd(sum, s, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(count, _mm_set1_epi32(k)))));
+    }
+    _mm256_storeu_pd(out + b * 4, sum);
+  }
+}
+#endif
+
+// The generic taps with the rows in vectors: the vertical taps over the source row, the
+// horizontal taps in lanes, then the row's stores.  The same bits as resize_rows.
+template <class T>
+void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
+  using W = detail::Acc<T>;
+  const int cn = src.channels();
+  const size_t swidth = static_cast<size_t>(src.cols) * cn;
+  const std::vector<W> wy(ty.w.begin(), ty.w.end());
+  const bool vectors = detail::avx2_kernels_available();
+  const LaneTaps<W> taps = lane_taps<W>(tx, cn, std::is_same_v<W, float> ? 8 : 4);
+  std::vector<double> xdiv;
+  if (!tx.div.empty()) {
+    xdiv.resize(taps.n);
+    for (size_t e = 0; e < taps.n; ++e) xdiv[e] = tx.div[e / cn];
+  }
+  const auto horizontal = [&](const W* acc, W* sums) {
+#if defined(__x86_64__)
+    if (vectors) {
+      if constexpr (std::is_same_v<W, float>) {
+        if (taps.kmin == taps.kmax && taps.kmax == 2) return row_taps_avx2<2>(acc, taps, sums);
+        if (taps.kmin == taps.kmax && taps.kmax == 4) return row_taps_avx2<4>(acc, taps, sums);
+        return row_taps_avx2<0>(acc, taps, sums);
+      } else {
+        return row_taps_avx2_double(acc, taps, sums);
+      }
+    }
+#endif
+    row_taps(acc, taps, sums);
+  };
+  auto band = [&](int y0, int y1) {
+    // acc runs 16 elements past the row for the windows of its last blocks
+    std::vector<W> acc(swidth + 16, W(0)), sums(taps.blocks * static_cast<size_t>(taps.lanes));
+    for (int y = y0; y < y1; ++y) {
+      const int k0 = ty.start[static_cast<size_t>(y)], k1 = ty.start[static_cast<size_t>(y) + 1];
+      if (k0 == k1) std::fill(acc.begin(), acc.end(), W(0));
+      for (int k = k0; k < k1; ++k) {
+        const T* p =
+            reinterpret_cast<const T*>(src.data + static_cast<size_t>(ty.idx[static_cast<size_t>(k)]) * src.step.p[0]);
+        if (k == k0) {
+          first_row_tap(p, wy[static_cast<size_t>(k)], acc.data(), swidth);
+        } else {
+          next_row_tap(p, wy[static_cast<size_t>(k)], acc.data(), swidth);
+        }
+      }
+      horizontal(acc.data(), sums.data());
+      store_row(sums.data(), taps.n, xdiv.empty() ? nullptr : xdiv.data(),
+                xdiv.empty() ? 1.0 : ty.div[static_cast<size_t>(y)],
+                reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]));
     }
   };
   detail::run_row_bands(dst.rows, swidth * sizeof(W) * 4, detail::RowBandFn(band));
@@ -268,6 +505,26 @@ void resize_linear_u8(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) 
 
 }  // namespace
 
+namespace detail {
+
+void resize_in_form(const Mat& src, Mat& dst, Size size, int inter, ResizeForm form) {
+  dst.create(size.height, size.width, src.type());
+  const Taps tx = make_taps(src.cols, size.width, static_cast<double>(src.cols) / size.width, inter);
+  const Taps ty = make_taps(src.rows, size.height, static_cast<double>(src.rows) / size.height, inter);
+  const bool vectors = form == ResizeForm::kVectors;
+  if (inter == kInterNearest) {
+    visit_elem_size(src.elem_size(), [&](auto tag) { resize_nearest<typename decltype(tag)::type>(src, dst, tx, ty); });
+  } else if (inter == kInterLinear && src.depth() == OV_8U) {
+    resize_linear_u8(src, dst, tx, ty);
+  } else if (vectors) {
+    visit_depth(src.depth(), [&](auto tag) { resize_rows_lanes<typename decltype(tag)::type>(src, dst, tx, ty); });
+  } else {
+    visit_depth(src.depth(), [&](auto tag) { resize_rows<typename decltype(tag)::type>(src, dst, tx, ty); });
+  }
+}
+
+}  // namespace detail
+
 bool resize(const Mat& src_in, Mat& dst, Size dst_size, double x_scale, double y_scale, InterMethod inter_method) {
   static const char* const func = "ovix::resize";
   if (src_in.empty() || src_in.dims > 2) detail::throw_arguments_error("the source must be a non-empty image", func);
@@ -290,17 +547,7 @@ bool resize(const Mat& src_in, Mat& dst, Size dst_size, double x_scale, double y
     size = Size(static_cast<int>(w), static_cast<int>(h));
   }
   const Mat src = (dst.u != nullptr && dst.u == src_in.u) ? src_in.clone() : src_in;
-  dst.create(size.height, size.width, src.type());
-  const Taps tx = make_taps(src.cols, size.width, static_cast<double>(src.cols) / size.width, inter_method);
-  const Taps ty = make_taps(src.rows, size.height, static_cast<double>(src.rows) / size.height, inter_method);
-  if (inter_method == kInterNearest) {
-    detail::visit_elem_size(src.elem_size(),
-                            [&](auto tag) { resize_nearest<typename decltype(tag)::type>(src, dst, tx, ty); });
-  } else if (inter_method == kInterLinear && src.depth() == OV_8U) {
-    resize_linear_u8(src, dst, tx, ty);
-  } else {
-    detail::visit_depth(src.depth(), [&](auto tag) { resize_rows<typename decltype(tag)::type>(src, dst, tx, ty); });
-  }
+  detail::resize_in_form(src, dst, size, inter_method, detail::ResizeForm::kVectors);
   return true;
 }
 
