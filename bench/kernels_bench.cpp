@@ -225,6 +225,19 @@ void BM_resize_nearest_1024_to_4096(benchmark::State& state) {
            [&] { ovix::resize(small, dst, ovix::Size(kSide, kSide), 0, 0, ovix::kInterNearest); });
 }
 
+// The generic taps: (source side, destination side, interpolation, channels, depth), square
+// images of byte noise in the depth; x_copy against the destination's bytes.
+void BM_resize(benchmark::State& state) {
+  const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+  const int cn = static_cast<int>(state.range(3)), depth = static_cast<int>(state.range(4));
+  ovix::Mat src;
+  noise(from, from, OV_MAKETYPE(OV_8U, cn)).convert_to(src, depth);
+  ovix::Mat dst;
+  const auto inter = static_cast<ovix::InterMethod>(state.range(2));
+  run_case(state, static_cast<size_t>(to) * to * src.elem_size(),
+           [&] { ovix::resize(src, dst, ovix::Size(to, to), 0, 0, inter); });
+}
+
 void BM_warp_affine_nearest(benchmark::State& state) {
   const ovix::Mat m = rotation();
   ovix::Mat dst;
@@ -428,6 +441,15 @@ KERNEL_BENCH(BM_resize_linear_4096_to_1024);
 KERNEL_BENCH(BM_vips_resize_linear_4096_to_1024);
 KERNEL_BENCH(BM_resize_nearest_1024_to_4096);
 KERNEL_BENCH(BM_vips_resize_nearest_1024_to_4096);
+KERNEL_BENCH(BM_resize)
+    ->Args({1024, 4096, ovix::kInterCubic, 1, OV_8U})
+    ->Args({1024, 4096, ovix::kInterCubic, 3, OV_8U})
+    ->Args({4096, 3000, ovix::kInterCubic, 1, OV_8U})
+    ->Args({4096, 3000, ovix::kInterArea, 1, OV_8U})
+    ->Args({4096, 1024, ovix::kInterArea, 1, OV_8U})
+    ->Args({2048, 4096, ovix::kInterCubic, 1, OV_32F})
+    ->Args({4096, 2048, ovix::kInterLinear, 1, OV_32F})
+    ->Args({4096, 3000, ovix::kInterNearest, 1, OV_8U});
 KERNEL_BENCH(BM_warp_affine_nearest);
 KERNEL_BENCH(BM_bgr_to_gray);
 KERNEL_BENCH(BM_vips_bgr_to_gray);

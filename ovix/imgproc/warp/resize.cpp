@@ -127,7 +127,8 @@ OVIX_CPU_CLONES_WIDE void next_row_tap(const T* __restrict p, W w, W* __restrict
 
 // The stores of the reference, row at a time.  Without a divisor the float sums of 8- and 16-bit
 // images round in float: clamping and rounding to nearest (ties to even, by the 1.5 * 2^23
-// addition, exact below 2^22) give the same integers as in double.
+// addition, exact below 2^22) give the same integers as in double.  Their sums are finite (small
+// integers times finite weights), so the reference's NaN test never holds for them.
 template <class T, class W>
 OVIX_CPU_CLONES_WIDE void store_row(const W* __restrict s, size_t n, const double* __restrict xdiv, double ydiv,
                                     T* __restrict out) {
@@ -138,8 +139,8 @@ OVIX_CPU_CLONES_WIDE void store_row(const W* __restrict s, size_t n, const doubl
     constexpr float magic = 12582912.0f;
     for (size_t i = 0; i < n; ++i) {
       float v = s[i];
-      v = v == v ? v : 0.0f;
-      v = v < lo ? lo : (v > hi ? hi : v);
+      v = lo > v ? lo : v;
+      v = v > hi ? hi : v;
       out[i] = static_cast<T>(static_cast<int>((v + magic) - magic));
     }
   } else {
@@ -147,12 +148,86 @@ OVIX_CPU_CLONES_WIDE void store_row(const W* __restrict s, size_t n, const doubl
   }
 }
 
+#if defined(__x86_64__)
+// store_row of 8- and 16-bit elements from float sums, 16 at a time; returns how many it stored.
+// Clamped, the values convert rounding to nearest with ties to even (the default rounding) and
+// narrow without saturating.  Area quotients are taken in double, as the reference does.
+template <class T>
+__attribute__((target("avx2"))) size_t store_row_avx2(const float* s, size_t n, const double* xdiv, double ydiv,
+                                                      T* out) {
+  const __m256 lo = _mm256_set1_ps(std::numeric_limits<T>::min()), hi = _mm256_set1_ps(std::numeric_limits<T>::max());
+  const __m256d lod = _mm256_set1_pd(std::numeric_limits<T>::min()), hid = _mm256_set1_pd(std::numeric_limits<T>::max());
+  const __m256d yd = _mm256_set1_pd(ydiv);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i a, b;
+    if (xdiv != nullptr) {
+      __m128i q[4];
+      for (int j = 0; j < 4; ++j) {
+        __m256d d = _mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(s + i + 4 * j)),
+                                  _mm256_mul_pd(yd, _mm256_loadu_pd(xdiv + i + 4 * j)));
+        q[j] = _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(d, lod), hid));
+      }
+      a = _mm256_set_m128i(q[1], q[0]);
+      b = _mm256_set_m128i(q[3], q[2]);
+    } else {
+      a = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(s + i), lo), hi));
+      b = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(s + i + 8), lo), hi));
+    }
+    const __m256i words = _mm256_permute4x64_epi64(
+        std::is_same_v<T, uint16_t> ? _mm256_packus_epi32(a, b) : _mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    if constexpr (sizeof(T) == 2) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+    } else {
+      const __m128i l = _mm256_castsi256_si128(words), h = _mm256_extracti128_si256(words, 1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       std::is_unsigned_v<T> ? _mm_packus_epi16(l, h) : _mm_packs_epi16(l, h));
+    }
+  }
+  return i;
+}
+
+// GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
+// permutes for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <class T>
+__attribute__((target("arch=x86-64-v4"))) size_t store_row_avx512(const float* s, size_t n, const double* xdiv,
+                                                                   double ydiv, T* out) {
+  const __m512 lo = _mm512_set1_ps(std::numeric_limits<T>::min()), hi = _mm512_set1_ps(std::numeric_limits<T>::max());
+  const __m512d lod = _mm512_set1_pd(std::numeric_limits<T>::min()), hid = _mm512_set1_pd(std::numeric_limits<T>::max());
+  const __m512d yd = _mm512_set1_pd(ydiv);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i q;
+    if (xdiv != nullptr) {
+      __m256i h[2];
+      for (int j = 0; j < 2; ++j) {
+        __m512d d = _mm512_div_pd(_mm512_cvtps_pd(_mm256_loadu_ps(s + i + 8 * j)),
+                                  _mm512_mul_pd(yd, _mm512_loadu_pd(xdiv + i + 8 * j)));
+        h[j] = _mm512_cvtpd_epi32(_mm512_min_pd(_mm512_max_pd(d, lod), hid));
+      }
+      q = _mm512_inserti64x4(_mm512_castsi256_si512(h[0]), h[1], 1);
+    } else {
+      q = _mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(_mm512_loadu_ps(s + i), lo), hi));
+    }
+    if constexpr (sizeof(T) == 2) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtepi32_epi16(q));
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_cvtepi32_epi8(q));
+    }
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
+#endif
+
 // The horizontal taps of a row laid out for vectors of `lanes` elements: block b holds elements
 // [b * lanes, (b + 1) * lanes) of the destination row (x * cn + c), tap k of its lane j reading
 // acc[base[b] + off[(b * kmax + k) * lanes + j]] with weight w[same].  Elements with fewer than
 // kmax taps (area) are padded and their extra taps skipped by count; the lanes past the row read
-// acc[base] with weight 0.  A block whose taps lie within 8 or 16 elements of its base is read
-// as one or two vectors and permuted (mode 1 or 2), else gathered (mode 0).
+// acc[base] with weight 0.  A block whose taps lie within one or two vectors from its base reads
+// them and permutes (mode 1 or 2), else it gathers (mode 0).
 template <class W>
 struct LaneTaps {
   size_t n = 0, blocks = 0;
@@ -192,7 +267,7 @@ LaneTaps<W> lane_taps(const Taps& tx, int cn, int lanes) {
       }
     }
     t.base[b] = lo;
-    t.mode[b] = hi - lo < 8 ? 1 : (hi - lo < 16 ? 2 : 0);
+    t.mode[b] = hi - lo < lanes ? 1 : (hi - lo < 2 * lanes ? 2 : 0);
     for (size_t j = 0; j < L && b * L + j < t.n; ++j) {
       const size_t e = b * L + j, x = e / cn, c = e % cn;
       const int k0 = tx.start[x], k1 = tx.start[x + 1];
@@ -234,40 +309,88 @@ __attribute__((target("avx2"))) inline __m256 add_tap(__m256 sum, const float* w
   return _mm256_blendv_ps(sum, s, _mm256_castsi256_ps(_mm256_cmpgt_epi32(count, _mm256_set1_epi32(k))));
 }
 
-// row_taps in eight float lanes.  K is the number of taps when all elements have it (linear,
-// cubic), else 0.
-template <int K>
-__attribute__((target("avx2"))) void row_taps_avx2(const float* acc, const LaneTaps<float>& t, float* out) {
+// row_taps in eight float lanes over R rows at once, which share the tables' loads.  K is the
+// number of taps when all elements have it (linear, cubic), else 0.
+template <int K, int R>
+__attribute__((target("avx2"))) void row_taps_avx2(const float* const* acc, const LaneTaps<float>& t,
+                                                   float* const* out) {
   const int kmax = K > 0 ? K : t.kmax, kmin = K > 0 ? K : t.kmin;
   for (size_t b = 0; b < t.blocks; ++b) {
-    const float* a = acc + t.base[b];
     const int32_t* off = t.off.data() + b * static_cast<size_t>(kmax) * 8;
     const float* w = t.w.data() + b * static_cast<size_t>(kmax) * 8;
     const __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.count.data() + b * 8));
-    __m256 sum = _mm256_setzero_ps();
+    __m256 sum[R], lo[R], hi[R];
+    for (int r = 0; r < R; ++r) sum[r] = _mm256_setzero_ps();
     if (t.mode[b] == 1) {
-      const __m256 lo = _mm256_loadu_ps(a);
+      for (int r = 0; r < R; ++r) lo[r] = _mm256_loadu_ps(acc[r] + t.base[b]);
       for (int k = 0; k < kmax; ++k) {
         const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + k * 8));
-        sum = add_tap(sum, w + k * 8, _mm256_permutevar8x32_ps(lo, i), k, kmin, count);
+        for (int r = 0; r < R; ++r) sum[r] = add_tap(sum[r], w + k * 8, _mm256_permutevar8x32_ps(lo[r], i), k, kmin, count);
       }
     } else if (t.mode[b] == 2) {
-      const __m256 lo = _mm256_loadu_ps(a), hi = _mm256_loadu_ps(a + 8);
+      for (int r = 0; r < R; ++r) {
+        lo[r] = _mm256_loadu_ps(acc[r] + t.base[b]);
+        hi[r] = _mm256_loadu_ps(acc[r] + t.base[b] + 8);
+      }
       for (int k = 0; k < kmax; ++k) {
         const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + k * 8));
-        const __m256 v = _mm256_blendv_ps(_mm256_permutevar8x32_ps(lo, i), _mm256_permutevar8x32_ps(hi, i),
-                                          _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
-        sum = add_tap(sum, w + k * 8, v, k, kmin, count);
+        const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(i, 28));
+        for (int r = 0; r < R; ++r) {
+          const __m256 v =
+              _mm256_blendv_ps(_mm256_permutevar8x32_ps(lo[r], i), _mm256_permutevar8x32_ps(hi[r], i), upper);
+          sum[r] = add_tap(sum[r], w + k * 8, v, k, kmin, count);
+        }
       }
     } else {
+      const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
       for (int k = 0; k < kmax; ++k) {
         const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + k * 8));
-        sum = add_tap(sum, w + k * 8, _mm256_mask_i32gather_ps(_mm256_setzero_ps(), a, i, _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4), k, kmin, count);
+        for (int r = 0; r < R; ++r) {
+          const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), acc[r] + t.base[b], i, all, 4);
+          sum[r] = add_tap(sum[r], w + k * 8, v, k, kmin, count);
+        }
       }
     }
-    _mm256_storeu_ps(out + b * 8, sum);
+    for (int r = 0; r < R; ++r) _mm256_storeu_ps(out[r] + b * 8, sum[r]);
   }
 }
+
+// GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
+// permutes for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// row_taps in sixteen float lanes over R rows at once, a window of two vectors permuted in one
+// step.
+template <int K, int R>
+__attribute__((target("arch=x86-64-v4"))) void row_taps_avx512(const float* const* acc, const LaneTaps<float>& t,
+                                                                float* const* out) {
+  const int kmax = K > 0 ? K : t.kmax, kmin = K > 0 ? K : t.kmin;
+  for (size_t b = 0; b < t.blocks; ++b) {
+    const int32_t* off = t.off.data() + b * static_cast<size_t>(kmax) * 16;
+    const float* w = t.w.data() + b * static_cast<size_t>(kmax) * 16;
+    const __m512i count = _mm512_loadu_si512(t.count.data() + b * 16);
+    const bool window = t.mode[b] != 0;
+    __m512 sum[R], lo[R], hi[R];
+    for (int r = 0; r < R; ++r) {
+      sum[r] = _mm512_setzero_ps();
+      lo[r] = window ? _mm512_loadu_ps(acc[r] + t.base[b]) : _mm512_setzero_ps();
+      hi[r] = window ? _mm512_loadu_ps(acc[r] + t.base[b] + 16) : _mm512_setzero_ps();
+    }
+    for (int k = 0; k < kmax; ++k) {
+      const __m512i i = _mm512_loadu_si512(off + k * 16);
+      const __m512 wk = _mm512_loadu_ps(w + k * 16);
+      const __mmask16 more = k < kmin ? __mmask16(0xffff) : _mm512_cmpgt_epi32_mask(count, _mm512_set1_epi32(k));
+      for (int r = 0; r < R; ++r) {
+        const __m512 v = window ? _mm512_permutex2var_ps(lo[r], i, hi[r])
+                                : _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, i, acc[r] + t.base[b], 4);
+        const __m512 p = _mm512_mul_ps(wk, v);
+        sum[r] = k < kmin ? _mm512_add_ps(sum[r], p) : _mm512_mask_add_ps(sum[r], more, sum[r], p);
+      }
+    }
+    for (int r = 0; r < R; ++r) _mm512_storeu_ps(out[r] + b * 16, sum[r]);
+  }
+}
+#pragma GCC diagnostic pop
 
 // row_taps in four double lanes, gathered.
 __attribute__((target("avx2"))) void row_taps_avx2_double(const double* acc, const LaneTaps<double>& t, double* out) {
@@ -300,45 +423,90 @@ void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty)
   const size_t swidth = static_cast<size_t>(src.cols) * cn;
   const std::vector<W> wy(ty.w.begin(), ty.w.end());
   const bool vectors = detail::avx2_kernels_available();
-  const LaneTaps<W> taps = lane_taps<W>(tx, cn, std::is_same_v<W, float> ? 8 : 4);
+  const bool wide = std::is_same_v<W, float> && vectors && detail::avx512_kernels_available();
+  const LaneTaps<W> taps = lane_taps<W>(tx, cn, wide ? 16 : (std::is_same_v<W, float> ? 8 : 4));
   std::vector<double> xdiv;
   if (!tx.div.empty()) {
     xdiv.resize(taps.n);
     for (size_t e = 0; e < taps.n; ++e) xdiv[e] = tx.div[e / cn];
   }
-  const auto horizontal = [&](const W* acc, W* sums) {
+  // The horizontal taps of `rows` rows (kRows at once where the kernels take several).
+  constexpr int kRows = 4;
+  const auto horizontal = [&](const W* const* acc, W* const* sums, int rows) {
 #if defined(__x86_64__)
-    if (vectors) {
-      if constexpr (std::is_same_v<W, float>) {
-        if (taps.kmin == taps.kmax && taps.kmax == 2) return row_taps_avx2<2>(acc, taps, sums);
-        if (taps.kmin == taps.kmax && taps.kmax == 4) return row_taps_avx2<4>(acc, taps, sums);
-        return row_taps_avx2<0>(acc, taps, sums);
-      } else {
-        return row_taps_avx2_double(acc, taps, sums);
+    if constexpr (std::is_same_v<W, float>) {
+      if (vectors && rows == kRows) {
+        const int k = taps.kmin == taps.kmax && (taps.kmax == 2 || taps.kmax == 4) ? taps.kmax : 0;
+        if (wide) {
+          return k == 2 ? row_taps_avx512<2, kRows>(acc, taps, sums)
+                        : (k == 4 ? row_taps_avx512<4, kRows>(acc, taps, sums) : row_taps_avx512<0, kRows>(acc, taps, sums));
+        }
+        return k == 2 ? row_taps_avx2<2, kRows>(acc, taps, sums)
+                      : (k == 4 ? row_taps_avx2<4, kRows>(acc, taps, sums) : row_taps_avx2<0, kRows>(acc, taps, sums));
       }
     }
 #endif
-    row_taps(acc, taps, sums);
-  };
-  auto band = [&](int y0, int y1) {
-    // acc runs 16 elements past the row for the windows of its last blocks
-    std::vector<W> acc(swidth + 16, W(0)), sums(taps.blocks * static_cast<size_t>(taps.lanes));
-    for (int y = y0; y < y1; ++y) {
-      const int k0 = ty.start[static_cast<size_t>(y)], k1 = ty.start[static_cast<size_t>(y) + 1];
-      if (k0 == k1) std::fill(acc.begin(), acc.end(), W(0));
-      for (int k = k0; k < k1; ++k) {
-        const T* p =
-            reinterpret_cast<const T*>(src.data + static_cast<size_t>(ty.idx[static_cast<size_t>(k)]) * src.step.p[0]);
-        if (k == k0) {
-          first_row_tap(p, wy[static_cast<size_t>(k)], acc.data(), swidth);
+    for (int r = 0; r < rows; ++r) {
+#if defined(__x86_64__)
+      if (vectors) {
+        if constexpr (std::is_same_v<W, float>) {
+          if (wide) {
+            row_taps_avx512<0, 1>(acc + r, taps, sums + r);
+          } else {
+            row_taps_avx2<0, 1>(acc + r, taps, sums + r);
+          }
         } else {
-          next_row_tap(p, wy[static_cast<size_t>(k)], acc.data(), swidth);
+          row_taps_avx2_double(acc[r], taps, sums[r]);
+        }
+        continue;
+      }
+#endif
+      row_taps(acc[r], taps, sums[r]);
+    }
+  };
+  const size_t acc_len = swidth + 32;  // two vectors past the row for the windows of its last blocks
+  const size_t sums_len = taps.blocks * static_cast<size_t>(taps.lanes);
+  auto band = [&](int y0, int y1) {
+    std::vector<W> acc(acc_len * kRows, W(0)), sums(sums_len * kRows);
+    W* accs[kRows];
+    W* sum_rows[kRows];
+    for (int r = 0; r < kRows; ++r) {
+      accs[r] = acc.data() + acc_len * r;
+      sum_rows[r] = sums.data() + sums_len * r;
+    }
+    for (int y = y0; y < y1; y += kRows) {
+      const int rows = std::min(kRows, y1 - y);
+      for (int r = 0; r < rows; ++r) {
+        const int k0 = ty.start[static_cast<size_t>(y + r)], k1 = ty.start[static_cast<size_t>(y + r) + 1];
+        if (k0 == k1) std::fill(accs[r], accs[r] + swidth, W(0));
+        for (int k = k0; k < k1; ++k) {
+          const T* p = reinterpret_cast<const T*>(src.data + static_cast<size_t>(ty.idx[static_cast<size_t>(k)]) *
+                                                                 src.step.p[0]);
+          if (k == k0) {
+            first_row_tap(p, wy[static_cast<size_t>(k)], accs[r], swidth);
+          } else {
+            next_row_tap(p, wy[static_cast<size_t>(k)], accs[r], swidth);
+          }
         }
       }
-      horizontal(acc.data(), sums.data());
-      store_row(sums.data(), taps.n, xdiv.empty() ? nullptr : xdiv.data(),
-                xdiv.empty() ? 1.0 : ty.div[static_cast<size_t>(y)],
-                reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]));
+      horizontal(accs, sum_rows, rows);
+      for (int r = 0; r < rows; ++r) {
+        const double* xd = xdiv.empty() ? nullptr : xdiv.data();
+        const double yd = xdiv.empty() ? 1.0 : ty.div[static_cast<size_t>(y + r)];
+        T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y + r) * dst.step.p[0]);
+        const W* s = sum_rows[r];
+        size_t done = 0;
+#if defined(__x86_64__)
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+          if (wide) {
+            done = store_row_avx512(s, taps.n, xd, yd, out);
+          } else if (vectors) {
+            done = store_row_avx2(s, taps.n, xd, yd, out);
+          }
+        }
+#endif
+        store_row(s + done, taps.n - done, xd == nullptr ? nullptr : xd + done, yd, out + done);
+      }
     }
   };
   detail::run_row_bands(dst.rows, swidth * sizeof(W) * 4, detail::RowBandFn(band));
