@@ -417,13 +417,14 @@ __attribute__((target("avx2"))) void row_taps_avx2_double(const double* acc, con
 // The generic taps with the rows in vectors: the vertical taps over the source row, the
 // horizontal taps in lanes, then the row's stores.  The same bits as resize_rows.
 template <class T>
-void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
+void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty, detail::ResizeForm form) {
   using W = detail::Acc<T>;
   const int cn = src.channels();
   const size_t swidth = static_cast<size_t>(src.cols) * cn;
   const std::vector<W> wy(ty.w.begin(), ty.w.end());
-  const bool vectors = detail::avx2_kernels_available();
-  const bool wide = std::is_same_v<W, float> && vectors && detail::avx512_kernels_available();
+  const bool vectors = form != detail::ResizeForm::kPortable && detail::avx2_kernels_available();
+  const bool wide = std::is_same_v<W, float> && vectors && form == detail::ResizeForm::kBest &&
+                    detail::avx512_kernels_available();
   const LaneTaps<W> taps = lane_taps<W>(tx, cn, wide ? 16 : (std::is_same_v<W, float> ? 8 : 4));
   std::vector<double> xdiv;
   if (!tx.div.empty()) {
@@ -512,13 +513,95 @@ void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty)
   detail::run_row_bands(dst.rows, swidth * sizeof(W) * 4, detail::RowBandFn(band));
 }
 
-// Nearest taps of any depth: element copies; a destination row that reads the source row of
-// the one before it is a copy of that row.
+// Byte elements picked in blocks of `lanes` from a window of `window` bytes of the source row:
+// block b reads the window at base[b] (-1: its bytes lie too far apart, copied one by one) and
+// takes bytes picks[b * lanes + j].  A window never reaches past the row.  The same for every row.
+struct ByteWindows {
+  int lanes = 0;
+  std::vector<int> base;
+  std::vector<uint8_t> picks;
+};
+
+ByteWindows byte_windows(const std::vector<size_t>& offsets, size_t row_bytes, int lanes, int window) {
+  ByteWindows w;
+  w.lanes = lanes;
+  const size_t L = static_cast<size_t>(lanes), blocks = offsets.size() / L;
+  w.base.assign(blocks, -1);
+  w.picks.assign(blocks * L, 0);
+  if (row_bytes < static_cast<size_t>(window)) return w;
+  for (size_t b = 0; b < blocks; ++b) {
+    const auto [lo, hi] = std::minmax_element(offsets.begin() + b * L, offsets.begin() + (b + 1) * L);
+    const size_t base = std::min(*lo, row_bytes - window);
+    if (*hi - base >= static_cast<size_t>(window)) continue;
+    w.base[b] = static_cast<int>(base);
+    for (size_t j = 0; j < L; ++j) w.picks[b * L + j] = static_cast<uint8_t>(offsets[b * L + j] - base);
+  }
+  return w;
+}
+
+void pick_bytes(const uint8_t* row, const size_t* offsets, size_t n, uint8_t* out) {
+  for (size_t x = 0; x < n; ++x) out[x] = row[offsets[x]];
+}
+
+#if defined(__x86_64__)
+// pick_bytes over windows of 16 bytes, one byte shuffle per block of 16.
+__attribute__((target("avx2"))) void pick_bytes_avx2(const uint8_t* row, const std::vector<size_t>& offsets,
+                                                     const ByteWindows& w, uint8_t* out) {
+  for (size_t b = 0; b < w.base.size(); ++b) {
+    if (w.base[b] < 0) {
+      pick_bytes(row, offsets.data() + b * 16, 16, out + b * 16);
+      continue;
+    }
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + w.base[b]));
+    const __m128i picks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.picks.data() + b * 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b * 16), _mm_shuffle_epi8(window, picks));
+  }
+  const size_t done = w.base.size() * 16;
+  pick_bytes(row, offsets.data() + done, offsets.size() - done, out + done);
+}
+
+// pick_bytes over windows of 128 bytes, one two-register byte permute per block of 64.
+__attribute__((target("arch=x86-64-v4,avx512vbmi"))) void pick_bytes_vbmi(const uint8_t* row,
+                                                                          const std::vector<size_t>& offsets,
+                                                                          const ByteWindows& w, uint8_t* out) {
+  for (size_t b = 0; b < w.base.size(); ++b) {
+    if (w.base[b] < 0) {
+      pick_bytes(row, offsets.data() + b * 64, 64, out + b * 64);
+      continue;
+    }
+    const __m512i lo = _mm512_loadu_si512(row + w.base[b]), hi = _mm512_loadu_si512(row + w.base[b] + 64);
+    const __m512i picks = _mm512_loadu_si512(w.picks.data() + b * 64);
+    _mm512_storeu_si512(out + b * 64, _mm512_permutex2var_epi8(lo, picks, hi));
+  }
+  const size_t done = w.base.size() * 64;
+  pick_bytes(row, offsets.data() + done, offsets.size() - done, out + done);
+}
+#endif
+
+// Nearest taps of any depth: element copies (byte elements picked by shuffles in windows of the
+// row where the CPU has them); a destination row that reads the source row of the one before
+// it is a copy of that row.
 template <class E>
-void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
+void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty, detail::ResizeForm form) {
   const size_t esz = src.elem_size(), row_bytes = static_cast<size_t>(dst.cols) * esz;
   std::vector<size_t> offsets(static_cast<size_t>(dst.cols));
   for (size_t x = 0; x < offsets.size(); ++x) offsets[x] = static_cast<size_t>(tx.idx[x]) * esz;
+  int kernel = 0;  // 1: AVX2 shuffles, 2: VBMI permutes
+  ByteWindows windows;
+#if defined(__x86_64__)
+  if constexpr (std::is_same_v<E, uint8_t>) {
+    const bool vectors = form != detail::ResizeForm::kReference && form != detail::ResizeForm::kPortable;
+    if (vectors && form == detail::ResizeForm::kBest && detail::avx512_vbmi_kernels_available()) {
+      kernel = 2;
+      windows = byte_windows(offsets, static_cast<size_t>(src.cols), 64, 128);
+    } else if (vectors && detail::avx2_kernels_available()) {
+      kernel = 1;
+      windows = byte_windows(offsets, static_cast<size_t>(src.cols), 16, 16);
+    }
+  }
+#else
+  (void)form;
+#endif
   auto band = [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       unsigned char* out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
@@ -528,6 +611,16 @@ void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
         continue;
       }
       const unsigned char* row = src.data + static_cast<size_t>(sy) * src.step.p[0];
+#if defined(__x86_64__)
+      if (kernel == 2) {
+        pick_bytes_vbmi(row, offsets, windows, out);
+        continue;
+      }
+      if (kernel == 1) {
+        pick_bytes_avx2(row, offsets, windows, out);
+        continue;
+      }
+#endif
       for (size_t x = 0; x < offsets.size(); ++x) {
         if constexpr (std::is_void_v<E>) {
           std::memcpy(out + x * esz, row + offsets[x], esz);
@@ -679,15 +772,16 @@ void resize_in_form(const Mat& src, Mat& dst, Size size, int inter, ResizeForm f
   dst.create(size.height, size.width, src.type());
   const Taps tx = make_taps(src.cols, size.width, static_cast<double>(src.cols) / size.width, inter);
   const Taps ty = make_taps(src.rows, size.height, static_cast<double>(src.rows) / size.height, inter);
-  const bool vectors = form == ResizeForm::kVectors;
   if (inter == kInterNearest) {
-    visit_elem_size(src.elem_size(), [&](auto tag) { resize_nearest<typename decltype(tag)::type>(src, dst, tx, ty); });
+    visit_elem_size(src.elem_size(),
+                    [&](auto tag) { resize_nearest<typename decltype(tag)::type>(src, dst, tx, ty, form); });
   } else if (inter == kInterLinear && src.depth() == OV_8U) {
     resize_linear_u8(src, dst, tx, ty);
-  } else if (vectors) {
-    visit_depth(src.depth(), [&](auto tag) { resize_rows_lanes<typename decltype(tag)::type>(src, dst, tx, ty); });
-  } else {
+  } else if (form == ResizeForm::kReference) {
     visit_depth(src.depth(), [&](auto tag) { resize_rows<typename decltype(tag)::type>(src, dst, tx, ty); });
+  } else {
+    visit_depth(src.depth(),
+                [&](auto tag) { resize_rows_lanes<typename decltype(tag)::type>(src, dst, tx, ty, form); });
   }
 }
 
@@ -715,7 +809,7 @@ bool resize(const Mat& src_in, Mat& dst, Size dst_size, double x_scale, double y
     size = Size(static_cast<int>(w), static_cast<int>(h));
   }
   const Mat src = (dst.u != nullptr && dst.u == src_in.u) ? src_in.clone() : src_in;
-  detail::resize_in_form(src, dst, size, inter_method, detail::ResizeForm::kVectors);
+  detail::resize_in_form(src, dst, size, inter_method, detail::ResizeForm::kBest);
   return true;
 }
 

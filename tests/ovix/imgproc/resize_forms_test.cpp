@@ -1,5 +1,5 @@
-// resize's two forms of its taps, the one it runs (rows in vectors where the CPU has them) and
-// the element-by-element reference, give the same bits: every interpolation, depth and channel
+// resize's forms of its taps, rows in lanes (portable, AVX2, the best kernels of the CPU) and the
+// element-by-element reference, give the same bits: every interpolation, depth and channel
 // count, enlargements by whole and broken factors, reductions, one-pixel sides, widths around
 // the vector widths, and views with padded rows.  Float images carry zeros (whose products keep
 // their sign), infinities and NaNs; integer images span their depth so that cubic overshoot
@@ -68,7 +68,10 @@ bool same_bits(const Mat& a, const Mat& b, std::string* where) {
 TEST(ResizeForms, VectorsGiveTheReferenceBits) {
   const Size shapes[][2] = {{{13, 7}, {52, 28}},  {{16, 9}, {32, 18}},  {{37, 23}, {50, 31}}, {{41, 30}, {29, 41}},
                             {{60, 40}, {17, 11}}, {{200, 9}, {3, 2}},   {{40, 12}, {30, 9}},  {{1, 1}, {9, 5}},
-                            {{1, 20}, {7, 3}},    {{30, 1}, {5, 1}},    {{9, 4}, {1, 1}},     {{19, 5}, {19, 5}}};
+                            {{1, 20}, {7, 3}},    {{30, 1}, {5, 1}},    {{9, 4}, {1, 1}},     {{19, 5}, {19, 5}},
+                            // rows long enough for the widest windows of byte elements, the last
+                            // window against the row's end
+                            {{150, 6}, {211, 5}}, {{140, 5}, {97, 4}},  {{128, 3}, {67, 2}}};
   const int inters[] = {kInterNearest, kInterLinear, kInterCubic, kInterArea};
   unsigned seed = 1;
   for (int depth : test::kAllDepths) {
@@ -81,13 +84,17 @@ TEST(ResizeForms, VectorsGiveTheReferenceBits) {
         const Mat view = parent(Rect(3, 1, from.width, from.height));
         for (const Mat* src : {&alone, &view}) {
           for (int inter : inters) {
-            Mat got, want;
-            detail::resize_in_form(*src, got, to, inter, detail::ResizeForm::kVectors);
+            Mat want;
             detail::resize_in_form(*src, want, to, inter, detail::ResizeForm::kReference);
-            std::string where;
-            EXPECT_TRUE(same_bits(got, want, &where))
-                << "depth " << depth << " cn " << cn << " " << from.width << "x" << from.height << " to " << to.width
-                << "x" << to.height << " inter " << inter << (src == &view ? " view" : "") << ": " << where;
+            for (auto form : {detail::ResizeForm::kPortable, detail::ResizeForm::kAvx2, detail::ResizeForm::kBest}) {
+              Mat got;
+              detail::resize_in_form(*src, got, to, inter, form);
+              std::string where;
+              EXPECT_TRUE(same_bits(got, want, &where))
+                  << "depth " << depth << " cn " << cn << " " << from.width << "x" << from.height << " to "
+                  << to.width << "x" << to.height << " inter " << inter << " form " << static_cast<int>(form)
+                  << (src == &view ? " view" : "") << ": " << where;
+            }
           }
         }
       }
