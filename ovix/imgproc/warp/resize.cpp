@@ -390,6 +390,38 @@ __attribute__((target("arch=x86-64-v4"))) void row_taps_avx512(const float* cons
     for (int r = 0; r < R; ++r) _mm512_storeu_ps(out[r] + b * 16, sum[r]);
   }
 }
+
+// The same in eight double lanes (32-bit integer and double images).
+template <int K, int R>
+__attribute__((target("arch=x86-64-v4"))) void row_taps_avx512(const double* const* acc, const LaneTaps<double>& t,
+                                                                double* const* out) {
+  const int kmax = K > 0 ? K : t.kmax, kmin = K > 0 ? K : t.kmin;
+  for (size_t b = 0; b < t.blocks; ++b) {
+    const int32_t* off = t.off.data() + b * static_cast<size_t>(kmax) * 8;
+    const double* w = t.w.data() + b * static_cast<size_t>(kmax) * 8;
+    const __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.count.data() + b * 8));
+    const bool window = t.mode[b] != 0;
+    __m512d sum[R], lo[R], hi[R];
+    for (int r = 0; r < R; ++r) {
+      sum[r] = _mm512_setzero_pd();
+      lo[r] = window ? _mm512_loadu_pd(acc[r] + t.base[b]) : _mm512_setzero_pd();
+      hi[r] = window ? _mm512_loadu_pd(acc[r] + t.base[b] + 8) : _mm512_setzero_pd();
+    }
+    for (int k = 0; k < kmax; ++k) {
+      const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + k * 8));
+      const __m512i i64 = _mm512_cvtepi32_epi64(i);
+      const __m512d wk = _mm512_loadu_pd(w + k * 8);
+      const __mmask8 more = k < kmin ? __mmask8(0xff) : _mm256_cmpgt_epi32_mask(count, _mm256_set1_epi32(k));
+      for (int r = 0; r < R; ++r) {
+        const __m512d v = window ? _mm512_permutex2var_pd(lo[r], i64, hi[r])
+                                 : _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, acc[r] + t.base[b], 8);
+        const __m512d p = _mm512_mul_pd(wk, v);
+        sum[r] = k < kmin ? _mm512_add_pd(sum[r], p) : _mm512_mask_add_pd(sum[r], more, sum[r], p);
+      }
+    }
+    for (int r = 0; r < R; ++r) _mm512_storeu_pd(out[r] + b * 8, sum[r]);
+  }
+}
 #pragma GCC diagnostic pop
 
 // row_taps in four double lanes, gathered.
@@ -423,9 +455,9 @@ void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty,
   const size_t swidth = static_cast<size_t>(src.cols) * cn;
   const std::vector<W> wy(ty.w.begin(), ty.w.end());
   const bool vectors = form != detail::ResizeForm::kPortable && detail::avx2_kernels_available();
-  const bool wide = std::is_same_v<W, float> && vectors && form == detail::ResizeForm::kBest &&
-                    detail::avx512_kernels_available();
-  const LaneTaps<W> taps = lane_taps<W>(tx, cn, wide ? 16 : (std::is_same_v<W, float> ? 8 : 4));
+  const bool wide = vectors && form == detail::ResizeForm::kBest && detail::avx512_kernels_available();
+  constexpr int kVector = std::is_same_v<W, float> ? 8 : 4;  // lanes of a 256-bit vector
+  const LaneTaps<W> taps = lane_taps<W>(tx, cn, wide ? 2 * kVector : kVector);
   std::vector<double> xdiv;
   if (!tx.div.empty()) {
     xdiv.resize(taps.n);
@@ -435,13 +467,13 @@ void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty,
   constexpr int kRows = 4;
   const auto horizontal = [&](const W* const* acc, W* const* sums, int rows) {
 #if defined(__x86_64__)
+    const int k = taps.kmin == taps.kmax && (taps.kmax == 2 || taps.kmax == 4) ? taps.kmax : 0;
+    if (wide && rows == kRows) {
+      return k == 2 ? row_taps_avx512<2, kRows>(acc, taps, sums)
+                    : (k == 4 ? row_taps_avx512<4, kRows>(acc, taps, sums) : row_taps_avx512<0, kRows>(acc, taps, sums));
+    }
     if constexpr (std::is_same_v<W, float>) {
-      if (vectors && rows == kRows) {
-        const int k = taps.kmin == taps.kmax && (taps.kmax == 2 || taps.kmax == 4) ? taps.kmax : 0;
-        if (wide) {
-          return k == 2 ? row_taps_avx512<2, kRows>(acc, taps, sums)
-                        : (k == 4 ? row_taps_avx512<4, kRows>(acc, taps, sums) : row_taps_avx512<0, kRows>(acc, taps, sums));
-        }
+      if (vectors && !wide && rows == kRows) {
         return k == 2 ? row_taps_avx2<2, kRows>(acc, taps, sums)
                       : (k == 4 ? row_taps_avx2<4, kRows>(acc, taps, sums) : row_taps_avx2<0, kRows>(acc, taps, sums));
       }
@@ -449,13 +481,13 @@ void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty,
 #endif
     for (int r = 0; r < rows; ++r) {
 #if defined(__x86_64__)
+      if (wide) {
+        row_taps_avx512<0, 1>(acc + r, taps, sums + r);
+        continue;
+      }
       if (vectors) {
         if constexpr (std::is_same_v<W, float>) {
-          if (wide) {
-            row_taps_avx512<0, 1>(acc + r, taps, sums + r);
-          } else {
-            row_taps_avx2<0, 1>(acc + r, taps, sums + r);
-          }
+          row_taps_avx2<0, 1>(acc + r, taps, sums + r);
         } else {
           row_taps_avx2_double(acc[r], taps, sums[r]);
         }
@@ -578,8 +610,8 @@ __attribute__((target("arch=x86-64-v4,avx512vbmi"))) void pick_bytes_vbmi(const 
 }
 #endif
 
-// Nearest taps of any depth: element copies (byte elements picked by shuffles in windows of the
-// row where the CPU has them); a destination row that reads the source row of the one before
+// Nearest taps of any depth: element copies (bytes picked by shuffles in windows of the row
+// where the CPU has them); a destination row that reads the source row of the one before
 // it is a copy of that row.
 template <class E>
 void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty, detail::ResizeForm form) {
@@ -588,15 +620,27 @@ void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty, de
   for (size_t x = 0; x < offsets.size(); ++x) offsets[x] = static_cast<size_t>(tx.idx[x]) * esz;
   int kernel = 0;  // 1: AVX2 shuffles, 2: VBMI permutes
   ByteWindows windows;
+  std::vector<size_t> bytes;  // the source byte of every destination byte
 #if defined(__x86_64__)
-  if constexpr (std::is_same_v<E, uint8_t>) {
+  // Elements of up to 8 bytes are picked byte by byte where most blocks find windows (factors
+  // above about 1/2); wider elements and stronger reductions copy elements.
+  {
     const bool vectors = form != detail::ResizeForm::kReference && form != detail::ResizeForm::kPortable;
-    if (vectors && form == detail::ResizeForm::kBest && detail::avx512_vbmi_kernels_available()) {
-      kernel = 2;
-      windows = byte_windows(offsets, static_cast<size_t>(src.cols), 64, 128);
-    } else if (vectors && detail::avx2_kernels_available()) {
-      kernel = 1;
-      windows = byte_windows(offsets, static_cast<size_t>(src.cols), 16, 16);
+    const size_t src_bytes = static_cast<size_t>(src.cols) * esz;
+    if (vectors && esz <= 8 && detail::avx2_kernels_available()) {
+      bytes.resize(row_bytes);
+      for (size_t x = 0; x < offsets.size(); ++x) {
+        for (size_t c = 0; c < esz; ++c) bytes[x * esz + c] = offsets[x] + c;
+      }
+      if (form == detail::ResizeForm::kBest && detail::avx512_vbmi_kernels_available()) {
+        kernel = 2;
+        windows = byte_windows(bytes, src_bytes, 64, 128);
+      } else {
+        kernel = 1;
+        windows = byte_windows(bytes, src_bytes, 16, 16);
+      }
+      const auto windowed = std::count_if(windows.base.begin(), windows.base.end(), [](int b) { return b >= 0; });
+      if (2 * static_cast<size_t>(windowed) < windows.base.size() || windows.base.empty()) kernel = 0;
     }
   }
 #else
@@ -613,11 +657,11 @@ void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty, de
       const unsigned char* row = src.data + static_cast<size_t>(sy) * src.step.p[0];
 #if defined(__x86_64__)
       if (kernel == 2) {
-        pick_bytes_vbmi(row, offsets, windows, out);
+        pick_bytes_vbmi(row, bytes, windows, out);
         continue;
       }
       if (kernel == 1) {
-        pick_bytes_avx2(row, offsets, windows, out);
+        pick_bytes_avx2(row, bytes, windows, out);
         continue;
       }
 #endif
