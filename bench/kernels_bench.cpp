@@ -226,7 +226,7 @@ void BM_resize_nearest_1024_to_4096(benchmark::State& state) {
 }
 
 // The generic taps: (source side, destination side, interpolation, channels, depth), square
-// images of byte noise in the depth; x_copy against the destination's bytes.
+// images of byte noise in the depth; x_copy against the bytes of the larger image, as above.
 void BM_resize(benchmark::State& state) {
   const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
   const int cn = static_cast<int>(state.range(3)), depth = static_cast<int>(state.range(4));
@@ -234,7 +234,7 @@ void BM_resize(benchmark::State& state) {
   noise(from, from, OV_MAKETYPE(OV_8U, cn)).convert_to(src, depth);
   ovix::Mat dst;
   const auto inter = static_cast<ovix::InterMethod>(state.range(2));
-  run_case(state, static_cast<size_t>(to) * to * src.elem_size(),
+  run_case(state, static_cast<size_t>(std::max(from, to)) * std::max(from, to) * src.elem_size(),
            [&] { ovix::resize(src, dst, ovix::Size(to, to), 0, 0, inter); });
 }
 

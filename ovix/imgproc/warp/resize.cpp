@@ -3,6 +3,14 @@
 // one tap table per destination index, so nearest, linear, cubic and area differ only in how the
 // tables are built.  Coordinates beyond the image replicate the edge.  Nearest taps copy
 // elements; 8-bit linear taps run in fixed point, horizontal pass first (see sampler.h).
+//
+// The other taps run in float (double for 32-bit integers and doubles) with one order of
+// operations per element, whatever the CPU: the vertical taps over whole source rows, then
+// per element its horizontal taps summed from zero, mul then add, then the rounding store.  The
+// element-by-element form (resize_rows) states it; the lanes form computes the same bits with
+// the horizontal taps laid out per block of destination elements, read from a window of the
+// row buffer by permutes where the block's taps lie close (enlargements and mild reductions)
+// and gathered otherwise, four destination rows sharing each load of the tables.
 
 #if defined(__x86_64__)
 #include <immintrin.h>
