@@ -230,6 +230,42 @@ __attribute__((target("arch=x86-64-v4"))) size_t store_row_avx512(const float* s
 #pragma GCC diagnostic pop
 #endif
 
+#if defined(__x86_64__)
+// store_row of 32-bit integers from double sums, 8 (4) at a time; returns how many it stored.
+// The sums of integer images are finite, and clamping before the conversion (to nearest, ties
+// to even) gives what saturate_cast gives rounding first.
+__attribute__((target("avx2"))) size_t store_row_avx2(const double* s, size_t n, const double* xdiv, double ydiv,
+                                                      int32_t* out) {
+  const __m256d lo = _mm256_set1_pd(std::numeric_limits<int32_t>::min());
+  const __m256d hi = _mm256_set1_pd(std::numeric_limits<int32_t>::max());
+  const __m256d yd = _mm256_set1_pd(ydiv);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256d v = _mm256_loadu_pd(s + i);
+    if (xdiv != nullptr) v = _mm256_div_pd(v, _mm256_mul_pd(yd, _mm256_loadu_pd(xdiv + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(v, lo), hi)));
+  }
+  return i;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("arch=x86-64-v4"))) size_t store_row_avx512(const double* s, size_t n, const double* xdiv,
+                                                                   double ydiv, int32_t* out) {
+  const __m512d lo = _mm512_set1_pd(std::numeric_limits<int32_t>::min());
+  const __m512d hi = _mm512_set1_pd(std::numeric_limits<int32_t>::max());
+  const __m512d yd = _mm512_set1_pd(ydiv);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m512d v = _mm512_loadu_pd(s + i);
+    if (xdiv != nullptr) v = _mm512_div_pd(v, _mm512_mul_pd(yd, _mm512_loadu_pd(xdiv + i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtpd_epi32(_mm512_min_pd(_mm512_max_pd(v, lo), hi)));
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
+#endif
+
 // The horizontal taps of a row laid out for vectors of `lanes` elements: block b holds elements
 // [b * lanes, (b + 1) * lanes) of the destination row (x * cn + c), tap k of its lane j reading
 // acc[base[b] + off[(b * kmax + k) * lanes + j]] with weight w[same].  Elements with fewer than
@@ -538,7 +574,7 @@ void resize_rows_lanes(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty,
         const W* s = sum_rows[r];
         size_t done = 0;
 #if defined(__x86_64__)
-        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        if constexpr (std::is_integral_v<T>) {
           if (wide) {
             done = store_row_avx512(s, taps.n, xd, yd, out);
           } else if (vectors) {
