@@ -346,6 +346,46 @@ TEST(FixedPointTaps, OneChannelWarpsEqualTheFirstChannelOfWider) {
   }
 }
 
+// One-channel sources whose step is a multiple of 2 KiB (their rows share the L1 sets, and steep
+// enough rotations read a copy of each tile's pixels) against their continuous copies: the same
+// bytes for rotations that take the copies and shallower ones that do not, scales down and up,
+// every border mode, nearest and linear taps, destinations that span several tiles of the copies
+// (and end inside one), parts of rows inside the image that start and end inside a tile.
+TEST(FixedPointTaps, WarpsOfSourcesWithAliasingStepsEqualThoseOfContinuousCopies) {
+  const Mat wide = random_image(420, 4096, OV_8UC1, 41);
+  const Mat narrow = random_image(300, 2048, OV_8UC1, 42);
+  const Mat sources[] = {wide(ovix::Rect(7, 3, 1100, 417)), narrow(ovix::Rect(0, 0, 2048, 300))};
+  const double angles[] = {0.3, -0.45, 1.2, 2.6, 0.1};
+  const double scales[] = {0.8, 1.3};
+  for (const Mat& src : sources) {
+    ASSERT_EQ(src.step.p[0] % 2048, 0u);
+    const Mat copy = src.clone();
+    ASSERT_EQ(copy.step.p[0], static_cast<size_t>(src.cols));
+    const Size size(src.cols == 2048 ? 1500 : 1090, 290);
+    for (const double angle : angles) {
+      for (const double scale : scales) {
+        const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+        // the destination's centre on the source's, pushed off it a little
+        const double cx = size.width / 2.0, cy = size.height / 2.0;
+        const Mat m = mat64(2, 3, {c, -s, src.cols / 2.0 - (c * cx - s * cy) + 3.3, s, c,
+                                   src.rows / 2.0 - (s * cx + c * cy) - 5.6});
+        for (int border : kBorders) {
+          for (int inter : {ovix::kInterLinear, ovix::kInterNearest}) {
+            const auto b = static_cast<ovix::BorderTypes>(border);
+            const auto im = static_cast<ovix::InterMethod>(inter);
+            const Scalar value(201, 0, 0, 0);
+            Mat got(size.height, size.width, OV_8UC1, Scalar::all(66)), want = got.clone();
+            ASSERT_TRUE(ovix::warp_affine(src, got, m, size, im, b, value));
+            ASSERT_TRUE(ovix::warp_affine(copy, want, m, size, im, b, value));
+            EXPECT_TRUE(same(got, want)) << "step " << src.step.p[0] << " angle " << angle << " scale " << scale
+                                         << " border " << border << " inter " << inter;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The fixed-point rule of 8-bit linear resizing, written out: per axis the two taps around
 // (d + 0.5) * from / to - 0.5 (the edge replicated) and the second tap's weight in 1/32768; rows
 // resampled to 8 fraction bits (rounded half up), then blended and rounded half to even.

@@ -178,6 +178,23 @@ def test_warp_affine_one_channel_equals_the_first_channel_of_three(method, borde
         assert diff.max() <= (1 if method == P.kInterLinear else 0), ang
 
 
+@pytest.mark.parametrize("method", [P.kInterNearest, P.kInterLinear])
+def test_warp_affine_of_a_view_with_a_4096_byte_step_equals_that_of_its_copy(method):
+    # a one-channel view into rows of 4096 bytes (rows that share the cache's sets, read through
+    # copies of tiles by steep rotations) against its continuous copy
+    parent = mat_from(noise((260, 4096), np.uint8, seed=9))
+    view = P.Mat(parent, P.OvRect(5, 2, 1200, 250))
+    copy = mat_from(array_of(view))
+    for ang, scale, border in [(0.3, 1.0, P.kBorderConstant), (0.3, 0.8, P.kBorderReflect101), (-0.7, 1.2, P.kBorderReflect),
+                               (1.9, 0.9, P.kBorderReplicate), (0.12, 1.0, P.kBorderWrap)]:
+        c, s = scale * math.cos(ang), scale * math.sin(ang)
+        m = mat_from(np.array([[c, -s, 600 - (c * 550 - s * 100)], [s, c, 125 - (s * 550 + c * 100)]]))
+        got, want = P.Mat(), P.Mat()
+        assert P.warp_affine(view, got, m, P.OvSize(1100, 200), method, border, P.OvScalar(9, 0, 0, 0))
+        assert P.warp_affine(copy, want, m, P.OvSize(1100, 200), method, border, P.OvScalar(9, 0, 0, 0))
+        np.testing.assert_array_equal(array_of(got), array_of(want), err_msg=str(ang))
+
+
 def test_warp_perspective_against_the_projective_mapping():
     h, w = 40, 50
     a = noise((h, w, 3), np.uint8, seed=3)

@@ -362,12 +362,152 @@ SteppedPositions affine_row(const double* m, int y, int64_t bias) {
           affine_fixed(m[3])};
 }
 
+// Copies rows [0, n) of spans [first[r], end[r]) of the source from byte `at` on (row r's span
+// at `at` + r * step + first[r]) to rows of `step` bytes from `to` (room for whole 64-byte
+// chunks in every row).  The rows some way ahead are fetched meanwhile: each row of the source
+// lies in a page of its own, and the fetches keep many of them on the way.
+OVIX_CPU_CLONES_WIDE void copy_spans(const TapSource& src, size_t at, const int* first, const int* end, int n,
+                                     uint8_t* to, size_t step) {
+  constexpr int kAhead = 16;
+  constexpr size_t kChunk = 64;
+  const uint8_t* const data = src.data;
+  const size_t src_step = src.step, bytes = src.bytes;
+  for (int r = 0; r < n; ++r, at += src_step, to += step) {
+    if (r + kAhead < n) {
+      const uint8_t* later = data + at + kAhead * src_step;
+      for (int x = first[r + kAhead]; x < end[r + kAhead]; x += static_cast<int>(kChunk)) __builtin_prefetch(later + x);
+    }
+    const int a = first[r], b = end[r];
+    if (a >= b) continue;
+    const size_t from = at + static_cast<size_t>(a), chunks = (static_cast<size_t>(b - a) + kChunk - 1) / kChunk;
+    if (from + chunks * kChunk <= bytes) {
+      for (size_t k = 0; k < chunks; ++k) std::memcpy(to + a + kChunk * k, data + from + kChunk * k, kChunk);
+    } else {  // the last rows: their own bytes alone, not past the image's end
+      std::memcpy(to + a, data + from, static_cast<size_t>(b - a));
+    }
+  }
+}
+
+// A copy of the source pixels that the block kernels read for a tile of destination pixels,
+// for sources whose step puts the rows of a column into few L1 sets (a step of a multiple of
+// 2 KiB) and maps whose rows cross the source's rows steeply enough: the boxes of a row of
+// blocks walk down a slanted line of source rows, and with such a step the rows that one box
+// and the next few share evict one another before they are read again.  The copy's step is an
+// odd number of cache lines, so 64 consecutive rows fall into 64 different sets.  The kernels
+// read the copy with their positions moved by whole pixels, which keeps every fraction and so
+// every result.  Each tile is large (its copy stays in L2, not L1), so that the copy's rows are
+// long and the kernels' calls few.
+class StagedSource {
+ public:
+  // Whether a source of this step, and a map whose positions move dy source rows per
+  // destination column, gain from the copies (measured: shallower rotations lose).
+  static bool pays(size_t step, double dy) { return step % 2048 == 0 && std::abs(dy) >= 0.25; }
+
+  // Copies the source pixels of the taps of rows [0, n) of `pos` in columns [c0, c1) (extra:
+  // the taps beyond the first, 2 for linear and 1 for nearest), which lie inside the image;
+  // none (ready() false) when the copy would be too large.
+  void stage(const TapSource& src, int cols, int rows, const SteppedPositions* pos, int n, int c0, int c1,
+             int extra) {
+    ready_ = false;
+    // The positions lie in the parallelogram of the four corners (exactly, up to the rounding
+    // of the rows' starts, far below a pixel), and the taps of an affine map are monotone along
+    // the rows and down the columns: the corners' taps bound the copy.
+    const SteppedPositions corner[4] = {pos[0].advanced(c0), pos[0].advanced(c1 - 1), pos[n - 1].advanced(c1 - 1),
+                                        pos[n - 1].advanced(c0)};
+    int x_lo = std::numeric_limits<int>::max(), x_hi = std::numeric_limits<int>::min();
+    int y_lo = x_lo, y_hi = x_hi;
+    double cx[4], cy[4];  // the corners in pixels, first taps at their floors
+    for (int k = 0; k < 4; ++k) {
+      // (the first tap of a linear position, the tap of a nearest one)
+      const int x = nearest_tap(corner[k].x0), y = nearest_tap(corner[k].y0);
+      x_lo = std::min(x_lo, x);
+      x_hi = std::max(x_hi, x);
+      y_lo = std::min(y_lo, y);
+      y_hi = std::max(y_hi, y);
+      cx[k] = std::ldexp(static_cast<double>(corner[k].x0 - kBias), -kAffineBits);
+      cy[k] = std::ldexp(static_cast<double>(corner[k].y0 - kBias), -kAffineBits);
+    }
+    x_lo = std::max(x_lo, 0);
+    y_lo = std::max(y_lo, 0);
+    x_hi = std::min(x_hi + extra, cols);
+    y_hi = std::min(y_hi + extra, rows);
+    const int width = x_hi - x_lo, height = y_hi - y_lo;
+    if (width <= 0 || height <= 0) return;
+    // A step of an odd number of lines, with room for the last chunk of a row.
+    size_t step = (static_cast<size_t>(width) + 64 + 63) / 64 * 64;
+    if (step / 64 % 2 == 0) step += 64;
+    // (and room below the last row for the kernels' whole loads of eight rows of 16 bytes)
+    const size_t bytes = (static_cast<size_t>(height) + kTableMargin) * step;
+    if (bytes > kMostBytes) return;
+    if (buffer_.size() < bytes) buffer_.resize(bytes);
+    // Source row y is read by the positions whose first tap rows lie in [y - extra + 1, y]: in
+    // that band, the parallelogram lies between the two lines along its columns (through corners
+    // 0 and 3) and between the two along its rows (through 0 and 1), whose ends over the band
+    // move linearly from row to row.  With a margin for the rounding.
+    constexpr double margin = 1.0 / 256;
+    const double band = extra + 2 * margin;
+    struct Strip {
+      double lo, hi, slope;  // the lesser and greater x of the band of the copy's first row, and per row
+    };
+    const auto strip = [&](int a, int b, int far) {  // lines along (a -> far) through a and b
+      const double ddx = cx[far] - cx[a], ddy = cy[far] - cy[a];
+      if (std::abs(ddy) < 1) return Strip{-kFar, kFar, 0};  // (no bound worth its arithmetic)
+      const double slope = ddx / ddy, t0 = y_lo - extra + 1 - margin;
+      // x of the two lines at the band's top, then the least and greatest over the band
+      const double xa = cx[a] + (t0 - cy[a]) * slope, xb = cx[b] + (t0 - cy[b]) * slope;
+      const double drift = slope * band;
+      return Strip{std::min(xa, xb) + std::min(0.0, drift) - margin, std::max(xa, xb) + std::max(0.0, drift) + margin,
+                   slope};
+    };
+    const Strip along = strip(0, 3, 1), across = strip(0, 1, 3);
+    if (first_.size() < static_cast<size_t>(height)) {
+      first_.resize(static_cast<size_t>(height));
+      end_.resize(static_cast<size_t>(height));
+    }
+    const double left = x_lo, right = x_hi;
+    for (int r = 0; r < height; ++r) {
+      const double lo = std::max({along.lo + r * along.slope, across.lo + r * across.slope, left});
+      const double hi = std::min({along.hi + r * along.slope, across.hi + r * across.slope, right}) + extra;
+      const int first = static_cast<int>(lo) - x_lo;  // (lo >= 0: the cast is the floor)
+      first_[static_cast<size_t>(r)] = first;
+      end_[static_cast<size_t>(r)] = std::max(first, std::min(static_cast<int>(hi), x_hi) - x_lo);
+    }
+    copy_spans(src, static_cast<size_t>(y_lo) * src.step + static_cast<size_t>(x_lo), first_.data(), end_.data(),
+               height, buffer_.data(), step);
+    taps_ = TapSource{buffer_.data(), step, 1, buffer_.size()};
+    shift_x_ = static_cast<int64_t>(x_lo) << kAffineBits;
+    shift_y_ = static_cast<int64_t>(y_lo) << kAffineBits;
+    ready_ = true;
+  }
+  void drop() { ready_ = false; }
+  bool ready() const { return ready_; }
+  const TapSource& taps() const { return taps_; }
+  // A position of the source as a position of the copy.
+  SteppedPositions moved(SteppedPositions p) const {
+    p.x0 -= shift_x_;
+    p.y0 -= shift_y_;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kTableMargin = 9;
+  static constexpr size_t kMostBytes = size_t(16) << 20;
+  static constexpr int64_t kBias = static_cast<int64_t>(kAffineReachInt) << kAffineBits;
+  std::vector<uint8_t> buffer_;
+  std::vector<int> first_, end_;  // the columns of each row copied, from the copy's first
+  TapSource taps_{};
+  int64_t shift_x_ = 0, shift_y_ = 0;
+  bool ready_ = false;
+};
+
 // Columns [tx, tx1) of kRowBlockRows affine rows from y (slot: y's place in the tile row) through
-// the block kernel `rows` where every row's taps lie inside, the rest through stepped_row; false
-// (nothing done) when the kernel takes none of them.
+// the block kernel `rows` (taking the source to read) where every row's taps lie inside, the rest
+// through stepped_row; false (nothing done) when the kernel takes none of them.  The kernel reads
+// the staged copy where there is one.
 template <class Rows, class SteppedRow>
 bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<RowParts>& layout, int y, size_t slot,
-                int tx, int tx1, uint8_t* out, size_t esz, Rows rows, SteppedRow stepped_row) {
+                int tx, int tx1, uint8_t* out, size_t esz, const TapSource& taps, const StagedSource& staged,
+                Rows rows, SteppedRow stepped_row) {
   int c0 = tx, c1 = tx1;
   for (size_t r = 0; r < kRowBlockRows; ++r) {
     c0 = std::max(c0, layout[slot + r].inside_first());
@@ -375,21 +515,47 @@ bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<
   }
   if (c1 - c0 < kRowBlockCols) return false;
   SteppedPositions at[kRowBlockRows];
-  for (size_t r = 0; r < kRowBlockRows; ++r) at[r] = row_pos[slot + r].advanced(c0);
-  const int done = rows(at, c1 - c0, out + static_cast<size_t>(c0) * esz);
-  if (done == 0) return false;
   for (size_t r = 0; r < kRowBlockRows; ++r) {
-    stepped_row(y + static_cast<int>(r), slot + r, tx, c0);
-    stepped_row(y + static_cast<int>(r), slot + r, c0 + done, tx1);
+    at[r] = row_pos[slot + r].advanced(c0);
+    if (staged.ready()) at[r] = staged.moved(at[r]);
+  }
+  const int done = rows(staged.ready() ? staged.taps() : taps, at, c1 - c0, out + static_cast<size_t>(c0) * esz);
+  if (done == 0) return false;
+  if (c0 > tx || c0 + done < tx1) {
+    for (size_t r = 0; r < kRowBlockRows; ++r) {
+      stepped_row(y + static_cast<int>(r), slot + r, tx, c0);
+      stepped_row(y + static_cast<int>(r), slot + r, c0 + done, tx1);
+    }
   }
   return true;
+}
+
+// The copy of the source for a tile of rows [ty, ty1) (slots from 0) and columns [tx, tx1) whose
+// rows take the block kernels: the columns where some row's taps lie inside; none when no
+// copy pays.
+inline void stage_tile(StagedSource& staged, bool staging, const TapSource& taps, const Mat& src,
+                       const std::vector<SteppedPositions>& row_pos, const std::vector<RowParts>& layout, int ty,
+                       int ty1, int tx, int tx1, int extra) {
+  staged.drop();
+  if (!staging || ty1 - ty < kRowBlockRows) return;
+  int c0 = tx1, c1 = tx;
+  for (size_t r = 0; r < static_cast<size_t>(ty1 - ty); ++r) {
+    const int first = std::max(tx, layout[r].inside_first()), end = std::min(tx1, layout[r].inside_end());
+    if (first >= end) continue;
+    c0 = std::min(c0, first);
+    c1 = std::max(c1, end);
+  }
+  if (c1 - c0 < kRowBlockCols) return;
+  staged.stage(taps, src.cols, src.rows, row_pos.data(), ty1 - ty, c0, c1, extra);
 }
 
 // The tiles of the affine paths whose rows cross the source's rows, in destination pixels: the
 // source pixels of a tile stay in the cache.  Maps that keep a row in one source row run whole
 // rows, and so do the maps whose rows take the block kernels, kRowBlockRows rows at a time (the
-// boxes of a block and of the next along the rows share most of their source rows).
+// boxes of a block and of the next along the rows share most of their source rows), unless the
+// source is staged: then tiles of kStagedRows x kStagedCols, whose copy stays in L2.
 constexpr int kTileRows = 128, kTileCols = 128;
+constexpr int kStagedRows = 128, kStagedCols = 1024;
 
 // Whether the rows of an affine map take the block kernels (judged from its first rows).
 bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kernels) {
@@ -400,18 +566,24 @@ bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kern
 }
 
 // The tile of a band: tile_rows x tile_cols destination pixels.
-void tile_shape(bool rotating, bool blocks, int dcols, int& tile_rows, int& tile_cols) {
+void tile_shape(bool rotating, bool blocks, bool staged, int dcols, int& tile_rows, int& tile_cols) {
+  if (blocks && staged) {
+    tile_rows = kStagedRows;
+    tile_cols = std::min(dcols, kStagedCols);
+    return;
+  }
   tile_rows = blocks ? kRowBlockRows : (rotating ? kTileRows : 1);
   tile_cols = rotating && !blocks ? std::min(dcols, kTileCols) : dcols;
 }
 
 // Walks the rows y0 <= y < y1 of a band in tiles of tile_rows x tile_cols destination pixels.
 // Listed positions: listed_row(y, x, count) for each row of a tile.  Affine maps: prepare(y, slot)
-// once per row of a tile row (slot = y - first row), then per tile stepped_rows(y, slot, x0, x1)
-// for kRowBlockRows rows at once (false: it did nothing) or stepped_row(y, slot, x0, x1).
-template <class ListedRow, class Prepare, class SteppedRow, class SteppedRows>
+// once per row of a tile row (slot = y - first row), then per tile begin(ty, ty1, x0, x1) and
+// stepped_rows(y, slot, x0, x1) for kRowBlockRows rows at once (false: it did nothing) or
+// stepped_row(y, slot, x0, x1).
+template <class ListedRow, class Prepare, class Begin, class SteppedRow, class SteppedRows>
 void walk_tiles(int y0, int y1, int dcols, int tile_rows, int tile_cols, bool affine, ListedRow listed_row,
-                Prepare prepare, SteppedRow stepped_row, SteppedRows stepped_rows) {
+                Prepare prepare, Begin begin, SteppedRow stepped_row, SteppedRows stepped_rows) {
   for (int ty = y0; ty < y1; ty += tile_rows) {
     const int ty1 = std::min(ty + tile_rows, y1);
     if (affine) {
@@ -419,6 +591,7 @@ void walk_tiles(int y0, int y1, int dcols, int tile_rows, int tile_cols, bool af
     }
     for (int tx = 0; tx < dcols; tx += tile_cols) {
       const int tx1 = std::min(tx + tile_cols, dcols);
+      if (affine) begin(ty, ty1, tx, tx1);
       for (int y = ty; y < ty1;) {
         if (!affine) {
           listed_row(y, tx, tx1 - tx);
@@ -445,8 +618,10 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const TapSource taps{src.data, sstep, static_cast<int>(esz), image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
+  const bool blocks = rotating && affine_blocks(affine, taps, false, kernels);
+  const bool staging = blocks && StagedSource::pays(sstep, affine[3]);
   int tile_rows, tile_cols;
-  tile_shape(rotating, rotating && affine_blocks(affine, taps, false, kernels), dcols, tile_rows, tile_cols);
+  tile_shape(rotating, blocks, staging, dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n);
   std::vector<uint8_t> inside(n);
@@ -514,14 +689,19 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
     });
   };
   const size_t dstep = dst.step.p[0];
-  const auto stepped_rows = [&](int y, size_t slot, int tx, int tx1) {
-    const auto rows_kernel = [&](const SteppedPositions* at, int m, uint8_t* o) {
-      return nearest_rows(taps, at, m, o, dstep, kernels);
-    };
-    return block_rows(row_pos, row_parts, y, slot, tx, tx1, dst.data + static_cast<size_t>(y) * dstep, esz,
-                      rows_kernel, stepped_row);
+  StagedSource staged;
+  const auto begin = [&](int ty, int ty1, int tx, int tx1) {
+    stage_tile(staged, staging, taps, src, row_pos, row_parts, ty, ty1, tx, tx1, 1);
   };
-  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row, stepped_rows);
+  const auto stepped_rows = [&](int y, size_t slot, int tx, int tx1) {
+    const auto rows_kernel = [&](const TapSource& from, const SteppedPositions* at, int m, uint8_t* o) {
+      return nearest_rows(from, at, m, o, dstep, kernels);
+    };
+    return block_rows(row_pos, row_parts, y, slot, tx, tx1, dst.data + static_cast<size_t>(y) * dstep, esz, taps,
+                      staged, rows_kernel, stepped_row);
+  };
+  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, begin, stepped_row,
+             stepped_rows);
 }
 
 // Linear taps of 8-bit images in fixed point (see sampler.h).  Pixels whose taps leave the image
@@ -538,8 +718,10 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const TapSource taps{src.data, sstep, cn, image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
+  const bool blocks = rotating && affine_blocks(affine, taps, true, kernels);
+  const bool staging = blocks && StagedSource::pays(sstep, affine[3]);
   int tile_rows, tile_cols;
-  tile_shape(rotating, rotating && affine_blocks(affine, taps, true, kernels), dcols, tile_rows, tile_cols);
+  tile_shape(rotating, blocks, staging, dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
   std::vector<uint8_t> inside(n);
@@ -614,14 +796,19 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
     });
   };
   const size_t dstep = dst.step.p[0];
+  StagedSource staged;
+  const auto begin = [&](int ty, int ty1, int tx, int tx1) {
+    stage_tile(staged, staging, taps, src, row_pos, row_parts, ty, ty1, tx, tx1, 2);
+  };
   const auto stepped_rows = [&](int y, size_t slot, int tx, int tx1) {
-    const auto rows_kernel = [&](const SteppedPositions* at, int m, uint8_t* o) {
-      return linear_u8_rows(taps, at, m, o, dstep, kernels);
+    const auto rows_kernel = [&](const TapSource& from, const SteppedPositions* at, int m, uint8_t* o) {
+      return linear_u8_rows(from, at, m, o, dstep, kernels);
     };
     return block_rows(row_pos, row_parts, y, slot, tx, tx1, dst.data + static_cast<size_t>(y) * dstep,
-                      static_cast<size_t>(cn), rows_kernel, stepped_row);
+                      static_cast<size_t>(cn), taps, staged, rows_kernel, stepped_row);
   };
-  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, stepped_row, stepped_rows);
+  walk_tiles(y0, y1, dcols, tile_rows, tile_cols, affine != nullptr, listed_row, prepare, begin, stepped_row,
+             stepped_rows);
 }
 
 }  // namespace
