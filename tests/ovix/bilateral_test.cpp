@@ -99,12 +99,15 @@ Mat direct_bilateral(const Mat& src, int d, double sigma_color, double sigma_spa
   return ::testing::AssertionSuccess();
 }
 
-constexpr int kTiers[] = {OVIX_CPU_TIER_BASELINE, OVIX_CPU_TIER_AVX2, OVIX_CPU_TIER_AVX512};
+using ovix::detail::BilateralKernels;
+constexpr BilateralKernels kKernels[] = {BilateralKernels::portable, BilateralKernels::avx2, BilateralKernels::avx512,
+                                         BilateralKernels::avx512_vbmi};
 
-// Every kernel the machine has (portable, AVX2, AVX-512) against the direct definition, bit for
-// bit: both depths and channel counts, radii from 0 to beyond the image, derived radii,
-// non-positive sigmas, every border, images narrower and shorter than the disc and than a
-// vector step, widths off the step, and views into larger images.
+// Every kernel the machine has (portable, AVX2, AVX-512, AVX-512 with byte permutes) against the
+// direct definition, bit for bit: both depths and channel counts, radii from 0 to beyond the
+// image, derived radii, non-positive sigmas, every border, images narrower and shorter than the
+// disc and than a vector step, widths off the steps of 8, 16 and 64 pixels, and views into
+// larger images.
 TEST(BilateralFilter, EveryKernelGivesTheDirectSums) {
   struct Case {
     int d;
@@ -113,7 +116,8 @@ TEST(BilateralFilter, EveryKernelGivesTheDirectSums) {
   const Case cases[] = {
       {1, 10, 3}, {3, 30, 2}, {5, 50, 50}, {9, 20, 4}, {0, 40, 3}, {-1, 0, 0}, {13, 1e4, 1e4},
   };
-  const Size shapes[] = {Size(1, 1), Size(23, 1), Size(1, 19), Size(4, 3), Size(17, 5), Size(37, 12), Size(48, 9)};
+  const Size shapes[] = {Size(1, 1), Size(23, 1), Size(1, 19), Size(4, 3), Size(17, 5), Size(37, 12), Size(48, 9),
+                        Size(64, 2), Size(131, 6)};
   const ovix::BorderTypes borders[] = {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
                                        ovix::kBorderWrap, ovix::kBorderReflect101};
   for (int type : {OV_8UC1, OV_8UC3, OV_32FC1, OV_32FC3}) {
@@ -123,18 +127,18 @@ TEST(BilateralFilter, EveryKernelGivesTheDirectSums) {
       for (const Case& c : cases) {
         for (ovix::BorderTypes border : borders) {
           const Mat want = direct_bilateral(src, c.d, c.sigma_color, c.sigma_space, border);
-          for (int tier : kTiers) {
+          for (BilateralKernels kernels : kKernels) {
             Mat canvas(shape.height + 2, shape.width + 3, type, ovix::Scalar::all(7));
             Mat got(canvas, ovix::Rect(1, 1, shape.width, shape.height));
-            ovix::detail::bilateral_filter(src, got, c.d, c.sigma_color, c.sigma_space, border, tier);
+            ovix::detail::bilateral_filter(src, got, c.d, c.sigma_color, c.sigma_space, border, kernels);
             ASSERT_EQ(got.data, canvas.ptr(1) + canvas.elem_size());  // written in place
             Mat around = canvas.clone();
             Mat(around, ovix::Rect(1, 1, shape.width, shape.height)).set_to(ovix::Scalar::all(7));
             ASSERT_TRUE(same_pixels(around, Mat(canvas.rows, canvas.cols, type, ovix::Scalar::all(7))))
-                << "written beyond the view, tier " << tier;
+                << "written beyond the view, kernels " << int(kernels);
             ASSERT_TRUE(same_pixels(got, want))
                 << "type " << type << " image " << shape.width << "x" << shape.height << " d " << c.d << " sigmas "
-                << c.sigma_color << "/" << c.sigma_space << " border " << border << " tier " << tier;
+                << c.sigma_color << "/" << c.sigma_space << " border " << border << " kernels " << int(kernels);
           }
         }
       }

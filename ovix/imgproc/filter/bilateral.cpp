@@ -20,9 +20,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/detail/border.h"
@@ -31,8 +33,8 @@ namespace ovix {
 namespace {
 
 // Elements a padded plane row holds beyond its right margin: a vector step that starts at the
-// last pixels of a row reads up to 15 pixels past it (into lanes it never stores).
-constexpr int kSlack = 16;
+// last pixels of a row reads up to 63 pixels past it (into lanes it never stores).
+constexpr int kSlack = 64;
 
 struct Tap {
   int dy, dx;
@@ -165,6 +167,7 @@ void row_32f(const RowTaps<float>& j, double color_coeff, const int* xmap_inside
 
 #define OVIX_BILATERAL_AVX2 __attribute__((target("avx2")))
 #define OVIX_BILATERAL_AVX512 __attribute__((target("arch=x86-64-v4")))
+#define OVIX_BILATERAL_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
 
 // The results of a step (lanes of 32-bit values per channel) stored as the n <= lanes pixels
 // from out on.
@@ -262,16 +265,81 @@ OVIX_BILATERAL_AVX512 void row_8u_avx512(const RowTaps<uint8_t>& j, const float*
   }
 }
 
+// Pixels [x0, x1) of a one-channel row, 64 at a time.  The table's 256 floats are split into
+// four planes of bytes (byte k of every entry) that byte permutes index directly with the 64
+// differences; interleaving the four looked-up bytes gives the floats of 16 pixels per vector,
+// in the order {0-3, 16-19, 32-35, 48-51}, {4-7, ...}, {8-11, ...}, {12-15, ...} of the
+// interleaving within 128-bit lanes.  The pixel values are widened in the same order, each pixel
+// keeps its lane through the sums, and the packs at the end undo the order.
+OVIX_BILATERAL_VBMI void row_8u_avx512_vbmi(const RowTaps<uint8_t>& j, const float* table, int x0, int x1,
+                                            uint8_t* out) {
+  alignas(64) uint8_t bytes[4][256];
+  for (int i = 0; i < 256; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, table + i, sizeof bits);
+    for (int k = 0; k < 4; ++k) bytes[k][i] = static_cast<uint8_t>(bits >> (8 * k));
+  }
+  // plane k, entries 64 q .. 64 q + 63
+  __m512i planes[4][4];
+  for (int k = 0; k < 4; ++k) {
+    for (int q = 0; q < 4; ++q) planes[k][q] = _mm512_load_si512(bytes[k] + 64 * q);
+  }
+  const __m512i zero_i = _mm512_setzero_si512();
+  const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255.0);
+  for (int x = x0; x < x1; x += 64) {
+    const __m512i centre = _mm512_loadu_si512(j.centre[0] + x);
+    __m512d sum[4][2], wsum[4][2];
+    for (int g = 0; g < 4; ++g) sum[g][0] = sum[g][1] = wsum[g][0] = wsum[g][1] = zero;
+    for (int t = 0; t < j.count; ++t) {
+      const __m512i v = _mm512_loadu_si512(j.planes[static_cast<size_t>(t)] + x);
+      const __m512i diff = _mm512_sub_epi8(_mm512_max_epu8(v, centre), _mm512_min_epu8(v, centre));
+      const __mmask64 upper = _mm512_movepi8_mask(diff);  // entries 128..255
+      __m512i b[4];
+      for (int k = 0; k < 4; ++k) {
+        const __m512i lo = _mm512_permutex2var_epi8(planes[k][0], diff, planes[k][1]);
+        const __m512i hi = _mm512_permutex2var_epi8(planes[k][2], diff, planes[k][3]);
+        b[k] = _mm512_mask_blend_epi8(upper, lo, hi);
+      }
+      const __m512i b01_lo = _mm512_unpacklo_epi8(b[0], b[1]), b01_hi = _mm512_unpackhi_epi8(b[0], b[1]);
+      const __m512i b23_lo = _mm512_unpacklo_epi8(b[2], b[3]), b23_hi = _mm512_unpackhi_epi8(b[2], b[3]);
+      const __m512i colour[4] = {_mm512_unpacklo_epi16(b01_lo, b23_lo), _mm512_unpackhi_epi16(b01_lo, b23_lo),
+                                 _mm512_unpacklo_epi16(b01_hi, b23_hi), _mm512_unpackhi_epi16(b01_hi, b23_hi)};
+      const __m512i v_lo = _mm512_unpacklo_epi8(v, zero_i), v_hi = _mm512_unpackhi_epi8(v, zero_i);
+      const __m512i value[4] = {_mm512_unpacklo_epi16(v_lo, zero_i), _mm512_unpackhi_epi16(v_lo, zero_i),
+                                _mm512_unpacklo_epi16(v_hi, zero_i), _mm512_unpackhi_epi16(v_hi, zero_i)};
+      const __m512d spatial = _mm512_set1_pd(j.weight[static_cast<size_t>(t)]);
+      for (int g = 0; g < 4; ++g) {
+        const __m512 c = _mm512_castsi512_ps(colour[g]);
+        const __m512d w_lo = _mm512_mul_pd(spatial, _mm512_cvtps_pd(_mm512_castps512_ps256(c)));
+        const __m512d w_hi = _mm512_mul_pd(spatial, _mm512_cvtps_pd(_mm512_extractf32x8_ps(c, 1)));
+        sum[g][0] = _mm512_add_pd(sum[g][0], _mm512_mul_pd(w_lo, _mm512_cvtepi32_pd(_mm512_castsi512_si256(value[g]))));
+        sum[g][1] = _mm512_add_pd(sum[g][1], _mm512_mul_pd(w_hi, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(value[g], 1))));
+        wsum[g][0] = _mm512_add_pd(wsum[g][0], w_lo);
+        wsum[g][1] = _mm512_add_pd(wsum[g][1], w_hi);
+      }
+    }
+    __m512i r[4];
+    for (int g = 0; g < 4; ++g) {
+      const __m512d lo = _mm512_min_pd(top, _mm512_max_pd(zero, _mm512_div_pd(sum[g][0], wsum[g][0])));
+      const __m512d hi = _mm512_min_pd(top, _mm512_max_pd(zero, _mm512_div_pd(sum[g][1], wsum[g][1])));
+      r[g] = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtpd_epi32(lo)), _mm512_cvtpd_epi32(hi), 1);
+    }
+    const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(r[0], r[1]), _mm512_packus_epi32(r[2], r[3]));
+    const int n = std::min(64, x1 - x);
+    _mm512_mask_storeu_epi8(out + x, n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1, packed);
+  }
+}
+
 #pragma GCC diagnostic pop
 
 #endif  // __x86_64__
 
-enum class Kernels { portable, avx2, avx512 };
+using detail::BilateralKernels;
 
 // The filter over rows [y0, y1) of T data with CN channels.
 template <class T, int CN>
 void filter_band(const Mat& s, Mat& dst, const std::vector<Tap>& taps, const detail::BorderMap& xmap,
-                 const detail::BorderMap& ymap, int radius, const float* table, double color_coeff, Kernels kernels,
+                 const detail::BorderMap& ymap, int radius, const float* table, double color_coeff, BilateralKernels kernels,
                  int y0, int y1) {
   const int cols = s.cols;
   // The columns whose taps all fall inside the image or on a border copied from it: all of
@@ -301,9 +369,11 @@ void filter_band(const Mat& s, Mat& dst, const std::vector<Tap>& taps, const det
     if constexpr (std::is_same_v<T, uint8_t>) {
       row_8u_portable<CN, true>(j, table, xmap_inside, 0, xa, out);
 #if defined(__x86_64__)
-      if (kernels == Kernels::avx512) {
+      if (CN == 1 && kernels == BilateralKernels::avx512_vbmi) {
+        row_8u_avx512_vbmi(j, table, xa, xb, out);
+      } else if (kernels >= BilateralKernels::avx512) {
         row_8u_avx512<CN>(j, table, xa, xb, out);
-      } else if (kernels == Kernels::avx2) {
+      } else if (kernels == BilateralKernels::avx2) {
         row_8u_avx2<CN>(j, table, xa, xb, out);
       } else {
         row_8u_portable<CN, false>(j, table, xmap_inside, xa, xb, out);
@@ -326,7 +396,7 @@ void filter_band(const Mat& s, Mat& dst, const std::vector<Tap>& taps, const det
 namespace detail {
 
 void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, double sigma_space,
-                      BorderTypes border_type, int widest_tier) {
+                      BorderTypes border_type, BilateralKernels widest) {
   static const char* const func = "ovix::bilateral_filter";
   const int cn = src.channels();
   if (src.empty() || src.dims > 2 || (src.depth() != OV_8U && src.depth() != OV_32F) || (cn != 1 && cn != 3)) {
@@ -358,11 +428,13 @@ void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, doubl
     color_table[i] = static_cast<float>(std::exp(double(i) * double(i) * color_coeff));
   }
 
-  Kernels kernels = Kernels::portable;
-  if (widest_tier >= OVIX_CPU_TIER_AVX512 && detail::avx512_kernels_available()) {
-    kernels = Kernels::avx512;
-  } else if (widest_tier >= OVIX_CPU_TIER_AVX2 && detail::avx2_kernels_available()) {
-    kernels = Kernels::avx2;
+  BilateralKernels kernels = BilateralKernels::portable;
+  if (widest >= BilateralKernels::avx512_vbmi && detail::avx512_vbmi_kernels_available()) {
+    kernels = BilateralKernels::avx512_vbmi;
+  } else if (widest >= BilateralKernels::avx512 && detail::avx512_kernels_available()) {
+    kernels = BilateralKernels::avx512;
+  } else if (widest >= BilateralKernels::avx2 && detail::avx2_kernels_available()) {
+    kernels = BilateralKernels::avx2;
   }
   auto band = [&](int y0, int y1) {
     auto run = [&](auto type_tag, auto channels) {
@@ -383,7 +455,7 @@ void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, doubl
 
 void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, double sigma_space,
                       BorderTypes border_type) {
-  detail::bilateral_filter(src, dst, d, sigma_color, sigma_space, border_type, OVIX_CPU_TIER_AVX512);
+  detail::bilateral_filter(src, dst, d, sigma_color, sigma_space, border_type, detail::BilateralKernels::avx512_vbmi);
 }
 
 }  // namespace ovix
