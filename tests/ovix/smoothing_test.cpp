@@ -52,7 +52,7 @@ double at(const Mat& m, int y, int i) {
 // 16-bit data with the larger kernels sums beyond 32-bit integers (in double), with the smaller
 // ones within them, as 8-bit data always does here.
 TEST(StackBlur, IsTheNormalisedTriangleKernel) {
-  for (int type : {OV_8UC1, OV_8UC3, OV_32FC1, OV_16UC1, OV_16SC2}) {
+  for (int type : {OV_8UC1, OV_8UC3, OV_32FC1, OV_16UC1, OV_16SC1, OV_16SC2}) {
     for (ovix::Size k : {ovix::Size(3, 3), ovix::Size(7, 3), ovix::Size(1, 9), ovix::Size(41, 41)}) {
       const Mat src = noise(70, 23, type, static_cast<unsigned>(k.width * 100 + type));
       Mat dst;

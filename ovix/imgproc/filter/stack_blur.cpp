@@ -9,6 +9,10 @@
 #include <limits>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "arithm/detail/row_kernels.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
@@ -47,6 +51,52 @@ void triangle_row(const A* in, A* out, int n, int cn, int r, A* scratch) {
   }
 }
 
+#if defined(__x86_64__)
+// The triangles of a one-channel row of 32-bit sums as differences of running sums: with
+// P[k] the sum of the padded pixels before k, the box of r + 1 pixels from k is P[k + r + 1] - P[k],
+// and with Q[k] the sum of the boxes before k, the triangle at x is Q[x + r + 1] - Q[x].  The
+// running sums take 8 pixels per step (a prefix sum within the vector plus the total so far);
+// they may wrap around 32 bits, the differences are the exact sums all the same.  p holds n + 2 r + 2
+// elements, q n + r + 1.
+__attribute__((target("avx2"))) inline __m256i running_sums(__m256i x, __m256i& total) {
+  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+  const __m256i low_half = _mm256_shuffle_epi32(x, 0xFF);
+  x = _mm256_add_epi32(x, _mm256_permute2x128_si256(low_half, low_half, 0x08));
+  x = _mm256_add_epi32(x, total);
+  total = _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7));
+  return x;
+}
+
+__attribute__((target("avx2"))) void triangle_row_avx2(const int32_t* in, int32_t* out, int n, int r, uint32_t* p,
+                                                        uint32_t* q) {
+  const int m = n + 2 * r + 1, boxes = n + r;
+  __m256i total = _mm256_setzero_si256();
+  p[0] = 0;
+  int k = 0;
+  for (; k + 8 <= m; k += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + k + 1), running_sums(x, total));
+  }
+  for (; k < m; ++k) p[k + 1] = p[k] + static_cast<uint32_t>(in[k]);
+  total = _mm256_setzero_si256();
+  q[0] = 0;
+  for (k = 0; k + 8 <= boxes; k += 8) {
+    const __m256i box = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + r + 1)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + k + 1), running_sums(box, total));
+  }
+  for (; k < boxes; ++k) q[k + 1] = q[k] + (p[k + r + 1] - p[k]);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + x + r + 1)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + x))));
+  }
+  for (; x < n; ++x) out[x] = static_cast<int32_t>(q[x + r + 1] - q[x]);
+}
+#endif
+
 // The row loops of the vertical pass, one rounding per operation as written.
 template <class A>
 OVIX_CPU_CLONES void add_row(A* __restrict d, const A* __restrict a, size_t n) {
@@ -78,6 +128,11 @@ void blur_chunks(const Mat& s, Mat& dst, int rx, int ry, double norm, const deta
   // Every element is written before it is read: the buffers are left uninitialised.
   const std::unique_ptr<A[]> in(new A[xmap.map.size() * static_cast<size_t>(cn)]);
   const std::unique_ptr<A[]> scratch(new A[static_cast<size_t>(cols + rx)]);
+#if defined(__x86_64__)
+  // One channel of 32-bit sums: the running sums' kernel and its two rows.
+  const bool running = std::is_same_v<A, int32_t> && cn == 1 && detail::avx2_kernels_available();
+  std::unique_ptr<uint32_t[]> running_rows(running ? new uint32_t[2 * static_cast<size_t>(cols + 2 * rx + 2)] : nullptr);
+#endif
   const std::unique_ptr<A[]> h(new A[static_cast<size_t>(kChunkRows + 2 * ry) * width]);
   const std::unique_ptr<A[]> box(new A[static_cast<size_t>(kChunkRows + ry) * width]), acc(new A[width]);
   for (int chunk = c0; chunk < c1; ++chunk) {
@@ -89,7 +144,17 @@ void blur_chunks(const Mat& s, Mat& dst, int rx, int ry, double norm, const deta
       A* middle = in.get() + static_cast<size_t>(rx) * cn;
       for (size_t i = 0; i < width; ++i) middle[i] = static_cast<A>(p[i]);
       detail::fill_margins(in.get(), xmap, cn, A(0));
-      triangle_row(in.get(), h.get() + static_cast<size_t>(k) * width, cols, cn, rx, scratch.get());
+      A* out = h.get() + static_cast<size_t>(k) * width;
+#if defined(__x86_64__)
+      if constexpr (std::is_same_v<A, int32_t>) {
+        if (running) {
+          triangle_row_avx2(in.get(), out, cols, rx, running_rows.get(),
+                            running_rows.get() + static_cast<size_t>(cols + 2 * rx + 2));
+          continue;
+        }
+      }
+#endif
+      triangle_row(in.get(), out, cols, cn, rx, scratch.get());
     }
     // Vertical: box sums of ry + 1 rows, then box sums of those.
     std::fill(box.get(), box.get() + width, A(0));
