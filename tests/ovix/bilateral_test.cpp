@@ -62,8 +62,8 @@ Mat direct_bilateral(const Mat& src, int d, double sigma_color, double sigma_spa
           double diff = 0;
           for (int c = 0; c < cn; ++c) diff += std::abs(at(src, sy, sx * cn + c) - at(src, y, x * cn + c));
           const float spatial = static_cast<float>(std::exp(r2 * space_coeff));
-          const double colour = bytes ? static_cast<float>(std::exp(diff * diff * color_coeff))
-                                      : std::exp(diff * diff * color_coeff);
+          const double colour =
+              bytes ? static_cast<float>(std::exp(diff * diff * color_coeff)) : std::exp(diff * diff * color_coeff);
           const double w = spatial * colour;
           for (int c = 0; c < cn; ++c) sum[c] += w * at(src, sy, sx * cn + c);
           wsum += w;
@@ -89,8 +89,8 @@ Mat direct_bilateral(const Mat& src, int d, double sigma_color, double sigma_spa
     if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0) {
       for (int i = 0; i < a.cols * a.channels(); ++i) {
         if (at(a, y, i) != at(b, y, i)) {
-          return ::testing::AssertionFailure() << "row " << y << " element " << i << ": " << at(a, y, i) << " against "
-                                               << at(b, y, i);
+          return ::testing::AssertionFailure()
+                 << "row " << y << " element " << i << ": " << at(a, y, i) << " against " << at(b, y, i);
         }
       }
       return ::testing::AssertionFailure() << "row " << y << " differs in its bits";
@@ -116,8 +116,8 @@ TEST(BilateralFilter, EveryKernelGivesTheDirectSums) {
   const Case cases[] = {
       {1, 10, 3}, {3, 30, 2}, {5, 50, 50}, {9, 20, 4}, {0, 40, 3}, {-1, 0, 0}, {13, 1e4, 1e4},
   };
-  const Size shapes[] = {Size(1, 1), Size(23, 1), Size(1, 19), Size(4, 3), Size(17, 5), Size(37, 12), Size(48, 9),
-                        Size(64, 2), Size(131, 6)};
+  const Size shapes[] = {Size(1, 1),   Size(23, 1), Size(1, 19), Size(4, 3),  Size(17, 5),
+                         Size(37, 12), Size(48, 9), Size(64, 2), Size(131, 6)};
   const ovix::BorderTypes borders[] = {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect,
                                        ovix::kBorderWrap, ovix::kBorderReflect101};
   for (int type : {OV_8UC1, OV_8UC3, OV_32FC1, OV_32FC3}) {
@@ -174,8 +174,7 @@ TEST(BilateralFilter, RefusesWhatItCannotFilter) {
   EXPECT_THROW(ovix::bilateral_filter(Mat(4, 4, OV_16UC1), d, 3, 10, 10), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::bilateral_filter(Mat(4, 4, OV_8UC4), d, 3, 10, 10), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::bilateral_filter(Mat(), d, 3, 10, 10), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::bilateral_filter(bytes, d, 3, 10, 10, ovix::kBorderTransparent),
-               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::bilateral_filter(bytes, d, 3, 10, 10, ovix::kBorderTransparent), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::bilateral_filter(bytes, d, 1027, 10, 10), ovix::exceptions::ArgumentsError);
 }
 

@@ -5,10 +5,12 @@
 // row across the disc, and each adds w v to the channel sums and w to the weight sum, where w is
 // the spatial weight (float) times the colour weight (float), a product double holds exactly.
 // The 8-bit kernels give each pixel a double lane of its own (8 pixels per AVX2 step, 16 per
-// AVX-512 step) and repeat that sequence lane by lane, with separate multiplies and adds, the
-// same division and the same rounding, so all paths agree bit for bit.  The source rows a band
-// reads are padded once through the border maps, one plane per channel, so that a tap reads
-// neighbouring pixels from consecutive addresses.
+// AVX-512 step, 64 for one channel with byte permutes) and repeat that sequence lane by lane,
+// with separate multiplies and adds, the same division and the same rounding, so all paths agree
+// bit for bit.  Float data stays one pixel at a time: its colour weights come from the C
+// library's exp, which has no vector twin giving the same bits.  The source rows a band reads are
+// padded once through the border maps, one plane per channel, so that a tap reads neighbouring
+// pixels from consecutive addresses.
 
 #include "imgproc/filter/detail/bilateral.h"
 
@@ -72,7 +74,8 @@ class PaddedRows {
 
  private:
   T* plane(int k, int c) {
-    return data_.data() + (static_cast<size_t>(k % slots_) * static_cast<size_t>(cn_) + static_cast<size_t>(c)) * width_;
+    return data_.data() +
+           (static_cast<size_t>(k % slots_) * static_cast<size_t>(cn_) + static_cast<size_t>(c)) * width_;
   }
   const T* plane(int k, int c) const { return const_cast<PaddedRows*>(this)->plane(k, c); }
 
@@ -202,7 +205,8 @@ OVIX_BILATERAL_AVX2 void row_8u_avx2(const RowTaps<uint8_t>& j, const float* tab
       const __m256d w_hi = _mm256_mul_pd(spatial, _mm256_cvtps_pd(_mm256_extractf128_ps(colour, 1)));
       for (int c = 0; c < CN; ++c) {
         sum_lo[c] = _mm256_add_pd(sum_lo[c], _mm256_mul_pd(w_lo, _mm256_cvtepi32_pd(_mm256_castsi256_si128(v[c]))));
-        sum_hi[c] = _mm256_add_pd(sum_hi[c], _mm256_mul_pd(w_hi, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v[c], 1))));
+        sum_hi[c] =
+            _mm256_add_pd(sum_hi[c], _mm256_mul_pd(w_hi, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v[c], 1))));
       }
       wsum_lo = _mm256_add_pd(wsum_lo, w_lo);
       wsum_hi = _mm256_add_pd(wsum_hi, w_hi);
@@ -226,8 +230,7 @@ OVIX_BILATERAL_AVX2 void row_8u_avx2(const RowTaps<uint8_t>& j, const float* tab
 
 // Pixels [x0, x1) of one row, 16 at a time in two vectors of 8 double lanes.
 template <int CN>
-OVIX_BILATERAL_AVX512 void row_8u_avx512(const RowTaps<uint8_t>& j, const float* table, int x0, int x1,
-                                         uint8_t* out) {
+OVIX_BILATERAL_AVX512 void row_8u_avx512(const RowTaps<uint8_t>& j, const float* table, int x0, int x1, uint8_t* out) {
   const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255.0);
   for (int x = x0; x < x1; x += 16) {
     __m512i centre[CN];
@@ -249,7 +252,8 @@ OVIX_BILATERAL_AVX512 void row_8u_avx512(const RowTaps<uint8_t>& j, const float*
       const __m512d w_hi = _mm512_mul_pd(spatial, _mm512_cvtps_pd(_mm512_extractf32x8_ps(colour, 1)));
       for (int c = 0; c < CN; ++c) {
         sum_lo[c] = _mm512_add_pd(sum_lo[c], _mm512_mul_pd(w_lo, _mm512_cvtepi32_pd(_mm512_castsi512_si256(v[c]))));
-        sum_hi[c] = _mm512_add_pd(sum_hi[c], _mm512_mul_pd(w_hi, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(v[c], 1))));
+        sum_hi[c] =
+            _mm512_add_pd(sum_hi[c], _mm512_mul_pd(w_hi, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(v[c], 1))));
       }
       wsum_lo = _mm512_add_pd(wsum_lo, w_lo);
       wsum_hi = _mm512_add_pd(wsum_hi, w_hi);
@@ -313,7 +317,8 @@ OVIX_BILATERAL_VBMI void row_8u_avx512_vbmi(const RowTaps<uint8_t>& j, const flo
         const __m512d w_lo = _mm512_mul_pd(spatial, _mm512_cvtps_pd(_mm512_castps512_ps256(c)));
         const __m512d w_hi = _mm512_mul_pd(spatial, _mm512_cvtps_pd(_mm512_extractf32x8_ps(c, 1)));
         sum[g][0] = _mm512_add_pd(sum[g][0], _mm512_mul_pd(w_lo, _mm512_cvtepi32_pd(_mm512_castsi512_si256(value[g]))));
-        sum[g][1] = _mm512_add_pd(sum[g][1], _mm512_mul_pd(w_hi, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(value[g], 1))));
+        sum[g][1] =
+            _mm512_add_pd(sum[g][1], _mm512_mul_pd(w_hi, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(value[g], 1))));
         wsum[g][0] = _mm512_add_pd(wsum[g][0], w_lo);
         wsum[g][1] = _mm512_add_pd(wsum[g][1], w_hi);
       }
@@ -339,8 +344,8 @@ using detail::BilateralKernels;
 // The filter over rows [y0, y1) of T data with CN channels.
 template <class T, int CN>
 void filter_band(const Mat& s, Mat& dst, const std::vector<Tap>& taps, const detail::BorderMap& xmap,
-                 const detail::BorderMap& ymap, int radius, const float* table, double color_coeff, BilateralKernels kernels,
-                 int y0, int y1) {
+                 const detail::BorderMap& ymap, int radius, const float* table, double color_coeff,
+                 BilateralKernels kernels, int y0, int y1) {
   const int cols = s.cols;
   // The columns whose taps all fall inside the image or on a border copied from it: all of
   // them unless the border is constant.
@@ -395,8 +400,8 @@ void filter_band(const Mat& s, Mat& dst, const std::vector<Tap>& taps, const det
 
 namespace detail {
 
-void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, double sigma_space,
-                      BorderTypes border_type, BilateralKernels widest) {
+void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, double sigma_space, BorderTypes border_type,
+                      BilateralKernels widest) {
   static const char* const func = "ovix::bilateral_filter";
   const int cn = src.channels();
   if (src.empty() || src.dims > 2 || (src.depth() != OV_8U && src.depth() != OV_32F) || (cn != 1 && cn != 3)) {

@@ -69,7 +69,7 @@ __attribute__((target("avx2"))) inline __m256i running_sums(__m256i x, __m256i& 
 }
 
 __attribute__((target("avx2"))) void triangle_row_avx2(const int32_t* in, int32_t* out, int n, int r, uint32_t* p,
-                                                        uint32_t* q) {
+                                                       uint32_t* q) {
   const int m = n + 2 * r + 1, boxes = n + r;
   __m256i total = _mm256_setzero_si256();
   p[0] = 0;
@@ -131,7 +131,8 @@ void blur_chunks(const Mat& s, Mat& dst, int rx, int ry, double norm, const deta
 #if defined(__x86_64__)
   // One channel of 32-bit sums: the running sums' kernel and its two rows.
   const bool running = std::is_same_v<A, int32_t> && cn == 1 && detail::avx2_kernels_available();
-  std::unique_ptr<uint32_t[]> running_rows(running ? new uint32_t[2 * static_cast<size_t>(cols + 2 * rx + 2)] : nullptr);
+  std::unique_ptr<uint32_t[]> running_rows(running ? new uint32_t[2 * static_cast<size_t>(cols + 2 * rx + 2)]
+                                                   : nullptr);
 #endif
   const std::unique_ptr<A[]> h(new A[static_cast<size_t>(kChunkRows + 2 * ry) * width]);
   const std::unique_ptr<A[]> box(new A[static_cast<size_t>(kChunkRows + ry) * width]), acc(new A[width]);
@@ -206,7 +207,8 @@ void stack_blur(const Mat& src, Mat& dst, Size ksize) {
       // off) stays below the largest magnitude times (rx + 2)^2 (ry + 2)^2.
       bool fits_int32 = false;
       if constexpr (std::is_integral_v<T>) {
-        const double magnitude = std::max(-double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()));
+        const double magnitude =
+            std::max(-double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()));
         fits_int32 = magnitude * (double(rx) + 2) * (double(rx) + 2) * (double(ry) + 2) * (double(ry) + 2) <=
                      double(std::numeric_limits<int32_t>::max());
       }

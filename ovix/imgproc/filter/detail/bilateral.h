@@ -17,8 +17,8 @@ enum class BilateralKernels {
 };
 
 // bilateral_filter with the widest kernels the CPU has up to `widest`.
-void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, double sigma_space,
-                      BorderTypes border_type, BilateralKernels widest);
+void bilateral_filter(const Mat& src, Mat& dst, int d, double sigma_color, double sigma_space, BorderTypes border_type,
+                      BilateralKernels widest);
 
 }  // namespace detail
 }  // namespace ovix
