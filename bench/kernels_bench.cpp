@@ -130,6 +130,29 @@ void BM_box_5x5(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::box_filter(gray(), dst, -1, ovix::Size(5, 5)); });
 }
 
+// Stack blur against the box filter of the same size (the cost it could approach: two running
+// sums per direction where the box filter has one).
+void BM_stack_blur_15x15(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::stack_blur(gray(), dst, ovix::Size(15, 15)); });
+}
+
+void BM_box_15x15(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::box_filter(gray(), dst, -1, ovix::Size(15, 15)); });
+}
+
+// Bilateral filter over a disc of diameter 9 (49 taps), one and three channels.
+void BM_bilateral_9(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::bilateral_filter(gray(), dst, 9, 50, 50); });
+}
+
+void BM_bilateral_9_bgr(benchmark::State& state) {
+  ovix::Mat dst;
+  run_case(state, bgr().total() * 3, [&] { ovix::bilateral_filter(bgr(), dst, 9, 50, 50); });
+}
+
 void BM_sobel_dx_16s(benchmark::State& state) {
   ovix::Mat dst;
   run_case(state, gray().total(), [&] { ovix::sobel(gray(), dst, OV_16S, 1, 0); });
@@ -418,6 +441,10 @@ KERNEL_BENCH(BM_gaussian_5x5);
 KERNEL_BENCH(BM_vips_gaussian_5x5);
 KERNEL_BENCH(BM_box_5x5);
 KERNEL_BENCH(BM_vips_box_5x5);
+KERNEL_BENCH(BM_box_15x15);
+KERNEL_BENCH(BM_stack_blur_15x15);
+KERNEL_BENCH(BM_bilateral_9);
+KERNEL_BENCH(BM_bilateral_9_bgr);
 KERNEL_BENCH(BM_sobel_dx_16s);
 KERNEL_BENCH(BM_vips_sobel);
 KERNEL_BENCH(BM_scharr_dx_16s);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -22,6 +23,10 @@ Mat noise(int rows, int cols, int type, unsigned seed) {
       unsigned char* row = m.data + static_cast<size_t>(y) * m.step.p[0];
       if (m.depth() == OV_8U) {
         row[i] = static_cast<unsigned char>(rng());
+      } else if (m.depth() == OV_16U) {
+        reinterpret_cast<uint16_t*>(row)[i] = static_cast<uint16_t>(rng());
+      } else if (m.depth() == OV_16S) {
+        reinterpret_cast<int16_t*>(row)[i] = static_cast<int16_t>(rng());
       } else {
         reinterpret_cast<float*>(row)[i] = static_cast<float>(rng() % 1000) / 7.0f;
       }
@@ -32,11 +37,22 @@ Mat noise(int rows, int cols, int type, unsigned seed) {
 
 double at(const Mat& m, int y, int i) {
   const unsigned char* row = m.data + static_cast<size_t>(y) * m.step.p[0];
-  return m.depth() == OV_8U ? row[i] : reinterpret_cast<const float*>(row)[i];
+  switch (m.depth()) {
+    case OV_8U:
+      return row[i];
+    case OV_16U:
+      return reinterpret_cast<const uint16_t*>(row)[i];
+    case OV_16S:
+      return reinterpret_cast<const int16_t*>(row)[i];
+    default:
+      return reinterpret_cast<const float*>(row)[i];
+  }
 }
 
+// 16-bit data with the larger kernels sums beyond 32-bit integers (in double), with the smaller
+// ones within them, as 8-bit data always does here.
 TEST(StackBlur, IsTheNormalisedTriangleKernel) {
-  for (int type : {OV_8UC1, OV_8UC3, OV_32FC1}) {
+  for (int type : {OV_8UC1, OV_8UC3, OV_32FC1, OV_16UC1, OV_16SC1, OV_16SC2}) {
     for (ovix::Size k : {ovix::Size(3, 3), ovix::Size(7, 3), ovix::Size(1, 9), ovix::Size(41, 41)}) {
       const Mat src = noise(70, 23, type, static_cast<unsigned>(k.width * 100 + type));
       Mat dst;
@@ -53,8 +69,12 @@ TEST(StackBlur, IsTheNormalisedTriangleKernel) {
                      at(src, std::clamp(y + i, 0, src.rows - 1), std::clamp(x + j, 0, src.cols - 1) * cn + c);
               }
             }
-            const double want = src.depth() == OV_8U ? std::nearbyint(s / norm) : s / norm;
-            ASSERT_NEAR(at(dst, y, x * cn + c), want, src.depth() == OV_8U ? 0 : 1e-3)
+            const bool integers = src.depth() != OV_32F;
+            // integer results: the exact sum times the reciprocal of the weights' sum, rounded
+            const double want = src.depth() == OV_8U ? std::nearbyint(s / norm)
+                                : integers           ? std::nearbyint(s * (1.0 / norm))
+                                                     : s / norm;
+            ASSERT_NEAR(at(dst, y, x * cn + c), want, integers ? 0 : 1e-3)
                 << "ksize " << k.width << "x" << k.height << " at " << y << "," << x;
           }
         }
