@@ -1,11 +1,23 @@
-// Median filter: a sliding 256-bin histogram per channel for 8-bit data (Huang's method: each
-// step right removes one column of the window and adds one), a partial sort of the window for
-// 16-bit and float data with small apertures.
+// Median filter.  Apertures up to 9 (8-bit up to 7) run a selection network over whole rows:
+// the columns of the window are sorted once per padded position and shared by every window that
+// holds them, each window then sorts its rows of equal rank (a matrix sorted by columns stays
+// sorted by columns when its rows are sorted), and the median is the median of the few elements
+// of the doubly sorted window that can still be it.  The networks are straight min/max code on
+// vectors of 64, 32 or 16 bytes (AVX-512, AVX2, portable), so whole rows move through them at
+// once.  Larger 8-bit apertures count values in column histograms, at a cost per pixel that does
+// not grow with the aperture.
+//
+// Floats are ordered through 32-bit integer keys that sort as the floats do, with NaN (of either
+// sign) after +inf, as the partial sort that served before had it; -0 sorts before +0.
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/detail/border.h"
@@ -14,80 +26,333 @@
 namespace ovix {
 namespace {
 
-// The source row or column of padded index k, borders replicated.
-std::vector<int> replicate_map(int len, int r) { return detail::BorderMap(len, r, r, kBorderReplicate).map; }
+// ---------------------------------------------------------------------------------------------
+// Networks, built at compile time.
 
-void median_8u(const Mat& src, Mat& dst, int ksize) {
-  const int r = ksize / 2, cn = src.channels();
-  const std::vector<int> ym = replicate_map(src.rows, r), xm = replicate_map(src.cols, r);
-  const int half = ksize * ksize / 2;  // the median is the (half+1)-th smallest
-  auto band = [&](int y0, int y1) {
-    std::vector<std::array<int, 256>> hist(static_cast<size_t>(cn));
-    for (int y = y0; y < y1; ++y) {
-      uint8_t* out = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-      for (int c = 0; c < cn; ++c) {
-        std::array<int, 256>& h = hist[static_cast<size_t>(c)];
-        h.fill(0);
-        auto column = [&](int padded_x, int delta) {
-          const int sx = xm[static_cast<size_t>(padded_x)] * cn + c;
-          for (int i = 0; i < ksize; ++i) {
-            const uint8_t* row = src.data + static_cast<size_t>(ym[static_cast<size_t>(y + i)]) * src.step.p[0];
-            h[row[sx]] += delta;
-          }
-        };
-        for (int k = 0; k < ksize; ++k) column(k, 1);
-        // Running position of the median: `below` counts the values under bin m.
-        int m = 0, below = 0;
-        while (below + h[static_cast<size_t>(m)] <= half) below += h[static_cast<size_t>(m++)];
-        for (int x = 0; x < src.cols; ++x) {
-          if (x > 0) {
-            const int leaving = xm[static_cast<size_t>(x - 1)] * cn + c;
-            const int entering = xm[static_cast<size_t>(x - 1 + ksize)] * cn + c;
-            for (int i = 0; i < ksize; ++i) {
-              const uint8_t* row = src.data + static_cast<size_t>(ym[static_cast<size_t>(y + i)]) * src.step.p[0];
-              const int a = row[leaving], b = row[entering];
-              --h[static_cast<size_t>(a)];
-              ++h[static_cast<size_t>(b)];
-              below += (b < m) - (a < m);
-            }
-            while (below > half) below -= h[static_cast<size_t>(--m)];
-            while (below + h[static_cast<size_t>(m)] <= half) below += h[static_cast<size_t>(m++)];
-          }
-          out[x * cn + c] = static_cast<uint8_t>(m);
+constexpr int kMaxComparators = 640;
+
+struct Pair {
+  int first = 0, second = 0;
+};
+
+struct Network {
+  int size = 0;
+  std::array<Pair, kMaxComparators> cmp{};
+};
+
+// Batcher's odd-even merge sort of n elements (any n).
+constexpr Network batcher(int n) {
+  Network net;
+  for (int p = 1; p < n; p *= 2) {
+    for (int k = p; k >= 1; k /= 2) {
+      for (int j = k % p; j <= n - 1 - k; j += 2 * k) {
+        for (int i = 0; i <= std::min(k - 1, n - j - k - 1); ++i) {
+          if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) net.cmp[static_cast<size_t>(net.size++)] = Pair{i + j, i + j + k};
         }
       }
     }
-  };
-  detail::run_row_bands(src.rows, static_cast<size_t>(src.cols) * static_cast<size_t>(cn * ksize * 4),
-                        detail::RowBandFn(band));
+  }
+  return net;
+}
+
+template <int N>
+struct Sorter {
+  static constexpr Network net = batcher(N);
+  static_assert(net.size <= kMaxComparators, "network too large");
+};
+
+// The cells of a k x k window sorted by columns and by rows that may hold its median: cell (i, j)
+// has at least (i + 1)(j + 1) cells at or below it and (k - i)(k - j) at or above it.  The cells
+// certainly below the median number as many as those certainly above, so the median of the window
+// is the median of the candidates.
+struct Candidates {
+  int count = 0;
+  std::array<Pair, 81> cell{};  // (rank row, column)
+};
+
+constexpr Candidates candidates(int k) {
+  Candidates c;
+  const int m = (k * k + 1) / 2;
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < k; ++j) {
+      if ((i + 1) * (j + 1) <= m && (k - i) * (k - j) <= m) c.cell[static_cast<size_t>(c.count++)] = Pair{i, j};
+    }
+  }
+  return c;
+}
+
+template <int K>
+struct WindowCandidates {
+  static constexpr Candidates c = candidates(K);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Keys: the values the networks order.
+
+template <class T>
+struct KeyOf {
+  using type = T;
+};
+template <>
+struct KeyOf<float> {
+  using type = int32_t;
+};
+
+// A float's key (self-inverse on keys: key_bits(key_bits(b)) == b for b >= 0 and b < 0 alike).
+inline int32_t key_bits(int32_t b) { return b ^ static_cast<int32_t>(static_cast<uint32_t>(b >> 31) >> 1); }
+
+void floats_to_keys(const float* in, int32_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    int32_t b;
+    std::memcpy(&b, in + i, 4);
+    if (in[i] != in[i]) b &= 0x7fffffff;  // every NaN after +inf
+    out[i] = key_bits(b);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The row kernel, compiled per vector width.
+
+#define OVIX_MEDIAN_INLINE __attribute__((always_inline)) inline
+
+template <class Key, int Bytes>
+struct Lanes {
+  typedef Key V __attribute__((vector_size(Bytes)));
+  static constexpr int count = Bytes / static_cast<int>(sizeof(Key));
+};
+
+template <class V>
+OVIX_MEDIAN_INLINE void compare_exchange(V& a, V& b) {
+  const V lo = a < b ? a : b;
+  b = a < b ? b : a;
+  a = lo;
+}
+
+template <int N, class V, size_t... I>
+OVIX_MEDIAN_INLINE void sort_unrolled(V* v, std::index_sequence<I...>) {
+  (compare_exchange(v[Sorter<N>::net.cmp[I].first], v[Sorter<N>::net.cmp[I].second]), ...);
+}
+
+template <int N, class V>
+OVIX_MEDIAN_INLINE void sort_network(V* v) {
+  sort_unrolled<N>(v, std::make_index_sequence<static_cast<size_t>(Sorter<N>::net.size)>());
+}
+
+template <class V, class Key>
+OVIX_MEDIAN_INLINE void load(V& v, const Key* p) {
+  __builtin_memcpy(&v, p, sizeof(V));
+}
+
+template <class V, class Key>
+OVIX_MEDIAN_INLINE void store(Key* p, const V& v) {
+  __builtin_memcpy(p, &v, sizeof(V));
+}
+
+template <int K, class V, size_t... C>
+OVIX_MEDIAN_INLINE void median_of_candidates(V& m, const V (&rank)[K][K], std::index_sequence<C...>) {
+  constexpr const Candidates& cand = WindowCandidates<K>::c;
+  V v[sizeof...(C)] = {rank[cand.cell[C].first][cand.cell[C].second]...};
+  sort_network<static_cast<int>(sizeof...(C))>(v);  // only the middle is used: the rest folds away
+  m = v[sizeof...(C) / 2];
+}
+
+// One output row: rows[i] are the K padded source rows of the window (keys), `ranks` K buffers
+// of `stride` keys for the sorted columns.  Buffers hold Lanes::count keys of slack behind
+// padded_n; `out` is written only within its n elements.
+template <class T, int K, int Bytes>
+OVIX_MEDIAN_INLINE void median_row_body(const typename KeyOf<T>::type* const* rows, typename KeyOf<T>::type* ranks,
+                                        size_t stride, T* out, int n, int cn, int padded_n) {
+  using Key = typename KeyOf<T>::type;
+  using V = typename Lanes<Key, Bytes>::V;
+  constexpr int L = Lanes<Key, Bytes>::count;
+  for (int p = 0; p < padded_n; p += L) {
+    V col[K];
+    for (int i = 0; i < K; ++i) load(col[i], rows[i] + p);
+    sort_network<K>(col);
+    for (int i = 0; i < K; ++i) store(ranks + static_cast<size_t>(i) * stride + static_cast<size_t>(p), col[i]);
+  }
+  for (int x = 0; x < n; x += L) {
+    V rank[K][K];
+    for (int i = 0; i < K; ++i) {
+      const Key* r = ranks + static_cast<size_t>(i) * stride + static_cast<size_t>(x);
+      for (int j = 0; j < K; ++j) load(rank[i][j], r + j * cn);
+      sort_network<K>(rank[i]);
+    }
+    V m;
+    median_of_candidates<K>(m, rank, std::make_index_sequence<static_cast<size_t>(WindowCandidates<K>::c.count)>());
+    if constexpr (std::is_same_v<T, float>) m = m ^ ((m >> 31) & 0x7fffffff);  // keys back to floats
+    if (x + L <= n) {
+      store(out + x, m);
+    } else {
+      T tail[L];
+      store(tail, m);
+      std::memcpy(out + x, tail, static_cast<size_t>(n - x) * sizeof(T));
+    }
+  }
 }
 
 template <class T>
-void median_small(const Mat& src, Mat& dst, int ksize) {
-  const int r = ksize / 2, cn = src.channels();
-  const std::vector<int> ym = replicate_map(src.rows, r), xm = replicate_map(src.cols, r);
+using RowKernel = void (*)(const typename KeyOf<T>::type* const*, typename KeyOf<T>::type*, size_t, T*, int, int, int);
+
+template <class T, int K>
+void median_row_portable(const typename KeyOf<T>::type* const* rows, typename KeyOf<T>::type* ranks, size_t stride,
+                         T* out, int n, int cn, int padded_n) {
+  median_row_body<T, K, 16>(rows, ranks, stride, out, n, cn, padded_n);
+}
+
+#if defined(__x86_64__)
+template <class T, int K>
+__attribute__((target("avx2"))) void median_row_avx2(const typename KeyOf<T>::type* const* rows,
+                                                     typename KeyOf<T>::type* ranks, size_t stride, T* out, int n,
+                                                     int cn, int padded_n) {
+  median_row_body<T, K, 32>(rows, ranks, stride, out, n, cn, padded_n);
+}
+
+template <class T, int K>
+__attribute__((target("arch=x86-64-v4"))) void median_row_avx512(const typename KeyOf<T>::type* const* rows,
+                                                                 typename KeyOf<T>::type* ranks, size_t stride, T* out,
+                                                                 int n, int cn, int padded_n) {
+  median_row_body<T, K, 64>(rows, ranks, stride, out, n, cn, padded_n);
+}
+#endif
+
+template <class T, int K>
+RowKernel<T> pick_row_kernel() {
+#if defined(__x86_64__)
+  if (detail::avx512_kernels_available()) return &median_row_avx512<T, K>;
+  if (detail::avx2_kernels_available()) return &median_row_avx2<T, K>;
+#endif
+  return &median_row_portable<T, K>;
+}
+
+constexpr int kSlack = 64;  // keys behind each buffer: the widest vector of the narrowest key
+
+template <class T, int K>
+void median_network(const Mat& src, Mat& dst) {
+  using Key = typename KeyOf<T>::type;
+  constexpr int r = K / 2;
+  const int cn = src.channels(), n = src.cols * cn, padded_n = (src.cols + 2 * r) * cn;
+  const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate);
+  const RowKernel<T> kernel = pick_row_kernel<T, K>();
+  const size_t stride = static_cast<size_t>(padded_n) + kSlack;
   auto band = [&](int y0, int y1) {
-    std::vector<T> window(static_cast<size_t>(ksize * ksize));
+    // A ring of padded rows: source row sy lives in slot sy % K (a window spans K rows at most).
+    std::vector<Key> ring(stride * K), ranks(stride * K);
+    std::array<int, K> held;
+    held.fill(-1);
+    const Key* window[K];
     for (int y = y0; y < y1; ++y) {
-      T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-      for (int x = 0; x < src.cols; ++x) {
-        for (int c = 0; c < cn; ++c) {
-          size_t n = 0;
-          for (int i = 0; i < ksize; ++i) {
-            const T* row = reinterpret_cast<const T*>(src.data + static_cast<size_t>(ym[static_cast<size_t>(y + i)]) *
-                                                                     src.step.p[0]);
-            for (int j = 0; j < ksize; ++j) window[n++] = row[xm[static_cast<size_t>(x + j)] * cn + c];
+      for (int i = 0; i < K; ++i) {
+        const int sy = std::clamp(y - r + i, 0, src.rows - 1);
+        Key* slot = ring.data() + static_cast<size_t>(sy % K) * stride;
+        if (held[static_cast<size_t>(sy % K)] != sy) {
+          const T* row = reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
+          if constexpr (std::is_same_v<T, float>) {
+            floats_to_keys(row, slot + r * cn, static_cast<size_t>(n));
+            detail::fill_margins(slot, xmap, cn, Key(0));
+          } else {
+            detail::pad_row(row, slot, xmap, cn, T(0));
           }
-          // NaN would break the ordering the partial sort relies on: it sorts last.
-          auto less = [](T a, T b) { return a < b || (a == a && b != b); };
-          std::nth_element(window.begin(), window.begin() + static_cast<long>(n / 2), window.end(), less);
-          out[x * cn + c] = window[n / 2];
+          held[static_cast<size_t>(sy % K)] = sy;
         }
+        window[i] = slot;
       }
+      kernel(window, ranks.data(), stride, reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]), n,
+             cn, padded_n);
     }
   };
-  detail::run_row_bands(src.rows, static_cast<size_t>(src.cols) * static_cast<size_t>(cn * ksize * ksize) * sizeof(T),
-                        detail::RowBandFn(band));
+  detail::run_row_bands(src.rows, static_cast<size_t>(padded_n) * sizeof(T) * K * 4, detail::RowBandFn(band));
+}
+
+template <class T>
+void median_by_network(const Mat& src, Mat& dst, int ksize) {
+  switch (ksize) {
+    case 3: return median_network<T, 3>(src, dst);
+    case 5: return median_network<T, 5>(src, dst);
+    case 7: return median_network<T, 7>(src, dst);
+    default: return median_network<T, 9>(src, dst);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Large 8-bit apertures.
+
+// Column histograms (Perreault and Hebert): each source column keeps the 256-bin histogram of
+// its K rows in the window, moved down one row per output row (one value out, one in).  Along a
+// row the window's histogram gains one column and loses one per step; a coarse level of 16 bins
+// finds the range of the median, and only that range of 16 fine bins is brought up to date, from
+// where it was last used (or summed afresh after K steps), so a pixel costs the same at any
+// aperture.  Counts fit 16 bits (255 * 255 at most); the additions wrap as the final counts do.
+OVIX_CPU_CLONES void histogram_median_row(const uint16_t* fine, const uint16_t* coarse, const int* xmap,
+                                          uint8_t* out, int cols, int cn, int ksize) {
+  const int half = ksize * ksize / 2;  // the median is the (half + 1)-th smallest
+  alignas(64) uint16_t hc[16];
+  alignas(64) uint16_t hf[256];
+  int synced[16];
+  for (int c = 0; c < cn; ++c) {
+    auto fine_of = [&](int px) { return fine + (static_cast<size_t>(xmap[px]) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 256; };
+    auto coarse_of = [&](int px) { return coarse + (static_cast<size_t>(xmap[px]) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 16; };
+    for (int i = 0; i < 16; ++i) hc[i] = 0;
+    for (int px = 0; px < ksize; ++px) {
+      const uint16_t* a = coarse_of(px);
+      for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i]);
+    }
+    for (int s = 0; s < 16; ++s) synced[s] = -ksize;  // stale
+    for (int x = 0; x < cols; ++x) {
+      if (x > 0) {
+        const uint16_t *a = coarse_of(x + ksize - 1), *b = coarse_of(x - 1);
+        for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i] - b[i]);
+      }
+      int s = 0, below = 0;
+      while (below + hc[s] <= half) below += hc[s++];
+      uint16_t* seg = hf + s * 16;
+      if (x - synced[s] >= ksize) {
+        for (int i = 0; i < 16; ++i) seg[i] = 0;
+        for (int px = x; px < x + ksize; ++px) {
+          const uint16_t* a = fine_of(px) + s * 16;
+          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i]);
+        }
+      } else {
+        for (int t = synced[s] + 1; t <= x; ++t) {
+          const uint16_t *a = fine_of(t + ksize - 1) + s * 16, *b = fine_of(t - 1) + s * 16;
+          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i] - b[i]);
+        }
+      }
+      synced[s] = x;
+      int v = s * 16;
+      while (below + hf[v] <= half) below += hf[v++];
+      out[x * cn + c] = static_cast<uint8_t>(v);
+    }
+  }
+}
+
+void median_8u_histogram(const Mat& src, Mat& dst, int ksize) {
+  const int r = ksize / 2, cn = src.channels();
+  const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate);
+  const size_t n = static_cast<size_t>(src.cols) * static_cast<size_t>(cn);
+  auto band = [&](int y0, int y1) {
+    std::vector<uint16_t> fine(n * 256), coarse(n * 16);
+    auto count_row = [&](int sy, int delta) {
+      const uint8_t* row = src.data + static_cast<size_t>(sy) * src.step.p[0];
+      for (size_t p = 0; p < n; ++p) {
+        fine[p * 256 + row[p]] = static_cast<uint16_t>(fine[p * 256 + row[p]] + delta);
+        coarse[p * 16 + (row[p] >> 4)] = static_cast<uint16_t>(coarse[p * 16 + (row[p] >> 4)] + delta);
+      }
+    };
+    for (int i = -r; i <= r; ++i) count_row(std::clamp(y0 + i, 0, src.rows - 1), 1);
+    for (int y = y0; y < y1; ++y) {
+      if (y > y0) {
+        const int leaving = std::clamp(y - 1 - r, 0, src.rows - 1), entering = std::clamp(y + r, 0, src.rows - 1);
+        if (leaving != entering) {
+          count_row(leaving, -1);
+          count_row(entering, 1);
+        }
+      }
+      histogram_median_row(fine.data(), coarse.data(), xmap.map.data(), dst.data + static_cast<size_t>(y) * dst.step.p[0],
+                           src.cols, cn, ksize);
+    }
+  };
+  detail::run_row_bands(src.rows, n * 64, detail::RowBandFn(band));
 }
 
 }  // namespace
@@ -106,11 +371,15 @@ void median_blur(const Mat& src, Mat& dst, int ksize) {
   if (s.data == dst.data || (dst.u != nullptr && dst.u == s.u)) s = src.clone();  // in place
   dst.create(s.rows, s.cols, s.type());
   if (depth == OV_8U) {
-    median_8u(s, dst, ksize);
+    if (ksize <= 7) {
+      median_by_network<uint8_t>(s, dst, ksize);
+    } else {
+      median_8u_histogram(s, dst, ksize);
+    }
   } else if (depth == OV_16U) {
-    median_small<uint16_t>(s, dst, ksize);
+    median_by_network<uint16_t>(s, dst, ksize);
   } else {
-    median_small<float>(s, dst, ksize);
+    median_by_network<float>(s, dst, ksize);
   }
 }
 
