@@ -1,4 +1,4 @@
-// Median filter.  Apertures up to 9 (8-bit up to 7) run a selection network over whole rows:
+// Median filter.  Apertures up to 9 run a selection network over whole rows:
 // the columns of the window are sorted once per padded position and shared by every window that
 // holds them, each window then sorts its rows of equal rank (a matrix sorted by columns stays
 // sorted by columns when its rows are sorted), and the median is the median of the few elements
@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -283,76 +286,142 @@ void median_by_network(const Mat& src, Mat& dst, int ksize) {
 // finds the range of the median, and only that range of 16 fine bins is brought up to date, from
 // where it was last used (or summed afresh after K steps), so a pixel costs the same at any
 // aperture.  Counts fit 16 bits (255 * 255 at most); the additions wrap as the final counts do.
-OVIX_CPU_CLONES void histogram_median_row(const uint16_t* fine, const uint16_t* coarse, const int* xmap,
-                                          uint8_t* out, int cols, int cn, int ksize) {
-  const int half = ksize * ksize / 2;  // the median is the (half + 1)-th smallest
-  alignas(64) uint16_t hc[16];
-  alignas(64) uint16_t hf[256];
-  int synced[16];
-  for (int c = 0; c < cn; ++c) {
-    auto fine_of = [&](int px) { return fine + (static_cast<size_t>(xmap[px]) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 256; };
-    auto coarse_of = [&](int px) { return coarse + (static_cast<size_t>(xmap[px]) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 16; };
-    for (int i = 0; i < 16; ++i) hc[i] = 0;
-    for (int px = 0; px < ksize; ++px) {
-      const uint16_t* a = coarse_of(px);
-      for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i]);
-    }
-    for (int s = 0; s < 16; ++s) synced[s] = -ksize;  // stale
-    for (int x = 0; x < cols; ++x) {
-      if (x > 0) {
-        const uint16_t *a = coarse_of(x + ksize - 1), *b = coarse_of(x - 1);
-        for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i] - b[i]);
-      }
-      int s = 0, below = 0;
-      while (below + hc[s] <= half) below += hc[s++];
-      uint16_t* seg = hf + s * 16;
-      if (x - synced[s] >= ksize) {
-        for (int i = 0; i < 16; ++i) seg[i] = 0;
-        for (int px = x; px < x + ksize; ++px) {
-          const uint16_t* a = fine_of(px) + s * 16;
-          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i]);
-        }
-      } else {
-        for (int t = synced[s] + 1; t <= x; ++t) {
-          const uint16_t *a = fine_of(t + ksize - 1) + s * 16, *b = fine_of(t - 1) + s * 16;
-          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i] - b[i]);
-        }
-      }
-      synced[s] = x;
-      int v = s * 16;
-      while (below + hf[v] <= half) below += hf[v++];
-      out[x * cn + c] = static_cast<uint8_t>(v);
-    }
+// The image is walked in vertical strips whose column histograms stay in the cache.
+
+// How many of the 16 bins at h lie wholly within the first `limit` values counted from the first
+// bin (so the value number limit + 1 falls in bin `result`), and in `before` the values in those
+// bins.
+OVIX_MEDIAN_INLINE int bins_within_portable(const uint16_t* h, int limit, int& before) {
+  int n = 0, total = 0;
+  for (; n < 15 && total + h[n] <= limit; ++n) total += h[n];
+  before = total;
+  return n;
+}
+
+#if defined(__x86_64__)
+// The same without a branch per bin: running totals across the vector, compared all at once.
+__attribute__((target("avx2"), always_inline)) inline int bins_within_avx2(const uint16_t* h, int limit,
+                                                                             int& before) {
+  __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h));
+  t = _mm256_add_epi16(t, _mm256_slli_si256(t, 2));
+  t = _mm256_add_epi16(t, _mm256_slli_si256(t, 4));
+  t = _mm256_add_epi16(t, _mm256_slli_si256(t, 8));
+  // the upper 128 bits add the total of the lower
+  const __m256i last = _mm256_shuffle_epi8(t, _mm256_set1_epi16(0x0F0E));  // word 7 of each half, everywhere
+  t = _mm256_add_epi16(t, _mm256_permute2x128_si256(last, last, 0x08));
+  // totals are at most 255 * 255: compare them as signed after moving the range down
+  const __m256i bias = _mm256_set1_epi16(-32768);
+  const __m256i over = _mm256_cmpgt_epi16(_mm256_xor_si256(t, bias), _mm256_set1_epi16(static_cast<int16_t>(limit ^ 0x8000)));
+  const int n = __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(over)) | 0x80000000u) / 2;
+  alignas(32) uint16_t totals[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(totals), t);
+  before = n > 0 ? totals[n - 1] : 0;
+  return n;
+}
+#endif
+
+// One output row of a strip of `cols` pixels: fine and coarse hold the histograms of the strip's
+// cols + ksize - 1 padded columns, column px channel c at px * cn + c.  Written once for the
+// targets, each with its own way to scan 16 bins.
+#define OVIX_HISTOGRAM_MEDIAN_ROW(NAME, ATTRIBUTES, SCAN)                                                             \
+  ATTRIBUTES void NAME(const uint16_t* fine, const uint16_t* coarse, uint8_t* out, int cols, int cn, int ksize) {       \
+  const int half = ksize * ksize / 2; /* the median is the (half + 1)-th smallest */                                   \
+  alignas(64) uint16_t hc[16];                                                                                         \
+  alignas(64) uint16_t hf[256];                                                                                        \
+  int synced[16];                                                                                                      \
+  for (int c = 0; c < cn; ++c) {                                                                                       \
+    auto fine_of = [&](int px) { return fine + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 256; }; \
+    auto coarse_of = [&](int px) { return coarse + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 16; }; \
+    for (int i = 0; i < 16; ++i) hc[i] = 0;                                                                            \
+    for (int px = 0; px < ksize; ++px) {                                                                               \
+      const uint16_t* a = coarse_of(px);                                                                               \
+      for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i]);                                        \
+    }                                                                                                                  \
+    for (int s = 0; s < 16; ++s) synced[s] = -ksize; /* stale */                                                       \
+    for (int x = 0; x < cols; ++x) {                                                                                   \
+      if (x > 0) {                                                                                                     \
+        const uint16_t *a = coarse_of(x + ksize - 1), *b = coarse_of(x - 1);                                           \
+        for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i] - b[i]);                               \
+      }                                                                                                                \
+      int below = 0;                                                                                                   \
+      const int s = SCAN(hc, half, below);                                                                             \
+      uint16_t* seg = hf + s * 16;                                                                                     \
+      if (x - synced[s] >= ksize) {                                                                                    \
+        for (int i = 0; i < 16; ++i) seg[i] = 0;                                                                       \
+        for (int px = x; px < x + ksize; ++px) {                                                                       \
+          const uint16_t* a = fine_of(px) + s * 16;                                                                    \
+          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i]);                                  \
+        }                                                                                                              \
+      } else {                                                                                                         \
+        for (int t = synced[s] + 1; t <= x; ++t) {                                                                     \
+          const uint16_t *a = fine_of(t + ksize - 1) + s * 16, *b = fine_of(t - 1) + s * 16;                           \
+          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i] - b[i]);                           \
+        }                                                                                                              \
+      }                                                                                                                \
+      synced[s] = x;                                                                                                   \
+      int within = 0;                                                                                                  \
+      out[x * cn + c] = static_cast<uint8_t>(s * 16 + SCAN(seg, half - below, within));                                \
+    }                                                                                                                  \
+  }                                                                                                                    \
   }
+
+using HistogramRowKernel = void (*)(const uint16_t*, const uint16_t*, uint8_t*, int, int, int);
+
+OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_portable, , bins_within_portable)
+#if defined(__x86_64__)
+OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx2, __attribute__((target("avx2"))), bins_within_avx2)
+#endif
+#undef OVIX_HISTOGRAM_MEDIAN_ROW
+
+HistogramRowKernel pick_histogram_row_kernel() {
+#if defined(__x86_64__)
+  if (detail::avx2_kernels_available()) return &histogram_median_row_avx2;
+#endif
+  return &histogram_median_row_portable;
 }
 
 void median_8u_histogram(const Mat& src, Mat& dst, int ksize) {
   const int r = ksize / 2, cn = src.channels();
   const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate);
-  const size_t n = static_cast<size_t>(src.cols) * static_cast<size_t>(cn);
+  // Strips of about 64 KB of fine histograms (wider for large apertures, whose strips overlap by
+  // ksize - 1 columns).
+  const int strip = std::max(128 / cn, 2 * ksize);
+  const HistogramRowKernel kernel = pick_histogram_row_kernel();
   auto band = [&](int y0, int y1) {
-    std::vector<uint16_t> fine(n * 256), coarse(n * 16);
-    auto count_row = [&](int sy, int delta) {
-      const uint8_t* row = src.data + static_cast<size_t>(sy) * src.step.p[0];
-      for (size_t p = 0; p < n; ++p) {
-        fine[p * 256 + row[p]] = static_cast<uint16_t>(fine[p * 256 + row[p]] + delta);
-        coarse[p * 16 + (row[p] >> 4)] = static_cast<uint16_t>(coarse[p * 16 + (row[p] >> 4)] + delta);
-      }
-    };
-    for (int i = -r; i <= r; ++i) count_row(std::clamp(y0 + i, 0, src.rows - 1), 1);
-    for (int y = y0; y < y1; ++y) {
-      if (y > y0) {
-        const int leaving = std::clamp(y - 1 - r, 0, src.rows - 1), entering = std::clamp(y + r, 0, src.rows - 1);
-        if (leaving != entering) {
-          count_row(leaving, -1);
-          count_row(entering, 1);
+    const size_t most = static_cast<size_t>(std::min(strip, src.cols) + ksize - 1) * static_cast<size_t>(cn);
+    std::vector<uint16_t> fine(most * 256), coarse(most * 16);
+    for (int x0 = 0; x0 < src.cols; x0 += strip) {
+      const int w = std::min(strip, src.cols - x0), padded = w + ksize - 1;
+      const size_t n = static_cast<size_t>(padded) * static_cast<size_t>(cn);
+      std::fill(fine.begin(), fine.begin() + static_cast<long>(n * 256), uint16_t(0));
+      std::fill(coarse.begin(), coarse.begin() + static_cast<long>(n * 16), uint16_t(0));
+      auto count_row = [&](int sy, int delta) {
+        const uint8_t* row = src.data + static_cast<size_t>(sy) * src.step.p[0];
+        for (int px = 0; px < padded; ++px) {
+          const uint8_t* v = row + static_cast<size_t>(xmap[x0 + px]) * static_cast<size_t>(cn);
+          for (int c = 0; c < cn; ++c) {
+            const size_t p = static_cast<size_t>(px * cn + c);
+            fine[p * 256 + v[c]] = static_cast<uint16_t>(fine[p * 256 + v[c]] + delta);
+            coarse[p * 16 + (v[c] >> 4)] = static_cast<uint16_t>(coarse[p * 16 + (v[c] >> 4)] + delta);
+          }
         }
+      };
+      for (int i = -r; i <= r; ++i) count_row(std::clamp(y0 + i, 0, src.rows - 1), 1);
+      for (int y = y0; y < y1; ++y) {
+        if (y > y0) {
+          const int leaving = std::clamp(y - 1 - r, 0, src.rows - 1), entering = std::clamp(y + r, 0, src.rows - 1);
+          if (leaving != entering) {
+            count_row(leaving, -1);
+            count_row(entering, 1);
+          }
+        }
+        kernel(fine.data(), coarse.data(),
+                             dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(x0 * cn), w, cn,
+                             ksize);
       }
-      histogram_median_row(fine.data(), coarse.data(), xmap.map.data(), dst.data + static_cast<size_t>(y) * dst.step.p[0],
-                           src.cols, cn, ksize);
     }
   };
-  detail::run_row_bands(src.rows, n * 64, detail::RowBandFn(band));
+  detail::run_row_bands(src.rows, static_cast<size_t>(src.cols) * static_cast<size_t>(cn) * 64, detail::RowBandFn(band));
 }
 
 }  // namespace
@@ -371,7 +440,7 @@ void median_blur(const Mat& src, Mat& dst, int ksize) {
   if (s.data == dst.data || (dst.u != nullptr && dst.u == s.u)) s = src.clone();  // in place
   dst.create(s.rows, s.cols, s.type());
   if (depth == OV_8U) {
-    if (ksize <= 7) {
+    if (ksize <= 9) {
       median_by_network<uint8_t>(s, dst, ksize);
     } else {
       median_8u_histogram(s, dst, ksize);
