@@ -104,11 +104,12 @@ struct KeyOf<float> {
 // A float's key (self-inverse on keys: key_bits(key_bits(b)) == b for b >= 0 and b < 0 alike).
 inline int32_t key_bits(int32_t b) { return b ^ static_cast<int32_t>(static_cast<uint32_t>(b >> 31) >> 1); }
 
-void floats_to_keys(const float* in, int32_t* out, size_t n) {
+OVIX_CPU_CLONES void floats_to_keys(const float* in, int32_t* out, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     int32_t b;
     std::memcpy(&b, in + i, 4);
-    if (in[i] != in[i]) b &= 0x7fffffff;  // every NaN after +inf
+    const int32_t magnitude = b & 0x7fffffff;
+    if (magnitude > 0x7f800000) b = magnitude;  // every NaN after +inf
     out[i] = key_bits(b);
   }
 }
@@ -121,6 +122,7 @@ void floats_to_keys(const float* in, int32_t* out, size_t n) {
 template <class Key, int Bytes>
 struct Lanes {
   typedef Key V __attribute__((vector_size(Bytes)));
+  typedef Key Unaligned __attribute__((vector_size(Bytes), aligned(1), may_alias));
   static constexpr int count = Bytes / static_cast<int>(sizeof(Key));
 };
 
@@ -143,12 +145,14 @@ OVIX_MEDIAN_INLINE void sort_network(V* v) {
 
 template <class V, class Key>
 OVIX_MEDIAN_INLINE void load(V& v, const Key* p) {
-  __builtin_memcpy(&v, p, sizeof(V));
+  using U = typename Lanes<Key, sizeof(V)>::Unaligned;
+  v = *reinterpret_cast<const U*>(p);
 }
 
 template <class V, class Key>
 OVIX_MEDIAN_INLINE void store(Key* p, const V& v) {
-  __builtin_memcpy(p, &v, sizeof(V));
+  using U = typename Lanes<Key, sizeof(V)>::Unaligned;
+  *reinterpret_cast<U*>(p) = v;
 }
 
 template <int K, class V, size_t... C>
@@ -185,9 +189,9 @@ OVIX_MEDIAN_INLINE void median_row_body(const typename KeyOf<T>::type* const* ro
     median_of_candidates<K>(m, rank, std::make_index_sequence<static_cast<size_t>(WindowCandidates<K>::c.count)>());
     if constexpr (std::is_same_v<T, float>) m = m ^ ((m >> 31) & 0x7fffffff);  // keys back to floats
     if (x + L <= n) {
-      store(out + x, m);
+      store(reinterpret_cast<Key*>(out + x), m);  // float bits written as the keys' type
     } else {
-      T tail[L];
+      Key tail[L];
       store(tail, m);
       std::memcpy(out + x, tail, static_cast<size_t>(n - x) * sizeof(T));
     }
@@ -282,10 +286,9 @@ void median_by_network(const Mat& src, Mat& dst, int ksize) {
 
 // Column histograms (Perreault and Hebert): each source column keeps the 256-bin histogram of
 // its K rows in the window, moved down one row per output row (one value out, one in).  Along a
-// row the window's histogram gains one column and loses one per step; a coarse level of 16 bins
-// finds the range of the median, and only that range of 16 fine bins is brought up to date, from
-// where it was last used (or summed afresh after K steps), so a pixel costs the same at any
-// aperture.  Counts fit 16 bits (255 * 255 at most); the additions wrap as the final counts do.
+// row the window's histogram gains one column and loses one per step (vector additions of 16-bit
+// counts), so a pixel costs the same at any aperture; a coarse level of 16 bins, kept the same
+// way, finds the range of 16 fine bins that holds the median.  Counts fit 16 bits (255 * 255 at most); the additions wrap as the final counts do.
 // The image is walked in vertical strips whose column histograms stay in the cache.
 
 // How many of the 16 bins at h lie wholly within the first `limit` values counted from the first
@@ -328,39 +331,27 @@ __attribute__((target("avx2"), always_inline)) inline int bins_within_avx2(const
   const int half = ksize * ksize / 2; /* the median is the (half + 1)-th smallest */                                   \
   alignas(64) uint16_t hc[16];                                                                                         \
   alignas(64) uint16_t hf[256];                                                                                        \
-  int synced[16];                                                                                                      \
   for (int c = 0; c < cn; ++c) {                                                                                       \
     auto fine_of = [&](int px) { return fine + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 256; }; \
     auto coarse_of = [&](int px) { return coarse + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 16; }; \
     for (int i = 0; i < 16; ++i) hc[i] = 0;                                                                            \
+    for (int i = 0; i < 256; ++i) hf[i] = 0;                                                                           \
     for (int px = 0; px < ksize; ++px) {                                                                               \
-      const uint16_t* a = coarse_of(px);                                                                               \
+      const uint16_t *a = coarse_of(px), *fa = fine_of(px);                                                            \
       for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i]);                                        \
+      for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i]);                                      \
     }                                                                                                                  \
-    for (int s = 0; s < 16; ++s) synced[s] = -ksize; /* stale */                                                       \
     for (int x = 0; x < cols; ++x) {                                                                                   \
       if (x > 0) {                                                                                                     \
         const uint16_t *a = coarse_of(x + ksize - 1), *b = coarse_of(x - 1);                                           \
         for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i] - b[i]);                               \
+        const uint16_t *fa = fine_of(x + ksize - 1), *fb = fine_of(x - 1);                                             \
+        for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i] - fb[i]);                            \
       }                                                                                                                \
       int below = 0;                                                                                                   \
       const int s = SCAN(hc, half, below);                                                                             \
-      uint16_t* seg = hf + s * 16;                                                                                     \
-      if (x - synced[s] >= ksize) {                                                                                    \
-        for (int i = 0; i < 16; ++i) seg[i] = 0;                                                                       \
-        for (int px = x; px < x + ksize; ++px) {                                                                       \
-          const uint16_t* a = fine_of(px) + s * 16;                                                                    \
-          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i]);                                  \
-        }                                                                                                              \
-      } else {                                                                                                         \
-        for (int t = synced[s] + 1; t <= x; ++t) {                                                                     \
-          const uint16_t *a = fine_of(t + ksize - 1) + s * 16, *b = fine_of(t - 1) + s * 16;                           \
-          for (int i = 0; i < 16; ++i) seg[i] = static_cast<uint16_t>(seg[i] + a[i] - b[i]);                           \
-        }                                                                                                              \
-      }                                                                                                                \
-      synced[s] = x;                                                                                                   \
       int within = 0;                                                                                                  \
-      out[x * cn + c] = static_cast<uint8_t>(s * 16 + SCAN(seg, half - below, within));                                \
+      out[x * cn + c] = static_cast<uint8_t>(s * 16 + SCAN(hf + s * 16, half - below, within));                        \
     }                                                                                                                  \
   }                                                                                                                    \
   }
