@@ -1,4 +1,4 @@
-// Median filter.  Apertures up to 9 run a selection network over whole rows:
+// Median filter.  Apertures up to 9 (8-bit: 13) run a selection network over whole rows:
 // the columns of the window are sorted once per padded position and shared by every window that
 // holds them, each window then sorts its rows of equal rank (a matrix sorted by columns stays
 // sorted by columns when its rows are sorted), and the median is the median of the few elements
@@ -32,7 +32,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Networks, built at compile time.
 
-constexpr int kMaxComparators = 640;
+constexpr int kMaxComparators = 1200;
 
 struct Pair {
   int first = 0, second = 0;
@@ -70,7 +70,7 @@ struct Sorter {
 // is the median of the candidates.
 struct Candidates {
   int count = 0;
-  std::array<Pair, 81> cell{};  // (rank row, column)
+  std::array<Pair, 169> cell{};  // (rank row, column)
 };
 
 constexpr Candidates candidates(int k) {
@@ -271,14 +271,23 @@ void median_network(const Mat& src, Mat& dst) {
   detail::run_row_bands(src.rows, static_cast<size_t>(padded_n) * sizeof(T) * K * 4, detail::RowBandFn(band));
 }
 
+// Apertures up to 9 of every depth, and 11 and 13 of 8-bit data, where vectors hold the most lanes.
+constexpr int kLargestNetwork8U = 13;
+
 template <class T>
 void median_by_network(const Mat& src, Mat& dst, int ksize) {
   switch (ksize) {
     case 3: return median_network<T, 3>(src, dst);
     case 5: return median_network<T, 5>(src, dst);
     case 7: return median_network<T, 7>(src, dst);
-    default: return median_network<T, 9>(src, dst);
+    case 9: return median_network<T, 9>(src, dst);
+    default: break;
   }
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    if (ksize == 11) return median_network<T, 11>(src, dst);
+    if (ksize == 13) return median_network<T, 13>(src, dst);
+  }
+  detail::throw_arguments_error("no network for this aperture", "ovix::median_blur");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,7 +440,7 @@ void median_blur(const Mat& src, Mat& dst, int ksize) {
   if (s.data == dst.data || (dst.u != nullptr && dst.u == s.u)) s = src.clone();  // in place
   dst.create(s.rows, s.cols, s.type());
   if (depth == OV_8U) {
-    if (ksize <= 9) {
+    if (ksize <= kLargestNetwork8U) {
       median_by_network<uint8_t>(s, dst, ksize);
     } else {
       median_8u_histogram(s, dst, ksize);

@@ -119,7 +119,7 @@ void check_depth(int depth, const std::vector<int>& ksizes) {
 }
 
 TEST(MedianBlur, EveryApertureDepthAndChannelCount) {
-  check_depth<uint8_t>(OV_8U, {3, 5, 7, 9, 15});
+  check_depth<uint8_t>(OV_8U, {3, 5, 7, 9, 11, 13, 15});
   check_depth<uint16_t>(OV_16U, {3, 5, 7, 9});
   check_depth<float>(OV_32F, {3, 5, 7, 9});
 }
