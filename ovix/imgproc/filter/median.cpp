@@ -50,7 +50,8 @@ constexpr Network batcher(int n) {
     for (int k = p; k >= 1; k /= 2) {
       for (int j = k % p; j <= n - 1 - k; j += 2 * k) {
         for (int i = 0; i <= std::min(k - 1, n - j - k - 1); ++i) {
-          if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) net.cmp[static_cast<size_t>(net.size++)] = Pair{i + j, i + j + k};
+          if ((i + j) / (2 * p) == (i + j + k) / (2 * p))
+            net.cmp[static_cast<size_t>(net.size++)] = Pair{i + j, i + j + k};
         }
       }
     }
@@ -277,11 +278,16 @@ constexpr int kLargestNetwork8U = 13;
 template <class T>
 void median_by_network(const Mat& src, Mat& dst, int ksize) {
   switch (ksize) {
-    case 3: return median_network<T, 3>(src, dst);
-    case 5: return median_network<T, 5>(src, dst);
-    case 7: return median_network<T, 7>(src, dst);
-    case 9: return median_network<T, 9>(src, dst);
-    default: break;
+    case 3:
+      return median_network<T, 3>(src, dst);
+    case 5:
+      return median_network<T, 5>(src, dst);
+    case 7:
+      return median_network<T, 7>(src, dst);
+    case 9:
+      return median_network<T, 9>(src, dst);
+    default:
+      break;
   }
   if constexpr (std::is_same_v<T, uint8_t>) {
     if (ksize == 11) return median_network<T, 11>(src, dst);
@@ -297,8 +303,9 @@ void median_by_network(const Mat& src, Mat& dst, int ksize) {
 // its K rows in the window, moved down one row per output row (one value out, one in).  Along a
 // row the window's histogram gains one column and loses one per step (vector additions of 16-bit
 // counts), so a pixel costs the same at any aperture; a coarse level of 16 bins, kept the same
-// way, finds the range of 16 fine bins that holds the median.  Counts fit 16 bits (255 * 255 at most); the additions wrap as the final counts do.
-// The image is walked in vertical strips whose column histograms stay in the cache.
+// way, finds the range of 16 fine bins that holds the median.  Counts fit 16 bits (255 * 255 at
+// most); the additions wrap as the final counts do.  The image is walked in vertical strips
+// whose column histograms stay in the cache.
 
 // How many of the 16 bins at h lie wholly within the first `limit` values counted from the first
 // bin (so the value number limit + 1 falls in bin `result`), and in `before` the values in those
@@ -312,8 +319,7 @@ OVIX_MEDIAN_INLINE int bins_within_portable(const uint16_t* h, int limit, int& b
 
 #if defined(__x86_64__)
 // The same without a branch per bin: running totals across the vector, compared all at once.
-__attribute__((target("avx2"), always_inline)) inline int bins_within_avx2(const uint16_t* h, int limit,
-                                                                             int& before) {
+__attribute__((target("avx2"), always_inline)) inline int bins_within_avx2(const uint16_t* h, int limit, int& before) {
   __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h));
   t = _mm256_add_epi16(t, _mm256_slli_si256(t, 2));
   t = _mm256_add_epi16(t, _mm256_slli_si256(t, 4));
@@ -323,7 +329,8 @@ __attribute__((target("avx2"), always_inline)) inline int bins_within_avx2(const
   t = _mm256_add_epi16(t, _mm256_permute2x128_si256(last, last, 0x08));
   // totals are at most 255 * 255: compare them as signed after moving the range down
   const __m256i bias = _mm256_set1_epi16(-32768);
-  const __m256i over = _mm256_cmpgt_epi16(_mm256_xor_si256(t, bias), _mm256_set1_epi16(static_cast<int16_t>(limit ^ 0x8000)));
+  const __m256i over =
+      _mm256_cmpgt_epi16(_mm256_xor_si256(t, bias), _mm256_set1_epi16(static_cast<int16_t>(limit ^ 0x8000)));
   const int n = __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(over)) | 0x80000000u) / 2;
   alignas(32) uint16_t totals[16];
   _mm256_store_si256(reinterpret_cast<__m256i*>(totals), t);
@@ -335,34 +342,38 @@ __attribute__((target("avx2"), always_inline)) inline int bins_within_avx2(const
 // One output row of a strip of `cols` pixels: fine and coarse hold the histograms of the strip's
 // cols + ksize - 1 padded columns, column px channel c at px * cn + c.  Written once for the
 // targets, each with its own way to scan 16 bins.
-#define OVIX_HISTOGRAM_MEDIAN_ROW(NAME, ATTRIBUTES, SCAN)                                                             \
-  ATTRIBUTES void NAME(const uint16_t* fine, const uint16_t* coarse, uint8_t* out, int cols, int cn, int ksize) {       \
-  const int half = ksize * ksize / 2; /* the median is the (half + 1)-th smallest */                                   \
-  alignas(64) uint16_t hc[16];                                                                                         \
-  alignas(64) uint16_t hf[256];                                                                                        \
-  for (int c = 0; c < cn; ++c) {                                                                                       \
-    auto fine_of = [&](int px) { return fine + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 256; }; \
-    auto coarse_of = [&](int px) { return coarse + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 16; }; \
-    for (int i = 0; i < 16; ++i) hc[i] = 0;                                                                            \
-    for (int i = 0; i < 256; ++i) hf[i] = 0;                                                                           \
-    for (int px = 0; px < ksize; ++px) {                                                                               \
-      const uint16_t *a = coarse_of(px), *fa = fine_of(px);                                                            \
-      for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i]);                                        \
-      for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i]);                                      \
-    }                                                                                                                  \
-    for (int x = 0; x < cols; ++x) {                                                                                   \
-      if (x > 0) {                                                                                                     \
-        const uint16_t *a = coarse_of(x + ksize - 1), *b = coarse_of(x - 1);                                           \
-        for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i] - b[i]);                               \
-        const uint16_t *fa = fine_of(x + ksize - 1), *fb = fine_of(x - 1);                                             \
-        for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i] - fb[i]);                            \
-      }                                                                                                                \
-      int below = 0;                                                                                                   \
-      const int s = SCAN(hc, half, below);                                                                             \
-      int within = 0;                                                                                                  \
-      out[x * cn + c] = static_cast<uint8_t>(s * 16 + SCAN(hf + s * 16, half - below, within));                        \
-    }                                                                                                                  \
-  }                                                                                                                    \
+#define OVIX_HISTOGRAM_MEDIAN_ROW(NAME, ATTRIBUTES, SCAN)                                                         \
+  ATTRIBUTES void NAME(const uint16_t* fine, const uint16_t* coarse, uint8_t* out, int cols, int cn, int ksize) { \
+    const int half = ksize * ksize / 2; /* the median is the (half + 1)-th smallest */                            \
+    alignas(64) uint16_t hc[16];                                                                                  \
+    alignas(64) uint16_t hf[256];                                                                                 \
+    for (int c = 0; c < cn; ++c) {                                                                                \
+      auto fine_of = [&](int px) {                                                                                \
+        return fine + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 256;         \
+      };                                                                                                          \
+      auto coarse_of = [&](int px) {                                                                              \
+        return coarse + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 16;        \
+      };                                                                                                          \
+      for (int i = 0; i < 16; ++i) hc[i] = 0;                                                                     \
+      for (int i = 0; i < 256; ++i) hf[i] = 0;                                                                    \
+      for (int px = 0; px < ksize; ++px) {                                                                        \
+        const uint16_t *a = coarse_of(px), *fa = fine_of(px);                                                     \
+        for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i]);                                 \
+        for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i]);                               \
+      }                                                                                                           \
+      for (int x = 0; x < cols; ++x) {                                                                            \
+        if (x > 0) {                                                                                              \
+          const uint16_t *a = coarse_of(x + ksize - 1), *b = coarse_of(x - 1);                                    \
+          for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i] - b[i]);                        \
+          const uint16_t *fa = fine_of(x + ksize - 1), *fb = fine_of(x - 1);                                      \
+          for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i] - fb[i]);                     \
+        }                                                                                                         \
+        int below = 0;                                                                                            \
+        const int s = SCAN(hc, half, below);                                                                      \
+        int within = 0;                                                                                           \
+        out[x * cn + c] = static_cast<uint8_t>(s * 16 + SCAN(hf + s * 16, half - below, within));                 \
+      }                                                                                                           \
+    }                                                                                                             \
   }
 
 using HistogramRowKernel = void (*)(const uint16_t*, const uint16_t*, uint8_t*, int, int, int);
@@ -416,12 +427,12 @@ void median_8u_histogram(const Mat& src, Mat& dst, int ksize) {
           }
         }
         kernel(fine.data(), coarse.data(),
-                             dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(x0 * cn), w, cn,
-                             ksize);
+               dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(x0 * cn), w, cn, ksize);
       }
     }
   };
-  detail::run_row_bands(src.rows, static_cast<size_t>(src.cols) * static_cast<size_t>(cn) * 64, detail::RowBandFn(band));
+  detail::run_row_bands(src.rows, static_cast<size_t>(src.cols) * static_cast<size_t>(cn) * 64,
+                        detail::RowBandFn(band));
 }
 
 }  // namespace

@@ -38,9 +38,12 @@ void fill(Mat& m, unsigned seed, bool few_values) {
         v = static_cast<T>(rng() % 3);
       } else if constexpr (std::is_same_v<T, float>) {
         const unsigned k = rng() % 16;
-        const float specials[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                  0.0f, -0.0f};
+        const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                  -std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  0.0f,
+                                  -0.0f};
         v = k < 6 ? specials[k] : static_cast<float>(static_cast<int>(rng() % 2001) - 1000) * 0.37f;
       } else {
         v = static_cast<T>(rng() % (std::numeric_limits<T>::max() + 1u));
@@ -113,7 +116,8 @@ void check_depth(int depth, const std::vector<int>& ksizes) {
       // A view with steps: the pixels around it must not leak into its borders.
       Mat big(23, 90, OV_MAKETYPE(depth, cn));
       fill<T>(big, seed++, false);
-      expect_median<T>(big.roi(5, 3, 71, 17), ksize, "view, ksize " + std::to_string(ksize) + " cn " + std::to_string(cn));
+      expect_median<T>(big.roi(5, 3, 71, 17), ksize,
+                       "view, ksize " + std::to_string(ksize) + " cn " + std::to_string(cn));
     }
   }
 }
@@ -140,7 +144,8 @@ TEST(MedianBlur, SameResultOnAnyThreadCount) {
       ovix::set_num_threads(threads);
       const size_t row_bytes = static_cast<size_t>(src.cols) * src.elem_size();
       for (int y = 0; y < src.rows; ++y) {
-        ASSERT_EQ(std::memcmp(one.ptr(y), many.ptr(y), row_bytes), 0) << "type " << type << " ksize " << ksize << " row " << y;
+        ASSERT_EQ(std::memcmp(one.ptr(y), many.ptr(y), row_bytes), 0)
+            << "type " << type << " ksize " << ksize << " row " << y;
       }
     }
   }
