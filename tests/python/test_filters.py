@@ -86,12 +86,18 @@ def test_smoothing_against_ndimage(mode):
                     np.float64)
 
 
-@pytest.mark.parametrize("dtype, ksize", [(np.uint8, 3), (np.uint8, 7), (np.uint8, 31), (np.uint16, 5), (np.float32, 3)])
+@pytest.mark.parametrize("dtype, ksize", [(np.uint8, 3), (np.uint8, 7), (np.uint8, 31), (np.uint16, 5), (np.float32, 3),
+                                          (np.uint8, 5), (np.uint8, 9), (np.uint8, 15), (np.uint16, 3), (np.uint16, 9),
+                                          (np.float32, 5), (np.float32, 7)])
 def test_median_against_ndimage(dtype, ksize):
     a = noise((40, 35), dtype, seed=ksize)
     dst = P.Mat()
     P.median_blur(mat_from(a), dst, ksize)
     np.testing.assert_array_equal(array_of(dst), ndimage.median_filter(a, size=ksize, mode="nearest"))
+    # Several channels, each on its own, in an image wider than one vector of any width.
+    c = noise((9, 150, 3), dtype, seed=ksize + 1)
+    P.median_blur(mat_from(c), dst, ksize)
+    np.testing.assert_array_equal(array_of(dst), ndimage.median_filter(c, size=(ksize, ksize, 1), mode="nearest"))
 
 
 def test_derivatives_against_ndimage():
