@@ -19,6 +19,7 @@
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/warp/detail/fixed_taps.h"
+#include "imgproc/warp/detail/float_taps.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/filter.h"
 
@@ -174,10 +175,6 @@ double sample_linear_at(const Mat& src, double x, double y) {
 
 namespace {
 
-// v clamped to [-kFar, kFar]; a position without a source (none) goes to -kFar, where every tap
-// is outside.
-inline double clamp_far(double v, bool none) { return none ? -kFar : (v < -kFar ? -kFar : (v > kFar ? kFar : v)); }
-
 template <class W>
 std::vector<W> border_values(const Scalar& value, int cn) {
   std::vector<W> b(static_cast<size_t>(cn));
@@ -216,7 +213,9 @@ void blend_outside(const Mat& src, int border, const W* bval, int ix, int iy, co
   for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[c]);
 }
 
-// Linear and cubic taps in the float (or double) arithmetic of the depth.
+// Linear and cubic taps in the float (or double) arithmetic of the depth.  Runs of pixels whose
+// taps lie inside take the vector kernels of float_taps.h where they serve the depth, which write
+// the same bytes as the loop here.
 template <class T, int K>
 void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0, int y1) {
   using W = Acc<T>;
@@ -227,32 +226,46 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   const std::vector<W> bval = border_values<W>(value, cn);
   std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(dcols)), fys(static_cast<size_t>(dcols));
   std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
-  std::vector<unsigned char> none_at(static_cast<size_t>(dcols));
+  // Per pixel: no source position (1) or not; taps outside (0), inside (1), inside with the
+  // element after the last tap inside too (2, what the vector kernels need).
+  std::vector<unsigned char> none_at(static_cast<size_t>(dcols)), place(static_cast<size_t>(dcols));
+  bool vector = false;
+  if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>) {
+    vector = float_taps_serve<T, K>(cn, rows, sstep);
+  }
   const auto row_of = [&](int sy) { return reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * sstep); };
   for (int y = y0; y < y1; ++y) {
     coords(y, dcols, xs.data(), ys.data());
-    T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-    constexpr int kLead = K / 2 - 1;  // taps before the one at floor(position)
-    // First the tap positions and fractions of the whole row (a loop without branches that the
-    // compiler vectorises), then the gathers.
-    for (int x = 0; x < dcols; ++x) {
-      const double fxd = xs[static_cast<size_t>(x)], fyd = ys[static_cast<size_t>(x)];
-      const bool none = fxd != fxd || fyd != fyd;
-      none_at[static_cast<size_t>(x)] = none;
-      const double cx = clamp_far(fxd, none), cy = clamp_far(fyd, none);
-      const int flx = floor_int(cx), fly = floor_int(cy);
-      ixs[static_cast<size_t>(x)] = flx - kLead;
-      iys[static_cast<size_t>(x)] = fly - kLead;
-      fxs[static_cast<size_t>(x)] = static_cast<W>(cx - flx);
-      fys[static_cast<size_t>(x)] = static_cast<W>(cy - fly);
+    T* const out_row = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
+    // First the tap positions and fractions of the whole row, then the gathers.
+    if constexpr (std::is_same_v<W, float>) {
+      float_tap_positions<K>(xs.data(), ys.data(), dcols, cols, rows, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                             none_at.data(), place.data());
+    } else {
+      tap_positions_portable<K, W>(xs.data(), ys.data(), dcols, cols, rows, ixs.data(), iys.data(), fxs.data(),
+                                   fys.data(), none_at.data(), place.data());
     }
-    for (int x = 0; x < dcols; ++x, out += cn) {
-      if (transparent && none_at[static_cast<size_t>(x)]) continue;
+    for (int x = 0; x < dcols;) {
+      if (vector && place[static_cast<size_t>(x)] == 2) {
+        const int e = place_run_end(place.data(), x, dcols);
+        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>) {
+          const FloatTapImage image{src.data, sstep, cn};
+          float_taps_inside<T, K>(image, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+                                  out_row + static_cast<size_t>(x) * cn);
+        }
+        x = e;
+        continue;
+      }
+      T* const out = out_row + static_cast<size_t>(x) * cn;
+      if (transparent && none_at[static_cast<size_t>(x)]) {
+        ++x;
+        continue;
+      }
       const int ix = ixs[static_cast<size_t>(x)], iy = iys[static_cast<size_t>(x)];
       W wx[K], wy[K];
       tap_weights<K>(fxs[static_cast<size_t>(x)], wx);
       tap_weights<K>(fys[static_cast<size_t>(x)], wy);
-      if (ix >= 0 && ix + K <= cols && iy >= 0 && iy + K <= rows) {
+      if (place[static_cast<size_t>(x)] != 0) {
         for (int c = 0; c < cn; ++c) {
           W sum = 0;
           for (int j = 0; j < K; ++j) {
@@ -263,10 +276,10 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
           }
           out[c] = store<T>(sum);
         }
-        continue;
+      } else if (!transparent) {  // transparent: a tap outside the image, the pixel keeps its value
+        blend_outside<T, K>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
       }
-      if (transparent) continue;  // a tap outside the image: the pixel keeps its value
-      blend_outside<T, K>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
+      ++x;
     }
   }
 }
