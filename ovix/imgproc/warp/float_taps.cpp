@@ -224,6 +224,8 @@ OVIX_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int n, int
   const __m128i lead = _mm_set1_epi32(kLead), one = _mm_set1_epi32(1), minus = _mm_set1_epi32(-1);
   const __m128i xend = _mm_set1_epi32(cols - K + 1), yend = _mm_set1_epi32(rows - K + 1);
   const __m128i xlast = _mm_set1_epi32(cols - K), ylast = _mm_set1_epi32(rows - K);
+  // Beyond: ix < 1 - K or ix > cols - 1 (and so for iy).
+  const __m128i kneg = _mm_set1_epi32(1 - K), xmax = _mm_set1_epi32(cols - 1), ymax = _mm_set1_epi32(rows - 1);
   // Lane k's low byte to byte k.
   const __m128i bytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   int x = 0;
@@ -242,7 +244,10 @@ OVIX_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int n, int
     const __m128i in = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, minus), _mm_cmpgt_epi32(xend, ix)),
                                      _mm_and_si128(_mm_cmpgt_epi32(iy, minus), _mm_cmpgt_epi32(yend, iy)));
     const __m128i last = _mm_and_si128(_mm_cmpeq_epi32(ix, xlast), _mm_cmpeq_epi32(iy, ylast));
-    const __m128i pl = _mm_add_epi32(_mm_and_si128(in, one), _mm_andnot_si128(last, _mm_and_si128(in, one)));
+    const __m128i beyond = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(kneg, ix), _mm_cmpgt_epi32(ix, xmax)),
+                                        _mm_or_si128(_mm_cmpgt_epi32(kneg, iy), _mm_cmpgt_epi32(iy, ymax)));
+    const __m128i pl = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(in, one), _mm_andnot_si128(last, _mm_and_si128(in, one))),
+                                     _mm_and_si128(beyond, _mm_set1_epi32(3)));
     const uint32_t m = static_cast<uint32_t>(_mm256_movemask_pd(none));
     const uint32_t nw = (m & 1) | ((m & 2) << 7) | ((m & 4) << 14) | ((m & 8) << 21);
     const int pw = _mm_cvtsi128_si32(_mm_shuffle_epi8(pl, bytes));

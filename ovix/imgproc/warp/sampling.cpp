@@ -213,6 +213,8 @@ void blend_outside(const Mat& src, int border, const W* bval, int ix, int iy, co
   for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[c]);
 }
 
+void fill_elements(unsigned char* out, size_t count, const unsigned char* e, size_t esz);
+
 // Linear and cubic taps in the float (or double) arithmetic of the depth.  Runs of pixels whose
 // taps lie inside take the vector kernels of float_taps.h where they serve the depth, which write
 // the same bytes as the loop here.
@@ -224,10 +226,11 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   const bool transparent = border == kBorderTransparent;
   std::vector<double> xs(static_cast<size_t>(dcols)), ys(static_cast<size_t>(dcols));
   const std::vector<W> bval = border_values<W>(value, cn);
+  std::vector<T> constant(static_cast<size_t>(cn));
+  for (int c = 0; c < cn; ++c) constant[static_cast<size_t>(c)] = store<T>(bval[static_cast<size_t>(c)]);
   std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(dcols)), fys(static_cast<size_t>(dcols));
   std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
-  // Per pixel: no source position (1) or not; taps outside (0), inside (1), inside with the
-  // element after the last tap inside too (2, what the vector kernels need).
+  // Per pixel: no source position (1) or not; where the taps lie (tap_positions_portable).
   std::vector<unsigned char> none_at(static_cast<size_t>(dcols)), place(static_cast<size_t>(dcols));
   bool vector = false;
   if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>) {
@@ -256,6 +259,17 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
         x = e;
         continue;
       }
+      if (place[static_cast<size_t>(x)] == 3 && (transparent || border == kBorderConstant)) {
+        // Every tap outside: the border value, or the pixels keep theirs.
+        const int e = place_run_end(place.data(), x, dcols);
+        if (!transparent) {
+          fill_elements(reinterpret_cast<unsigned char*>(out_row + static_cast<size_t>(x) * cn),
+                        static_cast<size_t>(e - x), reinterpret_cast<const unsigned char*>(constant.data()),
+                        sizeof(T) * cn);
+        }
+        x = e;
+        continue;
+      }
       T* const out = out_row + static_cast<size_t>(x) * cn;
       if (transparent && none_at[static_cast<size_t>(x)]) {
         ++x;
@@ -265,7 +279,7 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
       W wx[K], wy[K];
       tap_weights<K>(fxs[static_cast<size_t>(x)], wx);
       tap_weights<K>(fys[static_cast<size_t>(x)], wy);
-      if (place[static_cast<size_t>(x)] != 0) {
+      if (place[static_cast<size_t>(x)] == 1 || place[static_cast<size_t>(x)] == 2) {
         for (int c = 0; c < cn; ++c) {
           W sum = 0;
           for (int j = 0; j < K; ++j) {

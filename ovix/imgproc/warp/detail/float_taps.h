@@ -43,8 +43,9 @@ inline double clamp_far(double v, bool none) { return none ? -kFar : (v < -kFar 
 
 // The taps of n positions (xs[i], ys[i]) for K x K taps on a rows x cols image: the first tap
 // (ix, iy), the fractions (fx, fy) in the accumulator type W, none[i] = 1 where the position is
-// NaN (then every tap lies outside), and place[i]: 0 with a tap outside the image, 1 with every
-// tap inside, 2 with also the element after the last tap inside (what the vector kernels read).
+// NaN (then every tap lies outside), and place[i]: 0 with some taps inside and some outside the
+// image, 1 with every tap inside, 2 with also the element after the last tap inside (what the
+// vector kernels read), 3 with every tap outside.
 template <int K, class W>
 inline void tap_positions_portable(const double* xs, const double* ys, int n, int cols, int rows, int* ixs, int* iys,
                                    W* fxs, W* fys, uint8_t* none_at, uint8_t* place) {
@@ -62,7 +63,8 @@ inline void tap_positions_portable(const double* xs, const double* ys, int n, in
     fys[x] = static_cast<W>(cy - fly);
     const bool in = ix >= 0 && ix <= cols - K && iy >= 0 && iy <= rows - K;
     const bool last = ix == cols - K && iy == rows - K;
-    place[x] = static_cast<uint8_t>(in + (in & !last));
+    const bool beyond = ix <= -K || ix >= cols || iy <= -K || iy >= rows;
+    place[x] = static_cast<uint8_t>(in + (in & !last) + 3 * beyond);
   }
 }
 
