@@ -258,6 +258,54 @@ OVIX_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int n, int
                                    place + x);
 }
 
+#define OVIX_AVX512 __attribute__((target("arch=x86-64-v4")))
+
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// tap_positions_avx2 eight positions at a time, the lane tests in mask registers.
+template <int K>
+OVIX_AVX512 void tap_positions_avx512(const double* xs, const double* ys, int n, int cols, int rows, int* ixs,
+                                      int* iys, float* fxs, float* fys, uint8_t* none_at, uint8_t* place) {
+  constexpr int kLead = K / 2 - 1;
+  const __m512d far = _mm512_set1_pd(kFar), near = _mm512_set1_pd(-kFar);
+  const __m256i lead = _mm256_set1_epi32(kLead), zero = _mm256_setzero_si256();
+  const __m256i xlast = _mm256_set1_epi32(cols - K), ylast = _mm256_set1_epi32(rows - K);
+  const __m256i kneg = _mm256_set1_epi32(1 - K), xmax = _mm256_set1_epi32(cols - 1), ymax = _mm256_set1_epi32(rows - 1);
+  const __m128i ones = _mm_set1_epi8(1), threes = _mm_set1_epi8(3);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m512d px = _mm512_loadu_pd(xs + x), py = _mm512_loadu_pd(ys + x);
+    const __mmask8 none = _mm512_cmp_pd_mask(px, px, _CMP_UNORD_Q) | _mm512_cmp_pd_mask(py, py, _CMP_UNORD_Q);
+    const __m512d cx = _mm512_mask_mov_pd(_mm512_min_pd(_mm512_max_pd(px, near), far), none, near);
+    const __m512d cy = _mm512_mask_mov_pd(_mm512_min_pd(_mm512_max_pd(py, near), far), none, near);
+    const __m256i flx = _mm512_cvttpd_epi32(_mm512_roundscale_pd(cx, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const __m256i fly = _mm512_cvttpd_epi32(_mm512_roundscale_pd(cy, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const __m256i ix = _mm256_sub_epi32(flx, lead), iy = _mm256_sub_epi32(fly, lead);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ixs + x), ix);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(iys + x), iy);
+    _mm256_storeu_ps(fxs + x, _mm512_cvtpd_ps(_mm512_sub_pd(cx, _mm512_cvtepi32_pd(flx))));
+    _mm256_storeu_ps(fys + x, _mm512_cvtpd_ps(_mm512_sub_pd(cy, _mm512_cvtepi32_pd(fly))));
+    __mmask8 in = _mm256_cmp_epi32_mask(ix, zero, _MM_CMPINT_NLT);
+    in = _mm256_mask_cmp_epi32_mask(in, ix, xlast, _MM_CMPINT_LE);
+    in = _mm256_mask_cmp_epi32_mask(in, iy, zero, _MM_CMPINT_NLT);
+    in = _mm256_mask_cmp_epi32_mask(in, iy, ylast, _MM_CMPINT_LE);
+    const __mmask8 last = _mm256_mask_cmp_epi32_mask(_mm256_cmp_epi32_mask(ix, xlast, _MM_CMPINT_EQ), iy, ylast,
+                                                     _MM_CMPINT_EQ);
+    const __mmask8 beyond = _mm256_cmp_epi32_mask(ix, kneg, _MM_CMPINT_LT) | _mm256_cmp_epi32_mask(ix, xmax, _MM_CMPINT_NLE) |
+                            _mm256_cmp_epi32_mask(iy, kneg, _MM_CMPINT_LT) | _mm256_cmp_epi32_mask(iy, ymax, _MM_CMPINT_NLE);
+    const __m128i pl = _mm_add_epi8(_mm_add_epi8(_mm_maskz_mov_epi8(in, ones), _mm_maskz_mov_epi8(in & ~last, ones)),
+                                    _mm_maskz_mov_epi8(beyond, threes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(place + x), pl);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(none_at + x), _mm_maskz_mov_epi8(none, ones));
+  }
+  tap_positions_avx2<K>(xs + x, ys + x, n - x, cols, rows, ixs + x, iys + x, fxs + x, fys + x, none_at + x,
+                        place + x);
+}
+
+#pragma GCC diagnostic pop
+
 #endif  // __x86_64__
 
 }  // namespace
@@ -266,7 +314,12 @@ template <int K>
 void float_tap_positions(const double* xs, const double* ys, int n, int cols, int rows, int* ixs, int* iys, float* fxs,
                          float* fys, uint8_t* none_at, uint8_t* place) {
 #if defined(__x86_64__)
-  if (avx2_kernels_available() && g_float_tap_kernels.load(std::memory_order_relaxed) != kTapPortable) {
+  const int kernels = g_float_tap_kernels.load(std::memory_order_relaxed);
+  if (avx512_kernels_available() && kernels == kTapBest) {
+    tap_positions_avx512<K>(xs, ys, n, cols, rows, ixs, iys, fxs, fys, none_at, place);
+    return;
+  }
+  if (avx2_kernels_available() && kernels != kTapPortable) {
     tap_positions_avx2<K>(xs, ys, n, cols, rows, ixs, iys, fxs, fys, none_at, place);
     return;
   }

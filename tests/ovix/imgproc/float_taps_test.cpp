@@ -140,9 +140,10 @@ TEST(FloatTaps, VectorKernelsWriteTheBytesOfTheScalarLoop) {
               const Mat perspective = matrix(3, 3, {0.9, -0.25, 6, 0.2, 1.1, -4, 0.004, -0.003, 1});
               for (const InterMethod inter : {kInterLinear, kInterCubic}) {
                 for (const BorderTypes border : borders) {
-                  Mat out[2];
-                  for (int form = 0; form < 2; ++form) {
-                    detail::set_float_tap_kernels(form == 0 ? detail::kTapBest : detail::kTapPortable);
+                  const int forms[3] = {detail::kTapPortable, detail::kTapGathers, detail::kTapBest};
+                  Mat out[3];
+                  for (int form = 0; form < 3; ++form) {
+                    detail::set_float_tap_kernels(forms[form]);
                     // Transparent pixels keep what the destination held: the same noise in both.
                     out[form] = Source(dsize.height, dsize.width, src.type(), false, 3).image.clone();
                     bool ok = false;
@@ -153,7 +154,7 @@ TEST(FloatTaps, VectorKernelsWriteTheBytesOfTheScalarLoop) {
                     ASSERT_TRUE(ok);
                   }
                   detail::set_float_tap_kernels(detail::kTapBest);
-                  const std::string diff = rows_differ(out[0], out[1]);
+                  const std::string diff = rows_differ(out[1], out[0]) + rows_differ(out[2], out[0]);
                   ASSERT_EQ(diff, "") << w.name << " depth " << depth << " cn " << cn << " source " << ssize.width
                                       << "x" << ssize.height << (padded ? " view" : "") << " dst " << dsize.width
                                       << " inter " << inter << " border " << border;

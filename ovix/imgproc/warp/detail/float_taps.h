@@ -76,8 +76,9 @@ void float_tap_positions(const double* xs, const double* ys, int n, int cols, in
 // The end of the run of place values equal to place[x], before n.
 int place_run_end(const uint8_t* place, int x, int n);
 
-// The forms the float taps may take, for the tests that compare them: kTapBest (the default) or
-// kTapPortable (the scalar loop only).  Process-wide; set it while no warp runs.
+// The forms the float taps may take, for the tests that compare them: kTapBest (the default: the
+// AVX-512 positions where the CPU has them), kTapGathers (AVX2 only) or kTapPortable (the scalar
+// loop only).  Process-wide; set it while no warp runs.
 void set_float_tap_kernels(int kernels);
 
 }  // namespace detail
