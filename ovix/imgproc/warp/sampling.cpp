@@ -217,30 +217,34 @@ void fill_elements(unsigned char* out, size_t count, const unsigned char* e, siz
 
 // Linear and cubic taps in the float (or double) arithmetic of the depth.  Runs of pixels whose
 // taps lie inside take the vector kernels of float_taps.h where they serve the depth, which write
-// the same bytes as the loop here.
-template <class T, int K>
-void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0, int y1) {
+// the same bytes as the loop here.  positions(y, x0, n, xs, ys) gives the source positions of
+// pixels [x0, x0 + n) of row y: of any stretch with `tiles` (maps whose rows cross the source's
+// rows, taken in tiles whose source pixels stay in the cache), else of whole rows.
+template <class T, int K, class Positions>
+void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const Positions& positions, bool tiles,
+                 int y0, int y1) {
   using W = Acc<T>;
-  const int rows = src.rows, cols = src.cols, cn = src.channels(), dcols = dst.cols;
+  const int rows = src.rows, cols = src.cols, cn = src.channels(), width = dst.cols;
   const size_t sstep = src.step.p[0];
   const bool transparent = border == kBorderTransparent;
-  std::vector<double> xs(static_cast<size_t>(dcols)), ys(static_cast<size_t>(dcols));
+  std::vector<double> xs(static_cast<size_t>(width)), ys(static_cast<size_t>(width));
   const std::vector<W> bval = border_values<W>(value, cn);
   std::vector<T> constant(static_cast<size_t>(cn));
   for (int c = 0; c < cn; ++c) constant[static_cast<size_t>(c)] = store<T>(bval[static_cast<size_t>(c)]);
-  std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(dcols)), fys(static_cast<size_t>(dcols));
-  std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
+  std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(width)), fys(static_cast<size_t>(width));
+  std::vector<int> ixs(static_cast<size_t>(width)), iys(static_cast<size_t>(width));
   // Per pixel: no source position (1) or not; where the taps lie (tap_positions_portable).
-  std::vector<unsigned char> none_at(static_cast<size_t>(dcols)), place(static_cast<size_t>(dcols));
+  std::vector<unsigned char> none_at(static_cast<size_t>(width)), place(static_cast<size_t>(width));
   bool vector = false;
   if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>) {
     vector = float_taps_serve<T, K>(cn, rows, sstep);
   }
   const auto row_of = [&](int sy) { return reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * sstep); };
-  for (int y = y0; y < y1; ++y) {
-    coords(y, dcols, xs.data(), ys.data());
-    T* const out_row = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-    // First the tap positions and fractions of the whole row, then the gathers.
+  const auto stretch = [&](int y, int x0, int dcols) {
+    positions(y, x0, dcols, xs.data(), ys.data());
+    T* const out_row = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]) +
+                       static_cast<size_t>(x0) * cn;
+    // First the tap positions and fractions of the whole stretch, then the gathers.
     if constexpr (std::is_same_v<W, float>) {
       float_tap_positions<K>(xs.data(), ys.data(), dcols, cols, rows, ixs.data(), iys.data(), fxs.data(), fys.data(),
                              none_at.data(), place.data());
@@ -294,6 +298,16 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
         blend_outside<T, K>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
       }
       ++x;
+    }
+  };
+  // Tiles of 128 x 128 destination pixels (as the 8-bit linear taps take them).
+  constexpr int kTile = 128;
+  const int dcols = dst.cols;
+  for (int ty = y0; ty < y1; ty += tiles ? kTile : 1) {
+    const int ty1 = tiles ? std::min(y1, ty + kTile) : ty + 1;
+    for (int tx = 0; tx < dcols; tx += tiles ? kTile : dcols) {
+      const int n = tiles ? std::min(kTile, dcols - tx) : dcols;
+      for (int y = ty; y < ty1; ++y) stretch(y, tx, n);
     }
   }
 }
@@ -700,13 +714,27 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
     return;
   }
+  // Affine positions of any stretch, by the expression of sample_affine's coords.
+  const auto positions = [&](int y, int x0, int n, double* xs, double* ys) {
+    if (affine == nullptr) {
+      listed(y, x0, n, xs, ys);
+      return;
+    }
+    const double* m = affine;
+    const double ax = m[1] * y + m[2], ay = m[4] * y + m[5];
+    for (int i = 0; i < n; ++i) {
+      xs[i] = ax + m[0] * (x0 + i);
+      ys[i] = ay + m[3] * (x0 + i);
+    }
+  };
+  const bool tiles = (affine != nullptr && affine[3] != 0) || (perspective != nullptr && perspective[3] != 0);
   visit_depth(src.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     auto band = [&](int y0, int y1) {
       if (inter == kInterLinear) {
-        sample_band<T, 2>(src, dst, border, value, coords, y0, y1);
+        sample_band<T, 2>(src, dst, border, value, positions, tiles, y0, y1);
       } else {
-        sample_band<T, 4>(src, dst, border, value, coords, y0, y1);
+        sample_band<T, 4>(src, dst, border, value, positions, tiles, y0, y1);
       }
     };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
