@@ -304,6 +304,47 @@ OVIX_AVX512 void tap_positions_avx512(const double* xs, const double* ys, int n,
                         place + x);
 }
 
+// The lanes of tap_weights<4>, sixteen pixels at a time (lane_weights<4> on wider vectors).
+OVIX_AVX512 inline void cubic_weights16(__m512 t, __m512* w) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 a = _mm512_set1_ps(-0.5f), u = _mm512_add_ps(t, one), s = _mm512_sub_ps(one, t);
+  const __m512 a5 = _mm512_set1_ps(-2.5f), a8 = _mm512_set1_ps(-4.0f), a4 = _mm512_set1_ps(-2.0f);
+  const __m512 a2 = _mm512_set1_ps(1.5f), a3 = _mm512_set1_ps(2.5f);
+  w[0] = _mm512_sub_ps(
+      _mm512_mul_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(a, u), a5), u), a8), u), a4);
+  w[1] = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(a2, t), a3), t), t), one);
+  w[2] = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(a2, s), a3), s), s), one);
+  w[3] = _mm512_sub_ps(_mm512_sub_ps(_mm512_sub_ps(one, w[0]), w[1]), w[2]);
+}
+
+// Cubic taps of one-channel 8-bit images, sixteen pixels at a time (taps_block<uint8_t, 4, 1>
+// on wider vectors); the last pixels go to the AVX2 form.
+OVIX_AVX512 void cubic_u8_avx512(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
+                                 const float* fy, int n, uint8_t* out) {
+  const __m512i step = _mm512_set1_epi32(static_cast<int>(src.step)), low = _mm512_set1_epi32(0xff);
+  const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255.0f);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512 wx[4], wy[4];
+    cubic_weights16(_mm512_loadu_ps(fx + i), wx);
+    cubic_weights16(_mm512_loadu_ps(fy + i), wy);
+    __m512i off = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_loadu_si512(iy + i), step), _mm512_loadu_si512(ix + i));
+    __m512 sum = zero;
+    for (int j = 0; j < 4; ++j, off = _mm512_add_epi32(off, step)) {
+      const __m512i g = _mm512_i32gather_epi32(off, src.data, 1);
+      __m512 r = _mm512_mul_ps(wx[0], _mm512_cvtepi32_ps(_mm512_and_si512(g, low)));
+      r = _mm512_add_ps(r, _mm512_mul_ps(wx[1], _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(g, 8), low))));
+      r = _mm512_add_ps(r, _mm512_mul_ps(wx[2], _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(g, 16), low))));
+      r = _mm512_add_ps(r, _mm512_mul_ps(wx[3], _mm512_cvtepi32_ps(_mm512_srli_epi32(g, 24))));
+      sum = _mm512_add_ps(sum, _mm512_mul_ps(wy[j], r));
+    }
+    // store<uint8_t>: max returns its second operand (0) for NaN.
+    const __m512i v = _mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(sum, zero), top));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_cvtepi32_epi8(v));
+  }
+  if (i < n) taps_avx2<uint8_t, 4, 1>(src, ix + i, iy + i, fx + i, fy + i, n - i, out + i);
+}
+
 #pragma GCC diagnostic pop
 
 #endif  // __x86_64__
@@ -365,6 +406,12 @@ void float_taps_inside(const FloatTapImage& src, const int* ix, const int* iy, c
 #if defined(__x86_64__)
   switch (src.cn) {
     case 1:
+      if constexpr (K == 4 && std::is_same_v<T, uint8_t>) {
+        if (avx512_kernels_available() && g_float_tap_kernels.load(std::memory_order_relaxed) == kTapBest) {
+          cubic_u8_avx512(src, ix, iy, fx, fy, n, out);
+          break;
+        }
+      }
       if constexpr (K == 4 || std::is_same_v<T, float>) taps_avx2<T, K, 1>(src, ix, iy, fx, fy, n, out);
       break;
     case 3:
