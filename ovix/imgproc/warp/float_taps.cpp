@@ -259,6 +259,7 @@ OVIX_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int n, int
 }
 
 #define OVIX_AVX512 __attribute__((target("arch=x86-64-v4")))
+#define OVIX_AVX512_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
 
 // GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source.
 #pragma GCC diagnostic push
@@ -305,7 +306,7 @@ OVIX_AVX512 void tap_positions_avx512(const double* xs, const double* ys, int n,
 }
 
 // The lanes of tap_weights<4>, sixteen pixels at a time (lane_weights<4> on wider vectors).
-OVIX_AVX512 inline void cubic_weights16(__m512 t, __m512* w) {
+OVIX_AVX512_INLINE void cubic_weights16(__m512 t, __m512* w) {
   const __m512 one = _mm512_set1_ps(1.0f);
   const __m512 a = _mm512_set1_ps(-0.5f), u = _mm512_add_ps(t, one), s = _mm512_sub_ps(one, t);
   const __m512 a5 = _mm512_set1_ps(-2.5f), a8 = _mm512_set1_ps(-4.0f), a4 = _mm512_set1_ps(-2.0f);
@@ -317,32 +318,130 @@ OVIX_AVX512 inline void cubic_weights16(__m512 t, __m512* w) {
   w[3] = _mm512_sub_ps(_mm512_sub_ps(_mm512_sub_ps(one, w[0]), w[1]), w[2]);
 }
 
-// Cubic taps of one-channel 8-bit images, sixteen pixels at a time (taps_block<uint8_t, 4, 1>
-// on wider vectors); the last pixels go to the AVX2 form.
-OVIX_AVX512 void cubic_u8_avx512(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
-                                 const float* fy, int n, uint8_t* out) {
-  const __m512i step = _mm512_set1_epi32(static_cast<int>(src.step)), low = _mm512_set1_epi32(0xff);
-  const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255.0f);
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m512 wx[4], wy[4];
-    cubic_weights16(_mm512_loadu_ps(fx + i), wx);
-    cubic_weights16(_mm512_loadu_ps(fy + i), wy);
-    __m512i off = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_loadu_si512(iy + i), step), _mm512_loadu_si512(ix + i));
-    __m512 sum = zero;
-    for (int j = 0; j < 4; ++j, off = _mm512_add_epi32(off, step)) {
-      const __m512i g = _mm512_i32gather_epi32(off, src.data, 1);
-      __m512 r = _mm512_mul_ps(wx[0], _mm512_cvtepi32_ps(_mm512_and_si512(g, low)));
-      r = _mm512_add_ps(r, _mm512_mul_ps(wx[1], _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(g, 8), low))));
-      r = _mm512_add_ps(r, _mm512_mul_ps(wx[2], _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(g, 16), low))));
-      r = _mm512_add_ps(r, _mm512_mul_ps(wx[3], _mm512_cvtepi32_ps(_mm512_srli_epi32(g, 24))));
-      sum = _mm512_add_ps(sum, _mm512_mul_ps(wy[j], r));
-    }
-    // store<uint8_t>: max returns its second operand (0) for NaN.
-    const __m512i v = _mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(sum, zero), top));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_cvtepi32_epi8(v));
+
+// [a | b | c | d] from four 128-bit quarters.
+OVIX_AVX512_INLINE __m512 quarters(__m128 a, __m128 b, __m128 c, __m128 d) {
+  return _mm512_insertf32x4(_mm512_insertf32x4(_mm512_insertf32x4(_mm512_castps128_ps512(a), b, 1), c, 2), d, 3);
+}
+
+// fetch_quad on sixteen lanes.
+template <class T>
+OVIX_AVX512_INLINE void fetch_quad16(const uint8_t* base, __m512i off, __m512* q) {
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    const __m512i g = _mm512_i32gather_epi32(off, base, 1), low = _mm512_set1_epi32(0xff);
+    q[0] = _mm512_cvtepi32_ps(_mm512_and_si512(g, low));
+    q[1] = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(g, 8), low));
+    q[2] = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(g, 16), low));
+    q[3] = _mm512_cvtepi32_ps(_mm512_srli_epi32(g, 24));
+  } else {
+    alignas(64) int o[16];
+    _mm512_store_si512(o, off);
+    const auto at = [&](int k) { return _mm_loadu_ps(reinterpret_cast<const float*>(base + o[k])); };
+    __m512 v[4];
+    for (int k = 0; k < 4; ++k) v[k] = quarters(at(k), at(k + 4), at(k + 8), at(k + 12));
+    const __m512 t0 = _mm512_unpacklo_ps(v[0], v[1]), t1 = _mm512_unpacklo_ps(v[2], v[3]);
+    const __m512 t2 = _mm512_unpackhi_ps(v[0], v[1]), t3 = _mm512_unpackhi_ps(v[2], v[3]);
+    q[0] = _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    q[1] = _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    q[2] = _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    q[3] = _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
   }
-  if (i < n) taps_avx2<uint8_t, 4, 1>(src, ix + i, iy + i, fx + i, fy + i, n - i, out + i);
+}
+
+// fetch_pair on sixteen lanes.
+OVIX_AVX512_INLINE void fetch_pair16(const uint8_t* base, __m512i off, __m512* q) {
+  alignas(64) int o[16];
+  _mm512_store_si512(o, off);
+  const auto at = [&](int k) {
+    const double* p0 = reinterpret_cast<const double*>(base + o[k]);
+    const double* p1 = reinterpret_cast<const double*>(base + o[k + 1]);
+    return _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(p0), p1));
+  };
+  const __m512 a = quarters(at(0), at(4), at(8), at(12)), b = quarters(at(2), at(6), at(10), at(14));
+  q[0] = _mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+  q[1] = _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// taps_block on sixteen pixels: the same fetches, sums and stores on wider vectors.
+template <class T, int K, int CN>
+OVIX_AVX512_INLINE void taps_block16(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
+                                     const float* fy, T* out) {
+  const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+  __m512 wx[K], wy[K];
+  const __m512 tx = _mm512_loadu_ps(fx), ty = _mm512_loadu_ps(fy);
+  if constexpr (K == 4) {
+    cubic_weights16(tx, wx);
+    cubic_weights16(ty, wy);
+  } else {
+    wx[0] = _mm512_sub_ps(one, tx);
+    wx[1] = tx;
+    wy[0] = _mm512_sub_ps(one, ty);
+    wy[1] = ty;
+  }
+  const __m512i step = _mm512_set1_epi32(static_cast<int>(src.step));
+  __m512i off = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_loadu_si512(iy), step),
+                                 _mm512_mullo_epi32(_mm512_loadu_si512(ix), _mm512_set1_epi32(CN * static_cast<int>(sizeof(T)))));
+  __m512 sum[CN];
+  for (int c = 0; c < CN; ++c) sum[c] = zero;
+  for (int j = 0; j < K; ++j, off = _mm512_add_epi32(off, step)) {
+    __m512 r[CN];
+    if constexpr (CN == 1) {
+      __m512 p[4];
+      if constexpr (K == 4) {
+        fetch_quad16<T>(src.data, off, p);
+      } else {
+        fetch_pair16(src.data, off, p);
+      }
+      r[0] = _mm512_mul_ps(wx[0], p[0]);
+      for (int i = 1; i < K; ++i) r[0] = _mm512_add_ps(r[0], _mm512_mul_ps(wx[i], p[i]));
+    } else {
+      for (int i = 0; i < K; ++i) {
+        __m512 q[4];
+        fetch_quad16<T>(src.data + i * CN * sizeof(T), off, q);
+        for (int c = 0; c < CN; ++c) {
+          const __m512 prod = _mm512_mul_ps(wx[i], q[c]);
+          r[c] = i == 0 ? prod : _mm512_add_ps(r[c], prod);
+        }
+      }
+    }
+    for (int c = 0; c < CN; ++c) sum[c] = _mm512_add_ps(sum[c], _mm512_mul_ps(wy[j], r[c]));
+  }
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    // store<uint8_t>: max returns its second operand (0) for NaN.
+    const __m512 top = _mm512_set1_ps(255.0f);
+    __m512i px = _mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(sum[0], zero), top));
+    if constexpr (CN == 1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_cvtepi32_epi8(px));
+    } else {
+      for (int c = 1; c < CN; ++c) {
+        px = _mm512_or_si512(px, _mm512_slli_epi32(_mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(sum[c], zero), top)),
+                                                   8 * c));
+      }
+      if constexpr (CN == 4) {
+        _mm512_storeu_si512(out, px);
+      } else {
+        // Twelve bytes of each 128-bit lane.
+        const __m512i pack = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        const __m512i b = _mm512_shuffle_epi8(px, pack);
+        _mm_mask_storeu_epi8(out, 0x0fff, _mm512_castsi512_si128(b));
+        _mm_mask_storeu_epi8(out + 12, 0x0fff, _mm512_extracti32x4_epi32(b, 1));
+        _mm_mask_storeu_epi8(out + 24, 0x0fff, _mm512_extracti32x4_epi32(b, 2));
+        _mm_mask_storeu_epi8(out + 36, 0x0fff, _mm512_extracti32x4_epi32(b, 3));
+      }
+    }
+  } else {
+    static_assert(CN == 1, "one float channel");
+    _mm512_storeu_ps(out, sum[0]);
+  }
+}
+
+// Sixteen pixels at a time; the last pixels go to the AVX2 form.
+template <class T, int K, int CN>
+OVIX_AVX512 void taps_avx512(const FloatTapImage& src, const int* ix, const int* iy, const float* fx, const float* fy,
+                             int n, T* out) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) taps_block16<T, K, CN>(src, ix + i, iy + i, fx + i, fy + i, out + CN * i);
+  if (i < n) taps_avx2<T, K, CN>(src, ix + i, iy + i, fx + i, fy + i, n - i, out + CN * i);
 }
 
 #pragma GCC diagnostic pop
@@ -404,20 +503,35 @@ template <class T, int K>
 void float_taps_inside(const FloatTapImage& src, const int* ix, const int* iy, const float* fx, const float* fy, int n,
                        T* out) {
 #if defined(__x86_64__)
+  // The AVX-512 forms serve the layouts whose taps come from gathers of 8-bit words or from
+  // 128-bit loads of one float channel; three- and four-channel float taps keep the AVX2 form.
+  const bool wide = avx512_kernels_available() && g_float_tap_kernels.load(std::memory_order_relaxed) == kTapBest;
   switch (src.cn) {
     case 1:
-      if constexpr (K == 4 && std::is_same_v<T, uint8_t>) {
-        if (avx512_kernels_available() && g_float_tap_kernels.load(std::memory_order_relaxed) == kTapBest) {
-          cubic_u8_avx512(src, ix, iy, fx, fy, n, out);
+      if constexpr (K == 4 || std::is_same_v<T, float>) {
+        if (wide) {
+          taps_avx512<T, K, 1>(src, ix, iy, fx, fy, n, out);
+        } else {
+          taps_avx2<T, K, 1>(src, ix, iy, fx, fy, n, out);
+        }
+      }
+      break;
+    case 3:
+      if constexpr (std::is_same_v<T, uint8_t>) {
+        if (wide) {
+          taps_avx512<T, K, 3>(src, ix, iy, fx, fy, n, out);
           break;
         }
       }
-      if constexpr (K == 4 || std::is_same_v<T, float>) taps_avx2<T, K, 1>(src, ix, iy, fx, fy, n, out);
-      break;
-    case 3:
       taps_avx2<T, K, 3>(src, ix, iy, fx, fy, n, out);
       break;
     case 4:
+      if constexpr (std::is_same_v<T, uint8_t>) {
+        if (wide) {
+          taps_avx512<T, K, 4>(src, ix, iy, fx, fy, n, out);
+          break;
+        }
+      }
       taps_avx2<T, K, 4>(src, ix, iy, fx, fy, n, out);
       break;
     default:
