@@ -348,20 +348,6 @@ OVIX_AVX512_INLINE void fetch_quad16(const uint8_t* base, __m512i off, __m512* q
   }
 }
 
-// fetch_pair on sixteen lanes.
-OVIX_AVX512_INLINE void fetch_pair16(const uint8_t* base, __m512i off, __m512* q) {
-  alignas(64) int o[16];
-  _mm512_store_si512(o, off);
-  const auto at = [&](int k) {
-    const double* p0 = reinterpret_cast<const double*>(base + o[k]);
-    const double* p1 = reinterpret_cast<const double*>(base + o[k + 1]);
-    return _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(p0), p1));
-  };
-  const __m512 a = quarters(at(0), at(4), at(8), at(12)), b = quarters(at(2), at(6), at(10), at(14));
-  q[0] = _mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-  q[1] = _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-}
-
 // taps_block on sixteen pixels: the same fetches, sums and stores on wider vectors.
 template <class T, int K, int CN>
 OVIX_AVX512_INLINE void taps_block16(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
@@ -386,12 +372,9 @@ OVIX_AVX512_INLINE void taps_block16(const FloatTapImage& src, const int* ix, co
   for (int j = 0; j < K; ++j, off = _mm512_add_epi32(off, step)) {
     __m512 r[CN];
     if constexpr (CN == 1) {
+      static_assert(K == 4, "one-channel pairs keep the AVX2 form");
       __m512 p[4];
-      if constexpr (K == 4) {
-        fetch_quad16<T>(src.data, off, p);
-      } else {
-        fetch_pair16(src.data, off, p);
-      }
+      fetch_quad16<T>(src.data, off, p);
       r[0] = _mm512_mul_ps(wx[0], p[0]);
       for (int i = 1; i < K; ++i) r[0] = _mm512_add_ps(r[0], _mm512_mul_ps(wx[i], p[i]));
     } else {
@@ -503,18 +486,19 @@ template <class T, int K>
 void float_taps_inside(const FloatTapImage& src, const int* ix, const int* iy, const float* fx, const float* fy, int n,
                        T* out) {
 #if defined(__x86_64__)
-  // The AVX-512 forms serve the layouts whose taps come from gathers of 8-bit words or from
-  // 128-bit loads of one float channel; three- and four-channel float taps keep the AVX2 form.
+  // The AVX-512 forms serve the layouts where they pay: 8-bit taps (gathers of words) and cubic
+  // taps of one float channel; float pairs and three- and four-channel float taps (bound by their
+  // loads and transposes) keep the AVX2 form.
   const bool wide = avx512_kernels_available() && g_float_tap_kernels.load(std::memory_order_relaxed) == kTapBest;
   switch (src.cn) {
     case 1:
-      if constexpr (K == 4 || std::is_same_v<T, float>) {
+      if constexpr (K == 4) {
         if (wide) {
           taps_avx512<T, K, 1>(src, ix, iy, fx, fy, n, out);
-        } else {
-          taps_avx2<T, K, 1>(src, ix, iy, fx, fy, n, out);
+          break;
         }
       }
+      if constexpr (K == 4 || std::is_same_v<T, float>) taps_avx2<T, K, 1>(src, ix, iy, fx, fy, n, out);
       break;
     case 3:
       if constexpr (std::is_same_v<T, uint8_t>) {
