@@ -7,7 +7,9 @@
 // starts from its first product (the scalar 0 + p differs from p only in the sign of a zero,
 // which the pixel's sum, started from +0, absorbs), and the pixel's sum adds each row's product
 // to +0 in order.  Rounding to 8 bits clamps to [0, 255] (NaN to 0) and converts to nearest with
-// ties to even, as store<uint8_t> does.
+// ties to even, as store<uint8_t> does.  The AVX2 forms take eight pixels at a time; AVX-512 forms
+// take sixteen where they pay (8-bit taps, cubic taps of one float channel) and eight positions
+// at a time.
 
 #if defined(__x86_64__)
 #include <immintrin.h>

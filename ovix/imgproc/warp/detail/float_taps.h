@@ -1,11 +1,11 @@
 #pragma once
 // Vector kernels of the sampler's float taps (linear and cubic taps of the warps and remap in
-// the float arithmetic of sampler.h): eight destination pixels at a time, their weights computed
-// in lanes by tap_weights' own expression and each pixel's sum taken in the same order (a tap
-// row's taps from the left, then the rows from the top, each product a separate multiply and
-// add), so they write exactly the bytes of the scalar taps.  They serve 8-bit and float images of
-// one, three or four channels whose byte offsets fit an int; the other depths keep the scalar
-// loop.
+// the float arithmetic of sampler.h): eight or sixteen destination pixels at a time, their weights
+// computed in lanes by tap_weights' own expression and each pixel's sum taken in the same order
+// (a tap row's taps from the left, then the rows from the top, each product a separate multiply
+// and add), so they write exactly the bytes of the scalar taps.  They serve 8-bit and float images
+// of one, three or four channels whose byte offsets fit an int; the other depths keep the scalar
+// loop (their tap positions still come from the vector form of tap_positions_portable).
 
 #include <cstddef>
 #include <cstdint>
