@@ -327,6 +327,16 @@ OVIX_CPU_CLONES void perspective_positions(double px, double dx, double py, doub
   }
 }
 
+// The source positions of a stretch of an affine row from column x0 on: (ax + mx x, ay + my x),
+// x counted from the row's start, as sample_affine's coords give them.
+OVIX_CPU_CLONES void affine_positions(double ax, double mx, double ay, double my, int x0, int n, double* __restrict xs,
+                                      double* __restrict ys) {
+  for (int i = 0; i < n; ++i) {
+    xs[i] = ax + mx * (x0 + i);
+    ys[i] = ay + my * (x0 + i);
+  }
+}
+
 // The double positions of destination pixels: whole rows from coords, or any stretch of a row
 // of a perspective map m (3x3, row-major), which the bands then take in tiles.
 struct ListedPositions {
@@ -721,11 +731,7 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
       return;
     }
     const double* m = affine;
-    const double ax = m[1] * y + m[2], ay = m[4] * y + m[5];
-    for (int i = 0; i < n; ++i) {
-      xs[i] = ax + m[0] * (x0 + i);
-      ys[i] = ay + m[3] * (x0 + i);
-    }
+    affine_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], x0, n, xs, ys);
   };
   const bool tiles = (affine != nullptr && affine[3] != 0) || (perspective != nullptr && perspective[3] != 0);
   visit_depth(src.depth(), [&](auto tag) {
