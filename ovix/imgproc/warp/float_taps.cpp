@@ -2,7 +2,7 @@
 //
 // Lanes hold destination pixels.  A pixel's taps are fetched a tap row at a time: 8-bit images
 // gather one 32-bit word per lane (the four taps of a one-channel row, or the channels of one tap
-// of a three- or four-channel row), float images load four elements per pixel and transpose them
+// of a three- or four-channel row), 16-bit images two words, float images load four elements per pixel and transpose them
 // into lanes.  The sums follow the scalar loop of sampling.cpp term by term: a tap row's sum
 // starts from its first product (the scalar 0 + p differs from p only in the sign of a zero,
 // which the pixel's sum, started from +0, absorbs), and the pixel's sum adds each row's product
@@ -79,6 +79,19 @@ OVIX_AVX2_INLINE void fetch_quad(const uint8_t* base, __m256i off, __m256* q) {
     q[1] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(g, 8), low));
     q[2] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(g, 16), low));
     q[3] = _mm256_cvtepi32_ps(_mm256_srli_epi32(g, 24));
+  } else if constexpr (sizeof(T) == 2) {
+    // Two words of two elements each, zero- or sign-extended.
+    const int* words = reinterpret_cast<const int*>(base);
+    const __m256i g[2] = {_mm256_i32gather_epi32(words, off, 1), _mm256_i32gather_epi32(words + 1, off, 1)};
+    for (int h = 0; h < 2; ++h) {
+      if constexpr (std::is_signed_v<T>) {
+        q[2 * h] = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(g[h], 16), 16));
+        q[2 * h + 1] = _mm256_cvtepi32_ps(_mm256_srai_epi32(g[h], 16));
+      } else {
+        q[2 * h] = _mm256_cvtepi32_ps(_mm256_and_si256(g[h], _mm256_set1_epi32(0xffff)));
+        q[2 * h + 1] = _mm256_cvtepi32_ps(_mm256_srli_epi32(g[h], 16));
+      }
+    }
   } else {
     alignas(32) int o[kLanes];
     _mm256_store_si256(reinterpret_cast<__m256i*>(o), off);
@@ -113,7 +126,19 @@ OVIX_AVX2_INLINE __m256i round_u8(__m256 v) {
 // Writes the eight pixels of CN channel sums (sum[c]: channel c of the pixels) at out.
 template <class T, int CN>
 OVIX_AVX2_INLINE void store_pixels(const __m256* sum, T* out) {
-  if constexpr (std::is_same_v<T, uint8_t>) {
+  if constexpr (sizeof(T) == 2) {
+    // store<T>: NaN to 0, clamped, rounded to nearest with ties to even.
+    const __m256 lo = _mm256_set1_ps(std::is_signed_v<T> ? -32768.0f : 0.0f);
+    const __m256 hi = _mm256_set1_ps(std::is_signed_v<T> ? 32767.0f : 65535.0f);
+    alignas(32) int32_t v[CN][kLanes];
+    for (int c = 0; c < CN; ++c) {
+      const __m256 x = _mm256_and_ps(sum[c], _mm256_cmp_ps(sum[c], sum[c], _CMP_ORD_Q));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(v[c]), _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(x, lo), hi)));
+    }
+    for (int k = 0; k < kLanes; ++k) {
+      for (int c = 0; c < CN; ++c) out[CN * k + c] = static_cast<T>(v[c][k]);
+    }
+  } else if constexpr (std::is_same_v<T, uint8_t>) {
     if constexpr (CN == 1) {
       const __m256i v = round_u8(sum[0]);
       const __m128i w = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -473,8 +498,7 @@ int place_run_end(const uint8_t* place, int x, int n) {
 template <class T, int K>
 bool float_taps_serve(int cn, int rows, size_t step) {
 #if defined(__x86_64__)
-  static_assert(std::is_same_v<T, uint8_t> || std::is_same_v<T, float>, "8-bit and float images only");
-  // One-channel 8-bit pairs would read two bytes past the taps.
+  // One-channel integer pairs would read two elements past the taps.
   const bool layout = cn == 4 || cn == 3 || (cn == 1 && (K == 4 || std::is_same_v<T, float>));
   return layout && g_float_tap_kernels.load(std::memory_order_relaxed) != kTapPortable && avx2_kernels_available() &&
          static_cast<double>(rows) * static_cast<double>(step) < 2147483647.0 - 64;
@@ -494,7 +518,7 @@ void float_taps_inside(const FloatTapImage& src, const int* ix, const int* iy, c
   const bool wide = avx512_kernels_available() && g_float_tap_kernels.load(std::memory_order_relaxed) == kTapBest;
   switch (src.cn) {
     case 1:
-      if constexpr (K == 4) {
+      if constexpr (K == 4 && (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>)) {
         if (wide) {
           taps_avx512<T, K, 1>(src, ix, iy, fx, fy, n, out);
           break;
@@ -538,6 +562,10 @@ OVIX_FLOAT_TAPS(uint8_t, 2)
 OVIX_FLOAT_TAPS(uint8_t, 4)
 OVIX_FLOAT_TAPS(float, 2)
 OVIX_FLOAT_TAPS(float, 4)
+OVIX_FLOAT_TAPS(uint16_t, 2)
+OVIX_FLOAT_TAPS(uint16_t, 4)
+OVIX_FLOAT_TAPS(int16_t, 2)
+OVIX_FLOAT_TAPS(int16_t, 4)
 #undef OVIX_FLOAT_TAPS
 
 }  // namespace detail

@@ -236,7 +236,9 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   // Per pixel: no source position (1) or not; where the taps lie (tap_positions_portable).
   std::vector<unsigned char> none_at(static_cast<size_t>(width)), place(static_cast<size_t>(width));
   bool vector = false;
-  if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>) {
+  constexpr bool kVectorDepth = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> ||
+                                std::is_same_v<T, int16_t> || std::is_same_v<T, float>;
+  if constexpr (kVectorDepth) {
     vector = float_taps_serve<T, K>(cn, rows, sstep);
   }
   const auto row_of = [&](int sy) { return reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * sstep); };
@@ -255,7 +257,7 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
     for (int x = 0; x < dcols;) {
       if (vector && place[static_cast<size_t>(x)] == 2) {
         const int e = place_run_end(place.data(), x, dcols);
-        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>) {
+        if constexpr (kVectorDepth) {
           const FloatTapImage image{src.data, sstep, cn};
           float_taps_inside<T, K>(image, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
                                   out_row + static_cast<size_t>(x) * cn);

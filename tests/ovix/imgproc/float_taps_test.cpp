@@ -1,7 +1,7 @@
 // The vector kernels of the float taps against the scalar loop: every warp that reaches them
 // (affine maps at several angles and scales, a perspective map, remap with float maps holding NaN
 // and far positions) over linear and cubic taps, the depths the kernels serve and one they leave
-// to the scalar loop, one, three and four channels, the border modes, destination widths around
+// to the scalar loop (doubles), one, three and four channels, the border modes, destination widths around
 // the vector's, and sources that end their buffer (a read past them shows under the address
 // sanitizer) or are views with padded rows.  The two must write the same bytes.
 
@@ -47,6 +47,8 @@ struct Source {
       for (size_t i = 0; i < n; ++i) {
         if (depth == OV_8U) p[i] = static_cast<uint8_t>(rng());
         if (depth == OV_16U) reinterpret_cast<uint16_t*>(p)[i] = static_cast<uint16_t>(rng());
+        if (depth == OV_16S) reinterpret_cast<int16_t*>(p)[i] = static_cast<int16_t>(rng());
+        if (depth == OV_64F) reinterpret_cast<double*>(p)[i] = f(rng);
         if (depth == OV_32F) reinterpret_cast<float*>(p)[i] = f(rng);
       }
     }
@@ -126,7 +128,7 @@ TEST(FloatTaps, VectorKernelsWriteTheBytesOfTheScalarLoop) {
   const Size dsts[] = {Size(45, 31), Size(5, 4), Size(64, 17)};
   const BorderTypes borders[] = {kBorderConstant, kBorderReplicate, kBorderTransparent};
   const Scalar value(7, 120.5, 250, 33);
-  for (const int depth : {OV_8U, OV_32F, OV_16U}) {
+  for (const int depth : {OV_8U, OV_32F, OV_16U, OV_16S, OV_64F}) {
     for (const int cn : {1, 3, 4}) {
       for (const Size ssize : sources) {
         for (const bool padded : {false, true}) {

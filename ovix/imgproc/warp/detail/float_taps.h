@@ -3,9 +3,9 @@
 // the float arithmetic of sampler.h): eight or sixteen destination pixels at a time, their weights
 // computed in lanes by tap_weights' own expression and each pixel's sum taken in the same order
 // (a tap row's taps from the left, then the rows from the top, each product a separate multiply
-// and add), so they write exactly the bytes of the scalar taps.  They serve 8-bit and float images
-// of one, three or four channels whose byte offsets fit an int; the other depths keep the scalar
-// loop (their tap positions still come from the vector form of tap_positions_portable).
+// and add), so they write exactly the bytes of the scalar taps.  They serve 8-bit, 16-bit and float
+// images of one, three or four channels whose byte offsets fit an int; the other depths keep the
+// scalar loop (their tap positions still come from the vector form of tap_positions_portable).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,9 @@ struct FloatTapImage {
   int cn;
 };
 
-// Whether the vector kernels serve K x K taps (K = 2 or 4) of an image of depth T (uint8_t or
-// float) with cn channels, rows x step bytes: the form is allowed (set_float_tap_kernels), the CPU
-// has it, and the offsets fit.
+// Whether the vector kernels serve K x K taps (K = 2 or 4) of an image of depth T (uint8_t,
+// uint16_t, int16_t or float) with cn channels, rows x step bytes: the form is allowed
+// (set_float_tap_kernels), the CPU has it, and the offsets fit.
 template <class T, int K>
 bool float_taps_serve(int cn, int rows, size_t step);
 
