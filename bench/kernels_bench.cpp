@@ -216,6 +216,41 @@ void BM_warp_perspective_linear(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::warp_perspective(gray(), dst, m, gray().size()); });
 }
 
+// The float taps: cubic taps of 8-bit images (one and three channels), linear and cubic taps of
+// float images, measured against copying the destination's bytes.
+void warp_affine_case(benchmark::State& state, const ovix::Mat& src, ovix::InterMethod inter) {
+  const ovix::Mat m = rotation();
+  ovix::Mat dst;
+  run_case(state, src.total() * src.elem_size(), [&] { ovix::warp_affine(src, dst, m, src.size(), inter); });
+}
+
+const ovix::Mat& gray_float() {
+  static const ovix::Mat m = [] {
+    ovix::Mat f(kSide, kSide, OV_32FC1);
+    std::mt19937 rng(1);
+    for (int y = 0; y < kSide; ++y) {
+      float* row = reinterpret_cast<float*>(f.ptr(y));
+      for (int x = 0; x < kSide; ++x) row[x] = static_cast<float>(rng() % 1000) * 0.25f;
+    }
+    return f;
+  }();
+  return m;
+}
+
+void BM_warp_affine_cubic(benchmark::State& state) { warp_affine_case(state, gray(), ovix::kInterCubic); }
+void BM_warp_affine_cubic_bgr(benchmark::State& state) { warp_affine_case(state, bgr(), ovix::kInterCubic); }
+void BM_warp_affine_linear_f32(benchmark::State& state) { warp_affine_case(state, gray_float(), ovix::kInterLinear); }
+void BM_warp_affine_cubic_f32(benchmark::State& state) { warp_affine_case(state, gray_float(), ovix::kInterCubic); }
+
+void BM_warp_perspective_cubic(benchmark::State& state) {
+  ovix::Mat m(3, 3, OV_64FC1);
+  const double values[9] = {0.95, -0.29, 900, 0.29, 0.95, -500, 1e-5, 2e-5, 1};
+  std::memcpy(m.data, values, sizeof values);
+  ovix::Mat dst;
+  run_case(state, gray().total(),
+           [&] { ovix::warp_perspective(gray(), dst, m, gray().size(), ovix::kInterCubic); });
+}
+
 const ovix::Mat& remap_map() {
   static const ovix::Mat map = [] {
     ovix::Mat m(kSide, kSide, OV_32FC2);
@@ -462,6 +497,11 @@ KERNEL_BENCH(BM_vips_resize_linear_1024_to_4096);
 KERNEL_BENCH(BM_warp_affine_linear);
 KERNEL_BENCH(BM_vips_warp_affine_linear);
 KERNEL_BENCH(BM_warp_perspective_linear);
+KERNEL_BENCH(BM_warp_affine_cubic);
+KERNEL_BENCH(BM_warp_affine_cubic_bgr);
+KERNEL_BENCH(BM_warp_affine_linear_f32);
+KERNEL_BENCH(BM_warp_affine_cubic_f32);
+KERNEL_BENCH(BM_warp_perspective_cubic);
 KERNEL_BENCH(BM_remap_linear);
 KERNEL_BENCH(BM_vips_remap_linear);
 KERNEL_BENCH(BM_resize_linear_4096_to_1024);

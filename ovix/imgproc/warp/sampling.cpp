@@ -19,6 +19,7 @@
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/warp/detail/fixed_taps.h"
+#include "imgproc/warp/detail/float_taps.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/filter.h"
 
@@ -174,10 +175,6 @@ double sample_linear_at(const Mat& src, double x, double y) {
 
 namespace {
 
-// v clamped to [-kFar, kFar]; a position without a source (none) goes to -kFar, where every tap
-// is outside.
-inline double clamp_far(double v, bool none) { return none ? -kFar : (v < -kFar ? -kFar : (v > kFar ? kFar : v)); }
-
 template <class W>
 std::vector<W> border_values(const Scalar& value, int cn) {
   std::vector<W> b(static_cast<size_t>(cn));
@@ -216,43 +213,79 @@ void blend_outside(const Mat& src, int border, const W* bval, int ix, int iy, co
   for (int c = 0; c < cn; ++c) out[c] = store<T>(acc[c]);
 }
 
-// Linear and cubic taps in the float (or double) arithmetic of the depth.
-template <class T, int K>
-void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const CoordRowFn& coords, int y0, int y1) {
+void fill_elements(unsigned char* out, size_t count, const unsigned char* e, size_t esz);
+
+// Linear and cubic taps in the float (or double) arithmetic of the depth.  Runs of pixels whose
+// taps lie inside take the vector kernels of float_taps.h where they serve the depth, which write
+// the same bytes as the loop here.  positions(y, x0, n, xs, ys) gives the source positions of
+// pixels [x0, x0 + n) of row y: of any stretch with `tiles` (maps whose rows cross the source's
+// rows, taken in tiles whose source pixels stay in the cache), else of whole rows.
+template <class T, int K, class Positions>
+void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, const Positions& positions, bool tiles,
+                 int y0, int y1) {
   using W = Acc<T>;
-  const int rows = src.rows, cols = src.cols, cn = src.channels(), dcols = dst.cols;
+  const int rows = src.rows, cols = src.cols, cn = src.channels(), width = dst.cols;
   const size_t sstep = src.step.p[0];
   const bool transparent = border == kBorderTransparent;
-  std::vector<double> xs(static_cast<size_t>(dcols)), ys(static_cast<size_t>(dcols));
+  std::vector<double> xs(static_cast<size_t>(width)), ys(static_cast<size_t>(width));
   const std::vector<W> bval = border_values<W>(value, cn);
-  std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(dcols)), fys(static_cast<size_t>(dcols));
-  std::vector<int> ixs(static_cast<size_t>(dcols)), iys(static_cast<size_t>(dcols));
-  std::vector<unsigned char> none_at(static_cast<size_t>(dcols));
+  std::vector<T> constant(static_cast<size_t>(cn));
+  for (int c = 0; c < cn; ++c) constant[static_cast<size_t>(c)] = store<T>(bval[static_cast<size_t>(c)]);
+  std::vector<W> acc(static_cast<size_t>(cn)), fxs(static_cast<size_t>(width)), fys(static_cast<size_t>(width));
+  std::vector<int> ixs(static_cast<size_t>(width)), iys(static_cast<size_t>(width));
+  // Per pixel: no source position (1) or not; where the taps lie (tap_positions_portable).
+  std::vector<unsigned char> none_at(static_cast<size_t>(width)), place(static_cast<size_t>(width));
+  bool vector = false;
+  constexpr bool kVectorDepth = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> ||
+                                std::is_same_v<T, int16_t> || std::is_same_v<T, float>;
+  if constexpr (kVectorDepth) {
+    vector = float_taps_serve<T, K>(cn, rows, sstep);
+  }
   const auto row_of = [&](int sy) { return reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * sstep); };
-  for (int y = y0; y < y1; ++y) {
-    coords(y, dcols, xs.data(), ys.data());
-    T* out = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-    constexpr int kLead = K / 2 - 1;  // taps before the one at floor(position)
-    // First the tap positions and fractions of the whole row (a loop without branches that the
-    // compiler vectorises), then the gathers.
-    for (int x = 0; x < dcols; ++x) {
-      const double fxd = xs[static_cast<size_t>(x)], fyd = ys[static_cast<size_t>(x)];
-      const bool none = fxd != fxd || fyd != fyd;
-      none_at[static_cast<size_t>(x)] = none;
-      const double cx = clamp_far(fxd, none), cy = clamp_far(fyd, none);
-      const int flx = floor_int(cx), fly = floor_int(cy);
-      ixs[static_cast<size_t>(x)] = flx - kLead;
-      iys[static_cast<size_t>(x)] = fly - kLead;
-      fxs[static_cast<size_t>(x)] = static_cast<W>(cx - flx);
-      fys[static_cast<size_t>(x)] = static_cast<W>(cy - fly);
+  const auto stretch = [&](int y, int x0, int dcols) {
+    positions(y, x0, dcols, xs.data(), ys.data());
+    T* const out_row = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]) +
+                       static_cast<size_t>(x0) * cn;
+    // First the tap positions and fractions of the whole stretch, then the gathers.
+    if constexpr (std::is_same_v<W, float>) {
+      float_tap_positions<K>(xs.data(), ys.data(), dcols, cols, rows, ixs.data(), iys.data(), fxs.data(), fys.data(),
+                             none_at.data(), place.data());
+    } else {
+      tap_positions_portable<K, W>(xs.data(), ys.data(), dcols, cols, rows, ixs.data(), iys.data(), fxs.data(),
+                                   fys.data(), none_at.data(), place.data());
     }
-    for (int x = 0; x < dcols; ++x, out += cn) {
-      if (transparent && none_at[static_cast<size_t>(x)]) continue;
+    for (int x = 0; x < dcols;) {
+      if (vector && place[static_cast<size_t>(x)] == 2) {
+        const int e = place_run_end(place.data(), x, dcols);
+        if constexpr (kVectorDepth) {
+          const FloatTapImage image{src.data, sstep, cn};
+          float_taps_inside<T, K>(image, ixs.data() + x, iys.data() + x, fxs.data() + x, fys.data() + x, e - x,
+                                  out_row + static_cast<size_t>(x) * cn);
+        }
+        x = e;
+        continue;
+      }
+      if (place[static_cast<size_t>(x)] == 3 && (transparent || border == kBorderConstant)) {
+        // Every tap outside: the border value, or the pixels keep theirs.
+        const int e = place_run_end(place.data(), x, dcols);
+        if (!transparent) {
+          fill_elements(reinterpret_cast<unsigned char*>(out_row + static_cast<size_t>(x) * cn),
+                        static_cast<size_t>(e - x), reinterpret_cast<const unsigned char*>(constant.data()),
+                        sizeof(T) * cn);
+        }
+        x = e;
+        continue;
+      }
+      T* const out = out_row + static_cast<size_t>(x) * cn;
+      if (transparent && none_at[static_cast<size_t>(x)]) {
+        ++x;
+        continue;
+      }
       const int ix = ixs[static_cast<size_t>(x)], iy = iys[static_cast<size_t>(x)];
       W wx[K], wy[K];
       tap_weights<K>(fxs[static_cast<size_t>(x)], wx);
       tap_weights<K>(fys[static_cast<size_t>(x)], wy);
-      if (ix >= 0 && ix + K <= cols && iy >= 0 && iy + K <= rows) {
+      if (place[static_cast<size_t>(x)] == 1 || place[static_cast<size_t>(x)] == 2) {
         for (int c = 0; c < cn; ++c) {
           W sum = 0;
           for (int j = 0; j < K; ++j) {
@@ -263,10 +296,20 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
           }
           out[c] = store<T>(sum);
         }
-        continue;
+      } else if (!transparent) {  // transparent: a tap outside the image, the pixel keeps its value
+        blend_outside<T, K>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
       }
-      if (transparent) continue;  // a tap outside the image: the pixel keeps its value
-      blend_outside<T, K>(src, border, bval.data(), ix, iy, wx, wy, out, acc.data());
+      ++x;
+    }
+  };
+  // Tiles of 128 x 128 destination pixels (as the 8-bit linear taps take them).
+  constexpr int kTile = 128;
+  const int dcols = dst.cols;
+  for (int ty = y0; ty < y1; ty += tiles ? kTile : 1) {
+    const int ty1 = tiles ? std::min(y1, ty + kTile) : ty + 1;
+    for (int tx = 0; tx < dcols; tx += tiles ? kTile : dcols) {
+      const int n = tiles ? std::min(kTile, dcols - tx) : dcols;
+      for (int y = ty; y < ty1; ++y) stretch(y, tx, n);
     }
   }
 }
@@ -283,6 +326,16 @@ OVIX_CPU_CLONES void perspective_positions(double px, double dx, double py, doub
     const double sx = (px + dx * x) * r, sy = (py + dy * x) * r;
     xs[i] = w == 0 ? nan : sx;
     ys[i] = w == 0 ? nan : sy;
+  }
+}
+
+// The source positions of a stretch of an affine row from column x0 on: (ax + mx x, ay + my x),
+// x counted from the row's start, as sample_affine's coords give them.
+OVIX_CPU_CLONES void affine_positions(double ax, double mx, double ay, double my, int x0, int n, double* __restrict xs,
+                                      double* __restrict ys) {
+  for (int i = 0; i < n; ++i) {
+    xs[i] = ax + mx * (x0 + i);
+    ys[i] = ay + my * (x0 + i);
   }
 }
 
@@ -860,13 +913,23 @@ void sample(const Mat& src, Mat& dst, int inter, int border, const Scalar& value
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
     return;
   }
+  // Affine positions of any stretch, by the expression of sample_affine's coords.
+  const auto positions = [&](int y, int x0, int n, double* xs, double* ys) {
+    if (affine == nullptr) {
+      listed(y, x0, n, xs, ys);
+      return;
+    }
+    const double* m = affine;
+    affine_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], x0, n, xs, ys);
+  };
+  const bool tiles = (affine != nullptr && affine[3] != 0) || (perspective != nullptr && perspective[3] != 0);
   visit_depth(src.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
     auto band = [&](int y0, int y1) {
       if (inter == kInterLinear) {
-        sample_band<T, 2>(src, dst, border, value, coords, y0, y1);
+        sample_band<T, 2>(src, dst, border, value, positions, tiles, y0, y1);
       } else {
-        sample_band<T, 4>(src, dst, border, value, coords, y0, y1);
+        sample_band<T, 4>(src, dst, border, value, positions, tiles, y0, y1);
       }
     };
     run_row_bands(dst.rows, bytes_per_row, RowBandFn(band));
