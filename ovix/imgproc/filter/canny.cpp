@@ -1,13 +1,287 @@
-// Canny edges: sobel gradients, non-maximum suppression across the edge, hysteresis by an
-// explicit stack (no recursion, so the image size sets no depth limit).
+// Canny edges: Sobel gradients, non-maximum suppression across the edge, hysteresis.
+//
+// The suppression runs in bands of rows on the pool, each band deriving the magnitudes of its
+// rows and of the row on either side, and writes its states into the output image: 0 not an
+// edge, kCandidate (above the low threshold and a local maximum), kEdge (above the high one too).
+// The hysteresis then turns the candidates connected to an edge into edges by an explicit stack
+// (no recursion, so the image size sets no depth limit), started only from the candidates that
+// touch an edge, and a last pass clears the candidates left.
+//
+// 8-bit one-channel images with the 3x3 kernel take integer rows: the Sobel responses (at most
+// 1020 in size) in 16-bit lanes, straight from the source rows, and the magnitudes as exact
+// integers, |gx| + |gy| or gx^2 + gy^2.  These give the float path's results bit for bit: every
+// float of that path is such an integer or its square root, the square root keeps distinct
+// integers below 2^21 distinct and in order, the thresholds become the integers whose float
+// magnitudes pass the same double comparisons, and the direction test is near_x_axis.  Other
+// images take the float gradients of sobel() and the double direction test.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
+#include "core/detail/parallel.h"
+#include "detail/canny.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
+namespace {
+
+constexpr uint8_t kCandidate = 1, kEdge = 255;
+
+// ---- The integer rows of 8-bit one-channel images (3x3 kernel).
+
+// The Sobel responses of the row between rows `above` and `below` (already clamped to the image:
+// the replicated border) and their magnitudes, into mag[1 .. cols]; smooth and diff hold cols + 2
+// values.
+template <class M, bool L2>
+OVIX_CPU_CLONES void sobel3_row(const uint8_t* __restrict above, const uint8_t* __restrict at,
+                                const uint8_t* __restrict below, int16_t* __restrict smooth, int16_t* __restrict diff,
+                                int16_t* __restrict gx, int16_t* __restrict gy, M* __restrict mag, int cols) {
+  for (int x = 0; x < cols; ++x) {
+    smooth[x + 1] = static_cast<int16_t>(above[x] + 2 * at[x] + below[x]);
+    diff[x + 1] = static_cast<int16_t>(below[x] - above[x]);
+  }
+  smooth[0] = smooth[1], smooth[cols + 1] = smooth[cols];
+  diff[0] = diff[1], diff[cols + 1] = diff[cols];
+  for (int x = 0; x < cols; ++x) {
+    const int16_t dx = static_cast<int16_t>(smooth[x + 2] - smooth[x]);
+    const int16_t dy = static_cast<int16_t>(diff[x] + 2 * diff[x + 1] + diff[x + 2]);
+    gx[x] = dx, gy[x] = dy;
+    if constexpr (L2) {
+      mag[x + 1] = static_cast<M>(dx * dx + dy * dy);
+    } else {
+      mag[x + 1] = static_cast<M>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+    }
+  }
+}
+
+// The states of one row from the magnitudes of the rows above, at and below (index x + 1 for
+// column x, zero at 0 and cols + 1): a pixel is kept when its magnitude exceeds low and the
+// neighbour before it across the edge, and is at least the one after it.
+template <class M>
+OVIX_CPU_CLONES void suppress_row(const M* __restrict up, const M* __restrict mid, const M* __restrict down,
+                                  const int16_t* __restrict gx, const int16_t* __restrict gy, uint8_t* __restrict out,
+                                  int cols, M low, M high) {
+  for (int x = 0; x < cols; ++x) {
+    const int dx = gx[x], dy = gy[x];
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const bool along_x = detail::near_x_axis(ax, ay), along_y = detail::near_x_axis(ay, ax);
+    const bool same_sign = (dx ^ dy) >= 0;
+    // Every neighbour is read, then selected: no branches in the loop.
+    const M m = mid[x + 1], left = mid[x], right = mid[x + 2];
+    const M up_left = up[x], above = up[x + 1], up_right = up[x + 2];
+    const M down_left = down[x], below = down[x + 1], down_right = down[x + 2];
+    const M before = along_x ? left : along_y ? above : same_sign ? up_left : up_right;
+    const M after = along_x ? right : along_y ? below : same_sign ? down_right : down_left;
+    const bool keep = (m > low) & (m > before) & (m >= after);
+    out[x] = keep ? (m > high ? kEdge : kCandidate) : 0;
+  }
+}
+
+// The largest integer s in [0, top] with pass(s) (pass holds on a prefix of [0, top]), or -1.
+template <class F>
+int last_passing(int top, F pass) {
+  int lo = -1, hi = top;  // pass(lo) holds (or lo is -1); the answer lies in [lo, hi]
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (pass(mid)) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+
+template <class M, bool L2>
+void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
+  const int rows = src.rows, cols = src.cols;
+  // The float magnitude the float path gives for the integer s, and the thresholds as integers.
+  auto value = [](int s) { return static_cast<double>(L2 ? std::sqrt(static_cast<float>(s)) : static_cast<float>(s)); };
+  const int top = L2 ? 2 * 1020 * 1020 : 2 * 1020;
+  const M low_code = static_cast<M>(last_passing(top, [&](int s) { return value(s) <= low; }));
+  const M high_code = static_cast<M>(last_passing(top, [&](int s) { return !(value(s) > high); }));
+  const size_t width = static_cast<size_t>(cols) + 2;
+
+  auto band = [&](int y0, int y1) {
+    std::vector<int16_t> smooth(width), diff(width), grads(4 * static_cast<size_t>(cols));
+    std::vector<M> mags(3 * width, M(0));
+    M* mag[3] = {mags.data(), mags.data() + width, mags.data() + 2 * width};  // above, at, below
+    int16_t* gx[2] = {grads.data(), grads.data() + cols};                      // at, below
+    int16_t* gy[2] = {grads.data() + 2 * static_cast<size_t>(cols), grads.data() + 3 * static_cast<size_t>(cols)};
+    auto row = [&](int y) { return src.data + static_cast<size_t>(y) * src.step.p[0]; };
+    // Fills the slot `below` with row r (zero magnitudes outside the image).
+    auto derive = [&](int r) {
+      if (r < 0 || r >= rows) {
+        std::fill(mag[2], mag[2] + width, M(0));
+        return;
+      }
+      sobel3_row<M, L2>(row(std::max(r - 1, 0)), row(r), row(std::min(r + 1, rows - 1)), smooth.data(), diff.data(),
+                        gx[1], gy[1], mag[2], cols);
+    };
+    auto advance = [&] {
+      std::rotate(mag, mag + 1, mag + 3);
+      std::swap(gx[0], gx[1]);
+      std::swap(gy[0], gy[1]);
+    };
+    derive(y0 - 1);
+    advance();
+    derive(y0);
+    for (int y = y0; y < y1; ++y) {
+      advance();
+      derive(y + 1);
+      suppress_row<M>(mag[0], mag[1], mag[2], gx[0], gy[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols,
+                      low_code, high_code);
+    }
+  };
+  detail::run_row_bands(rows, static_cast<size_t>(cols) * 24, detail::RowBandFn(band));
+}
+
+// ---- Any other image: float gradients.
+
+void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksize, bool L2gradient) {
+  const int rows = src.rows, cols = src.cols, cn = src.channels();
+  Mat gx, gy;
+  sobel(src, gx, OV_32F, 1, 0, ksize, 1, 0, kBorderReplicate);
+  sobel(src, gy, OV_32F, 0, 1, ksize, 1, 0, kBorderReplicate);
+  const size_t width = static_cast<size_t>(cols) + 2;
+  const double tan22 = std::tan(M_PI / 8);
+
+  auto band = [&](int y0, int y1) {
+    std::vector<float> mags(3 * width, 0.0f), grads(4 * static_cast<size_t>(cols));
+    float* mag[3] = {mags.data(), mags.data() + width, mags.data() + 2 * width};
+    float* bx[2] = {grads.data(), grads.data() + cols};
+    float* by[2] = {grads.data() + 2 * static_cast<size_t>(cols), grads.data() + 3 * static_cast<size_t>(cols)};
+    // The magnitude and gradient of the strongest channel of row r, into the slot `below`.
+    auto derive = [&](int r) {
+      float* m = mag[2];
+      if (r < 0 || r >= rows) {
+        std::fill(m, m + width, 0.0f);
+        return;
+      }
+      const float* px = reinterpret_cast<const float*>(gx.data + static_cast<size_t>(r) * gx.step.p[0]);
+      const float* py = reinterpret_cast<const float*>(gy.data + static_cast<size_t>(r) * gy.step.p[0]);
+      for (int x = 0; x < cols; ++x) {
+        float best = -1, gbx = 0, gby = 0;
+        for (int c = 0; c < cn; ++c) {
+          const float a = px[x * cn + c], b = py[x * cn + c];
+          const float v = L2gradient ? std::sqrt(a * a + b * b) : std::abs(a) + std::abs(b);
+          if (v > best) best = v, gbx = a, gby = b;
+        }
+        m[x + 1] = best;
+        bx[1][x] = gbx;
+        by[1][x] = gby;
+      }
+    };
+    auto advance = [&] {
+      std::rotate(mag, mag + 1, mag + 3);
+      std::swap(bx[0], bx[1]);
+      std::swap(by[0], by[1]);
+    };
+    derive(y0 - 1);
+    advance();
+    derive(y0);
+    for (int y = y0; y < y1; ++y) {
+      advance();
+      derive(y + 1);
+      const float *up = mag[0], *mid = mag[1], *down = mag[2];
+      uint8_t* out = edges.data + static_cast<size_t>(y) * edges.step.p[0];
+      for (int x = 0; x < cols; ++x) {
+        const float m = mid[x + 1];
+        out[x] = 0;
+        if (m <= low) continue;
+        const double ax = std::abs(bx[0][x]), ay = std::abs(by[0][x]);
+        // Neighbours along the gradient: one side strictly smaller, the other not larger, so a
+        // plateau two pixels wide keeps exactly one of them.
+        float before, after;
+        if (ay <= tan22 * ax) {
+          before = mid[x], after = mid[x + 2];
+        } else if (ax <= tan22 * ay) {
+          before = up[x + 1], after = down[x + 1];
+        } else if ((bx[0][x] < 0) == (by[0][x] < 0)) {
+          before = up[x], after = down[x + 2];
+        } else {
+          before = up[x + 2], after = down[x];
+        }
+        if (m > before && m >= after) out[x] = m > high ? kEdge : kCandidate;
+      }
+    }
+  };
+  detail::run_row_bands(rows, static_cast<size_t>(cols) * static_cast<size_t>(cn) * 32, detail::RowBandFn(band));
+}
+
+// ---- Hysteresis.
+
+// Marks the candidates of row y next to an edge (hit[x] non-zero); near holds cols + 2 bytes.
+OVIX_CPU_CLONES void candidates_next_to_edges(const uint8_t* __restrict up, const uint8_t* __restrict at,
+                                              const uint8_t* __restrict down, uint8_t* __restrict near,
+                                              uint8_t* __restrict hit, int cols) {
+  // 255 | 1 is 255, 1 | 0 is 1: the OR of the states is kEdge exactly when one of them is.
+  for (int x = 0; x < cols; ++x) near[x + 1] = static_cast<uint8_t>(up[x] | at[x] | down[x]);
+  near[0] = near[cols + 1] = 0;
+  for (int x = 0; x < cols; ++x) {
+    const uint8_t around = static_cast<uint8_t>(near[x] | near[x + 1] | near[x + 2]);
+    hit[x] = at[x] == kCandidate && around == kEdge ? 1 : 0;
+  }
+}
+
+OVIX_CPU_CLONES void clear_candidates(uint8_t* __restrict row, int cols) {
+  for (int x = 0; x < cols; ++x) row[x] = row[x] == kEdge ? kEdge : 0;
+}
+
+void hysteresis(Mat& edges) {
+  const int rows = edges.rows, cols = edges.cols;
+  auto row = [&](int y) { return edges.data + static_cast<size_t>(y) * edges.step.p[0]; };
+  const std::vector<uint8_t> zeros(static_cast<size_t>(cols), 0);
+  std::vector<uint8_t> near(static_cast<size_t>(cols) + 2), hit(static_cast<size_t>(cols) + 8, 0);
+  std::vector<int> stack;  // y, x pairs
+  for (int y = 0; y < rows; ++y) {
+    uint8_t* at = row(y);
+    candidates_next_to_edges(y > 0 ? row(y - 1) : zeros.data(), at, y + 1 < rows ? row(y + 1) : zeros.data(),
+                             near.data(), hit.data(), cols);
+    for (int x0 = 0; x0 < cols; x0 += 8) {
+      uint64_t word;
+      std::memcpy(&word, hit.data() + x0, 8);  // hit has 8 spare zero bytes past the row
+      while (word != 0) {
+        const int x = x0 + __builtin_ctzll(word) / 8;
+        word &= word - 1;
+        // Earlier floods of this row may have taken it already.
+        if (at[x] != kCandidate) continue;
+        at[x] = kEdge;
+        stack.push_back(y), stack.push_back(x);
+        while (!stack.empty()) {
+          const int sx = stack.back();
+          stack.pop_back();
+          const int sy = stack.back();
+          stack.pop_back();
+          for (int ny = std::max(sy - 1, 0); ny <= std::min(sy + 1, rows - 1); ++ny) {
+            uint8_t* r = row(ny);
+            for (int nx = std::max(sx - 1, 0); nx <= std::min(sx + 1, cols - 1); ++nx) {
+              if (r[nx] == kCandidate) {
+                r[nx] = kEdge;
+                stack.push_back(ny), stack.push_back(nx);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  auto band = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) clear_candidates(row(y), cols);
+  };
+  detail::run_row_bands(rows, static_cast<size_t>(cols), detail::RowBandFn(band));
+}
+
+bool overlaps(const Mat& a, const Mat& b) {
+  return a.data != nullptr && b.data != nullptr && a.datastart < b.dataend && b.datastart < a.dataend;
+}
+
+}  // namespace
 
 void canny(const Mat& image, Mat& edges, double threshold1, double threshold2, int ksize, bool L2gradient) {
   static const char* const func = "ovix::canny";
@@ -20,80 +294,19 @@ void canny(const Mat& image, Mat& edges, double threshold1, double threshold2, i
   }
   if (ksize != 3 && ksize != 5 && ksize != 7) detail::throw_arguments_error("ksize must be 3, 5 or 7", func);
   const double low = std::min(threshold1, threshold2), high = std::max(threshold1, threshold2);
-  const int rows = image.rows, cols = image.cols, cn = image.channels();
-
-  Mat gx, gy;
-  sobel(image, gx, OV_32F, 1, 0, ksize, 1, 0, kBorderReplicate);
-  sobel(image, gy, OV_32F, 0, 1, ksize, 1, 0, kBorderReplicate);
-
-  // Magnitude and gradient per pixel (of the strongest channel), with a zero frame around.
-  const int w = cols + 2;
-  std::vector<float> mag(static_cast<size_t>(w) * static_cast<size_t>(rows + 2), 0.0f);
-  std::vector<float> dxs(static_cast<size_t>(rows) * cols), dys(static_cast<size_t>(rows) * cols);
-  for (int y = 0; y < rows; ++y) {
-    const float* px = reinterpret_cast<const float*>(gx.data + static_cast<size_t>(y) * gx.step.p[0]);
-    const float* py = reinterpret_cast<const float*>(gy.data + static_cast<size_t>(y) * gy.step.p[0]);
-    for (int x = 0; x < cols; ++x) {
-      float best = -1, bx = 0, by = 0;
-      for (int c = 0; c < cn; ++c) {
-        const float a = px[x * cn + c], b = py[x * cn + c];
-        const float m = L2gradient ? std::sqrt(a * a + b * b) : std::abs(a) + std::abs(b);
-        if (m > best) best = m, bx = a, by = b;
-      }
-      mag[static_cast<size_t>(y + 1) * w + static_cast<size_t>(x + 1)] = best;
-      dxs[static_cast<size_t>(y) * cols + x] = bx;
-      dys[static_cast<size_t>(y) * cols + x] = by;
+  // The states are written into edges while the image is read.
+  const Mat src = overlaps(image, edges) ? image.clone() : image;
+  edges.create(src.rows, src.cols, OV_8UC1);
+  if (src.channels() == 1 && ksize == 3) {
+    if (L2gradient) {
+      suppress_integer<int32_t, true>(src, edges, low, high);
+    } else {
+      suppress_integer<int16_t, false>(src, edges, low, high);
     }
+  } else {
+    suppress_float(src, edges, low, high, ksize, L2gradient);
   }
-
-  // 0: not an edge, 1: candidate (above low, local maximum), 2: edge.
-  std::vector<uint8_t> state(static_cast<size_t>(w) * static_cast<size_t>(rows + 2), 0);
-  std::vector<size_t> stack;
-  const double tan22 = std::tan(M_PI / 8);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      const size_t i = static_cast<size_t>(y + 1) * w + static_cast<size_t>(x + 1);
-      const float m = mag[i];
-      if (m <= low) continue;
-      const double ax = std::abs(dxs[static_cast<size_t>(y) * cols + x]);
-      const double ay = std::abs(dys[static_cast<size_t>(y) * cols + x]);
-      // Neighbours along the gradient: one side strictly smaller, the other not larger, so a
-      // plateau two pixels wide keeps exactly one of them.
-      ptrdiff_t step;
-      if (ay <= tan22 * ax) {
-        step = 1;
-      } else if (ax <= tan22 * ay) {
-        step = w;
-      } else {
-        const bool same_sign = (dxs[static_cast<size_t>(y) * cols + x] < 0) == (dys[static_cast<size_t>(y) * cols + x] < 0);
-        step = same_sign ? w + 1 : w - 1;
-      }
-      if (!(m > mag[i - static_cast<size_t>(step)] && m >= mag[i + static_cast<size_t>(step)])) continue;
-      if (m > high) {
-        state[i] = 2;
-        stack.push_back(i);
-      } else {
-        state[i] = 1;
-      }
-    }
-  }
-  const ptrdiff_t around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
-  while (!stack.empty()) {
-    const ptrdiff_t i = static_cast<ptrdiff_t>(stack.back());
-    stack.pop_back();
-    for (ptrdiff_t d : around) {
-      const size_t j = static_cast<size_t>(i + d);
-      if (state[j] == 1) {
-        state[j] = 2;
-        stack.push_back(j);
-      }
-    }
-  }
-  edges.create(rows, cols, OV_8UC1);
-  for (int y = 0; y < rows; ++y) {
-    uint8_t* out = edges.data + static_cast<size_t>(y) * edges.step.p[0];
-    for (int x = 0; x < cols; ++x) out[x] = state[static_cast<size_t>(y + 1) * w + static_cast<size_t>(x + 1)] == 2 ? 255 : 0;
-  }
+  hysteresis(edges);
 }
 
 }  // namespace ovix
