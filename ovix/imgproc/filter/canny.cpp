@@ -17,9 +17,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
@@ -82,6 +87,97 @@ OVIX_CPU_CLONES void suppress_row(const M* __restrict up, const M* __restrict mi
   }
 }
 
+#if defined(__x86_64__)
+// ---- suppress_row by hand in AVX2: 32 pixels a step, the same tests (the direction test as
+// one multiply-add of (|gx|, |gy|) word pairs), the rest of the row by the loop above.
+
+#define OVIX_CANNY_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+OVIX_CANNY_AVX2 __m256i load16(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+// The direction of 16 gradients as word masks: within 22.5 degrees of the x axis, of the y
+// axis, and gx, gy of the same sign.
+struct Directions {
+  __m256i along_x, along_y, same_sign;
+};
+
+OVIX_CANNY_AVX2 Directions directions_of(const int16_t* gx, const int16_t* gy) {
+  const __m256i dx = load16(gx), dy = load16(gy);
+  const __m256i ax = _mm256_abs_epi16(dx), ay = _mm256_abs_epi16(dy);
+  // Pairs (ax, ay) dotted with (n, -d) and (-d, n): n ax - d ay >= 0 is near_x_axis(ax, ay).
+  const int32_t n = detail::kTan22Numerator, d = detail::kTan22Denominator;
+  const __m256i to_x = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(-d) << 16 | static_cast<uint32_t>(n)));
+  const __m256i to_y = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(n) << 16 | static_cast<uint32_t>(-d & 0xffff)));
+  const __m256i lo = _mm256_unpacklo_epi16(ax, ay), hi = _mm256_unpackhi_epi16(ax, ay);
+  const __m256i none = _mm256_set1_epi16(-1);
+  Directions r;
+  // The saturating pack keeps the signs, and undoes the unpacking's order.
+  r.along_x = _mm256_cmpgt_epi16(_mm256_packs_epi32(_mm256_madd_epi16(lo, to_x), _mm256_madd_epi16(hi, to_x)), none);
+  r.along_y = _mm256_cmpgt_epi16(_mm256_packs_epi32(_mm256_madd_epi16(lo, to_y), _mm256_madd_epi16(hi, to_y)), none);
+  r.same_sign = _mm256_cmpgt_epi16(_mm256_xor_si256(dx, dy), none);
+  return r;
+}
+
+template <class M>
+OVIX_CANNY_AVX2 __m256i greater(__m256i a, __m256i b) {
+  return sizeof(M) == 2 ? _mm256_cmpgt_epi16(a, b) : _mm256_cmpgt_epi32(a, b);
+}
+
+// Half q of 16 word masks as 8 dword masks.
+OVIX_CANNY_AVX2 __m256i widen_half(__m256i w, int q) {
+  return _mm256_cvtepi16_epi32(q == 0 ? _mm256_castsi256_si128(w) : _mm256_extracti128_si256(w, 1));
+}
+
+// The states (0, kCandidate, kEdge) of the lanes of one vector of magnitudes at p (p[-1] and
+// p[1] its row neighbours, up and down the rows above and below at the same place), with word
+// or dword masks of the directions.
+template <class M>
+OVIX_CANNY_AVX2 __m256i states_of(const M* up, const M* p, const M* down, __m256i along_x, __m256i along_y,
+                                   __m256i same_sign, __m256i low, __m256i high) {
+  const __m256i m = load16(p);
+  __m256i before = _mm256_blendv_epi8(load16(up + 1), load16(up - 1), same_sign);
+  __m256i after = _mm256_blendv_epi8(load16(down - 1), load16(down + 1), same_sign);
+  before = _mm256_blendv_epi8(before, load16(up), along_y);
+  after = _mm256_blendv_epi8(after, load16(down), along_y);
+  before = _mm256_blendv_epi8(before, load16(p - 1), along_x);
+  after = _mm256_blendv_epi8(after, load16(p + 1), along_x);
+  const __m256i keep = _mm256_andnot_si256(greater<M>(after, m), _mm256_and_si256(greater<M>(m, low), greater<M>(m, before)));
+  const __m256i one = sizeof(M) == 2 ? _mm256_set1_epi16(kCandidate) : _mm256_set1_epi32(kCandidate);
+  return _mm256_and_si256(keep, _mm256_or_si256(one, greater<M>(m, high)));  // an edge: all ones, 255 once packed
+}
+
+template <class M>
+__attribute__((target("avx2"))) void suppress_row_avx2(const M* up, const M* mid, const M* down, const int16_t* gx,
+                                                       const int16_t* gy, uint8_t* out, int cols, M low, M high) {
+  const __m256i vlow = sizeof(M) == 2 ? _mm256_set1_epi16(static_cast<int16_t>(low)) : _mm256_set1_epi32(low);
+  const __m256i vhigh = sizeof(M) == 2 ? _mm256_set1_epi16(static_cast<int16_t>(high)) : _mm256_set1_epi32(high);
+  int x = 0;
+  for (; x + 32 <= cols; x += 32) {
+    __m256i words[2];
+    for (int h = 0; h < 2; ++h) {
+      const int at = x + 16 * h;
+      const Directions dir = directions_of(gx + at, gy + at);
+      if constexpr (sizeof(M) == 2) {
+        words[h] = states_of<M>(up + at + 1, mid + at + 1, down + at + 1, dir.along_x, dir.along_y, dir.same_sign,
+                                vlow, vhigh);
+      } else {
+        __m256i dwords[2];
+        for (int q = 0; q < 2; ++q) {
+          const int a = at + 8 * q + 1;
+          dwords[q] = states_of<M>(up + a, mid + a, down + a, widen_half(dir.along_x, q), widen_half(dir.along_y, q),
+                                   widen_half(dir.same_sign, q), vlow, vhigh);
+        }
+        words[h] = _mm256_permute4x64_epi64(_mm256_packs_epi32(dwords[0], dwords[1]), 0xD8);
+      }
+    }
+    // Words of 0, 1 and -1 (an edge) pack with signed saturation into the bytes 0, 1 and 255.
+    const __m256i bytes = _mm256_packs_epi16(words[0], words[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(bytes, 0xD8));
+  }
+  if (x < cols) suppress_row<M>(up + x, mid + x, down + x, gx + x, gy + x, out + x, cols - x, low, high);
+}
+#endif
+
 // The largest integer s in [0, top] with pass(s) (pass holds on a prefix of [0, top]), or -1.
 template <class F>
 int last_passing(int top, F pass) {
@@ -106,6 +202,11 @@ void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
   const M low_code = static_cast<M>(last_passing(top, [&](int s) { return value(s) <= low; }));
   const M high_code = static_cast<M>(last_passing(top, [&](int s) { return !(value(s) > high); }));
   const size_t width = static_cast<size_t>(cols) + 2;
+  using SuppressFn = void (*)(const M*, const M*, const M*, const int16_t*, const int16_t*, uint8_t*, int, M, M);
+  SuppressFn suppress = &suppress_row<M>;
+#if defined(__x86_64__)
+  if (detail::avx2_kernels_available()) suppress = &suppress_row_avx2<M>;
+#endif
 
   auto band = [&](int y0, int y1) {
     std::vector<int16_t> smooth(width), diff(width), grads(4 * static_cast<size_t>(cols));
@@ -134,8 +235,8 @@ void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
     for (int y = y0; y < y1; ++y) {
       advance();
       derive(y + 1);
-      suppress_row<M>(mag[0], mag[1], mag[2], gx[0], gy[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols,
-                      low_code, high_code);
+      suppress(mag[0], mag[1], mag[2], gx[0], gy[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols,
+               low_code, high_code);
     }
   };
   detail::run_row_bands(rows, static_cast<size_t>(cols) * 24, detail::RowBandFn(band));
@@ -233,12 +334,56 @@ OVIX_CPU_CLONES void clear_candidates(uint8_t* __restrict row, int cols) {
   for (int x = 0; x < cols; ++x) row[x] = row[x] == kEdge ? kEdge : 0;
 }
 
+// Turns the candidates connected to the edge at (y, x) into edges.  The stack holds positions
+// as y * 2^32 + x; the neighbours of inner pixels are taken without branches (a candidate's
+// state becomes kEdge by an OR, every neighbour is written to the top of the stack and kept
+// there only when it was a candidate), which spares a mispredicted branch per neighbour.
+void grow_edge(Mat& edges, int y, int x, std::vector<uint64_t>& stack) {
+  const int rows = edges.rows, cols = edges.cols;
+  const ptrdiff_t step = static_cast<ptrdiff_t>(edges.step.p[0]);
+  uint8_t* const base = edges.data;
+  const ptrdiff_t offsets[8] = {-step - 1, -step, -step + 1, -1, 1, step - 1, step, step + 1};
+  constexpr int64_t kRow = int64_t{1} << 32;
+  const int64_t moves[8] = {-kRow - 1, -kRow, -kRow + 1, -1, 1, kRow - 1, kRow, kRow + 1};
+  auto position = [](int64_t py, int64_t px) { return static_cast<uint64_t>(py * kRow + px); };
+  if (stack.size() < 64) stack.resize(64);
+  size_t top = 0;
+  stack[top++] = position(y, x);
+  while (top > 0) {
+    const uint64_t at = stack[--top];
+    const int sy = static_cast<int>(at >> 32), sx = static_cast<int>(at & 0xffffffffu);
+    uint8_t* p = base + sy * step + sx;
+    if (top + 8 > stack.size()) stack.resize(2 * stack.size());
+    if (sy > 0 && sy + 1 < rows && sx > 0 && sx + 1 < cols) {
+      // All eight read before any is written: a store to the row above would otherwise hold up
+      // the loads of the row below whenever the rows lie a multiple of 4 KB apart.
+      unsigned v[8];
+      for (int k = 0; k < 8; ++k) v[k] = p[offsets[k]];
+      for (int k = 0; k < 8; ++k) {
+        // States are 0, 1 and 255: bit 0 without bit 1 marks a candidate (in arithmetic, which
+        // the compiler keeps free of branches).
+        const unsigned candidate = v[k] & ~(v[k] >> 1) & 1u;
+        p[offsets[k]] = static_cast<uint8_t>(v[k] | (candidate * kEdge));
+        stack[top] = static_cast<uint64_t>(static_cast<int64_t>(at) + moves[k]);
+        top += candidate;
+      }
+      continue;
+    }
+    for (int ny = std::max(sy - 1, 0); ny <= std::min(sy + 1, rows - 1); ++ny) {
+      for (int nx = std::max(sx - 1, 0); nx <= std::min(sx + 1, cols - 1); ++nx) {
+        uint8_t* q = base + ny * step + nx;
+        if (*q == kCandidate) *q = kEdge, stack[top++] = position(ny, nx);
+      }
+    }
+  }
+}
+
 void hysteresis(Mat& edges) {
   const int rows = edges.rows, cols = edges.cols;
   auto row = [&](int y) { return edges.data + static_cast<size_t>(y) * edges.step.p[0]; };
   const std::vector<uint8_t> zeros(static_cast<size_t>(cols), 0);
   std::vector<uint8_t> near(static_cast<size_t>(cols) + 2), hit(static_cast<size_t>(cols) + 8, 0);
-  std::vector<int> stack;  // y, x pairs
+  std::vector<uint64_t> stack;
   for (int y = 0; y < rows; ++y) {
     uint8_t* at = row(y);
     candidates_next_to_edges(y > 0 ? row(y - 1) : zeros.data(), at, y + 1 < rows ? row(y + 1) : zeros.data(),
@@ -252,22 +397,7 @@ void hysteresis(Mat& edges) {
         // Earlier floods of this row may have taken it already.
         if (at[x] != kCandidate) continue;
         at[x] = kEdge;
-        stack.push_back(y), stack.push_back(x);
-        while (!stack.empty()) {
-          const int sx = stack.back();
-          stack.pop_back();
-          const int sy = stack.back();
-          stack.pop_back();
-          for (int ny = std::max(sy - 1, 0); ny <= std::min(sy + 1, rows - 1); ++ny) {
-            uint8_t* r = row(ny);
-            for (int nx = std::max(sx - 1, 0); nx <= std::min(sx + 1, cols - 1); ++nx) {
-              if (r[nx] == kCandidate) {
-                r[nx] = kEdge;
-                stack.push_back(ny), stack.push_back(nx);
-              }
-            }
-          }
-        }
+        grow_edge(edges, y, x, stack);
       }
     }
   }

@@ -188,6 +188,7 @@ TEST(Canny, ViewsThreadsAndInPlace) {
 }
 
 // The integer direction test of the 3x3 path is the double one, over every pair of responses.
+// (The images above reach the AVX2 kernels' lanes and the loops' row ends alike.)
 TEST(Canny, IntegerDirectionTestIsTheDoubleOne) {
   const double tan22 = std::tan(M_PI / 8);
   for (int ax = 0; ax <= 1020; ++ax)
