@@ -244,13 +244,48 @@ void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
 
 // ---- Any other image: float gradients.
 
+// The magnitudes of one-channel float gradients.
+OVIX_CPU_CLONES void float_magnitudes(const float* __restrict gx, const float* __restrict gy, float* __restrict mag,
+                                      int cols, bool L2) {
+  if (L2) {
+    for (int x = 0; x < cols; ++x) mag[x] = std::sqrt(gx[x] * gx[x] + gy[x] * gy[x]);
+  } else {
+    for (int x = 0; x < cols; ++x) mag[x] = std::abs(gx[x]) + std::abs(gy[x]);
+  }
+}
+
+// suppress_row for float magnitudes and gradients, with the direction test in double.
+OVIX_CPU_CLONES void suppress_float_row(const float* __restrict up, const float* __restrict mid,
+                                        const float* __restrict down, const float* __restrict gx,
+                                        const float* __restrict gy, uint8_t* __restrict out, int cols, double low,
+                                        double high) {
+  const double tan22 = std::tan(M_PI / 8);
+  for (int x = 0; x < cols; ++x) {
+    const float dx = gx[x], dy = gy[x];
+    const double ax = std::abs(dx), ay = std::abs(dy);
+    const bool along_x = ay <= tan22 * ax, along_y = ax <= tan22 * ay;
+    const bool same_sign = (dx < 0) == (dy < 0);
+    const float m = mid[x + 1], left = mid[x], right = mid[x + 2];
+    const float up_left = up[x], above = up[x + 1], up_right = up[x + 2];
+    const float down_left = down[x], below = down[x + 1], down_right = down[x + 2];
+    // The selections in arithmetic (exactly one weight is 1, the magnitudes are finite), which
+    // the compiler keeps free of branches.
+    const float wx = along_x, wy = !along_x & along_y, wd = !along_x & !along_y;
+    const float ws = wd * same_sign, wo = wd - ws;
+    const float before = wx * left + wy * above + ws * up_left + wo * up_right;
+    const float after = wx * right + wy * below + ws * down_right + wo * down_left;
+    // !(m <= low) rather than m > low: a NaN threshold lets every magnitude through.
+    const int keep = !(m <= low) & (m > before) & (m >= after);
+    out[x] = static_cast<uint8_t>(keep * ((m > high) ? kEdge : kCandidate));
+  }
+}
+
 void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksize, bool L2gradient) {
   const int rows = src.rows, cols = src.cols, cn = src.channels();
   Mat gx, gy;
   sobel(src, gx, OV_32F, 1, 0, ksize, 1, 0, kBorderReplicate);
   sobel(src, gy, OV_32F, 0, 1, ksize, 1, 0, kBorderReplicate);
   const size_t width = static_cast<size_t>(cols) + 2;
-  const double tan22 = std::tan(M_PI / 8);
 
   auto band = [&](int y0, int y1) {
     std::vector<float> mags(3 * width, 0.0f), grads(4 * static_cast<size_t>(cols));
@@ -266,6 +301,12 @@ void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksi
       }
       const float* px = reinterpret_cast<const float*>(gx.data + static_cast<size_t>(r) * gx.step.p[0]);
       const float* py = reinterpret_cast<const float*>(gy.data + static_cast<size_t>(r) * gy.step.p[0]);
+      if (cn == 1) {
+        std::copy(px, px + cols, bx[1]);
+        std::copy(py, py + cols, by[1]);
+        float_magnitudes(px, py, m + 1, cols, L2gradient);
+        return;
+      }
       for (int x = 0; x < cols; ++x) {
         float best = -1, gbx = 0, gby = 0;
         for (int c = 0; c < cn; ++c) {
@@ -289,27 +330,8 @@ void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksi
     for (int y = y0; y < y1; ++y) {
       advance();
       derive(y + 1);
-      const float *up = mag[0], *mid = mag[1], *down = mag[2];
-      uint8_t* out = edges.data + static_cast<size_t>(y) * edges.step.p[0];
-      for (int x = 0; x < cols; ++x) {
-        const float m = mid[x + 1];
-        out[x] = 0;
-        if (m <= low) continue;
-        const double ax = std::abs(bx[0][x]), ay = std::abs(by[0][x]);
-        // Neighbours along the gradient: one side strictly smaller, the other not larger, so a
-        // plateau two pixels wide keeps exactly one of them.
-        float before, after;
-        if (ay <= tan22 * ax) {
-          before = mid[x], after = mid[x + 2];
-        } else if (ax <= tan22 * ay) {
-          before = up[x + 1], after = down[x + 1];
-        } else if ((bx[0][x] < 0) == (by[0][x] < 0)) {
-          before = up[x], after = down[x + 2];
-        } else {
-          before = up[x + 2], after = down[x];
-        }
-        if (m > before && m >= after) out[x] = m > high ? kEdge : kCandidate;
-      }
+      suppress_float_row(mag[0], mag[1], mag[2], bx[0], by[0], edges.data + static_cast<size_t>(y) * edges.step.p[0],
+                         cols, low, high);
     }
   };
   detail::run_row_bands(rows, static_cast<size_t>(cols) * static_cast<size_t>(cn) * 32, detail::RowBandFn(band));
