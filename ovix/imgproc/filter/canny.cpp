@@ -254,6 +254,25 @@ OVIX_CPU_CLONES void float_magnitudes(const float* __restrict gx, const float* _
   }
 }
 
+// The magnitude and gradient of the strongest channel (the first of equals) of each pixel.
+OVIX_CPU_CLONES void strongest_channels(const float* __restrict gx, const float* __restrict gy, float* __restrict mag,
+                                        float* __restrict bx, float* __restrict by, int cols, int cn, bool L2) {
+  for (int x = 0; x < cols; ++x) {
+    float best = -1, gbx = 0, gby = 0;
+    for (int c = 0; c < cn; ++c) {
+      const float a = gx[x * cn + c], b = gy[x * cn + c];
+      const float v = L2 ? std::sqrt(a * a + b * b) : std::abs(a) + std::abs(b);
+      const bool stronger = v > best;  // selected without branches
+      best = stronger ? v : best;
+      gbx = stronger ? a : gbx;
+      gby = stronger ? b : gby;
+    }
+    mag[x] = best;
+    bx[x] = gbx;
+    by[x] = gby;
+  }
+}
+
 // suppress_row for float magnitudes and gradients, with the direction test in double.
 OVIX_CPU_CLONES void suppress_float_row(const float* __restrict up, const float* __restrict mid,
                                         const float* __restrict down, const float* __restrict gx,
@@ -307,17 +326,7 @@ void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksi
         float_magnitudes(px, py, m + 1, cols, L2gradient);
         return;
       }
-      for (int x = 0; x < cols; ++x) {
-        float best = -1, gbx = 0, gby = 0;
-        for (int c = 0; c < cn; ++c) {
-          const float a = px[x * cn + c], b = py[x * cn + c];
-          const float v = L2gradient ? std::sqrt(a * a + b * b) : std::abs(a) + std::abs(b);
-          if (v > best) best = v, gbx = a, gby = b;
-        }
-        m[x + 1] = best;
-        bx[1][x] = gbx;
-        by[1][x] = gby;
-      }
+      strongest_channels(px, py, m + 1, bx[1], by[1], cols, cn, L2gradient);
     };
     auto advance = [&] {
       std::rotate(mag, mag + 1, mag + 3);
