@@ -299,12 +299,70 @@ OVIX_CPU_CLONES void suppress_float_row(const float* __restrict up, const float*
   }
 }
 
+#if defined(__x86_64__)
+// suppress_float_row by hand in AVX2, eight pixels a step: the same comparisons, the double ones
+// on the two halves widened to double.
+OVIX_CANNY_AVX2 __m256 narrow_masks(__m256d lo, __m256d hi) {
+  const __m256 pairs = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(pairs), 0xD8));
+}
+
+OVIX_CANNY_AVX2 __m256d half_pd(__m256 v, int h) {
+  return _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1));
+}
+
+__attribute__((target("avx2"))) void suppress_float_row_avx2(const float* up, const float* mid, const float* down,
+                                                             const float* gx, const float* gy, uint8_t* out, int cols,
+                                                             double low, double high) {
+  const __m256d tan22 = _mm256_set1_pd(std::tan(M_PI / 8)), vlow = _mm256_set1_pd(low), vhigh = _mm256_set1_pd(high);
+  const __m256 sign = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+  const __m256i one = _mm256_set1_epi32(kCandidate);
+  int x = 0;
+  for (; x + 8 <= cols; x += 8) {
+    const __m256 dx = _mm256_loadu_ps(gx + x), dy = _mm256_loadu_ps(gy + x);
+    const __m256 ax = _mm256_andnot_ps(sign, dx), ay = _mm256_andnot_ps(sign, dy);
+    const __m256 m = _mm256_loadu_ps(mid + x + 1);
+    __m256d along_x[2], along_y[2], above_low[2], strong[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256d axd = half_pd(ax, h), ayd = half_pd(ay, h), md = half_pd(m, h);
+      along_x[h] = _mm256_cmp_pd(ayd, _mm256_mul_pd(tan22, axd), _CMP_LE_OQ);
+      along_y[h] = _mm256_cmp_pd(axd, _mm256_mul_pd(tan22, ayd), _CMP_LE_OQ);
+      above_low[h] = _mm256_cmp_pd(md, vlow, _CMP_NLE_UQ);  // !(m <= low)
+      strong[h] = _mm256_cmp_pd(md, vhigh, _CMP_GT_OQ);
+    }
+    const __m256 to_x = narrow_masks(along_x[0], along_x[1]), to_y = narrow_masks(along_y[0], along_y[1]);
+    const __m256 same_sign =
+        _mm256_xor_ps(_mm256_xor_ps(_mm256_cmp_ps(dx, zero, _CMP_LT_OQ), _mm256_cmp_ps(dy, zero, _CMP_LT_OQ)),
+                      _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+    __m256 before = _mm256_blendv_ps(_mm256_loadu_ps(up + x + 2), _mm256_loadu_ps(up + x), same_sign);
+    __m256 after = _mm256_blendv_ps(_mm256_loadu_ps(down + x), _mm256_loadu_ps(down + x + 2), same_sign);
+    before = _mm256_blendv_ps(before, _mm256_loadu_ps(up + x + 1), to_y);
+    after = _mm256_blendv_ps(after, _mm256_loadu_ps(down + x + 1), to_y);
+    before = _mm256_blendv_ps(before, _mm256_loadu_ps(mid + x), to_x);
+    after = _mm256_blendv_ps(after, _mm256_loadu_ps(mid + x + 2), to_x);
+    const __m256 keep = _mm256_and_ps(_mm256_and_ps(narrow_masks(above_low[0], above_low[1]),
+                                                    _mm256_cmp_ps(m, before, _CMP_GT_OQ)),
+                                      _mm256_cmp_ps(m, after, _CMP_GE_OQ));
+    const __m256i codes = _mm256_and_si256(_mm256_castps_si256(keep),
+                                           _mm256_or_si256(one, _mm256_castps_si256(narrow_masks(strong[0], strong[1]))));
+    // Dwords of 0, 1 and -1 to the bytes 0, 1 and 255.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(codes, _mm256_setzero_si256()), 0xD8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(_mm256_packs_epi16(words, words)));
+  }
+  if (x < cols) suppress_float_row(up + x, mid + x, down + x, gx + x, gy + x, out + x, cols - x, low, high);
+}
+#endif
+
 void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksize, bool L2gradient) {
   const int rows = src.rows, cols = src.cols, cn = src.channels();
   Mat gx, gy;
   sobel(src, gx, OV_32F, 1, 0, ksize, 1, 0, kBorderReplicate);
   sobel(src, gy, OV_32F, 0, 1, ksize, 1, 0, kBorderReplicate);
   const size_t width = static_cast<size_t>(cols) + 2;
+  auto suppress = &suppress_float_row;
+#if defined(__x86_64__)
+  if (detail::avx2_kernels_available()) suppress = &suppress_float_row_avx2;
+#endif
 
   auto band = [&](int y0, int y1) {
     std::vector<float> mags(3 * width, 0.0f), grads(4 * static_cast<size_t>(cols));
@@ -339,8 +397,8 @@ void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksi
     for (int y = y0; y < y1; ++y) {
       advance();
       derive(y + 1);
-      suppress_float_row(mag[0], mag[1], mag[2], bx[0], by[0], edges.data + static_cast<size_t>(y) * edges.step.p[0],
-                         cols, low, high);
+      suppress(mag[0], mag[1], mag[2], bx[0], by[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols, low,
+               high);
     }
   };
   detail::run_row_bands(rows, static_cast<size_t>(cols) * static_cast<size_t>(cn) * 32, detail::RowBandFn(band));
