@@ -13,7 +13,9 @@
 // float of that path is such an integer or its square root, the square root keeps distinct
 // integers below 2^21 distinct and in order, the thresholds become the integers whose float
 // magnitudes pass the same double comparisons, and the direction test is near_x_axis.  Other
-// images take the float gradients of sobel() and the double direction test.
+// images take the float gradients of sobel() and the double direction test.  Hand-written AVX2
+// kernels take the suppression of both where the CPU has them, with the loops' results bit for
+// bit; the loops are written without branches, so they vectorise too.
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +24,11 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "detail/avx2_lanes.h"
 #include "detail/canny.h"
 #include "ovix/imgproc/filter.h"
 
@@ -91,9 +91,7 @@ OVIX_CPU_CLONES void suppress_row(const M* __restrict up, const M* __restrict mi
 // ---- suppress_row by hand in AVX2: 32 pixels a step, the same tests (the direction test as
 // one multiply-add of (|gx|, |gy|) word pairs), the rest of the row by the loop above.
 
-#define OVIX_CANNY_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-OVIX_CANNY_AVX2 __m256i load16(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+OVIX_AVX2_INLINE __m256i load16(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
 // The direction of 16 gradients as word masks: within 22.5 degrees of the x axis, of the y
 // axis, and gx, gy of the same sign.
@@ -101,7 +99,7 @@ struct Directions {
   __m256i along_x, along_y, same_sign;
 };
 
-OVIX_CANNY_AVX2 Directions directions_of(const int16_t* gx, const int16_t* gy) {
+OVIX_AVX2_INLINE Directions directions_of(const int16_t* gx, const int16_t* gy) {
   const __m256i dx = load16(gx), dy = load16(gy);
   const __m256i ax = _mm256_abs_epi16(dx), ay = _mm256_abs_epi16(dy);
   // Pairs (ax, ay) dotted with (n, -d) and (-d, n): n ax - d ay >= 0 is near_x_axis(ax, ay).
@@ -119,12 +117,12 @@ OVIX_CANNY_AVX2 Directions directions_of(const int16_t* gx, const int16_t* gy) {
 }
 
 template <class M>
-OVIX_CANNY_AVX2 __m256i greater(__m256i a, __m256i b) {
+OVIX_AVX2_INLINE __m256i greater(__m256i a, __m256i b) {
   return sizeof(M) == 2 ? _mm256_cmpgt_epi16(a, b) : _mm256_cmpgt_epi32(a, b);
 }
 
 // Half q of 16 word masks as 8 dword masks.
-OVIX_CANNY_AVX2 __m256i widen_half(__m256i w, int q) {
+OVIX_AVX2_INLINE __m256i widen_half(__m256i w, int q) {
   return _mm256_cvtepi16_epi32(q == 0 ? _mm256_castsi256_si128(w) : _mm256_extracti128_si256(w, 1));
 }
 
@@ -132,7 +130,7 @@ OVIX_CANNY_AVX2 __m256i widen_half(__m256i w, int q) {
 // p[1] its row neighbours, up and down the rows above and below at the same place), with word
 // or dword masks of the directions.
 template <class M>
-OVIX_CANNY_AVX2 __m256i states_of(const M* up, const M* p, const M* down, __m256i along_x, __m256i along_y,
+OVIX_AVX2_INLINE __m256i states_of(const M* up, const M* p, const M* down, __m256i along_x, __m256i along_y,
                                    __m256i same_sign, __m256i low, __m256i high) {
   const __m256i m = load16(p);
   __m256i before = _mm256_blendv_epi8(load16(up + 1), load16(up - 1), same_sign);
@@ -302,12 +300,12 @@ OVIX_CPU_CLONES void suppress_float_row(const float* __restrict up, const float*
 #if defined(__x86_64__)
 // suppress_float_row by hand in AVX2, eight pixels a step: the same comparisons, the double ones
 // on the two halves widened to double.
-OVIX_CANNY_AVX2 __m256 narrow_masks(__m256d lo, __m256d hi) {
+OVIX_AVX2_INLINE __m256 narrow_masks(__m256d lo, __m256d hi) {
   const __m256 pairs = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
   return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(pairs), 0xD8));
 }
 
-OVIX_CANNY_AVX2 __m256d half_pd(__m256 v, int h) {
+OVIX_AVX2_INLINE __m256d half_pd(__m256 v, int h) {
   return _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1));
 }
 
