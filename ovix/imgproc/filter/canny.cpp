@@ -15,7 +15,7 @@
 // magnitudes pass the same double comparisons, and the direction test is near_x_axis.  Other
 // images take the float gradients of sobel() and the double direction test.  Hand-written AVX2
 // kernels take the suppression of both where the CPU has them, with the loops' results bit for
-// bit; the loops are written without branches, so they vectorise too.
+// bit; the loops select without branches (the integer one vectorises).
 
 #include <algorithm>
 #include <cmath>
