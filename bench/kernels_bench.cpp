@@ -168,6 +168,45 @@ void BM_threshold_otsu(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::threshold(gray(), dst, 0, 255, ovix::kThresholdBinary | ovix::kThresholdOtsu); });
 }
 
+// Soft waves with grain (Gaussian noise of sigma 8): edges along the waves, many weak candidates
+// in the grain, the hysteresis busy.
+const ovix::Mat& scene() {
+  static const ovix::Mat m = [] {
+    ovix::Mat s(kSide, kSide, OV_8UC1);
+    std::mt19937 rng(2);
+    std::normal_distribution<double> grain(0, 8);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const double v = (std::sin(x / 37.0) + std::cos(y / 23.0)) * 60 + 128 + grain(rng);
+        s.ptr(y)[x] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
+      }
+    return s;
+  }();
+  return m;
+}
+
+void canny_case(benchmark::State& state, const ovix::Mat& src, int ksize, bool l2) {
+  ovix::Mat dst;
+  run_case(state, src.total() * src.elem_size(), [&] { ovix::canny(src, dst, 50, 150, ksize, l2); });
+}
+
+void BM_canny_3x3(benchmark::State& state) { canny_case(state, gray(), 3, false); }
+void BM_canny_3x3_scene(benchmark::State& state) { canny_case(state, scene(), 3, false); }
+void BM_canny_3x3_L2_scene(benchmark::State& state) { canny_case(state, scene(), 3, true); }
+void BM_canny_5x5_scene(benchmark::State& state) { canny_case(state, scene(), 5, false); }
+void BM_canny_3x3_bgr(benchmark::State& state) { canny_case(state, bgr(), 3, false); }
+
+void adaptive_case(benchmark::State& state, ovix::AdaptiveThresholdTypes method) {
+  ovix::Mat dst;
+  run_case(state, scene().total(),
+           [&] { ovix::adaptive_threshold(scene(), dst, 255, method, ovix::kThresholdBinary, 11, 2); });
+}
+
+void BM_adaptive_threshold_mean_11(benchmark::State& state) { adaptive_case(state, ovix::kAdaptiveThresholdMeanC); }
+void BM_adaptive_threshold_gaussian_11(benchmark::State& state) {
+  adaptive_case(state, ovix::kAdaptiveThresholdGaussianC);
+}
+
 void morphology_case(benchmark::State& state, ovix::MorphShapes shape, int side, bool dilate) {
   const ovix::Mat element = ovix::get_structuring_element(shape, ovix::Size(side, side));
   ovix::Mat dst;
@@ -527,6 +566,13 @@ KERNEL_BENCH(BM_vips_bgr_to_lab);
 KERNEL_BENCH(BM_histogram);
 KERNEL_BENCH(BM_vips_histogram);
 KERNEL_BENCH(BM_threshold_otsu);
+KERNEL_BENCH(BM_canny_3x3);
+KERNEL_BENCH(BM_canny_3x3_scene);
+KERNEL_BENCH(BM_canny_3x3_L2_scene);
+KERNEL_BENCH(BM_canny_5x5_scene);
+KERNEL_BENCH(BM_canny_3x3_bgr);
+KERNEL_BENCH(BM_adaptive_threshold_mean_11);
+KERNEL_BENCH(BM_adaptive_threshold_gaussian_11);
 KERNEL_BENCH(BM_lut);
 KERNEL_BENCH(BM_vips_lut);
 KERNEL_BENCH(BM_convex_hull_1m_points);

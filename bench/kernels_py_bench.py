@@ -17,11 +17,12 @@ import pyovix as P
 
 try:
     import skimage.color as skcolor
+    import skimage.feature as skfeature
     import skimage.filters as skfilters
     import skimage.morphology as skmorph
     import skimage.transform as sktransform
 except ImportError:  # scikit-image is optional here
-    skcolor = skfilters = skmorph = sktransform = None
+    skcolor = skfeature = skfilters = skmorph = sktransform = None
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "python"))
 from conftest import mat_from  # noqa: E402
@@ -75,6 +76,18 @@ cases = [
      lambda: ndimage.correlate(a.astype(np.int16), scharr3, mode="mirror")),
     ("otsu threshold", lambda: P.threshold(m, d, 0, 255, P.kThresholdBinary | P.kThresholdOtsu),
      "skimage otsu + compare" if skfilters else "", (lambda: a > skfilters.threshold_otsu(a)) if skfilters else None),
+    # Canny of the same noise (scikit-image smooths first and thresholds its own magnitudes: a
+    # peer of the operation, not of its results).
+    ("canny 3x3 (50, 150)", lambda: P.canny(m, d, 50, 150), "skimage canny sigma 1",
+     (lambda: skfeature.canny(a, 1.0, 50, 150)) if skfeature else None),
+    ("adaptive threshold mean 11", lambda: P.adaptive_threshold(m, d, 255, P.kAdaptiveThresholdMeanC,
+                                                                P.kThresholdBinary, 11, 2),
+     "skimage threshold_local mean" if skfilters else "",
+     (lambda: a > skfilters.threshold_local(a, 11, "mean", 2, mode="nearest")) if skfilters else None),
+    ("adaptive threshold gauss 11", lambda: P.adaptive_threshold(m, d, 255, P.kAdaptiveThresholdGaussianC,
+                                                                 P.kThresholdBinary, 11, 2),
+     "skimage threshold_local gauss" if skfilters else "",
+     (lambda: a > skfilters.threshold_local(a, 11, "gaussian", 2, mode="nearest")) if skfilters else None),
     ("erode 3x3", lambda: P.erode(m, d, rect3), "scipy grey_erosion", lambda: ndimage.grey_erosion(a, (3, 3))),
     ("erode 15x15 rectangle", lambda: P.erode(m, d, rect15), "scipy grey_erosion",
      lambda: ndimage.grey_erosion(a, (15, 15))),

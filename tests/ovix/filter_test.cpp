@@ -531,6 +531,8 @@ TEST(Filter, HandWrittenBoxKernelsMatchThePortableLoops) {
       // window sums beyond 2^15, below 2^16
       {Size(15, 15), -1, true, false}, {Size(16, 16), -1, true, false}, {Size(9, 20), OV_16U, true, false},
       {Size(1, 128), -1, true, false}, {Size(15, 15), OV_32S, true, false},
+      // sums below 2^15 whose means need 32-bit products
+      {Size(11, 11), -1, true, false}, {Size(9, 13), OV_16U, true, false},
   };
   const Size shapes[] = {Size(1, 1), Size(5, 3), Size(15, 2), Size(16, 4), Size(17, 7), Size(45, 19), Size(130, 6)};
   for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "core/detail/depth.h"
@@ -129,6 +131,97 @@ TEST(Threshold, AdaptiveAgainstLocalMeans) {
   EXPECT_EQ(at(dst, 0, 0), 0);
   EXPECT_THROW(ovix::adaptive_threshold(src, dst, 255, ovix::kAdaptiveThresholdMeanC, ovix::kThresholdBinary, 4, 0),
                ovix::exceptions::ArgumentsError);
+}
+
+// The local means as the threshold takes them (replicated borders, the image alone).
+Mat local_means(const Mat& src, ovix::AdaptiveThresholdTypes method, ovix::Size block, int depth) {
+  const auto border = static_cast<ovix::BorderTypes>(ovix::kBorderReplicate | ovix::kBorderIsolated);
+  Mat mean;
+  if (method == ovix::kAdaptiveThresholdMeanC) {
+    ovix::box_filter(src, mean, depth, block, ovix::Point(-1, -1), true, border);
+  } else if (depth == src.depth()) {
+    ovix::gaussian_blur(src, mean, block, 0, 0, border);
+  } else {
+    const Mat kx = ovix::get_gaussian_kernel(block.width, 0, OV_64F), ky = ovix::get_gaussian_kernel(block.height, 0, OV_64F);
+    ovix::separable_filter2d(src, mean, depth, kx, ky, ovix::Point(-1, -1), 0, border);
+  }
+  return mean;
+}
+
+// The 8-bit form against the plain double comparison p > mean - c, over both methods and
+// polarities, block sizes, offsets (negative, fractional, ones whose difference rounds onto a
+// whole number, none, infinite, NaN), odd widths and views with row steps.
+TEST(Threshold, AdaptiveBytesMatchTheDoubleComparison) {
+  const double below_one = std::nextafter(1.0, 0.0);
+  const double offsets[] = {2, 0, -3, 2.5, -0.25, 1e-300, below_one, -below_one, 255.5, -300, 1e300,
+                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  const Mat whole = random_image(40, 75, OV_8UC1, 31, 0, 256);
+  const Mat images[] = {random_image(13, 37, OV_8UC1, 7, 0, 256), Mat(whole, ovix::Rect(3, 2, 67, 33)),
+                        random_image(1, 9, OV_8UC1, 8, 100, 140), random_image(21, 1, OV_8UC1, 9, 0, 256)};
+  for (const Mat& src : images) {
+    for (auto method : {ovix::kAdaptiveThresholdMeanC, ovix::kAdaptiveThresholdGaussianC}) {
+      for (int block : {3, 5, 11, 31}) {
+        const Mat mean = local_means(src, method, ovix::Size(block, block), OV_8U);
+        for (double c : offsets) {
+          for (auto type : {ovix::kThresholdBinary, ovix::kThresholdBinaryInverse}) {
+            for (double maxval : {255.0, 77.4, 300.0}) {
+              Mat dst;
+              ovix::adaptive_threshold(src, dst, maxval, method, type, block, c);
+              const double on = std::min(255.0, std::nearbyint(maxval));
+              for (int y = 0; y < src.rows; ++y) {
+                for (int x = 0; x < src.cols; ++x) {
+                  const bool above = at(src, y, x) > at(mean, y, x) - c;
+                  ASSERT_EQ(at(dst, y, x), above == (type == ovix::kThresholdBinary) ? on : 0)
+                      << "method " << method << " block " << block << " c " << c << " at " << y << "," << x;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // In place.
+  Mat img = images[0].clone();
+  Mat want;
+  ovix::adaptive_threshold(img, want, 255, ovix::kAdaptiveThresholdMeanC, ovix::kThresholdBinary, 5, 1);
+  ovix::adaptive_threshold(img, img, 255, ovix::kAdaptiveThresholdMeanC, ovix::kThresholdBinary, 5, 1);
+  for (int y = 0; y < img.rows; ++y)
+    for (int x = 0; x < img.cols; ++x) ASSERT_EQ(at(img, y, x), at(want, y, x));
+}
+
+// The form of any depth and foreground polarity against the same comparisons in double.
+TEST(Threshold, AdaptiveForegroundsMatchTheDoubleComparisons) {
+  const ovix::AdaptiveThresholdForegroundTypes kinds[] = {
+      ovix::kAdaptiveThresholdForegroundLight, ovix::kAdaptiveThresholdForegroundDark,
+      ovix::kAdaptiveThresholdForegroundEqual, ovix::kAdaptiveThresholdForegroundNotEqual};
+  for (int type : {OV_8UC1, OV_8SC1, OV_16UC1, OV_16SC1, OV_32SC1, OV_32FC1, OV_64FC1}) {
+    const Mat whole = random_image(19, 29, type, static_cast<unsigned>(type) + 3, -20, 60);
+    const Mat src(whole, ovix::Rect(1, 2, 23, 15));
+    for (auto method : {ovix::kAdaptiveThresholdMeanC, ovix::kAdaptiveThresholdGaussianC}) {
+      for (ovix::Size block : {ovix::Size(3, 3), ovix::Size(5, 9)}) {
+        const Mat mean = local_means(src, method, block, OV_64F);
+        for (auto kind : kinds) {
+          for (double c : {0.0, 1.5, -2.0, 7.0}) {
+            Mat dst;
+            ovix::adaptive_threshold(src, dst, 9.6, method, kind, block, c);
+            ASSERT_EQ(dst.type(), type);
+            const double on = src.depth() <= OV_32S ? 10 : src.depth() == OV_32F ? static_cast<double>(9.6f) : 9.6;
+            for (int y = 0; y < src.rows; ++y) {
+              for (int x = 0; x < src.cols; ++x) {
+                const double diff = at(src, y, x) - at(mean, y, x);
+                const bool fg = kind == ovix::kAdaptiveThresholdForegroundLight  ? diff >= c
+                                : kind == ovix::kAdaptiveThresholdForegroundDark ? diff <= -c
+                                : kind == ovix::kAdaptiveThresholdForegroundEqual ? std::abs(diff) <= c
+                                                                                  : std::abs(diff) > c;
+                ASSERT_EQ(at(dst, y, x), fg ? on : 0) << "type " << type << " kind " << kind << " c " << c;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Threshold, AutoThresholdLabelsThePopulations) {

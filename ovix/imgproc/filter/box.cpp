@@ -534,6 +534,12 @@ bool integer_box(const Mat& s, Mat& dst, const detail::BorderMap& xmap, const de
           }
           continue;
         }
+        // Narrow windows of unsigned bytes whose means need more than 16-bit lanes (11x11, say):
+        // their sums fit the wide kernel's lanes too.
+        if (std::is_unsigned_v<S> && avx2 && wide_means && !mean.sixteen) {
+          wide_window_means_avx2<D>(padded.data(), out, width, static_cast<size_t>(cn), kw, mean);
+          continue;
+        }
       }
       if constexpr (words && sizeof(D) == 1) {
         if (avx512 && multiply && mean.sixteen) {

@@ -3,6 +3,7 @@
 
 #include "ovix/imgproc/threshold.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -154,6 +155,73 @@ Mat local_mean(const Mat& src, AdaptiveThresholdTypes method, Size block, int de
 
 }  // namespace
 
+namespace {
+
+// The test p > m - c (in double) of a byte p against a byte mean m, as p >= first[m]: the least
+// byte that passes, 256 when none does.  For nearly every c first[m] is clamp(m + offset, 0, 256)
+// for one offset, and the test is p - m >= offset (the clamps never change its answer); a c
+// whose difference m - c rounds across a whole number for some m keeps the table.
+struct ByteTest {
+  std::array<int, 256> first{};
+  bool by_offset = false;
+  int offset = 0;
+
+  explicit ByteTest(double c) {
+    for (int m = 0; m < 256; ++m) {
+      const double limit = static_cast<double>(m) - c;
+      int lo = 0, hi = 256;  // the least passing byte lies in [lo, hi]
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (static_cast<double>(mid) > limit) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      first[static_cast<size_t>(m)] = lo;
+    }
+    for (int m = 0; m < 256 && !by_offset; ++m) {
+      const int candidate = first[static_cast<size_t>(m)] - m;
+      bool fits = true;
+      for (int n = 0; n < 256 && fits; ++n) fits = first[static_cast<size_t>(n)] == std::clamp(n + candidate, 0, 256);
+      if (fits) by_offset = true, offset = candidate;
+    }
+  }
+};
+
+// d may be p (the threshold in place).
+OVIX_CPU_CLONES void compare_by_offset(const uint8_t* p, const uint8_t* m, uint8_t* d, size_t n, int16_t offset,
+                                       uint8_t hit, uint8_t miss) {
+  for (size_t x = 0; x < n; ++x) d[x] = static_cast<int16_t>(p[x] - m[x]) >= offset ? hit : miss;
+}
+
+void compare_by_table(const uint8_t* p, const uint8_t* m, uint8_t* d, size_t n, const std::array<int, 256>& first,
+                      uint8_t hit, uint8_t miss) {
+  for (size_t x = 0; x < n; ++x) d[x] = p[x] >= first[m[x]] ? hit : miss;
+}
+
+// One row of the foreground test in double, the polarity chosen outside the loops; d may be p.
+template <class T>
+OVIX_CPU_CLONES void foreground_row(const T* p, const double* __restrict m, T* d, size_t n,
+                                    AdaptiveThresholdForegroundTypes type, double c, T on) {
+  switch (type) {
+    case kAdaptiveThresholdForegroundLight:
+      for (size_t x = 0; x < n; ++x) d[x] = static_cast<double>(p[x]) - m[x] >= c ? on : T(0);
+      break;
+    case kAdaptiveThresholdForegroundDark:
+      for (size_t x = 0; x < n; ++x) d[x] = static_cast<double>(p[x]) - m[x] <= -c ? on : T(0);
+      break;
+    case kAdaptiveThresholdForegroundEqual:
+      for (size_t x = 0; x < n; ++x) d[x] = std::abs(static_cast<double>(p[x]) - m[x]) <= c ? on : T(0);
+      break;
+    default:
+      for (size_t x = 0; x < n; ++x) d[x] = std::abs(static_cast<double>(p[x]) - m[x]) > c ? on : T(0);
+      break;
+  }
+}
+
+}  // namespace
+
 void adaptive_threshold(const Mat& src, Mat& dst, double maxval, AdaptiveThresholdTypes adaptive_method,
                         ThresholdTypes type, int block_size, double c) {
   static const char* const func = "ovix::adaptive_threshold";
@@ -165,13 +233,22 @@ void adaptive_threshold(const Mat& src, Mat& dst, double maxval, AdaptiveThresho
   const Mat mean = local_mean(s, adaptive_method, Size(block_size, block_size), OV_8U, func);
   const uint8_t on = detail::round_to<uint8_t>(maxval);
   const uint8_t hit = type == kThresholdBinary ? on : 0, miss = type == kThresholdBinary ? 0 : on;
+  const ByteTest test(c);
   dst.create(s.rows, s.cols, OV_8UC1);
-  for (int y = 0; y < s.rows; ++y) {
-    const uint8_t* p = s.data + static_cast<size_t>(y) * s.step.p[0];
-    const uint8_t* m = mean.data + static_cast<size_t>(y) * mean.step.p[0];
-    uint8_t* d = dst.data + static_cast<size_t>(y) * dst.step.p[0];
-    for (int x = 0; x < s.cols; ++x) d[x] = static_cast<double>(p[x]) > static_cast<double>(m[x]) - c ? hit : miss;
-  }
+  const size_t cols = static_cast<size_t>(s.cols);
+  auto band = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* p = s.data + static_cast<size_t>(y) * s.step.p[0];
+      const uint8_t* m = mean.data + static_cast<size_t>(y) * mean.step.p[0];
+      uint8_t* d = dst.data + static_cast<size_t>(y) * dst.step.p[0];
+      if (test.by_offset) {
+        compare_by_offset(p, m, d, cols, static_cast<int16_t>(test.offset), hit, miss);
+      } else {
+        compare_by_table(p, m, d, cols, test.first, hit, miss);
+      }
+    }
+  };
+  detail::run_row_bands(s.rows, cols * 3, detail::RowBandFn(band));
 }
 
 void adaptive_threshold(const Mat& src, Mat& dst, double maxval, AdaptiveThresholdTypes adaptive_method,
@@ -190,22 +267,16 @@ void adaptive_threshold(const Mat& src, Mat& dst, double maxval, AdaptiveThresho
     using T = typename decltype(tag)::type;
     if constexpr (std::is_arithmetic_v<T>) {
       const T on = detail::round_to<T>(maxval);
-      for (int y = 0; y < s.rows; ++y) {
-        const T* p = reinterpret_cast<const T*>(s.data + static_cast<size_t>(y) * s.step.p[0]);
-        const double* m = reinterpret_cast<const double*>(mean.data + static_cast<size_t>(y) * mean.step.p[0]);
-        T* d = reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]);
-        for (int x = 0; x < s.cols; ++x) {
-          const double v = static_cast<double>(p[x]), diff = v - m[x];
-          bool fg = false;
-          switch (type) {
-            case kAdaptiveThresholdForegroundLight: fg = diff >= c; break;
-            case kAdaptiveThresholdForegroundDark: fg = diff <= -c; break;
-            case kAdaptiveThresholdForegroundEqual: fg = std::abs(diff) <= c; break;
-            case kAdaptiveThresholdForegroundNotEqual: fg = std::abs(diff) > c; break;
-          }
-          d[x] = fg ? on : T(0);
+      auto band = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          foreground_row<T>(reinterpret_cast<const T*>(s.data + static_cast<size_t>(y) * s.step.p[0]),
+                            reinterpret_cast<const double*>(mean.data + static_cast<size_t>(y) * mean.step.p[0]),
+                            reinterpret_cast<T*>(dst.data + static_cast<size_t>(y) * dst.step.p[0]),
+                            static_cast<size_t>(s.cols), type, c, on);
         }
-      }
+      };
+      detail::run_row_bands(s.rows, static_cast<size_t>(s.cols) * (2 * sizeof(T) + sizeof(double)),
+                            detail::RowBandFn(band));
     }
   });
 }

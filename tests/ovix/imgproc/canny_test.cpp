@@ -1,0 +1,199 @@
+// Canny edges against a plain reference (float Sobel gradients, the double direction test, a
+// stack from every edge), over kernel sizes, both norms, channel counts, thresholds and images
+// with steps, plateaus, noise and one-pixel sides; the integer direction test against the double
+// one over every 3x3 Sobel response.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imgproc/filter/detail/canny.h"
+#include "ovix/core/parallel.h"
+#include "ovix/imgproc.h"
+
+using ovix::Mat;
+
+namespace {
+
+// The edges as a straightforward implementation finds them.
+Mat reference_canny(const Mat& image, double threshold1, double threshold2, int ksize, bool L2gradient) {
+  const double low = std::min(threshold1, threshold2), high = std::max(threshold1, threshold2);
+  const int rows = image.rows, cols = image.cols, cn = image.channels();
+  Mat gx, gy;
+  ovix::sobel(image, gx, OV_32F, 1, 0, ksize, 1, 0, ovix::kBorderReplicate);
+  ovix::sobel(image, gy, OV_32F, 0, 1, ksize, 1, 0, ovix::kBorderReplicate);
+  const int w = cols + 2;
+  std::vector<float> mag(static_cast<size_t>(w) * static_cast<size_t>(rows + 2), 0.0f);
+  std::vector<float> dxs(static_cast<size_t>(rows) * cols), dys(static_cast<size_t>(rows) * cols);
+  for (int y = 0; y < rows; ++y) {
+    const float* px = reinterpret_cast<const float*>(gx.ptr(y));
+    const float* py = reinterpret_cast<const float*>(gy.ptr(y));
+    for (int x = 0; x < cols; ++x) {
+      float best = -1, bx = 0, by = 0;
+      for (int c = 0; c < cn; ++c) {
+        const float a = px[x * cn + c], b = py[x * cn + c];
+        const float m = L2gradient ? std::sqrt(a * a + b * b) : std::abs(a) + std::abs(b);
+        if (m > best) best = m, bx = a, by = b;
+      }
+      mag[static_cast<size_t>(y + 1) * w + static_cast<size_t>(x + 1)] = best;
+      dxs[static_cast<size_t>(y) * cols + x] = bx;
+      dys[static_cast<size_t>(y) * cols + x] = by;
+    }
+  }
+  std::vector<uint8_t> state(static_cast<size_t>(w) * static_cast<size_t>(rows + 2), 0);
+  std::vector<size_t> stack;
+  const double tan22 = std::tan(M_PI / 8);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      const size_t i = static_cast<size_t>(y + 1) * w + static_cast<size_t>(x + 1);
+      const float m = mag[i];
+      if (m <= low) continue;
+      const float dx = dxs[static_cast<size_t>(y) * cols + x], dy = dys[static_cast<size_t>(y) * cols + x];
+      const double ax = std::abs(dx), ay = std::abs(dy);
+      ptrdiff_t step;
+      if (ay <= tan22 * ax) {
+        step = 1;
+      } else if (ax <= tan22 * ay) {
+        step = w;
+      } else {
+        step = (dx < 0) == (dy < 0) ? w + 1 : w - 1;
+      }
+      if (!(m > mag[i - static_cast<size_t>(step)] && m >= mag[i + static_cast<size_t>(step)])) continue;
+      state[i] = m > high ? 2 : 1;
+      if (m > high) stack.push_back(i);
+    }
+  }
+  const ptrdiff_t around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
+  while (!stack.empty()) {
+    const size_t i = stack.back();
+    stack.pop_back();
+    for (ptrdiff_t d : around) {
+      const size_t j = static_cast<size_t>(static_cast<ptrdiff_t>(i) + d);
+      if (state[j] == 1) state[j] = 2, stack.push_back(j);
+    }
+  }
+  Mat edges(rows, cols, OV_8UC1);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) edges.ptr(y)[x] = state[static_cast<size_t>(y + 1) * w + static_cast<size_t>(x + 1)] == 2 ? 255 : 0;
+  return edges;
+}
+
+// The first differing pixel, or "" when a and b agree.
+std::string first_difference(const Mat& a, const Mat& b) {
+  if (a.rows != b.rows || a.cols != b.cols || a.type() != b.type()) return "different sizes or types";
+  for (int y = 0; y < a.rows; ++y)
+    for (int x = 0; x < a.cols; ++x)
+      if (a.ptr(y)[x] != b.ptr(y)[x]) return "at " + std::to_string(y) + "," + std::to_string(x);
+  return "";
+}
+
+// Test images: value(y, x, channel) in 0..255.
+template <class F>
+Mat image_of(int rows, int cols, int cn, F value) {
+  Mat m(rows, cols, OV_MAKETYPE(OV_8U, cn));
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x)
+      for (int c = 0; c < cn; ++c) m.ptr(y)[x * cn + c] = static_cast<uint8_t>(value(y, x, c));
+  return m;
+}
+
+struct Named {
+  std::string name;
+  Mat image;
+};
+
+std::vector<Named> images(int cn) {
+  std::mt19937 rng(17u + static_cast<unsigned>(cn));
+  std::uniform_int_distribution<int> byte(0, 255), small(0, 12);
+  std::vector<Named> v;
+  v.push_back({"noise", image_of(23, 37, cn, [&](int, int, int) { return byte(rng); })});
+  // Steps in every direction, soft noise on top, so gradients fall in all four sectors and on
+  // their boundaries.
+  v.push_back({"steps", image_of(31, 29, cn, [&](int y, int x, int c) {
+                 const int d = (3 * x - 2 * y + 5 * c) % 23, e = (x + y) % 17 < 8 ? 90 : 0;
+                 return std::min(255, (d < 11 ? 40 : 170) + e + small(rng));
+               })});
+  // Plateaus two pixels wide: one of each pair is kept.
+  v.push_back({"plateaus", image_of(20, 24, cn, [](int y, int x, int c) {
+                 return ((x / 2) % 3 == 0 ? 200 : 30) + ((y / 2) % 4 == 0 ? 40 : 0) + 5 * c;
+               })});
+  v.push_back({"disc", image_of(33, 33, cn, [](int y, int x, int c) {
+                 const int r2 = (y - 16) * (y - 16) + (x - 15) * (x - 15);
+                 return r2 < 120 ? 220 - c * 30 : r2 < 180 ? 120 : 20;
+               })});
+  v.push_back({"row", image_of(1, 40, cn, [&](int, int, int) { return byte(rng); })});
+  v.push_back({"column", image_of(40, 1, cn, [&](int, int, int) { return byte(rng); })});
+  v.push_back({"pixel", image_of(1, 1, cn, [](int, int, int) { return 9; })});
+  v.push_back({"two", image_of(2, 3, cn, [](int y, int x, int) { return (x + y) % 2 ? 255 : 0; })});
+  return v;
+}
+
+TEST(Canny, MatchesTheReference) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double thresholds[][2] = {{50, 150},  {150, 50},   {100, 100}, {0, 0},       {0, 30},  {49.5, 150.25},
+                                  {-5, 1e300}, {300, 1000}, {1e9, 2e9}, {nan, 100}, {20, 40}};
+  for (int cn : {1, 3}) {
+    for (const Named& im : images(cn)) {
+      for (int ksize : {3, 5, 7}) {
+        for (bool l2 : {false, true}) {
+          for (const auto& t : thresholds) {
+            Mat edges;
+            ovix::canny(im.image, edges, t[0], t[1], ksize, l2);
+            const Mat want = reference_canny(im.image, t[0], t[1], ksize, l2);
+            ASSERT_EQ(first_difference(edges, want), "")
+                << im.name << " cn " << cn << " ksize " << ksize << (l2 ? " L2" : " L1") << " thresholds " << t[0]
+                << ", " << t[1];
+          }
+        }
+      }
+    }
+  }
+}
+
+// Bands of rows on the pool, views with row steps, the output replacing its own input.
+TEST(Canny, ViewsThreadsAndInPlace) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const Mat big = image_of(301, 263, 1, [&](int y, int x, int) { return (x / 9 + y / 7) % 2 ? 180 + byte(rng) / 4 : byte(rng) / 3; });
+  const int threads = ovix::get_num_threads();
+  for (bool l2 : {false, true}) {
+    const Mat want = reference_canny(big, 40, 120, 3, l2);
+    for (int n : {1, 3, 8}) {
+      ovix::set_num_threads(n);
+      Mat edges;
+      ovix::canny(big, edges, 40, 120, 3, l2);
+      EXPECT_EQ(first_difference(edges, want), "") << n << " threads";
+    }
+    ovix::set_num_threads(threads);
+    const Mat view = big(ovix::Rect(5, 3, 131, 97));
+    Mat edges;
+    ovix::canny(view, edges, 40, 120, 3, l2);
+    EXPECT_EQ(first_difference(edges, reference_canny(view.clone(), 40, 120, 3, l2)), "");
+    // Into a view of a larger image.
+    Mat canvas(120, 160, OV_8UC1, ovix::Scalar(7, 0));
+    Mat window = canvas(ovix::Rect(9, 11, 131, 97));
+    ovix::canny(view, window, 40, 120, 3, l2);
+    EXPECT_EQ(window.data, canvas.ptr(11) + 9);
+    EXPECT_EQ(first_difference(window.clone(), reference_canny(view.clone(), 40, 120, 3, l2)), "");
+    EXPECT_EQ(canvas.ptr(10)[9], 7);
+    Mat same = big.clone();
+    ovix::canny(same, same, 40, 120, 3, l2);
+    EXPECT_EQ(first_difference(same, want), "");
+  }
+}
+
+// The integer direction test of the 3x3 path is the double one, over every pair of responses.
+// (The images above reach the AVX2 kernels' lanes and the loops' row ends alike.)
+TEST(Canny, IntegerDirectionTestIsTheDoubleOne) {
+  const double tan22 = std::tan(M_PI / 8);
+  for (int ax = 0; ax <= 1020; ++ax)
+    for (int ay = 0; ay <= 1020; ++ay)
+      ASSERT_EQ(ovix::detail::near_x_axis(ax, ay), ay <= tan22 * ax) << ax << "," << ay;
+}
+
+}  // namespace
