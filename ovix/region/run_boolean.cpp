@@ -174,8 +174,9 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     return detail::RunSetAccess::adopt(std::move(out));
   }
   // The bands start at rows taken at even steps through both lists, so each holds about as many
-  // runs whichever operand they come from.
-  const size_t steps = std::min(kMaxCuts, total / kRunsPerBand);
+  // runs whichever operand they come from.  About four bands per thread (two cuts a step): enough
+  // to share the work out, few enough that the kernels' start in each band costs little.
+  const size_t steps = std::min({kMaxCuts, total / kRunsPerBand, 2 * static_cast<size_t>(get_num_threads())});
   std::vector<int> cuts;
   cuts.reserve(2 * steps);
   for (size_t k = 1; k <= steps; ++k) {
