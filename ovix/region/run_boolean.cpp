@@ -7,8 +7,10 @@
 // is the same whatever the cut and the thread count.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/detail/parallel.h"
@@ -172,8 +174,9 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     return detail::RunSetAccess::adopt(std::move(out));
   }
   // The bands start at rows taken at even steps through both lists, so each holds about as many
-  // runs whichever operand they come from.
-  const size_t steps = std::min(kMaxCuts, total / kRunsPerBand);
+  // runs whichever operand they come from.  About four bands per thread (two cuts a step): enough
+  // to share the work out, few enough that the kernels' start in each band costs little.
+  const size_t steps = std::min({kMaxCuts, total / kRunsPerBand, 2 * static_cast<size_t>(get_num_threads())});
   std::vector<int> cuts;
   cuts.reserve(2 * steps);
   for (size_t k = 1; k <= steps; ++k) {
@@ -187,32 +190,56 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     return static_cast<size_t>(
         std::lower_bound(runs.begin(), runs.end(), y, [](const Run& r, int v) { return r.y < v; }) - runs.begin());
   };
-  std::vector<size_t> ia(bands + 1), ib(bands + 1), written(bands);
+  std::vector<size_t> ia(bands + 1), ib(bands + 1);
   ia[bands] = a.size();
   ib[bands] = b.size();
   for (size_t k = 1; k < bands; ++k) {
     ia[k] = first_at(a, cuts[k - 1]);
     ib[k] = first_at(b, cuts[k - 1]);
   }
-  // Band k writes into the answer from ia[k] + ib[k] on: room for all its input runs, apart from
-  // the other bands'.  Then the bands move down in order, each to the end of the one before.
-  // (Memory the allocator hands back costs no page faults, which a second buffer would.)
+  // Band k may write from slot ia[k] + ib[k] on: room for all its input runs, apart from the other
+  // bands' slots.  A worker that takes bands k0 .. k1 - 1 writes them one after the other from
+  // there, or from the end of band k0 - 1 when that band and all before it are done and lie where
+  // the answer wants them (settled); so bands that run in order (one worker, or a team the loaded
+  // machine has shrunk to one) need no moving afterwards.  Otherwise the bands are copied to an
+  // answer of the exact size, in parallel.
+  constexpr size_t kUnsettled = ~size_t(0);
   std::vector<Run> out(total);
+  std::vector<size_t> at(bands), written(bands);
+  std::unique_ptr<std::atomic<size_t>[]> settled(new std::atomic<size_t>[bands]);
+  for (size_t k = 0; k < bands; ++k) settled[k].store(kUnsettled, std::memory_order_relaxed);
   auto merge = [&](int k0, int k1) {
-    for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
+    size_t k = static_cast<size_t>(k0), from = ia[k] + ib[k];
+    bool in_place = k == 0;
+    if (k > 0) {
+      const size_t end = settled[k - 1].load(std::memory_order_acquire);
+      if (end != kUnsettled) from = end, in_place = true;
+    }
+    for (; k < static_cast<size_t>(k1); ++k) {
+      at[k] = from;
       written[k] = Kernel::band(a.data() + ia[k], ia[k + 1] - ia[k], b.data() + ib[k], ib[k + 1] - ib[k],
-                                out.data() + ia[k] + ib[k]);
+                                out.data() + from);
+      from += written[k];
+      if (in_place) settled[k].store(from, std::memory_order_release);
+    }
   };
   detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(merge));
-  size_t count = 0;
-  for (size_t k = 0; k < bands; ++k) {
-    if (count != ia[k] + ib[k])
-      std::memmove(static_cast<void*>(out.data() + count), out.data() + ia[k] + ib[k], written[k] * sizeof(Run));
-    count += written[k];
+  std::vector<size_t> to(bands + 1, 0);
+  for (size_t k = 0; k < bands; ++k) to[k + 1] = to[k] + written[k];
+  const size_t count = to[bands];
+  if (settled[bands - 1].load(std::memory_order_relaxed) != kUnsettled) {
+    out.resize(count);
+    if (count < total / 2) out.shrink_to_fit();
+    return detail::RunSetAccess::adopt(std::move(out));
   }
-  out.resize(count);
-  if (count < total / 2) out.shrink_to_fit();
-  return detail::RunSetAccess::adopt(std::move(out));
+  std::vector<Run> answer(count);
+  auto copy = [&](int k0, int k1) {
+    for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
+      if (written[k] != 0)
+        std::memcpy(static_cast<void*>(answer.data() + to[k]), out.data() + at[k], written[k] * sizeof(Run));
+  };
+  detail::run_row_bands(static_cast<int>(bands), count * sizeof(Run) / bands + 1, detail::RowBandFn(copy));
+  return detail::RunSetAccess::adopt(std::move(answer));
 }
 
 }  // namespace

@@ -144,40 +144,100 @@ OVIX_WIDE_MERGE size_t rows_and_columns(const Run* runs, size_t n, int y_last, i
   return i;
 }
 
+// Word lanes that gather fields of a block of 16 runs, seen as 96 words (three vectors, each
+// dword's low word first): a _mm512_permutex2var_epi16 over the first two vectors, then one over
+// that and the third (lanes 0 .. 31 keep what the first gathered, 32 on pick from the third).
+// kBlockLanes.columns puts x0 of run j in lane j and x1 in lane 16 + j, rows puts y in both.
+struct BlockLanes {
+  uint16_t columns[2][32], rows[2][32];
+};
+constexpr BlockLanes block_lanes() {
+  BlockLanes t{};
+  for (int p = 0; p < 32; ++p) {
+    const int j = p % 16;
+    const int column = 6 * j + (p < 16 ? 2 : 4), row = 6 * j;
+    t.columns[0][p] = static_cast<uint16_t>(column % 64);
+    t.columns[1][p] = static_cast<uint16_t>(column < 64 ? p : 32 + column - 64);
+    t.rows[0][p] = static_cast<uint16_t>(row % 64);
+    t.rows[1][p] = static_cast<uint16_t>(row < 64 ? p : 32 + row - 64);
+  }
+  return t;
+}
+alignas(64) constexpr BlockLanes kBlockLanes = block_lanes();
+
+// The dwords of a block's three vectors that hold y (dword 3j of the 48).
+constexpr __mmask16 kRowDwords[3] = {0x9249, 0x4924, 0x2492};
+
 // Writes the start and end keys of the runs from the start of a list (n at most) that lie in rows
 // up to y_last, then maxima up to the end of the block after the last key, and answers their
 // number; or answers room + 1 when more than room runs lie in those rows or, with check_columns, a
 // run's columns fall outside the frame.  The arrays have room for room keys and their padding.
+//
+// The runs are tested where they lie in the loaded vectors, in 32 bits; the keys are then made
+// from the low words of the fields alone, which give them exactly since every key of the frame
+// fits 16 bits.  A block whose last run lies in the rows is all in them (the rows are sorted).
 OVIX_WIDE_MERGE size_t run_keys(const Run* runs, size_t n, int y_last, const KeyFrame& f, bool check_columns,
                                 size_t room, uint16_t* starts, uint16_t* ends) {
   const __m512i last = _mm512_set1_epi32(y_last);
-  const __m512i y0 = _mm512_set1_epi32(f.y0), x_lo = _mm512_set1_epi32(f.x_lo);
+  const __m512i x_lo = _mm512_set1_epi32(f.x_lo);
+  // Per dword of each vector: the bits a column of the frame leaves clear (none for y).
   const __m512i outside = _mm512_set1_epi32(~((1 << f.shift) - 1));
+  const __m512i outside0 = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~kRowDwords[0]), outside);
+  const __m512i outside1 = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~kRowDwords[1]), outside);
+  const __m512i outside2 = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~kRowDwords[2]), outside);
   const __m128i shift = _mm_cvtsi32_si128(f.shift);
+  // key = ((y - y0) << shift) + x - x_lo = (y << shift) + x - origin, modulo 2^16.
+  const __m512i origin = _mm512_set1_epi16(static_cast<short>((static_cast<unsigned>(f.y0) << f.shift) +
+                                                              static_cast<unsigned>(f.x_lo)));
+  const __m512i columns0 = _mm512_load_si512(kBlockLanes.columns[0]);
+  const __m512i columns1 = _mm512_load_si512(kBlockLanes.columns[1]);
+  const __m512i rows0 = _mm512_load_si512(kBlockLanes.rows[0]), rows1 = _mm512_load_si512(kBlockLanes.rows[1]);
+  __m512i outside_bits = _mm512_setzero_si512();
   size_t found = n;
   for (size_t i = 0; i < n; i += 16) {
     if (i >= room) return room + 1;
-    // The next chunks' runs: asked for now, they arrive while this one merges (a prefetch past
-    // the list's end is harmless).
-    const char* ahead = reinterpret_cast<const char*>(runs + i + 512);
+    // The runs eight blocks on, asked for now (a prefetch past the list's end is harmless; further
+    // ahead measured slower).
+    const char* ahead = reinterpret_cast<const char*>(runs + i + 128);
     _mm_prefetch(ahead, _MM_HINT_T0);
     _mm_prefetch(ahead + 64, _MM_HINT_T0);
     _mm_prefetch(ahead + 128, _MM_HINT_T0);
     const size_t count = std::min<size_t>(16, n - i);
     const RunBlock b = load_runs(runs + i, count);
-    const __m512i y = run_field<0>(b);
-    const __mmask16 in = _mm512_mask_cmple_epi32_mask(low16(count), y, last);
-    const __m512i x0 = _mm512_sub_epi32(run_field<1>(b), x_lo), x1 = _mm512_sub_epi32(run_field<2>(b), x_lo);
-    if (check_columns && _mm512_mask_test_epi32_mask(in, _mm512_or_si512(x0, x1), outside) != 0) return room + 1;
-    const __m512i row = _mm512_sll_epi32(_mm512_sub_epi32(y, y0), shift);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + i), _mm512_cvtepi32_epi16(_mm512_add_epi32(row, x0)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + i), _mm512_cvtepi32_epi16(_mm512_add_epi32(row, x1)));
-    if (in != 0xFFFF) {
-      found = i + static_cast<size_t>(__builtin_popcount(in));
+    // The runs of the block in rows up to y_last: dwords [0, 3 * in) of the 48.
+    size_t in = 16;
+    __m512i v0 = b.v0, v1 = b.v1, v2 = b.v2;
+    if (count < 16 || runs[i + 15].y > y_last) {
+      const size_t dwords = 3 * count;
+      in = static_cast<size_t>(
+          __builtin_popcount(_mm512_mask_cmple_epi32_mask(kRowDwords[0] & low16(dwords), v0, last)) +
+          __builtin_popcount(
+              _mm512_mask_cmple_epi32_mask(kRowDwords[1] & (dwords > 16 ? low16(dwords - 16) : 0), v1, last)) +
+          __builtin_popcount(
+              _mm512_mask_cmple_epi32_mask(kRowDwords[2] & (dwords > 32 ? low16(dwords - 32) : 0), v2, last)));
+      // Only those runs are tested: the others are x_lo here.
+      const size_t used = 3 * in;
+      v0 = _mm512_mask_mov_epi32(x_lo, low16(used), v0);
+      v1 = _mm512_mask_mov_epi32(x_lo, used > 16 ? low16(used - 16) : 0, v1);
+      v2 = _mm512_mask_mov_epi32(x_lo, used > 32 ? low16(used - 32) : 0, v2);
+    }
+    if (check_columns) {
+      // The bits outside the frame of every column, gathered over the blocks (0xF8: a | (b & c)).
+      outside_bits = _mm512_ternarylogic_epi32(outside_bits, _mm512_sub_epi32(v0, x_lo), outside0, 0xF8);
+      outside_bits = _mm512_ternarylogic_epi32(outside_bits, _mm512_sub_epi32(v1, x_lo), outside1, 0xF8);
+      outside_bits = _mm512_ternarylogic_epi32(outside_bits, _mm512_sub_epi32(v2, x_lo), outside2, 0xF8);
+    }
+    const __m512i xs = _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(b.v0, columns0, b.v1), columns1, b.v2);
+    const __m512i ys = _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(b.v0, rows0, b.v1), rows1, b.v2);
+    const __m512i keys = _mm512_sub_epi16(_mm512_add_epi16(_mm512_sll_epi16(ys, shift), xs), origin);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + i), _mm512_castsi512_si256(keys));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + i), _mm512_extracti64x4_epi64(keys, 1));
+    if (in != 16) {
+      found = i + in;
       break;
     }
   }
-  if (found > room) return room + 1;
+  if (found > room || _mm512_test_epi32_mask(outside_bits, outside_bits) != 0) return room + 1;
   const __m512i top = _mm512_set1_epi16(static_cast<short>(kKeyMax));
   const size_t rounded = (found + 31) / 32 * 32;
   _mm512_storeu_si512(starts + found, top);

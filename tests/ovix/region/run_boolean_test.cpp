@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +19,11 @@ using ovix::Run;
 using ovix::RunSet;
 
 namespace {
+
+// Full teams whatever the machine's load: the pool otherwise lets OpenMP shrink a team on a loaded
+// machine, down to one thread that takes the bands in order, and the bands run side by side (to be
+// moved into place afterwards) only in a full team.  Set before the pool's first use.
+const bool kFullTeams = setenv("OMP_DYNAMIC", "false", 1) == 0;
 
 // Restores the default thread count when a test ends, whatever its outcome.
 struct ThreadCount {
@@ -60,6 +67,7 @@ Mat combine_masks(const Mat& a, const Mat& b, int op) {
 
 TEST(RunBoolean, BandedOperationsMatchMasksAtEveryThreadCount) {
   ThreadCount restore;
+  ASSERT_TRUE(kFullTeams);
   const int rows = 700, cols = 1500;
   // Negative coordinates too: the masks' pixel (0, 0) lies at (-300, -40).
   const Point origin(-300, -40);
@@ -91,6 +99,56 @@ TEST(RunBoolean, BandedOperationsMatchMasksAtEveryThreadCount) {
     ovix::set_num_threads(threads);
     EXPECT_EQ(RunSet::unite(few, b).runs(), union_one.runs());
     EXPECT_EQ(RunSet::intersect(b, few).runs(), intersection_one.runs());
+  }
+}
+
+// Keeps the rows r of a mask for which keep(r) holds and clears the others.
+template <class Keep>
+Mat keep_rows(const Mat& full, Keep keep) {
+  Mat mask = full.clone();
+  for (int r = 0; r < mask.rows; ++r)
+    if (!keep(r)) std::fill(mask.ptr(r), mask.ptr(r) + mask.cols, static_cast<unsigned char>(0));
+  return mask;
+}
+
+// Layouts that leave bands with nothing to merge or nothing to answer: the bands are written side
+// by side or moved to their place afterwards, and neither may drop, repeat or misplace a band.
+TEST(RunBoolean, BandsWithEmptyAnswersOrOneOperandOnly) {
+  ThreadCount restore;
+  const int rows = 600, cols = 1200;
+  const Point origin(7, -3);
+  const Mat full_a = random_mask(3, rows, cols), full_b = random_mask(4, rows, cols);
+  struct Layout {
+    std::string name;
+    Mat a, b;
+  };
+  const Layout layouts[] = {
+      // Blocks of rows taken in turn: every band holds rows of one operand only.
+      {"alternating row blocks", keep_rows(full_a, [](int r) { return r / 40 % 2 == 0; }),
+       keep_rows(full_b, [](int r) { return r / 40 % 2 == 1; })},
+      // One operand in the upper half, the other everywhere: half the bands meet nothing.
+      {"upper half against the whole", keep_rows(full_a, [&](int r) { return r < rows / 2; }), full_b},
+      {"the whole against the lower half", full_a, keep_rows(full_b, [&](int r) { return r >= rows / 2; })},
+      // Equal operands: the difference bands all answer nothing.
+      {"equal operands", full_a, full_a},
+  };
+  RunSet (*const ops[])(const RunSet&, const RunSet&) = {RunSet::unite, RunSet::intersect, RunSet::subtract,
+                                                          RunSet::symmetric_difference};
+  const char* const names[] = {"union", "intersection", "difference", "symmetric difference"};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    const RunSet a = RunSet::from_mask(l.a, origin), b = RunSet::from_mask(l.b, origin);
+    ASSERT_GT(a.runs().size() + b.runs().size(), 40000u) << "large enough for many bands";
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(names[k]);
+      const RunSet expected = RunSet::from_mask(combine_masks(l.a, l.b, k), origin);
+      // Several calls per thread count: which bands run side by side changes from call to call.
+      for (int threads : {2, 3, 8})
+        for (int repeat = 0; repeat < 3; ++repeat) {
+          ovix::set_num_threads(threads);
+          ASSERT_EQ(ops[k](a, b).runs(), expected.runs()) << "threads " << threads;
+        }
+    }
   }
 }
 

@@ -120,6 +120,16 @@ std::vector<Case> cases() {
                    random_runs(300 + na, {0, 4, 0, na / 4 + 1, 3, 4, 0}),
                    random_runs(400 + nb, {1, 4, 1, nb / 4 + 1, 3, 4, 0})});
     }
+  // After 256 rows whose columns span [0, 60), a row with a run far beyond them, in each lane of
+  // the first block of runs read for the rows that follow: the run must not be given a key in the
+  // columns of the rows before.
+  for (int lane = 0; lane < 16; ++lane) {
+    Runs a = concat({{0, 0, 60}}, random_runs(500 + lane, {1, 255, 0, 4, 3, 4, 0}));
+    for (int k = 0; k < lane; ++k) a.push_back(Run(256, 2 * k, 2 * k + 1));
+    a.push_back(Run(256, 70000, 70004));
+    a.push_back(Run(257, 1, 3));
+    c.push_back({"a far run in lane " + std::to_string(lane), a, random_runs(600 + lane, {0, 258, 1, 4, 3, 4, 0})});
+  }
   return c;
 }
 
