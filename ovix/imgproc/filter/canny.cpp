@@ -191,6 +191,21 @@ int last_passing(int top, F pass) {
   return lo;
 }
 
+// Rows [y0, y1) of a band over a window of three derived rows (above, at, below): advance()
+// moves the window down a row, derive(r) fills its lowest slot with row r, emit(y) uses the
+// window centred on row y.
+template <class Derive, class Advance, class Emit>
+void walk_rows(int y0, int y1, Derive derive, Advance advance, Emit emit) {
+  derive(y0 - 1);
+  advance();
+  derive(y0);
+  for (int y = y0; y < y1; ++y) {
+    advance();
+    derive(y + 1);
+    emit(y);
+  }
+}
+
 template <class M, bool L2>
 void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
   const int rows = src.rows, cols = src.cols;
@@ -227,15 +242,10 @@ void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
       std::swap(gx[0], gx[1]);
       std::swap(gy[0], gy[1]);
     };
-    derive(y0 - 1);
-    advance();
-    derive(y0);
-    for (int y = y0; y < y1; ++y) {
-      advance();
-      derive(y + 1);
+    walk_rows(y0, y1, derive, advance, [&](int y) {
       suppress(mag[0], mag[1], mag[2], gx[0], gy[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols,
                low_code, high_code);
-    }
+    });
   };
   detail::run_row_bands(rows, static_cast<size_t>(cols) * 24, detail::RowBandFn(band));
 }
@@ -389,15 +399,10 @@ void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksi
       std::swap(bx[0], bx[1]);
       std::swap(by[0], by[1]);
     };
-    derive(y0 - 1);
-    advance();
-    derive(y0);
-    for (int y = y0; y < y1; ++y) {
-      advance();
-      derive(y + 1);
+    walk_rows(y0, y1, derive, advance, [&](int y) {
       suppress(mag[0], mag[1], mag[2], bx[0], by[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols, low,
                high);
-    }
+    });
   };
   detail::run_row_bands(rows, static_cast<size_t>(cols) * static_cast<size_t>(cn) * 32, detail::RowBandFn(band));
 }
