@@ -725,7 +725,7 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
 // the AVX2 forms' arithmetic in 512-bit lanes.
 
 constexpr int kTableRows = 16, kTableCols = 16;
-// How far below a box the block kernels prefetch, in source rows (measured on rotations).
+// How many destination rows ahead the block kernels prefetch the source (measured on rotations).
 constexpr int kPrefetchRows = 20;
 
 // A table of Rows rows (1 <= Rows <= kTableRows) of kTableCols bytes: rows 4k to 4k + 3 in
@@ -890,6 +890,13 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
   // (locals: the stores could alias the source's fields)
   const uint8_t* const data = src.data;
   const size_t bytes = src.bytes, step = src.step;
+  // Where the groups of rows kPrefetchRows further on read: the rows' starts move by a third of
+  // the distance from the first to the fourth from one row to the next.
+  const auto rows_on = [&](int64_t first, int64_t fourth) {
+    return std::lround(std::ldexp(static_cast<double>(fourth - first), -kAffineBits) * kPrefetchRows / 3);
+  };
+  const ptrdiff_t ahead_offset = static_cast<ptrdiff_t>(rows_on(p[0].y0, p[3].y0)) * static_cast<ptrdiff_t>(step) +
+                                 static_cast<ptrdiff_t>(rows_on(p[0].x0, p[3].x0));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const int x0 = static_cast<int>(box.x_lo >> kAffineBits), y0 = static_cast<int>(box.y_lo >> kAffineBits);
@@ -900,11 +907,11 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
     box.y_lo += scy;
     Table<Rows> table;
     const uint8_t* const first = data + static_cast<size_t>(y0 - bias) * step + (x0 - bias);
-    // Two rows well below the box, which the groups of rows further down read first, fetched
+    // Two rows of the box that the group of rows kPrefetchRows further on reads here, fetched
     // ahead into the outer caches: the boxes follow a slanted line through the source, which
     // the CPU's own prefetchers do not foresee.
-    const size_t ahead = static_cast<size_t>(first - data) + kPrefetchRows * step;
-    if (ahead + step < bytes) {
+    const ptrdiff_t ahead = (first - data) + ahead_offset;
+    if (ahead >= 0 && static_cast<size_t>(ahead) + step < bytes) {
       _mm_prefetch(reinterpret_cast<const char*>(data + ahead), _MM_HINT_T2);
       _mm_prefetch(reinterpret_cast<const char*>(data + ahead + step), _MM_HINT_T2);
     }

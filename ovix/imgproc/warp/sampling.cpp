@@ -387,8 +387,9 @@ bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<
 
 // The tiles of the affine paths whose rows cross the source's rows, in destination pixels: the
 // source pixels of a tile stay in the cache.  Maps that keep a row in one source row run whole
-// rows, and so do the maps whose rows take the block kernels, kRowBlockRows rows at a time (the
-// boxes of a block and of the next along the rows share most of their source rows).
+// rows, and so do most maps whose rows take the block kernels (any affine map whose blocks fit),
+// kRowBlockRows rows at a time (the boxes of a block and of the next along the rows share most
+// of their source rows).
 constexpr int kTileRows = 128, kTileCols = 128;
 
 // Whether the rows of an affine map take the block kernels (judged from its first rows).
@@ -399,10 +400,29 @@ bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kern
   return row_blocks_fit(taps, p, linear, kernels);
 }
 
-// The tile of a band: tile_rows x tile_cols destination pixels.
-void tile_shape(bool rotating, bool blocks, int dcols, int& tile_rows, int& tile_cols) {
-  tile_rows = blocks ? kRowBlockRows : (rotating ? kTileRows : 1);
-  tile_cols = rotating && !blocks ? std::min(dcols, kTileCols) : dcols;
+// Rows of the block kernels that cross more than kBlockTileSpan source rows run in tiles of
+// kBlockTileRows rows whose rows cross about that many: a row reads a cache line or two of each
+// source row it crosses, and where it runs down the source's columns (at right angles, with a
+// step that is a power of two) those lines fall into a few cache sets; in a tile the next group
+// of rows finds them again.
+constexpr double kBlockTileSpan = 512;
+constexpr int kBlockTileRows = 128;
+
+// The tile of a band: tile_rows x tile_cols destination pixels (m: the affine map, if any).
+void tile_shape(const double* m, bool rotating, bool blocks, int dcols, int& tile_rows, int& tile_cols) {
+  if (blocks) {
+    const double across = std::abs(m[3]);  // source rows crossed per destination column
+    tile_rows = kRowBlockRows;
+    tile_cols = dcols;
+    if (across * dcols > kBlockTileSpan) {
+      tile_rows = kBlockTileRows;
+      tile_cols = std::min(dcols, std::max(8 * kRowBlockCols, static_cast<int>(kBlockTileSpan / across) /
+                                                                  kRowBlockCols * kRowBlockCols));
+    }
+    return;
+  }
+  tile_rows = rotating ? kTileRows : 1;
+  tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
 }
 
 // Walks the rows y0 <= y < y1 of a band in tiles of tile_rows x tile_cols destination pixels.
@@ -446,7 +466,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   int tile_rows, tile_cols;
-  tile_shape(rotating, rotating && affine_blocks(affine, taps, false, kernels), dcols, tile_rows, tile_cols);
+  tile_shape(affine, rotating, affine_blocks(affine, taps, false, kernels), dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n);
   std::vector<uint8_t> inside(n);
@@ -539,7 +559,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
   int tile_rows, tile_cols;
-  tile_shape(rotating, rotating && affine_blocks(affine, taps, true, kernels), dcols, tile_rows, tile_cols);
+  tile_shape(affine, rotating, affine_blocks(affine, taps, true, kernels), dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
   std::vector<uint8_t> inside(n);
