@@ -747,19 +747,19 @@ template <int Rows>
 OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step, const uint8_t* first, int h,
                                  int span, Table<Rows>& t) {
   const auto at = [&](int r) { return reinterpret_cast<const __m128i*>(first + r * step); };
-  __m128i row[4 * Table<Rows>::regs];
+  __m128i row[Rows];
   if (static_cast<size_t>(first - data) + (Rows - 1) * step + kTableCols <= bytes) {
-    for (int r = 0; r < 4 * Table<Rows>::regs; ++r) row[r] = r < Rows ? _mm_loadu_si128(at(r)) : _mm_setzero_si128();
+    for (int r = 0; r < Rows; ++r) row[r] = _mm_loadu_si128(at(r));
   } else {
     const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
-    for (int r = 0; r < 4 * Table<Rows>::regs; ++r) {
-      row[r] = r < Rows && r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
-    }
+    for (int r = 0; r < Rows; ++r) row[r] = r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
   }
   for (int k = 0; k < Table<Rows>::regs; ++k) {
-    const __m128i* q = row + 4 * k;
-    t.reg[k] = _mm512_inserti32x4(
-        _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(q[0]), q[1], 1), q[2], 2), q[3], 3);
+    __m512i v = _mm512_zextsi128_si512(row[4 * k]);  // the rows from Rows on stay zeros
+    if (4 * k + 1 < Rows) v = _mm512_inserti32x4(v, row[4 * k + 1], 1);
+    if (4 * k + 2 < Rows) v = _mm512_inserti32x4(v, row[4 * k + 2], 2);
+    if (4 * k + 3 < Rows) v = _mm512_inserti32x4(v, row[4 * k + 3], 3);
+    t.reg[k] = v;
   }
 }
 
