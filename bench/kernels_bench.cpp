@@ -247,6 +247,19 @@ void BM_warp_affine_linear(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::warp_affine(gray(), dst, m, gray().size()); });
 }
 
+// warp_affine turning the image about its centre by range(0) milliradians and scaling it by
+// range(1) percent, with linear (range(2) = 1) or nearest taps: the cost across angles and scales.
+void BM_warp_affine_turned(benchmark::State& state) {
+  const double a = static_cast<double>(state.range(0)) / 1000, k = static_cast<double>(state.range(1)) / 100;
+  const double c = std::cos(a) * k, s = std::sin(a) * k, h = kSide / 2.0;
+  ovix::Mat m(2, 3, OV_64FC1);
+  const double values[6] = {c, -s, h - c * h + s * h, s, c, h - s * h - c * h};
+  std::memcpy(m.data, values, sizeof values);
+  const ovix::InterMethod inter = state.range(2) != 0 ? ovix::kInterLinear : ovix::kInterNearest;
+  ovix::Mat dst;
+  run_case(state, gray().total(), [&] { ovix::warp_affine(gray(), dst, m, gray().size(), inter); });
+}
+
 void BM_warp_perspective_linear(benchmark::State& state) {
   ovix::Mat m(3, 3, OV_64FC1);
   const double values[9] = {0.95, -0.29, 900, 0.29, 0.95, -500, 1e-5, 2e-5, 1};
@@ -535,6 +548,9 @@ KERNEL_BENCH(BM_resize_linear_1024_to_4096);
 KERNEL_BENCH(BM_vips_resize_linear_1024_to_4096);
 KERNEL_BENCH(BM_warp_affine_linear);
 KERNEL_BENCH(BM_vips_warp_affine_linear);
+KERNEL_BENCH(BM_warp_affine_turned)
+    ->ArgNames({"mrad", "scale_pct", "linear"})
+    ->ArgsProduct({{0, 100, 300, 785, 1200, 1571, 2500, 3142, 4000, 5500}, {60, 100, 200}, {1, 0}});
 KERNEL_BENCH(BM_warp_perspective_linear);
 KERNEL_BENCH(BM_warp_affine_cubic);
 KERNEL_BENCH(BM_warp_affine_cubic_bgr);

@@ -285,21 +285,72 @@ TEST(FixedPointTaps, EightBitWarpsOfViewsIntoViewsFollowTheFloatTaps) {
   }
 }
 
-// One-channel 8-bit warps (whose rotating rows run in blocks of rows where the map allows)
-// against the first channel of the same warps of three- and four-channel images (which run a
-// row at a time): rotations by small, moderate, diagonal, steep and negative angles and half
-// way round, scales from 0.5 to 2, every border mode, a source view with padded rows and a
-// destination view inside a larger image, sizes that are not multiples of eight or of four rows.
-TEST(FixedPointTaps, OneChannelWarpsEqualTheFirstChannelOfWider) {
-  const Mat parent = random_image(83, 97, OV_8UC1, 31);
-  const Mat gray_view = parent(ovix::Rect(5, 4, 85, 73));  // padded rows
-  Mat parent4 = random_image(80, 90, OV_8UC4, 32), wide3 = random_image(73, 85, OV_8UC3, 33);
-  Mat wide4 = parent4(ovix::Rect(2, 3, 85, 73));
-  for (int r = 0; r < gray_view.rows; ++r) {
-    for (int c = 0; c < gray_view.cols; ++c) wide3.ptr(r)[3 * c] = wide4.ptr(r)[4 * c] = gray_view.ptr(r)[c];
+// The one-channel 8-bit warp of gray (whose rows run in blocks of rows where the map allows)
+// against the first channel of the same warps of wide3 and wide4 (which run a row at a time,
+// gray in their first channel), for every border mode and both taps, written into a view inside
+// a larger image whose other pixels stay.
+void expect_first_channel_of_wider(const Mat& gray, const Mat& wide3, const Mat& wide4, const Mat& m, Size size,
+                                   const std::string& what) {
+  for (int border : kBorders) {
+    for (int inter : {ovix::kInterLinear, ovix::kInterNearest}) {
+      const auto b = static_cast<ovix::BorderTypes>(border);
+      const auto im = static_cast<ovix::InterMethod>(inter);
+      const Scalar value(201, 17, 99, 250);
+      Mat outer(size.height + 5, size.width + 3, OV_8UC1, Scalar::all(66));
+      Mat view = outer(ovix::Rect(1, 2, size.width, size.height));
+      Mat three(size.height, size.width, OV_8UC3, Scalar::all(66)), four(size.height, size.width, OV_8UC4,
+                                                                          Scalar::all(66));
+      ASSERT_TRUE(ovix::warp_affine(gray, view, m, size, im, b, value));
+      ASSERT_TRUE(ovix::warp_affine(wide3, three, m, size, im, b, value));
+      ASSERT_TRUE(ovix::warp_affine(wide4, four, m, size, im, b, value));
+      const std::string where = what + " size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                " border " + std::to_string(border) + " inter " + std::to_string(inter);
+      ASSERT_EQ(view.data, outer.data + 2 * outer.step.p[0] + 1) << where;
+      int wrong3 = 0, wrong4 = 0, around = 0;
+      for (int r = 0; r < outer.rows; ++r) {
+        for (int x = 0; x < outer.cols; ++x) {
+          const int vr = r - 2, vx = x - 1;
+          const uint8_t got = outer.ptr(r)[x];
+          if (vr < 0 || vx < 0 || vr >= size.height || vx >= size.width) {
+            around += got != 66;
+            continue;
+          }
+          wrong3 += got != three.ptr(vr)[3 * vx];
+          wrong4 += got != four.ptr(vr)[4 * vx];
+        }
+      }
+      EXPECT_EQ(wrong3, 0) << where;
+      EXPECT_EQ(wrong4, 0) << where;
+      EXPECT_EQ(around, 0) << where;
+    }
   }
-  const double angles[] = {0.3, -0.3, 0.03, 0.7853981634, 1.3, 3.1415926536 - 0.3};
-  const double scales[] = {0.5, 1, 2};
+}
+
+// A one-channel view with padded rows of a rows x cols image and three- and four-channel images
+// (the latter a view) holding it in their first channel.
+struct WiderImages {
+  Mat parent, gray, wide3, parent4, wide4;
+  WiderImages(int rows, int cols, unsigned seed)
+      : parent(random_image(rows + 10, cols + 12, OV_8UC1, seed)),
+        gray(parent(ovix::Rect(5, 4, cols, rows))),
+        wide3(random_image(rows, cols, OV_8UC3, seed + 2)),
+        parent4(random_image(rows + 7, cols + 5, OV_8UC4, seed + 1)),
+        wide4(parent4(ovix::Rect(2, 3, cols, rows))) {
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) wide3.ptr(r)[3 * c] = wide4.ptr(r)[4 * c] = gray.ptr(r)[c];
+    }
+  }
+};
+
+// One-channel 8-bit warps against the first channel of wider ones: no turn, rotations by small,
+// moderate, diagonal, steep, right and negative angles and half way round and beyond, scales from
+// 0.5 to 2, every border mode, a source view with padded rows and a destination view inside a
+// larger image, sizes that are not multiples of eight or of four rows.
+TEST(FixedPointTaps, OneChannelWarpsEqualTheFirstChannelOfWider) {
+  const WiderImages images(73, 85, 31);
+  const double angles[] = {0.3, -0.3, 0.03, 0.7853981634, 1.3, 3.1415926536 - 0.3, 0, 1.5707963268, 3.1415926536,
+                           -2.2};
+  const double scales[] = {0.5, 0.6, 1, 1.5, 2};
   const Size sizes[] = {{75, 71}, {9, 6}, {130, 64}};
   for (const double angle : angles) {
     for (const double scale : scales) {
@@ -307,40 +358,8 @@ TEST(FixedPointTaps, OneChannelWarpsEqualTheFirstChannelOfWider) {
       // about the source's centre, turned and scaled, pushed off it a little
       const Mat m = mat64(2, 3, {c, -s, 30 + 3 * scale, s, c, 25 - 2 * scale});
       for (const Size size : sizes) {
-        for (int border : kBorders) {
-          for (int inter : {ovix::kInterLinear, ovix::kInterNearest}) {
-            const auto b = static_cast<ovix::BorderTypes>(border);
-            const auto im = static_cast<ovix::InterMethod>(inter);
-            const Scalar value(201, 17, 99, 250);
-            Mat outer(size.height + 5, size.width + 3, OV_8UC1, Scalar::all(66));
-            Mat view = outer(ovix::Rect(1, 2, size.width, size.height));
-            Mat three(size.height, size.width, OV_8UC3, Scalar::all(66)), four(size.height, size.width, OV_8UC4,
-                                                                                Scalar::all(66));
-            ASSERT_TRUE(ovix::warp_affine(gray_view, view, m, size, im, b, value));
-            ASSERT_TRUE(ovix::warp_affine(wide3, three, m, size, im, b, value));
-            ASSERT_TRUE(ovix::warp_affine(wide4, four, m, size, im, b, value));
-            const std::string where = "angle " + std::to_string(angle) + " scale " + std::to_string(scale) +
-                                      " size " + std::to_string(size.width) + " border " + std::to_string(border) +
-                                      " inter " + std::to_string(inter);
-            ASSERT_EQ(view.data, outer.data + 2 * outer.step.p[0] + 1) << where;
-            int wrong3 = 0, wrong4 = 0, around = 0;
-            for (int r = 0; r < outer.rows; ++r) {
-              for (int x = 0; x < outer.cols; ++x) {
-                const int vr = r - 2, vx = x - 1;
-                const uint8_t got = outer.ptr(r)[x];
-                if (vr < 0 || vx < 0 || vr >= size.height || vx >= size.width) {
-                  around += got != 66;
-                  continue;
-                }
-                wrong3 += got != three.ptr(vr)[3 * vx];
-                wrong4 += got != four.ptr(vr)[4 * vx];
-              }
-            }
-            EXPECT_EQ(wrong3, 0) << where;
-            EXPECT_EQ(wrong4, 0) << where;
-            EXPECT_EQ(around, 0) << where;
-          }
-        }
+        expect_first_channel_of_wider(images.gray, images.wide3, images.wide4, m, size,
+                                      "angle " + std::to_string(angle) + " scale " + std::to_string(scale));
       }
     }
   }
@@ -382,6 +401,21 @@ TEST(FixedPointTaps, WarpsOfSourcesWithAliasingStepsEqualThoseOfContinuousCopies
           }
         }
       }
+    }
+  }
+}
+
+// Destination rows that cross many source rows (turns near a right angle) run in tiles of rows
+// and columns: the tiles' seams fall inside the source.
+TEST(FixedPointTaps, OneChannelWarpsInTilesEqualTheFirstChannelOfWider) {
+  const WiderImages images(700, 221, 41);
+  for (const double angle : {1.5707963268, -1.5707963268, 1.45, 2.0}) {
+    for (const double scale : {0.8, 1.0}) {
+      const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+      // the source's centre to the destination's
+      const Mat m = mat64(2, 3, {c, -s, 321 - (c * 110 - s * 350), s, c, 99 - (s * 110 + c * 350)});
+      expect_first_channel_of_wider(images.gray, images.wide3, images.wide4, m, Size(643, 203),
+                                    "angle " + std::to_string(angle) + " scale " + std::to_string(scale));
     }
   }
 }

@@ -718,44 +718,69 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
 // Four consecutive affine rows share their steps (each row has its own start).  The taps of a
 // block of eight columns of them are monotone along the rows and down the columns, so the block's
 // four corner pixels bound its box in the source.  Where that box fits kTableRows rows of
-// kTableCols bytes, those bytes of its rows are loaded once into two registers (a 128-byte table) and a
-// byte permute picks one tap (or, for linear taps, one pair of taps) for sixteen pixels at once,
-// whatever rows they fall on.  The blend is the AVX2 forms' arithmetic in 512-bit lanes.
+// kTableCols bytes, those bytes of its rows are loaded once into up to four registers (a table of
+// up to 256 bytes, four rows per register) and byte permutes pick one tap (or, for linear taps,
+// one pair of taps) for sixteen pixels at once, whatever rows they fall on.  A 4 x 8 block at
+// any angle fits such a table up to about 1.7 source pixels per destination pixel.  The blend is
+// the AVX2 forms' arithmetic in 512-bit lanes.
 
-constexpr int kTableRows = 8, kTableCols = 16;
-// How far below a box the block kernels prefetch, in source rows (measured on rotations).
+constexpr int kTableRows = 16, kTableCols = 16;
+// How many destination rows ahead the block kernels prefetch the source (measured on rotations).
 constexpr int kPrefetchRows = 20;
 
+// A table of Rows rows (1 <= Rows <= kTableRows) of kTableCols bytes: rows 4k to 4k + 3 in
+// reg[k], the byte of row y and column x at index y * kTableCols + x.
+template <int Rows>
+struct Table {
+  static_assert(Rows >= 1 && Rows <= kTableRows, "rows of the table");
+  static constexpr int regs = (Rows + 3) / 4;
+  __m512i reg[regs];
+};
+
 // The table of the box whose first byte is at `first` in an image of `bytes` bytes from `data`
-// (`step` bytes from row to row): rows [0, h) (h <= Rows <= kTableRows), kTableCols bytes each, of
-// which the first `span` are the box's.  Rows 0-3 in lo, 4-7 in hi; the rows from Rows on are
-// zeros (no box of the call reaches them: their loads would only take cache lines from the
-// rows that are read).  Whole loads of Rows rows where they stay inside the image (the rows past
-// h are never picked), else masked loads of the box's bytes alone.
+// (`step` bytes from row to row): rows [0, h) (h <= Rows), kTableCols bytes each, of which the
+// first `span` are the box's; the rows from Rows on up to the last register's end are zeros (no
+// box of the call reaches them: their loads would only take cache lines from the rows that are
+// read).  Whole loads of Rows rows where they stay inside the image (the rows past h are never
+// picked), else masked loads of the box's bytes alone.
 template <int Rows>
 OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step, const uint8_t* first, int h,
-                                 int span, __m512i& lo, __m512i& hi) {
-  static_assert(Rows > 4 && Rows <= kTableRows, "rows of the second register");
+                                 int span, Table<Rows>& t) {
   const auto at = [&](int r) { return reinterpret_cast<const __m128i*>(first + r * step); };
+  __m128i row[Rows];
   if (static_cast<size_t>(first - data) + (Rows - 1) * step + kTableCols <= bytes) {
-    lo = _mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(0))), _mm_loadu_si128(at(1)), 1);
-    hi = _mm512_zextsi128_si512(_mm_loadu_si128(at(4)));
-    lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(2)), 2);
-    if (Rows > 5) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(5)), 1);
-    lo = _mm512_inserti32x4(lo, _mm_loadu_si128(at(3)), 3);
-    if (Rows > 6) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(6)), 2);
-    if (Rows > 7) hi = _mm512_inserti32x4(hi, _mm_loadu_si128(at(7)), 3);
-    return;
+    for (int r = 0; r < Rows; ++r) row[r] = _mm_loadu_si128(at(r));
+  } else {
+    const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
+    for (int r = 0; r < Rows; ++r) row[r] = r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
   }
-  const __mmask16 m = static_cast<__mmask16>(span >= kTableCols ? 0xffff : (1u << span) - 1);
-  __m128i row[kTableRows];
-  for (int r = 0; r < kTableRows; ++r) row[r] = r < h ? _mm_maskz_loadu_epi8(m, at(r)) : _mm_setzero_si128();
-  lo = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row[0]), row[1], 1),
-                                             row[2], 2),
-                          row[3], 3);
-  hi = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row[4]), row[5], 1),
-                                             row[6], 2),
-                          row[7], 3);
+  for (int k = 0; k < Table<Rows>::regs; ++k) {
+    __m512i v = _mm512_zextsi128_si512(row[4 * k]);  // the rows from Rows on stay zeros
+    if (4 * k + 1 < Rows) v = _mm512_inserti32x4(v, row[4 * k + 1], 1);
+    if (4 * k + 2 < Rows) v = _mm512_inserti32x4(v, row[4 * k + 2], 2);
+    if (4 * k + 3 < Rows) v = _mm512_inserti32x4(v, row[4 * k + 3], 3);
+    t.reg[k] = v;
+  }
+}
+
+// The bytes of the table at the indices idx (below 4 * 64 * regs) in the byte lanes of `keep`,
+// zeros elsewhere: one permute of the first register or two, and for the rows from 8 on a second
+// permute whose lanes (the indices' top bit) replace the first's.
+template <int Rows>
+OVIX_VBMI inline __m512i table_bytes(const Table<Rows>& t, __m512i idx, __mmask64 keep) {
+  constexpr int regs = Table<Rows>::regs;
+  if constexpr (regs == 1) {
+    return _mm512_maskz_permutexvar_epi8(keep, idx, t.reg[0]);
+  } else {
+    const __m512i low = _mm512_maskz_permutex2var_epi8(keep, t.reg[0], idx, t.reg[1]);
+    if constexpr (regs == 2) return low;
+    const __mmask64 high = _mm512_movepi8_mask(idx) & keep;
+    if constexpr (regs == 3) {
+      return _mm512_mask_permutexvar_epi8(low, high, idx, t.reg[2]);
+    } else {
+      return _mm512_mask_blend_epi8(high, low, _mm512_permutex2var_epi8(t.reg[2], idx, t.reg[3]));
+    }
+  }
 }
 
 // Sixteen results in 32-bit lanes (pixels 0-7 of a row, then of the next) stored to two rows.
@@ -765,17 +790,17 @@ OVIX_VBMI inline void store_row_pair(__m512i r, uint8_t* out, size_t ostep) {
   _mm_storeh_pi(reinterpret_cast<__m64*>(out + ostep), _mm_castsi128_ps(bytes));
 }
 
-// The taps of sixteen pixels (qx, qy: the upper halves of their biased sums) from the table (lo,
-// hi) whose first byte holds the biased tap `base` = y * kTableCols + x (mod 256): linear blends
-// or nearest copies, in 32-bit lanes (nearest: in the lanes' low bytes).
-template <bool Linear>
-OVIX_VBMI inline __m512i table_taps(__m512i qx, __m512i qy, __m512i lo, __m512i hi, int base) {
+// The taps of sixteen pixels (qx, qy: the upper halves of their biased sums) from the table t
+// whose first byte holds the biased tap `base` = y * kTableCols + x (mod 256): linear blends or
+// nearest copies, in 32-bit lanes (nearest: in the lanes' low bytes).
+template <bool Linear, int Rows>
+OVIX_VBMI inline __m512i table_taps(__m512i qx, __m512i qy, const Table<Rows>& t, int base) {
   // each pixel's tap as y * kTableCols + x in the lane's low byte (mod 256)
-  static_assert(kTableCols == 16, "the tap's row moves by four bits");
+  static_assert(kTableCols == 16 && kTableRows <= 16, "the tap's row moves by four bits, a byte indexes the table");
   const __m512i cell = _mm512_add_epi32(_mm512_and_si512(_mm512_srli_epi32(qy, kCoordBits - 4), _mm512_set1_epi32(~15)),
                                         _mm512_srli_epi32(qx, kCoordBits));
   if constexpr (!Linear) {
-    return _mm512_permutex2var_epi8(lo, _mm512_sub_epi8(cell, _mm512_set1_epi32(base & 0xff)), hi);
+    return table_bytes(t, _mm512_sub_epi8(cell, _mm512_set1_epi32(base & 0xff)), ~__mmask64(0));
   } else {
     // the pair of taps (x, x + 1) in the two 16-bit halves of the lane
     const __m512i rep = _mm512_set4_epi32(0x800c800c, 0x80088008, 0x80048004, 0x80008000);
@@ -784,8 +809,8 @@ OVIX_VBMI inline __m512i table_taps(__m512i qx, __m512i qy, __m512i lo, __m512i 
     const __m512i idx_top = _mm512_add_epi8(pair, _mm512_set1_epi32(first | second << 16));
     const __m512i idx_bottom = _mm512_add_epi8(idx_top, _mm512_set1_epi32(kTableCols | kTableCols << 16));
     const __mmask64 words = static_cast<__mmask64>(0x5555555555555555ull);
-    const __m512i top = _mm512_maskz_permutex2var_epi8(words, lo, idx_top, hi);
-    const __m512i bottom = _mm512_maskz_permutex2var_epi8(words, lo, idx_bottom, hi);
+    const __m512i top = table_bytes(t, idx_top, words);
+    const __m512i bottom = table_bytes(t, idx_bottom, words);
     const __m512i frac = _mm512_set1_epi32(kCoordOne - 1);
     const __m512i u = _mm512_and_si512(qx, frac), v = _mm512_and_si512(qy, frac);
     const __m512i w = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kCoordOne), u), _mm512_slli_epi32(u, 16));
@@ -865,6 +890,13 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
   // (locals: the stores could alias the source's fields)
   const uint8_t* const data = src.data;
   const size_t bytes = src.bytes, step = src.step;
+  // Where the groups of rows kPrefetchRows further on read: the rows' starts move by a third of
+  // the distance from the first to the fourth from one row to the next.
+  const auto rows_on = [&](int64_t first, int64_t fourth) {
+    return std::lround(std::ldexp(static_cast<double>(fourth - first), -kAffineBits) * kPrefetchRows / 3);
+  };
+  const ptrdiff_t ahead_offset = static_cast<ptrdiff_t>(rows_on(p[0].y0, p[3].y0)) * static_cast<ptrdiff_t>(step) +
+                                 static_cast<ptrdiff_t>(rows_on(p[0].x0, p[3].x0));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const int x0 = static_cast<int>(box.x_lo >> kAffineBits), y0 = static_cast<int>(box.y_lo >> kAffineBits);
@@ -873,22 +905,22 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
     const int h = static_cast<int>((box.y_lo + box.y_far) >> kAffineBits) - y0 + extra;
     box.x_lo += scx;
     box.y_lo += scy;
-    __m512i lo, hi;
+    Table<Rows> table;
     const uint8_t* const first = data + static_cast<size_t>(y0 - bias) * step + (x0 - bias);
-    // Two rows well below the box, which the groups of rows further down read first, fetched
+    // Two rows of the box that the group of rows kPrefetchRows further on reads here, fetched
     // ahead into the outer caches: the boxes follow a slanted line through the source, which
     // the CPU's own prefetchers do not foresee.
-    const size_t ahead = static_cast<size_t>(first - data) + kPrefetchRows * step;
-    if (ahead + step < bytes) {
+    const ptrdiff_t ahead = (first - data) + ahead_offset;
+    if (ahead >= 0 && static_cast<size_t>(ahead) + step < bytes) {
       _mm_prefetch(reinterpret_cast<const char*>(data + ahead), _MM_HINT_T2);
       _mm_prefetch(reinterpret_cast<const char*>(data + ahead + step), _MM_HINT_T2);
     }
-    load_table<Rows>(data, bytes, step, first, h, w, lo, hi);
+    load_table<Rows>(data, bytes, step, first, h, w, table);
     const int base = y0 * kTableCols + x0;
     for (int half = 0; half < 2; ++half) {
       const __m512i qx = _mm512_permutex2var_epi32(xs[2 * half], upper, xs[2 * half + 1]);
       const __m512i qy = _mm512_permutex2var_epi32(ys[2 * half], upper, ys[2 * half + 1]);
-      store_row_pair(table_taps<Linear>(qx, qy, lo, hi, base), out + 2 * half * ostep + i, ostep);
+      store_row_pair(table_taps<Linear>(qx, qy, table, base), out + 2 * half * ostep + i, ostep);
     }
     for (int r = 0; r < 4; ++r) {
       xs[r] = _mm512_add_epi64(xs[r], sx);
@@ -1211,10 +1243,19 @@ namespace {
 template <bool Linear>
 int rows4_of(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
   switch (Boxes<Linear>(p).tallest()) {
-    case 0: case 1: case 2: case 3: case 4: case 5: return rows4_vbmi<Linear, 5>(src, p, n, out, ostep);
+    case 0: case 1: case 2: case 3: case 4: return rows4_vbmi<Linear, 4>(src, p, n, out, ostep);
+    case 5: return rows4_vbmi<Linear, 5>(src, p, n, out, ostep);
     case 6: return rows4_vbmi<Linear, 6>(src, p, n, out, ostep);
     case 7: return rows4_vbmi<Linear, 7>(src, p, n, out, ostep);
-    default: return rows4_vbmi<Linear, 8>(src, p, n, out, ostep);
+    case 8: return rows4_vbmi<Linear, 8>(src, p, n, out, ostep);
+    case 9: return rows4_vbmi<Linear, 9>(src, p, n, out, ostep);
+    case 10: return rows4_vbmi<Linear, 10>(src, p, n, out, ostep);
+    case 11: return rows4_vbmi<Linear, 11>(src, p, n, out, ostep);
+    case 12: return rows4_vbmi<Linear, 12>(src, p, n, out, ostep);
+    case 13: return rows4_vbmi<Linear, 13>(src, p, n, out, ostep);
+    case 14: return rows4_vbmi<Linear, 14>(src, p, n, out, ostep);
+    case 15: return rows4_vbmi<Linear, 15>(src, p, n, out, ostep);
+    default: return rows4_vbmi<Linear, 16>(src, p, n, out, ostep);
   }
 }
 }  // namespace

@@ -604,9 +604,10 @@ inline void stage_tile(StagedSource& staged, bool staging, const TapSource& taps
 
 // The tiles of the affine paths whose rows cross the source's rows, in destination pixels: the
 // source pixels of a tile stay in the cache.  Maps that keep a row in one source row run whole
-// rows, and so do the maps whose rows take the block kernels, kRowBlockRows rows at a time (the
-// boxes of a block and of the next along the rows share most of their source rows), unless the
-// source is staged: then tiles of kStagedRows x kStagedCols, whose copy stays in L2.
+// rows, and so do most maps whose rows take the block kernels (any affine map whose blocks fit),
+// kRowBlockRows rows at a time (the boxes of a block and of the next along the rows share most
+// of their source rows), unless the source is staged: then tiles of kStagedRows x kStagedCols,
+// whose copy stays in L2.
 constexpr int kTileRows = 128, kTileCols = 128;
 constexpr int kStagedRows = 128, kStagedCols = 1024;
 
@@ -618,15 +619,34 @@ bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kern
   return row_blocks_fit(taps, p, linear, kernels);
 }
 
-// The tile of a band: tile_rows x tile_cols destination pixels.
-void tile_shape(bool rotating, bool blocks, bool staged, int dcols, int& tile_rows, int& tile_cols) {
+// Rows of the block kernels that cross more than kBlockTileSpan source rows run in tiles of
+// kBlockTileRows rows whose rows cross about that many: a row reads a cache line or two of each
+// source row it crosses, and where it runs down the source's columns (at right angles, with a
+// step that is a power of two) those lines fall into a few cache sets; in a tile the next group
+// of rows finds them again.
+constexpr double kBlockTileSpan = 512;
+constexpr int kBlockTileRows = 128;
+
+// The tile of a band: tile_rows x tile_cols destination pixels (m: the affine map, if any).
+void tile_shape(const double* m, bool rotating, bool blocks, bool staged, int dcols, int& tile_rows, int& tile_cols) {
   if (blocks && staged) {
     tile_rows = kStagedRows;
     tile_cols = std::min(dcols, kStagedCols);
     return;
   }
-  tile_rows = blocks ? kRowBlockRows : (rotating ? kTileRows : 1);
-  tile_cols = rotating && !blocks ? std::min(dcols, kTileCols) : dcols;
+  if (blocks) {
+    const double across = std::abs(m[3]);  // source rows crossed per destination column
+    tile_rows = kRowBlockRows;
+    tile_cols = dcols;
+    if (across * dcols > kBlockTileSpan) {
+      tile_rows = kBlockTileRows;
+      tile_cols = std::min(dcols, std::max(8 * kRowBlockCols, static_cast<int>(kBlockTileSpan / across) /
+                                                                  kRowBlockCols * kRowBlockCols));
+    }
+    return;
+  }
+  tile_rows = rotating ? kTileRows : 1;
+  tile_cols = rotating ? std::min(dcols, kTileCols) : dcols;
 }
 
 // Walks the rows y0 <= y < y1 of a band in tiles of tile_rows x tile_cols destination pixels.
@@ -671,10 +691,10 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
   const TapSource taps{src.data, sstep, static_cast<int>(esz), image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
-  const bool blocks = rotating && affine_blocks(affine, taps, false, kernels);
+  const bool blocks = affine_blocks(affine, taps, false, kernels);
   const bool staging = blocks && StagedSource::pays(sstep, affine[3]);
   int tile_rows, tile_cols;
-  tile_shape(rotating, blocks, staging, dcols, tile_rows, tile_cols);
+  tile_shape(affine, rotating, blocks, staging, dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n);
   std::vector<uint8_t> inside(n);
@@ -771,10 +791,10 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const TapSource taps{src.data, sstep, cn, image_bytes(src)};
   const int kernels = fits_tap_offsets(src) ? kTapBest : kTapPortable;
   const bool rotating = (affine != nullptr && affine[3] != 0) || (listed.perspective && listed.perspective[3] != 0);
-  const bool blocks = rotating && affine_blocks(affine, taps, true, kernels);
+  const bool blocks = affine_blocks(affine, taps, true, kernels);
   const bool staging = blocks && StagedSource::pays(sstep, affine[3]);
   int tile_rows, tile_cols;
-  tile_shape(rotating, blocks, staging, dcols, tile_rows, tile_cols);
+  tile_shape(affine, rotating, blocks, staging, dcols, tile_rows, tile_cols);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
   std::vector<uint8_t> inside(n);

@@ -226,14 +226,16 @@ TEST(FixedTaps, ScatteredListedPositionsOfEveryForm) {
 }
 
 // Blocks of four rows of an affine map (each row its own start, as the warps compute them):
-// rotations by small, moderate, diagonal, steep and negative angles, turned half way round, at
-// scales from 0.5 to 2; images whose sides are not multiples of eight, held exactly in their
-// buffers or padded; groups of rows from the image's top to its bottom, so that the blocks'
-// boxes meet every edge.  The block kernels write the rule's bytes in the columns they report
-// (a multiple of eight) and nothing else; the unit-scale rotations up to 0.3 radians run them.
+// rotations by none, small, moderate, diagonal, steep, right and negative angles, turned half way
+// round and beyond, at scales from 0.5 to 2; images whose sides are not multiples of eight, held
+// exactly in their buffers or padded; groups of rows from the image's top to its bottom, so that
+// the blocks' boxes meet every edge.  The block kernels write the rule's bytes in the columns they
+// report (a multiple of eight) and nothing else; they run every rotation up to a scale of 1.7
+// (source pixels per destination pixel), whose boxes fit their tables at any angle.
 TEST(FixedTaps, BlocksOfFourRowsFollowTheBlendRuleAndTheCopies) {
-  const double angles[] = {0, 0.02, 0.3, -0.3, 0.7853981634, 1.3, -1.45, 3.1415926536 - 0.3};
-  const double scales[] = {0.5, 1, 1.1, 1.25, 2};
+  const double angles[] = {0,   0.02, 0.3,          -0.3,        0.5,  0.7853981634, -0.7853981634, 1.2, 1.3,
+                           -1.45, 1.5707963268, 3.1415926536 - 0.3, 3.1415926536, 4.0, 5.5};
+  const double scales[] = {0.5, 0.6, 1, 1.1, 1.25, 1.5, 1.7, 2};
   const int dcols = 75, drows = 71;
   for (const int pad : {0, 9}) {
     const TestImage im(61, 83, 1, pad, static_cast<unsigned>(40 + pad));
@@ -289,7 +291,7 @@ TEST(FixedTaps, BlocksOfFourRowsFollowTheBlendRuleAndTheCopies) {
               }
               // (the block kernels run where both the AVX2 and the VBMI kernels may)
               const bool block_kernels = avx2_kernels_available() && avx512_vbmi_kernels_available();
-              if (kernels >= kTapBest && block_kernels && scale == 1 && std::abs(angle) <= 0.3) {
+              if (kernels >= kTapBest && block_kernels && scale <= 1.7) {
                 EXPECT_EQ(done, n / kRowBlockCols * kRowBlockCols) << where;
               }
               for (int r = 0; r < kRowBlockRows; ++r) {

@@ -6,8 +6,9 @@
 // Every kernel has a portable form and, for the element sizes and channel counts the warps
 // meet most, an AVX2 form with vector gathers that writes the same bytes; one-channel images
 // also have an AVX-512 VBMI form that picks the taps of a block of pixels from a small window
-// of the source with byte permutes, and rotating affine maps of them run four rows at a time in
-// blocks of 4 x 8 pixels whose taps come from one small box of the source.  `kernels` caps the
+// of the source with byte permutes, and affine maps of them (at any angle, up to about 1.7
+// source pixels per destination pixel) run four rows at a time in blocks of 4 x 8 pixels whose
+// taps come from one small box of the source.  `kernels` caps the
 // forms a call may take (the tests compare them).
 
 #include <cmath>
