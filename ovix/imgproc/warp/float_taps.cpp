@@ -106,10 +106,11 @@ OVIX_AVX2_INLINE void fetch_quad(const uint8_t* base, __m256i off, __m256* q) {
 OVIX_AVX2_INLINE void fetch_pair(const uint8_t* base, __m256i off, __m256* q) {
   alignas(32) int o[kLanes];
   _mm256_store_si256(reinterpret_cast<__m256i*>(o), off);
+  // (8-byte loads without an alignment: an element pair of a float image lies at any 4 bytes)
   const auto at = [&](int k0, int k1) {
-    const double* p0 = reinterpret_cast<const double*>(base + o[k0]);
-    const double* p1 = reinterpret_cast<const double*>(base + o[k1]);
-    return _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(p0), p1));
+    const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + o[k0]));
+    const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + o[k1]));
+    return _mm_castsi128_ps(_mm_unpacklo_epi64(p0, p1));
   };
   const __m256 a = _mm256_set_m128(at(4, 5), at(0, 1)), b = _mm256_set_m128(at(6, 7), at(2, 3));
   q[0] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
