@@ -195,6 +195,8 @@ void BM_canny_3x3_scene(benchmark::State& state) { canny_case(state, scene(), 3,
 void BM_canny_3x3_L2_scene(benchmark::State& state) { canny_case(state, scene(), 3, true); }
 void BM_canny_5x5_scene(benchmark::State& state) { canny_case(state, scene(), 5, false); }
 void BM_canny_3x3_bgr(benchmark::State& state) { canny_case(state, bgr(), 3, false); }
+void BM_canny_5x5_bgr(benchmark::State& state) { canny_case(state, bgr(), 5, false); }
+void BM_canny_7x7_scene(benchmark::State& state) { canny_case(state, scene(), 7, false); }
 
 void adaptive_case(benchmark::State& state, ovix::AdaptiveThresholdTypes method) {
   ovix::Mat dst;
@@ -587,6 +589,8 @@ KERNEL_BENCH(BM_canny_3x3_scene);
 KERNEL_BENCH(BM_canny_3x3_L2_scene);
 KERNEL_BENCH(BM_canny_5x5_scene);
 KERNEL_BENCH(BM_canny_3x3_bgr);
+KERNEL_BENCH(BM_canny_5x5_bgr);
+KERNEL_BENCH(BM_canny_7x7_scene);
 KERNEL_BENCH(BM_adaptive_threshold_mean_11);
 KERNEL_BENCH(BM_adaptive_threshold_gaussian_11);
 KERNEL_BENCH(BM_lut);

@@ -1,29 +1,41 @@
 // Canny edges: Sobel gradients, non-maximum suppression across the edge, hysteresis.
 //
-// The suppression runs in bands of rows on the pool, each band deriving the magnitudes of its
-// rows and of the row on either side, and writes its states into the output image: 0 not an
-// edge, kCandidate (above the low threshold and a local maximum), kEdge (above the high one too).
-// The hysteresis then turns the candidates connected to an edge into edges by an explicit stack
-// (no recursion, so the image size sets no depth limit), started only from the candidates that
-// touch an edge, and a last pass clears the candidates left.
+// The suppression runs in bands of rows on the pool.  Each band derives the gradients of its rows
+// and of the row on either side straight from the 8-bit source (the columns' sums down the
+// kernel, then the taps along the row, per channel, keeping the channel of largest magnitude,
+// the first of equals), and writes its states into the output image: 0 not an edge, kCandidate
+// (above the low threshold and a local maximum), kEdge (above the high one too).  Images of
+// several channels are split into one plane per channel as their rows come in, so that every
+// later loop runs on contiguous lanes.
 //
-// 8-bit one-channel images with the 3x3 kernel take integer rows: the Sobel responses (at most
-// 1020 in size) in 16-bit lanes, straight from the source rows, and the magnitudes as exact
-// integers, |gx| + |gy| or gx^2 + gy^2.  These give the float path's results bit for bit: every
-// float of that path is such an integer or its square root, the square root keeps distinct
-// integers below 2^21 distinct and in order, the thresholds become the integers whose float
-// magnitudes pass the same double comparisons, and the direction test is near_x_axis.  Other
-// images take the float gradients of sobel() and the double direction test.  Hand-written AVX2
-// kernels take the suppression of both where the CPU has them, with the loops' results bit for
-// bit; the loops select without branches (the integer one vectorises).
+// The values are those of float Sobel gradients (sobel() into OV_32F, then the magnitudes and
+// the double direction test ay <= tan(22.5 deg) * ax), bit for bit, in narrower forms:
+// - 3x3 and 5x5: the responses (at most 1020 and 12240 in size) in 16-bit lanes, the direction
+//   test near_x_axis, exact there.  The magnitude |gx| + |gy| is an exact integer; 3x3's
+//   gx^2 + gy^2 too (below 2^21, where the square root keeps distinct integers distinct and in
+//   order); 5x5's L2 magnitude is the float square root the float gradients give, compared by
+//   its bits (non-negative floats order as their bit patterns).  The thresholds become the
+//   codes whose magnitudes pass the same double comparisons.
+// - 7x7: the responses reach 163200, so the row taps run in float (exact: every partial sum is
+//   an integer below 2^24), and the suppression takes the float gradients with the double test.
+// Hand-written AVX2 kernels take the suppression where the CPU has them, with the loops' results
+// bit for bit; the loops select without branches, so they vectorise too.
+//
+// The hysteresis turns the candidates connected to an edge into edges by an explicit stack (no
+// recursion, so the image size sets no depth limit), started only from the candidates that touch
+// an edge.  Bands of rows on the pool each close their own rows first; a serial pass then starts
+// from the candidates that touch an edge across a band's first row and floods without limits.
+// The result is the set of candidates connected to an edge whatever the bands, so it never
+// depends on the thread count.  A last pass clears the candidates left.
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
-
 
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
@@ -37,32 +49,145 @@ namespace {
 
 constexpr uint8_t kCandidate = 1, kEdge = 255;
 
-// ---- The integer rows of 8-bit one-channel images (3x3 kernel).
+// ---- Gradients straight from the source rows.
 
-// The Sobel responses of the row between rows `above` and `below` (already clamped to the image:
-// the replicated border) and their magnitudes, into mag[1 .. cols]; smooth and diff hold cols + 2
-// values.
-template <class M, bool L2>
-OVIX_CPU_CLONES void sobel3_row(const uint8_t* __restrict above, const uint8_t* __restrict at,
-                                const uint8_t* __restrict below, int16_t* __restrict smooth, int16_t* __restrict diff,
-                                int16_t* __restrict gx, int16_t* __restrict gy, M* __restrict mag, int cols) {
+// The Sobel taps of each size: smoothing (binomial) and first derivative.
+template <int K>
+struct SobelTaps;
+template <>
+struct SobelTaps<3> {
+  static constexpr int smooth[3] = {1, 2, 1}, derive[3] = {-1, 0, 1};
+};
+template <>
+struct SobelTaps<5> {
+  static constexpr int smooth[5] = {1, 4, 6, 4, 1}, derive[5] = {-1, -2, 0, 2, 1};
+};
+template <>
+struct SobelTaps<7> {
+  static constexpr int smooth[7] = {1, 6, 15, 20, 15, 6, 1}, derive[7] = {-1, -4, -5, 0, 5, 4, 1};
+};
+
+// The K rows of one channel around a row (clamped to the image: the replicated border).
+template <int K>
+struct Window {
+  const uint8_t* row[K];
+};
+
+// The sums down the window's columns: with the smoothing taps (for gx) and the derivative taps
+// (for gy).  T holds them exactly (int16_t up to 7x7's 16320, or float).
+template <int K, class T>
+OVIX_CPU_CLONES void column_sums(Window<K> w, T* __restrict smooth, T* __restrict diff, int cols) {
   for (int x = 0; x < cols; ++x) {
-    smooth[x + 1] = static_cast<int16_t>(above[x] + 2 * at[x] + below[x]);
-    diff[x + 1] = static_cast<int16_t>(below[x] - above[x]);
+    int s = 0, d = 0;
+    for (int j = 0; j < K; ++j) {
+      s += SobelTaps<K>::smooth[j] * w.row[j][x];
+      d += SobelTaps<K>::derive[j] * w.row[j][x];
+    }
+    smooth[x] = static_cast<T>(s);
+    diff[x] = static_cast<T>(d);
   }
-  smooth[0] = smooth[1], smooth[cols + 1] = smooth[cols];
-  diff[0] = diff[1], diff[cols + 1] = diff[cols];
+}
+
+// The integer a magnitude is compared as: itself, or a float's bit pattern.
+template <class M>
+using KeyOf = std::conditional_t<std::is_floating_point_v<M>, int32_t, M>;
+
+template <class M>
+inline KeyOf<M> key_of(M m) {
+  if constexpr (std::is_floating_point_v<M>) {
+    return __builtin_bit_cast(int32_t, m);
+  } else {
+    return m;
+  }
+}
+
+// The magnitude the suppression compares, in the form M of its lanes.
+template <class M, bool L2, class G>
+inline M magnitude_of(G dx, G dy) {
+  if constexpr (std::is_floating_point_v<G>) {  // the float gradients' own expressions
+    return L2 ? std::sqrt(dx * dx + dy * dy) : std::abs(dx) + std::abs(dy);
+  } else if constexpr (!L2) {
+    return static_cast<M>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+  } else if constexpr (std::is_integral_v<M>) {
+    return static_cast<M>(dx * dx + dy * dy);
+  } else {
+    const float a = dx, b = dy;
+    return std::sqrt(a * a + b * b);
+  }
+}
+
+// The taps along the row over the column sums (K / 2 replicated values on either side), the
+// gradient of each pixel and its magnitude; the first channel writes them, the others replace
+// them where they are stronger (selected without branches).
+template <int K, class T, class G, class M, bool L2, bool First>
+OVIX_CPU_CLONES void row_taps(const T* __restrict smooth, const T* __restrict diff, G* __restrict gx,
+                              G* __restrict gy, M* __restrict mag, int cols) {
+  using Sum = std::conditional_t<std::is_floating_point_v<T>, float, int>;
   for (int x = 0; x < cols; ++x) {
-    const int16_t dx = static_cast<int16_t>(smooth[x + 2] - smooth[x]);
-    const int16_t dy = static_cast<int16_t>(diff[x] + 2 * diff[x + 1] + diff[x + 2]);
-    gx[x] = dx, gy[x] = dy;
-    if constexpr (L2) {
-      mag[x + 1] = static_cast<M>(dx * dx + dy * dy);
+    Sum sx = 0, sy = 0;
+    for (int j = 0; j < K; ++j) {
+      sx += static_cast<Sum>(SobelTaps<K>::derive[j]) * smooth[x + j];
+      sy += static_cast<Sum>(SobelTaps<K>::smooth[j]) * diff[x + j];
+    }
+    const G dx = static_cast<G>(sx), dy = static_cast<G>(sy);
+    const M m = magnitude_of<M, L2>(dx, dy);
+    if constexpr (First) {
+      gx[x] = dx, gy[x] = dy, mag[x] = m;
     } else {
-      mag[x + 1] = static_cast<M>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+      // Loaded before the selection, so that every store is unconditional.
+      const G ox = gx[x], oy = gy[x];
+      const M om = mag[x];
+      const bool stronger = key_of(m) > key_of(om);
+      gx[x] = stronger ? dx : ox;
+      gy[x] = stronger ? dy : oy;
+      mag[x] = stronger ? m : om;
     }
   }
 }
+
+// Pixels of cn interleaved channels into cn planes of `plane` bytes.
+template <int CN>
+OVIX_CPU_CLONES void split_channels(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t plane, int cols) {
+  for (int x = 0; x < cols; ++x)
+    for (int c = 0; c < CN; ++c) dst[c * plane + static_cast<size_t>(x)] = src[x * CN + c];
+}
+
+// The source rows of each channel: one-channel rows as they are, the rows of several channels
+// split into planes as they are first asked for, kept in `slots` slots by row number (the rows
+// of a window are consecutive, so a window of at most `slots` rows never evicts its own).
+class ChannelRows {
+ public:
+  ChannelRows(const Mat& src, int slots)
+      : src_(src), cn_(src.channels()), plane_(static_cast<size_t>(src.cols)), slot_row_(cn_ > 1 ? slots : 0, -1) {
+    if (cn_ > 1) planes_.resize(static_cast<size_t>(slots) * static_cast<size_t>(cn_) * plane_);
+  }
+
+  // Row y (inside the image) of channel c.
+  const uint8_t* row(int y, int c) {
+    const uint8_t* p = src_.data + static_cast<size_t>(y) * src_.step.p[0];
+    if (cn_ == 1) return p;
+    const size_t slot = static_cast<size_t>(y) % slot_row_.size();
+    uint8_t* planes = planes_.data() + slot * static_cast<size_t>(cn_) * plane_;
+    if (slot_row_[slot] != y) {
+      slot_row_[slot] = y;
+      switch (cn_) {
+        case 2: split_channels<2>(p, planes, plane_, src_.cols); break;
+        case 3: split_channels<3>(p, planes, plane_, src_.cols); break;
+        default: split_channels<4>(p, planes, plane_, src_.cols); break;
+      }
+    }
+    return planes + static_cast<size_t>(c) * plane_;
+  }
+
+ private:
+  const Mat& src_;
+  int cn_;
+  size_t plane_;
+  std::vector<int> slot_row_;
+  std::vector<uint8_t> planes_;
+};
+
+// ---- Suppression of integer gradients (3x3 and 5x5).
 
 // The states of one row from the magnitudes of the rows above, at and below (index x + 1 for
 // column x, zero at 0 and cols + 1): a pixel is kept when its magnitude exceeds low and the
@@ -70,18 +195,18 @@ OVIX_CPU_CLONES void sobel3_row(const uint8_t* __restrict above, const uint8_t* 
 template <class M>
 OVIX_CPU_CLONES void suppress_row(const M* __restrict up, const M* __restrict mid, const M* __restrict down,
                                   const int16_t* __restrict gx, const int16_t* __restrict gy, uint8_t* __restrict out,
-                                  int cols, M low, M high) {
+                                  int cols, KeyOf<M> low, KeyOf<M> high) {
   for (int x = 0; x < cols; ++x) {
     const int dx = gx[x], dy = gy[x];
     const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
     const bool along_x = detail::near_x_axis(ax, ay), along_y = detail::near_x_axis(ay, ax);
     const bool same_sign = (dx ^ dy) >= 0;
     // Every neighbour is read, then selected: no branches in the loop.
-    const M m = mid[x + 1], left = mid[x], right = mid[x + 2];
-    const M up_left = up[x], above = up[x + 1], up_right = up[x + 2];
-    const M down_left = down[x], below = down[x + 1], down_right = down[x + 2];
-    const M before = along_x ? left : along_y ? above : same_sign ? up_left : up_right;
-    const M after = along_x ? right : along_y ? below : same_sign ? down_right : down_left;
+    const KeyOf<M> m = key_of(mid[x + 1]), left = key_of(mid[x]), right = key_of(mid[x + 2]);
+    const KeyOf<M> up_left = key_of(up[x]), above = key_of(up[x + 1]), up_right = key_of(up[x + 2]);
+    const KeyOf<M> down_left = key_of(down[x]), below = key_of(down[x + 1]), down_right = key_of(down[x + 2]);
+    const KeyOf<M> before = along_x ? left : along_y ? above : same_sign ? up_left : up_right;
+    const KeyOf<M> after = along_x ? right : along_y ? below : same_sign ? down_right : down_left;
     const bool keep = (m > low) & (m > before) & (m >= after);
     out[x] = keep ? (m > high ? kEdge : kCandidate) : 0;
   }
@@ -102,16 +227,21 @@ struct Directions {
 OVIX_AVX2_INLINE Directions directions_of(const int16_t* gx, const int16_t* gy) {
   const __m256i dx = load16(gx), dy = load16(gy);
   const __m256i ax = _mm256_abs_epi16(dx), ay = _mm256_abs_epi16(dy);
-  // Pairs (ax, ay) dotted with (n, -d) and (-d, n): n ax - d ay >= 0 is near_x_axis(ax, ay).
+  // Pairs (ax, ay) dotted with (n, -d) and (-d, n): n ax - d ay > 0 (or ay zero) is
+  // near_x_axis(ax, ay).
   const int32_t n = detail::kTan22Numerator, d = detail::kTan22Denominator;
   const __m256i to_x = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(-d) << 16 | static_cast<uint32_t>(n)));
   const __m256i to_y = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(n) << 16 | static_cast<uint32_t>(-d & 0xffff)));
   const __m256i lo = _mm256_unpacklo_epi16(ax, ay), hi = _mm256_unpackhi_epi16(ax, ay);
-  const __m256i none = _mm256_set1_epi16(-1);
+  const __m256i zero = _mm256_setzero_si256(), none = _mm256_set1_epi16(-1);
   Directions r;
   // The saturating pack keeps the signs, and undoes the unpacking's order.
-  r.along_x = _mm256_cmpgt_epi16(_mm256_packs_epi32(_mm256_madd_epi16(lo, to_x), _mm256_madd_epi16(hi, to_x)), none);
-  r.along_y = _mm256_cmpgt_epi16(_mm256_packs_epi32(_mm256_madd_epi16(lo, to_y), _mm256_madd_epi16(hi, to_y)), none);
+  r.along_x = _mm256_or_si256(
+      _mm256_cmpgt_epi16(_mm256_packs_epi32(_mm256_madd_epi16(lo, to_x), _mm256_madd_epi16(hi, to_x)), zero),
+      _mm256_cmpeq_epi16(ay, zero));
+  r.along_y = _mm256_or_si256(
+      _mm256_cmpgt_epi16(_mm256_packs_epi32(_mm256_madd_epi16(lo, to_y), _mm256_madd_epi16(hi, to_y)), zero),
+      _mm256_cmpeq_epi16(ax, zero));
   r.same_sign = _mm256_cmpgt_epi16(_mm256_xor_si256(dx, dy), none);
   return r;
 }
@@ -146,7 +276,8 @@ OVIX_AVX2_INLINE __m256i states_of(const M* up, const M* p, const M* down, __m25
 
 template <class M>
 __attribute__((target("avx2"))) void suppress_row_avx2(const M* up, const M* mid, const M* down, const int16_t* gx,
-                                                       const int16_t* gy, uint8_t* out, int cols, M low, M high) {
+                                                       const int16_t* gy, uint8_t* out, int cols, KeyOf<M> low,
+                                                       KeyOf<M> high) {
   const __m256i vlow = sizeof(M) == 2 ? _mm256_set1_epi16(static_cast<int16_t>(low)) : _mm256_set1_epi32(low);
   const __m256i vhigh = sizeof(M) == 2 ? _mm256_set1_epi16(static_cast<int16_t>(high)) : _mm256_set1_epi32(high);
   int x = 0;
@@ -191,95 +322,44 @@ int last_passing(int top, F pass) {
   return lo;
 }
 
-// Rows [y0, y1) of a band over a window of three derived rows (above, at, below): advance()
-// moves the window down a row, derive(r) fills its lowest slot with row r, emit(y) uses the
-// window centred on row y.
-template <class Derive, class Advance, class Emit>
-void walk_rows(int y0, int y1, Derive derive, Advance advance, Emit emit) {
-  derive(y0 - 1);
-  advance();
-  derive(y0);
-  for (int y = y0; y < y1; ++y) {
-    advance();
-    derive(y + 1);
-    emit(y);
-  }
-}
+// The suppression of the integer gradients of a K x K kernel with magnitudes M, the thresholds
+// turned into the codes the lanes compare.
+template <int K, class M, bool L2>
+struct IntegerSuppression {
+  KeyOf<M> low_code, high_code;
+  void (*suppress)(const M*, const M*, const M*, const int16_t*, const int16_t*, uint8_t*, int, KeyOf<M>, KeyOf<M>);
 
-template <class M, bool L2>
-void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
-  const int rows = src.rows, cols = src.cols;
-  // The float magnitude the float path gives for the integer s, and the thresholds as integers.
-  auto value = [](int s) { return static_cast<double>(L2 ? std::sqrt(static_cast<float>(s)) : static_cast<float>(s)); };
-  const int top = L2 ? 2 * 1020 * 1020 : 2 * 1020;
-  const M low_code = static_cast<M>(last_passing(top, [&](int s) { return value(s) <= low; }));
-  const M high_code = static_cast<M>(last_passing(top, [&](int s) { return !(value(s) > high); }));
-  const size_t width = static_cast<size_t>(cols) + 2;
-  using SuppressFn = void (*)(const M*, const M*, const M*, const int16_t*, const int16_t*, uint8_t*, int, M, M);
-  SuppressFn suppress = &suppress_row<M>;
-#if defined(__x86_64__)
-  if (detail::avx2_kernels_available()) suppress = &suppress_row_avx2<M>;
-#endif
-
-  auto band = [&](int y0, int y1) {
-    std::vector<int16_t> smooth(width), diff(width), grads(4 * static_cast<size_t>(cols));
-    std::vector<M> mags(3 * width, M(0));
-    M* mag[3] = {mags.data(), mags.data() + width, mags.data() + 2 * width};  // above, at, below
-    int16_t* gx[2] = {grads.data(), grads.data() + cols};                      // at, below
-    int16_t* gy[2] = {grads.data() + 2 * static_cast<size_t>(cols), grads.data() + 3 * static_cast<size_t>(cols)};
-    auto row = [&](int y) { return src.data + static_cast<size_t>(y) * src.step.p[0]; };
-    // Fills the slot `below` with row r (zero magnitudes outside the image).
-    auto derive = [&](int r) {
-      if (r < 0 || r >= rows) {
-        std::fill(mag[2], mag[2] + width, M(0));
-        return;
+  IntegerSuppression(double low, double high) {
+    // The float magnitude of code s, and the largest code there is.
+    auto value = [](int s) -> double {
+      if constexpr (std::is_floating_point_v<M>) {
+        return __builtin_bit_cast(float, s);
+      } else if constexpr (L2) {
+        return std::sqrt(static_cast<float>(s));
+      } else {
+        return static_cast<float>(s);
       }
-      sobel3_row<M, L2>(row(std::max(r - 1, 0)), row(r), row(std::min(r + 1, rows - 1)), smooth.data(), diff.data(),
-                        gx[1], gy[1], mag[2], cols);
     };
-    auto advance = [&] {
-      std::rotate(mag, mag + 1, mag + 3);
-      std::swap(gx[0], gx[1]);
-      std::swap(gy[0], gy[1]);
-    };
-    walk_rows(y0, y1, derive, advance, [&](int y) {
-      suppress(mag[0], mag[1], mag[2], gx[0], gy[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols,
-               low_code, high_code);
-    });
-  };
-  detail::run_row_bands(rows, static_cast<size_t>(cols) * 24, detail::RowBandFn(band));
-}
-
-// ---- Any other image: float gradients.
-
-// The magnitudes of one-channel float gradients.
-OVIX_CPU_CLONES void float_magnitudes(const float* __restrict gx, const float* __restrict gy, float* __restrict mag,
-                                      int cols, bool L2) {
-  if (L2) {
-    for (int x = 0; x < cols; ++x) mag[x] = std::sqrt(gx[x] * gx[x] + gy[x] * gy[x]);
-  } else {
-    for (int x = 0; x < cols; ++x) mag[x] = std::abs(gx[x]) + std::abs(gy[x]);
+    const int response = K == 3 ? 1020 : 12240;  // the largest |gx| or |gy| of 8-bit data
+    const int top = std::is_floating_point_v<M> ? __builtin_bit_cast(int32_t, FLT_MAX)
+                    : L2                        ? 2 * response * response
+                                                : 2 * response;
+    // !(value <= low) rather than value > low: a NaN threshold lets every magnitude through.
+    low_code = static_cast<KeyOf<M>>(last_passing(top, [&](int s) { return value(s) <= low; }));
+    high_code = static_cast<KeyOf<M>>(last_passing(top, [&](int s) { return !(value(s) > high); }));
+    suppress = &suppress_row<M>;
+#if defined(__x86_64__)
+    if (detail::avx2_kernels_available()) suppress = &suppress_row_avx2<M>;
+#endif
   }
-}
 
-// The magnitude and gradient of the strongest channel (the first of equals) of each pixel.
-OVIX_CPU_CLONES void strongest_channels(const float* __restrict gx, const float* __restrict gy, float* __restrict mag,
-                                        float* __restrict bx, float* __restrict by, int cols, int cn, bool L2) {
-  for (int x = 0; x < cols; ++x) {
-    float best = -1, gbx = 0, gby = 0;
-    for (int c = 0; c < cn; ++c) {
-      const float a = gx[x * cn + c], b = gy[x * cn + c];
-      const float v = L2 ? std::sqrt(a * a + b * b) : std::abs(a) + std::abs(b);
-      const bool stronger = v > best;  // selected without branches
-      best = stronger ? v : best;
-      gbx = stronger ? a : gbx;
-      gby = stronger ? b : gby;
-    }
-    mag[x] = best;
-    bx[x] = gbx;
-    by[x] = gby;
+  void operator()(const M* up, const M* mid, const M* down, const int16_t* gx, const int16_t* gy, uint8_t* out,
+                  int cols) const {
+    suppress(up, mid, down, gx, gy, out, cols, low_code, high_code);
   }
-}
+};
+
+// ---- Suppression of float gradients (7x7).
 
 // suppress_row for float magnitudes and gradients, with the direction test in double.
 OVIX_CPU_CLONES void suppress_float_row(const float* __restrict up, const float* __restrict mid,
@@ -361,50 +441,94 @@ __attribute__((target("avx2"))) void suppress_float_row_avx2(const float* up, co
 }
 #endif
 
-void suppress_float(const Mat& src, Mat& edges, double low, double high, int ksize, bool L2gradient) {
-  const int rows = src.rows, cols = src.cols, cn = src.channels();
-  Mat gx, gy;
-  sobel(src, gx, OV_32F, 1, 0, ksize, 1, 0, kBorderReplicate);
-  sobel(src, gy, OV_32F, 0, 1, ksize, 1, 0, kBorderReplicate);
-  const size_t width = static_cast<size_t>(cols) + 2;
-  auto suppress = &suppress_float_row;
+struct FloatSuppression {
+  double low, high;
+  void (*suppress)(const float*, const float*, const float*, const float*, const float*, uint8_t*, int, double,
+                   double) = &suppress_float_row;
+
+  FloatSuppression(double lo, double hi) : low(lo), high(hi) {
 #if defined(__x86_64__)
-  if (detail::avx2_kernels_available()) suppress = &suppress_float_row_avx2;
+    if (detail::avx2_kernels_available()) suppress = &suppress_float_row_avx2;
 #endif
+  }
+
+  void operator()(const float* up, const float* mid, const float* down, const float* gx, const float* gy, uint8_t* out,
+                  int cols) const {
+    suppress(up, mid, down, gx, gy, out, cols, low, high);
+  }
+};
+
+// ---- The bands of the suppression.
+
+// Rows [y0, y1) of a band over a window of three derived rows (above, at, below): advance()
+// moves the window down a row, derive(r) fills its lowest slot with row r, emit(y) uses the
+// window centred on row y.
+template <class Derive, class Advance, class Emit>
+void walk_rows(int y0, int y1, Derive derive, Advance advance, Emit emit) {
+  derive(y0 - 1);
+  advance();
+  derive(y0);
+  for (int y = y0; y < y1; ++y) {
+    advance();
+    derive(y + 1);
+    emit(y);
+  }
+}
+
+// The states of every pixel from K x K gradients: column sums in T, gradients in G, magnitudes
+// in M.
+template <int K, class T, class G, class M, bool L2, class Suppress>
+void suppress_rows(const Mat& src, Mat& edges, const Suppress& suppress) {
+  const int rows = src.rows, cols = src.cols, cn = src.channels(), h = K / 2;
+  const size_t width = static_cast<size_t>(cols) + 2, padded = static_cast<size_t>(cols) + 2 * h;
 
   auto band = [&](int y0, int y1) {
-    std::vector<float> mags(3 * width, 0.0f), grads(4 * static_cast<size_t>(cols));
-    float* mag[3] = {mags.data(), mags.data() + width, mags.data() + 2 * width};
-    float* bx[2] = {grads.data(), grads.data() + cols};
-    float* by[2] = {grads.data() + 2 * static_cast<size_t>(cols), grads.data() + 3 * static_cast<size_t>(cols)};
-    // The magnitude and gradient of the strongest channel of row r, into the slot `below`.
+    ChannelRows source(src, K);
+    std::vector<T> sums(2 * padded);
+    T* smooth = sums.data();
+    T* diff = sums.data() + padded;
+    std::vector<G> grads(4 * static_cast<size_t>(cols));
+    std::vector<M> mags(3 * width, M(0));
+    M* mag[3] = {mags.data(), mags.data() + width, mags.data() + 2 * width};  // above, at, below
+    G* gx[2] = {grads.data(), grads.data() + cols};                           // at, below
+    G* gy[2] = {grads.data() + 2 * static_cast<size_t>(cols), grads.data() + 3 * static_cast<size_t>(cols)};
+    // The strongest channel's gradients and magnitudes of row r into the slot `below` (zero
+    // magnitudes outside the image).
     auto derive = [&](int r) {
-      float* m = mag[2];
       if (r < 0 || r >= rows) {
-        std::fill(m, m + width, 0.0f);
+        std::fill(mag[2], mag[2] + width, M(0));
         return;
       }
-      const float* px = reinterpret_cast<const float*>(gx.data + static_cast<size_t>(r) * gx.step.p[0]);
-      const float* py = reinterpret_cast<const float*>(gy.data + static_cast<size_t>(r) * gy.step.p[0]);
-      if (cn == 1) {
-        std::copy(px, px + cols, bx[1]);
-        std::copy(py, py + cols, by[1]);
-        float_magnitudes(px, py, m + 1, cols, L2gradient);
-        return;
+      for (int c = 0; c < cn; ++c) {
+        Window<K> window;
+        for (int j = 0; j < K; ++j) window.row[j] = source.row(std::clamp(r + j - h, 0, rows - 1), c);
+        column_sums<K, T>(window, smooth + h, diff + h, cols);
+        for (int i = 0; i < h; ++i) {
+          smooth[i] = smooth[h], diff[i] = diff[h];
+          smooth[h + cols + i] = smooth[h + cols - 1], diff[h + cols + i] = diff[h + cols - 1];
+        }
+        if (c == 0) {
+          row_taps<K, T, G, M, L2, true>(smooth, diff, gx[1], gy[1], mag[2] + 1, cols);
+        } else {
+          row_taps<K, T, G, M, L2, false>(smooth, diff, gx[1], gy[1], mag[2] + 1, cols);
+        }
       }
-      strongest_channels(px, py, m + 1, bx[1], by[1], cols, cn, L2gradient);
     };
     auto advance = [&] {
       std::rotate(mag, mag + 1, mag + 3);
-      std::swap(bx[0], bx[1]);
-      std::swap(by[0], by[1]);
+      std::swap(gx[0], gx[1]);
+      std::swap(gy[0], gy[1]);
     };
     walk_rows(y0, y1, derive, advance, [&](int y) {
-      suppress(mag[0], mag[1], mag[2], bx[0], by[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols, low,
-               high);
+      suppress(mag[0], mag[1], mag[2], gx[0], gy[0], edges.data + static_cast<size_t>(y) * edges.step.p[0], cols);
     });
   };
-  detail::run_row_bands(rows, static_cast<size_t>(cols) * static_cast<size_t>(cn) * 32, detail::RowBandFn(band));
+  detail::run_row_bands(rows, static_cast<size_t>(cols) * static_cast<size_t>(cn) * 4 * K, detail::RowBandFn(band));
+}
+
+template <int K, class M, bool L2>
+void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
+  suppress_rows<K, int16_t, int16_t, M, L2>(src, edges, IntegerSuppression<K, M, L2>(low, high));
 }
 
 // ---- Hysteresis.
@@ -426,12 +550,13 @@ OVIX_CPU_CLONES void clear_candidates(uint8_t* __restrict row, int cols) {
   for (int x = 0; x < cols; ++x) row[x] = row[x] == kEdge ? kEdge : 0;
 }
 
-// Turns the candidates connected to the edge at (y, x) into edges.  The stack holds positions
-// as y * 2^32 + x; the neighbours of inner pixels are taken without branches (a candidate's
-// state becomes kEdge by an OR, every neighbour is written to the top of the stack and kept
-// there only when it was a candidate), which spares a mispredicted branch per neighbour.
-void grow_edge(Mat& edges, int y, int x, std::vector<uint64_t>& stack) {
-  const int rows = edges.rows, cols = edges.cols;
+// Turns the candidates connected to the edge at (y, x) into edges, within rows [y0, y1).  The
+// stack holds positions as y * 2^32 + x; the neighbours of inner pixels are taken without
+// branches (a candidate's state becomes kEdge by an OR, every neighbour is written to the top of
+// the stack and kept there only when it was a candidate), which spares a mispredicted branch per
+// neighbour.
+void grow_edge(Mat& edges, int y, int x, int y0, int y1, std::vector<uint64_t>& stack) {
+  const int cols = edges.cols;
   const ptrdiff_t step = static_cast<ptrdiff_t>(edges.step.p[0]);
   uint8_t* const base = edges.data;
   const ptrdiff_t offsets[8] = {-step - 1, -step, -step + 1, -1, 1, step - 1, step, step + 1};
@@ -446,7 +571,7 @@ void grow_edge(Mat& edges, int y, int x, std::vector<uint64_t>& stack) {
     const int sy = static_cast<int>(at >> 32), sx = static_cast<int>(at & 0xffffffffu);
     uint8_t* p = base + sy * step + sx;
     if (top + 8 > stack.size()) stack.resize(2 * stack.size());
-    if (sy > 0 && sy + 1 < rows && sx > 0 && sx + 1 < cols) {
+    if (sy > y0 && sy + 1 < y1 && sx > 0 && sx + 1 < cols) {
       // All eight read before any is written: a store to the row above would otherwise hold up
       // the loads of the row below whenever the rows lie a multiple of 4 KB apart.
       unsigned v[8];
@@ -461,7 +586,7 @@ void grow_edge(Mat& edges, int y, int x, std::vector<uint64_t>& stack) {
       }
       continue;
     }
-    for (int ny = std::max(sy - 1, 0); ny <= std::min(sy + 1, rows - 1); ++ny) {
+    for (int ny = std::max(sy - 1, y0); ny <= std::min(sy + 1, y1 - 1); ++ny) {
       for (int nx = std::max(sx - 1, 0); nx <= std::min(sx + 1, cols - 1); ++nx) {
         uint8_t* q = base + ny * step + nx;
         if (*q == kCandidate) *q = kEdge, stack[top++] = position(ny, nx);
@@ -470,15 +595,16 @@ void grow_edge(Mat& edges, int y, int x, std::vector<uint64_t>& stack) {
   }
 }
 
-void hysteresis(Mat& edges) {
-  const int rows = edges.rows, cols = edges.cols;
+// Floods from every candidate of rows [from, to) next to an edge, within rows [y0, y1) (rows
+// outside them count as empty).
+void link_rows(Mat& edges, int from, int to, int y0, int y1, std::vector<uint64_t>& stack) {
+  const int cols = edges.cols;
   auto row = [&](int y) { return edges.data + static_cast<size_t>(y) * edges.step.p[0]; };
   const std::vector<uint8_t> zeros(static_cast<size_t>(cols), 0);
   std::vector<uint8_t> near(static_cast<size_t>(cols) + 2), hit(static_cast<size_t>(cols) + 8, 0);
-  std::vector<uint64_t> stack;
-  for (int y = 0; y < rows; ++y) {
+  for (int y = from; y < to; ++y) {
     uint8_t* at = row(y);
-    candidates_next_to_edges(y > 0 ? row(y - 1) : zeros.data(), at, y + 1 < rows ? row(y + 1) : zeros.data(),
+    candidates_next_to_edges(y > y0 ? row(y - 1) : zeros.data(), at, y + 1 < y1 ? row(y + 1) : zeros.data(),
                              near.data(), hit.data(), cols);
     for (int x0 = 0; x0 < cols; x0 += 8) {
       uint64_t word;
@@ -489,14 +615,31 @@ void hysteresis(Mat& edges) {
         // Earlier floods of this row may have taken it already.
         if (at[x] != kCandidate) continue;
         at[x] = kEdge;
-        grow_edge(edges, y, x, stack);
+        grow_edge(edges, y, x, y0, y1, stack);
       }
     }
   }
-  auto band = [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) clear_candidates(row(y), cols);
+}
+
+void hysteresis(Mat& edges) {
+  const int rows = edges.rows, cols = edges.cols;
+  // Each band closes its own rows and notes where it starts.
+  std::vector<uint8_t> band_starts(static_cast<size_t>(rows), 0);
+  auto close_band = [&](int y0, int y1) {
+    band_starts[static_cast<size_t>(y0)] = 1;
+    std::vector<uint64_t> stack;
+    link_rows(edges, y0, y1, y0, y1, stack);
   };
-  detail::run_row_bands(rows, static_cast<size_t>(cols), detail::RowBandFn(band));
+  detail::run_row_bands(rows, static_cast<size_t>(cols) * 4, detail::RowBandFn(close_band));
+  // Across the bands' first rows: only there may a candidate still touch an edge.
+  std::vector<uint64_t> stack;
+  for (int y = 1; y < rows; ++y) {
+    if (band_starts[static_cast<size_t>(y)]) link_rows(edges, y - 1, y + 1, 0, rows, stack);
+  }
+  auto clear = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) clear_candidates(edges.data + static_cast<size_t>(y) * edges.step.p[0], cols);
+  };
+  detail::run_row_bands(rows, static_cast<size_t>(cols), detail::RowBandFn(clear));
 }
 
 bool overlaps(const Mat& a, const Mat& b) {
@@ -519,14 +662,22 @@ void canny(const Mat& image, Mat& edges, double threshold1, double threshold2, i
   // The states are written into edges while the image is read.
   const Mat src = overlaps(image, edges) ? image.clone() : image;
   edges.create(src.rows, src.cols, OV_8UC1);
-  if (src.channels() == 1 && ksize == 3) {
+  if (ksize == 3) {
     if (L2gradient) {
-      suppress_integer<int32_t, true>(src, edges, low, high);
+      suppress_integer<3, int32_t, true>(src, edges, low, high);
     } else {
-      suppress_integer<int16_t, false>(src, edges, low, high);
+      suppress_integer<3, int16_t, false>(src, edges, low, high);
     }
+  } else if (ksize == 5) {
+    if (L2gradient) {
+      suppress_integer<5, float, true>(src, edges, low, high);
+    } else {
+      suppress_integer<5, int16_t, false>(src, edges, low, high);
+    }
+  } else if (L2gradient) {
+    suppress_rows<7, float, float, float, true>(src, edges, FloatSuppression(low, high));
   } else {
-    suppress_float(src, edges, low, high, ksize, L2gradient);
+    suppress_rows<7, float, float, float, false>(src, edges, FloatSuppression(low, high));
   }
   hysteresis(edges);
 }

@@ -1,7 +1,9 @@
 // Canny edges against a plain reference (float Sobel gradients, the double direction test, a
-// stack from every edge), over kernel sizes, both norms, channel counts, thresholds and images
-// with steps, plateaus, noise and one-pixel sides; the integer direction test against the double
-// one over every 3x3 Sobel response.
+// stack from every edge), over kernel sizes, both norms, one to four channels, thresholds and
+// images with steps at every angle, plateaus, noise, full-range contrast and one-pixel sides,
+// wide enough for the vector kernels' steps and their row ends; the same edges on any number of
+// threads, with weak edges that cross every band of rows; the integer direction test against the
+// double one over every response the integer gradients reach.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,18 @@ std::vector<Named> images(int cn) {
   v.push_back({"column", image_of(40, 1, cn, [&](int, int, int) { return byte(rng); })});
   v.push_back({"pixel", image_of(1, 1, cn, [](int, int, int) { return 9; })});
   v.push_back({"two", image_of(2, 3, cn, [](int y, int x, int) { return (x + y) % 2 ? 255 : 0; })});
+  // Wide enough for several vector steps and a ragged end.
+  v.push_back({"wide noise", image_of(9, 101, cn, [&](int, int, int) { return byte(rng); })});
+  // A star of 24 sectors in 0 and 255 (a different turn per channel): steps at every angle, the
+  // largest responses of each kernel size, magnitudes that tie between channels.
+  v.push_back({"star", image_of(41, 77, cn, [](int y, int x, int c) {
+                 const double turn = std::atan2(y - 20.3, x - 38.6) / (2 * M_PI) + 0.5 + 0.01 * (c % 2);
+                 return static_cast<int>(turn * 24) % 2 ? 255 : 0;
+               })});
+  // Single bright pixels and lines on black: the largest magnitudes against their neighbours.
+  v.push_back({"dots", image_of(19, 70, cn, [](int y, int x, int c) {
+                 return (x * 7 + y * 3 + c) % 11 == 0 || y == 9 || x == 33 + c ? 255 : 0;
+               })});
   return v;
 }
 
@@ -137,7 +151,7 @@ TEST(Canny, MatchesTheReference) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double thresholds[][2] = {{50, 150},  {150, 50},   {100, 100}, {0, 0},       {0, 30},  {49.5, 150.25},
                                   {-5, 1e300}, {300, 1000}, {1e9, 2e9}, {nan, 100}, {20, 40}};
-  for (int cn : {1, 3}) {
+  for (int cn : {1, 2, 3, 4}) {
     for (const Named& im : images(cn)) {
       for (int ksize : {3, 5, 7}) {
         for (bool l2 : {false, true}) {
@@ -152,6 +166,43 @@ TEST(Canny, MatchesTheReference) {
         }
       }
     }
+  }
+}
+
+// Weak edges (candidates) linked to a strong one only far away, across many bands of rows, and
+// noise that makes short chains.
+TEST(Canny, SameEdgesOnAnyNumberOfThreads) {
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> grain(0, 9);
+  const int rows = 1100, cols = 600;
+  // A step of 25 grey levels gives 4 * 25, 48 * 25 and 640 * 25 by kernel size: the thresholds
+  // make the rings candidates, the bottom edges strong.
+  struct Case {
+    int cn, ksize;
+    bool l2;
+    double low, high;
+  };
+  const Case cases[] = {{1, 3, false, 30, 150}, {1, 3, true, 20, 100}, {3, 3, false, 30, 150},
+                        {1, 5, false, 400, 3000}, {2, 5, true, 300, 2500}, {3, 7, false, 5000, 40000},
+                        {1, 7, true, 4000, 30000}};
+  const int threads = ovix::get_num_threads();
+  for (const Case& c : cases) {
+    const Mat image = image_of(rows, cols, c.cn, [&](int y, int x, int ch) {
+      // Square rings 12 pixels wide, 25 grey levels apart (185 near the bottom): the outer bright
+      // ring is linked through its bottom side, the inner ones are alone.
+      const int ring = std::min(std::min(x, cols - 1 - x), std::min(y, rows - 1 - y)) / 12;
+      const int level = ring % 2 ? (y > rows - 30 ? 220 : 60) : 35;
+      return level + grain(rng) + 3 * ch;
+    });
+    const Mat want = reference_canny(image, c.low, c.high, c.ksize, c.l2);
+    for (int n : {1, 2, 5, 8}) {
+      ovix::set_num_threads(n);
+      Mat edges;
+      ovix::canny(image, edges, c.low, c.high, c.ksize, c.l2);
+      EXPECT_EQ(first_difference(edges, want), "")
+          << n << " threads, cn " << c.cn << " ksize " << c.ksize << (c.l2 ? " L2" : " L1");
+    }
+    ovix::set_num_threads(threads);
   }
 }
 
@@ -194,6 +245,25 @@ TEST(Canny, IntegerDirectionTestIsTheDoubleOne) {
   for (int ax = 0; ax <= 1020; ++ax)
     for (int ay = 0; ay <= 1020; ++ay)
       ASSERT_EQ(ovix::detail::near_x_axis(ax, ay), ay <= tan22 * ax) << ax << "," << ay;
+}
+
+// Beyond 3x3 (5x5 responses reach 12240), over the whole range the test claims: both tests hold
+// for every ay up to a boundary, so they agree when they agree next to it.  The ratio's own
+// numerator and denominator, (13860, 5741), lie just outside 22.5 degrees.
+TEST(Canny, IntegerDirectionTestHoldsOverItsRange) {
+  const double tan22 = std::tan(M_PI / 8);
+  EXPECT_FALSE(ovix::detail::near_x_axis(13860, 5741));
+  EXPECT_FALSE(5741 <= tan22 * 13860);
+  EXPECT_TRUE(ovix::detail::near_x_axis(0, 0));
+  EXPECT_FALSE(ovix::detail::near_x_axis(0, 1));
+  EXPECT_TRUE(ovix::detail::near_x_axis(1, 0));
+  ASSERT_GE(ovix::detail::kNearXAxisExactUpTo, 12240);
+  for (int ax = 0; ax <= ovix::detail::kNearXAxisExactUpTo; ++ax) {
+    const int edge = static_cast<int>(std::floor(tan22 * ax));
+    for (int ay = std::max(0, edge - 2); ay <= edge + 2; ++ay) {
+      ASSERT_EQ(ovix::detail::near_x_axis(ax, ay), ay <= tan22 * ax) << ax << "," << ay;
+    }
+  }
 }
 
 }  // namespace

@@ -8,14 +8,21 @@ namespace detail {
 // it by 1.8e-9.  Both fit 16-bit lanes.
 constexpr int kTan22Numerator = 5741, kTan22Denominator = 13860;
 
+// The largest |gx| the test below is exact for.  The convergent after 5741 / 13860 is
+// 13860 / 33461, on the other side of sqrt(2) - 1 and a neighbour of it in the Farey sense, so
+// every fraction strictly between 5741 / 13860 and sqrt(2) - 1 has a denominator of at least
+// 13860 + 33461.
+constexpr int kNearXAxisExactUpTo = 13860 + 33461 - 1;
+
 // Whether a gradient of magnitudes ax = |gx|, ay = |gy| lies within 22.5 degrees of the x axis:
-// ay <= tan(22.5 deg) * ax, as ay * 13860 <= ax * 5741.  No fraction ay / ax lies between
-// sqrt(2) - 1 and its convergent 5741 / 13860 unless ax > 13860 (any fraction between a
-// convergent and the number has a larger denominator), so the test is exact below that; the double
-// test ay <= tan(M_PI / 8) * ax of the float gradients gives the same answers for every pair up
-// to 1020, the largest 3x3 Sobel response of 8-bit data (there the nearest ratio, 408 / 985,
-// misses sqrt(2) - 1 by 3.6e-4 / 985, far more than the rounding of the double product).
-inline bool near_x_axis(int ax, int ay) { return ay * kTan22Denominator <= ax * kTan22Numerator; }
+// ay <= tan(22.5 deg) * ax, as ay * 13860 < ax * 5741 for ax up to kNearXAxisExactUpTo (no
+// fraction ay / ax there lies between the two ratios).  The comparison is strict because the
+// ratio lies above tan(22.5 deg): ay / ax = 5741 / 13860 is not within 22.5 degrees.  A zero ay
+// is (ay / ax = tan(22.5 deg) has no other solution, being irrational), which covers ax = 0
+// too.  The double test ay <= tan(M_PI / 8) * ax of the float gradients gives the same answers
+// over that range: the nearest ratios miss sqrt(2) - 1 by far more than the rounding of the
+// double product.
+inline bool near_x_axis(int ax, int ay) { return ay * kTan22Denominator < ax * kTan22Numerator || ay == 0; }
 
 }  // namespace detail
 }  // namespace ovix
