@@ -76,7 +76,7 @@ struct Window {
 // The sums down the window's columns: with the smoothing taps (for gx) and the derivative taps
 // (for gy).  T holds them exactly (int16_t up to 7x7's 16320, or float).
 template <int K, class T>
-OVIX_CPU_CLONES void column_sums(Window<K> w, T* __restrict smooth, T* __restrict diff, int cols) {
+__attribute__((always_inline)) inline void column_sums_of(Window<K> w, T* __restrict smooth, T* __restrict diff, int cols) {
   for (int x = 0; x < cols; ++x) {
     int s = 0, d = 0;
     for (int j = 0; j < K; ++j) {
@@ -120,14 +120,20 @@ inline M magnitude_of(G dx, G dy) {
 // gradient of each pixel and its magnitude; the first channel writes them, the others replace
 // them where they are stronger (selected without branches).
 template <int K, class T, class G, class M, bool L2, bool First>
-OVIX_CPU_CLONES void row_taps(const T* __restrict smooth, const T* __restrict diff, G* __restrict gx,
-                              G* __restrict gy, M* __restrict mag, int cols) {
+__attribute__((always_inline)) inline void row_taps_of(const T* __restrict smooth, const T* __restrict diff,
+                                                      G* __restrict gx, G* __restrict gy, M* __restrict mag,
+                                                      int cols) {
   using Sum = std::conditional_t<std::is_floating_point_v<T>, float, int>;
+  constexpr int h = K / 2;
   for (int x = 0; x < cols; ++x) {
-    Sum sx = 0, sy = 0;
-    for (int j = 0; j < K; ++j) {
-      sx += static_cast<Sum>(SobelTaps<K>::derive[j]) * smooth[x + j];
-      sy += static_cast<Sum>(SobelTaps<K>::smooth[j]) * diff[x + j];
+    // Tap pairs of equal weight first (halving the multiplications): float sums keep the order
+    // written, and every partial sum here is an integer the type holds exactly.
+    const T* s = smooth + x;
+    const T* d = diff + x;
+    Sum sx = 0, sy = static_cast<Sum>(SobelTaps<K>::smooth[h]) * d[h];
+    for (int j = 0; j < h; ++j) {
+      sx += static_cast<Sum>(SobelTaps<K>::derive[K - 1 - j]) * (s[K - 1 - j] - s[j]);
+      sy += static_cast<Sum>(SobelTaps<K>::smooth[j]) * (d[j] + d[K - 1 - j]);
     }
     const G dx = static_cast<G>(sx), dy = static_cast<G>(sy);
     const M m = magnitude_of<M, L2>(dx, dy);
@@ -142,6 +148,45 @@ OVIX_CPU_CLONES void row_taps(const T* __restrict smooth, const T* __restrict di
       gy[x] = stronger ? dy : oy;
       mag[x] = stronger ? m : om;
     }
+  }
+}
+
+// The two loops above, inlined into each CPU target's clone: AVX-512 pays for the longer kernels
+// and for several channels, while one channel's 3x3 loops run a little faster without it.
+template <int K, class T>
+OVIX_CPU_CLONES void column_sums_narrow(Window<K> w, T* __restrict smooth, T* __restrict diff, int cols) {
+  column_sums_of<K, T>(w, smooth, diff, cols);
+}
+template <int K, class T>
+OVIX_CPU_CLONES_WIDE void column_sums_wide(Window<K> w, T* __restrict smooth, T* __restrict diff, int cols) {
+  column_sums_of<K, T>(w, smooth, diff, cols);
+}
+template <int K, class T, class G, class M, bool L2, bool First>
+OVIX_CPU_CLONES void row_taps_narrow(const T* __restrict smooth, const T* __restrict diff, G* __restrict gx,
+                                   G* __restrict gy, M* __restrict mag, int cols) {
+  row_taps_of<K, T, G, M, L2, First>(smooth, diff, gx, gy, mag, cols);
+}
+template <int K, class T, class G, class M, bool L2, bool First>
+OVIX_CPU_CLONES_WIDE void row_taps_wide(const T* __restrict smooth, const T* __restrict diff, G* __restrict gx,
+                                        G* __restrict gy, M* __restrict mag, int cols) {
+  row_taps_of<K, T, G, M, L2, First>(smooth, diff, gx, gy, mag, cols);
+}
+
+template <int K, class T>
+void column_sums(Window<K> w, T* smooth, T* diff, int cols, bool wide) {
+  if (wide) {
+    column_sums_wide<K, T>(w, smooth, diff, cols);
+  } else {
+    column_sums_narrow<K, T>(w, smooth, diff, cols);
+  }
+}
+
+template <int K, class T, class G, class M, bool L2, bool First>
+void row_taps(const T* smooth, const T* diff, G* gx, G* gy, M* mag, int cols, bool wide) {
+  if (wide) {
+    row_taps_wide<K, T, G, M, L2, First>(smooth, diff, gx, gy, mag, cols);
+  } else {
+    row_taps_narrow<K, T, G, M, L2, First>(smooth, diff, gx, gy, mag, cols);
   }
 }
 
@@ -481,6 +526,7 @@ template <int K, class T, class G, class M, bool L2, class Suppress>
 void suppress_rows(const Mat& src, Mat& edges, const Suppress& suppress) {
   const int rows = src.rows, cols = src.cols, cn = src.channels(), h = K / 2;
   const size_t width = static_cast<size_t>(cols) + 2, padded = static_cast<size_t>(cols) + 2 * h;
+  const bool wide = K > 3 || cn > 1;
 
   auto band = [&](int y0, int y1) {
     ChannelRows source(src, K);
@@ -502,15 +548,15 @@ void suppress_rows(const Mat& src, Mat& edges, const Suppress& suppress) {
       for (int c = 0; c < cn; ++c) {
         Window<K> window;
         for (int j = 0; j < K; ++j) window.row[j] = source.row(std::clamp(r + j - h, 0, rows - 1), c);
-        column_sums<K, T>(window, smooth + h, diff + h, cols);
+        column_sums<K, T>(window, smooth + h, diff + h, cols, wide);
         for (int i = 0; i < h; ++i) {
           smooth[i] = smooth[h], diff[i] = diff[h];
           smooth[h + cols + i] = smooth[h + cols - 1], diff[h + cols + i] = diff[h + cols - 1];
         }
         if (c == 0) {
-          row_taps<K, T, G, M, L2, true>(smooth, diff, gx[1], gy[1], mag[2] + 1, cols);
+          row_taps<K, T, G, M, L2, true>(smooth, diff, gx[1], gy[1], mag[2] + 1, cols, wide);
         } else {
-          row_taps<K, T, G, M, L2, false>(smooth, diff, gx[1], gy[1], mag[2] + 1, cols);
+          row_taps<K, T, G, M, L2, false>(smooth, diff, gx[1], gy[1], mag[2] + 1, cols, wide);
         }
       }
     };
