@@ -42,6 +42,7 @@
 #include "core/detail/parallel.h"
 #include "detail/avx2_lanes.h"
 #include "detail/canny.h"
+#include "imgproc/color/detail/byte_lanes512.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
@@ -197,6 +198,19 @@ OVIX_CPU_CLONES void split_channels(const uint8_t* __restrict src, uint8_t* __re
     for (int c = 0; c < CN; ++c) dst[c * plane + static_cast<size_t>(x)] = src[x * CN + c];
 }
 
+#if defined(__x86_64__)
+// split_channels<3> with the byte permutes of VBMI, 64 pixels a step.
+OVIX_AVX512_VBMI_KERNEL void split_three_channels_vbmi(const uint8_t* src, uint8_t* dst, size_t plane, int cols) {
+  int x = 0;
+  for (; x + 64 <= cols; x += 64) {
+    __m512i planes[3];
+    detail::color::lanes512::split_pixels64<3>(src + 3 * x, planes);
+    for (int c = 0; c < 3; ++c) _mm512_storeu_si512(dst + c * plane + static_cast<size_t>(x), planes[c]);
+  }
+  if (x < cols) split_channels<3>(src + 3 * x, dst + x, plane, cols - x);
+}
+#endif
+
 // The source rows of each channel: one-channel rows as they are, the rows of several channels
 // split into planes as they are first asked for, kept in `slots` slots by row number (the rows
 // of a window are consecutive, so a window of at most `slots` rows never evicts its own).
@@ -205,6 +219,10 @@ class ChannelRows {
   ChannelRows(const Mat& src, int slots)
       : src_(src), cn_(src.channels()), plane_(static_cast<size_t>(src.cols)), slot_row_(cn_ > 1 ? slots : 0, -1) {
     if (cn_ > 1) planes_.resize(static_cast<size_t>(slots) * static_cast<size_t>(cn_) * plane_);
+    split_ = cn_ == 2 ? &split_channels<2> : cn_ == 3 ? &split_channels<3> : &split_channels<4>;
+#if defined(__x86_64__)
+    if (cn_ == 3 && detail::avx512_vbmi_kernels_available()) split_ = &split_three_channels_vbmi;
+#endif
   }
 
   // Row y (inside the image) of channel c.
@@ -215,11 +233,7 @@ class ChannelRows {
     uint8_t* planes = planes_.data() + slot * static_cast<size_t>(cn_) * plane_;
     if (slot_row_[slot] != y) {
       slot_row_[slot] = y;
-      switch (cn_) {
-        case 2: split_channels<2>(p, planes, plane_, src_.cols); break;
-        case 3: split_channels<3>(p, planes, plane_, src_.cols); break;
-        default: split_channels<4>(p, planes, plane_, src_.cols); break;
-      }
+      split_(p, planes, plane_, src_.cols);
     }
     return planes + static_cast<size_t>(c) * plane_;
   }
@@ -230,6 +244,7 @@ class ChannelRows {
   size_t plane_;
   std::vector<int> slot_row_;
   std::vector<uint8_t> planes_;
+  void (*split_)(const uint8_t*, uint8_t*, size_t, int);
 };
 
 // ---- Suppression of integer gradients (3x3 and 5x5).
@@ -610,13 +625,19 @@ void grow_edge(Mat& edges, int y, int x, int y0, int y1, std::vector<uint64_t>& 
   const int64_t moves[8] = {-kRow - 1, -kRow, -kRow + 1, -1, 1, kRow - 1, kRow, kRow + 1};
   auto position = [](int64_t py, int64_t px) { return static_cast<uint64_t>(py * kRow + px); };
   if (stack.size() < 64) stack.resize(64);
-  size_t top = 0;
-  stack[top++] = position(y, x);
+  // The stack through a plain pointer: the byte stores below could otherwise be the vector's own
+  // pointer, reloaded after each of them.
+  uint64_t* st = stack.data();
+  size_t top = 0, room = stack.size();
+  st[top++] = position(y, x);
   while (top > 0) {
-    const uint64_t at = stack[--top];
+    const uint64_t at = st[--top];
     const int sy = static_cast<int>(at >> 32), sx = static_cast<int>(at & 0xffffffffu);
     uint8_t* p = base + sy * step + sx;
-    if (top + 8 > stack.size()) stack.resize(2 * stack.size());
+    if (top + 8 > room) {
+      stack.resize(2 * room);
+      st = stack.data(), room = stack.size();
+    }
     if (sy > y0 && sy + 1 < y1 && sx > 0 && sx + 1 < cols) {
       // All eight read before any is written: a store to the row above would otherwise hold up
       // the loads of the row below whenever the rows lie a multiple of 4 KB apart.
@@ -627,7 +648,7 @@ void grow_edge(Mat& edges, int y, int x, int y0, int y1, std::vector<uint64_t>& 
         // the compiler keeps free of branches).
         const unsigned candidate = v[k] & ~(v[k] >> 1) & 1u;
         p[offsets[k]] = static_cast<uint8_t>(v[k] | (candidate * kEdge));
-        stack[top] = static_cast<uint64_t>(static_cast<int64_t>(at) + moves[k]);
+        st[top] = static_cast<uint64_t>(static_cast<int64_t>(at) + moves[k]);
         top += candidate;
       }
       continue;
@@ -635,7 +656,7 @@ void grow_edge(Mat& edges, int y, int x, int y0, int y1, std::vector<uint64_t>& 
     for (int ny = std::max(sy - 1, y0); ny <= std::min(sy + 1, y1 - 1); ++ny) {
       for (int nx = std::max(sx - 1, 0); nx <= std::min(sx + 1, cols - 1); ++nx) {
         uint8_t* q = base + ny * step + nx;
-        if (*q == kCandidate) *q = kEdge, stack[top++] = position(ny, nx);
+        if (*q == kCandidate) *q = kEdge, st[top++] = position(ny, nx);
       }
     }
   }
