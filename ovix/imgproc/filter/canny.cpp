@@ -35,12 +35,14 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "detail/avx2_lanes.h"
+#include "detail/avx512_lanes.h"
 #include "detail/canny.h"
 #include "imgproc/color/detail/byte_lanes512.h"
 #include "ovix/imgproc/filter.h"
@@ -382,6 +384,22 @@ int last_passing(int top, F pass) {
   return lo;
 }
 
+// The largest codes s in [0, top] whose magnitudes value(s) (increasing in s) stay within the
+// thresholds: a magnitude passes low when its code exceeds the first, and is strong when its
+// code exceeds the second.  !(value <= low) rather than value > low: a NaN low threshold lets
+// every magnitude through (code -1), a NaN high one none.
+template <class Value>
+std::pair<int, int> threshold_codes(int top, Value value, double low, double high) {
+  return {last_passing(top, [&](int s) { return value(s) <= low; }),
+          last_passing(top, [&](int s) { return !(value(s) > high); })};
+}
+
+// The float magnitudes' codes: their bit patterns.
+std::pair<int, int> float_threshold_codes(double low, double high) {
+  return threshold_codes(__builtin_bit_cast(int32_t, FLT_MAX),
+                         [](int s) -> double { return __builtin_bit_cast(float, s); }, low, high);
+}
+
 // The suppression of the integer gradients of a K x K kernel with magnitudes M, the thresholds
 // turned into the codes the lanes compare.
 template <int K, class M, bool L2>
@@ -404,9 +422,9 @@ struct IntegerSuppression {
     const int top = std::is_floating_point_v<M> ? __builtin_bit_cast(int32_t, FLT_MAX)
                     : L2                        ? 2 * response * response
                                                 : 2 * response;
-    // !(value <= low) rather than value > low: a NaN threshold lets every magnitude through.
-    low_code = static_cast<KeyOf<M>>(last_passing(top, [&](int s) { return value(s) <= low; }));
-    high_code = static_cast<KeyOf<M>>(last_passing(top, [&](int s) { return !(value(s) > high); }));
+    const std::pair<int, int> codes = threshold_codes(top, value, low, high);
+    low_code = static_cast<KeyOf<M>>(codes.first);
+    high_code = static_cast<KeyOf<M>>(codes.second);
     suppress = &suppress_row<M>;
 #if defined(__x86_64__)
     if (detail::avx2_kernels_available()) suppress = &suppress_row_avx2<M>;
@@ -501,19 +519,74 @@ __attribute__((target("avx2"))) void suppress_float_row_avx2(const float* up, co
 }
 #endif
 
+#if defined(__x86_64__)
+// a <= tan(22.5 deg) * b in double, for 16 lanes.
+OVIX_AVX512_INLINE __mmask16 at_most_tan22_of(__m512 a, __m512 b, __m512d tan22) {
+  const __m512d alo = _mm512_cvtps_pd(_mm512_castps512_ps256(a)), blo = _mm512_cvtps_pd(_mm512_castps512_ps256(b));
+  const __m512d ahi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(a), 1)));
+  const __m512d bhi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(b), 1)));
+  const __mmask8 lo = _mm512_cmp_pd_mask(alo, _mm512_mul_pd(tan22, blo), _CMP_LE_OQ);
+  const __mmask8 hi = _mm512_cmp_pd_mask(ahi, _mm512_mul_pd(tan22, bhi), _CMP_LE_OQ);
+  return static_cast<__mmask16>(_mm512_kunpackb(hi, lo));
+}
+
+// suppress_float_row in AVX-512, 16 pixels a step: the direction test in double as there, the
+// thresholds as the bit patterns of floats (codes from float_threshold_codes: magnitudes are
+// non-negative floats, which order as their bits).  The last, partial step runs with masked
+// loads and stores.
+OVIX_AVX512 void suppress_float_row_avx512(const float* up, const float* mid, const float* down, const float* gx,
+                                           const float* gy, uint8_t* out, int cols, int32_t low_code,
+                                           int32_t high_code) {
+  const __m512d tan22 = _mm512_set1_pd(std::tan(M_PI / 8));
+  const __m512i low = _mm512_set1_epi32(low_code), high = _mm512_set1_epi32(high_code);
+  const __m512 zero = _mm512_setzero_ps();
+  for (int x = 0; x < cols; x += 16) {
+    const __mmask16 n = cols - x >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (cols - x)) - 1);
+    const __m512 dx = _mm512_maskz_loadu_ps(n, gx + x), dy = _mm512_maskz_loadu_ps(n, gy + x);
+    const __m512 ax = _mm512_abs_ps(dx), ay = _mm512_abs_ps(dy);
+    const __mmask16 along_x = at_most_tan22_of(ay, ax, tan22), along_y = at_most_tan22_of(ax, ay, tan22);
+    const __mmask16 same_sign =
+        static_cast<__mmask16>(~(_mm512_cmp_ps_mask(dx, zero, _CMP_LT_OQ) ^ _mm512_cmp_ps_mask(dy, zero, _CMP_LT_OQ)));
+    const float *u = up + x, *c = mid + x, *d = down + x;
+    const __m512 m = _mm512_maskz_loadu_ps(n, c + 1);
+    __m512 before = _mm512_mask_blend_ps(same_sign, _mm512_maskz_loadu_ps(n, u + 2), _mm512_maskz_loadu_ps(n, u));
+    __m512 after = _mm512_mask_blend_ps(same_sign, _mm512_maskz_loadu_ps(n, d), _mm512_maskz_loadu_ps(n, d + 2));
+    before = _mm512_mask_blend_ps(along_y, before, _mm512_maskz_loadu_ps(n, u + 1));
+    after = _mm512_mask_blend_ps(along_y, after, _mm512_maskz_loadu_ps(n, d + 1));
+    before = _mm512_mask_blend_ps(along_x, before, _mm512_maskz_loadu_ps(n, c));
+    after = _mm512_mask_blend_ps(along_x, after, _mm512_maskz_loadu_ps(n, c + 2));
+    const __m512i bits = _mm512_castps_si512(m);
+    const __mmask16 keep = _mm512_cmpgt_epi32_mask(bits, low) & _mm512_cmp_ps_mask(m, before, _CMP_GT_OQ) &
+                           _mm512_cmp_ps_mask(m, after, _CMP_GE_OQ);
+    const __mmask16 strong = keep & _mm512_cmpgt_epi32_mask(bits, high);
+    const __m128i states = _mm_mask_set1_epi8(_mm_maskz_set1_epi8(keep, kCandidate), strong, static_cast<char>(kEdge));
+    _mm_mask_storeu_epi8(out + x, n, states);
+  }
+}
+#endif
+
 struct FloatSuppression {
   double low, high;
+  std::pair<int, int> codes;
   void (*suppress)(const float*, const float*, const float*, const float*, const float*, uint8_t*, int, double,
                    double) = &suppress_float_row;
+  bool avx512 = false;
 
-  FloatSuppression(double lo, double hi) : low(lo), high(hi) {
+  FloatSuppression(double lo, double hi) : low(lo), high(hi), codes(float_threshold_codes(lo, hi)) {
 #if defined(__x86_64__)
     if (detail::avx2_kernels_available()) suppress = &suppress_float_row_avx2;
+    avx512 = detail::avx512_kernels_available();
 #endif
   }
 
   void operator()(const float* up, const float* mid, const float* down, const float* gx, const float* gy, uint8_t* out,
                   int cols) const {
+#if defined(__x86_64__)
+    if (avx512) {
+      suppress_float_row_avx512(up, mid, down, gx, gy, out, cols, codes.first, codes.second);
+      return;
+    }
+#endif
     suppress(up, mid, down, gx, gy, out, cols, low, high);
   }
 };
