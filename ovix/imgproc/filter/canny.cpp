@@ -369,6 +369,109 @@ __attribute__((target("avx2"))) void suppress_row_avx2(const M* up, const M* mid
 }
 #endif
 
+#if defined(__x86_64__)
+// ---- suppress_row in AVX-512: 32 pixels a step with the tests of suppress_row_avx2, the
+// selections and states by mask registers, the last, partial step by masked loads and stores.
+
+// The lanes of magnitudes M: 32 words or 16 dwords (int32_t, or floats compared as their bits).
+template <class M>
+struct MagnitudeLanes512 {
+  using Mask = std::conditional_t<sizeof(M) == 2, __mmask32, __mmask16>;
+  static OVIX_AVX512_INLINE __m512i load(Mask n, const M* p) {
+    if constexpr (sizeof(M) == 2) {
+      return _mm512_maskz_loadu_epi16(n, p);
+    } else {
+      return _mm512_maskz_loadu_epi32(n, p);
+    }
+  }
+  static OVIX_AVX512_INLINE __m512i blend(Mask k, __m512i a, __m512i b) {
+    if constexpr (sizeof(M) == 2) {
+      return _mm512_mask_blend_epi16(k, a, b);
+    } else {
+      return _mm512_mask_blend_epi32(k, a, b);
+    }
+  }
+  static OVIX_AVX512_INLINE Mask greater(__m512i a, __m512i b) {
+    if constexpr (sizeof(M) == 2) {
+      return _mm512_cmpgt_epi16_mask(a, b);
+    } else {
+      return _mm512_cmpgt_epi32_mask(a, b);
+    }
+  }
+  static OVIX_AVX512_INLINE __m512i splat(KeyOf<M> v) {
+    if constexpr (sizeof(M) == 2) {
+      return _mm512_set1_epi16(v);
+    } else {
+      return _mm512_set1_epi32(v);
+    }
+  }
+};
+
+// The kept lanes of the magnitudes at c (u and d: the rows above and below at the same place),
+// and among them the strong ones.
+template <class M>
+OVIX_AVX512_INLINE typename MagnitudeLanes512<M>::Mask kept_lanes(const M* u, const M* c, const M* d,
+                                                                  typename MagnitudeLanes512<M>::Mask n,
+                                                                  typename MagnitudeLanes512<M>::Mask along_x,
+                                                                  typename MagnitudeLanes512<M>::Mask along_y,
+                                                                  typename MagnitudeLanes512<M>::Mask same_sign,
+                                                                  __m512i low, __m512i high,
+                                                                  typename MagnitudeLanes512<M>::Mask& strong) {
+  using L = MagnitudeLanes512<M>;
+  const __m512i m = L::load(n, c);
+  __m512i before = L::blend(same_sign, L::load(n, u + 1), L::load(n, u - 1));
+  __m512i after = L::blend(same_sign, L::load(n, d - 1), L::load(n, d + 1));
+  before = L::blend(along_y, before, L::load(n, u));
+  after = L::blend(along_y, after, L::load(n, d));
+  before = L::blend(along_x, before, L::load(n, c - 1));
+  after = L::blend(along_x, after, L::load(n, c + 1));
+  const auto keep = L::greater(m, low) & L::greater(m, before) & static_cast<typename L::Mask>(~L::greater(after, m));
+  strong = keep & L::greater(m, high);
+  return keep;
+}
+
+template <class M>
+OVIX_AVX512 void suppress_row_avx512(const M* up, const M* mid, const M* down, const int16_t* gx, const int16_t* gy,
+                                     uint8_t* out, int cols, KeyOf<M> low, KeyOf<M> high) {
+  using L = MagnitudeLanes512<M>;
+  const int32_t n = detail::kTan22Numerator, d = detail::kTan22Denominator;
+  const __m512i to_x = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(-d) << 16 | static_cast<uint32_t>(n)));
+  const __m512i to_y = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(n) << 16 | static_cast<uint32_t>(-d & 0xffff)));
+  const __m512i zero = _mm512_setzero_si512(), none = _mm512_set1_epi16(-1);
+  const __m512i vlow = L::splat(low), vhigh = L::splat(high);
+  for (int x = 0; x < cols; x += 32) {
+    const __mmask32 lanes = cols - x >= 32 ? ~__mmask32(0) : static_cast<__mmask32>((1u << (cols - x)) - 1);
+    const __m512i dx = _mm512_maskz_loadu_epi16(lanes, gx + x), dy = _mm512_maskz_loadu_epi16(lanes, gy + x);
+    const __m512i ax = _mm512_abs_epi16(dx), ay = _mm512_abs_epi16(dy);
+    // As directions_of: pairs (ax, ay) dotted with (n, -d) and (-d, n), packed back in order.
+    const __m512i lo = _mm512_unpacklo_epi16(ax, ay), hi = _mm512_unpackhi_epi16(ax, ay);
+    const __mmask32 along_x =
+        _mm512_cmpgt_epi16_mask(_mm512_packs_epi32(_mm512_madd_epi16(lo, to_x), _mm512_madd_epi16(hi, to_x)), zero) |
+        _mm512_cmpeq_epi16_mask(ay, zero);
+    const __mmask32 along_y =
+        _mm512_cmpgt_epi16_mask(_mm512_packs_epi32(_mm512_madd_epi16(lo, to_y), _mm512_madd_epi16(hi, to_y)), zero) |
+        _mm512_cmpeq_epi16_mask(ax, zero);
+    const __mmask32 same_sign = _mm512_cmpgt_epi16_mask(_mm512_xor_si512(dx, dy), none);
+    const M *u = up + x + 1, *c = mid + x + 1, *w = down + x + 1;
+    __mmask32 keep, strong;
+    if constexpr (sizeof(M) == 2) {
+      keep = kept_lanes<M>(u, c, w, lanes, along_x, along_y, same_sign, vlow, vhigh, strong);
+    } else {
+      __mmask16 keeps[2], strongs[2];
+      for (int q = 0; q < 2; ++q) {
+        auto half = [q](__mmask32 k) { return static_cast<__mmask16>(k >> (16 * q)); };
+        keeps[q] = kept_lanes<M>(u + 16 * q, c + 16 * q, w + 16 * q, half(lanes), half(along_x), half(along_y),
+                                 half(same_sign), vlow, vhigh, strongs[q]);
+      }
+      keep = static_cast<__mmask32>(_mm512_kunpackw(keeps[1], keeps[0]));
+      strong = static_cast<__mmask32>(_mm512_kunpackw(strongs[1], strongs[0]));
+    }
+    const __m256i states = _mm256_mask_set1_epi8(_mm256_maskz_set1_epi8(keep, kCandidate), strong, static_cast<char>(kEdge));
+    _mm256_mask_storeu_epi8(out + x, lanes, states);
+  }
+}
+#endif
+
 // The largest integer s in [0, top] with pass(s) (pass holds on a prefix of [0, top]), or -1.
 template <class F>
 int last_passing(int top, F pass) {
@@ -428,6 +531,7 @@ struct IntegerSuppression {
     suppress = &suppress_row<M>;
 #if defined(__x86_64__)
     if (detail::avx2_kernels_available()) suppress = &suppress_row_avx2<M>;
+    if (detail::avx512_kernels_available()) suppress = &suppress_row_avx512<M>;
 #endif
   }
 
