@@ -18,8 +18,9 @@
 //   codes whose magnitudes pass the same double comparisons.
 // - 7x7: the responses reach 163200, so the row taps run in float (exact: every partial sum is
 //   an integer below 2^24), and the suppression takes the float gradients with the double test.
-// Hand-written AVX2 kernels take the suppression where the CPU has them, with the loops' results
-// bit for bit; the loops select without branches, so they vectorise too.
+// Hand-written AVX2 and AVX-512 kernels take the suppression where the CPU has them (and VBMI's
+// byte permutes the split of three channels), with the loops' results bit for bit; the loops
+// select without branches, so they vectorise too.
 //
 // The hysteresis turns the candidates connected to an edge into edges by an explicit stack (no
 // recursion, so the image size sets no depth limit), started only from the candidates that touch

@@ -17,11 +17,11 @@ constexpr int kNearXAxisExactUpTo = 13860 + 33461 - 1;
 // Whether a gradient of magnitudes ax = |gx|, ay = |gy| lies within 22.5 degrees of the x axis:
 // ay <= tan(22.5 deg) * ax, as ay * 13860 < ax * 5741 for ax up to kNearXAxisExactUpTo (no
 // fraction ay / ax there lies between the two ratios).  The comparison is strict because the
-// ratio lies above tan(22.5 deg): ay / ax = 5741 / 13860 is not within 22.5 degrees.  A zero ay
-// is (ay / ax = tan(22.5 deg) has no other solution, being irrational), which covers ax = 0
-// too.  The double test ay <= tan(M_PI / 8) * ax of the float gradients gives the same answers
-// over that range: the nearest ratios miss sqrt(2) - 1 by far more than the rounding of the
-// double product.
+// ratio lies above tan(22.5 deg): ay / ax = 5741 / 13860 itself is outside.  Equality with the
+// irrational tan(22.5 deg) takes ay = ax = 0, which is near the x axis (0 <= 0): hence the test
+// for a zero ay.  The double test ay <= tan(M_PI / 8) * ax of the float gradients gives the same
+// answers over that range: the nearest ratios miss sqrt(2) - 1 by far more than the rounding of
+// the double product.
 inline bool near_x_axis(int ax, int ay) { return ay * kTan22Denominator < ax * kTan22Numerator || ay == 0; }
 
 }  // namespace detail
