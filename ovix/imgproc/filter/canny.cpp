@@ -198,7 +198,7 @@ void row_taps(const T* smooth, const T* diff, G* gx, G* gy, M* mag, int cols, bo
 template <int CN>
 OVIX_CPU_CLONES void split_channels(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t plane, int cols) {
   for (int x = 0; x < cols; ++x)
-    for (int c = 0; c < CN; ++c) dst[c * plane + static_cast<size_t>(x)] = src[x * CN + c];
+    for (int c = 0; c < CN; ++c) dst[c * plane + static_cast<size_t>(x)] = src[static_cast<size_t>(x) * CN + c];
 }
 
 #if defined(__x86_64__)
@@ -207,10 +207,10 @@ OVIX_AVX512_VBMI_KERNEL void split_three_channels_vbmi(const uint8_t* src, uint8
   int x = 0;
   for (; x + 64 <= cols; x += 64) {
     __m512i planes[3];
-    detail::color::lanes512::split_pixels64<3>(src + 3 * x, planes);
+    detail::color::lanes512::split_pixels64<3>(src + 3 * static_cast<size_t>(x), planes);
     for (int c = 0; c < 3; ++c) _mm512_storeu_si512(dst + c * plane + static_cast<size_t>(x), planes[c]);
   }
-  if (x < cols) split_channels<3>(src + 3 * x, dst + x, plane, cols - x);
+  if (x < cols) split_channels<3>(src + 3 * static_cast<size_t>(x), dst + x, plane, cols - x);
 }
 #endif
 
