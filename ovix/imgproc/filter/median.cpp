@@ -342,6 +342,26 @@ struct PortableCounts {
     before = below[n];
     return n;
   }
+
+  // The fine bins of two neighbouring coarse bins, walked as one.
+  struct BinPair {
+    Counts low, high;
+  };
+  static OVIX_MEDIAN_INLINE void load_pair(BinPair& pair, const Counts* segments) {
+    pair.low = segments[0], pair.high = segments[1];
+  }
+  static OVIX_MEDIAN_INLINE void store_pair(Counts* segments, const BinPair& pair) {
+    segments[0] = pair.low, segments[1] = pair.high;
+  }
+  static OVIX_MEDIAN_INLINE void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+    add_column(pair.low, entering), add_column(pair.high, entering + 16);
+    subtract_column(pair.low, leaving), subtract_column(pair.high, leaving + 16);
+  }
+  // bin_of_rank within the lower (which == 0) or the upper (1) coarse bin of the pair.
+  static OVIX_MEDIAN_INLINE int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+    int before = 0;
+    return bin_of_rank(which == 0 ? pair.low : pair.high, rank, before);
+  }
 };
 
 #if defined(__x86_64__)
@@ -369,6 +389,29 @@ struct Avx2Counts {
     before = below[n];
     return n;
   }
+
+  struct BinPair {
+    __m256i low, high;
+  };
+  static OVIX_MEDIAN_AVX2 void load_pair(BinPair& pair, const Counts* segments) {
+    pair.low = reinterpret_cast<__m256i>(segments[0]), pair.high = reinterpret_cast<__m256i>(segments[1]);
+  }
+  static OVIX_MEDIAN_AVX2 void store_pair(Counts* segments, const BinPair& pair) {
+    segments[0] = reinterpret_cast<Counts>(pair.low), segments[1] = reinterpret_cast<Counts>(pair.high);
+  }
+  static OVIX_MEDIAN_AVX2 void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+    pair.low = _mm256_add_epi16(pair.low, _mm256_sub_epi16(widen(entering), widen(leaving)));
+    pair.high = _mm256_add_epi16(pair.high, _mm256_sub_epi16(widen(entering + 16), widen(leaving + 16)));
+  }
+  static OVIX_MEDIAN_AVX2 int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+    const __m256i bias = _mm256_set1_epi16(-32768), limit = _mm256_set1_epi16(static_cast<int16_t>(rank ^ 0x8000));
+    const uint64_t over =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(_mm256_xor_si256(pair.low, bias), limit))) |
+        static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(_mm256_xor_si256(pair.high, bias), limit))))
+            << 32;
+    return 15 - __builtin_popcount(static_cast<uint32_t>(over >> (32 * which))) / 2;
+  }
 };
 
 // AVX-512 compares unsigned words into a mask.
@@ -379,6 +422,26 @@ struct Avx512Counts : Avx2Counts {
     const int n = __builtin_popcount(within) - 1;
     before = below[n];
     return n;
+  }
+
+  // A pair is one vector of 32 bins.
+  struct BinPair {
+    __m512i bins;
+  };
+  static OVIX_MEDIAN_AVX512 void load_pair(BinPair& pair, const Counts* segments) {
+    pair.bins = _mm512_loadu_si512(segments);
+  }
+  static OVIX_MEDIAN_AVX512 void store_pair(Counts* segments, const BinPair& pair) {
+    _mm512_storeu_si512(segments, pair.bins);
+  }
+  static OVIX_MEDIAN_AVX512 void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+    const __m512i in = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(entering)));
+    const __m512i out = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(leaving)));
+    pair.bins = _mm512_add_epi16(pair.bins, _mm512_sub_epi16(in, out));
+  }
+  static OVIX_MEDIAN_AVX512 int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+    const uint32_t within = _mm512_cmple_epu16_mask(pair.bins, _mm512_set1_epi16(static_cast<int16_t>(rank)));
+    return __builtin_popcount((within >> (16 * which)) & 0xFFFFu) - 1;
   }
 };
 #endif
@@ -391,10 +454,11 @@ struct Avx512Counts : Avx2Counts {
 // additions, without branches.  Then the fine bins, coarse bin by coarse bin, each walked
 // across the span of the chunk where it holds a median and kept up to date at every step on the
 // way, so that the walk has no branches that depend on the data (noise, whose medians alternate
-// between two coarse bins, would mispredict one every few pixels).  Where the spans overlap too
-// much (medians of many coarse bins interleaved), the chunk goes run by run of equal coarse bins
-// instead.  Either way a coarse bin's fine bins go on from where they were last used if that
-// was near, and are summed afresh otherwise.
+// between two coarse bins, would mispredict one every few pixels).  Two neighbouring coarse bins
+// that both hold medians are walked together, as one vector of 32 bins where the target has it.  Where the spans
+// overlap too much (medians of many coarse bins interleaved), the chunk goes run by run of equal coarse bins instead.
+// Either way a coarse bin's fine bins go on from where they were last used if that was near, and are summed afresh
+// otherwise.
 #define OVIX_HISTOGRAM_MEDIAN_ROW(NAME, ATTRIBUTES, OPS)                                                        \
   ATTRIBUTES void NAME(const uint8_t* fine, const uint16_t* coarse, uint8_t* out, int out_step, int width,      \
                        int ksize) {                                                                             \
@@ -407,7 +471,7 @@ struct Avx512Counts : Avx2Counts {
     for (int b = 0; b < 16; ++b) used[b] = -ksize; /* stale: summed afresh at first use */                      \
     uint8_t bin_of[kChunk], median[kChunk];                                                                     \
     uint16_t rank_in[kChunk];                                                                                   \
-    int walk_bin[kChunk], walk_first[kChunk], walk_last[kChunk];                                                \
+    int walk_bin[kChunk], walk_bins[kChunk], walk_first[kChunk], walk_last[kChunk];                             \
     for (int x0 = 0; x0 < width; x0 += kChunk) {                                                                \
       const int n = std::min(width - x0, kChunk);                                                               \
       int first[16], last[16], runs = 0;                                                                        \
@@ -424,43 +488,70 @@ struct Avx512Counts : Avx2Counts {
         previous = b;                                                                                           \
       }                                                                                                         \
       for (int i = n - 1; i >= 0; --i) first[bin_of[i]] = i, median[i] = 0; /* stores alone: no chain */        \
+      /* the walks of the spans, neighbouring coarse bins paired */                                             \
       int walks = 0, spans = 0;                                                                                 \
-      for (int b = 0; b < 16; ++b) spans += last[b] - first[b] + 1;                                             \
+      for (int b = 0; b < 16; ++b) {                                                                            \
+        if (last[b] < 0) continue;                                                                              \
+        const bool pair = b < 15 && last[b + 1] >= 0;                                                           \
+        walk_bin[walks] = b, walk_bins[walks] = pair ? 2 : 1;                                                   \
+        walk_first[walks] = pair ? std::min(first[b], first[b + 1]) : first[b];                                 \
+        walk_last[walks] = pair ? std::max(last[b], last[b + 1]) : last[b];                                     \
+        spans += walk_last[walks] - walk_first[walks] + 1;                                                      \
+        ++walks;                                                                                                \
+        b += pair;                                                                                              \
+      }                                                                                                         \
       /* a step of a walk costs about a quarter of the branch mispredicted at the end of a run */               \
-      if (spans <= n + 4 * runs) {                                                                              \
-        for (int b = 0; b < 16; ++b) {                                                                          \
-          if (last[b] >= 0) walk_bin[walks] = b, walk_first[walks] = first[b], walk_last[walks++] = last[b];    \
-        }                                                                                                       \
-      } else {                                                                                                  \
+      if (spans > n + 4 * runs) {                                                                               \
+        walks = 0;                                                                                              \
         for (int i = 0; i < n; ++i) {                                                                           \
-          if (i == 0 || bin_of[i] != bin_of[i - 1]) walk_bin[walks] = bin_of[i], walk_first[walks++] = i;       \
+          if (i == 0 || bin_of[i] != bin_of[i - 1]) {                                                           \
+            walk_bin[walks] = bin_of[i], walk_bins[walks] = 1, walk_first[walks++] = i;                         \
+          }                                                                                                     \
           walk_last[walks - 1] = i;                                                                             \
         }                                                                                                       \
       }                                                                                                         \
       for (int w = 0; w < walks; ++w) {                                                                         \
         const int b = walk_bin[w], start = x0 + walk_first[w];                                                  \
         const uint8_t* bins = fine + b * 16;                                                                    \
-        Counts f;                                                                                               \
-        if (2 * (start - used[b]) > ksize) { /* cheaper afresh than step by step */                             \
-          f = Counts{};                                                                                         \
-          for (int j = start; j < start + ksize; ++j) OPS::add_column(f, bins + static_cast<size_t>(j) * 256);  \
-        } else {                                                                                                \
-          f = segment[b];                                                                                       \
-          for (int j = used[b] + 1; j <= start; ++j) {                                                          \
-            OPS::add_column(f, bins + static_cast<size_t>(j + ksize - 1) * 256);                                \
-            OPS::subtract_column(f, bins + static_cast<size_t>(j - 1) * 256);                                   \
+        for (int h = b; h < b + walk_bins[w]; ++h) { /* each coarse bin of the walk brought to its start */     \
+          const uint8_t* own = fine + h * 16;                                                                   \
+          Counts& f = segment[h];                                                                               \
+          if (2 * (start - used[h]) > ksize) { /* cheaper afresh than step by step */                           \
+            f = Counts{};                                                                                       \
+            for (int j = start; j < start + ksize; ++j) OPS::add_column(f, own + static_cast<size_t>(j) * 256); \
+          } else {                                                                                              \
+            for (int j = used[h] + 1; j <= start; ++j) {                                                        \
+              OPS::add_column(f, own + static_cast<size_t>(j + ksize - 1) * 256);                               \
+              OPS::subtract_column(f, own + static_cast<size_t>(j - 1) * 256);                                  \
+            }                                                                                                   \
           }                                                                                                     \
+          used[h] = x0 + walk_last[w];                                                                          \
         }                                                                                                       \
-        for (int i = walk_first[w];; ++i) {                                                                     \
-          int skipped = 0;                                                                                      \
-          const uint8_t value = static_cast<uint8_t>(b * 16 + OPS::bin_of_rank(f, rank_in[i], skipped));        \
-          median[i] |= static_cast<uint8_t>(value & -static_cast<int>(bin_of[i] == b)); /* no branch */         \
-          if (i == walk_last[w]) break;                                                                         \
-          OPS::add_column(f, bins + static_cast<size_t>(x0 + i + ksize) * 256);                                 \
-          OPS::subtract_column(f, bins + static_cast<size_t>(x0 + i) * 256);                                    \
+        if (walk_bins[w] == 1) {                                                                                \
+          Counts f = segment[b];                                                                                \
+          for (int i = walk_first[w];; ++i) {                                                                   \
+            int skipped = 0;                                                                                    \
+            const uint8_t value = static_cast<uint8_t>(b * 16 + OPS::bin_of_rank(f, rank_in[i], skipped));      \
+            median[i] |= static_cast<uint8_t>(value & -static_cast<int>(bin_of[i] == b)); /* no branch */       \
+            if (i == walk_last[w]) break;                                                                       \
+            OPS::add_column(f, bins + static_cast<size_t>(x0 + i + ksize) * 256);                               \
+            OPS::subtract_column(f, bins + static_cast<size_t>(x0 + i) * 256);                                  \
+          }                                                                                                     \
+          segment[b] = f;                                                                                       \
+        } else {                                                                                                \
+          OPS::BinPair pair;                                                                                    \
+          OPS::load_pair(pair, segment + b);                                                                    \
+          for (int i = walk_first[w];; ++i) {                                                                   \
+            const unsigned which = static_cast<unsigned>(bin_of[i] - b); /* 0 or 1 for the walk's own */        \
+            const int within = OPS::pair_bin_of_rank(pair, rank_in[i], static_cast<int>(which & 1));            \
+            const uint8_t value = static_cast<uint8_t>(bin_of[i] * 16 + within);                                \
+            median[i] |= static_cast<uint8_t>(value & -static_cast<int>(which <= 1));                           \
+            if (i == walk_last[w]) break;                                                                       \
+            OPS::step_pair(pair, bins + static_cast<size_t>(x0 + i + ksize) * 256,                              \
+                           bins + static_cast<size_t>(x0 + i) * 256);                                           \
+          }                                                                                                     \
+          OPS::store_pair(segment + b, pair);                                                                   \
         }                                                                                                       \
-        segment[b] = f;                                                                                         \
-        used[b] = x0 + walk_last[w];                                                                            \
       }                                                                                                         \
       for (int i = 0; i < n; ++i) out[static_cast<size_t>(x0 + i) * static_cast<size_t>(out_step)] = median[i]; \
     }                                                                                                           \
