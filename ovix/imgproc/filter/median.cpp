@@ -455,14 +455,14 @@ struct Avx512Counts : Avx2Counts {
 // across the span of the chunk where it holds a median and kept up to date at every step on the
 // way, so that the walk has no branches that depend on the data (noise, whose medians alternate
 // between two coarse bins, would mispredict one every few pixels).  Two neighbouring coarse bins
-// that both hold medians are walked together, as one vector of 32 bins where the target has it.  Where the spans
-// overlap too much (medians of many coarse bins interleaved), the chunk goes run by run of equal coarse bins instead.
-// Either way a coarse bin's fine bins go on from where they were last used if that was near, and are summed afresh
-// otherwise.
+// that both hold medians are walked together, as one vector of 32 bins where the target has it.
+// Where the spans overlap too much (medians of many coarse bins interleaved), the chunk goes run
+// by run of equal coarse bins instead.  Either way a coarse bin's fine bins go on from where
+// they were last used if that was near, and are summed afresh otherwise.
 #define OVIX_HISTOGRAM_MEDIAN_ROW(NAME, ATTRIBUTES, OPS)                                                        \
   ATTRIBUTES void NAME(const uint8_t* fine, const uint16_t* coarse, uint8_t* out, int out_step, int width,      \
                        int ksize) {                                                                             \
-    constexpr int kChunk = 128;                                                                                 \
+    constexpr int kChunk = 64;                                                                                  \
     const int half = ksize * ksize / 2; /* the rank of the median */                                            \
     Counts window = {};                                                                                         \
     for (int j = 0; j < ksize; ++j) window += counts_at(coarse + j * 16);                                       \
