@@ -378,6 +378,21 @@ void BM_lut(benchmark::State& state) {
   run_case(state, gray().total(), [&] { ovix::lut(gray(), table, dst); });
 }
 
+const ovix::Mat& bgra() {
+  static const ovix::Mat m = noise(kSide, kSide, OV_8UC4);
+  return m;
+}
+
+const ovix::Mat& noise_of_channels(int cn) { return cn == 1 ? gray() : cn == 3 ? bgr() : bgra(); }
+
+// The median over an aperture of range(0) pixels square, of range(1) channels.
+void BM_median(benchmark::State& state) {
+  const ovix::Mat& src = noise_of_channels(static_cast<int>(state.range(1)));
+  ovix::Mat dst;
+  run_case(state, src.total() * src.elem_size(),
+           [&] { ovix::median_blur(src, dst, static_cast<int>(state.range(0))); });
+}
+
 // A million float points in a disc: the sort dominates.
 void BM_convex_hull_1m_points(benchmark::State& state) {
   ovix::Mat points(1000000, 1, OV_32FC2);
@@ -513,6 +528,12 @@ void BM_vips_histogram(benchmark::State& state) {
   run_vips(state, gray(), [](VipsImage* in, VipsImage** out) { return vips_hist_find(in, out, nullptr); });
 }
 
+void BM_vips_median(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  run_vips(state, noise_of_channels(static_cast<int>(state.range(1))),
+           [&](VipsImage* in, VipsImage** out) { return vips_median(in, out, size, nullptr); });
+}
+
 void BM_vips_lut(benchmark::State& state) {
   VipsImage* table = nullptr;
   VipsImage* identity = nullptr;
@@ -595,6 +616,11 @@ KERNEL_BENCH(BM_adaptive_threshold_mean_11);
 KERNEL_BENCH(BM_adaptive_threshold_gaussian_11);
 KERNEL_BENCH(BM_lut);
 KERNEL_BENCH(BM_vips_lut);
+KERNEL_BENCH(BM_median)
+    ->ArgNames({"ksize", "cn"})
+    ->ArgsProduct({{3, 5, 9, 13, 15, 31, 63, 255}, {1}})
+    ->ArgsProduct({{5, 15, 63, 255}, {3, 4}});
+KERNEL_BENCH(BM_vips_median)->ArgNames({"ksize", "cn"})->ArgsProduct({{3, 5, 15, 31, 63}, {1}})->Args({15, 3});
 KERNEL_BENCH(BM_convex_hull_1m_points);
 
 }  // namespace

@@ -1,5 +1,6 @@
 """median_blur on 2048x2048 images: each aperture family and depth, as a multiple of a plain copy of
-the same bytes, beside scipy.ndimage.median_filter for the small apertures.
+the same bytes, beside scipy.ndimage.median_filter for the small apertures.  One thread unless
+MEDIAN_BENCH_THREADS says otherwise (-1: the library's default).
 
 Run on one core: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages \
     taskset -c 5 /usr/bin/python3 bench/median_py_bench.py
@@ -31,14 +32,17 @@ n = 2048
 images = {
     "8U": rng.integers(0, 256, (n, n), dtype=np.uint8),
     "8UC3": rng.integers(0, 256, (n, n, 3), dtype=np.uint8),
+    "8UC4": rng.integers(0, 256, (n, n, 4), dtype=np.uint8),
     "16U": rng.integers(0, 65536, (n, n), dtype=np.uint16),
     "32F": rng.random((n, n), dtype=np.float32),
 }
-cases = [("8U", 3), ("8U", 5), ("8U", 7), ("8U", 9), ("8U", 15), ("8U", 31), ("8UC3", 3), ("8UC3", 15),
-         ("16U", 3), ("16U", 5), ("16U", 9), ("32F", 3), ("32F", 5), ("32F", 9)]
+cases = [("8U", 3), ("8U", 5), ("8U", 7), ("8U", 9), ("8U", 13), ("8U", 15), ("8U", 21), ("8U", 31), ("8U", 63),
+         ("8U", 255), ("8UC3", 3), ("8UC3", 15), ("8UC3", 63), ("8UC3", 255), ("8UC4", 15), ("8UC4", 63),
+         ("8UC4", 255), ("16U", 3), ("16U", 5), ("16U", 9), ("32F", 3), ("32F", 5), ("32F", 9)]
 with_peer = {("8U", 3), ("8U", 5), ("32F", 3)}
 d = P.Mat()
-print(f"threads: {P.get_num_threads() if hasattr(P, 'get_num_threads') else 'default'}")
+P.set_thread_num(int(os.environ.get("MEDIAN_BENCH_THREADS", "1")))
+print(f"threads: {P.get_thread_num()}")
 for kind, ksize in cases:
     a = images[kind]
     m = mat_from(a)

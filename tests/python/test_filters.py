@@ -88,7 +88,7 @@ def test_smoothing_against_ndimage(mode):
 
 @pytest.mark.parametrize("dtype, ksize", [(np.uint8, 3), (np.uint8, 7), (np.uint8, 31), (np.uint16, 5), (np.float32, 3),
                                           (np.uint8, 5), (np.uint8, 9), (np.uint8, 15), (np.uint16, 3), (np.uint16, 9),
-                                          (np.float32, 5), (np.float32, 7)])
+                                          (np.float32, 5), (np.float32, 7), (np.uint8, 21), (np.uint8, 63)])
 def test_median_against_ndimage(dtype, ksize):
     a = noise((40, 35), dtype, seed=ksize)
     dst = P.Mat()

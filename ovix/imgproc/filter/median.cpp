@@ -299,135 +299,365 @@ void median_by_network(const Mat& src, Mat& dst, int ksize) {
 // ---------------------------------------------------------------------------------------------
 // Large 8-bit apertures.
 
-// Column histograms (Perreault and Hebert): each source column keeps the 256-bin histogram of
-// its K rows in the window, moved down one row per output row (one value out, one in).  Along a
-// row the window's histogram gains one column and loses one per step (vector additions of 16-bit
-// counts), so a pixel costs the same at any aperture; a coarse level of 16 bins, kept the same
-// way, finds the range of 16 fine bins that holds the median.  Counts fit 16 bits (255 * 255 at
-// most); the additions wrap as the final counts do.  The image is walked in vertical strips
-// whose column histograms stay in the cache.
+// Column histograms (Perreault and Hebert): each source column keeps the histogram of its ksize
+// rows in the window, moved down one row per output row (one value out, one in).  The window's
+// histogram is the sum of ksize column histograms and along a row gains one column and loses one
+// per step.  It is kept at two levels.  The 16 coarse bins (the values' high nibbles) are summed
+// at every step, two vector operations, and say which 16 fine bins hold the median.  Only those
+// fine bins are then brought up to date, from where they were last used if that was near and
+// afresh otherwise, so a pixel costs a few vector operations at any aperture.
+//
+// Every histogram holds, per bin, the count of values below the bin's first value (within its
+// 16 fine bins, for the fine level) rather than the count in the bin: sums of histograms stay
+// sums, and the bin that holds the value of a given rank is the last one with at most that rank
+// below it, found by one comparison of all 16 bins with no running totals to form first.
+//
+// A column counts ksize <= 255 values, so its fine bins are bytes (half the cache that 16-bit
+// counts take); the window counts ksize * ksize <= 65025 and fits 16 bits, where sums and
+// differences may wrap on the way as long as the final counts do not.  The image is walked in
+// vertical strips whose column histograms stay in the level-2 cache.
 
-// How many of the 16 bins at h lie wholly within the first `limit` values counted from the first
-// bin (so the value number limit + 1 falls in bin `result`), and in `before` the values in those
-// bins.
-OVIX_MEDIAN_INLINE int bins_within_portable(const uint16_t* h, int limit, int& before) {
-  int n = 0, total = 0;
-  for (; n < 15 && total + h[n] <= limit; ++n) total += h[n];
-  before = total;
-  return n;
-}
+typedef uint16_t Counts __attribute__((vector_size(32)));  // 16 bins of a window's histogram
+typedef uint16_t UnalignedCounts __attribute__((vector_size(32), aligned(2), may_alias));
+typedef uint8_t ColumnCounts __attribute__((vector_size(16)));  // 16 fine bins of a column
+typedef uint8_t UnalignedColumnCounts __attribute__((vector_size(16), aligned(1), may_alias));
 
-#if defined(__x86_64__)
-// The same without a branch per bin: running totals across the vector, compared all at once.
-__attribute__((target("avx2"), always_inline)) inline int bins_within_avx2(const uint16_t* h, int limit, int& before) {
-  __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h));
-  t = _mm256_add_epi16(t, _mm256_slli_si256(t, 2));
-  t = _mm256_add_epi16(t, _mm256_slli_si256(t, 4));
-  t = _mm256_add_epi16(t, _mm256_slli_si256(t, 8));
-  // the upper 128 bits add the total of the lower
-  const __m256i last = _mm256_shuffle_epi8(t, _mm256_set1_epi16(0x0F0E));  // word 7 of each half, everywhere
-  t = _mm256_add_epi16(t, _mm256_permute2x128_si256(last, last, 0x08));
-  // totals are at most 255 * 255: compare them as signed after moving the range down
-  const __m256i bias = _mm256_set1_epi16(-32768);
-  const __m256i over =
-      _mm256_cmpgt_epi16(_mm256_xor_si256(t, bias), _mm256_set1_epi16(static_cast<int16_t>(limit ^ 0x8000)));
-  const int n = __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(over)) | 0x80000000u) / 2;
-  alignas(32) uint16_t totals[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(totals), t);
-  before = n > 0 ? totals[n - 1] : 0;
-  return n;
-}
-#endif
+OVIX_MEDIAN_INLINE const Counts& counts_at(const uint16_t* p) { return *reinterpret_cast<const UnalignedCounts*>(p); }
 
-// One output row of a strip of `cols` pixels: fine and coarse hold the histograms of the strip's
-// cols + ksize - 1 padded columns, column px channel c at px * cn + c.  Written once for the
-// targets, each with its own way to scan 16 bins.
-#define OVIX_HISTOGRAM_MEDIAN_ROW(NAME, ATTRIBUTES, SCAN)                                                         \
-  ATTRIBUTES void NAME(const uint16_t* fine, const uint16_t* coarse, uint8_t* out, int cols, int cn, int ksize) { \
-    const int half = ksize * ksize / 2; /* the median is the (half + 1)-th smallest */                            \
-    alignas(64) uint16_t hc[16];                                                                                  \
-    alignas(64) uint16_t hf[256];                                                                                 \
-    for (int c = 0; c < cn; ++c) {                                                                                \
-      auto fine_of = [&](int px) {                                                                                \
-        return fine + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 256;         \
-      };                                                                                                          \
-      auto coarse_of = [&](int px) {                                                                              \
-        return coarse + (static_cast<size_t>(px) * static_cast<size_t>(cn) + static_cast<size_t>(c)) * 16;        \
-      };                                                                                                          \
-      for (int i = 0; i < 16; ++i) hc[i] = 0;                                                                     \
-      for (int i = 0; i < 256; ++i) hf[i] = 0;                                                                    \
-      for (int px = 0; px < ksize; ++px) {                                                                        \
-        const uint16_t *a = coarse_of(px), *fa = fine_of(px);                                                     \
-        for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i]);                                 \
-        for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i]);                               \
-      }                                                                                                           \
-      for (int x = 0; x < cols; ++x) {                                                                            \
-        if (x > 0) {                                                                                              \
-          const uint16_t *a = coarse_of(x + ksize - 1), *b = coarse_of(x - 1);                                    \
-          for (int i = 0; i < 16; ++i) hc[i] = static_cast<uint16_t>(hc[i] + a[i] - b[i]);                        \
-          const uint16_t *fa = fine_of(x + ksize - 1), *fb = fine_of(x - 1);                                      \
-          for (int i = 0; i < 256; ++i) hf[i] = static_cast<uint16_t>(hf[i] + fa[i] - fb[i]);                     \
-        }                                                                                                         \
-        int below = 0;                                                                                            \
-        const int s = SCAN(hc, half, below);                                                                      \
-        int within = 0;                                                                                           \
-        out[x * cn + c] = static_cast<uint8_t>(s * 16 + SCAN(hf + s * 16, half - below, within));                 \
-      }                                                                                                           \
-    }                                                                                                             \
+// The vector operations of each target: 16 fine bins of a column widened and added to (or
+// subtracted from) a window's counts, and the search of 16 bins for a rank.  Vectors pass by
+// reference: the baseline passes 32-byte vectors by other conventions than AVX does.
+struct PortableCounts {
+  static OVIX_MEDIAN_INLINE void add_column(Counts& sum, const uint8_t* p) {
+    sum += __builtin_convertvector(*reinterpret_cast<const UnalignedColumnCounts*>(p), Counts);
+  }
+  static OVIX_MEDIAN_INLINE void subtract_column(Counts& sum, const uint8_t* p) {
+    sum -= __builtin_convertvector(*reinterpret_cast<const UnalignedColumnCounts*>(p), Counts);
+  }
+  // The bin of 16 that holds the value of the given rank (from 0), where below[i] counts the
+  // values in front of bin i (below[0] == 0 <= rank, so there is one), and in `before` its count.
+  static OVIX_MEDIAN_INLINE int bin_of_rank(const Counts& below, int rank, int& before) {
+    int n = 0;
+    while (n < 15 && below[n + 1] <= rank) ++n;
+    before = below[n];
+    return n;
   }
 
-using HistogramRowKernel = void (*)(const uint16_t*, const uint16_t*, uint8_t*, int, int, int);
+  // The fine bins of two neighbouring coarse bins, walked as one.
+  struct BinPair {
+    Counts low, high;
+  };
+  static OVIX_MEDIAN_INLINE void load_pair(BinPair& pair, const Counts* segments) {
+    pair.low = segments[0], pair.high = segments[1];
+  }
+  static OVIX_MEDIAN_INLINE void store_pair(Counts* segments, const BinPair& pair) {
+    segments[0] = pair.low, segments[1] = pair.high;
+  }
+  static OVIX_MEDIAN_INLINE void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+    add_column(pair.low, entering), add_column(pair.high, entering + 16);
+    subtract_column(pair.low, leaving), subtract_column(pair.high, leaving + 16);
+  }
+  // bin_of_rank within the lower (which == 0) or the upper (1) coarse bin of the pair.
+  static OVIX_MEDIAN_INLINE int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+    int before = 0;
+    return bin_of_rank(which == 0 ? pair.low : pair.high, rank, before);
+  }
+};
 
-OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_portable, , bins_within_portable)
 #if defined(__x86_64__)
-OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx2, __attribute__((target("avx2"))), bins_within_avx2)
+#define OVIX_MEDIAN_AVX2 __attribute__((target("avx2"), always_inline)) inline
+#define OVIX_MEDIAN_AVX512 __attribute__((target("arch=x86-64-v4"), always_inline)) inline
+
+struct Avx2Counts {
+  static OVIX_MEDIAN_AVX2 __m256i widen(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static OVIX_MEDIAN_AVX2 void add_column(Counts& sum, const uint8_t* p) {
+    sum = reinterpret_cast<Counts>(_mm256_add_epi16(reinterpret_cast<__m256i>(sum), widen(p)));
+  }
+  static OVIX_MEDIAN_AVX2 void subtract_column(Counts& sum, const uint8_t* p) {
+    sum = reinterpret_cast<Counts>(_mm256_sub_epi16(reinterpret_cast<__m256i>(sum), widen(p)));
+  }
+  // The counts are nondecreasing across the bins: the answer is one less than the number of
+  // bins with at most `rank` below them.
+  static OVIX_MEDIAN_AVX2 int bin_of_rank(const Counts& below, int rank, int& before) {
+    // unsigned comparison as signed, the range moved down
+    const __m256i bias = _mm256_set1_epi16(-32768);
+    const __m256i over = _mm256_cmpgt_epi16(_mm256_xor_si256(reinterpret_cast<__m256i>(below), bias),
+                                            _mm256_set1_epi16(static_cast<int16_t>(rank ^ 0x8000)));
+    const int n = 15 - __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(over))) / 2;
+    before = below[n];
+    return n;
+  }
+
+  struct BinPair {
+    __m256i low, high;
+  };
+  static OVIX_MEDIAN_AVX2 void load_pair(BinPair& pair, const Counts* segments) {
+    pair.low = reinterpret_cast<__m256i>(segments[0]), pair.high = reinterpret_cast<__m256i>(segments[1]);
+  }
+  static OVIX_MEDIAN_AVX2 void store_pair(Counts* segments, const BinPair& pair) {
+    segments[0] = reinterpret_cast<Counts>(pair.low), segments[1] = reinterpret_cast<Counts>(pair.high);
+  }
+  static OVIX_MEDIAN_AVX2 void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+    pair.low = _mm256_add_epi16(pair.low, _mm256_sub_epi16(widen(entering), widen(leaving)));
+    pair.high = _mm256_add_epi16(pair.high, _mm256_sub_epi16(widen(entering + 16), widen(leaving + 16)));
+  }
+  static OVIX_MEDIAN_AVX2 int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+    const __m256i bias = _mm256_set1_epi16(-32768), limit = _mm256_set1_epi16(static_cast<int16_t>(rank ^ 0x8000));
+    const uint64_t over =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(_mm256_xor_si256(pair.low, bias), limit))) |
+        static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(_mm256_xor_si256(pair.high, bias), limit))))
+            << 32;
+    return 15 - __builtin_popcount(static_cast<uint32_t>(over >> (32 * which))) / 2;
+  }
+};
+
+// AVX-512 compares unsigned words into a mask.
+struct Avx512Counts : Avx2Counts {
+  static OVIX_MEDIAN_AVX512 int bin_of_rank(const Counts& below, int rank, int& before) {
+    const unsigned within =
+        _mm256_cmple_epu16_mask(reinterpret_cast<__m256i>(below), _mm256_set1_epi16(static_cast<int16_t>(rank)));
+    const int n = __builtin_popcount(within) - 1;
+    before = below[n];
+    return n;
+  }
+
+  // A pair is one vector of 32 bins.
+  struct BinPair {
+    __m512i bins;
+  };
+  static OVIX_MEDIAN_AVX512 void load_pair(BinPair& pair, const Counts* segments) {
+    pair.bins = _mm512_loadu_si512(segments);
+  }
+  static OVIX_MEDIAN_AVX512 void store_pair(Counts* segments, const BinPair& pair) {
+    _mm512_storeu_si512(segments, pair.bins);
+  }
+  static OVIX_MEDIAN_AVX512 void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+    const __m512i in = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(entering)));
+    const __m512i out = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(leaving)));
+    pair.bins = _mm512_add_epi16(pair.bins, _mm512_sub_epi16(in, out));
+  }
+  static OVIX_MEDIAN_AVX512 int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+    const uint32_t within = _mm512_cmple_epu16_mask(pair.bins, _mm512_set1_epi16(static_cast<int16_t>(rank)));
+    return __builtin_popcount((within >> (16 * which)) & 0xFFFFu) - 1;
+  }
+};
+#endif
+
+// One channel of one output row of a strip of `width` pixels, written to out[x * out_step]:
+// `fine` holds the 256 byte counts and `coarse` the 16 word counts of each of the strip's
+// width + ksize - 1 padded columns, one after another.  Written once for the targets.
+//
+// The row goes in chunks.  First the coarse bins of the chunk's medians: a chain of vector
+// additions, without branches.  Then the fine bins, coarse bin by coarse bin, each walked
+// across the span of the chunk where it holds a median and kept up to date at every step on the
+// way, so that the walk has no branches that depend on the data (noise, whose medians alternate
+// between two coarse bins, would mispredict one every few pixels).  Two neighbouring coarse bins
+// that both hold medians are walked together, as one vector of 32 bins where the target has it.
+// Where the spans overlap too much (medians of many coarse bins interleaved), the chunk goes run
+// by run of equal coarse bins instead.  Either way a coarse bin's fine bins go on from where
+// they were last used if that was near, and are summed afresh otherwise.
+#define OVIX_HISTOGRAM_MEDIAN_ROW(NAME, ATTRIBUTES, OPS)                                                        \
+  ATTRIBUTES void NAME(const uint8_t* fine, const uint16_t* coarse, uint8_t* out, int out_step, int width,      \
+                       int ksize) {                                                                             \
+    constexpr int kChunk = 64;                                                                                  \
+    const int half = ksize * ksize / 2; /* the rank of the median */                                            \
+    Counts window = {};                                                                                         \
+    for (int j = 0; j < ksize; ++j) window += counts_at(coarse + j * 16);                                       \
+    Counts segment[16]; /* fine bins of each coarse bin, as of the step in `used` */                            \
+    int used[16];                                                                                               \
+    for (int b = 0; b < 16; ++b) used[b] = -ksize; /* stale: summed afresh at first use */                      \
+    uint8_t bin_of[kChunk], median[kChunk];                                                                     \
+    uint16_t rank_in[kChunk];                                                                                   \
+    int walk_bin[kChunk], walk_bins[kChunk], walk_first[kChunk], walk_last[kChunk];                             \
+    for (int x0 = 0; x0 < width; x0 += kChunk) {                                                                \
+      const int n = std::min(width - x0, kChunk);                                                               \
+      int first[16], last[16], runs = 0;                                                                        \
+      for (int b = 0; b < 16; ++b) first[b] = 0, last[b] = -1;                                                  \
+      for (int i = 0, previous = -1; i < n; ++i) {                                                              \
+        const int x = x0 + i;                                                                                   \
+        if (x > 0) window += counts_at(coarse + (x + ksize - 1) * 16) - counts_at(coarse + (x - 1) * 16);       \
+        int below = 0;                                                                                          \
+        const int b = OPS::bin_of_rank(window, half, below);                                                    \
+        bin_of[i] = static_cast<uint8_t>(b);                                                                    \
+        rank_in[i] = static_cast<uint16_t>(half - below);                                                       \
+        last[b] = i;                                                                                            \
+        runs += b != previous;                                                                                  \
+        previous = b;                                                                                           \
+      }                                                                                                         \
+      for (int i = n - 1; i >= 0; --i) first[bin_of[i]] = i, median[i] = 0; /* stores alone: no chain */        \
+      /* the walks of the spans, neighbouring coarse bins paired */                                             \
+      int walks = 0, spans = 0;                                                                                 \
+      for (int b = 0; b < 16; ++b) {                                                                            \
+        if (last[b] < 0) continue;                                                                              \
+        const bool pair = b < 15 && last[b + 1] >= 0;                                                           \
+        walk_bin[walks] = b, walk_bins[walks] = pair ? 2 : 1;                                                   \
+        walk_first[walks] = pair ? std::min(first[b], first[b + 1]) : first[b];                                 \
+        walk_last[walks] = pair ? std::max(last[b], last[b + 1]) : last[b];                                     \
+        spans += walk_last[walks] - walk_first[walks] + 1;                                                      \
+        ++walks;                                                                                                \
+        b += pair;                                                                                              \
+      }                                                                                                         \
+      /* a step of a walk costs about a quarter of the branch mispredicted at the end of a run */               \
+      if (spans > n + 4 * runs) {                                                                               \
+        walks = 0;                                                                                              \
+        for (int i = 0; i < n; ++i) {                                                                           \
+          if (i == 0 || bin_of[i] != bin_of[i - 1]) {                                                           \
+            walk_bin[walks] = bin_of[i], walk_bins[walks] = 1, walk_first[walks++] = i;                         \
+          }                                                                                                     \
+          walk_last[walks - 1] = i;                                                                             \
+        }                                                                                                       \
+      }                                                                                                         \
+      for (int w = 0; w < walks; ++w) {                                                                         \
+        const int b = walk_bin[w], start = x0 + walk_first[w];                                                  \
+        const uint8_t* bins = fine + b * 16;                                                                    \
+        for (int h = b; h < b + walk_bins[w]; ++h) { /* each coarse bin of the walk brought to its start */     \
+          const uint8_t* own = fine + h * 16;                                                                   \
+          Counts& f = segment[h];                                                                               \
+          if (2 * (start - used[h]) > ksize) { /* cheaper afresh than step by step */                           \
+            f = Counts{};                                                                                       \
+            for (int j = start; j < start + ksize; ++j) OPS::add_column(f, own + static_cast<size_t>(j) * 256); \
+          } else {                                                                                              \
+            for (int j = used[h] + 1; j <= start; ++j) {                                                        \
+              OPS::add_column(f, own + static_cast<size_t>(j + ksize - 1) * 256);                               \
+              OPS::subtract_column(f, own + static_cast<size_t>(j - 1) * 256);                                  \
+            }                                                                                                   \
+          }                                                                                                     \
+          used[h] = x0 + walk_last[w];                                                                          \
+        }                                                                                                       \
+        if (walk_bins[w] == 1) {                                                                                \
+          Counts f = segment[b];                                                                                \
+          for (int i = walk_first[w];; ++i) {                                                                   \
+            int skipped = 0;                                                                                    \
+            const uint8_t value = static_cast<uint8_t>(b * 16 + OPS::bin_of_rank(f, rank_in[i], skipped));      \
+            median[i] |= static_cast<uint8_t>(value & -static_cast<int>(bin_of[i] == b)); /* no branch */       \
+            if (i == walk_last[w]) break;                                                                       \
+            OPS::add_column(f, bins + static_cast<size_t>(x0 + i + ksize) * 256);                               \
+            OPS::subtract_column(f, bins + static_cast<size_t>(x0 + i) * 256);                                  \
+          }                                                                                                     \
+          segment[b] = f;                                                                                       \
+        } else {                                                                                                \
+          OPS::BinPair pair;                                                                                    \
+          OPS::load_pair(pair, segment + b);                                                                    \
+          for (int i = walk_first[w];; ++i) {                                                                   \
+            const unsigned which = static_cast<unsigned>(bin_of[i] - b); /* 0 or 1 for the walk's own */        \
+            const int within = OPS::pair_bin_of_rank(pair, rank_in[i], static_cast<int>(which & 1));            \
+            const uint8_t value = static_cast<uint8_t>(bin_of[i] * 16 + within);                                \
+            median[i] |= static_cast<uint8_t>(value & -static_cast<int>(which <= 1));                           \
+            if (i == walk_last[w]) break;                                                                       \
+            OPS::step_pair(pair, bins + static_cast<size_t>(x0 + i + ksize) * 256,                              \
+                           bins + static_cast<size_t>(x0 + i) * 256);                                           \
+          }                                                                                                     \
+          OPS::store_pair(segment + b, pair);                                                                   \
+        }                                                                                                       \
+      }                                                                                                         \
+      for (int i = 0; i < n; ++i) out[static_cast<size_t>(x0 + i) * static_cast<size_t>(out_step)] = median[i]; \
+    }                                                                                                           \
+  }
+
+using HistogramRowKernel = void (*)(const uint8_t*, const uint16_t*, uint8_t*, int, int, int);
+
+OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_portable, , PortableCounts)
+#if defined(__x86_64__)
+OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx2, __attribute__((target("avx2"))), Avx2Counts)
+OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx512, __attribute__((target("arch=x86-64-v4"))), Avx512Counts)
 #endif
 #undef OVIX_HISTOGRAM_MEDIAN_ROW
 
 HistogramRowKernel pick_histogram_row_kernel() {
 #if defined(__x86_64__)
+  if (detail::avx512_kernels_available()) return &histogram_median_row_avx512;
   if (detail::avx2_kernels_available()) return &histogram_median_row_avx2;
 #endif
   return &histogram_median_row_portable;
 }
 
+// What one value adds to the histograms: one to each bin above its own, among its 16 fine bins
+// and among the 16 coarse bins.
+struct ValueSteps {
+  ColumnCounts fine[16];
+  Counts coarse[16];
+};
+
+const ValueSteps& value_steps() {
+  static const ValueSteps steps = [] {
+    ValueSteps s{};
+    for (int v = 0; v < 16; ++v) {
+      for (int i = v + 1; i < 16; ++i) s.fine[v][i] = 1, s.coarse[v][i] = 1;
+    }
+    return s;
+  }();
+  return steps;
+}
+
+// Column histograms of `count` padded columns of CN interleaved channels (channel c's columns
+// from c * count on): row `entering` counted, row `leaving` (if any) taken out.
+template <int CN>
+OVIX_MEDIAN_INLINE void move_rows_body(const uint8_t* leaving, const uint8_t* entering, const int* columns,
+                                       size_t count, uint8_t* fine, uint16_t* coarse, const ValueSteps& steps) {
+  for (size_t px = 0; px < count; ++px) {
+    const size_t at = static_cast<size_t>(columns[px]) * CN;
+    for (size_t c = 0; c < CN; ++c) {
+      uint8_t* f = fine + (c * count + px) * 256;
+      UnalignedCounts* h = reinterpret_cast<UnalignedCounts*>(coarse + (c * count + px) * 16);
+      const unsigned in = entering[at + c];
+      const ColumnCounts fine_in = steps.fine[in & 15];
+      const Counts coarse_in = steps.coarse[in >> 4];
+      if (leaving != nullptr) {
+        const unsigned out = leaving[at + c];
+        const ColumnCounts fine_out = steps.fine[out & 15];
+        *h += coarse_in - steps.coarse[out >> 4];
+        *reinterpret_cast<UnalignedColumnCounts*>(f + (out & 0xF0)) -= fine_out;
+      } else {
+        *h += coarse_in;
+      }
+      *reinterpret_cast<UnalignedColumnCounts*>(f + (in & 0xF0)) += fine_in;
+    }
+  }
+}
+
+OVIX_CPU_CLONES void move_rows(const uint8_t* leaving, const uint8_t* entering, const int* columns, int count, int cn,
+                               uint8_t* fine, uint16_t* coarse) {
+  const ValueSteps& steps = value_steps();
+  const size_t n = static_cast<size_t>(count);
+  if (cn == 1) return move_rows_body<1>(leaving, entering, columns, n, fine, coarse, steps);
+  if (cn == 3) return move_rows_body<3>(leaving, entering, columns, n, fine, coarse, steps);
+  move_rows_body<4>(leaving, entering, columns, n, fine, coarse, steps);
+}
+
 void median_8u_histogram(const Mat& src, Mat& dst, int ksize) {
   const int r = ksize / 2, cn = src.channels();
   const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate);
-  // Strips of about 64 KB of fine histograms (wider for large apertures, whose strips overlap by
-  // ksize - 1 columns).
-  const int strip = std::max(128 / cn, 2 * ksize);
+  // Strips of about 1000 padded columns (256 KB of fine counts per channel), at least four
+  // apertures wide so that the columns shared with the next strip stay a small part.
+  const int strip = std::max(1024 - (ksize - 1), 4 * ksize);
   const HistogramRowKernel kernel = pick_histogram_row_kernel();
   auto band = [&](int y0, int y1) {
     const size_t most = static_cast<size_t>(std::min(strip, src.cols) + ksize - 1) * static_cast<size_t>(cn);
-    std::vector<uint16_t> fine(most * 256), coarse(most * 16);
+    std::vector<uint8_t> fine(most * 256);
+    std::vector<uint16_t> coarse(most * 16);
+    auto row = [&](int y) { return src.data + static_cast<size_t>(std::clamp(y, 0, src.rows - 1)) * src.step.p[0]; };
     for (int x0 = 0; x0 < src.cols; x0 += strip) {
-      const int w = std::min(strip, src.cols - x0), padded = w + ksize - 1;
-      const size_t n = static_cast<size_t>(padded) * static_cast<size_t>(cn);
-      std::fill(fine.begin(), fine.begin() + static_cast<long>(n * 256), uint16_t(0));
-      std::fill(coarse.begin(), coarse.begin() + static_cast<long>(n * 16), uint16_t(0));
-      auto count_row = [&](int sy, int delta) {
-        const uint8_t* row = src.data + static_cast<size_t>(sy) * src.step.p[0];
-        for (int px = 0; px < padded; ++px) {
-          const uint8_t* v = row + static_cast<size_t>(xmap[x0 + px]) * static_cast<size_t>(cn);
-          for (int c = 0; c < cn; ++c) {
-            const size_t p = static_cast<size_t>(px * cn + c);
-            fine[p * 256 + v[c]] = static_cast<uint16_t>(fine[p * 256 + v[c]] + delta);
-            coarse[p * 16 + (v[c] >> 4)] = static_cast<uint16_t>(coarse[p * 16 + (v[c] >> 4)] + delta);
-          }
-        }
-      };
-      for (int i = -r; i <= r; ++i) count_row(std::clamp(y0 + i, 0, src.rows - 1), 1);
+      const int width = std::min(strip, src.cols - x0), padded = width + ksize - 1;
+      const size_t columns = static_cast<size_t>(padded) * static_cast<size_t>(cn);
+      const int* source_column = xmap.map.data() + x0;
+      std::fill(fine.begin(), fine.begin() + static_cast<long>(columns * 256), uint8_t(0));
+      std::fill(coarse.begin(), coarse.begin() + static_cast<long>(columns * 16), uint16_t(0));
+      for (int y = y0 - r; y <= y0 + r; ++y) {
+        move_rows(nullptr, row(y), source_column, padded, cn, fine.data(), coarse.data());
+      }
       for (int y = y0; y < y1; ++y) {
-        if (y > y0) {
-          const int leaving = std::clamp(y - 1 - r, 0, src.rows - 1), entering = std::clamp(y + r, 0, src.rows - 1);
-          if (leaving != entering) {
-            count_row(leaving, -1);
-            count_row(entering, 1);
-          }
+        // rows beyond the image repeat its first or last row: nothing moves while both ends are out
+        if (y > y0 && std::clamp(y - 1 - r, 0, src.rows - 1) != std::clamp(y + r, 0, src.rows - 1)) {
+          move_rows(row(y - 1 - r), row(y + r), source_column, padded, cn, fine.data(), coarse.data());
         }
-        kernel(fine.data(), coarse.data(),
-               dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(x0 * cn), w, cn, ksize);
+        uint8_t* out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(x0 * cn);
+        for (int c = 0; c < cn; ++c) {
+          kernel(fine.data() + static_cast<size_t>(c * padded) * 256,
+                 coarse.data() + static_cast<size_t>(c * padded) * 16, out + c, cn, width, ksize);
+        }
       }
     }
   };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -128,10 +129,126 @@ TEST(MedianBlur, EveryApertureDepthAndChannelCount) {
   check_depth<float>(OV_32F, {3, 5, 7, 9});
 }
 
+// The large 8-bit apertures against a plain sliding window: each row's window histogram counted
+// at its first pixel, then moved one column at a time.
+void expect_counted_median(const Mat& src, int ksize, const std::string& what) {
+  Mat dst;
+  ovix::median_blur(src, dst, ksize);
+  ASSERT_EQ(dst.rows, src.rows);
+  ASSERT_EQ(dst.cols, src.cols);
+  ASSERT_EQ(dst.type(), src.type());
+  const int r = ksize / 2, cn = src.channels(), rank = ksize * ksize / 2;
+  auto at = [&](int y, int x, int c) {
+    return px<uint8_t>(src, std::clamp(y, 0, src.rows - 1), std::clamp(x, 0, src.cols - 1) * cn + c);
+  };
+  for (int y = 0; y < src.rows; ++y) {
+    for (int c = 0; c < cn; ++c) {
+      int count[256] = {};
+      for (int i = -r; i <= r; ++i) {
+        for (int j = -r; j <= r; ++j) ++count[at(y + i, j, c)];
+      }
+      for (int x = 0; x < src.cols; ++x) {
+        if (x > 0) {
+          for (int i = -r; i <= r; ++i) {
+            --count[at(y + i, x - 1 - r, c)];
+            ++count[at(y + i, x + r, c)];
+          }
+        }
+        int want = 0;
+        for (int seen = count[0]; seen <= rank;) seen += count[++want];
+        const int got = px<uint8_t>(dst, y, x * cn + c);
+        if (got != want)
+          FAIL() << what << ": at " << y << "," << x << " channel " << c << " got " << got << " want " << want;
+      }
+    }
+  }
+}
+
+// Images whose medians stay in a few bins (noise, few values, one value at the top of the range)
+// or wander through all of them: blocks of random levels, stripes of black and white of random
+// widths (the median jumps across the range), and a ramp.
+enum class Pattern { kNoise, kFewValues, kWhite, kBlocks, kStripes, kRamp };
+
+Mat pattern_image(int rows, int cols, int cn, Pattern pattern, unsigned seed) {
+  Mat m(rows, cols, OV_MAKETYPE(OV_8U, cn));
+  std::mt19937 rng(seed);
+  std::vector<int> level(static_cast<size_t>((rows / 6 + 1) * (cols / 6 + 1) * cn));
+  for (int& v : level) v = static_cast<int>(rng() % 256);
+  std::vector<int> stripe(static_cast<size_t>(cols));
+  for (int x = 0, value = 0; x < cols; value = 255 - value) {
+    for (int w = 1 + static_cast<int>(rng() % 40); w > 0 && x < cols; --w) stripe[static_cast<size_t>(x++)] = value;
+  }
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      for (int c = 0; c < cn; ++c) {
+        int v = 0;
+        switch (pattern) {
+          case Pattern::kNoise:
+            v = static_cast<int>(rng() % 256);
+            break;
+          case Pattern::kFewValues:
+            v = static_cast<int>(rng() % 3);
+            break;
+          case Pattern::kWhite:
+            v = 255;
+            break;
+          case Pattern::kBlocks:
+            v = level[static_cast<size_t>(((y / 6) * (cols / 6 + 1) + x / 6) * cn + c)] + static_cast<int>(rng() % 41) -
+                20;
+            break;
+          case Pattern::kStripes:
+            v = stripe[static_cast<size_t>(x)] == 0 ? static_cast<int>(rng() % 8) : 255 - static_cast<int>(rng() % 8);
+            break;
+          case Pattern::kRamp: {  // up and down again
+            const int t = (x + 2 * y + c * 50) % 510;
+            v = (t < 255 ? t : 510 - t) + static_cast<int>(rng() % 5);
+            break;
+          }
+        }
+        px<uint8_t>(m, y, x * cn + c) = static_cast<uint8_t>(std::clamp(v, 0, 255));
+      }
+    }
+  }
+  return m;
+}
+
+TEST(MedianBlur, LargeAperturesAgainstSlidingWindows) {
+  const Pattern patterns[] = {Pattern::kNoise,  Pattern::kFewValues, Pattern::kWhite,
+                              Pattern::kBlocks, Pattern::kStripes,   Pattern::kRamp};
+  const char* const names[] = {"noise", "few values", "white", "blocks", "stripes", "ramp"};
+  unsigned seed = 100;
+  for (int ksize : {15, 17, 21, 31, 63, 255}) {
+    const std::string k = "ksize " + std::to_string(ksize);
+    for (int cn : {1, 3, 4}) {
+      for (size_t p = 0; p < std::size(patterns); ++p) {
+        expect_counted_median(pattern_image(23, 70, cn, patterns[p], seed++), ksize,
+                              k + " cn " + std::to_string(cn) + " " + names[p]);
+      }
+      // Images thinner than the aperture, and a view whose surroundings must not leak in.
+      for (const Shape& s : {Shape{1, 1}, Shape{1, 300}, Shape{300, 1}, Shape{2, 3}}) {
+        expect_counted_median(
+            pattern_image(s.rows, s.cols, cn, Pattern::kNoise, seed++), ksize,
+            k + " cn " + std::to_string(cn) + " " + std::to_string(s.rows) + "x" + std::to_string(s.cols));
+      }
+      const Mat big = pattern_image(60, 130, cn, Pattern::kBlocks, seed++);
+      expect_counted_median(big.roi(7, 5, 100, 41), ksize, k + " cn " + std::to_string(cn) + " view");
+    }
+  }
+  // Images wider than the strips the columns are walked in, the last strip narrow.
+  for (int ksize : {15, 63, 255}) {
+    for (size_t p = 0; p < std::size(patterns); ++p) {
+      expect_counted_median(pattern_image(37, 1100, 1, patterns[p], seed++), ksize,
+                            "wide, ksize " + std::to_string(ksize) + " " + names[p]);
+    }
+    expect_counted_median(pattern_image(9, 1040, 3, Pattern::kBlocks, seed++), ksize,
+                          "wide, ksize " + std::to_string(ksize) + " cn 3");
+  }
+}
+
 TEST(MedianBlur, SameResultOnAnyThreadCount) {
-  for (int type : {OV_8UC1, OV_8UC3, OV_16UC1, OV_32FC1}) {
-    for (int ksize : {3, 5, 15}) {
-      if (ksize > 9 && type != OV_8UC1 && type != OV_8UC3) continue;
+  for (int type : {OV_8UC1, OV_8UC3, OV_8UC4, OV_16UC1, OV_32FC1}) {
+    for (int ksize : {3, 5, 15, 63}) {
+      if (ksize > 9 && OV_MAT_DEPTH(type) != OV_8U) continue;
       Mat src(300, 257, type), one, many;
       if (src.depth() == OV_8U) fill<uint8_t>(src, 7, false);
       if (src.depth() == OV_16U) fill<uint16_t>(src, 7, false);
