@@ -1174,23 +1174,66 @@ std::unordered_map<swig_type_info *, void (*)(void *)> *frame_plain_values = NUL
 destructor frame_swig_dealloc = NULL;
 
 /* Types whose owning proxies free their object directly, as their delete function would for an
-   owning bare proxy, without a call through it (frame_register_direct_class). */
+   owning bare proxy, without a call through it (frame_register_direct_class).
+
+   Such a class is made for one call and dropped, many times a second, so a proxy that goes is
+   kept with its object (up to frame_spare_capacity of them) and handed out again by the class's
+   builder, which gives the object its new value: the allocation of both and the delete are most
+   of what the builder cost.  Only a proxy nothing refers to any more gets here (its count is
+   zero), and it keeps nothing of its past: its registrations and the reference to what its
+   object named are dropped before it is kept, so no live proxy and no kept one share an object,
+   and no kept object keeps a matrix alive.  Only objects `reusable` accepts (those of exactly the
+   builder's class, not the other forms' subclasses) are kept. */
+const int frame_spare_capacity = 32;
 struct FrameDirectDestroy {
   swig_type_info *type;
   void (*destroy)(void *);
+  bool (*reusable)(void *);
+  SwigPyObject *spare[frame_spare_capacity];
+  int spare_count;
 };
 FrameDirectDestroy frame_direct_destroys[4];
 int frame_direct_destroy_count = 0;
+
+/* A kept proxy of `type` with its object, owned by the caller with a count of one; NULL when
+   there is none.  The caller gives the object its value before anything else can see it. */
+SwigPyObject *frame_take_spare_proxy(swig_type_info *type) {
+  for (int i = 0; i < frame_direct_destroy_count; ++i) {
+    FrameDirectDestroy &d = frame_direct_destroys[i];
+    if (d.type != type) continue;
+    if (d.spare_count == 0) return NULL;
+    SwigPyObject *sobj = d.spare[--d.spare_count];
+    _Py_NewReference(reinterpret_cast<PyObject *>(sobj));
+    return sobj;
+  }
+  return NULL;
+}
 
 void frame_proxy_dealloc(PyObject *v) {
   SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(v);
   if (sobj->own == SWIG_POINTER_OWN && sobj->ptr) {
     for (int i = 0; i < frame_direct_destroy_count; ++i) {
-      if (frame_direct_destroys[i].type != sobj->ty) continue;
+      FrameDirectDestroy &d = frame_direct_destroys[i];
+      if (d.type != sobj->ty) continue;
+      if (!sobj->next && d.reusable && d.spare_count < frame_spare_capacity && d.reusable(sobj->ptr)) {
+        /* Kept with its object and its share of the module capsule; what it was registered with
+           goes now (an owning proxy is no element view and was never relinquished). */
+        PyObject *owner = NULL;
+        FramePointerView removed;
+        if (frame_pointer_views && frame_pointer_views->erase(v, &removed)) owner = removed.owner;
+        PyObject *element_owner = frame_forget_view(sobj);
+        if (frame_relinquished && !frame_relinquished->empty()) frame_relinquished->erase(sobj);
+        d.spare[d.spare_count++] = sobj;
+        /* Last: releasing what the object named may run any code, a builder taking this proxy
+           again included, which is then a proxy like any other. */
+        Py_XDECREF(owner);
+        Py_XDECREF(element_owner);
+        return;
+      }
       void *object = sobj->ptr;
       sobj->own = 0;
       sobj->ptr = 0;
-      frame_direct_destroys[i].destroy(object);
+      d.destroy(object);
       Py_XDECREF(Swig_Capsule_global);
       break;
     }
@@ -1399,9 +1442,14 @@ template <int Slot> PyObject *frame_direct_vectorcall(PyObject *callable, PyObje
 const vectorcallfunc frame_direct_vectorcalls[frame_direct_capacity] = {
     frame_direct_vectorcall<0>, frame_direct_vectorcall<1>, frame_direct_vectorcall<2>, frame_direct_vectorcall<3>};
 
-void frame_register_direct_class(swig_type_info *type, int (*build)(PyObject *, PyObject *), void (*destroy)(void *)) {
+void frame_register_direct_class(swig_type_info *type, int (*build)(PyObject *, PyObject *), void (*destroy)(void *),
+                                 bool (*reusable)(void *) = NULL) {
   if (frame_direct_count == frame_direct_capacity) return;  /* the others keep the declared path */
-  frame_direct_destroys[frame_direct_destroy_count++] = FrameDirectDestroy{type, destroy};
+  FrameDirectDestroy &d = frame_direct_destroys[frame_direct_destroy_count++];
+  d.type = type;
+  d.destroy = destroy;
+  d.reusable = reusable;
+  d.spare_count = 0;
   FrameDirectClass &c = frame_direct_classes[frame_direct_count++];
   c.type = type;
   c.build = build;

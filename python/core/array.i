@@ -19,6 +19,7 @@
 %include <std_vector.i>
 
 %{
+#include <typeinfo>
 #include "ovix/core/array.h"
 %}
 
@@ -136,17 +137,24 @@ template <class Adaptor> int array_build_over_matrix(PyObject *self, PyObject *a
     return 0;
   }
   if (*dict && PyDict_GET_SIZE(*dict) != 0) return 0;
-  Adaptor *adaptor = NULL;
-  try {
-    adaptor = new Adaptor(*static_cast<ovix::Mat *>(named->ptr));
-  } catch (...) {
-    pyovix::frame::raise_current_exception();
-    return -1;
-  }
-  PyObject *proxy = SWIG_NewPointerObj(SWIG_as_voidptr(adaptor), type, SWIG_POINTER_NEW);
-  if (!proxy) {
-    delete adaptor;
-    return -1;
+  ovix::Mat &matrix = *static_cast<ovix::Mat *>(named->ptr);
+  PyObject *proxy = NULL;
+  if (SwigPyObject *spare = frame_take_spare_proxy(type)) {
+    *static_cast<Adaptor *>(spare->ptr) = Adaptor(matrix);
+    proxy = reinterpret_cast<PyObject *>(spare);
+  } else {
+    Adaptor *adaptor = NULL;
+    try {
+      adaptor = new Adaptor(matrix);
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      return -1;
+    }
+    proxy = SWIG_NewPointerObj(SWIG_as_voidptr(adaptor), type, SWIG_POINTER_NEW);
+    if (!proxy) {
+      delete adaptor;
+      return -1;
+    }
   }
   frame_pointer_view(proxy, arg, 0);
   if (!*dict && !(*dict = PyDict_New())) {
@@ -159,6 +167,11 @@ template <class Adaptor> int array_build_over_matrix(PyObject *self, PyObject *a
 }
 /* The adaptors release nothing of what they name: freeing one frees only the adaptor. */
 void array_delete_adaptor(void *adaptor) { delete static_cast<ovix::_InputArray *>(adaptor); }
+/* An adaptor of exactly the builder's class can take a new value (the double and bool-list forms,
+   subclasses holding their value, cannot). */
+template <class Adaptor> bool array_adaptor_reusable(void *adaptor) {
+  return typeid(*static_cast<ovix::_InputArray *>(adaptor)) == typeid(Adaptor);
+}
 int array_build_input(PyObject *self, PyObject *arg) {
   return array_build_over_matrix<ovix::_InputArray>(self, arg, SWIGTYPE_p_ovix___InputArray);
 }
@@ -172,9 +185,12 @@ int array_build_input_output(PyObject *self, PyObject *arg) {
 }  // namespace
 %}
 %init %{
-  frame_register_direct_class(SWIGTYPE_p_ovix___InputArray, array_build_input, array_delete_adaptor);
-  frame_register_direct_class(SWIGTYPE_p_ovix___OutputArray, array_build_output, array_delete_adaptor);
-  frame_register_direct_class(SWIGTYPE_p_ovix___InputOutputArray, array_build_input_output, array_delete_adaptor);
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputArray, array_build_input, array_delete_adaptor,
+                              array_adaptor_reusable<ovix::_InputArray>);
+  frame_register_direct_class(SWIGTYPE_p_ovix___OutputArray, array_build_output, array_delete_adaptor,
+                              array_adaptor_reusable<ovix::_OutputArray>);
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputOutputArray, array_build_input_output, array_delete_adaptor,
+                              array_adaptor_reusable<ovix::_InputOutputArray>);
 %}
 
 /* An adaptor only names its matrix: the functions it is passed to check it. */
