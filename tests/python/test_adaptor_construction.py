@@ -446,3 +446,39 @@ def test_finalisers_chains_and_subclasses_with_slots_go_as_they_did():
     del a, head
     gc.collect()
     assert sys.getrefcount(m) == 2
+
+
+def test_threads_making_and_dropping_adaptors_each_see_their_own():
+    import threading
+
+    failures = []
+
+    def churn(seed):
+        mats = matrices(5)
+        held = []
+        for i in range(3000):
+            cls = CLASSES[(i + seed) % 3]
+            a = cls(mats[i % 5])
+            if named_address(a) != int(mats[i % 5].this):
+                failures.append((seed, i))
+            if i % 7 == 0:
+                held.append((a, mats[i % 5]))
+            if len(held) > 20:
+                held.pop(0)
+            del a
+        try:
+            assert_names_its_own(held)
+        except AssertionError as error:
+            failures.append((seed, error))
+
+    threads = [threading.Thread(target=churn, args=(k,)) for k in range(4)]
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)  # the threads take turns as often as the interpreter lets them
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert failures == []
