@@ -1174,23 +1174,66 @@ std::unordered_map<swig_type_info *, void (*)(void *)> *frame_plain_values = NUL
 destructor frame_swig_dealloc = NULL;
 
 /* Types whose owning proxies free their object directly, as their delete function would for an
-   owning bare proxy, without a call through it (frame_register_direct_class). */
+   owning bare proxy, without a call through it (frame_register_direct_class).
+
+   Such a class is made for one call and dropped, many times a second, so a proxy that goes is
+   kept with its object (up to frame_spare_capacity of them) and handed out again by the class's
+   builder, which gives the object its new value: the allocation of both and the delete are most
+   of what the builder cost.  Only a proxy nothing refers to any more gets here (its count is
+   zero), and it keeps nothing of its past: its registrations and the reference to what its
+   object named are dropped before it is kept, so no live proxy and no kept one share an object,
+   and no kept object keeps a matrix alive.  Only objects `reusable` accepts (those of exactly the
+   builder's class, not the other forms' subclasses) are kept. */
+const int frame_spare_capacity = 32;
 struct FrameDirectDestroy {
   swig_type_info *type;
   void (*destroy)(void *);
+  bool (*reusable)(void *);
+  SwigPyObject *spare[frame_spare_capacity];
+  int spare_count;
 };
 FrameDirectDestroy frame_direct_destroys[4];
 int frame_direct_destroy_count = 0;
+
+/* A kept proxy of `type` with its object, owned by the caller with a count of one; NULL when
+   there is none.  The caller gives the object its value before anything else can see it. */
+SwigPyObject *frame_take_spare_proxy(swig_type_info *type) {
+  for (int i = 0; i < frame_direct_destroy_count; ++i) {
+    FrameDirectDestroy &d = frame_direct_destroys[i];
+    if (d.type != type) continue;
+    if (d.spare_count == 0) return NULL;
+    SwigPyObject *sobj = d.spare[--d.spare_count];
+    _Py_NewReference(reinterpret_cast<PyObject *>(sobj));
+    return sobj;
+  }
+  return NULL;
+}
 
 void frame_proxy_dealloc(PyObject *v) {
   SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(v);
   if (sobj->own == SWIG_POINTER_OWN && sobj->ptr) {
     for (int i = 0; i < frame_direct_destroy_count; ++i) {
-      if (frame_direct_destroys[i].type != sobj->ty) continue;
+      FrameDirectDestroy &d = frame_direct_destroys[i];
+      if (d.type != sobj->ty) continue;
+      if (!sobj->next && d.reusable && d.spare_count < frame_spare_capacity && d.reusable(sobj->ptr)) {
+        /* Kept with its object and its share of the module capsule; what it was registered with
+           goes now (an owning proxy is no element view and was never relinquished). */
+        PyObject *owner = NULL;
+        FramePointerView removed;
+        if (frame_pointer_views && frame_pointer_views->erase(v, &removed)) owner = removed.owner;
+        PyObject *element_owner = frame_forget_view(sobj);
+        if (frame_relinquished && !frame_relinquished->empty()) frame_relinquished->erase(sobj);
+        d.spare[d.spare_count++] = sobj;
+        /* Last: releasing what the object named may run any code, a builder taking this proxy
+           again included, which is then a proxy like any other. */
+        Py_XDECREF(owner);
+        Py_XDECREF(element_owner);
+        return;
+      }
       void *object = sobj->ptr;
       sobj->own = 0;
       sobj->ptr = 0;
-      frame_direct_destroys[i].destroy(object);
+      d.destroy(object);
       Py_XDECREF(Swig_Capsule_global);
       break;
     }
@@ -1309,6 +1352,12 @@ void frame_plain_value(const char *type_name, void (*deleter)(void *)) {
  * commonest form, which then runs in place of the Python __init__ (frame_register_direct_class).
  * ------------------------------------------------------------------------------------------- */
 %header %{
+/* Instances are kept for reuse only where the interpreter's own freeing of them is known (3.11). */
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+#define FRAME_KEEPS_INSTANCES 1
+#else
+#define FRAME_KEEPS_INSTANCES 0
+#endif
 namespace {
 PyObject *frame_init_attribute = NULL;
 
@@ -1327,6 +1376,15 @@ struct FrameDirectClass {
   int (*build)(PyObject *self, PyObject *arg);
   PyTypeObject *cls;         /* the declared class, once seen */
   PyObject *declared_init;   /* its __init__ */
+  /* The builder's form taken apart (frame_register_direct_class): what `arg` names when it is
+     that form, else NULL; and the value a kept object takes over what is named. */
+  void *(*named)(PyObject *arg);
+  void (*retarget)(void *object, void *named);
+  bool (*reusable)(void *object);
+  /* Instances of exactly the class kept when they went, with their proxies (frame_direct_dealloc). */
+  PyObject *kept[frame_spare_capacity];
+  SwigPyObject *kept_proxy[frame_spare_capacity];
+  int kept_count;
 };
 const int frame_direct_capacity = 4;
 FrameDirectClass frame_direct_classes[frame_direct_capacity];
@@ -1361,11 +1419,26 @@ const initproc frame_direct_inits[frame_direct_capacity] = {
    keywords, other argument counts, an argument the builder leaves alone) takes the type's
    ordinary call, and so __new__ and __init__ as declared. */
 template <int Slot> PyObject *frame_direct_vectorcall(PyObject *callable, PyObject *const *args, size_t nargsf, PyObject *kwnames) {
-  const FrameDirectClass &c = frame_direct_classes[Slot];
+  FrameDirectClass &c = frame_direct_classes[Slot];
   PyTypeObject *cls = reinterpret_cast<PyTypeObject *>(callable);
   const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
   if (cls == c.cls && n == 1 && (!kwnames || PyTuple_GET_SIZE(kwnames) == 0) &&
       cls->tp_new == PyBaseObject_Type.tp_new && cls->tp_init == frame_direct_inits[Slot]) {
+#if FRAME_KEEPS_INSTANCES
+    void *named = c.kept_count ? c.named(args[0]) : NULL;
+    if (named && c.kept_count) {  /* (the look-up may run code that took the last one) */
+      /* A kept instance, unreachable since it went, made what a new one would be: its object
+         takes the new value and its proxy names the new argument. */
+      --c.kept_count;
+      PyObject *self = c.kept[c.kept_count];
+      SwigPyObject *proxy = c.kept_proxy[c.kept_count];
+      _Py_NewReference(self);
+      c.retarget(proxy->ptr, named);
+      frame_pointer_view(reinterpret_cast<PyObject *>(proxy), args[0], 0);
+      PyObject_GC_Track(self);
+      return self;
+    }
+#endif
 #if PY_VERSION_HEX < 0x030C0000
     /* What object.__new__ does but the shared attribute values: a managed dictionary without
        them is the state the builder leaves anyway, as it stores `this` in a dictionary. */
@@ -1399,15 +1472,114 @@ template <int Slot> PyObject *frame_direct_vectorcall(PyObject *callable, PyObje
 const vectorcallfunc frame_direct_vectorcalls[frame_direct_capacity] = {
     frame_direct_vectorcall<0>, frame_direct_vectorcall<1>, frame_direct_vectorcall<2>, frame_direct_vectorcall<3>};
 
-void frame_register_direct_class(swig_type_info *type, int (*build)(PyObject *, PyObject *), void (*destroy)(void *)) {
+/* `reusable`, `named` and `retarget` (all or none) let objects and instances that went be made
+   again (frame_proxy_dealloc, frame_direct_dealloc). */
+void frame_register_direct_class(swig_type_info *type, int (*build)(PyObject *, PyObject *), void (*destroy)(void *),
+                                 bool (*reusable)(void *) = NULL, void *(*named)(PyObject *) = NULL,
+                                 void (*retarget)(void *, void *) = NULL) {
   if (frame_direct_count == frame_direct_capacity) return;  /* the others keep the declared path */
-  frame_direct_destroys[frame_direct_destroy_count++] = FrameDirectDestroy{type, destroy};
+  FrameDirectDestroy &d = frame_direct_destroys[frame_direct_destroy_count++];
+  d.type = type;
+  d.destroy = destroy;
+  d.reusable = reusable;
+  d.spare_count = 0;
   FrameDirectClass &c = frame_direct_classes[frame_direct_count++];
   c.type = type;
   c.build = build;
   c.cls = NULL;
   c.declared_init = NULL;
+  c.named = named;
+  c.retarget = retarget;
+  c.reusable = reusable;
+  c.kept_count = 0;
 }
+
+#if FRAME_KEEPS_INSTANCES
+/* Whether `self`, an instance of exactly the class of `c` going now, may be kept: nothing but the
+   instance refers to its dictionary, which holds only `this`, nothing but the dictionary refers
+   to that proxy, which owns an object the class can give a new value; no weak reference, no
+   finaliser, room left.  What else refers to any of them would see it change. */
+SwigPyObject *frame_keepable_proxy(PyObject *self, const FrameDirectClass &c) {
+  PyTypeObject *type = Py_TYPE(self);
+  if (!c.retarget || c.kept_count == frame_spare_capacity || type->tp_finalize || type->tp_del) return NULL;
+  if (type->tp_weaklistoffset && *reinterpret_cast<PyObject **>(reinterpret_cast<char *>(self) + type->tp_weaklistoffset)) return NULL;
+  PyObject **dictptr = _PyObject_GetDictPtr(self);
+  PyObject *dict = dictptr ? *dictptr : NULL;
+  if (!dict || !PyDict_CheckExact(dict) || Py_REFCNT(dict) != 1 || PyDict_GET_SIZE(dict) != 1) return NULL;
+  PyObject *proxy = PyDict_GetItem(dict, SWIG_This());
+  if (!proxy || Py_TYPE(proxy) != SwigPyObject_type() || Py_REFCNT(proxy) != 1) return NULL;
+  SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(proxy);
+  if (sobj->ty != c.type || sobj->own != SWIG_POINTER_OWN || !sobj->ptr || sobj->next || !c.reusable(sobj->ptr)) return NULL;
+  return sobj;
+}
+
+/* The deallocation of the registered classes (their own, not inherited by subclasses).
+   An instance of exactly the class that may be kept is kept (frame_keepable_proxy): taken off the
+   collector's list, its proxy's registration and what it named released, so it holds nothing
+   alive.  Any other instance of the class is freed as the interpreter frees instances of such a
+   class (no slots, a managed dictionary, weak references; the class and its bases down to object
+   alike, as frame_notice_direct_class checked).
+   A subclass's own deallocation runs first and then calls this one as its base's, with all done
+   but what the interpreter leaves to the first base that frees instances itself: leaving the
+   collector's list, clearing the weak references, freeing the memory and the class's
+   reference. */
+template <int Slot> void frame_direct_dealloc(PyObject *self) {
+  FrameDirectClass &c = frame_direct_classes[Slot];
+  PyTypeObject *type = Py_TYPE(self);
+  if (type != c.cls) {
+    PyObject_GC_UnTrack(self);
+    if (type->tp_weaklistoffset) PyObject_ClearWeakRefs(self);
+    type->tp_free(self);
+    Py_DECREF(type);
+    return;
+  }
+  if (SwigPyObject *proxy = frame_keepable_proxy(self, c)) {
+    PyObject_GC_UnTrack(self);
+    PyObject *owner = NULL;
+    FramePointerView removed;
+    if (frame_pointer_views && frame_pointer_views->erase(reinterpret_cast<PyObject *>(proxy), &removed)) owner = removed.owner;
+    c.kept[c.kept_count] = self;
+    c.kept_proxy[c.kept_count++] = proxy;
+    Py_XDECREF(owner);  /* may run any code: the instance is kept already */
+    return;
+  }
+  PyObject_GC_UnTrack(self);
+  Py_TRASHCAN_BEGIN(self, frame_direct_dealloc<Slot>)
+  if (type->tp_finalize) {
+    PyObject_GC_Track(self);
+    if (PyObject_CallFinalizerFromDealloc(self) < 0) goto resurrected;
+    PyObject_GC_UnTrack(self);
+  }
+  if (type->tp_weaklistoffset) {
+    PyObject_ClearWeakRefs(self);
+    if (type->tp_finalize) {  /* made by the finaliser: cleared without their callbacks */
+      PyWeakReference **list = reinterpret_cast<PyWeakReference **>(reinterpret_cast<char *>(self) + type->tp_weaklistoffset);
+      while (*list) _PyWeakref_ClearRef(*list);
+    }
+  }
+  {
+    PyObject **dictptr = _PyObject_GetDictPtr(self);
+    if (dictptr) Py_CLEAR(*dictptr);
+  }
+  type->tp_free(self);
+  Py_DECREF(type);
+resurrected:
+  Py_TRASHCAN_END
+}
+const destructor frame_direct_deallocs[frame_direct_capacity] = {
+    frame_direct_dealloc<0>, frame_direct_dealloc<1>, frame_direct_dealloc<2>, frame_direct_dealloc<3>};
+
+/* A class whose instances frame_direct_dealloc frees as the interpreter would: it and its bases
+   down to object are heap types without slots, with a managed dictionary and weak references,
+   collected, without finaliser hooks of C code. */
+bool frame_instances_freed_alike(PyTypeObject *cls) {
+  if (!(cls->tp_flags & Py_TPFLAGS_MANAGED_DICT) || !(cls->tp_flags & Py_TPFLAGS_HAVE_GC) || cls->tp_weaklistoffset <= 0) return false;
+  for (PyTypeObject *b = cls; b != &PyBaseObject_Type; b = b->tp_base) {
+    if (!b || !(b->tp_flags & Py_TPFLAGS_HEAPTYPE) || Py_SIZE(b) != 0 || b->tp_del || b->tp_free != PyObject_GC_Del) return false;
+  }
+  return true;
+}
+#endif
 
 /* After `inst` got the proxy of `type`: when `inst` is an instance of the very class declared for a
    registered type (not of a subclass), with the companion module's __init__ still in place, that
@@ -1431,6 +1603,9 @@ void frame_notice_direct_class(PyObject *inst, swig_type_info *type) {
     cls->tp_init = frame_direct_inits[i];
     /* A class's own vectorcall is never inherited: subclasses keep the generic call. */
     if (Py_TYPE(cls) == &PyType_Type && cls->tp_new == PyBaseObject_Type.tp_new) cls->tp_vectorcall = frame_direct_vectorcalls[i];
+#if FRAME_KEEPS_INSTANCES
+    if (c.retarget && frame_instances_freed_alike(cls)) cls->tp_dealloc = frame_direct_deallocs[i];
+#endif
     PyType_Modified(cls);  /* nothing may keep the declared __init__ as the class's construction */
     return;
   }

@@ -20,17 +20,23 @@ namespace {
 
 bool same_shape(const Mat& x, const Mat& y) { return x.dims == y.dims && x.size == y.size; }
 
+// The adaptor's kind read from its flags in place (kind() is a call into another unit, and a call
+// on a few elements asks it a dozen times).
+_InputArray::KindFlag kind_of(InputArray arr) {
+  return static_cast<_InputArray::KindFlag>(arr.get_flags() & _InputArray::kKindMask);
+}
+
 // At most four numbers in one row, one column or one pixel stand for a scalar (the numbers are the
 // channel values) when they come as numbers (an adaptor over a value, not over a matrix), or when
 // their shape differs from the other operand's.
 bool reads_as_scalar(const Mat& m, bool given_as_numbers, const Mat& other) {
-  if (m.empty() || other.empty() || m.dims > 2 || m.data == nullptr) return false;
-  if (same_shape(m, other) && !given_as_numbers) return false;
+  if (m.dims > 2 || m.data == nullptr || (!given_as_numbers && same_shape(m, other))) return false;
+  if (m.empty() || other.empty()) return false;
   const size_t numbers = m.total() * static_cast<size_t>(m.channels());
   return numbers <= 4 && (m.rows == 1 || m.cols == 1);
 }
 
-bool given_as_numbers(InputArray arr) { return arr.kind() == _InputArray::kMatx; }
+bool given_as_numbers(InputArray arr) { return kind_of(arr) == _InputArray::kMatx; }
 
 Scalar scalar_of(const Mat& m, int channels, const char* func) {
   const size_t numbers = m.total() * static_cast<size_t>(m.channels());
@@ -57,7 +63,7 @@ class InputMat {
   explicit InputMat(InputArray arr, bool absent = false) {
     if (absent) {
       at_ = &kNoMatrix;
-    } else if (arr.kind() == _InputArray::kMat && arr.get_obj() != nullptr) {
+    } else if (kind_of(arr) == _InputArray::kMat && arr.get_obj() != nullptr) {
       at_ = static_cast<const Mat*>(arr.get_obj());
     } else {
       built_.reset(new Mat(arr.get_mat()));
@@ -101,9 +107,10 @@ struct Operands {
 // then assigned to an output of another kind (or of a fixed size or type, which assign checks).
 template <class F>
 void write_output(OutputArray dst, F&& compute) {
-  if (!dst.needed()) return;
-  if (dst.kind() == _InputArray::kMat && !dst.fixed_size() && !dst.fixed_type()) {
-    compute(dst.get_mat_ref());
+  const _InputArray::KindFlag kind = kind_of(dst);
+  if (kind == _InputArray::kNone) return;
+  if (kind == _InputArray::kMat && !dst.fixed_size() && !dst.fixed_type()) {
+    compute(dst.get_obj() != nullptr ? *static_cast<Mat*>(dst.get_obj()) : dst.get_mat_ref());
     return;
   }
   Mat out = dst.kind() == _InputArray::kMat ? dst.get_mat_ref() : Mat();
@@ -116,7 +123,7 @@ Mat mask_of(InputArray mask) { return mask.empty() ? Mat() : mask.get_mat(); }
 void binary(ElementOp op, InputArray src1, InputArray src2, OutputArray dst, InputArray mask, int dtype,
             const OpParams& params, const char* func) {
   const Operands ops(src1, src2, func);
-  const InputMat m(mask, mask.empty());
+  const InputMat m(mask, kind_of(mask) == _InputArray::kNone || mask.empty());
   write_output(dst, [&](Mat& out) { detail::elementwise(op, ops.first(), ops.second(), out, m.get(), dtype, params, func); });
 }
 

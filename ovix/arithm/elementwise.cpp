@@ -235,6 +235,18 @@ void elementwise(ElementOp op, const Operand& a, const Operand& b, Mat& dst, con
     if (!M.empty()) std::memset(dst.data, 0, dst.total() * dst.elem_size());
   }
 
+  // Matrices that are all continuous, fit in one run and need no conversion, scalar pattern or
+  // mask are one kernel call on the calling thread: the same call the walk below would make for
+  // its only run, without its set-up, which is most of the cost of a call on a few elements.
+  if (!a_scalar && !b_scalar && M.empty() && kernel_depth == result_depth && A.depth() == compute_depth &&
+      B.depth() == compute_depth && A.is_continuous() && B.is_continuous() && dst.is_continuous()) {
+    const size_t pixels = ref.dims <= 2 ? static_cast<size_t>(ref.rows) * static_cast<size_t>(ref.cols) : ref.total();
+    if (pixels <= kFlatRunPixels) {
+      kernel(A.data, B.data, dst.data, pixels * static_cast<size_t>(cn) * kernel_width, params);
+      return;
+    }
+  }
+
   const RunWalk runs(ref, {&A, &B, &dst, &M}, kFlatRunPixels, func);
   const size_t max_elems = runs.run_pixels() * static_cast<size_t>(cn);
 

@@ -60,6 +60,7 @@ class BlockRegistry {
     records_.insert(u);
     if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
     blocks_[reinterpret_cast<uintptr_t>(u->bytes_a)] = u;
+    changes_.fetch_add(1, std::memory_order_release);
   }
   void remove(MatData* u) {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -67,6 +68,30 @@ class BlockRegistry {
     if (u->bytes_a == nullptr || u->unsigned_a == 0) return;
     auto it = blocks_.find(reinterpret_cast<uintptr_t>(u->bytes_a));
     if (it != blocks_.end() && it->second == u) blocks_.erase(it);
+    // Before the block is freed: a block seen live at this count is live until it changes.
+    changes_.fetch_add(1, std::memory_order_release);
+  }
+  // Whether a live block holds [p, p + bytes).  The binding asks this for every matrix of every
+  // call, mostly about the same few blocks: a thread remembers the last blocks it found, valid
+  // while no block has come or gone, and takes the lock only otherwise.
+  bool contains(const void* p, size_t bytes) {
+    struct Seen {
+      uintptr_t start, size;
+      uint64_t changes;
+    };
+    static thread_local Seen seen[4] = {};
+    static thread_local unsigned next = 0;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p);
+    const uint64_t now = changes_.load(std::memory_order_acquire);
+    for (const Seen& s : seen) {
+      if (s.size != 0 && s.changes == now && first - s.start <= s.size && bytes <= s.size - (first - s.start)) return true;
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    const MatData* u = locate(first, bytes);
+    if (u == nullptr) return false;
+    seen[next++ % 4] = Seen{reinterpret_cast<uintptr_t>(u->bytes_a), static_cast<uintptr_t>(u->unsigned_a),
+                            changes_.load(std::memory_order_relaxed)};
+    return true;
   }
   // The record itself, when live; u is not read unless it is.
   bool add_reference(MatData* u) {
@@ -76,18 +101,23 @@ class BlockRegistry {
   // With add_reference, the count goes up only from a live (non-zero) count, under the lock that
   // remove() takes before the record is freed.
   MatData* find(const void* p, size_t bytes, bool add_reference) {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(p);
     std::lock_guard<std::mutex> hold(mutex_);
+    MatData* u = locate(reinterpret_cast<uintptr_t>(p), bytes);
+    if (u == nullptr || !add_reference) return u;
+    return increment_live(u) ? u : nullptr;
+  }
+
+ private:
+  // The record of the block holding [first, first + bytes), under the lock.
+  MatData* locate(uintptr_t first, size_t bytes) const {
     auto it = blocks_.upper_bound(first);
     if (it == blocks_.begin()) return nullptr;
     MatData* u = std::prev(it)->second;
     const uintptr_t start = reinterpret_cast<uintptr_t>(u->bytes_a);
     if (first - start > u->unsigned_a || bytes > u->unsigned_a - (first - start)) return nullptr;
-    if (!add_reference) return u;
-    return increment_live(u) ? u : nullptr;
+    return u;
   }
 
- private:
   static bool increment_live(MatData* u) {
     int count = __atomic_load_n(&u->int_a, __ATOMIC_ACQUIRE);
     while (count > 0) {
@@ -97,6 +127,7 @@ class BlockRegistry {
   }
 
   std::mutex mutex_;
+  std::atomic<uint64_t> changes_{0};
   std::map<uintptr_t, MatData*> blocks_;
   std::unordered_set<MatData*> records_;
 };
@@ -166,7 +197,7 @@ MatData* acquire_block_containing(const void* p, size_t bytes) {
 
 bool acquire_record(MatData* u) { return u != nullptr && registry().add_reference(u); }
 
-bool block_contains(const void* p, size_t bytes) { return p != nullptr && registry().find(p, bytes, false) != nullptr; }
+bool block_contains(const void* p, size_t bytes) { return p != nullptr && registry().contains(p, bytes); }
 
 MatAllocator* Mat::get_std_allocator() { return &g_std_allocator; }
 MatAllocator* Mat::get_default_allocator() { return g_default_allocator.load(); }

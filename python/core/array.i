@@ -19,6 +19,7 @@
 %include <std_vector.i>
 
 %{
+#include <typeinfo>
 #include "ovix/core/array.h"
 %}
 
@@ -121,32 +122,54 @@ bool array_elements_live(const ovix::_InputArray *a) {
   return true;
 }
 
+/* An adaptor of exactly the builder's class can take a new value (the double and bool-list forms,
+   subclasses holding their value, cannot). */
+template <class Adaptor> bool array_adaptor_reusable(void *adaptor) {
+  return typeid(*static_cast<ovix::_InputArray *>(adaptor)) == typeid(Adaptor);
+}
+template <class Adaptor> void array_retarget_adaptor(void *adaptor, void *matrix) {
+  *static_cast<Adaptor *>(adaptor) = Adaptor(*static_cast<ovix::Mat *>(matrix));
+}
+
 /* The adaptor of a matrix, the form nearly every call builds, made in C (frame_register_direct_class):
    what the constructor over `Mat &` (output kinds) or `Mat const &` makes, kept alive with the
    matrix as the argout typemap below keeps it.  Only a matrix proxy that holds its own address
-   (not an element view found anew through its owner) takes this path. */
-template <class Adaptor> int array_build_over_matrix(PyObject *self, PyObject *arg, swig_type_info *type) {
-  if (arg == Py_None) return 0;
+   (not an element view found anew through its owner) takes this path: array_named_matrix answers
+   the matrix of such an argument, NULL for any other. */
+void *array_named_matrix(PyObject *arg) {
+  if (arg == Py_None) return NULL;
   SwigPyObject *named = SWIG_Python_GetSwigThis(arg);
-  if (!named || named->ty != SWIGTYPE_p_ovix__Mat || !named->ptr || named->next) return 0;
-  if (!named->own && frame_element_views && frame_element_views->count(named)) return 0;
+  if (!named || named->ty != SWIGTYPE_p_ovix__Mat || !named->ptr || named->next) return NULL;
+  if (!named->own && frame_element_views && frame_element_views->count(named)) return NULL;
+  return named->ptr;
+}
+template <class Adaptor> int array_build_over_matrix(PyObject *self, PyObject *arg, swig_type_info *type) {
+  void *named = array_named_matrix(arg);
+  if (!named) return 0;
   PyObject **dict = _PyObject_GetDictPtr(self);
   if (!dict) {
     PyErr_Clear();
     return 0;
   }
   if (*dict && PyDict_GET_SIZE(*dict) != 0) return 0;
-  Adaptor *adaptor = NULL;
-  try {
-    adaptor = new Adaptor(*static_cast<ovix::Mat *>(named->ptr));
-  } catch (...) {
-    pyovix::frame::raise_current_exception();
-    return -1;
-  }
-  PyObject *proxy = SWIG_NewPointerObj(SWIG_as_voidptr(adaptor), type, SWIG_POINTER_NEW);
-  if (!proxy) {
-    delete adaptor;
-    return -1;
+  ovix::Mat &matrix = *static_cast<ovix::Mat *>(named);
+  PyObject *proxy = NULL;
+  if (SwigPyObject *spare = frame_take_spare_proxy(type)) {
+    array_retarget_adaptor<Adaptor>(spare->ptr, &matrix);
+    proxy = reinterpret_cast<PyObject *>(spare);
+  } else {
+    Adaptor *adaptor = NULL;
+    try {
+      adaptor = new Adaptor(matrix);
+    } catch (...) {
+      pyovix::frame::raise_current_exception();
+      return -1;
+    }
+    proxy = SWIG_NewPointerObj(SWIG_as_voidptr(adaptor), type, SWIG_POINTER_NEW);
+    if (!proxy) {
+      delete adaptor;
+      return -1;
+    }
   }
   frame_pointer_view(proxy, arg, 0);
   if (!*dict && !(*dict = PyDict_New())) {
@@ -172,9 +195,15 @@ int array_build_input_output(PyObject *self, PyObject *arg) {
 }  // namespace
 %}
 %init %{
-  frame_register_direct_class(SWIGTYPE_p_ovix___InputArray, array_build_input, array_delete_adaptor);
-  frame_register_direct_class(SWIGTYPE_p_ovix___OutputArray, array_build_output, array_delete_adaptor);
-  frame_register_direct_class(SWIGTYPE_p_ovix___InputOutputArray, array_build_input_output, array_delete_adaptor);
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputArray, array_build_input, array_delete_adaptor,
+                              array_adaptor_reusable<ovix::_InputArray>,
+                              array_named_matrix, array_retarget_adaptor<ovix::_InputArray>);
+  frame_register_direct_class(SWIGTYPE_p_ovix___OutputArray, array_build_output, array_delete_adaptor,
+                              array_adaptor_reusable<ovix::_OutputArray>,
+                              array_named_matrix, array_retarget_adaptor<ovix::_OutputArray>);
+  frame_register_direct_class(SWIGTYPE_p_ovix___InputOutputArray, array_build_input_output, array_delete_adaptor,
+                              array_adaptor_reusable<ovix::_InputOutputArray>,
+                              array_named_matrix, array_retarget_adaptor<ovix::_InputOutputArray>);
 %}
 
 /* An adaptor only names its matrix: the functions it is passed to check it. */

@@ -149,6 +149,56 @@ TEST(Elementwise, OperationsOverDepthsAndChannels) {
   }
 }
 
+// Small continuous operands are one kernel call, larger or strided ones go through the walk:
+// both give the same bytes, into a fresh output, into one of the right type that is reused, and
+// over an operand.
+TEST(Elementwise, ContinuousOperandsGiveWhatRegionsGive) {
+  std::vector<OpCase> ops(std::begin(kOps), std::end(kOps));
+  ops.push_back({ElementOp::kAnd, "and", {}});
+  ops.push_back({ElementOp::kNot, "not", {}});
+  ops.push_back({ElementOp::kSqrt, "sqrt", {}});
+  ops.push_back({ElementOp::kPow, "pow 2", {2, 1, 1, 0}});
+  const ovix::Size shapes[] = {{1, 1}, {5, 3}, {16384 + 3, 1}};
+  for (const OpCase& c : ops) {
+    for (int depth : kAllDepths) {
+      for (int cn : {1, 3}) {
+        const int type = OV_MAKETYPE(depth, cn);
+        for (const ovix::Size& shape : shapes) {
+          const std::string where = std::string(c.name) + " depth " + std::to_string(depth) + " cn " +
+                                    std::to_string(cn) + " " + std::to_string(shape.width) + "x" +
+                                    std::to_string(shape.height);
+          const Mat big_a = random_mat(shape.height + 2, shape.width + 1, type, 7u + static_cast<uint32_t>(depth));
+          const Mat big_b = random_mat(shape.height + 2, shape.width + 1, type, 70u + static_cast<uint32_t>(cn));
+          const Mat region_a = big_a(ovix::Range(1, shape.height + 1), ovix::Range(0, shape.width));
+          const Mat region_b = big_b(ovix::Range(2, shape.height + 2), ovix::Range(1, shape.width + 1));
+          const Mat a = region_a.clone(), b = region_b.clone();
+          Mat walked;
+          try {
+            elementwise(c.op, region_a, region_b, walked, Mat(), -1, c.params, "test");
+          } catch (const ovix::exceptions::ArgumentsError&) {  // an operation the depth does not have
+            Mat d;
+            EXPECT_THROW(elementwise(c.op, a, b, d, Mat(), -1, c.params, "test"), ovix::exceptions::ArgumentsError)
+                << where;
+            continue;
+          }
+          const size_t bytes = walked.total() * walked.elem_size();
+          Mat fresh, reused(shape.height, shape.width, walked.type()), over = a.clone();
+          elementwise(c.op, a, b, fresh, Mat(), -1, c.params, "test");
+          const unsigned char* kept = reused.data;
+          elementwise(c.op, a, b, reused, Mat(), -1, c.params, "test");
+          EXPECT_EQ(reused.data, kept) << where;
+          elementwise(c.op, over, b, over, Mat(), -1, c.params, "test");
+          for (const Mat* m : {&fresh, &reused, &over}) {
+            ASSERT_EQ(m->type(), walked.type()) << where;
+            ASSERT_TRUE(m->is_continuous() && walked.is_continuous()) << where;
+            EXPECT_EQ(0, std::memcmp(m->data, walked.data, bytes)) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Elementwise, SaturationRoundingAndSpecialValues) {
   struct Case {
     ElementOp op;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/detail/half.h"
@@ -559,4 +560,37 @@ TEST(MatBlocks, OnlyLiveBlocksAreFoundAndSharedBlocksStayAlive) {
   EXPECT_EQ(ovix::acquire_block_containing(nullptr, 0), nullptr);
   std::vector<unsigned char> outside(8);
   EXPECT_FALSE(ovix::block_contains(outside.data(), 1));
+}
+
+// A block checked again and again (more blocks than a thread may remember at once) is found with
+// its exact extent until it is freed, by this thread or another, and not a moment after.
+TEST(MatBlocks, RepeatedChecksFollowBlocksComingAndGoing) {
+  std::vector<Mat> mats;
+  for (int i = 0; i < 7; ++i) mats.emplace_back(3, 5 + i, OV_8UC1);
+  auto check_all = [&](const char* when) {
+    for (size_t i = 0; i < mats.size(); ++i) {
+      const Mat& m = mats[i];
+      if (m.empty()) continue;
+      const size_t bytes = m.total();
+      EXPECT_TRUE(ovix::block_contains(m.data, bytes)) << when << " " << i;
+      EXPECT_TRUE(ovix::block_contains(m.data + bytes - 1, 1)) << when << " " << i;
+      EXPECT_TRUE(ovix::block_contains(m.data + bytes, 0)) << when << " " << i;
+      EXPECT_FALSE(ovix::block_contains(m.data, bytes + 1)) << when << " " << i;
+      EXPECT_FALSE(ovix::block_contains(m.data + 1, bytes)) << when << " " << i;
+      EXPECT_FALSE(ovix::block_contains(m.data - 1, 2)) << when << " " << i;
+    }
+  };
+  for (int round = 0; round < 3; ++round) check_all("before");
+  const unsigned char* freed_here = mats[0].data;
+  const unsigned char* freed_there = mats[5].data;
+  EXPECT_TRUE(ovix::block_contains(freed_here, 1));
+  EXPECT_TRUE(ovix::block_contains(freed_there, 1));
+  mats[0].release();
+  EXPECT_FALSE(ovix::block_contains(freed_here, 1));
+  std::thread([&] { mats[5].release(); }).join();
+  EXPECT_FALSE(ovix::block_contains(freed_there, 1));
+  check_all("after");
+  // Blocks made on another thread are found here at once.
+  std::thread([&] { mats.emplace_back(2, 2, OV_8UC1); }).join();
+  check_all("added");
 }

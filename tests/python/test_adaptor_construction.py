@@ -4,6 +4,7 @@ constructor's errors, and what an adaptor names lives exactly as long as it must
 
 import gc
 import sys
+import weakref
 
 import numpy as np
 import pytest
@@ -257,3 +258,227 @@ def test_calls_reuse_or_reallocate_the_output_and_hold_nothing():
     pyovix.add(IA(c), IA(c), OA(dst))
     np.testing.assert_array_equal(array_of(dst), np.full((2, 2), 2, np.uint8))
     assert [sys.getrefcount(x) for x in (a, b, dst)] == counts
+
+
+# Adaptors made and dropped call after call reuse what the dropped ones were made of: whatever is
+# kept, a live adaptor names its own matrix, shares its object with no other live adaptor, and a
+# dropped one keeps nothing alive.
+
+def named_address(adaptor):
+    return address(_pyovix._InputArray_get_obj(adaptor))
+
+
+def matrices(count, dtype=np.uint8):
+    return [mat_from(np.full((2, 3), i % 200, dtype)) for i in range(count)]
+
+
+def assert_names_its_own(pairs):
+    """pairs: (adaptor or its bare proxy, matrix) that are alive; each adaptor names its matrix and
+    reads its value, and no two of them share an object."""
+    objects = [int(a if type(a).__name__ == "SwigPyObject" else a.this) for a, _ in pairs]
+    assert len(set(objects)) == len(objects)
+    for a, m in pairs:
+        assert named_address(a) == int(m.this)
+        np.testing.assert_array_equal(array_of(_pyovix._InputArray_get_mat(a)), array_of(m))
+
+
+@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+def test_kept_adaptors_survive_the_churn_of_dropped_ones(cls):
+    rng = np.random.default_rng(11)
+    mats = matrices(40)
+    kept = {}
+    for step in range(3000):
+        i = int(rng.integers(len(mats)))
+        action = rng.integers(4)
+        if action == 0:
+            kept[step] = (cls(mats[i]), mats[i])  # held in a container
+        elif action == 1 and kept:
+            del kept[list(kept)[int(rng.integers(len(kept)))]]
+        else:
+            cls(mats[i]).get_flags()  # made for one use and dropped
+        if step % 250 == 0:
+            gc.collect()
+            assert_names_its_own(list(kept.values()))
+    assert_names_its_own(list(kept.values()))
+
+
+def test_dropped_adaptors_keep_no_matrix_alive():
+    for cls in CLASSES:
+        m = mat_from(np.full((2, 2), 5, np.uint8))
+        gone = weakref.ref(m)
+        a = cls(m)
+        del m
+        gc.collect()
+        assert gone() is not None  # the live adaptor holds it
+        del a
+        assert gone() is None  # at once, without waiting for the collector
+        # In a reference cycle the collector drops it and its matrix.
+        m = mat_from(np.full((2, 2), 6, np.uint8))
+        gone = weakref.ref(m)
+        a = cls(m)
+        a.cycle = a
+        del a, m
+        gc.collect()
+        assert gone() is None
+        assert named_address(cls(mat_from(np.ones((1, 1), np.uint8)))) is not None
+
+
+def test_a_held_proxy_keeps_its_object_while_others_are_made():
+    IA = pyovix._InputArray
+    m, others = mat_from(np.full((2, 2), 7, np.uint8)), matrices(8)
+    a = IA(m)
+    proxy = a.this
+    del a
+    gc.collect()
+    fresh = [(IA(x), x) for x in others]
+    assert_names_its_own(fresh + [(proxy, m)])
+    del m
+    gc.collect()
+    assert array_of(_pyovix._InputArray_get_mat(proxy))[0, 0] == 7
+
+
+def test_weak_references_and_subclasses_of_dropped_adaptors():
+    class Tagged(pyovix._InputArray):
+        pass
+
+    m1, m2 = mat_from(np.full((1, 2), 1, np.uint8)), mat_from(np.full((1, 2), 2, np.uint8))
+    dead = weakref.ref(pyovix._InputArray(m1))
+    assert dead() is None
+    b = pyovix._InputArray(m2)
+    assert dead() is None and named_address(b) == int(m2.this)
+    watched = Tagged(m1)
+    seen = weakref.ref(watched)
+    for _ in range(100):
+        pyovix._InputArray(m2)
+        Tagged(m2)
+    assert seen() is watched and named_address(watched) == int(m1.this)
+    del watched
+    assert seen() is None
+    assert_names_its_own([(b, m2), (Tagged(m1), m1), (pyovix._OutputArray(m1), m1)])
+
+
+def test_adaptors_follow_rebound_and_reallocated_matrices_after_reuse():
+    IA, OA = pyovix._InputArray, pyovix._OutputArray
+    x = np.arange(6, dtype=np.uint8).reshape(2, 3)
+    m, dst = mat_from(x), pyovix.Mat()
+    for _ in range(50):
+        pyovix.add(IA(m), IA(m), OA(dst))
+    held = IA(m)
+    m = mat_from(np.zeros((2, 3), np.uint8))  # rebound: held keeps the first matrix
+    gc.collect()
+    for _ in range(50):
+        pyovix.add(IA(m), IA(m), OA(dst))
+        np.testing.assert_array_equal(array_of(dst), np.zeros((2, 3), np.uint8))
+    pyovix.add(held, held, OA(dst))
+    np.testing.assert_array_equal(array_of(dst), 2 * x)
+    # The other forms, dropped between matrix adaptors, still read as themselves.
+    for _ in range(20):
+        assert IA(2.5).get_flags() & 0xFFFFFFFF == 0xC1020006
+        IA([True, False])
+        assert IA(m).get_flags() & 0xFFFFFFFF == 0x01010000
+
+
+def test_deleted_and_disowned_adaptors_are_not_handed_out_again():
+    IA = pyovix._InputArray
+    m = mat_from(np.full((1, 1), 3, np.uint8))
+    a = IA(m)
+    _pyovix.delete__InputArray(a)
+    b = IA(m)
+    with pytest.raises(TypeError):
+        a.rows()
+    assert b.rows() == 1
+    c = IA(m)
+    proxy = c.this
+    proxy.disown()
+    del c
+    later = [IA(m) for _ in range(40)]
+    assert int(proxy) not in {int(x.this) for x in later}
+    proxy.acquire()
+    assert named_address(proxy) == int(m.this)
+
+
+def test_what_a_dropped_adaptor_carried_never_reaches_a_new_one():
+    IA, OA = pyovix._InputArray, pyovix._OutputArray
+    mats = matrices(6)
+    held_dicts = []
+    for i in range(300):
+        a = (IA if i % 2 else OA)(mats[i % 6])
+        if i % 3 == 0:
+            a.note = i  # an attribute of its own
+        if i % 5 == 0:
+            held_dicts.append((vars(a), mats[i % 6]))  # its dictionary outlives it
+        del a
+        fresh = IA(mats[(i + 1) % 6])
+        assert list(vars(fresh)) == ["this"] and named_address(fresh) == int(mats[(i + 1) % 6].this)
+        assert all(vars(fresh) is not d for d, _ in held_dicts)
+    gc.collect()
+    assert_names_its_own([(d["this"], m) for d, m in held_dicts])
+
+
+def test_finalisers_chains_and_subclasses_with_slots_go_as_they_did():
+    IA = pyovix._InputArray
+    m = mat_from(np.ones((1, 1), np.uint8))
+    finalised = []
+    IA.__del__ = lambda self: finalised.append(named_address(self))
+    try:
+        for _ in range(10):
+            IA(m)
+    finally:
+        del IA.__del__
+    assert finalised == [int(m.this)] * 10
+    IA(m)
+    assert len(finalised) == 10
+
+    class Slotted(IA):
+        __slots__ = ("extra",)
+
+    s = Slotted(m)
+    s.extra = IA(m)
+    gone = weakref.ref(s)
+    del s
+    assert gone() is None
+    # A long chain of adaptors holding each other goes without exhausting the stack.
+    head = None
+    for _ in range(200000):
+        a = IA(m)
+        a.next = head
+        head = a
+    del a, head
+    gc.collect()
+    assert sys.getrefcount(m) == 2
+
+
+def test_threads_making_and_dropping_adaptors_each_see_their_own():
+    import threading
+
+    failures = []
+
+    def churn(seed):
+        mats = matrices(5)
+        held = []
+        for i in range(3000):
+            cls = CLASSES[(i + seed) % 3]
+            a = cls(mats[i % 5])
+            if named_address(a) != int(mats[i % 5].this):
+                failures.append((seed, i))
+            if i % 7 == 0:
+                held.append((a, mats[i % 5]))
+            if len(held) > 20:
+                held.pop(0)
+            del a
+        try:
+            assert_names_its_own(held)
+        except AssertionError as error:
+            failures.append((seed, error))
+
+    threads = [threading.Thread(target=churn, args=(k,)) for k in range(4)]
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)  # the threads take turns as often as the interpreter lets them
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert failures == []
