@@ -82,12 +82,14 @@ void rows_listed(const TapSource& src, const ListedRows& l, int a, int b, uint8_
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
-// The first taps t and fractions q of eight clamped coordinates, as linear_positions rounds them.
+// The first taps t and fractions q of eight clamped coordinates, as linear_positions rounds them:
+// the fraction c - floor(c) taken exactly by one reduction, and scaled exactly before the one
+// rounding of the added half.
 OVIX_WIDE inline void clamped_taps(__m512d c, __m256i& t, __m256i& q) {
-  const __m512d f = _mm512_roundscale_pd(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-  const __m256i whole = _mm512_cvttpd_epi32(
-      _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(c, f), _mm512_set1_pd(kCoordOne)), _mm512_set1_pd(0.5)));
-  t = _mm256_add_epi32(_mm512_cvttpd_epi32(f), _mm256_srai_epi32(whole, kCoordBits));
+  const __m512d part = _mm512_reduce_pd(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  const __m256i whole = _mm512_cvttpd_epi32(_mm512_fmadd_pd(part, _mm512_set1_pd(kCoordOne), _mm512_set1_pd(0.5)));
+  const __m256i floor = _mm512_cvt_roundpd_epi32(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  t = _mm256_add_epi32(floor, _mm256_srai_epi32(whole, kCoordBits));
   q = _mm256_and_si256(whole, _mm256_set1_epi32(kCoordOne - 1));
 }
 
@@ -107,13 +109,17 @@ OVIX_WIDE int perspective_taps_avx512(const double* m, int y, int x0, int n, int
   for (; i + 8 <= n; i += 8) {
     const __m512d x = _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), lane));
     const __m512d w = _mm512_add_pd(pw, _mm512_mul_pd(dw, x)), r = _mm512_div_pd(one, w);
-    const __m512d sx = _mm512_mul_pd(_mm512_add_pd(px, _mm512_mul_pd(dx, x)), r);
-    const __m512d sy = _mm512_mul_pd(_mm512_add_pd(py, _mm512_mul_pd(dy, x)), r);
-    // a source position where w != 0 and both coordinates are numbers, else far outside
-    const __mmask8 some = _mm512_cmp_pd_mask(w, zero, _CMP_NEQ_UQ) & _mm512_cmp_pd_mask(sx, sx, _CMP_ORD_Q) &
-                          _mm512_cmp_pd_mask(sy, sy, _CMP_ORD_Q);
-    const __m512d cx = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(sx, near), far));
-    const __m512d cy = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(sy, near), far));
+    __m512d cx = _mm512_mul_pd(_mm512_add_pd(px, _mm512_mul_pd(dx, x)), r);
+    __m512d cy = _mm512_mul_pd(_mm512_add_pd(py, _mm512_mul_pd(dy, x)), r);
+    // Positions within kFar (never NaN, nor where w = 0) need no clamping.
+    if ((_mm512_cmp_pd_mask(_mm512_abs_pd(cx), far, _CMP_LT_OQ) &
+         _mm512_cmp_pd_mask(_mm512_abs_pd(cy), far, _CMP_LT_OQ)) != 0xff) {
+      // a source position where w != 0 and both coordinates are numbers, else far outside
+      const __mmask8 some = _mm512_cmp_pd_mask(w, zero, _CMP_NEQ_UQ) & _mm512_cmp_pd_mask(cx, cx, _CMP_ORD_Q) &
+                            _mm512_cmp_pd_mask(cy, cy, _CMP_ORD_Q);
+      cx = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(cx, near), far));
+      cy = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(cy, near), far));
+    }
     __m256i tx, qx, ty, qy;
     clamped_taps(cx, tx, qx);
     clamped_taps(cy, ty, qy);
