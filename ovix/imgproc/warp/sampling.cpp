@@ -809,7 +809,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   std::vector<uint8_t> inside(n);
   const size_t group_cols = groups ? static_cast<size_t>(tile_cols) : 0, group_size = kRowBlockRows * group_cols;
   std::vector<int> gix(group_size), giy(group_size), gfx(group_size), gfy(group_size);
-  std::vector<uint8_t> gplace(group_size), all_inside(group_cols);
+  std::vector<uint8_t> gplace(group_size + 8), all_inside(group_cols + 8);
   const std::vector<float> bval = border_values<float>(value, cn);
   std::vector<uint8_t> constant(static_cast<size_t>(cn));
   for (int c = 0; c < cn; ++c) constant[static_cast<size_t>(c)] = store<uint8_t>(bval[static_cast<size_t>(c)]);
@@ -874,9 +874,16 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
       for (int r = 0; r < g; ++r) listed_part(y + r, static_cast<size_t>(r), tx, 0, m);
       return;
     }
+    // (eight columns at a time: the lists have room for a word past their ends)
     const uint8_t* const p = gplace.data();
-    for (size_t x = 0; x < static_cast<size_t>(m); ++x) {
-      all_inside[x] = p[x] & p[group_cols + x] & p[2 * group_cols + x] & p[3 * group_cols + x];
+    for (size_t x = 0; x < static_cast<size_t>(m); x += 8) {
+      uint64_t both = ~uint64_t(0);
+      for (size_t r = 0; r < kRowBlockRows; ++r) {
+        uint64_t w;
+        std::memcpy(&w, p + r * group_cols + x, 8);
+        both &= w;
+      }
+      std::memcpy(&all_inside[x], &both, 8);
     }
     const auto run_from = [&](int x) {  // the end of the run of such columns from x
       return run_of(all_inside.data(), x, m, kTapsInside);
