@@ -253,8 +253,25 @@ OVIX_VBMI int listed_rows_vbmi(const TapSource& src, const ListedRows& l, int n,
     __m512i xa, xb, ya, yb;
     load_rows(l.ix + c, l.stride, xa, xb);
     load_rows(l.iy + c, l.stride, ya, yb);
-    int x0, x1, y0, y1;
-    block_bounds(xa, xb, ya, yb, x0, x1, y0, y1);
+    // The box of the four corners (in scalars), which bounds the block where its taps are
+    // monotone along its rows and columns (as those of a perspective map are), checked in the
+    // lanes; else the lanes' own bounds.
+    const int* const cx = l.ix + c;
+    const int* const cy = l.iy + c;
+    const size_t last = 3 * l.stride, right = kRowBlockCols - 1;
+    int x0 = std::min(std::min(cx[0], cx[right]), std::min(cx[last], cx[last + right]));
+    int x1 = std::max(std::max(cx[0], cx[right]), std::max(cx[last], cx[last + right]));
+    int y0 = std::min(std::min(cy[0], cy[right]), std::min(cy[last], cy[last + right]));
+    int y1 = std::max(std::max(cy[0], cy[right]), std::max(cy[last], cy[last + right]));
+    if (x1 - x0 + 2 <= kTableCols && y1 - y0 + 2 <= kTableRows) {
+      const __m512i bx = _mm512_set1_epi32(x0), by = _mm512_set1_epi32(y0);
+      const __m512i wx = _mm512_set1_epi32(x1 - x0), wy = _mm512_set1_epi32(y1 - y0);
+      const __mmask16 in = _mm512_cmple_epu32_mask(_mm512_sub_epi32(xa, bx), wx) &
+                           _mm512_cmple_epu32_mask(_mm512_sub_epi32(xb, bx), wx) &
+                           _mm512_cmple_epu32_mask(_mm512_sub_epi32(ya, by), wy) &
+                           _mm512_cmple_epu32_mask(_mm512_sub_epi32(yb, by), wy);
+      if (in != 0xffff) block_bounds(xa, xb, ya, yb, x0, x1, y0, y1);
+    }
     const int w = x1 - x0 + 2, h = y1 - y0 + 2;
     if (w > kTableCols || h > kTableRows) {
       if (waiting < 0) waiting = c;
