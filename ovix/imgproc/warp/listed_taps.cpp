@@ -151,6 +151,8 @@ OVIX_WIDE inline __m128i places16(__m512i tx, __m512i ty, int cols, int rows) {
 // floor(v + 1/2) of sixteen floats below kMapReach in magnitude, exactly (as linear_positions
 // rounds float coordinates there: the float arithmetic gives the double taps).
 constexpr float kMapReach = 8192;
+// How far ahead of the positions being read the maps are fetched, in bytes.
+constexpr int kMapAhead = 4096;
 OVIX_WIDE inline __m512i round_half_up16(__m512 v) {
   const __m512 f = _mm512_roundscale_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   const __mmask16 up = _mm512_cmp_ps_mask(v, _mm512_add_ps(f, _mm512_set1_ps(0.5f)), _CMP_GE_OQ);
@@ -168,6 +170,14 @@ OVIX_WIDE int map_taps_avx512(const float* xs, const float* ys, int stride, int 
   const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
   int i = 0;
   for (; i + 16 <= n; i += 16) {
+    // The maps are read once, in stretches of a few rows at a time: fetched well ahead.
+    const char* const ahead = reinterpret_cast<const char*>(xs + static_cast<size_t>(i) * stride) + kMapAhead;
+    _mm_prefetch(ahead, _MM_HINT_T0);
+    if (stride == 1) {
+      _mm_prefetch(reinterpret_cast<const char*>(ys + i) + kMapAhead, _MM_HINT_T0);
+    } else {
+      _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    }
     __m512 x, y;
     if (stride == 1) {
       x = _mm512_loadu_ps(xs + i);
