@@ -2,9 +2,11 @@
 //
 // The AVX-512 positions of a perspective row compute in eight lanes of doubles what the portable
 // chain computes a pixel at a time (perspective_positions, then linear_positions): the same
-// operations in the same order, each rounded exactly, so the same taps.  The block kernel takes
-// the box of each block of 4 x 8 pixels from the least and greatest taps of its lanes; blocks
-// whose box does not fit a table go to the gathers, row by row.
+// values, each operation rounded as the chain rounds it, so the same taps.  Those of float maps
+// take sixteen lanes of the float arithmetic where linear_positions takes it (coordinates within
+// its reach), and the chain elsewhere.  The block kernel bounds each block of 4 x 8 pixels by
+// the box of its corners where its lanes confirm it, else by the lanes' least and greatest taps;
+// blocks whose box does not fit a table go to the gathers, row by row.
 
 #if defined(__x86_64__)
 #include <immintrin.h>
