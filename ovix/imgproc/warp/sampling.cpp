@@ -803,7 +803,8 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   }
   const int listed_kernels = std::min(kernels, listed_tap_kernels());
   // (the block kernels hold a tap and its fraction in one int)
-  const int block_kernels = cols < (1 << 20) && rows < (1 << 20) ? listed_kernels : kTapGathers;
+  const bool int_taps = cols < (1 << 20) && rows < (1 << 20);
+  const int block_kernels = int_taps ? listed_kernels : std::min(listed_kernels, kTapGathers);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
   std::vector<uint8_t> inside(n);
