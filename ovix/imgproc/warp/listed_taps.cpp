@@ -95,45 +95,62 @@ OVIX_WIDE inline void clamped_taps(__m512d c, __m256i& t, __m256i& q) {
   q = _mm256_and_si256(whole, _mm256_set1_epi32(kCoordOne - 1));
 }
 
-// Eight pixels at a time while they last; returns the pixels done.
-OVIX_WIDE int perspective_taps_avx512(const double* m, int y, int x0, int n, int cols, int rows, int* ix, int* iy,
-                                      int* fx, int* fy, uint8_t* place) {
-  const __m512d px = _mm512_set1_pd(m[1] * y + m[2]), dx = _mm512_set1_pd(m[0]);
-  const __m512d py = _mm512_set1_pd(m[4] * y + m[5]), dy = _mm512_set1_pd(m[3]);
-  const __m512d pw = _mm512_set1_pd(m[7] * y + m[8]), dw = _mm512_set1_pd(m[6]);
-  const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+// The taps of eight pixels of a perspective row from the products of the map's x column with
+// their x (dxx, dyx, dwx; the same in every row) and the row's start (px, py, pw).
+OVIX_WIDE __attribute__((always_inline)) inline void perspective_taps8(__m512d px, __m512d py, __m512d pw,
+                                                                       __m512d dxx, __m512d dyx, __m512d dwx,
+                                                                       int cols, int rows, int* ix, int* iy, int* fx,
+                                                                       int* fy, uint8_t* place) {
   const __m512d far = _mm512_set1_pd(kFar), near = _mm512_set1_pd(-kFar);
+  const __m512d w = _mm512_add_pd(pw, dwx), r = _mm512_div_pd(_mm512_set1_pd(1.0), w);
+  __m512d cx = _mm512_mul_pd(_mm512_add_pd(px, dxx), r);
+  __m512d cy = _mm512_mul_pd(_mm512_add_pd(py, dyx), r);
+  // Positions within kFar (never NaN, nor where w = 0) need no clamping.
+  if ((_mm512_cmp_pd_mask(_mm512_abs_pd(cx), far, _CMP_LT_OQ) & _mm512_cmp_pd_mask(_mm512_abs_pd(cy), far, _CMP_LT_OQ)) !=
+      0xff) {
+    // a source position where w != 0 and both coordinates are numbers, else far outside
+    const __mmask8 some = _mm512_cmp_pd_mask(w, _mm512_setzero_pd(), _CMP_NEQ_UQ) &
+                          _mm512_cmp_pd_mask(cx, cx, _CMP_ORD_Q) & _mm512_cmp_pd_mask(cy, cy, _CMP_ORD_Q);
+    cx = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(cx, near), far));
+    cy = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(cy, near), far));
+  }
+  __m256i tx, qx, ty, qy;
+  clamped_taps(cx, tx, qx);
+  clamped_taps(cy, ty, qy);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(ix), tx);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(iy), ty);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(fx), qx);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(fy), qy);
+  const __m256i below = _mm256_set1_epi32(-1);
+  const __mmask8 inside =
+      _mm256_cmplt_epu32_mask(tx, _mm256_set1_epi32(cols - 1)) & _mm256_cmplt_epu32_mask(ty, _mm256_set1_epi32(rows - 1));
+  const __mmask8 beyond = _mm256_cmplt_epi32_mask(tx, below) | _mm256_cmpge_epi32_mask(tx, _mm256_set1_epi32(cols)) |
+                          _mm256_cmplt_epi32_mask(ty, below) | _mm256_cmpge_epi32_mask(ty, _mm256_set1_epi32(rows));
+  const __m256i code = _mm256_mask_mov_epi32(_mm256_maskz_mov_epi32(beyond, _mm256_set1_epi32(kTapsBeyond)), inside,
+                                             _mm256_set1_epi32(kTapsInside));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(place), _mm256_cvtepi32_epi8(code));
+}
+
+// Eight columns of up to kRowBlockRows rows at a time while they last (the products of x shared
+// by the rows); returns the columns done.
+OVIX_WIDE int perspective_taps_avx512(const double* m, int y, int count, int x0, int n, int cols, int rows, int* ix,
+                                      int* iy, int* fx, int* fy, uint8_t* place, size_t stride) {
+  __m512d px[kRowBlockRows], py[kRowBlockRows], pw[kRowBlockRows];
+  for (int r = 0; r < count; ++r) {
+    px[r] = _mm512_set1_pd(m[1] * (y + r) + m[2]);
+    py[r] = _mm512_set1_pd(m[4] * (y + r) + m[5]);
+    pw[r] = _mm512_set1_pd(m[7] * (y + r) + m[8]);
+  }
+  const __m512d dx = _mm512_set1_pd(m[0]), dy = _mm512_set1_pd(m[3]), dw = _mm512_set1_pd(m[6]);
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i xlim = _mm256_set1_epi32(cols - 1), ylim = _mm256_set1_epi32(rows - 1);
-  const __m256i below = _mm256_set1_epi32(-1), xend = _mm256_set1_epi32(cols), yend = _mm256_set1_epi32(rows);
-  const __m256i inside_code = _mm256_set1_epi32(kTapsInside), beyond_code = _mm256_set1_epi32(kTapsBeyond);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m512d x = _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), lane));
-    const __m512d w = _mm512_add_pd(pw, _mm512_mul_pd(dw, x)), r = _mm512_div_pd(one, w);
-    __m512d cx = _mm512_mul_pd(_mm512_add_pd(px, _mm512_mul_pd(dx, x)), r);
-    __m512d cy = _mm512_mul_pd(_mm512_add_pd(py, _mm512_mul_pd(dy, x)), r);
-    // Positions within kFar (never NaN, nor where w = 0) need no clamping.
-    if ((_mm512_cmp_pd_mask(_mm512_abs_pd(cx), far, _CMP_LT_OQ) &
-         _mm512_cmp_pd_mask(_mm512_abs_pd(cy), far, _CMP_LT_OQ)) != 0xff) {
-      // a source position where w != 0 and both coordinates are numbers, else far outside
-      const __mmask8 some = _mm512_cmp_pd_mask(w, zero, _CMP_NEQ_UQ) & _mm512_cmp_pd_mask(cx, cx, _CMP_ORD_Q) &
-                            _mm512_cmp_pd_mask(cy, cy, _CMP_ORD_Q);
-      cx = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(cx, near), far));
-      cy = _mm512_mask_blend_pd(some, near, _mm512_min_pd(_mm512_max_pd(cy, near), far));
+    const __m512d dxx = _mm512_mul_pd(dx, x), dyx = _mm512_mul_pd(dy, x), dwx = _mm512_mul_pd(dw, x);
+    for (int r = 0; r < count; ++r) {
+      const size_t o = r * stride + static_cast<size_t>(i);
+      perspective_taps8(px[r], py[r], pw[r], dxx, dyx, dwx, cols, rows, ix + o, iy + o, fx + o, fy + o, place + o);
     }
-    __m256i tx, qx, ty, qy;
-    clamped_taps(cx, tx, qx);
-    clamped_taps(cy, ty, qy);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ix + i), tx);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(iy + i), ty);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fx + i), qx);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fy + i), qy);
-    const __mmask8 inside = _mm256_cmplt_epu32_mask(tx, xlim) & _mm256_cmplt_epu32_mask(ty, ylim);
-    const __mmask8 beyond = _mm256_cmplt_epi32_mask(tx, below) | _mm256_cmpge_epi32_mask(tx, xend) |
-                            _mm256_cmplt_epi32_mask(ty, below) | _mm256_cmpge_epi32_mask(ty, yend);
-    const __m256i code = _mm256_mask_mov_epi32(_mm256_maskz_mov_epi32(beyond, beyond_code), inside, inside_code);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(place + i), _mm256_cvtepi32_epi8(code));
   }
   return i;
 }
@@ -323,16 +340,19 @@ void perspective_positions(const double* m, int y, int x0, int n, double* xs, do
   perspective_stretch(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], x0, n, xs, ys);
 }
 
-void perspective_linear_taps(const double* m, int y, int x0, int n, int cols, int rows, int* ix, int* iy, int* fx,
-                             int* fy, uint8_t* place, int kernels) {
+void perspective_linear_taps(const double* m, int y, int count, int x0, int n, int cols, int rows, int* ix, int* iy,
+                             int* fx, int* fy, uint8_t* place, size_t stride, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
   if (kernels >= kTapBest && avx512_kernels_available()) {
-    done = perspective_taps_avx512(m, y, x0, n, cols, rows, ix, iy, fx, fy, place);
+    done = perspective_taps_avx512(m, y, count, x0, n, cols, rows, ix, iy, fx, fy, place, stride);
   }
 #endif
-  perspective_taps_chain(m, y, x0 + done, n - done, cols, rows, ix + done, iy + done, fx + done, fy + done,
-                         place + done, kernels);
+  for (int r = 0; r < count; ++r) {
+    const size_t o = r * stride + static_cast<size_t>(done);
+    perspective_taps_chain(m, y + r, x0 + done, n - done, cols, rows, ix + o, iy + o, fx + o, fy + o, place + o,
+                           kernels);
+  }
 }
 
 void map_linear_taps(const float* xs, const float* ys, int stride, int n, int cols, int rows, int* ix, int* iy,

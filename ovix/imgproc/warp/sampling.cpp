@@ -833,19 +833,13 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
     }
   };
   const size_t dstep = dst.step.p[0];
-  // The listed taps of row y, columns [tx, tx + m), into list r of the group.
+  // The listed taps of row y of float maps, columns [tx, tx + m), into list r of the group.
   const auto list_row = [&](int y, int tx, int m, size_t r) {
     const size_t o = r * group_cols;
-    if (listed.perspective != nullptr) {
-      perspective_linear_taps(listed.perspective, y, tx, m, cols, rows, &gix[o], &giy[o], &gfx[o], &gfy[o],
-                              &gplace[o], listed_kernels);
-    } else {
-      const float *mxs = nullptr, *mys = nullptr;
-      int stride = 1;
-      listed.floats(y, tx, mxs, mys, stride);
-      map_linear_taps(mxs, mys, stride, m, cols, rows, &gix[o], &giy[o], &gfx[o], &gfy[o], &gplace[o],
-                      listed_kernels);
-    }
+    const float *mxs = nullptr, *mys = nullptr;
+    int stride = 1;
+    listed.floats(y, tx, mxs, mys, stride);
+    map_linear_taps(mxs, mys, stride, m, cols, rows, &gix[o], &giy[o], &gfx[o], &gfy[o], &gplace[o], listed_kernels);
   };
   // Columns [a, b) of list r (row y, from column tx) by the runs of their places.
   const auto listed_part = [&](int y, size_t r, int tx, int a, int b) {
@@ -870,7 +864,12 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   // Rows [y, y + g) (g <= kRowBlockRows), columns [tx, tx + m): the columns whose taps lie inside
   // in all kRowBlockRows rows, in runs of at least a block, go to the block kernels together.
   const auto listed_group = [&](int y, int g, int tx, int m) {
-    for (int r = 0; r < g; ++r) list_row(y + r, tx, m, static_cast<size_t>(r));
+    if (listed.perspective != nullptr) {
+      perspective_linear_taps(listed.perspective, y, g, tx, m, cols, rows, gix.data(), giy.data(), gfx.data(),
+                              gfy.data(), gplace.data(), group_cols, listed_kernels);
+    } else {
+      for (int r = 0; r < g; ++r) list_row(y + r, tx, m, static_cast<size_t>(r));
+    }
     if (g < kRowBlockRows) {
       for (int r = 0; r < g; ++r) listed_part(y + r, static_cast<size_t>(r), tx, 0, m);
       return;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "imgproc/warp/detail/fixed_taps.h"
@@ -80,15 +81,34 @@ TEST(ListedTaps, PerspectivePositionsOfEveryFormMatchTheDoublePositions) {
       for (const int y : {-3, 0, 7, 40}) {
         for (const int x0 : {0, 5}) {
           for (const int n : {1, 7, 8, 9, 23, 300}) {
-            std::vector<double> xs(n), ys(n);
-            perspective_positions(m, y, x0, n, xs.data(), ys.data());
-            const Taps want = reference_taps(xs, ys, cols, rows);
+            // groups of one to four rows, each row's lists n + 3 apart
+            const int count = 1 + (n + y + x0 + 8) % kRowBlockRows;
+            const size_t stride = static_cast<size_t>(n) + 3;
+            std::vector<Taps> want;
+            for (int r = 0; r < count; ++r) {
+              std::vector<double> xs(n), ys(n);
+              perspective_positions(m, y + r, x0, n, xs.data(), ys.data());
+              want.push_back(reference_taps(xs, ys, cols, rows));
+            }
             for (const int form : kForms) {
-              Taps got(n);
-              perspective_linear_taps(m, y, x0, n, cols, rows, got.ix.data(), got.iy.data(), got.fx.data(),
-                                      got.fy.data(), got.place.data(), form);
-              EXPECT_TRUE(got == want) << "map " << m[0] << " size " << rows << "x" << cols << " y " << y << " x0 "
-                                       << x0 << " n " << n << " form " << form;
+              Taps got(static_cast<int>(stride) * count);
+              perspective_linear_taps(m, y, count, x0, n, cols, rows, got.ix.data(), got.iy.data(), got.fx.data(),
+                                      got.fy.data(), got.place.data(), stride, form);
+              for (int r = 0; r < count; ++r) {
+                Taps row(n);
+                const auto from = [&](const auto& v) {
+                  return std::vector<typename std::decay_t<decltype(v)>::value_type>(
+                      v.begin() + static_cast<long>(r * stride), v.begin() + static_cast<long>(r * stride + n));
+                };
+                row.ix = from(got.ix);
+                row.iy = from(got.iy);
+                row.fx = from(got.fx);
+                row.fy = from(got.fy);
+                row.place = from(got.place);
+                EXPECT_TRUE(row == want[static_cast<size_t>(r)])
+                    << "map " << m[0] << " size " << rows << "x" << cols << " y " << y + r << " x0 " << x0 << " n "
+                    << n << " form " << form;
+              }
             }
           }
         }

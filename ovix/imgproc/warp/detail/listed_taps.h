@@ -25,11 +25,12 @@ constexpr uint8_t kTapsAtEdge = 0, kTapsInside = 1, kTapsBeyond = 2;
 // NaN where w = 0.
 void perspective_positions(const double* m, int y, int x0, int n, double* xs, double* ys);
 
-// The listed linear taps of those pixels on a rows x cols image: ix, iy, fx, fy as
+// The listed linear taps of those pixels of rows y to y + count - 1 (count <= kRowBlockRows) on a
+// rows x cols image, row r's in the lists from ix + r * stride (and so on): ix, iy, fx, fy as
 // linear_positions gives them for perspective_positions' doubles, and place[i] (kTapsAtEdge,
 // kTapsInside or kTapsBeyond).
-void perspective_linear_taps(const double* m, int y, int x0, int n, int cols, int rows, int* ix, int* iy, int* fx,
-                             int* fy, uint8_t* place, int kernels = kTapBest);
+void perspective_linear_taps(const double* m, int y, int count, int x0, int n, int cols, int rows, int* ix, int* iy,
+                             int* fx, int* fy, uint8_t* place, size_t stride, int kernels = kTapBest);
 
 // The same for float positions, element i at xs[i * stride] and ys[i * stride] (stride 1, or 2
 // for (x, y) pairs with ys = xs + 1).
