@@ -20,6 +20,7 @@
 #include "core/detail/parallel.h"
 #include "imgproc/warp/detail/fixed_taps.h"
 #include "imgproc/warp/detail/float_taps.h"
+#include "imgproc/warp/detail/listed_taps.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/filter.h"
 
@@ -314,21 +315,6 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
   }
 }
 
-// The source positions of a stretch of a perspective row from column x0 on: row start (px, py,
-// pw) and step (dx, dy, dw) of the homogeneous position; NaN on the horizon (w = 0).  Without
-// branches, so that it vectorises.
-OVIX_CPU_CLONES void perspective_positions(double px, double dx, double py, double dy, double pw, double dw, int x0,
-                                           int n, double* __restrict xs, double* __restrict ys) {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int i = 0; i < n; ++i) {
-    const double x = x0 + i;
-    const double w = pw + dw * x, r = 1.0 / w;
-    const double sx = (px + dx * x) * r, sy = (py + dy * x) * r;
-    xs[i] = w == 0 ? nan : sx;
-    ys[i] = w == 0 ? nan : sy;
-  }
-}
-
 // The source positions of a stretch of an affine row from column x0 on: (ax + mx x, ay + my x),
 // x counted from the row's start, as sample_affine's coords give them.
 OVIX_CPU_CLONES void affine_positions(double ax, double mx, double ay, double my, int x0, int n, double* __restrict xs,
@@ -366,8 +352,7 @@ struct ListedPositions {
       coords(y, n, xs, ys);  // x0 = 0, n = the row
       return;
     }
-    const double* m = perspective;
-    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], x0, n, xs, ys);
+    perspective_positions(perspective, y, x0, n, xs, ys);
   }
 };
 
@@ -398,6 +383,17 @@ struct RowParts {
 int run_end(const uint8_t* flags, int x, int n) {
   const void* next = std::memchr(flags + x, flags[x] ^ 1, static_cast<size_t>(n - x));
   return next == nullptr ? n : static_cast<int>(static_cast<const uint8_t*>(next) - flags);
+}
+
+// The end of the run of bytes equal to v from x on, before n; eight at a time.
+int run_of(const uint8_t* p, int x, int n, uint8_t v) {
+  const uint64_t all = 0x0101010101010101ull * v;
+  for (uint64_t w; x + 8 <= n; x += 8) {
+    std::memcpy(&w, p + x, 8);
+    if (w != all) return x + __builtin_ctzll(w ^ all) / 8;
+  }
+  while (x < n && p[x] == v) ++x;
+  return x;
 }
 
 // count copies of the element e (esz bytes).
@@ -609,6 +605,8 @@ inline void stage_tile(StagedSource& staged, bool staging, const TapSource& taps
 // of their source rows), unless the source is staged: then tiles of kStagedRows x kStagedCols,
 // whose copy stays in L2.
 constexpr int kTileRows = 128, kTileCols = 128;
+// The columns of the listed taps' tiles of kRowBlockRows rows.
+constexpr int kGroupCols = 512;
 constexpr int kStagedRows = 128, kStagedCols = 1024;
 
 // Whether the rows of an affine map take the block kernels (judged from its first rows).
@@ -795,9 +793,24 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
   const bool staging = blocks && StagedSource::pays(sstep, affine[3]);
   int tile_rows, tile_cols;
   tile_shape(affine, rotating, blocks, staging, dcols, tile_rows, tile_cols);
+  // Perspective and float maps list any stretch of a row: their rows run in groups of
+  // kRowBlockRows through the listed taps, in tiles of a few rows where the map keeps to the
+  // source's rows.
+  const bool groups = affine == nullptr && (listed.perspective != nullptr || listed.maps != nullptr);
+  if (groups && !rotating) {
+    tile_rows = kRowBlockRows;
+    tile_cols = std::min(dcols, kGroupCols);
+  }
+  const int listed_kernels = std::min(kernels, listed_tap_kernels());
+  // (the block kernels hold a tap and its fraction in one int)
+  const bool int_taps = cols < (1 << 20) && rows < (1 << 20);
+  const int block_kernels = int_taps ? listed_kernels : std::min(listed_kernels, kTapGathers);
   std::vector<double> xs(affine ? 0 : n), ys(affine ? 0 : n);
   std::vector<int> ixs(n), iys(n), fxs(n), fys(n);
   std::vector<uint8_t> inside(n);
+  const size_t group_cols = groups ? static_cast<size_t>(tile_cols) : 0, group_size = kRowBlockRows * group_cols;
+  std::vector<int> gix(group_size), giy(group_size), gfx(group_size), gfy(group_size);
+  std::vector<uint8_t> gplace(group_size + 8), all_inside(group_cols + 8);
   const std::vector<float> bval = border_values<float>(value, cn);
   std::vector<uint8_t> constant(static_cast<size_t>(cn));
   for (int c = 0; c < cn; ++c) constant[static_cast<size_t>(c)] = store<uint8_t>(bval[static_cast<size_t>(c)]);
@@ -819,6 +832,95 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
       }
     }
   };
+  const size_t dstep = dst.step.p[0];
+  // The listed taps of row y of float maps, columns [tx, tx + m), into list r of the group.
+  const auto list_row = [&](int y, int tx, int m, size_t r) {
+    const size_t o = r * group_cols;
+    const float *mxs = nullptr, *mys = nullptr;
+    int stride = 1;
+    listed.floats(y, tx, mxs, mys, stride);
+    map_linear_taps(mxs, mys, stride, m, cols, rows, &gix[o], &giy[o], &gfx[o], &gfy[o], &gplace[o], listed_kernels);
+  };
+  // Columns [a, b) of list r (row y, from column tx) by the runs of their places.
+  const auto listed_part = [&](int y, size_t r, int tx, int a, int b) {
+    const size_t o = r * group_cols;
+    const uint8_t* const place = &gplace[o];
+    uint8_t* const out = dst.data + static_cast<size_t>(y) * dstep + static_cast<size_t>(tx) * cn;
+    for (int x = a; x < b;) {
+      const uint8_t kind = place[x];
+      const int e = run_of(place, x + 1, b, kind);
+      const size_t k = o + static_cast<size_t>(x);
+      uint8_t* const at = out + static_cast<size_t>(x) * cn;
+      if (kind == kTapsInside) {
+        linear_u8_listed(taps, &gix[k], &giy[k], &gfx[k], &gfy[k], e - x, at, listed_kernels);
+      } else if (kind == kTapsBeyond && border == kBorderConstant) {
+        fill_elements(at, static_cast<size_t>(e - x), constant.data(), static_cast<size_t>(cn));
+      } else if (!transparent) {
+        pixels(&gix[k], &giy[k], &gfx[k], &gfy[k], e - x, at);
+      }
+      x = e;
+    }
+  };
+  // Rows [y, y + g) (g <= kRowBlockRows), columns [tx, tx + m): the columns whose taps lie inside
+  // in all kRowBlockRows rows, in runs of at least a block, go to the block kernels together.
+  const auto listed_group = [&](int y, int g, int tx, int m) {
+    if (listed.perspective != nullptr) {
+      perspective_linear_taps(listed.perspective, y, g, tx, m, cols, rows, gix.data(), giy.data(), gfx.data(),
+                              gfy.data(), gplace.data(), group_cols, listed_kernels);
+    } else {
+      for (int r = 0; r < g; ++r) list_row(y + r, tx, m, static_cast<size_t>(r));
+    }
+    if (g < kRowBlockRows) {
+      for (int r = 0; r < g; ++r) listed_part(y + r, static_cast<size_t>(r), tx, 0, m);
+      return;
+    }
+    // (eight columns at a time: the lists have room for a word past their ends)
+    const uint8_t* const p = gplace.data();
+    for (size_t x = 0; x < static_cast<size_t>(m); x += 8) {
+      uint64_t both = ~uint64_t(0);
+      for (size_t r = 0; r < kRowBlockRows; ++r) {
+        uint64_t w;
+        std::memcpy(&w, p + r * group_cols + x, 8);
+        both &= w;
+      }
+      std::memcpy(&all_inside[x], &both, 8);
+    }
+    const auto run_from = [&](int x) {  // the end of the run of such columns from x
+      return run_of(all_inside.data(), x, m, kTapsInside);
+    };
+    uint8_t* const out = dst.data + static_cast<size_t>(y) * dstep + static_cast<size_t>(tx) * cn;
+    for (int x = 0; x < m;) {
+      const int e = run_from(x);
+      if (e - x >= kRowBlockCols) {
+        const ListedRows lists{&gix[x], &giy[x], &gfx[x], &gfy[x], group_cols};
+        linear_u8_listed_rows(taps, lists, e - x, out + static_cast<size_t>(x) * cn, dstep, block_kernels);
+        x = e;
+        continue;
+      }
+      int f = e;  // the next run long enough, or the end
+      while (f < m) {
+        if (all_inside[static_cast<size_t>(f)] != kTapsInside) {
+          ++f;
+          continue;
+        }
+        const int end = run_from(f);
+        if (end - f >= kRowBlockCols) break;
+        f = end;
+      }
+      for (int r = 0; r < kRowBlockRows; ++r) listed_part(y + r, static_cast<size_t>(r), tx, x, f);
+      x = f;
+    }
+  };
+  if (groups) {
+    for (int ty = y0; ty < y1; ty += tile_rows) {
+      const int ty1 = std::min(ty + tile_rows, y1);
+      for (int tx = 0; tx < dcols; tx += tile_cols) {
+        const int m = std::min(tile_cols, dcols - tx);
+        for (int y = ty; y < ty1; y += kRowBlockRows) listed_group(y, std::min(kRowBlockRows, ty1 - y), tx, m);
+      }
+    }
+    return;
+  }
   std::vector<SteppedPositions> row_pos(static_cast<size_t>(tile_rows));
   std::vector<RowParts> row_parts(static_cast<size_t>(tile_rows), RowParts(0, Stretch{}, Stretch{}));
   const auto listed_row = [&](int y, int tx, int m) {
@@ -868,7 +970,6 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
       }
     });
   };
-  const size_t dstep = dst.step.p[0];
   StagedSource staged;
   const auto begin = [&](int ty, int ty1, int tx, int tx1) {
     stage_tile(staged, staging, taps, src, row_pos, row_parts, ty, ty1, tx, tx1, 2);
@@ -970,9 +1071,7 @@ void sample_maps(const Mat& src, Mat& dst, int inter, int border, const Scalar& 
 
 void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
                         const char* func) {
-  auto coords = [&](int y, int cols, double* xs, double* ys) {
-    perspective_positions(m[1] * y + m[2], m[0], m[4] * y + m[5], m[3], m[7] * y + m[8], m[6], 0, cols, xs, ys);
-  };
+  auto coords = [&](int y, int cols, double* xs, double* ys) { perspective_positions(m, y, 0, cols, xs, ys); };
   sample(src, dst, inter, border, value, CoordRowFn(coords), nullptr, m, func);
 }
 
