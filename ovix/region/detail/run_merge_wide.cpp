@@ -53,7 +53,7 @@ constexpr size_t kFramedRoom = 4096;
 struct ChunkKeys {
   std::vector<uint16_t> storage;
   uint16_t *sa, *ea, *sb, *eb;  // start and end keys of each list, then maxima (run_keys)
-  uint16_t *s, *e;              // merged; s then a block of maxima
+  uint16_t *s, *e;              // merged
   uint16_t *starts, *ends;      // the answer's run ends, compressed
   void reserve(size_t na, size_t nb) {
     auto rounded = [](size_t k) { return (k + 31) / 32 * 32; };
@@ -73,9 +73,13 @@ struct ChunkKeys {
   }
 };
 
-// Two chunks' keys: chunks are merged in pairs.
+// Chunks merged at once: their merges are independent chains, and each chain waits on its own
+// latency less when more of them are in flight.
+constexpr int kBatch = 4;
+
+// The keys of a batch of chunks.
 ChunkKeys* chunk_keys() {
-  static thread_local ChunkKeys keys[2];
+  static thread_local ChunkKeys keys[kBatch];
   return keys;
 }
 
@@ -297,12 +301,19 @@ constexpr MergeLanes merge_lanes() {
 
 alignas(64) constexpr MergeLanes kMergeLanes = merge_lanes();
 
+// c ? x : y for pointers, as a conditional move: which list goes next is unpredictable (see
+// select_int in runs.h).
+inline const uint16_t* select_ptr(bool c, const uint16_t* x, const uint16_t* y) {
+  asm("test %[c], %[c]\n\tcmovnz %[x], %[y]" : [y] "+r"(y) : [x] "r"(x), [c] "r"(static_cast<unsigned>(c)) : "cc");
+  return y;
+}
+
 // One merge of two key lists, 32 keys a step: the 32 held and the next block (of the list whose
 // next key is smaller) give their 32 smallest, in order, and the 32 largest are held.  At most the
 // last block loaded can hold keys above the next unloaded key, so the 32 written are final.  Once
 // both lists are spent, blocks of maxima push out the keys still held.
 struct KeyMerge {
-  const uint16_t *pa, *ea, *pb, *eb;
+  const uint16_t *pa, *pb;
   uint16_t* out;
   __m512i held;  // reversed: the largest key in lane 0
 };
@@ -311,31 +322,27 @@ OVIX_WIDE_MERGE inline __m512i lanes(const uint16_t* table) {
   return _mm512_load_si512(table);
 }
 
-OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, size_t na, const uint16_t* b, size_t nb,
-                                            uint16_t* out) {
+OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, const uint16_t* b, uint16_t* out) {
   KeyMerge m;
   const __m512i reversed = _mm512_setr_epi32(0x001E001F, 0x001C001D, 0x001A001B, 0x00180019, 0x00160017, 0x00140015,
                                              0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
                                              0x00060007, 0x00040005, 0x00020003, 0x00000001);
   m.held = _mm512_permutexvar_epi16(reversed, _mm512_load_si512(a));
   m.pa = a + 32;
-  m.ea = a + na;
   m.pb = b;
-  m.eb = b + nb;
   m.out = out;
   return m;
 }
 
 OVIX_WIDE_MERGE inline void merge_step(KeyMerge& m) {
-  // Both blocks are loaded and one kept, so that no branch waits on the keys: a spent list's
-  // pointer stays on its padding of maxima.
-  const size_t a_left = m.pa < m.ea, b_left = m.pb < m.eb;
-  const size_t from_a = a_left & ((b_left ^ 1) | static_cast<size_t>(*m.pa <= *m.pb));
-  const __m512i block_a = _mm512_load_si512(m.pa), block_b = _mm512_load_si512(m.pb);
+  // The block whose first key is smaller goes next.  A spent list's pointer rests on a block of
+  // maxima, which loses every comparison with a key; only once both are spent (the last step)
+  // does one move past its maxima, and nothing is read after that.
+  const size_t from_a = *m.pa <= *m.pb;
+  const uint16_t* const next_block = select_ptr(from_a, m.pa, m.pb);
+  const __m512i next = _mm512_load_si512(next_block);
   m.pa += 32 * from_a;
-  m.pb += 32 * ((from_a ^ 1) & b_left);
-  const __m512i next =
-      _mm512_mask_mov_epi16(block_b, static_cast<__mmask32>(0u - static_cast<unsigned>(from_a)), block_a);
+  m.pb += 32 - 32 * from_a;
   __m512i lower = _mm512_min_epu16(m.held, next), upper = _mm512_max_epu16(m.held, next);
   for (int k = 0; k < 5; ++k) {
     const __m512i x = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.level[k][0]), upper);
@@ -356,58 +363,37 @@ struct Chunk {
   bool keyed;
 };
 
-// The keys of a chunk and the start of their two merges.
-OVIX_WIDE_MERGE inline void start_chunk(const Chunk& c, ChunkKeys& k, KeyMerge& ms, KeyMerge& me) {
-  if (!c.keyed) {
-    run_keys(c.a, c.na, INT32_MAX, c.frame, false, c.na, k.sa, k.ea);
-    run_keys(c.b, c.nb, INT32_MAX, c.frame, false, c.nb, k.sb, k.eb);
+// The merged keys s and e of n chunks at once (their keys first written when they are not yet).
+// The merges are independent chains, each waiting on its own steps: interleaved, 2n of them keep
+// the core busy.
+template <int n>
+OVIX_WIDE_MERGE void merge_chunks(const Chunk* c, ChunkKeys* k) {
+  KeyMerge ms[n], me[n];
+  size_t steps[n];
+  size_t common = ~size_t(0);
+  for (int j = 0; j < n; ++j) {
+    if (!c[j].keyed) {
+      run_keys(c[j].a, c[j].na, INT32_MAX, c[j].frame, false, c[j].na, k[j].sa, k[j].ea);
+      run_keys(c[j].b, c[j].nb, INT32_MAX, c[j].frame, false, c[j].nb, k[j].sb, k[j].eb);
+    }
+    ms[j] = start_merge(k[j].sa, k[j].sb, k[j].s);
+    me[j] = start_merge(k[j].ea, k[j].eb, k[j].e);
+    steps[j] = (c[j].na + c[j].nb + 31) / 32;
+    common = std::min(common, steps[j]);
   }
-  ms = start_merge(k.sa, c.na, k.sb, c.nb, k.s);
-  me = start_merge(k.ea, c.na, k.eb, c.nb, k.e);
-}
-
-OVIX_WIDE_MERGE inline void finish_chunk(const KeyMerge& ms) {
-  // A block of maxima after the last of s.
-  _mm512_store_si512(ms.out, _mm512_set1_epi16(static_cast<short>(kKeyMax)));
-}
-
-inline size_t merge_steps(const Chunk& c) { return (c.na + c.nb + 31) / 32; }
-
-// The merged keys s and e of one chunk.  Its two merges are independent: interleaved, each waits
-// less on its own chain.
-OVIX_WIDE_MERGE void merge_chunk(const Chunk& c, ChunkKeys& k) {
-  KeyMerge ms, me;
-  start_chunk(c, k, ms, me);
-  for (size_t steps = merge_steps(c); steps > 0; --steps) {
-    merge_step(ms);
-    merge_step(me);
+  for (size_t t = 0; t < common; ++t) {
+#pragma GCC unroll 4
+    for (int j = 0; j < n; ++j) {
+      merge_step(ms[j]);
+      merge_step(me[j]);
+    }
   }
-  finish_chunk(ms);
-}
-
-// The same for two chunks at once: four chains in flight.
-OVIX_WIDE_MERGE void merge_chunks(const Chunk& c0, ChunkKeys& k0, const Chunk& c1, ChunkKeys& k1) {
-  KeyMerge ms0, me0, ms1, me1;
-  start_chunk(c0, k0, ms0, me0);
-  start_chunk(c1, k1, ms1, me1);
-  const size_t steps0 = merge_steps(c0), steps1 = merge_steps(c1);
-  size_t t = 0;
-  for (; t < std::min(steps0, steps1); ++t) {
-    merge_step(ms0);
-    merge_step(me0);
-    merge_step(ms1);
-    merge_step(me1);
+  for (int j = 0; j < n; ++j) {
+    for (size_t t = common; t < steps[j]; ++t) {
+      merge_step(ms[j]);
+      merge_step(me[j]);
+    }
   }
-  for (size_t t0 = t; t0 < steps0; ++t0) {
-    merge_step(ms0);
-    merge_step(me0);
-  }
-  for (size_t t1 = t; t1 < steps1; ++t1) {
-    merge_step(ms1);
-    merge_step(me1);
-  }
-  finish_chunk(ms0);
-  finish_chunk(ms1);
 }
 
 // Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.
@@ -423,33 +409,42 @@ OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, si
       _mm512_setr_epi32(21, 5, 6, 22, 6, 7, 23, 7, 8, 24, 8, 9, 25, 9, 10, 26),
       _mm512_setr_epi32(10, 11, 27, 11, 12, 28, 12, 13, 29, 13, 14, 30, 14, 15, 31, 15)};
   const __mmask16 from_ends[3] = {0x4924, 0x2492, 0x9249};
-  for (size_t j = 0; j < count; j += 16) {
+  auto block = [&](size_t j, __m512i& v0, __m512i& v1, __m512i& v2) OVIX_WIDE_MERGE {
     const __m512i sk = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts + j)));
     const __m512i ek = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + j)));
     const __m512i y = _mm512_add_epi32(_mm512_srl_epi32(sk, shift), y0);
     const __m512i x0 = _mm512_add_epi32(_mm512_and_si512(sk, column), x_lo);
     const __m512i x1 = _mm512_add_epi32(_mm512_and_si512(ek, column), x_lo);
-    const size_t dwords = 3 * std::min<size_t>(16, count - j);
+    v0 = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(y, pick[0], x0), from_ends[0], pick[0], x1);
+    v1 = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(y, pick[1], x0), from_ends[1], pick[1], x1);
+    v2 = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(y, pick[2], x0), from_ends[2], pick[2], x1);
+  };
+  size_t j = 0;
+  for (; j + 16 <= count; j += 16) {
+    __m512i v0, v1, v2;
+    block(j, v0, v1, v2);
     int* q = reinterpret_cast<int*>(out + j);
-    for (int v = 0; v < 3; ++v) {
-      const __m512i yx = _mm512_permutex2var_epi32(y, pick[v], x0);
-      const size_t before = 16 * static_cast<size_t>(v);
-      if (dwords > before)
-        _mm512_mask_storeu_epi32(q + before, low16(dwords - before),
-                                 _mm512_mask_permutexvar_epi32(yx, from_ends[v], pick[v], x1));
-    }
+    _mm512_storeu_si512(q, v0);
+    _mm512_storeu_si512(q + 16, v1);
+    _mm512_storeu_si512(q + 32, v2);
+  }
+  if (j < count) {
+    __m512i v0, v1, v2;
+    block(j, v0, v1, v2);
+    const size_t dwords = 3 * (count - j);
+    int* q = reinterpret_cast<int*>(out + j);
+    _mm512_mask_storeu_epi32(q, low16(dwords), v0);
+    if (dwords > 16) _mm512_mask_storeu_epi32(q + 16, low16(dwords - 16), v1);
+    if (dwords > 32) _mm512_mask_storeu_epi32(q + 32, low16(dwords - 32), v2);
   }
 }
 
-// _mm512_permutex2var_epi16 lanes that shift keys by one lane across two vectors.  kKeyBefore
-// gives each lane the key before it (lane 0 the first vector's lane 31, lane p the second's lane
-// p - 1), kKeyAfter the key after it (lane p the first's lane p + 1, lane 31 the second's lane 0).
-// So the keys beside a block come from the registers of the blocks beside it, not from loads that
-// straddle the stores the merge has just made (which the CPU cannot forward).
+// _mm512_permutex2var_epi16 lanes that give each lane the key before it across two vectors (lane 0
+// the first vector's lane 31, lane p the second's lane p - 1).  So the key before a block comes
+// from the register of the block before, not from a load that straddles the stores the merge has
+// just made (which the CPU cannot forward).
 alignas(64) constexpr uint16_t kKeyBefore[32] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
                                                  47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
-alignas(64) constexpr uint16_t kKeyAfter[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                                17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
 // The runs of a merged chunk's intersection, written to dst; answers their number.
 OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
@@ -478,26 +473,28 @@ OVIX_WIDE_MERGE size_t unite_merged(const Chunk& c, const ChunkKeys& k, Run* dst
   const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
-  const __m512i before = _mm512_load_si512(kKeyBefore), after = _mm512_load_si512(kKeyAfter);
+  const __m512i before = _mm512_load_si512(kKeyBefore);
   size_t opened = 0, closed = 0;
   __m512i e_last = _mm512_setzero_si512();
-  __m512i s = _mm512_load_si512(k.s);
+  uint32_t opens_last = 0;
   for (size_t i = 0; i < n; i += 32) {
-    // s holds a block of maxima after its last key (finish_chunk).
-    const __m512i e = _mm512_load_si512(k.e + i), s_next = _mm512_load_si512(k.s + i + 32);
-    const __mmask32 valid = low32(n - i);
-    // Lane j opens a run when its start lies beyond every end before it (the first always), and
-    // closes one when the next start does; past the last key come maxima, so the last closes.
-    const __mmask32 opens =
-        _mm512_mask_cmpgt_epu16_mask(valid, s, _mm512_permutex2var_epi16(e_last, before, e)) | (i == 0);
-    const __mmask32 closes = _mm512_mask_cmpgt_epu16_mask(valid, _mm512_permutex2var_epi16(s, after, s_next), e);
+    const __m512i s = _mm512_load_si512(k.s + i), e = _mm512_load_si512(k.e + i);
+    // Lane j opens a run when its start lies beyond every end before it (the first always).
+    const uint32_t opens = _mm512_mask_cmpgt_epu16_mask(low32(n - i), s, _mm512_permutex2var_epi16(e_last, before, e)) |
+                           (i == 0);
+    // A lane closes a run when the next one opens one: the last block's closes wait for this
+    // block's first lane.
+    const uint32_t closes_last = (opens_last >> 1) | ((opens & static_cast<uint32_t>(i != 0)) << 31);
     _mm512_storeu_si512(starts + opened, _mm512_maskz_compress_epi16(opens, s));
-    _mm512_storeu_si512(ends + closed, _mm512_maskz_compress_epi16(closes, e));
+    _mm512_storeu_si512(ends + closed, _mm512_maskz_compress_epi16(closes_last, e_last));
     opened += static_cast<size_t>(__builtin_popcount(opens));
-    closed += static_cast<size_t>(__builtin_popcount(closes));
+    closed += static_cast<size_t>(__builtin_popcount(closes_last));
     e_last = e;
-    s = s_next;
+    opens_last = opens;
   }
+  // Past the last key the last run closes.
+  const uint32_t closes_last = (opens_last >> 1) | (1u << ((n - 1) % 32));
+  _mm512_storeu_si512(ends + closed, _mm512_maskz_compress_epi16(closes_last, e_last));
   write_runs(starts, ends, opened, c.frame, dst);
   return opened;
 }
@@ -517,14 +514,18 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
                  ScalarOp scalar) {
   ChunkKeys* const keys = chunk_keys();
   size_t ia = 0, ib = 0, count = 0;
-  Chunk waiting{};  // a chunk waiting for a second one to merge with
-  bool is_waiting = false;
+  Chunk waiting[kBatch];  // chunks waiting for a full batch to merge with
+  int n_waiting = 0;
   auto flush = [&] {
-    if (is_waiting) {
-      merge_chunk(waiting, keys[0]);
-      count += emit(waiting, keys[0], dst + count);
-      is_waiting = false;
+    switch (n_waiting) {
+      case 0: return;
+      case 1: merge_chunks<1>(waiting, keys); break;
+      case 2: merge_chunks<2>(waiting, keys); break;
+      case 3: merge_chunks<3>(waiting, keys); break;
+      default: merge_chunks<kBatch>(waiting, keys); break;
     }
+    for (int j = 0; j < n_waiting; ++j) count += emit(waiting[j], keys[j], dst + count);
+    n_waiting = 0;
   };
   auto copy_alone = [&](size_t ea, size_t eb) {
     flush();
@@ -540,7 +541,7 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
   bool have_frame = false;
   while (ia < na && ib < nb) {
     const int64_t y0 = std::min(a[ia].y, b[ib].y);
-    ChunkKeys& k = keys[is_waiting ? 1 : 0];
+    ChunkKeys& k = keys[n_waiting];
     size_t ea = ia, eb = ib;
     bool keyed = false;
     if (have_frame) {
@@ -593,17 +594,9 @@ size_t by_chunks(const Run* a, size_t na, const Run* b, size_t nb, Run* dst, boo
     }
     if (ea != ia && eb != ib) {
       const Chunk chunk{a + ia, b + ib, ea - ia, eb - ib, frame, keyed};
-      if (!is_waiting) {
-        if (!keyed) keys[0].reserve(chunk.na, chunk.nb);
-        waiting = chunk;
-        is_waiting = true;
-      } else {
-        if (!keyed) keys[1].reserve(chunk.na, chunk.nb);
-        merge_chunks(waiting, keys[0], chunk, keys[1]);
-        count += emit(waiting, keys[0], dst + count);
-        count += emit(chunk, keys[1], dst + count);
-        is_waiting = false;
-      }
+      if (!keyed) k.reserve(chunk.na, chunk.nb);
+      waiting[n_waiting++] = chunk;
+      if (n_waiting == kBatch) flush();
     } else {
       copy_alone(ea, eb);
     }

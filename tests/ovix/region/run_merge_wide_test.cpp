@@ -130,6 +130,40 @@ std::vector<Case> cases() {
     a.push_back(Run(257, 1, 3));
     c.push_back({"a far run in lane " + std::to_string(lane), a, random_runs(600 + lane, {0, 258, 1, 4, 3, 4, 0})});
   }
+  // Rows about 4000 columns wide go by chunks of some fifteen rows, merged a few chunks at a time:
+  // after every count of chunks, the chunks waiting are merged before rows of one list, before a
+  // row too wide for 16-bit keys and at the end of the lists.
+  const Layout scene_rows = {0, 0, 0, 40, 12, 90, 0};
+  auto rows_of = [&](unsigned seed, int y0, int rows) {
+    Layout l = scene_rows;
+    l.y0 = y0;
+    l.rows = rows;
+    return random_runs(seed, l);
+  };
+  for (int chunks = 1; chunks <= 9; ++chunks) {
+    const int rows = 15 * chunks + chunks % 3;
+    const std::string n = std::to_string(chunks);
+    c.push_back({"about " + n + " chunks, then rows of one list",
+                 concat(concat(rows_of(700 + chunks, 0, rows), rows_of(710 + chunks, rows, 4)),
+                        rows_of(720 + chunks, rows + 4, 20)),
+                 concat(rows_of(730 + chunks, 0, rows), rows_of(740 + chunks, rows + 4, 20))});
+    c.push_back({"about " + n + " chunks, then a row too wide",
+                 concat(concat(rows_of(750 + chunks, 0, rows), {{rows, 5, 9}, {rows, 90000, 90007}}),
+                        rows_of(760 + chunks, rows + 1, 30)),
+                 concat(concat(rows_of(770 + chunks, 0, rows), {{rows, 7, 12}, {rows, 80000, 80001}}),
+                        rows_of(780 + chunks, rows + 1, 30))});
+    c.push_back({"about " + n + " chunks to the end", rows_of(790 + chunks, 0, rows), rows_of(800 + chunks, 3, rows)});
+  }
+  // Chunks of very different sizes merged together: blocks of dense and of nearly empty rows.
+  {
+    Runs a, b;
+    for (int block = 0; block < 8; ++block) {
+      const Layout dense = {15 * block, 15, 0, block % 2 == 0 ? 80 : 1, 12, block % 2 == 0 ? 40 : 4000, 0};
+      a = concat(a, random_runs(900 + block, dense));
+      b = concat(b, random_runs(920 + block, dense));
+    }
+    c.push_back({"dense and sparse chunks in turn", a, b});
+  }
   return c;
 }
 
