@@ -893,7 +893,7 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
   // Where the groups of rows kPrefetchRows further on read: the rows' starts move by a third of
   // the distance from the first to the fourth from one row to the next.
   const auto rows_on = [&](int64_t first, int64_t fourth) {
-    return std::lround(std::ldexp(static_cast<double>(fourth - first), -kAffineBits) * kPrefetchRows / 3);
+    return std::lround(static_cast<double>(fourth - first) * kAffineUnit * kPrefetchRows / 3);
   };
   const ptrdiff_t ahead_offset = static_cast<ptrdiff_t>(rows_on(p[0].y0, p[3].y0)) * static_cast<ptrdiff_t>(step) +
                                  static_cast<ptrdiff_t>(rows_on(p[0].x0, p[3].x0));
@@ -1138,7 +1138,7 @@ bool window_vector(const TapSource& src, int kernels) {
 // from the row's steps (each block still checks its own window); taps: 2 for linear, 1 for
 // nearest.
 bool row_fits_windows(const SteppedPositions& p, int block, int taps, int rows) {
-  const double scale = std::ldexp(static_cast<double>(block - 1), -kAffineBits);
+  const double scale = static_cast<double>(block - 1) * kAffineUnit;
   const double across = std::abs(static_cast<double>(p.dx)) * scale + taps;
   const double down = std::abs(static_cast<double>(p.dy)) * scale + taps;
   return across <= kWindowBytes && down <= rows;
@@ -1382,7 +1382,7 @@ template <class T>
 Stretch monotone_stretch(T t, int64_t s, int64_t d, int n, int lo, int hi) {
   const auto at_level = [&](int tap) {  // where the sums cross the first sum of `tap`
     if (d == 0) return 0;
-    const double i = (std::ldexp(static_cast<double>(tap) + kAffineReachInt, kAffineBits) - static_cast<double>(s)) /
+    const double i = ((static_cast<double>(tap) + kAffineReachInt) * kAffineOne - static_cast<double>(s)) /
                      static_cast<double>(d);
     return i <= 0 ? 0 : (i >= n ? n : static_cast<int>(std::ceil(i)));
   };
