@@ -622,8 +622,14 @@ bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<
     at[r] = row_pos[slot + r].advanced(c0);
     if (staged.ready()) at[r] = staged.moved(at[r]);
   }
-  const int done = rows(staged.ready() ? staged.taps() : taps, at, c1 - c0, out + static_cast<size_t>(c0) * esz);
+  const TapSource& from = staged.ready() ? staged.taps() : taps;
+  int done = rows(from, at, c1 - c0, out + static_cast<size_t>(c0) * esz);
   if (done == 0) return false;
+  if (done < c1 - c0) {  // a last block overlapping the one before (the same bytes written twice)
+    const int last = c1 - c0 - kRowBlockCols;
+    for (SteppedPositions& p : at) p = p.advanced(last);
+    if (rows(from, at, kRowBlockCols, out + static_cast<size_t>(c0 + last) * esz) == kRowBlockCols) done = c1 - c0;
+  }
   if (c0 > tx || c0 + done < tx1) {
     for (size_t r = 0; r < kRowBlockRows; ++r) {
       stepped_row(y + static_cast<int>(r), slot + r, tx, c0);
