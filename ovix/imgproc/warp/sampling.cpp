@@ -665,7 +665,7 @@ inline void stage_tile(StagedSource& staged, bool staging, const TapSource& taps
 // of their source rows), unless the source is staged: then tiles of kStagedRows x kStagedCols,
 // whose copy stays in L2.
 constexpr int kTileRows = 128, kTileCols = 128;
-constexpr int kStagedRows = 128, kStagedCols = 1024;
+constexpr int kStagedRows = 256, kStagedCols = 1024;
 
 // Whether the rows of an affine map take the block kernels (judged from its first rows).
 bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kernels) {
