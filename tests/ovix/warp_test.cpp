@@ -369,11 +369,14 @@ TEST(FixedPointTaps, OneChannelWarpsEqualTheFirstChannelOfWider) {
 // enough rotations read a copy of each tile's pixels) against their continuous copies: the same
 // bytes for rotations that take the copies and shallower ones that do not, scales down and up,
 // every border mode, nearest and linear taps, destinations that span several tiles of the copies
-// (and end inside one), parts of rows inside the image that start and end inside a tile.
+// (and end inside one), parts of rows inside the image that start and end inside a tile; views
+// that start at several places in a cache line, down to the parent's last row (whose bytes end
+// the buffer), whose copies take whole lines but never read outside the view.
 TEST(FixedPointTaps, WarpsOfSourcesWithAliasingStepsEqualThoseOfContinuousCopies) {
   const Mat wide = random_image(420, 4096, OV_8UC1, 41);
   const Mat narrow = random_image(300, 2048, OV_8UC1, 42);
-  const Mat sources[] = {wide(ovix::Rect(7, 3, 1100, 417)), narrow(ovix::Rect(0, 0, 2048, 300))};
+  const Mat sources[] = {wide(ovix::Rect(7, 3, 1100, 417)), narrow(ovix::Rect(0, 0, 2048, 300)),
+                         wide(ovix::Rect(61, 0, 1000, 420)), wide(ovix::Rect(2990, 1, 1106, 419))};
   const double angles[] = {0.3, -0.45, 1.2, 2.6, 0.1};
   const double scales[] = {0.8, 1.3};
   for (const Mat& src : sources) {

@@ -229,6 +229,13 @@ OVIX_AVX2 inline void store16(__m256i a, __m256i b, uint8_t* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(order));
 }
 
+// Eight one-channel results (32-bit lanes) stored as bytes.
+OVIX_AVX2 inline void store8(__m256i a, uint8_t* out) {
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(a, a), a);  // a0-3 in lane 0, a4-7 in lane 1
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                   _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+}
+
 // The pairs of CN-channel taps of four pixels gathered as 64-bit words (pixels 0 and 2 in the
 // first word of each half, 1 and 3 in the second), spread into 16-bit (a_c, b_c) pairs: the
 // pixels of the first words (even = true) or of the second.  The pair starts `skip` bytes into
@@ -308,6 +315,12 @@ OVIX_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPositions& 
       lanes.take(qx, qy);
       split_linear(qx, qy, ix, iy, u, v);
       store16(a, linear1_x8(src.data, step, ix, iy, u, v), out + i);
+    }
+    if (i + 8 <= n) {
+      lanes.take(qx, qy);
+      split_linear(qx, qy, ix, iy, u, v);
+      store8(linear1_x8(src.data, step, ix, iy, u, v), out + i);
+      i += 8;
     }
   } else {
     for (; i + 8 <= n; i += 8) {
@@ -797,7 +810,7 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
   // Where the groups of rows kPrefetchRows further on read: the rows' starts move by a third of
   // the distance from the first to the fourth from one row to the next.
   const auto rows_on = [&](int64_t first, int64_t fourth) {
-    return std::lround(std::ldexp(static_cast<double>(fourth - first), -kAffineBits) * kPrefetchRows / 3);
+    return std::lround(static_cast<double>(fourth - first) * kAffineUnit * kPrefetchRows / 3);
   };
   const ptrdiff_t ahead_offset = static_cast<ptrdiff_t>(rows_on(p[0].y0, p[3].y0)) * static_cast<ptrdiff_t>(step) +
                                  static_cast<ptrdiff_t>(rows_on(p[0].x0, p[3].x0));
@@ -1042,7 +1055,7 @@ bool window_vector(const TapSource& src, int kernels) {
 // from the row's steps (each block still checks its own window); taps: 2 for linear, 1 for
 // nearest.
 bool row_fits_windows(const SteppedPositions& p, int block, int taps, int rows) {
-  const double scale = std::ldexp(static_cast<double>(block - 1), -kAffineBits);
+  const double scale = static_cast<double>(block - 1) * kAffineUnit;
   const double across = std::abs(static_cast<double>(p.dx)) * scale + taps;
   const double down = std::abs(static_cast<double>(p.dy)) * scale + taps;
   return across <= kWindowBytes && down <= rows;
@@ -1063,10 +1076,16 @@ bool list_fits_windows(const int* ix, const int* iy, int n, int block, int taps)
 void linear_u8_stepped(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out, int kernels) {
   int done = 0;
 #if defined(__x86_64__)
+  // A stretch that does not end on a whole block ends with a block that overlaps the one
+  // before: its pixels are written twice, with the same bytes.
   if (window_vector(src, kernels) && row_fits_windows(p, 16, 2, kLinearWindowRows)) {
     done = linear1_stepped_vbmi(src, p, n, out);
-  } else if (linear_vector(src, kernels)) {
-    done = linear_stepped_avx2(src, p, n, out);
+    if (done < n && n >= 16) done = n - 16 + linear1_stepped_vbmi(src, p.advanced(n - 16), 16, out + n - 16);
+  }
+  if (done < n && linear_vector(src, kernels)) {
+    const size_t esz = static_cast<size_t>(src.esz);
+    done += linear_stepped_avx2(src, p.advanced(done), n - done, out + done * esz);
+    if (done < n && n >= 8) done = n - 8 + linear_stepped_avx2(src, p.advanced(n - 8), 8, out + (n - 8) * esz);
   }
 #endif
   int ix[kListBlock], iy[kListBlock], fx[kListBlock], fy[kListBlock];
@@ -1099,16 +1118,25 @@ void nearest_stepped(const TapSource& src, const SteppedPositions& p, int n, uin
 #if defined(__x86_64__)
   if (window_vector(src, kernels) && row_fits_windows(p, 32, 1, kNearestWindowRows)) {
     done = nearest1_stepped_vbmi(src, p, n, out);
-  }
-  if (nearest_vector(src, kernels)) {
-    const SteppedPositions rest = p.advanced(done);
-    uint8_t* const o = out + static_cast<size_t>(done) * src.esz;
-    switch (src.esz) {
-      case 1: done += nearest_stepped_avx2<1>(src, rest, n - done, o); break;
-      case 2: done += nearest_stepped_avx2<2>(src, rest, n - done, o); break;
-      case 3: done += nearest_stepped_avx2<3>(src, rest, n - done, o); break;
-      default: done += nearest_stepped_avx2<4>(src, rest, n - done, o); break;
+    if (done < n && n >= 32 && done > n - 32 &&
+        nearest1_stepped_vbmi(src, p.advanced(n - 32), 32, out + (n - 32)) == 32) {
+      done = n;
     }
+  }
+  if (done < n && nearest_vector(src, kernels)) {
+    const auto run = [&](int from, int count) {
+      const SteppedPositions rest = p.advanced(from);
+      uint8_t* const o = out + static_cast<size_t>(from) * src.esz;
+      switch (src.esz) {
+        case 1: return nearest_stepped_avx2<1>(src, rest, count, o);
+        case 2: return nearest_stepped_avx2<2>(src, rest, count, o);
+        case 3: return nearest_stepped_avx2<3>(src, rest, count, o);
+        default: return nearest_stepped_avx2<4>(src, rest, count, o);
+      }
+    };
+    done += run(done, n - done);
+    // (an overlapping last block, as for linear taps; it may decline near the image's start)
+    if (done < n && n >= 8 && done > n - 8 && run(n - 8, 8) == 8) done = n;
   }
 #endif
   int ix[kListBlock], iy[kListBlock];
@@ -1286,7 +1314,7 @@ template <class T>
 Stretch monotone_stretch(T t, int64_t s, int64_t d, int n, int lo, int hi) {
   const auto at_level = [&](int tap) {  // where the sums cross the first sum of `tap`
     if (d == 0) return 0;
-    const double i = (std::ldexp(static_cast<double>(tap) + kAffineReachInt, kAffineBits) - static_cast<double>(s)) /
+    const double i = ((static_cast<double>(tap) + kAffineReachInt) * kAffineOne - static_cast<double>(s)) /
                      static_cast<double>(d);
     return i <= 0 ? 0 : (i >= n ? n : static_cast<int>(std::ceil(i)));
   };

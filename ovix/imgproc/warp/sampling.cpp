@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -412,30 +413,76 @@ SteppedPositions affine_row(const double* m, int y, int64_t bias) {
 }
 
 // Copies rows [0, n) of spans [first[r], end[r]) of the source from byte `at` on (row r's span
-// at `at` + r * step + first[r]) to rows of `step` bytes from `to` (room for whole 64-byte
-// chunks in every row).  The rows some way ahead are fetched meanwhile: each row of the source
-// lies in a page of its own, and the fetches keep many of them on the way.
-OVIX_CPU_CLONES_WIDE void copy_spans(const TapSource& src, size_t at, const int* first, const int* end, int n,
-                                     uint8_t* to, size_t step) {
+// at `at` + r * step + first[r]) to rows of `step` bytes (a multiple of 64) from `to` (64-byte
+// aligned), byte `at` of the source landing at `to` + `phase` (`phase`: the source's offset from
+// its cache line at `at`, the same in every row).  Whole aligned lines are copied around each
+// span: a line is read once and written once, and the kernels find every byte they may read.
+// The rows some way ahead are fetched meanwhile: each row of the source lies in a page of its
+// own, and the fetches keep many of them on the way.
+OVIX_CPU_CLONES_WIDE void copy_spans(const TapSource& src, size_t at, size_t phase, const int* first, const int* end,
+                                     int n, uint8_t* to, size_t step) {
   constexpr int kAhead = 16;
-  constexpr size_t kChunk = 64;
+  constexpr size_t kLine = 64;
   const uint8_t* const data = src.data;
   const size_t src_step = src.step, bytes = src.bytes;
   for (int r = 0; r < n; ++r, at += src_step, to += step) {
     if (r + kAhead < n) {
       const uint8_t* later = data + at + kAhead * src_step;
-      for (int x = first[r + kAhead]; x < end[r + kAhead]; x += static_cast<int>(kChunk)) __builtin_prefetch(later + x);
+      for (int x = first[r + kAhead]; x < end[r + kAhead]; x += static_cast<int>(kLine)) __builtin_prefetch(later + x);
     }
     const int a = first[r], b = end[r];
     if (a >= b) continue;
-    const size_t from = at + static_cast<size_t>(a), chunks = (static_cast<size_t>(b - a) + kChunk - 1) / kChunk;
-    if (from + chunks * kChunk <= bytes) {
-      for (size_t k = 0; k < chunks; ++k) std::memcpy(to + a + kChunk * k, data + from + kChunk * k, kChunk);
-    } else {  // the last rows: their own bytes alone, not past the image's end
-      std::memcpy(to + a, data + from, static_cast<size_t>(b - a));
+    // the lines [lo, hi) of the copy's row, from the source's line at `at` - phase + lo
+    const size_t lo = (phase + static_cast<size_t>(a)) / kLine * kLine;
+    const size_t hi = (phase + static_cast<size_t>(b) + kLine - 1) / kLine * kLine;
+    if (at + lo >= phase && at + hi - phase <= bytes) {
+      const uint8_t* from = static_cast<const uint8_t*>(__builtin_assume_aligned(data + at - phase + lo, kLine));
+      uint8_t* dest = static_cast<uint8_t*>(__builtin_assume_aligned(to + lo, kLine));
+      for (size_t k = 0; k < hi - lo; k += kLine) std::memcpy(dest + k, from + k, kLine);
+    } else {  // the first or last rows: their own bytes alone, not outside the image
+      std::memcpy(to + phase + a, data + at + a, static_cast<size_t>(b - a));
     }
   }
 }
+
+// The memory of the copies.  Each thread keeps up to kKeptBytes between calls, so that a warp
+// neither allocates nor faults in fresh pages once that has grown; larger copies (up to
+// kMostBytes) take memory of their own, released with the copy.  Nothing is cleared: the
+// kernels pick only the bytes copied for them.
+class StagingMemory {
+ public:
+  static constexpr size_t kKeptBytes = size_t(1) << 20;
+  static constexpr size_t kAlign = 64;
+  // At least `bytes` bytes, 64-byte aligned.
+  uint8_t* get(size_t bytes) {
+    if (bytes <= size_) return data_;
+    thread_local std::unique_ptr<uint8_t[]> kept;
+    thread_local size_t kept_size = 0;
+    if (bytes <= kKeptBytes) {
+      if (kept_size < bytes) {
+        const size_t size = std::max(bytes, std::min(kKeptBytes, 2 * kept_size));
+        kept.reset();
+        kept.reset(new uint8_t[size + kAlign]);
+        kept_size = size;
+      }
+      own_.reset();
+      return use(kept.get(), kept_size);
+    }
+    own_.reset();
+    own_.reset(new uint8_t[bytes + kAlign]);
+    return use(own_.get(), bytes);
+  }
+
+ private:
+  uint8_t* use(uint8_t* block, size_t size) {
+    data_ = block + (kAlign - reinterpret_cast<uintptr_t>(block) % kAlign) % kAlign;
+    size_ = size;
+    return data_;
+  }
+  std::unique_ptr<uint8_t[]> own_;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // A copy of the source pixels that the block kernels read for a tile of destination pixels,
 // for sources whose step puts the rows of a column into few L1 sets (a step of a multiple of
@@ -473,8 +520,8 @@ class StagedSource {
       x_hi = std::max(x_hi, x);
       y_lo = std::min(y_lo, y);
       y_hi = std::max(y_hi, y);
-      cx[k] = std::ldexp(static_cast<double>(corner[k].x0 - kBias), -kAffineBits);
-      cy[k] = std::ldexp(static_cast<double>(corner[k].y0 - kBias), -kAffineBits);
+      cx[k] = static_cast<double>(corner[k].x0 - kBias) * kAffineUnit;
+      cy[k] = static_cast<double>(corner[k].y0 - kBias) * kAffineUnit;
     }
     x_lo = std::max(x_lo, 0);
     y_lo = std::max(y_lo, 0);
@@ -482,13 +529,17 @@ class StagedSource {
     y_hi = std::min(y_hi + extra, rows);
     const int width = x_hi - x_lo, height = y_hi - y_lo;
     if (width <= 0 || height <= 0) return;
-    // A step of an odd number of lines, with room for the last chunk of a row.
-    size_t step = (static_cast<size_t>(width) + 64 + 63) / 64 * 64;
+    // The copy's rows keep the source's place in the cache line (their lines are copied whole),
+    // at a step of an odd number of lines with room for the kernels' whole loads past a row's
+    // last byte.
+    const size_t at = static_cast<size_t>(y_lo) * src.step + static_cast<size_t>(x_lo);
+    const size_t phase = reinterpret_cast<uintptr_t>(src.data + at) % 64;
+    size_t step = (phase + static_cast<size_t>(width) + 64 + 63) / 64 * 64;
     if (step / 64 % 2 == 0) step += 64;
     // (and room below the last row for the kernels' whole loads of eight rows of 16 bytes)
     const size_t bytes = (static_cast<size_t>(height) + kTableMargin) * step;
     if (bytes > kMostBytes) return;
-    if (buffer_.size() < bytes) buffer_.resize(bytes);
+    uint8_t* const buffer = memory_.get(bytes);
     // Source row y is read by the positions whose first tap rows lie in [y - extra + 1, y]: in
     // that band, the parallelogram lies between the two lines along its columns (through corners
     // 0 and 3) and between the two along its rows (through 0 and 1), whose ends over the band
@@ -521,9 +572,8 @@ class StagedSource {
       first_[static_cast<size_t>(r)] = first;
       end_[static_cast<size_t>(r)] = std::max(first, std::min(static_cast<int>(hi), x_hi) - x_lo);
     }
-    copy_spans(src, static_cast<size_t>(y_lo) * src.step + static_cast<size_t>(x_lo), first_.data(), end_.data(),
-               height, buffer_.data(), step);
-    taps_ = TapSource{buffer_.data(), step, 1, buffer_.size()};
+    copy_spans(src, at, phase, first_.data(), end_.data(), height, buffer, step);
+    taps_ = TapSource{buffer + phase, step, 1, bytes - phase};
     shift_x_ = static_cast<int64_t>(x_lo) << kAffineBits;
     shift_y_ = static_cast<int64_t>(y_lo) << kAffineBits;
     ready_ = true;
@@ -542,7 +592,7 @@ class StagedSource {
   static constexpr size_t kTableMargin = 9;
   static constexpr size_t kMostBytes = size_t(16) << 20;
   static constexpr int64_t kBias = static_cast<int64_t>(kAffineReachInt) << kAffineBits;
-  std::vector<uint8_t> buffer_;
+  StagingMemory memory_;
   std::vector<int> first_, end_;  // the columns of each row copied, from the copy's first
   TapSource taps_{};
   int64_t shift_x_ = 0, shift_y_ = 0;
@@ -568,8 +618,14 @@ bool block_rows(const std::vector<SteppedPositions>& row_pos, const std::vector<
     at[r] = row_pos[slot + r].advanced(c0);
     if (staged.ready()) at[r] = staged.moved(at[r]);
   }
-  const int done = rows(staged.ready() ? staged.taps() : taps, at, c1 - c0, out + static_cast<size_t>(c0) * esz);
+  const TapSource& from = staged.ready() ? staged.taps() : taps;
+  int done = rows(from, at, c1 - c0, out + static_cast<size_t>(c0) * esz);
   if (done == 0) return false;
+  if (done < c1 - c0) {  // a last block overlapping the one before (the same bytes written twice)
+    const int last = c1 - c0 - kRowBlockCols;
+    for (SteppedPositions& p : at) p = p.advanced(last);
+    if (rows(from, at, kRowBlockCols, out + static_cast<size_t>(c0 + last) * esz) == kRowBlockCols) done = c1 - c0;
+  }
   if (c0 > tx || c0 + done < tx1) {
     for (size_t r = 0; r < kRowBlockRows; ++r) {
       stepped_row(y + static_cast<int>(r), slot + r, tx, c0);
@@ -607,7 +663,7 @@ inline void stage_tile(StagedSource& staged, bool staging, const TapSource& taps
 constexpr int kTileRows = 128, kTileCols = 128;
 // The columns of the listed taps' tiles of kRowBlockRows rows.
 constexpr int kGroupCols = 512;
-constexpr int kStagedRows = 128, kStagedCols = 1024;
+constexpr int kStagedRows = 256, kStagedCols = 1024;
 
 // Whether the rows of an affine map take the block kernels (judged from its first rows).
 bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kernels) {

@@ -84,7 +84,7 @@ TEST(FixedTaps, LinearVectorAndPortableFormsFollowTheBlendRule) {
         list_linear_positions(row.advanced(in.first), n, ix.data(), iy.data(), fx.data(), fy.data());
         const std::vector<uint8_t> want = expected_linear(im, ix.data(), iy.data(), fx.data(), fy.data(), n);
         // every length up to two vector blocks and more, from the stretch's start
-        for (int m : {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, n}) {
+        for (int m : {1, 2, 7, 8, 9, 12, 15, 16, 17, 24, 31, 33, 40, 47, n}) {
           if (m > n) continue;
           const std::string where = "cn " + std::to_string(cn) + " pad " + std::to_string(pad) + " row " +
                                     std::to_string(r.x) + " length " + std::to_string(m);
@@ -339,6 +339,43 @@ TEST(FixedTaps, NearestCopiesEveryElementSize) {
             EXPECT_TRUE(std::equal(listed.begin(), listed.begin() + static_cast<long>(n + 2 - start) * esz,
                                    want.begin() + static_cast<long>(start) * esz))
                 << where << " start " << start;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Stepped stretches of every length from one pixel to several blocks, from starts along rows at
+// several angles: the vector forms (whose last block may overlap the one before) write the
+// portable forms' bytes and nothing past the stretch.
+TEST(FixedTaps, SteppedStretchesOfEveryLengthEqualThePortableForms) {
+  const Row rows[] = {{0.5, 2.25, 1, 0}, {3.3, 1.7, 0.9553, 0.2955}, {2, 20.99, 0.071, -0.61}, {60.2, 3.4, -0.83, 0.35}};
+  for (const bool linear : {true, false}) {
+    for (const int esz : {1, 2, 3, 4}) {
+      if (linear && esz == 2) continue;
+      const TestImage im(29, 71, esz, 3, static_cast<unsigned>(60 + esz));
+      for (const Row& r : rows) {
+        const SteppedPositions row = stepped(r, linear ? kLinearBias : kNearestBias);
+        const int last = linear ? 2 : 1;
+        const Stretch in = stepped_stretch(row, 400, linear, 0, im.cols - last, 0, im.rows - last);
+        const SteppedPositions start = row.advanced(in.first);
+        for (int n = 1; n <= std::min(70, in.end - in.first); ++n) {
+          std::vector<uint8_t> want(static_cast<size_t>(n) * esz + 1, 0x5a);
+          if (linear) {
+            linear_u8_stepped(im.src, start, n, want.data(), kTapPortable);
+          } else {
+            nearest_stepped(im.src, start, n, want.data(), kTapPortable);
+          }
+          for (const int vector : {kTapBest, kTapGathers}) {
+            std::vector<uint8_t> got(want.size(), 0x5a);
+            if (linear) {
+              linear_u8_stepped(im.src, start, n, got.data(), vector);
+            } else {
+              nearest_stepped(im.src, start, n, got.data(), vector);
+            }
+            EXPECT_EQ(got, want) << "linear " << linear << " esz " << esz << " row " << r.x << " length " << n
+                                 << " vector " << vector;
           }
         }
       }

@@ -26,7 +26,12 @@ constexpr int kAffineBits = kCoordBits + 32;
 constexpr double kAffineReach = 1 << 19;
 constexpr int kAffineReachInt = 1 << 19;
 
-inline int64_t affine_fixed(double v) { return static_cast<int64_t>(std::llround(std::ldexp(v, kAffineBits))); }
+// One pixel in these steps, and one step in pixels: exact powers of two, so that a multiply by
+// them is as exact as a change of exponent.
+constexpr double kAffineOne = static_cast<double>(int64_t(1) << kAffineBits);
+constexpr double kAffineUnit = 1.0 / kAffineOne;
+
+inline int64_t affine_fixed(double v) { return static_cast<int64_t>(std::llround(v * kAffineOne)); }
 
 // The positions of a stretch: pixel i at (x0 + i dx, y0 + i dy), x0 and y0 biased by one of the
 // offsets below so that they are positive and a shift of the unsigned value rounds them.
