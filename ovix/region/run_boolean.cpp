@@ -151,6 +151,20 @@ size_t SymmetricDifferenceRow::band(const Run* a, size_t na, const Run* b, size_
   return combine_band(a, na, b, nb, SymmetricDifferenceRow(), dst);
 }
 
+// The first `count` runs written into `runs` (room for every input run), as the answer: kept in
+// place, or copied to a vector of their exact size where they fill less than half the room.  The
+// copy goes as bytes: shrink_to_fit would move the runs one by one, which costs as much as a
+// fast operation's own merge.
+std::vector<Run> trimmed(std::vector<Run>&& runs, size_t count) {
+  if (count >= runs.size() / 2) {
+    runs.resize(count);
+    return std::move(runs);
+  }
+  std::vector<Run> exact(count);
+  if (count != 0) std::memcpy(static_cast<void*>(exact.data()), runs.data(), count * sizeof(Run));
+  return exact;
+}
+
 // Operands of fewer runs than this are one band; larger ones are cut into bands of about this many.
 constexpr size_t kRunsPerBand = 8192;
 constexpr size_t kMaxCuts = 63;
@@ -169,9 +183,8 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     // Written in place: room for every input run (no operation answers more), left unset until
     // written, then trimmed.
     std::vector<Run> out(total);
-    out.resize(Kernel::band(a.data(), a.size(), b.data(), b.size(), out.data()));
-    if (out.size() < total / 2) out.shrink_to_fit();
-    return detail::RunSetAccess::adopt(std::move(out));
+    const size_t count = Kernel::band(a.data(), a.size(), b.data(), b.size(), out.data());
+    return detail::RunSetAccess::adopt(trimmed(std::move(out), count));
   }
   // The bands start at rows taken at even steps through both lists, so each holds about as many
   // runs whichever operand they come from.  About four bands per thread (two cuts a step): enough
@@ -227,11 +240,8 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
   std::vector<size_t> to(bands + 1, 0);
   for (size_t k = 0; k < bands; ++k) to[k + 1] = to[k] + written[k];
   const size_t count = to[bands];
-  if (settled[bands - 1].load(std::memory_order_relaxed) != kUnsettled) {
-    out.resize(count);
-    if (count < total / 2) out.shrink_to_fit();
-    return detail::RunSetAccess::adopt(std::move(out));
-  }
+  if (settled[bands - 1].load(std::memory_order_relaxed) != kUnsettled)
+    return detail::RunSetAccess::adopt(trimmed(std::move(out), count));
   std::vector<Run> answer(count);
   auto copy = [&](int k0, int k1) {
     for (size_t k = static_cast<size_t>(k0); k < static_cast<size_t>(k1); ++k)
