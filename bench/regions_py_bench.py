@@ -55,7 +55,8 @@ def main():
     a, b = region_of(mask_a), region_of(mask_b)
     k = m.OvSize(15, 15)
     se = np.ones((15, 15), dtype=bool)
-    # the same two scenes dilated by the rectangle (fewer, longer runs), cut to the image
+    # the same two scenes dilated by the rectangle, cut to the image: longer runs, and more of them
+    # (each ellipse reaches over 14 more rows)
     da, db = a.dilation_rectangle(k), b.dilation_rectangle(k)
     dmask_a, dmask_b = mask_of(da), mask_of(db)
     da, db = region_of(dmask_a), region_of(dmask_b)
