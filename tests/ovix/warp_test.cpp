@@ -182,6 +182,112 @@ TEST(FixedPointTaps, LinearEightBitStaysWithinOneOfTheFloatTaps) {
   }
 }
 
+// The 8-bit linear pixel at source position (x, y) of a constant border, from the definition: the
+// position rounded to 1/1024 of a pixel; four taps inside blend in integers (rounded once, ties
+// to even); no tap inside gives the border value; otherwise each tap, or the border value where
+// it lies outside, weighed in float by the product of its axes' weights, summed in the order
+// (upper left, upper right, lower left, lower right) and rounded to nearest, ties to even.
+void edge_rule_pixel(const Mat& src, double x, double y, const Scalar& value, uint8_t* out) {
+  const auto split = [](double v, int& tap, int& frac) {
+    const double fl = std::floor(v);
+    const int q = static_cast<int>((v - fl) * 1024 + 0.5);
+    tap = static_cast<int>(fl) + (q >> 10);
+    frac = q & 1023;
+  };
+  int tx, ty, u, v;
+  split(x, tx, u);
+  split(y, ty, v);
+  const int cols = src.cols, rows = src.rows, cn = src.channels();
+  const auto even = [](double s) { return static_cast<uint8_t>(std::min(255.0, std::max(0.0, std::nearbyint(s)))); };
+  for (int c = 0; c < cn; ++c) {
+    const float border = static_cast<float>(value[c]);
+    if (tx >= 0 && tx + 1 < cols && ty >= 0 && ty + 1 < rows) {
+      const auto p = [&](int dy, int dx) { return int(src.ptr(ty + dy)[(tx + dx) * cn + c]); };
+      const int top = p(0, 0) * 1024 + (p(0, 1) - p(0, 0)) * u, bottom = p(1, 0) * 1024 + (p(1, 1) - p(1, 0)) * u;
+      const long s = static_cast<long>(top) * 1024 + static_cast<long>(bottom - top) * v;
+      out[c] = static_cast<uint8_t>((s + (1L << 19) - 1 + ((s >> 20) & 1)) >> 20);
+    } else if (tx < -1 || tx >= cols || ty < -1 || ty >= rows) {
+      out[c] = even(border);
+    } else {
+      const float wx[2] = {static_cast<float>(1024 - u) / 1024, static_cast<float>(u) / 1024};
+      const float wy[2] = {static_cast<float>(1024 - v) / 1024, static_cast<float>(v) / 1024};
+      float acc = 0;
+      for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+          const int sx = tx + i, sy = ty + j;
+          const bool in = sx >= 0 && sx < cols && sy >= 0 && sy < rows;
+          const float w = wy[j] * wx[i];
+          acc += w * (in ? static_cast<float>(src.ptr(sy)[sx * cn + c]) : border);
+        }
+      }
+      out[c] = even(acc);
+    }
+  }
+}
+
+// Pixels whose taps straddle the image's edges, with a constant border: remap at positions
+// scattered around every edge and corner, and affine warps (rotations and a scale whose positions
+// are multiples of 1/64, so that the steps add no rounding) turned across the image, of one,
+// three and four channels and odd sizes, against the rule pixel by pixel.
+TEST(FixedPointTaps, EightBitLinearPixelsAtTheEdgesFollowTheRule) {
+  const Scalar value(9, 180.5, 44, 250);
+  for (const Size shape : {Size(37, 13), Size(8, 9), Size(130, 67)}) {
+    for (int cn : {1, 3, 4}) {
+      const Mat src = random_image(shape.height, shape.width, OV_MAKETYPE(OV_8U, cn), 41);
+      std::mt19937 rng(42);
+      // positions within two pixels of an edge or a corner, on and off the 1/1024 grid
+      std::uniform_real_distribution<float> near(-2.0f, 2.0f), along_x(-2.0f, shape.width + 1.0f),
+          along_y(-2.0f, shape.height + 1.0f);
+      Mat map(9, 70, OV_32FC2);
+      for (int r = 0; r < map.rows; ++r) {
+        float* p = reinterpret_cast<float*>(map.ptr(r));
+        for (int c = 0; c < map.cols; ++c) {
+          const int side = static_cast<int>(rng() % 4);
+          float x = along_x(rng), y = along_y(rng);
+          if (side == 0) x = near(rng);
+          if (side == 1) x = shape.width - 1 + near(rng);
+          if (side == 2) y = near(rng);
+          if (side == 3) y = shape.height - 1 + near(rng);
+          p[2 * c] = x;
+          p[2 * c + 1] = y;
+        }
+      }
+      const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height) + " cn " +
+                               std::to_string(cn);
+      Mat got, want(map.rows, map.cols, src.type());
+      ASSERT_TRUE(ovix::remap(src, got, map, Mat(), ovix::kInterLinear, ovix::kBorderConstant, value));
+      for (int r = 0; r < map.rows; ++r) {
+        const float* p = reinterpret_cast<const float*>(map.ptr(r));
+        for (int c = 0; c < map.cols; ++c) edge_rule_pixel(src, p[2 * c], p[2 * c + 1], value, want.ptr(r) + c * cn);
+      }
+      EXPECT_TRUE(same(got, want)) << "remap " << what;
+      // the maps from destination to source (a turn by 45 degrees, a shear and its inverse, a
+      // scale of 1.4): determinants of powers of two, so that the matrices handed over and their
+      // inverses are exact
+      const double h = shape.width / 2.0, k = shape.height / 2.0;
+      for (const auto& q : {std::vector<double>{0.5, -0.5, 0.5, 0.5}, {0.875, -0.25, 0.5, 1}, {1, 0.25, -0.5, 0.875},
+                            {1, 1, -1, 1}}) {
+        // about the centre, rounded to 1/64
+        const double ox = std::round((h - q[0] * h - q[1] * k) * 64) / 64;
+        const double oy = std::round((k - q[2] * h - q[3] * k) * 64) / 64;
+        const double det = q[0] * q[3] - q[1] * q[2];
+        const double i0 = q[3] / det, i1 = -q[1] / det, i2 = -q[2] / det, i3 = q[0] / det;
+        const Mat m = mat64(2, 3, {i0, i1, -(i0 * ox + i1 * oy), i2, i3, -(i2 * ox + i3 * oy)});
+        const Size size(shape.width + 5, shape.height + 3);
+        Mat warped;
+        ASSERT_TRUE(ovix::warp_affine(src, warped, m, size, ovix::kInterLinear, ovix::kBorderConstant, value));
+        Mat rule(size.height, size.width, src.type());
+        for (int y = 0; y < size.height; ++y) {
+          for (int x = 0; x < size.width; ++x) {
+            edge_rule_pixel(src, q[0] * x + q[1] * y + ox, q[2] * x + q[3] * y + oy, value, rule.ptr(y) + x * cn);
+          }
+        }
+        EXPECT_TRUE(same(warped, rule)) << "warp " << what << " map " << q[0] << " " << q[1] << " " << q[2];
+      }
+    }
+  }
+}
+
 TEST(FixedPointTaps, PositionsOnTheGridGiveTheFloatTapsExactly) {
   // shifts by quarters: every position a multiple of 1/1024, ties (x.5) rounded to even as in
   // the float taps; widths leave tails shorter than a vector
