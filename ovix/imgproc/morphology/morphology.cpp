@@ -14,6 +14,7 @@
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
+#include "core/detail/kept_memory.h"
 #include "core/detail/parallel.h"
 #include "imgproc/detail/border.h"
 #include "imgproc/filter/detail/linear.h"
@@ -133,35 +134,9 @@ OVIX_CPU_CLONES_WIDE void block_enter_out(T* __restrict out, T* __restrict row, 
   }
 }
 
-// Working rows of the passes, kept by each thread between calls so that a call neither allocates
-// nor clears them once they have grown; very large ones are released after use.
-class Scratch {
- public:
-  explicit Scratch(size_t bytes) {
-    constexpr size_t kKept = size_t{16} << 20;
-    thread_local std::unique_ptr<unsigned char[]> kept;
-    thread_local size_t kept_size = 0;
-    if (bytes > kKept) {
-      own_.reset(new unsigned char[bytes]);
-      data_ = own_.get();
-      return;
-    }
-    if (kept_size < bytes) {
-      kept.reset();
-      kept.reset(new unsigned char[bytes]);
-      kept_size = bytes;
-    }
-    data_ = kept.get();
-  }
-  template <class T>
-  T* as() const {
-    return reinterpret_cast<T*>(data_);
-  }
-
- private:
-  std::unique_ptr<unsigned char[]> own_;
-  unsigned char* data_ = nullptr;
-};
+// Working rows of the passes, kept by each thread between calls; very large ones are released
+// after use.
+using Scratch = detail::KeptMemory<size_t{16} << 20>;
 
 // Windowed extrema by doubling: level j holds the extremum of 2^j consecutive pixels, made from
 // two entries of level j - 1; a window of any length L is then the extremum of two overlapping

@@ -18,6 +18,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
+#include "core/detail/kept_memory.h"
 #include "core/detail/parallel.h"
 #include "imgproc/warp/detail/fixed_taps.h"
 #include "imgproc/warp/detail/float_taps.h"
@@ -474,44 +475,11 @@ OVIX_CPU_CLONES_WIDE void copy_spans(const TapSource& src, size_t at, size_t pha
   }
 }
 
-// The memory of the copies.  Each thread keeps up to kKeptBytes between calls, so that a warp
-// neither allocates nor faults in fresh pages once that has grown; larger copies (up to
-// kMostBytes) take memory of their own, released with the copy.  Nothing is cleared: the
-// kernels pick only the bytes copied for them.
-class StagingMemory {
- public:
-  static constexpr size_t kKeptBytes = size_t(1) << 20;
-  static constexpr size_t kAlign = 64;
-  // At least `bytes` bytes, 64-byte aligned.
-  uint8_t* get(size_t bytes) {
-    if (bytes <= size_) return data_;
-    thread_local std::unique_ptr<uint8_t[]> kept;
-    thread_local size_t kept_size = 0;
-    if (bytes <= kKeptBytes) {
-      if (kept_size < bytes) {
-        const size_t size = std::max(bytes, std::min(kKeptBytes, 2 * kept_size));
-        kept.reset();
-        kept.reset(new uint8_t[size + kAlign]);
-        kept_size = size;
-      }
-      own_.reset();
-      return use(kept.get(), kept_size);
-    }
-    own_.reset();
-    own_.reset(new uint8_t[bytes + kAlign]);
-    return use(own_.get(), bytes);
-  }
-
- private:
-  uint8_t* use(uint8_t* block, size_t size) {
-    data_ = block + (kAlign - reinterpret_cast<uintptr_t>(block) % kAlign) % kAlign;
-    size_ = size;
-    return data_;
-  }
-  std::unique_ptr<uint8_t[]> own_;
-  uint8_t* data_ = nullptr;
-  size_t size_ = 0;
-};
+// The memory of the copies: each thread keeps up to 1 MiB between calls, so that a warp neither
+// allocates nor faults in fresh pages once that has grown; larger copies (up to kMostBytes) take
+// memory of their own, released with the copy.  Nothing is cleared: the kernels pick only the
+// bytes copied for them.
+using StagingMemory = KeptMemory<size_t(1) << 20>;
 
 // A copy of the source pixels that the block kernels read for a tile of destination pixels,
 // for sources whose step puts the rows of a column into few L1 sets (a step of a multiple of
