@@ -195,10 +195,15 @@ void blend_outside(const Mat& src, int border, const W* bval, int ix, int iy, co
     for (int c = 0; c < cn; ++c) out[c] = store<T>(bval[c]);  // every tap reads the value
     return;
   }
+  // (a constant border needs no lookup: a tap outside reads the value)
+  const auto side = [border](int v, int n) {
+    return border == kBorderConstant ? (static_cast<unsigned>(v) < static_cast<unsigned>(n) ? v : -1)
+                                     : border_interpolate(v, n, static_cast<BorderTypes>(border));
+  };
   int sx[K], sy[K];
   for (int i = 0; i < K; ++i) {
-    sx[i] = border_interpolate(ix + i, cols, static_cast<BorderTypes>(border));
-    sy[i] = border_interpolate(iy + i, rows, static_cast<BorderTypes>(border));
+    sx[i] = side(ix + i, cols);
+    sy[i] = side(iy + i, rows);
   }
   std::fill(acc, acc + cn, W(0));
   for (int j = 0; j < K; ++j) {
@@ -217,35 +222,6 @@ void blend_outside(const Mat& src, int border, const W* bval, int ix, int iy, co
 }
 
 void fill_elements(unsigned char* out, size_t count, const unsigned char* e, size_t esz);
-
-// blend_outside of 8-bit linear taps with a constant border, for the pixels that straddle the
-// image's edge (a few per row of most warps): the same sums in the same order, each tap either
-// read or the border value, without the border mode's lookups.
-inline void blend_constant_edge(const Mat& src, const float* bval, int ix, int iy, const float* wx, const float* wy,
-                                uint8_t* out) {
-  const int cn = src.channels();
-  const unsigned cols = static_cast<unsigned>(src.cols), rows = static_cast<unsigned>(src.rows);
-  const bool in_x[2] = {static_cast<unsigned>(ix) < cols, static_cast<unsigned>(ix) + 1 < cols};
-  const bool in_y[2] = {static_cast<unsigned>(iy) < rows, static_cast<unsigned>(iy) + 1 < rows};
-  const uint8_t* taps[2][2];
-  for (int j = 0; j < 2; ++j) {
-    for (int i = 0; i < 2; ++i) {
-      taps[j][i] = in_y[j] && in_x[i] ? src.data + static_cast<size_t>(iy + j) * src.step.p[0] +
-                                            static_cast<size_t>(ix + i) * static_cast<size_t>(cn)
-                                      : nullptr;
-    }
-  }
-  for (int c = 0; c < cn; ++c) {
-    float acc = 0;
-    for (int j = 0; j < 2; ++j) {
-      for (int i = 0; i < 2; ++i) {
-        const float w = wy[j] * wx[i];
-        acc += w * (taps[j][i] != nullptr ? static_cast<float>(taps[j][i][c]) : bval[c]);
-      }
-    }
-    out[c] = store<uint8_t>(acc);
-  }
-}
 
 // Linear and cubic taps in the float (or double) arithmetic of the depth.  Runs of pixels whose
 // taps lie inside take the vector kernels of float_taps.h where they serve the depth, which write
@@ -881,11 +857,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
       } else if (!transparent) {  // transparent: a tap outside the image (or none), the pixel stays
         const float wx[2] = {static_cast<float>(kCoordOne - u) / kCoordOne, static_cast<float>(u) / kCoordOne};
         const float wy[2] = {static_cast<float>(kCoordOne - v) / kCoordOne, static_cast<float>(v) / kCoordOne};
-        if (border == kBorderConstant) {
-          blend_constant_edge(src, bval.data(), ix[i], iy[i], wx, wy, out);
-        } else {
-          blend_outside<uint8_t, 2>(src, border, bval.data(), ix[i], iy[i], wx, wy, out, acc.data());
-        }
+        blend_outside<uint8_t, 2>(src, border, bval.data(), ix[i], iy[i], wx, wy, out, acc.data());
       }
     }
   };
