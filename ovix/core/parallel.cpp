@@ -32,7 +32,10 @@ constexpr int kBandsPerThread = 4;
 // Runs tasks 0..count-1 on up to threads threads; the first exception is rethrown afterwards.
 template <class Task>
 void run_tasks(int count, int threads, Task&& task) {
-  if (threads <= 1 || count <= 1) {
+  // (no more threads than tasks: every worker woken costs its start, and one the machine preempts
+  // holds the call up even when it has nothing to do)
+  threads = std::min(threads, count);
+  if (threads <= 1) {
     for (int i = 0; i < count; ++i) task(i);
     return;
   }
@@ -95,13 +98,13 @@ int refresh_processor_count() {
   return n;
 }
 
-void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn) {
+void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn, int max_threads) {
   if (rows <= 0) return;
   if (rows == 1) {  // nothing to split (the fixed cost of small calls)
     fn(0, 1);
     return;
   }
-  const int threads = get_num_threads();
+  const int threads = std::max(1, std::min(get_num_threads(), max_threads));
   const size_t total_bytes = static_cast<size_t>(rows) * bytes_per_row;
   // Each band is computed as it would be serially, so the split changes the speed, not the result.
   int bands = threads <= 1 ? 1

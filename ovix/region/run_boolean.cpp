@@ -168,6 +168,10 @@ std::vector<Run> trimmed(std::vector<Run>&& runs, size_t count) {
 // Operands of fewer runs than this are one band; larger ones are cut into bands of about this many.
 constexpr size_t kRunsPerBand = 8192;
 constexpr size_t kMaxCuts = 63;
+// A worker of the pool for every this many runs at most: the merges are so fast that a worker
+// woken for less costs about as much as it saves, and each one more is one more that the machine
+// may preempt in the middle of its band, holding the whole call up until it runs again.
+constexpr size_t kRunsPerWorker = (size_t(1) << 20) / sizeof(Run);
 
 template <class Kernel>
 RunSet combine(const RunSet& sa, const RunSet& sb) {
@@ -179,7 +183,8 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     return RunSet();
   }
   const size_t total = a.size() + b.size();
-  if (total <= kRunsPerBand || get_num_threads() <= 1) {
+  const int workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(get_num_threads()), total / kRunsPerWorker));
+  if (total <= kRunsPerBand || workers <= 1) {
     // Written in place: room for every input run (no operation answers more), left unset until
     // written, then trimmed.
     std::vector<Run> out(total);
@@ -189,7 +194,7 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
   // The bands start at rows taken at even steps through both lists, so each holds about as many
   // runs whichever operand they come from.  About four bands per thread (two cuts a step): enough
   // to share the work out, few enough that the kernels' start in each band costs little.
-  const size_t steps = std::min({kMaxCuts, total / kRunsPerBand, 2 * static_cast<size_t>(get_num_threads())});
+  const size_t steps = std::min({kMaxCuts, total / kRunsPerBand, 2 * static_cast<size_t>(workers)});
   std::vector<int> cuts;
   cuts.reserve(2 * steps);
   for (size_t k = 1; k <= steps; ++k) {
@@ -236,7 +241,7 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
       if (in_place) settled[k].store(from, std::memory_order_release);
     }
   };
-  detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(merge));
+  detail::run_row_bands(static_cast<int>(bands), total * sizeof(Run) / bands + 1, detail::RowBandFn(merge), workers);
   std::vector<size_t> to(bands + 1, 0);
   for (size_t k = 0; k < bands; ++k) to[k + 1] = to[k] + written[k];
   const size_t count = to[bands];
@@ -248,7 +253,7 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
       if (written[k] != 0)
         std::memcpy(static_cast<void*>(answer.data() + to[k]), out.data() + at[k], written[k] * sizeof(Run));
   };
-  detail::run_row_bands(static_cast<int>(bands), count * sizeof(Run) / bands + 1, detail::RowBandFn(copy));
+  detail::run_row_bands(static_cast<int>(bands), count * sizeof(Run) / bands + 1, detail::RowBandFn(copy), workers);
   return detail::RunSetAccess::adopt(std::move(answer));
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "core/detail/parallel.h"
@@ -73,6 +77,26 @@ TEST_P(ThreadSetting, RowBandsCoverEveryRowOnce) {
       for (int y = begin; y < end; ++y) marks[static_cast<size_t>(y)].fetch_add(1);
     };
     ovix::detail::run_row_bands(rows, 1 << 20, body);
+    for (auto& m : marks) ASSERT_EQ(m.load(), 1);
+  }
+}
+
+TEST_P(ThreadSetting, RowBandsKeepToTheirThreadLimit) {
+  for (int limit : {1, 2, 3}) {
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    std::vector<std::atomic<int>> marks(4096);
+    auto body = [&](int begin, int end) {
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        seen.insert(std::this_thread::get_id());
+      }
+      for (int y = begin; y < end; ++y) marks[static_cast<size_t>(y)].fetch_add(1);
+      // long enough that an idle worker would take a band of its own
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    ovix::detail::run_row_bands(4096, 1 << 20, body, limit);
+    EXPECT_LE(seen.size(), static_cast<size_t>(limit));
     for (auto& m : marks) ASSERT_EQ(m.load(), 1);
   }
 }

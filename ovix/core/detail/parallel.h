@@ -3,6 +3,7 @@
 // their rows into bands; each band is computed exactly as it would be serially, so results never
 // depend on the number of threads.
 
+#include <climits>
 #include <cstddef>
 
 namespace ovix {
@@ -24,10 +25,11 @@ class RowBandFn {
   void (*call_)(void*, int, int);
 };
 
-// Runs fn over [0, rows) in contiguous bands on the pool.  bytes_per_row sizes the work: small
-// jobs run on the calling thread, where starting workers would cost more than they save.  An
-// exception from fn is rethrown on the calling thread after every band has finished.
-void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn);
+// Runs fn over [0, rows) in contiguous bands on the pool, on at most max_threads threads.
+// bytes_per_row sizes the work: small jobs run on the calling thread, where starting workers would
+// cost more than they save.  An exception from fn is rethrown on the calling thread after every
+// band has finished.
+void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn, int max_threads = INT_MAX);
 
 // The number of processors the process may run on, as read at the first call or at the last
 // refresh_processor_count() (which set_cpu_affinity() calls); the default thread count.

@@ -68,12 +68,13 @@ Mat combine_masks(const Mat& a, const Mat& b, int op) {
 TEST(RunBoolean, BandedOperationsMatchMasksAtEveryThreadCount) {
   ThreadCount restore;
   ASSERT_TRUE(kFullTeams);
-  const int rows = 700, cols = 1500;
+  const int rows = 1600, cols = 3000;
   // Negative coordinates too: the masks' pixel (0, 0) lies at (-300, -40).
   const Point origin(-300, -40);
   const Mat mask_a = random_mask(1, rows, cols), mask_b = random_mask(2, rows, cols);
   const RunSet a = RunSet::from_mask(mask_a, origin), b = RunSet::from_mask(mask_b, origin);
-  ASSERT_GT(a.runs().size() + b.runs().size(), 100000u) << "large enough for many bands";
+  // (the pool gives a set operation one worker per 87,381 runs at most)
+  ASSERT_GT(a.runs().size() + b.runs().size(), 8 * 87381u) << "large enough for eight workers";
   struct Op {
     std::string name;
     RunSet (*f)(const RunSet&, const RunSet&);
@@ -115,7 +116,7 @@ Mat keep_rows(const Mat& full, Keep keep) {
 // by side or moved to their place afterwards, and neither may drop, repeat or misplace a band.
 TEST(RunBoolean, BandsWithEmptyAnswersOrOneOperandOnly) {
   ThreadCount restore;
-  const int rows = 600, cols = 1200;
+  const int rows = 1500, cols = 2400;
   const Point origin(7, -3);
   const Mat full_a = random_mask(3, rows, cols), full_b = random_mask(4, rows, cols);
   struct Layout {
@@ -124,8 +125,8 @@ TEST(RunBoolean, BandsWithEmptyAnswersOrOneOperandOnly) {
   };
   const Layout layouts[] = {
       // Blocks of rows taken in turn: every band holds rows of one operand only.
-      {"alternating row blocks", keep_rows(full_a, [](int r) { return r / 40 % 2 == 0; }),
-       keep_rows(full_b, [](int r) { return r / 40 % 2 == 1; })},
+      {"alternating row blocks", keep_rows(full_a, [](int r) { return r / 150 % 2 == 0; }),
+       keep_rows(full_b, [](int r) { return r / 150 % 2 == 1; })},
       // One operand in the upper half, the other everywhere: half the bands meet nothing.
       {"upper half against the whole", keep_rows(full_a, [&](int r) { return r < rows / 2; }), full_b},
       {"the whole against the lower half", full_a, keep_rows(full_b, [&](int r) { return r >= rows / 2; })},
@@ -138,7 +139,7 @@ TEST(RunBoolean, BandsWithEmptyAnswersOrOneOperandOnly) {
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
     const RunSet a = RunSet::from_mask(l.a, origin), b = RunSet::from_mask(l.b, origin);
-    ASSERT_GT(a.runs().size() + b.runs().size(), 40000u) << "large enough for many bands";
+    ASSERT_GT(a.runs().size() + b.runs().size(), 3 * 87381u) << "large enough for three workers";
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(names[k]);
       const RunSet expected = RunSet::from_mask(combine_masks(l.a, l.b, k), origin);
