@@ -9,6 +9,7 @@
 #include "core/detail/parallel.h"
 #include "ovix/blob/blob.h"
 #include "ovix/region/region.h"
+#include "region/detail/runs.h"
 
 namespace ovix {
 
@@ -50,7 +51,8 @@ Region pairwise(const std::vector<RunSet>& a, const std::vector<RunSet>& b, F f)
     for (int i = i0; i < i1; ++i) out[static_cast<size_t>(i)] = f(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
   };
   if (n > 1 && largest * 4 <= total)
-    detail::run_row_bands(static_cast<int>(n), total * sizeof(Run) / n + 1, detail::RowBandFn(body));
+    detail::run_row_bands(static_cast<int>(n), total * sizeof(Run) / n + 1, detail::RowBandFn(body),
+                          detail::set_operation_workers(total));
   else
     body(0, static_cast<int>(n));
   return Region(std::move(out));

@@ -168,10 +168,6 @@ std::vector<Run> trimmed(std::vector<Run>&& runs, size_t count) {
 // Operands of fewer runs than this are one band; larger ones are cut into bands of about this many.
 constexpr size_t kRunsPerBand = 8192;
 constexpr size_t kMaxCuts = 63;
-// A worker of the pool for every this many runs at most: the merges are so fast that a worker
-// woken for less costs about as much as it saves, and each one more is one more that the machine
-// may preempt in the middle of its band, holding the whole call up until it runs again.
-constexpr size_t kRunsPerWorker = (size_t(1) << 20) / sizeof(Run);
 
 template <class Kernel>
 RunSet combine(const RunSet& sa, const RunSet& sb) {
@@ -183,7 +179,7 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     return RunSet();
   }
   const size_t total = a.size() + b.size();
-  const int workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(get_num_threads()), total / kRunsPerWorker));
+  const int workers = detail::set_operation_workers(total);
   if (total <= kRunsPerBand || workers <= 1) {
     // Written in place: room for every input run (no operation answers more), left unset until
     // written, then trimmed.

@@ -7,12 +7,22 @@
 #include <cstring>
 #include <vector>
 
+#include "ovix/core/parallel.h"
 #include "ovix/region/run_set.h"
 
 namespace ovix {
 namespace detail {
 
 inline bool run_before(const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; }
+
+// The workers of the pool that set operations on this many runs in all take: one for every 1 MiB
+// of runs at most.  The merges are so fast that a worker woken for less costs about as much as it
+// saves, and each one more is one more that the machine may preempt in the middle of its share,
+// holding the whole call up until it runs again.
+inline int set_operation_workers(size_t runs) {
+  constexpr size_t kRunsPerWorker = (size_t(1) << 20) / sizeof(Run);
+  return static_cast<int>(std::min<size_t>(static_cast<size_t>(get_num_threads()), runs / kRunsPerWorker));
+}
 
 // Builds sets from runs already sorted and merged (the invariant of RunSet), without a check.
 struct RunSetAccess {
