@@ -795,12 +795,15 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
   Boxes<Linear> box(p);
   constexpr int bias = kAffineReachInt, extra = Boxes<Linear>::extra;
   __m512i xs[4], ys[4];
+  // (linear taps: the sums lifted, see linear_lookup; the shift drops bits that no tap reads)
+  constexpr int lift = Linear ? kLinearLift : 0;
+  const auto lifted = [](int64_t v) { return static_cast<int64_t>(static_cast<uint64_t>(v) << lift); };
   for (int r = 0; r < 4; ++r) {
-    xs[r] = Lanes16::lanes(p[r].x0, dx, 0);
-    ys[r] = Lanes16::lanes(p[r].y0, dy, 0);
+    xs[r] = Lanes16::lanes(lifted(p[r].x0), lifted(dx), 0);
+    ys[r] = Lanes16::lanes(lifted(p[r].y0), lifted(dy), 0);
   }
-  const __m512i sx = _mm512_set1_epi64(SteppedPositions::wrapped(0, 8, dx));
-  const __m512i sy = _mm512_set1_epi64(SteppedPositions::wrapped(0, 8, dy));
+  const __m512i sx = _mm512_set1_epi64(lifted(SteppedPositions::wrapped(0, 8, dx)));
+  const __m512i sy = _mm512_set1_epi64(lifted(SteppedPositions::wrapped(0, 8, dy)));
   const __m512i upper = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
   const uint64_t scx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, dx));
   const uint64_t scy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, dy));
@@ -814,6 +817,10 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
   };
   const ptrdiff_t ahead_offset = static_cast<ptrdiff_t>(rows_on(p[0].y0, p[3].y0)) * static_cast<ptrdiff_t>(step) +
                                  static_cast<ptrdiff_t>(rows_on(p[0].x0, p[3].x0));
+  // Linear taps: the second half of each block is blended in the next turn, after the lookups
+  // of the first half there, so that the blends find their taps ready (the lookups wait on the
+  // loads of the table).
+  LinearTaps held{};
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const int x0 = static_cast<int>(box.x_lo >> kAffineBits), y0 = static_cast<int>(box.y_lo >> kAffineBits);
@@ -837,12 +844,24 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
     for (int half = 0; half < 2; ++half) {
       const __m512i qx = _mm512_permutex2var_epi32(xs[2 * half], upper, xs[2 * half + 1]);
       const __m512i qy = _mm512_permutex2var_epi32(ys[2 * half], upper, ys[2 * half + 1]);
-      store_row_pair(table_taps<Linear>(qx, qy, table, base), out + 2 * half * ostep + i, ostep);
+      if constexpr (Linear) {
+        const LinearTaps taps = linear_lookup(qx, qy, table, base);
+        // (held: the previous block's second half, then this block's first)
+        if (half == 1 || i > 0) {
+          store_row_pair<taps_byte(true)>(blend_taps(held), out + (half == 0 ? 2 * ostep + i - 8 : i), ostep);
+        }
+        held = taps;
+      } else {
+        store_row_pair<taps_byte(false)>(table_taps<false>(qx, qy, table, base), out + 2 * half * ostep + i, ostep);
+      }
     }
     for (int r = 0; r < 4; ++r) {
       xs[r] = _mm512_add_epi64(xs[r], sx);
       ys[r] = _mm512_add_epi64(ys[r], sy);
     }
+  }
+  if constexpr (Linear) {
+    if (i > 0) store_row_pair<taps_byte(true)>(blend_taps(held), out + 2 * ostep + i - 8, ostep);
   }
   return i;
 }

@@ -260,8 +260,13 @@ OVIX_VBMI inline void block_bounds(__m512i xa, __m512i xb, __m512i ya, __m512i y
   y1 = -b[3];
 }
 
-// A block of 4 x 8 one-channel pixels (taps and fractions as qx = ix kCoordOne + fx, rows 0 and
-// 1 in a, 2 and 3 in b) from the table of its box [x0, x0 + w) x [y0, y0 + h), h <= Rows.
+// Taps t and fractions f as the lifted positions of linear_lookup.
+OVIX_VBMI inline __m512i lifted_position(__m512i t, __m512i f) {
+  return _mm512_or_si512(_mm512_slli_epi32(t, kCoordBits + kLinearLift), _mm512_slli_epi32(f, kLinearLift));
+}
+
+// A block of 4 x 8 one-channel pixels (lifted positions, rows 0 and 1 in a, 2 and 3 in b) from
+// the table of its box [x0, x0 + w) x [y0, y0 + h), h <= Rows.
 template <int Rows>
 OVIX_VBMI inline void table_block(const TapSource& src, __m512i qxa, __m512i qya, __m512i qxb, __m512i qyb, int x0,
                                   int y0, int w, int h, uint8_t* out, size_t ostep) {
@@ -269,8 +274,8 @@ OVIX_VBMI inline void table_block(const TapSource& src, __m512i qxa, __m512i qya
   const uint8_t* const first = src.data + static_cast<size_t>(y0) * src.step + x0;
   load_table<Rows>(src.data, src.bytes, src.step, first, h, w, table);
   const int base = y0 * kTableCols + x0;
-  store_row_pair(table_taps<true, Rows>(qxa, qya, table, base), out, ostep);
-  store_row_pair(table_taps<true, Rows>(qxb, qyb, table, base), out + 2 * ostep, ostep);
+  store_row_pair<taps_byte(true)>(table_taps<true, Rows>(qxa, qya, table, base), out, ostep);
+  store_row_pair<taps_byte(true)>(table_taps<true, Rows>(qxb, qyb, table, base), out + 2 * ostep, ostep);
 }
 
 // One-channel blocks of 4 x 8 pixels; returns the columns done (a multiple of eight).
@@ -313,10 +318,8 @@ OVIX_VBMI int listed_rows_vbmi(const TapSource& src, const ListedRows& l, int n,
     __m512i fxa, fxb, fya, fyb;
     load_rows(l.fx + c, l.stride, fxa, fxb);
     load_rows(l.fy + c, l.stride, fya, fyb);
-    const __m512i qxa = _mm512_or_si512(_mm512_slli_epi32(xa, kCoordBits), fxa);
-    const __m512i qxb = _mm512_or_si512(_mm512_slli_epi32(xb, kCoordBits), fxb);
-    const __m512i qya = _mm512_or_si512(_mm512_slli_epi32(ya, kCoordBits), fya);
-    const __m512i qyb = _mm512_or_si512(_mm512_slli_epi32(yb, kCoordBits), fyb);
+    const __m512i qxa = lifted_position(xa, fxa), qxb = lifted_position(xb, fxb);
+    const __m512i qya = lifted_position(ya, fya), qyb = lifted_position(yb, fyb);
     uint8_t* const o = out + c;
     if (h <= 4) {
       table_block<4>(src, qxa, qya, qxb, qyb, x0, y0, w, h, o, ostep);
