@@ -251,69 +251,48 @@ OVIX_WIDE_MERGE size_t run_keys(const Run* runs, size_t n, int y_last, const Key
   return found;
 }
 
-// The lanes of the merge network of merge_step, one 16-bit index per lane for
+// The lanes of the merge network of merge_steps, one 16-bit index per lane for
 // _mm512_permutex2var_epi16 over (lower, upper): bit 5 picks upper.
 //
-// A step merges the 32 keys held (ascending A) with the next block (ascending B).  Its first level
-// pairs A[31 - p] with B[p] in lane p, so lower = min holds the 32 smaller keys L, a bitonic
-// sequence, and upper = max the 32 larger ones H, also bitonic: L[j] and H[j] lie in lane 31 - j.
-// Each further level, at distance d = 16, 8, 4, 2, 1, compares element j of each half with element
-// j + d (j with bit d clear): the 16 lower members of L's pairs go to lanes 0 .. 15 of one vector
-// and those of H to lanes 16 .. 31, the upper members to the same lanes of another, and min and max
-// put them back in order.  Then L and H are sorted; the keys written come out of the last level in
-// order, and the keys held stay reversed (A[31 - p] in lane p), so that the next first level needs
-// no permutation of its own.
+// A step merges the 32 keys held (ascending A, reversed: A[31 - p] in lane p) with the next block
+// (ascending B).  Its first level takes min and max lane by lane: lower holds the 32 smaller keys,
+// L[j] = min(A[31 - j], B[j]), a bitonic sequence, and upper the 32 larger ones H, also bitonic.
+// Number the 64 keys i = 32h + j (h: 0 for L, 1 for H).  Each further level compares the keys whose
+// numbers differ in bit b = 4, 3, 2, 1, 0 alone, the smaller going to the one with bit b clear;
+// then L and H are sorted.  Before the level on bit b, key i lies at position rotl6(i, 5 - b) (bit
+// 5 of a position picks upper, the rest is the lane), so each pair shares a lane and the first
+// level already has the keys where the scheme wants them (b = 5).  Every level then moves the keys
+// alike, from position r to rotl6(r, 1) (a perfect shuffle): two tables serve all levels and stay
+// in registers.  The keys written come out of the last level in order (key q of L lies at
+// rotr6(q, 1), so one more shuffle's lower vector is L), and the keys held stay reversed, so that
+// the next first level needs no permutation of its own.
 struct MergeLanes {
-  uint16_t level[5][2][32];
-  uint16_t written[32], held[32];
+  uint16_t shuffle[2][32];
+  uint16_t held[32];
 };
 
 constexpr MergeLanes merge_lanes() {
   MergeLanes t{};
-  // where[h][j]: the lane (plus 32 in upper) of element j of half h (0: L, 1: H).
-  uint16_t where[2][32] = {};
-  for (int j = 0; j < 32; ++j) {
-    where[0][j] = static_cast<uint16_t>(31 - j);
-    where[1][j] = static_cast<uint16_t>(32 + 31 - j);
-  }
-  int k = 0;
-  for (int d = 16; d >= 1; d /= 2, ++k) {
-    uint16_t moved[2][32] = {};
-    for (int q = 0; q < 16; ++q) {
-      const int j = ((q & ~(d - 1)) << 1) | (q & (d - 1));  // the q-th index with bit d clear
-      for (int h = 0; h < 2; ++h) {
-        const int lane = 16 * h + q;
-        t.level[k][0][lane] = where[h][j];
-        t.level[k][1][lane] = where[h][j + d];
-        moved[h][j] = static_cast<uint16_t>(lane);
-        moved[h][j + d] = static_cast<uint16_t>(32 + lane);
-      }
-    }
-    for (int h = 0; h < 2; ++h)
-      for (int j = 0; j < 32; ++j) where[h][j] = moved[h][j];
-  }
-  for (int j = 0; j < 32; ++j) {
-    t.written[j] = where[0][j];
-    t.held[j] = where[1][31 - j];
+  // The position whose key goes to position r after a shuffle: rotr6(r, 1).
+  auto from = [](int r) { return static_cast<uint16_t>((r >> 1) | ((r & 1) << 5)); };
+  for (int q = 0; q < 32; ++q) {
+    t.shuffle[0][q] = from(q);
+    t.shuffle[1][q] = from(32 + q);
+    t.held[q] = from(32 + 31 - q);  // H[31 - q]
   }
   return t;
 }
 
 alignas(64) constexpr MergeLanes kMergeLanes = merge_lanes();
 
-// c ? x : y for pointers, as a conditional move: which list goes next is unpredictable (see
-// select_int in runs.h).
-inline const uint16_t* select_ptr(bool c, const uint16_t* x, const uint16_t* y) {
-  asm("test %[c], %[c]\n\tcmovnz %[x], %[y]" : [y] "+r"(y) : [x] "r"(x), [c] "r"(static_cast<unsigned>(c)) : "cc");
-  return y;
-}
-
 // One merge of two key lists, 32 keys a step: the 32 held and the next block (of the list whose
 // next key is smaller) give their 32 smallest, in order, and the 32 largest are held.  At most the
 // last block loaded can hold keys above the next unloaded key, so the 32 written are final.  Once
 // both lists are spent, blocks of maxima push out the keys still held.
 struct KeyMerge {
-  const uint16_t *pa, *pb;
+  // The next block of each list, looked up by the comparison of their first keys: which list goes
+  // next is unpredictable, and an index into memory takes no branch (nor a move per pointer).
+  const uint16_t* next[2];
   uint16_t* out;
   __m512i held;  // reversed: the largest key in lane 0
 };
@@ -328,31 +307,48 @@ OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, const uint16_t* b
                                              0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
                                              0x00060007, 0x00040005, 0x00020003, 0x00000001);
   m.held = _mm512_permutexvar_epi16(reversed, _mm512_load_si512(a));
-  m.pa = a + 32;
-  m.pb = b;
+  m.next[0] = a + 32;
+  m.next[1] = b;
   m.out = out;
   return m;
 }
 
-OVIX_WIDE_MERGE inline void merge_step(KeyMerge& m) {
-  // The block whose first key is smaller goes next.  A spent list's pointer rests on a block of
-  // maxima, which loses every comparison with a key; only once both are spent (the last step)
-  // does one move past its maxima, and nothing is read after that.
-  const size_t from_a = *m.pa <= *m.pb;
-  const uint16_t* const next_block = select_ptr(from_a, m.pa, m.pb);
-  const __m512i next = _mm512_load_si512(next_block);
-  m.pa += 32 * from_a;
-  m.pb += 32 - 32 * from_a;
-  __m512i lower = _mm512_min_epu16(m.held, next), upper = _mm512_max_epu16(m.held, next);
-  for (int k = 0; k < 5; ++k) {
-    const __m512i x = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.level[k][0]), upper);
-    const __m512i y = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.level[k][1]), upper);
-    lower = _mm512_min_epu16(x, y);
-    upper = _mm512_max_epu16(x, y);
+// One step of each of m merges, level by level across them: a merge's levels wait on each other,
+// the merges' do not, and the core sees them side by side only when they come close together.
+template <int m>
+OVIX_WIDE_MERGE inline void merge_steps(KeyMerge* ms) {
+  const __m512i to_x = lanes(kMergeLanes.shuffle[0]), to_y = lanes(kMergeLanes.shuffle[1]);
+  __m512i lower[m], upper[m];
+#pragma GCC unroll 8
+  for (int j = 0; j < m; ++j) {
+    KeyMerge& g = ms[j];
+    // The block whose first key is smaller goes next.  A spent list's pointer rests on a block of
+    // maxima, which loses every comparison with a key; only once both are spent (the last step)
+    // does one move past its maxima, and nothing is read after that.
+    const size_t from_b = *g.next[1] < *g.next[0];
+    const uint16_t* const block = g.next[from_b];
+    const __m512i next = _mm512_load_si512(block);
+    g.next[from_b] = block + 32;
+    lower[j] = _mm512_min_epu16(g.held, next);
+    upper[j] = _mm512_max_epu16(g.held, next);
   }
-  _mm512_store_si512(m.out, _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.written), upper));
-  m.out += 32;
-  m.held = _mm512_permutex2var_epi16(lower, lanes(kMergeLanes.held), upper);
+#pragma GCC unroll 5
+  for (int k = 0; k < 5; ++k) {
+#pragma GCC unroll 8
+    for (int j = 0; j < m; ++j) {
+      const __m512i x = _mm512_permutex2var_epi16(lower[j], to_x, upper[j]);
+      const __m512i y = _mm512_permutex2var_epi16(lower[j], to_y, upper[j]);
+      lower[j] = _mm512_min_epu16(x, y);
+      upper[j] = _mm512_max_epu16(x, y);
+    }
+  }
+#pragma GCC unroll 8
+  for (int j = 0; j < m; ++j) {
+    KeyMerge& g = ms[j];
+    _mm512_store_si512(g.out, _mm512_permutex2var_epi16(lower[j], to_x, upper[j]));
+    g.out += 32;
+    g.held = _mm512_permutex2var_epi16(lower[j], lanes(kMergeLanes.held), upper[j]);
+  }
 }
 
 // Rows found in both lists, the frame of their keys and whether these are written yet.
@@ -368,7 +364,7 @@ struct Chunk {
 // the core busy.
 template <int n>
 OVIX_WIDE_MERGE void merge_chunks(const Chunk* c, ChunkKeys* k) {
-  KeyMerge ms[n], me[n];
+  KeyMerge m[2 * n];  // the starts and the ends of chunk j at 2j and 2j + 1
   size_t steps[n];
   size_t common = ~size_t(0);
   for (int j = 0; j < n; ++j) {
@@ -376,24 +372,14 @@ OVIX_WIDE_MERGE void merge_chunks(const Chunk* c, ChunkKeys* k) {
       run_keys(c[j].a, c[j].na, INT32_MAX, c[j].frame, false, c[j].na, k[j].sa, k[j].ea);
       run_keys(c[j].b, c[j].nb, INT32_MAX, c[j].frame, false, c[j].nb, k[j].sb, k[j].eb);
     }
-    ms[j] = start_merge(k[j].sa, k[j].sb, k[j].s);
-    me[j] = start_merge(k[j].ea, k[j].eb, k[j].e);
+    m[2 * j] = start_merge(k[j].sa, k[j].sb, k[j].s);
+    m[2 * j + 1] = start_merge(k[j].ea, k[j].eb, k[j].e);
     steps[j] = (c[j].na + c[j].nb + 31) / 32;
     common = std::min(common, steps[j]);
   }
-  for (size_t t = 0; t < common; ++t) {
-#pragma GCC unroll 4
-    for (int j = 0; j < n; ++j) {
-      merge_step(ms[j]);
-      merge_step(me[j]);
-    }
-  }
-  for (int j = 0; j < n; ++j) {
-    for (size_t t = common; t < steps[j]; ++t) {
-      merge_step(ms[j]);
-      merge_step(me[j]);
-    }
-  }
+  for (size_t t = 0; t < common; ++t) merge_steps<2 * n>(m);
+  for (int j = 0; j < n; ++j)
+    for (size_t t = common; t < steps[j]; ++t) merge_steps<2>(m + 2 * j);
 }
 
 // Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.
