@@ -359,27 +359,50 @@ struct Chunk {
   bool keyed;
 };
 
+// Takes count steps of each of the first 2 * active merges at ms, side by side.
+OVIX_WIDE_MERGE void merge_steps_of(int active, KeyMerge* ms, size_t count) {
+  switch (active) {
+    case 1: for (size_t t = 0; t < count; ++t) merge_steps<2>(ms); break;
+    case 2: for (size_t t = 0; t < count; ++t) merge_steps<4>(ms); break;
+    case 3: for (size_t t = 0; t < count; ++t) merge_steps<6>(ms); break;
+    default: for (size_t t = 0; t < count; ++t) merge_steps<2 * kBatch>(ms); break;
+  }
+}
+
 // The merged keys s and e of n chunks at once (their keys first written when they are not yet).
 // The merges are independent chains, each waiting on its own steps: interleaved, 2n of them keep
-// the core busy.
+// the core busy.  The chunks' merges are laid out longest first: those still going once the
+// shortest chunk is merged are then the first ones, and go on side by side too rather than two at
+// a time (a lone pair waits on its own latency most of each step).
 template <int n>
 OVIX_WIDE_MERGE void merge_chunks(const Chunk* c, ChunkKeys* k) {
-  KeyMerge m[2 * n];  // the starts and the ends of chunk j at 2j and 2j + 1
-  size_t steps[n];
-  size_t common = ~size_t(0);
+  KeyMerge m[2 * n];  // the starts and the ends of the chunk with the j-th most steps at 2j and 2j + 1
+  size_t steps[n];  // of each chunk, most first
+  int order[n];     // which chunk has them
   for (int j = 0; j < n; ++j) {
     if (!c[j].keyed) {
       run_keys(c[j].a, c[j].na, INT32_MAX, c[j].frame, false, c[j].na, k[j].sa, k[j].ea);
       run_keys(c[j].b, c[j].nb, INT32_MAX, c[j].frame, false, c[j].nb, k[j].sb, k[j].eb);
     }
-    m[2 * j] = start_merge(k[j].sa, k[j].sb, k[j].s);
-    m[2 * j + 1] = start_merge(k[j].ea, k[j].eb, k[j].e);
-    steps[j] = (c[j].na + c[j].nb + 31) / 32;
-    common = std::min(common, steps[j]);
+    const size_t s = (c[j].na + c[j].nb + 31) / 32;
+    int at = j;
+    for (; at > 0 && steps[at - 1] < s; --at) {
+      steps[at] = steps[at - 1];
+      order[at] = order[at - 1];
+    }
+    steps[at] = s;
+    order[at] = j;
   }
-  for (size_t t = 0; t < common; ++t) merge_steps<2 * n>(m);
-  for (int j = 0; j < n; ++j)
-    for (size_t t = common; t < steps[j]; ++t) merge_steps<2>(m + 2 * j);
+  for (int j = 0; j < n; ++j) {
+    const ChunkKeys& kj = k[order[j]];
+    m[2 * j] = start_merge(kj.sa, kj.sb, kj.s);
+    m[2 * j + 1] = start_merge(kj.ea, kj.eb, kj.e);
+  }
+  size_t done = 0;
+  for (int active = n; active > 0; --active) {
+    merge_steps_of(active, m, steps[active - 1] - done);
+    done = steps[active - 1];
+  }
 }
 
 // Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.

@@ -164,6 +164,18 @@ std::vector<Case> cases() {
     }
     c.push_back({"dense and sparse chunks in turn", a, b});
   }
+  // Chunks merged together that grow, shrink and tie in size: the merges of a batch go on side by
+  // side while its longer chunks still have keys, whichever place these chunks take in it.
+  {
+    Runs a, b;
+    const int per_row[] = {4, 20, 40, 80, 80, 40, 20, 4, 30, 30, 30, 30, 10, 60, 10, 60};
+    for (int block = 0; block < 16; ++block) {
+      const Layout l = {15 * block, 15, 0, per_row[block], 12, 4000 / per_row[block], 0};
+      a = concat(a, random_runs(940 + block, l));
+      b = concat(b, random_runs(960 + block, l));
+    }
+    c.push_back({"chunks of rising, falling and equal sizes", a, b});
+  }
   return c;
 }
 
