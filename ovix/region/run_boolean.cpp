@@ -188,7 +188,7 @@ RunSet combine(const RunSet& sa, const RunSet& sb) {
     return detail::RunSetAccess::adopt(trimmed(std::move(out), count));
   }
   // The bands start at rows taken at even steps through both lists, so each holds about as many
-  // runs whichever operand they come from.  About four bands per thread (two cuts a step): enough
+  // runs whichever operand they come from.  About four bands per worker (two cuts a step): enough
   // to share the work out, few enough that the kernels' start in each band costs little.
   const size_t steps = std::min({kMaxCuts, total / kRunsPerBand, 2 * static_cast<size_t>(workers)});
   std::vector<int> cuts;
