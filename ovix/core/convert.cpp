@@ -14,15 +14,12 @@
 #include <type_traits>
 #include <utility>
 
-#include <meridex/geometry/sequences.h>
-
 #include "detail/cpu_targets.h"
 #include "detail/depth.h"
 #include "detail/errors.h"
 #include "detail/mat_rows.h"
 #include "detail/parallel.h"
 #include "ovix/core/array.h"
-#include "ovix/region/run_set.h"
 
 namespace ovix {
 
@@ -235,19 +232,6 @@ void run_masked(const MaskedPlan& plan, const Mat* src, const unsigned char* val
   });
 }
 
-// ---- polygon masks -----------------------------------------------------------------------
-
-// An 8-bit mask of rows x cols with 255 on the pixels the polygons cover (the pixel rule of
-// ovix/region/run_set.h).
-Mat rasterise(const meridex::geometry::MultiPolygon2i& polygons, int rows, int cols) {
-  const Rect canvas(0, 0, std::max(cols, 0), std::max(rows, 0));
-  return RunSet::from_polygons(polygons, &canvas).to_mask(rows, cols);
-}
-
-void require_two_dims(const Mat& m, const char* func) {
-  if (m.dims > 2) throw_arguments_error("a polygon mask applies to a two-dimensional matrix", func);
-}
-
 // ---- fill values -------------------------------------------------------------------------
 
 // The element (esz bytes) that fills a matrix of `type`: one value per channel from vals, or
@@ -321,11 +305,6 @@ void Mat::copy_to(OutputArray out, const Mat& mask) const {
   run_masked(masked_plan(kCopyMaskedTable, type(), mask_held.channels()), &src, nullptr, dst, mask_held);
 }
 
-void Mat::copy_to(OutputArray out, const meridex::geometry::MultiPolygon2i& mask) const {
-  require_two_dims(*this, "ovix::Mat::copy_to");
-  copy_to(out, rasterise(mask, rows, cols));
-}
-
 void Mat::convert_to(OutputArray out, int rtype, double alpha, double beta) const {
   if (!out.needed()) return;
   if (empty() || data == nullptr) {
@@ -389,11 +368,6 @@ Mat& Mat::set_to(InputArray value, const Mat& mask) {
 }
 
 Mat& Mat::set_to(InputArray value) { return set_to(value, Mat()); }
-
-Mat& Mat::set_to(InputArray value, const meridex::geometry::MultiPolygon2i& mask) {
-  require_two_dims(*this, "ovix::Mat::set_to");
-  return set_to(value, rasterise(mask, rows, cols));
-}
 
 Mat& Mat::set_to(double value, const Mat& mask) { return set_to(_InputArray(value), mask); }
 Mat& Mat::set_to(double value) { return set_to(_InputArray(value), Mat()); }

@@ -17,7 +17,7 @@
 
 #include "core/detail/parallel.h"
 #include "fit/detail/shuffle.h"
-#include "ovix/shape/shape.h"
+#include "ovix/fit/fit_model.h"
 
 namespace ovix {
 namespace fit {

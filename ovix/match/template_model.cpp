@@ -8,7 +8,7 @@
 
 #include "imgproc/detail/gradient.h"
 #include "imgproc/detail/pyramid.h"
-#include "match/detail/template_state.h"
+#include "match/template_state.h"
 #include "ovix/region/run_set.h"
 
 namespace ovix {

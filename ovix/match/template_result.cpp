@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/detail/template_state.h"
+#include "match/template_state.h"
 
 namespace ovix {
 

@@ -13,7 +13,7 @@
 #include "core/detail/parallel.h"
 #include "imgproc/detail/gradient.h"
 #include "imgproc/detail/pyramid.h"
-#include "match/detail/template_state.h"
+#include "match/template_state.h"
 #include "meridex/geometry/set_operations.h"
 #include "ovix/region/run_set.h"
 

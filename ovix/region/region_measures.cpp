@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "blob/detail/blob_impl.h"
 #include "core/detail/errors.h"
 #include "ovix/blob/blob.h"
+#include "ovix/imgproc/contours.h"
 #include "ovix/region/region.h"
 #include "ovix/shape/geometry_ops.h"
-#include "ovix/imgproc/contours.h"
+#include "region/detail/run_measures.h"
 
 namespace ovix {
 

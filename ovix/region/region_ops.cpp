@@ -9,6 +9,7 @@
 #include "core/detail/parallel.h"
 #include "ovix/blob/blob.h"
 #include "ovix/region/region.h"
+#include "region/detail/run_measures.h"
 #include "region/detail/runs.h"
 
 namespace ovix {
@@ -20,7 +21,6 @@ namespace detail {
 mg::Rect2i part_inner_rectangle(const BlobExc& b);
 mg::Circle2f part_inner_circle(const BlobExc& b);
 mg::Ellipse2f part_ellipse(const BlobExc& b);
-mg::Ring2i pixel_hull(const RunSet& pixels);
 }  // namespace detail
 
 namespace {

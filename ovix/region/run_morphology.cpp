@@ -8,7 +8,6 @@
 
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "ovix/imgproc/morphology.h"
 #include "ovix/region/run_set.h"
 #include "region/detail/runs.h"
 
@@ -300,8 +299,14 @@ RunSet RunSet::structuring_element(MorphShapes shape, Size ksize) {
       return unite(rectangle(-rx, 0, ksize.width, 1), rectangle(0, -ry, 1, ksize.height));
     case kMorphologyCircle:
     case kMorphologyEllipse:
+    {
       // The image morphology's ellipse, so that both kinds of morphology agree.
-      return from_mask(get_structuring_element(kMorphologyEllipse, ksize), Point(-rx, -ry));
+      std::vector<Run> runs;
+      for (int y = 0, x0 = 0, x1 = 0; y < ksize.height; ++y) {
+        if (detail::ellipse_element_row(y, ksize.width, ksize.height, x0, x1)) runs.push_back(Run{y - ry, x0 - rx, x1 + 1 - rx});
+      }
+      return RunSet(std::move(runs));
+    }
     default: throw_arguments_error("unknown element shape " + std::to_string(static_cast<int>(shape)), kFunc);
   }
 }

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/detail/errors.h"
-#include "match/detail/template_state.h"
+#include "match/template_state.h"
 #include "serialize/detail/value_layouts.h"
 
 namespace cereal {

@@ -6,6 +6,7 @@
 
 #include "ovix/blob/blob.h"
 #include "ovix/region/run_set.h"
+#include "region/detail/run_measures.h"
 
 namespace ovix {
 namespace detail {
@@ -17,15 +18,6 @@ struct BlobFeatures {
   meridex::geometry::RotateRect2f min_rect;
   double hull_area = 0;
 };
-
-struct GrayStats {
-  double min = -1, max = -1, mean = -1, std_dev = -1;
-};
-
-// The gray statistics of the pixels of set inside an 8UC1 image; -1 each without such pixels.
-GrayStats gray_stats(const RunSet& set, const Mat& img);
-// The convex hull of the corners of the pixels (empty for no pixel).
-meridex::geometry::Ring2i pixel_hull(const RunSet& pixels);
 
 }  // namespace detail
 

@@ -3,10 +3,10 @@
 #include "imgproc/detail/border.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/detail/errors.h"
 #include "imgproc/filter/detail/linear.h"
-#include "ovix/imgproc/warp.h"
 
 namespace ovix {
 
@@ -66,9 +66,17 @@ BorderMap::BorderMap(int len, int size, int anchor, int border, const char* func
 }
 
 Mat padded(const Mat& src, int top, int bottom, int left, int right, BorderTypes mode) {
-  Mat out;
-  copy_make_border(src, out, top, bottom, left, right, static_cast<BorderTypes>(mode | kBorderIsolated),
-                   Scalar(0, 0, 0, 0));
+  const BorderMap ymap(src.rows, top, bottom, mode), xmap(src.cols, left, right, mode);
+  Mat out(src.rows + top + bottom, src.cols + left + right, src.type(), Scalar(0, 0, 0, 0));
+  const size_t esz = src.elem_size();
+  for (int r = 0; r < out.rows; ++r) {
+    if (ymap[r] < 0) continue;
+    const unsigned char* s = src.ptr(ymap[r]);
+    unsigned char* d = out.ptr(r);
+    for (int c = 0; c < out.cols; ++c) {
+      if (xmap[c] >= 0) std::memcpy(d + c * esz, s + static_cast<size_t>(xmap[c]) * esz, esz);
+    }
+  }
   return out;
 }
 

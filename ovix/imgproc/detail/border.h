@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "ovix/core/mat.h"
-#include "ovix/imgproc/filter.h"
 
 namespace ovix {
+
+// The border rule itself (the public function of ovix/imgproc/filter.h, defined here): the source
+// coordinate of position p on an axis of len pixels, -1 for kBorderConstant.
+int border_interpolate(int p, int len, BorderTypes border_type);
+
 namespace detail {
 
 // The mode of `border` with kBorderIsolated cleared; throws "unsupported border mode" unless it

@@ -18,6 +18,7 @@
 #include "core/detail/parallel.h"
 #include "imgproc/detail/border.h"
 #include "imgproc/filter/detail/linear.h"
+#include "region/detail/runs.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/interrupt.h"
 
@@ -499,7 +500,6 @@ Mat get_structuring_element(MorphShapes shape, Size ksize, Point anchor) {
   }
   if (shape < kMorphologyRect || shape > kMorphologyEllipse) detail::throw_arguments_error("unknown shape", func);
   Mat e(ksize.height, ksize.width, OV_8UC1, Scalar(0, 0));
-  const double ry = ksize.height / 2, rx = ksize.width / 2;
   for (int y = 0; y < ksize.height; ++y) {
     unsigned char* row = e.data + static_cast<size_t>(y) * e.step.p[0];
     if (shape == kMorphologyRect) {
@@ -511,12 +511,8 @@ Mat get_structuring_element(MorphShapes shape, Size ksize, Point anchor) {
         row[anchor.x] = 1;
       }
     } else {
-      // The ellipse inscribed in the rectangle: on each row, the columns within its half-width.
-      const double dy = y - ry;
-      if (ry > 0 && std::abs(dy) > ry) continue;
-      const double half = ry > 0 ? rx * std::sqrt(std::max(0.0, 1 - dy * dy / (ry * ry))) : rx;
-      const int x0 = std::max(0, static_cast<int>(std::lround(rx - half)));
-      const int x1 = std::min(ksize.width - 1, static_cast<int>(std::lround(rx + half)));
+      int x0 = 0, x1 = -1;
+      detail::ellipse_element_row(y, ksize.width, ksize.height, x0, x1);
       for (int x = x0; x <= x1; ++x) row[x] = 1;
     }
   }

@@ -15,16 +15,17 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/detail/depth.h"
 #include "core/detail/cpu_targets.h"
+#include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/kept_memory.h"
 #include "core/detail/parallel.h"
+#include "imgproc/detail/border.h"
 #include "imgproc/warp/detail/fixed_taps.h"
 #include "imgproc/warp/detail/float_taps.h"
 #include "imgproc/warp/detail/listed_taps.h"
 #include "imgproc/warp/detail/sampler.h"
-#include "ovix/imgproc/filter.h"
+#include "ovix/core/enums.h"
 
 namespace ovix {
 namespace detail {

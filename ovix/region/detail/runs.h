@@ -2,6 +2,7 @@
 // Private helpers of the run-length pixel sets.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -195,6 +196,19 @@ inline void append_row_runs(const unsigned char* row, int w, In in, int y, int x
     while (x < w && in(row[x])) ++x;
     runs.push_back(Run{y, start + x_offset, x + x_offset});
   }
+}
+
+// The columns [x0, x1] that row y (0 <= y < height) of the ellipse inscribed in a width x height
+// box covers: the one elliptic structuring element of image and run-set morphology.  Answers
+// false for a row outside the ellipse.
+inline bool ellipse_element_row(int y, int width, int height, int& x0, int& x1) {
+  const double ry = height / 2, rx = width / 2;
+  const double dy = y - ry;
+  if (ry > 0 && std::abs(dy) > ry) return false;
+  const double half = ry > 0 ? rx * std::sqrt(std::max(0.0, 1 - dy * dy / (ry * ry))) : rx;
+  x0 = std::max(0, static_cast<int>(std::lround(rx - half)));
+  x1 = std::min(width - 1, static_cast<int>(std::lround(rx + half)));
+  return true;
 }
 
 }  // namespace detail

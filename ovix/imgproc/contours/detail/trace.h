@@ -5,7 +5,7 @@
 
 #include "ovix/core/matx.h"
 #include "ovix/core/types.h"
-#include "ovix/imgproc/imgproc.h"
+#include "ovix/core/enums.h"
 
 namespace ovix {
 namespace detail {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ovix/core/mat.h"
-#include "ovix/imgutil/imgutil.h"
+#include "ovix/core/enums.h"
 
 namespace ovix {
 

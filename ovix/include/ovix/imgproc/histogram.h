@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ovix/core/mat.h"
-#include "ovix/imgutil/imgutil.h"
+#include "ovix/core/histogram.h"
 
 namespace ovix {
 

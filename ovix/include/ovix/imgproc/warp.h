@@ -18,9 +18,8 @@
 #include "meridex/geometry/matrix.h"
 #include "meridex/geometry/point.h"
 #include "meridex/geometry/sequences.h"
+#include "ovix/core/enums.h"
 #include "ovix/core/mat.h"
-#include "ovix/imgproc/imgproc.h"
-#include "ovix/shape/shape.h"
 
 namespace ovix {
 

@@ -10,7 +10,7 @@
 
 #include "meridex/geometry/sequences.h"
 #include "ovix/core/types.h"
-#include "ovix/match/match.h"
+#include "ovix/core/features.h"
 
 namespace ovix {
 namespace extend {

@@ -22,7 +22,7 @@
 
 #include "ovix/core/mat.h"
 #include "ovix/core/types.h"
-#include "ovix/imgproc/imgproc.h"
+#include "ovix/core/enums.h"
 
 namespace meridex {
 namespace geometry {

@@ -10,17 +10,14 @@
 #include "meridex/geometry/point.h"
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "ovix/core/enums.h"
 #include "ovix/core/mat.h"
+#include "ovix/fit/fit_model.h"
 #include "ovix/fit/ransac.h"
 #include "ovix/fit/robust_fit.h"
 #include "ovix/shape3d/shape3d.h"
 
 namespace ovix {
-
-enum DistortionTypes : int {
-  kDistortionGrid = 0,
-  kDistortionStretch = 1,
-};
 
 enum MultipolygonSortFeat : int {
   kSortGeomMassCenter = 0,
@@ -31,34 +28,6 @@ enum MultipolygonSortFeat : int {
   kSortGeomBBoxYminXmax = 5,
   kSortGeomBBoxYmaxXmin = 6,
   kSortGeomBBoxYmaxXmax = 7,
-};
-
-// The model interface of the RANSAC driver: points are the rows of a one-channel matrix of 64-bit
-// floats (2 columns for the planar models, 3 for plane and sphere), and a sample or a subset of
-// them is a list of row indices, the empty list meaning every row.  Every operation answers false,
-// leaving the model as it was, for a matrix of another type or column count, an index out of
-// range, a sample of another size than get_min_sample_num, or points the model cannot be built
-// from (see ovix/fit/robust_fit.h).  distance writes one signed distance per listed point into
-// the first column of an n x 1 64-bit float matrix (created or reused).
-class FitModelBase {
- public:
-  FitModelBase() = default;
-  FitModelBase(const FitModelBase&) = default;
-  FitModelBase& operator=(const FitModelBase&) = default;
-  virtual ~FitModelBase() = default;
-
-  // Get the minimum samples number of build fitmodel.
-  virtual int get_min_sample_num() = 0;
-  // Build the model from the minimal sample that idxs names.
-  virtual bool init_model(const Mat& pts_mat, const std::vector<int>& idxs) = 0;
-  // Fit the model to the points idxs names; defaultly all points paticipate.
-  virtual bool fit(const Mat& pts_mat, const std::vector<int>& idxs) = 0;
-  // Distances of the points idxs names (all when empty): each row indicate one distance along idxs.
-  virtual bool distance(const Mat& pts_mat, Mat& distance_mat, const std::vector<int>& idxs) = 0;
-
- protected:
-  // true when pts_mat is a non-empty one-channel 64-bit float matrix and every index names a row
-  virtual bool check_data_valid(const Mat& pts_mat, std::vector<int> idxs);
 };
 
 // A 2-D line: least squares or robust (kHuber, kTukey) orthogonal regression; distances are

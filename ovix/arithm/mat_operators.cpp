@@ -2,7 +2,7 @@
 // operation to combine), and the in-place forms write their target through the element-wise
 // engine, the matrix product or the scaling conversion.
 #include "arithm/detail/elementwise.h"
-#include "detail/matop.h"
+#include "core/detail/matop.h"
 #include "ovix/core/algebra.h"
 
 namespace ovix {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "arithm/detail/elementwise.h"
-#include "detail/depth.h"
-#include "detail/errors.h"
-#include "detail/matop.h"
+#include "core/detail/depth.h"
+#include "core/detail/errors.h"
+#include "core/detail/matop.h"
 #include "ovix/core/algebra.h"
 #include "ovix/core/linalg.h"
 

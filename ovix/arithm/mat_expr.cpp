@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "arithm/detail/elementwise.h"
-#include "detail/matop.h"
+#include "core/detail/matop.h"
 #include "ovix/core/algebra.h"
 #include "ovix/core/exceptions.h"
 
