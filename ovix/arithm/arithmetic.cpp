@@ -4,6 +4,7 @@
 
 #include "detail/elementwise.h"
 #include "detail/row_kernels.h"
+#include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 
 namespace ovix {
@@ -154,15 +155,26 @@ OVIX_DEFINE_KERNELS(Min, same_t)
 OVIX_DEFINE_KERNELS(Max, same_t)
 OVIX_DEFINE_KERNELS(Weighted, same_t)
 
-// 8-bit weighted sums run on a hand-vectorised kernel of the same results where the CPU allows.
+// 8-bit weighted sums run on a hand-vectorised kernel of the same results where the CPU and the
+// kernel tier limit allow: one table per kernel the CPU has, the portable table last.
 const KernelRow& weighted_kernels() {
-  static const KernelRow table = [] {
-    KernelRow t = Weighted_kernels;
-    const std::vector<RowKernel> simd = weighted_u8_simd_kernels();
-    if (!simd.empty()) t.by_depth[OV_8U] = simd.front();
+  struct Tiered {
+    int tier;
+    KernelRow row;
+  };
+  static const std::vector<Tiered> tables = [] {
+    std::vector<Tiered> t;
+    for (const TieredKernel& k : weighted_u8_simd_kernels()) {
+      t.push_back({k.tier, Weighted_kernels});
+      t.back().row.by_depth[OV_8U] = k.fn;
+    }
+    t.push_back({OVIX_CPU_TIER_BASELINE, Weighted_kernels});
     return t;
   }();
-  return table;
+  for (const Tiered& t : tables) {
+    if (t.tier <= kernel_tier_limit()) return t.row;
+  }
+  return tables.back().row;
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ void lut(const Mat& src, const Mat& lut, Mat& dst) {
     // middle, which a copy rotated by half its length turns into the unsigned case.
     uint8_t own[256];
     for (int b = 0; b < 256; ++b) own[b] = table.data[offset != 0 ? b ^ 0x80 : b];
-    const detail::ByteLutKernel kernel = detail::byte_lut_kernels().front();
+    const detail::ByteLutKernel kernel = detail::byte_lut_kernel();
     const size_t n = static_cast<size_t>(s.cols) * static_cast<size_t>(cn);
     auto band = [&](int begin, int end) {
       for (int i = begin; i < end; ++i) kernel(own, s.ptr(i), out.ptr(i), n);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "detail/cpu_targets.h"
 #include "detail/errors.h"
 #include "detail/parallel.h"
 #include "ovix/core/parallel.h"
@@ -90,6 +91,15 @@ int64_t get_tick_count() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 double get_tick_frequency() { return 1e9; }
+
+namespace detail {
+namespace {
+std::atomic<int> g_kernel_tier_limit{OVIX_CPU_TIER_AVX512};
+}  // namespace
+
+int kernel_tier_limit() { return g_kernel_tier_limit.load(std::memory_order_relaxed); }
+void set_kernel_tier_limit(int tier) { g_kernel_tier_limit.store(tier, std::memory_order_relaxed); }
+}  // namespace detail
 
 bool check_cpu_intrins() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -8,6 +8,7 @@
 // one step touch disjoint buffers, the seeds are drawn in iteration order on the calling thread,
 // and the best inlier list is chosen there in iteration order: the answer is the serial one.
 
+#include "core/detail/cpu_targets.h"
 #include "ovix/fit/ransac.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ MersenneBlock::MersenneBlock(std::uint32_t seed) {
 }
 
 // The generator's twist and tempering, each a loop over independent words.
-__attribute__((target_clones("avx2", "default"))) void MersenneBlock::refill() {
+OVIX_CPU_CLONES void MersenneBlock::refill() {
   constexpr std::uint32_t kUpper = 0x80000000u, kLower = 0x7fffffffu, kMatrix = 0x9908b0dfu;
   constexpr int kM = 397;
   std::uint32_t* x = state_;

@@ -15,8 +15,11 @@
 #include "ovix/arithm.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
+#include "support/builders.h"
 
 namespace {
+
+using ovix::test::same;
 
 using ovix::Mat;
 
@@ -70,11 +73,6 @@ Mat noise(int rows, int cols, int type, uint32_t seed) {
     m.data[i] = static_cast<unsigned char>(x >> 24);
   }
   return m;
-}
-
-bool same(const Mat& a, const Mat& b) {
-  return a.type() == b.type() && a.rows == b.rows && a.cols == b.cols &&
-         std::memcmp(a.data, b.data, a.total() * a.elem_size()) == 0;
 }
 
 TEST(ThreadCount, ResultsDoNotDependOnIt) {
@@ -171,7 +169,8 @@ TEST(ByteTables, EveryKernelLooksUpEveryByte) {
   for (uint8_t& t : table) t = static_cast<uint8_t>(rng());
   std::vector<uint8_t> src(1024 + 3);
   for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37 + (i >> 8));
-  const auto& kernels = ovix::detail::byte_lut_kernels();
+  std::vector<ovix::detail::ByteLutKernel> kernels;
+  for (const auto& k : ovix::detail::byte_lut_tiers()) kernels.push_back(k.fn);
   for (size_t k = 0; k < kernels.size(); ++k) {
     for (size_t n : {0u, 1u, 15u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 300u, 1024u}) {
       for (size_t shift : {0u, 3u}) {

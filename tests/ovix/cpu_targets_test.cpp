@@ -1,73 +1,134 @@
-// The CPU-target macro builds a loop for every target, or for one alone when OVIX_CPU_ONLY names
-// it; this program is also built once per target (tests/CMakeLists.txt), so each variant runs the
-// loop compiled for its target and checks it against the plain loop.
+// Every kernel family of the library gives the same bytes in each form the machine has: the test
+// runs each family with the kernel tier switch at portable, AVX2 and AVX-512 (those this CPU has)
+// and compares every form with the portable one.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
-#include "core/detail/cpu_targets.h"
+#include "ovix/arithm/arithmetic.h"
+#include "ovix/arithm/layout.h"
+#include "ovix/imgproc/color.h"
+#include "ovix/imgproc/filter.h"
+#include "ovix/imgproc/warp.h"
+#include "ovix/region/run_set.h"
+#include "support/builders.h"
+#include "support/kernel_tiers.h"
+#include "support/random_mask.h"
 
 namespace {
 
-// Vectorisable work of the kinds the library's loops do: a float multiply-add, a saturating
-// conversion to bytes and an integer sum.
-OVIX_CPU_CLONES void scale_to_bytes(const float* in, uint8_t* out, int n, float a, float b) {
-  for (int i = 0; i < n; ++i) {
-    float v = std::nearbyint(in[i] * a + b);
-    v = v < 0.f ? 0.f : v;
-    v = v > 255.f ? 255.f : v;
-    out[i] = static_cast<uint8_t>(v);
+using ovix::Mat;
+using ovix::Size;
+
+Mat random_bytes(int rows, int cols, int type, unsigned seed) {
+  return ovix::test::uniform_mat(rows, cols, type, seed, 0, 256);
+}
+
+Mat affine(double angle, double scale, double tx, double ty) {
+  Mat m(2, 3, OV_64FC1);
+  double* p = reinterpret_cast<double*>(m.data);
+  const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+  p[0] = c, p[1] = -s, p[2] = tx, p[3] = s, p[4] = c, p[5] = ty;
+  return m;
+}
+
+Mat perspective() {
+  Mat m(3, 3, OV_64FC1);
+  double* p = reinterpret_cast<double*>(m.data);
+  const double v[9] = {0.9, 0.12, 6.5, -0.08, 1.05, 3.25, 0.0004, -0.0003, 1};
+  for (int i = 0; i < 9; ++i) p[i] = v[i];
+  return m;
+}
+
+// Float maps of a gentle swirl, for remap.
+void swirl_maps(int rows, int cols, Mat& mx, Mat& my) {
+  mx = Mat(rows, cols, OV_32FC1);
+  my = Mat(rows, cols, OV_32FC1);
+  for (int y = 0; y < rows; ++y) {
+    float* px = reinterpret_cast<float*>(mx.ptr(y));
+    float* py = reinterpret_cast<float*>(my.ptr(y));
+    for (int x = 0; x < cols; ++x) {
+      px[x] = static_cast<float>(x + 3.3 * std::sin(y * 0.05) - 1.25);
+      py[x] = static_cast<float>(y + 2.7 * std::cos(x * 0.04) + 0.5);
+    }
   }
 }
 
-OVIX_CPU_CLONES_WIDE int64_t sum_words(const uint16_t* in, int n) {
-  int64_t s = 0;
-  for (int i = 0; i < n; ++i) s += in[i];
-  return s;
+struct Family {
+  const char* name;
+  std::function<Mat()> run;
+};
+
+std::vector<Family> families() {
+  const Mat gray = random_bytes(203, 317, OV_8UC1, 1), gray2 = random_bytes(203, 317, OV_8UC1, 6), colour = random_bytes(151, 229, OV_8UC3, 2);
+  const Mat grayf = random_bytes(97, 131, OV_32FC1, 3);
+  Mat mx, my;
+  swirl_maps(97, 131, mx, my);
+  Mat table(1, 256, OV_8UC1);
+  for (int i = 0; i < 256; ++i) table.data[i] = static_cast<unsigned char>((i * 151 + 7) & 255);
+  auto out = [](auto&& f) {
+    return [f]() {
+      Mat d;
+      f(d);
+      return d;
+    };
+  };
+  return {
+      {"warp_affine linear 8UC1", out([=](Mat& d) { ovix::warp_affine(gray, d, affine(0.3, 1.1, 12.5, -7.25), Size(300, 210)); })},
+      {"warp_affine linear 8UC3", out([=](Mat& d) { ovix::warp_affine(colour, d, affine(-0.7, 0.9, 40, 15), Size(220, 160)); })},
+      {"warp_affine cubic 8UC1",
+       out([=](Mat& d) { ovix::warp_affine(gray, d, affine(0.2, 1, 3, 1), Size(250, 190), ovix::kInterCubic); })},
+      {"warp_perspective linear 8UC1", out([=](Mat& d) { ovix::warp_perspective(gray, d, perspective(), Size(280, 200)); })},
+      {"remap linear 32FC1", out([=](Mat& d) { ovix::remap(grayf, d, mx, my, ovix::kInterLinear); })},
+      {"remap cubic 32FC1", out([=](Mat& d) { ovix::remap(grayf, d, mx, my, ovix::kInterCubic); })},
+      {"resize linear 8UC3 down", out([=](Mat& d) { ovix::resize(colour, d, Size(97, 61)); })},
+      {"resize linear 8UC1 up", out([=](Mat& d) { ovix::resize(gray, d, Size(511, 333)); })},
+      {"resize area 8UC1", out([=](Mat& d) { ovix::resize(gray, d, Size(101, 67), 0, 0, ovix::kInterArea); })},
+      {"cvt_color BGR2Lab", out([=](Mat& d) { ovix::cvt_color(colour, d, ovix::kColorBGR2Lab); })},
+      {"cvt_color BGR2HSV", out([=](Mat& d) { ovix::cvt_color(colour, d, ovix::kColorBGR2HSV); })},
+      {"lut", out([=](Mat& d) { ovix::lut(gray, table, d); })},
+      {"add_weighted 8UC1", out([=](Mat& d) { ovix::add_weighted(gray, 0.35, gray2, 0.7, 3.5, d); })},
+      {"gaussian_blur 8UC1", out([=](Mat& d) { ovix::gaussian_blur(gray, d, Size(5, 5), 1.2); })},
+      {"box_filter 8UC3", out([=](Mat& d) { ovix::box_filter(colour, d, -1, Size(7, 5)); })},
+      {"median_blur 8UC1", out([=](Mat& d) { ovix::median_blur(gray, d, 5); })},
+      {"bilateral_filter 8UC3", out([=](Mat& d) { ovix::bilateral_filter(colour, d, 7, 40, 3); })},
+      {"canny", out([=](Mat& d) { ovix::canny(gray, d, 60, 160); })},
+      {"stack_blur 8UC1", out([=](Mat& d) { ovix::stack_blur(gray, d, Size(9, 9)); })},
+      {"run-set union",
+       [] {
+         const ovix::RunSet a = ovix::RunSet::from_mask(ovix_test::random_mask(700, 800, 4, 50));
+         const ovix::RunSet b = ovix::RunSet::from_mask(ovix_test::random_mask(700, 800, 5, 50));
+         return ovix::RunSet::unite(a, b).to_mask(700, 800);
+       }},
+  };
 }
 
-bool cpu_has_target() {
-#if defined(OVIX_CPU_ONLY) && OVIX_CPU_ONLY == OVIX_CPU_TIER_AVX2
-  return __builtin_cpu_supports("avx2");
-#elif defined(OVIX_CPU_ONLY) && OVIX_CPU_ONLY == OVIX_CPU_TIER_AVX512
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-#else
-  return true;
-#endif
+TEST(KernelTiers, EveryFamilyGivesTheSameBytesInEachForm) {
+  const std::vector<Family> all = families();
+  std::vector<Mat> portable;
+  ovix::test::for_each_kernel_tier([&](int tier) {
+    for (size_t f = 0; f < all.size(); ++f) {
+      const Mat got = all[f].run();
+      if (tier == OVIX_CPU_TIER_BASELINE) {
+        ASSERT_FALSE(got.empty()) << all[f].name;
+        portable.push_back(got);
+      } else {
+        EXPECT_TRUE(ovix::test::same(got, portable[f])) << all[f].name << " in the " << ovix::test::tier_name(tier)
+                                                        << " form differs from the portable form";
+      }
+    }
+  });
 }
 
-TEST(CpuTargets, MarkedLoopsMatchThePlainLoop) {
-  if (!cpu_has_target()) GTEST_SKIP() << "this CPU lacks the target";
-  const int n = 1031;  // not a multiple of any vector width
-  std::vector<float> in(n);
-  std::vector<uint16_t> words(n);
-  for (int i = 0; i < n; ++i) {
-    in[i] = static_cast<float>(i % 97) * 3.25f - 40.f;
-    words[i] = static_cast<uint16_t>(i * 4099u);
-  }
-  std::vector<uint8_t> out(n);
-  scale_to_bytes(in.data(), out.data(), n, 1.5f, 0.25f);
-  int64_t expected_sum = 0;
-  for (int i = 0; i < n; ++i) {
-    const double v = std::nearbyint(static_cast<double>(in[i] * 1.5f + 0.25f));
-    ASSERT_EQ(out[i], static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v)) << i;
-    expected_sum += words[i];
-  }
-  EXPECT_EQ(sum_words(words.data(), n), expected_sum);
-}
-
-TEST(CpuTargets, HandWrittenKernelsKeepToTheBuiltTarget) {
-#if defined(OVIX_CPU_ONLY)
-  EXPECT_EQ(OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_BASELINE), OVIX_CPU_ONLY == OVIX_CPU_TIER_BASELINE);
-  EXPECT_EQ(OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2), OVIX_CPU_ONLY == OVIX_CPU_TIER_AVX2);
-  EXPECT_EQ(OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512), OVIX_CPU_ONLY == OVIX_CPU_TIER_AVX512);
-#else
-  EXPECT_TRUE(OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2));
-  EXPECT_TRUE(OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512));
-#endif
+TEST(KernelTiers, TheSwitchSelectsTheForms) {
+  ovix::test::for_each_kernel_tier([](int tier) {
+    EXPECT_EQ(ovix::detail::avx2_kernels_available(), tier >= OVIX_CPU_TIER_AVX2);
+    EXPECT_EQ(ovix::detail::avx512_kernels_available(), tier >= OVIX_CPU_TIER_AVX512);
+  });
+  EXPECT_EQ(ovix::detail::kernel_tier_limit(), OVIX_CPU_TIER_AVX512);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "draw/detail/raster.h"
 #include "ovix/core/mat.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 using ovix::Scalar;
@@ -19,12 +20,7 @@ namespace dd = ovix::draw_detail;
 
 namespace {
 
-bool same(const Mat& a, const Mat& b) {
-  for (int y = 0; y < a.rows; ++y) {
-    if (std::memcmp(a.ptr(y), b.ptr(y), a.cols * a.elem_size()) != 0) return false;
-  }
-  return true;
-}
+using ovix::test::same;
 
 // The shape drawn once through the direct writer and once through a kept pixel set.
 void expect_same_both_ways(const Mat& start, const Scalar& color, const std::function<void(dd::PixelSet&)>& gen) {

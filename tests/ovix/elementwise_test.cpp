@@ -252,7 +252,8 @@ TEST(Elementwise, EightBitWeightedSumsOverEveryPairOfElements) {
     a.data[i] = static_cast<uint8_t>(i & 255);
     b.data[i] = static_cast<uint8_t>((i >> 8) & 255);
   }
-  std::vector<ovix::detail::RowKernel> kernels = ovix::detail::weighted_u8_simd_kernels();
+  std::vector<ovix::detail::RowKernel> kernels;
+  for (const auto& k : ovix::detail::weighted_u8_simd_kernels()) kernels.push_back(k.fn);
   kernels.push_back(nullptr);  // the engine
   for (const OpParams& p : params) {
     for (size_t k = 0; k < kernels.size(); ++k) {

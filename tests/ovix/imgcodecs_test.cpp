@@ -11,8 +11,11 @@
 
 #include "imgcodecs/detail/codec.h"
 #include "ovix/imgcodecs/imgcodecs.h"
+#include "support/builders.h"
 
 namespace {
+
+using ovix::test::same;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -29,13 +32,6 @@ ovix::Mat pattern(int rows, int cols, int depth, int cn, uint32_t seed = 7) {
       if (depth == OV_32F) reinterpret_cast<float*>(m.ptr(y))[x] = float(smooth * 4.0 + 0.01 * (seed >> 28));
     }
   return m;
-}
-
-bool same(const ovix::Mat& a, const ovix::Mat& b) {
-  if (a.type() != b.type() || a.rows != b.rows || a.cols != b.cols) return false;
-  for (int y = 0; y < a.rows; ++y)
-    if (std::memcmp(a.ptr(y), b.ptr(y), size_t(a.cols) * a.elem_size()) != 0) return false;
-  return true;
 }
 
 double psnr(const ovix::Mat& a, const ovix::Mat& b) {

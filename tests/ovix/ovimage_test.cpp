@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "ovix/imgcodecs/imgcodecs.h"
+#include "support/builders.h"
 
 namespace {
+
+using ovix::test::same;
 
 using ovix::Mat;
 using ovix::extend::OvImage;
@@ -27,13 +30,6 @@ Mat pattern(int rows, int cols, int type, unsigned seed) {
     for (size_t i = 0; i < size_t(cols) * m.elem_size(); ++i)
       m.ptr(y)[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
   return m;
-}
-
-bool same(const Mat& a, const Mat& b) {
-  if (a.type() != b.type() || a.rows != b.rows || a.cols != b.cols) return false;
-  for (int y = 0; y < a.rows; ++y)
-    if (std::memcmp(a.ptr(y), b.ptr(y), size_t(a.cols) * a.elem_size()) != 0) return false;
-  return true;
 }
 
 bool same(const std::vector<Mat>& a, const std::vector<Mat>& b) {

@@ -8,12 +8,15 @@
 #include "imgproc/warp/detail/polar.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
+#include "support/builders.h"
 
 using meridex::geometry::MultiPoint2f;
 using meridex::geometry::Point2f;
 using ovix::Mat;
 
 namespace {
+
+using ovix::test::same;
 
 Mat random_image(int rows, int cols, int type, unsigned seed) {
   Mat m(rows, cols, type);
@@ -22,15 +25,6 @@ Mat random_image(int rows, int cols, int type, unsigned seed) {
     for (size_t i = 0; i < static_cast<size_t>(cols) * m.elem_size(); ++i) m.ptr(r)[i] = static_cast<unsigned char>(rng());
   }
   return m;
-}
-
-bool same(const Mat& a, const Mat& b) {
-  if (a.rows != b.rows || a.cols != b.cols || a.type() != b.type()) return false;
-  const size_t row = static_cast<size_t>(a.cols) * a.elem_size();
-  for (int r = 0; r < a.rows; ++r) {
-    if (std::memcmp(a.ptr(r), b.ptr(r), row) != 0) return false;
-  }
-  return true;
 }
 
 }  // namespace

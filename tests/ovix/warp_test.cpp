@@ -22,18 +22,11 @@ using ovix::detail::visit_depth;
 
 namespace {
 
+using ovix::test::same;
+
 Mat random_image(int rows, int cols, int type, unsigned seed) {
   std::mt19937 rng(seed);
   return ovix::test::generated(rows, cols, type, [&](auto) { return double(rng() % 256); });
-}
-
-bool same(const Mat& a, const Mat& b) {
-  if (a.rows != b.rows || a.cols != b.cols || a.type() != b.type()) return false;
-  const size_t row = static_cast<size_t>(a.cols) * a.elem_size();
-  for (int r = 0; r < a.rows; ++r) {
-    if (std::memcmp(a.data + r * a.step.p[0], b.data + r * b.step.p[0], row) != 0) return false;
-  }
-  return true;
 }
 
 Mat mat64(int rows, int cols, std::vector<double> v) {

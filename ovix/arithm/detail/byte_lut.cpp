@@ -25,7 +25,7 @@ void byte_lut_plain(const uint8_t* table, const uint8_t* s, uint8_t* d, size_t n
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void byte_lut_vbmi(const uint8_t* table, const uint8_t* s,
+OVIX_TARGET_AVX512_VBMI void byte_lut_vbmi(const uint8_t* table, const uint8_t* s,
                                                                           uint8_t* d, size_t n) {
   const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
   const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
@@ -48,7 +48,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void byte_lut_vbmi(const 
 
 #pragma GCC diagnostic pop
 
-__attribute__((target("avx2"))) void byte_lut_avx2(const uint8_t* table, const uint8_t* s, uint8_t* d, size_t n) {
+OVIX_TARGET_AVX2 void byte_lut_avx2(const uint8_t* table, const uint8_t* s, uint8_t* d, size_t n) {
   __m256i rows[16];  // entries 16h .. 16h + 15, in both lanes
   for (int h = 0; h < 16; ++h)
     rows[h] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * h)));
@@ -72,20 +72,24 @@ __attribute__((target("avx2"))) void byte_lut_avx2(const uint8_t* table, const u
 
 }  // namespace
 
-const std::vector<ByteLutKernel>& byte_lut_kernels() {
-  static const std::vector<ByteLutKernel> kernels = [] {
-    std::vector<ByteLutKernel> k;
+const std::vector<TieredByteLut>& byte_lut_tiers() {
+  static const std::vector<TieredByteLut> kernels = [] {
+    std::vector<TieredByteLut> k;
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi"))
-      k.push_back(&byte_lut_vbmi);
-    if (avx2_kernels_available()) k.push_back(&byte_lut_avx2);
+    if (cpu_has_vbmi()) k.push_back({OVIX_CPU_TIER_AVX512, &byte_lut_vbmi});
+    if (cpu_has_tier(OVIX_CPU_TIER_AVX2)) k.push_back({OVIX_CPU_TIER_AVX2, &byte_lut_avx2});
 #endif
-    k.push_back(&byte_lut_plain);
+    k.push_back({OVIX_CPU_TIER_BASELINE, &byte_lut_plain});
     return k;
   }();
   return kernels;
+}
+
+ByteLutKernel byte_lut_kernel() {
+  for (const TieredByteLut& k : byte_lut_tiers()) {
+    if (k.tier <= kernel_tier_limit()) return k.fn;
+  }
+  return &byte_lut_plain;
 }
 
 }  // namespace detail

@@ -98,9 +98,15 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
   OVIX_ROW_FN(Op, same_t, double, f64)                                                                     \
   const KernelRow Op##_kernels{{nullptr, nullptr, nullptr, nullptr, nullptr, Op##_f32, Op##_f64, nullptr}};
 
+// A hand-written kernel and the CPU tier it needs (core/detail/cpu_targets.h).
+struct TieredKernel {
+  int tier;
+  RowKernel fn;
+};
+
 // The hand-vectorised 8-bit weighted sums (weighted_simd.cpp) the running CPU can execute, best
-// first; none where it lacks the instructions.
-std::vector<RowKernel> weighted_u8_simd_kernels();
+// first; none where it lacks the instructions.  Callers take the first the tier limit allows.
+std::vector<TieredKernel> weighted_u8_simd_kernels();
 
 }  // namespace detail
 }  // namespace ovix

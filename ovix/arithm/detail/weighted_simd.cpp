@@ -38,11 +38,11 @@ inline uint8_t weighted_u8(uint8_t a, uint8_t b, const OpParams& p) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-__attribute__((target("avx512f"))) inline __m512d widen8(const uint8_t* p) {
+OVIX_TARGET_AVX512 inline __m512d widen8(const uint8_t* p) {
   return _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
-__attribute__((target("avx512f"))) void weighted_u8_avx512(const void* a, const void* b, void* d, size_t n,
+OVIX_TARGET_AVX512 void weighted_u8_avx512(const void* a, const void* b, void* d, size_t n,
                                                            const OpParams& p) {
   const uint8_t* x = static_cast<const uint8_t*>(a);
   const uint8_t* y = static_cast<const uint8_t*>(b);
@@ -67,13 +67,13 @@ __attribute__((target("avx512f"))) void weighted_u8_avx512(const void* a, const 
 
 #pragma GCC diagnostic pop
 
-__attribute__((target("avx2"))) inline __m256d widen4(const uint8_t* p) {
+OVIX_TARGET_AVX2 inline __m256d widen4(const uint8_t* p) {
   int32_t bytes;
   std::memcpy(&bytes, p, sizeof bytes);
   return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
 }
 
-__attribute__((target("avx2"))) void weighted_u8_avx2(const void* a, const void* b, void* d, size_t n,
+OVIX_TARGET_AVX2 void weighted_u8_avx2(const void* a, const void* b, void* d, size_t n,
                                                       const OpParams& p) {
   const uint8_t* x = static_cast<const uint8_t*>(a);
   const uint8_t* y = static_cast<const uint8_t*>(b);
@@ -100,13 +100,11 @@ __attribute__((target("avx2"))) void weighted_u8_avx2(const void* a, const void*
 
 }  // namespace
 
-std::vector<RowKernel> weighted_u8_simd_kernels() {
-  std::vector<RowKernel> kernels;
+std::vector<TieredKernel> weighted_u8_simd_kernels() {
+  std::vector<TieredKernel> kernels;
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512f"))
-    kernels.push_back(&weighted_u8_avx512);
-  if (avx2_kernels_available()) kernels.push_back(&weighted_u8_avx2);
+  if (cpu_has_tier(OVIX_CPU_TIER_AVX512)) kernels.push_back({OVIX_CPU_TIER_AVX512, &weighted_u8_avx512});
+  if (cpu_has_tier(OVIX_CPU_TIER_AVX2)) kernels.push_back({OVIX_CPU_TIER_AVX2, &weighted_u8_avx2});
 #endif
   return kernels;
 }

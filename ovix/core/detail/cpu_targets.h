@@ -34,62 +34,74 @@
 #define OVIX_CPU_TIER_ENABLED(tier) ((tier) == OVIX_CPU_ONLY)
 #endif
 
+// The targets of the hand-written kernels, one spelling for the whole library.  A kernel marked
+// so runs only after the matching query below answers true.
+#define OVIX_TARGET_AVX2 __attribute__((target("avx2")))
+#define OVIX_TARGET_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define OVIX_TARGET_AVX512 __attribute__((target("arch=x86-64-v4")))
+#define OVIX_TARGET_AVX512_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
+#define OVIX_TARGET_AVX512_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+#define OVIX_TARGET_AVX512_VBMI2 __attribute__((target("arch=x86-64-v4,avx512vbmi2")))
+
 namespace ovix {
 namespace detail {
 
-// Whether the hand-written AVX2 kernels (functions marked __attribute__((target("avx2")))) may
-// run: the build allows the tier and this CPU has it.  Asked once per process.
-inline bool avx2_kernels_available() {
+// The highest tier of hand-written kernels that may run (OVIX_CPU_TIER_AVX512 unless lowered):
+// the one switch that puts every kernel family of the library on its portable, AVX2 or AVX-512
+// form, so that the tests run each family in each form the machine has.  Process-wide; set it
+// while no other thread computes.
+int kernel_tier_limit();
+void set_kernel_tier_limit(int tier);
+
+// Whether this CPU has a tier's instructions and the build allows the tier, whatever the limit
+// above (for kernel tables built once).  Asked once per process.
+inline bool cpu_has_tier(int tier) {
 #if defined(__x86_64__)
-  static const bool available = [] {
+  static const bool avx2 = [] {
     __builtin_cpu_init();
     return OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX2) && __builtin_cpu_supports("avx2") != 0;
   }();
-  return available;
-#else
-  return false;
-#endif
-}
-
-// Whether the hand-written AVX-512 kernels (functions marked
-// __attribute__((target("arch=x86-64-v4")))) may run: the build allows the tier and this CPU has
-// the x86-64-v4 set (AVX-512 F, BW, CD, DQ and VL).  A kernel that needs more (VBMI, say) asks
-// for it beside this.  Asked once per process.
-inline bool avx512_kernels_available() {
-#if defined(__x86_64__)
-  static const bool available = [] {
+  // The x86-64-v4 set: AVX-512 F, BW, CD, DQ and VL.
+  static const bool avx512 = [] {
     __builtin_cpu_init();
     return OVIX_CPU_TIER_ENABLED(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512f") != 0 &&
            __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512cd") != 0 &&
            __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
   }();
-  return available;
+  return tier <= OVIX_CPU_TIER_BASELINE || (tier == OVIX_CPU_TIER_AVX2 ? avx2 : tier == OVIX_CPU_TIER_AVX512 && avx512);
+#else
+  return tier <= OVIX_CPU_TIER_BASELINE;
+#endif
+}
+
+// Whether the AVX-512 CPU also has the byte permutes (VBMI) or the word compress and expand
+// (VBMI2) that some kernels need beside the x86-64-v4 set.
+inline bool cpu_has_vbmi() {
+#if defined(__x86_64__)
+  static const bool vbmi = cpu_has_tier(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512vbmi") != 0;
+  return vbmi;
+#else
+  return false;
+#endif
+}
+inline bool cpu_has_vbmi2() {
+#if defined(__x86_64__)
+  static const bool vbmi2 = cpu_has_tier(OVIX_CPU_TIER_AVX512) && __builtin_cpu_supports("avx512vbmi2") != 0;
+  return vbmi2;
 #else
   return false;
 #endif
 }
 
-// Whether the hand-written AVX-512 kernels that also permute bytes across a whole register
-// (VBMI, functions marked __attribute__((target("arch=x86-64-v4,avx512vbmi")))) may run.
-inline bool avx512_vbmi_kernels_available() {
-#if defined(__x86_64__)
-  static const bool available = avx512_kernels_available() && __builtin_cpu_supports("avx512vbmi") != 0;
-  return available;
-#else
-  return false;
-#endif
-}
+// Whether the kernels of a tier may run now: the CPU has the tier and the limit allows it.
+inline bool tier_kernels_available(int tier) { return tier <= kernel_tier_limit() && cpu_has_tier(tier); }
 
-// Whether the hand-written AVX-512 kernels that also compress and expand words (VBMI2, functions
-// marked __attribute__((target("arch=x86-64-v4,avx512vbmi2")))) may run.
-inline bool avx512_vbmi2_kernels_available() {
-#if defined(__x86_64__)
-  static const bool available = avx512_kernels_available() && __builtin_cpu_supports("avx512vbmi2") != 0;
-  return available;
-#else
-  return false;
-#endif
-}
+// The queries the kernel families ask before they call a kernel marked OVIX_TARGET_AVX2,
+// OVIX_TARGET_AVX512, OVIX_TARGET_AVX512_VBMI or OVIX_TARGET_AVX512_VBMI2.
+inline bool avx2_kernels_available() { return tier_kernels_available(OVIX_CPU_TIER_AVX2); }
+inline bool avx512_kernels_available() { return tier_kernels_available(OVIX_CPU_TIER_AVX512); }
+inline bool avx512_vbmi_kernels_available() { return cpu_has_vbmi() && avx512_kernels_available(); }
+inline bool avx512_vbmi2_kernels_available() { return cpu_has_vbmi2() && avx512_kernels_available(); }
 
 }  // namespace detail
 }  // namespace ovix

@@ -31,7 +31,7 @@ struct HueBytes {
   __m512i top, first, second, sector;
 };
 
-OVIX_AVX512_VBMI_KERNEL inline HueBytes hue_bytes(__m512i r, __m512i g, __m512i b) {
+OVIX_TARGET_AVX512_VBMI inline HueBytes hue_bytes(__m512i r, __m512i g, __m512i b) {
   HueBytes h;
   h.top = _mm512_max_epu8(r, _mm512_max_epu8(g, b));
   const __mmask64 is_r = _mm512_cmpeq_epi8_mask(h.top, r);
@@ -45,7 +45,7 @@ OVIX_AVX512_VBMI_KERNEL inline HueBytes hue_bytes(__m512i r, __m512i g, __m512i 
 }
 
 template <int Q>
-OVIX_AVX512_VBMI_KERNEL inline __m512 decoded(__m512i plane, const HueLanes& k) {
+OVIX_TARGET_AVX512_VBMI inline __m512 decoded(__m512i plane, const HueLanes& k) {
   return _mm512_mul_ps(_mm512_cvtepi32_ps(spread_quarter<Q>(plane)), k.in_scale);
 }
 
@@ -53,7 +53,7 @@ OVIX_AVX512_VBMI_KERNEL inline __m512 decoded(__m512i plane, const HueLanes& k) 
 // for grey, which the packing saturates to 0) and the other two stored channels (HSV: the
 // saturation only), as dword lanes.
 template <bool HLS, int Q>
-OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void hue_quarter(const HueBytes& c, const HueLanes& k,
+OVIX_TARGET_AVX512_VBMI __attribute__((always_inline)) inline void hue_quarter(const HueBytes& c, const HueLanes& k,
                                                                                __m512i* hue, __m512i* c1,
                                                                                __m512i* c2) {
   const __m512 vmax = decoded<Q>(c.top, k), first = decoded<Q>(c.first, k), second = decoded<Q>(c.second, k);
@@ -76,7 +76,7 @@ OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void hue_quarter(c
 }
 
 template <bool HLS, int SCN, int BLUE>
-OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void from_colours64(const uint8_t* s, uint8_t* d,
+OVIX_TARGET_AVX512_VBMI __attribute__((always_inline)) inline void from_colours64(const uint8_t* s, uint8_t* d,
                                                                                   const HueLanes& k) {
   __m512i in[3], out[3];
   split_pixels64<SCN>(s, in);
@@ -96,7 +96,7 @@ OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void from_colours6
 }
 
 // top - span clamp(min(k, 4 - k), 0, 1) with k = (n + h6) mod 6.
-OVIX_AVX512_VBMI_KERNEL inline __m512 hue_channel(float n, __m512 h6, __m512 top, __m512 span) {
+OVIX_TARGET_AVX512_VBMI inline __m512 hue_channel(float n, __m512 h6, __m512 top, __m512 span) {
   const __m512 six = _mm512_set1_ps(6.f);
   __m512 k = _mm512_add_ps(_mm512_set1_ps(n), h6);
   k = _mm512_sub_ps(k, _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(k, six, _CMP_GE_OQ), six));
@@ -107,7 +107,7 @@ OVIX_AVX512_VBMI_KERNEL inline __m512 hue_channel(float n, __m512 h6, __m512 top
 
 // Quarter Q of 64 stored H, S, V or H, L, S triples to r, g, b stored channels, as dword lanes.
 template <bool HLS, int Q>
-OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void colour_quarter(const __m512i in[3],
+OVIX_TARGET_AVX512_VBMI __attribute__((always_inline)) inline void colour_quarter(const __m512i in[3],
                                                                                   const HueLanes& k,
                                                                                   __m512i rgb[3][4]) {
   const __m512 six = _mm512_set1_ps(6.f);
@@ -134,7 +134,7 @@ OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void colour_quarte
 
 // 64 pixels of 3-byte H, S, V or H, L, S from s to DCN-byte colours at d (which may be s).
 template <bool HLS, int DCN, int BLUE>
-OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void to_colours64(const uint8_t* s, uint8_t* d,
+OVIX_TARGET_AVX512_VBMI __attribute__((always_inline)) inline void to_colours64(const uint8_t* s, uint8_t* d,
                                                                                 const HueLanes& k) {
   __m512i in[3], rgb[3][4], out[3];
   split_pixels64<3>(s, in);
@@ -149,14 +149,14 @@ OVIX_AVX512_VBMI_KERNEL __attribute__((always_inline)) inline void to_colours64(
 }
 
 template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
-OVIX_AVX512_VBMI_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
+OVIX_TARGET_AVX512_VBMI void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
   const float hr = p.hue_range;
   const HueLanes k{_mm512_set1_ps(hr),
                    _mm512_setr_ps(0.f, hr * (1.f / 3.f), hr * (2.f / 3.f), hr, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f,
                                   0.f, 0.f, 0.f, 0.f),
                    _mm512_set1_ps(p.in_scale), _mm512_set1_ps(p.out_scale), _mm512_set1_ps(6.f / p.hue_range),
                    _mm512_set1_epi16(static_cast<int16_t>(hr))};
-  auto step = [&](const uint8_t* from, uint8_t* to) OVIX_AVX512_VBMI_KERNEL {
+  auto step = [&](const uint8_t* from, uint8_t* to) OVIX_TARGET_AVX512_VBMI {
     if constexpr (INVERSE) {
       to_colours64<HLS, DCN, BLUE>(from, to, k);
     } else {

@@ -45,7 +45,7 @@ struct HueBytes32 {
   __m256i top, first, second, sector;
 };
 
-OVIX_AVX2_KERNEL inline HueBytes32 hue_bytes(__m256i r, __m256i g, __m256i b) {
+OVIX_TARGET_AVX2 inline HueBytes32 hue_bytes(__m256i r, __m256i g, __m256i b) {
   HueBytes32 h;
   h.top = _mm256_max_epu8(r, _mm256_max_epu8(g, b));
   const __m256i is_r = _mm256_cmpeq_epi8(h.top, r);
@@ -60,7 +60,7 @@ OVIX_AVX2_KERNEL inline HueBytes32 hue_bytes(__m256i r, __m256i g, __m256i b) {
 
 // Quarter Q of each 128-bit lane (colours 4 Q .. 4 Q + 3 of each block of 16) as decoded values.
 template <int Q>
-OVIX_AVX2_KERNEL inline __m256 decoded(__m256i bytes, const HueLanes& k) {
+OVIX_TARGET_AVX2 inline __m256 decoded(__m256i bytes, const HueLanes& k) {
   return _mm256_mul_ps(_mm256_cvtepi32_ps(spread_quarter<Q>(bytes)), k.in_scale);
 }
 
@@ -68,7 +68,7 @@ OVIX_AVX2_KERNEL inline __m256 decoded(__m256i bytes, const HueLanes& k) {
 // the lightness and saturation before rounding, for HSV the saturation before rounding (the value
 // is the largest byte: the engine's round trip through 0..1 gives every byte back).
 template <bool HLS, int Q>
-OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes32& c, const HueLanes& k, __m256 out[2]) {
+OVIX_TARGET_AVX2 inline __m256i to_hue(const HueBytes32& c, const HueLanes& k, __m256 out[2]) {
   const __m256 vmax = decoded<Q>(c.top, k), first = decoded<Q>(c.first, k), second = decoded<Q>(c.second, k);
   const __m256 vmin = _mm256_min_ps(first, second);
   const __m256 diff = _mm256_sub_ps(vmax, vmin);
@@ -98,7 +98,7 @@ OVIX_AVX2_KERNEL inline __m256i to_hue(const HueBytes32& c, const HueLanes& k, _
 }
 
 // top - span clamp(min(k, 4 - k), 0, 1) with k = (n + h6) mod 6.
-OVIX_AVX2_KERNEL inline __m256 hue_channel(float n, __m256 h6, __m256 top, __m256 span) {
+OVIX_TARGET_AVX2 inline __m256 hue_channel(float n, __m256 h6, __m256 top, __m256 span) {
   const __m256 six = _mm256_set1_ps(6.f);
   __m256 k = _mm256_add_ps(_mm256_set1_ps(n), h6);
   k = _mm256_sub_ps(k, _mm256_and_ps(_mm256_cmp_ps(k, six, _CMP_GE_OQ), six));
@@ -110,7 +110,7 @@ OVIX_AVX2_KERNEL inline __m256 hue_channel(float n, __m256 h6, __m256 top, __m25
 // Stored H, S, V or H, L, S lanes (the hue in stored units, the others 0..1) to r, g, b in
 // stored units before rounding.
 template <bool HLS>
-OVIX_AVX2_KERNEL inline void from_hue(__m256 h, __m256 c1, __m256 c2, const HueLanes& k, __m256 rgb[3]) {
+OVIX_TARGET_AVX2 inline void from_hue(__m256 h, __m256 c1, __m256 c2, const HueLanes& k, __m256 rgb[3]) {
   const __m256 six = _mm256_set1_ps(6.f);
   __m256 h6 = _mm256_mul_ps(h, k.six_over_hr);
   h6 = _mm256_sub_ps(h6, _mm256_mul_ps(six, _mm256_floor_ps(_mm256_mul_ps(h6, _mm256_set1_ps(1.f / 6.f)))));
@@ -129,7 +129,7 @@ OVIX_AVX2_KERNEL inline void from_hue(__m256 h, __m256 c1, __m256 c2, const HueL
 
 // 16 colours from s to d (which may be s).
 template <bool HLS, int SCN, int DCN, int BLUE>
-OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void to_colours16(const uint8_t* s, uint8_t* d,
+OVIX_TARGET_AVX2 __attribute__((always_inline)) inline void to_colours16(const uint8_t* s, uint8_t* d,
                                                                          const HueLanes& k) {
   __m128i in[3], out[3];
   split_pixels(s, SCN, in);
@@ -151,7 +151,7 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void to_colours16(const u
 // The hue and the two other stored channels (HSV: the saturation only) of quarter Q of the
 // colours, as dword lanes.
 template <bool HLS, int Q>
-OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void hue_quarter(const HueBytes32& colours, const HueLanes& k,
+OVIX_TARGET_AVX2 __attribute__((always_inline)) inline void hue_quarter(const HueBytes32& colours, const HueLanes& k,
                                                                         __m256i* hue, __m256i* c1, __m256i* c2) {
   __m256 res[2];
   hue[Q] = to_hue<HLS, Q>(colours, k, res);
@@ -164,7 +164,7 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void hue_quarter(const Hu
 
 // 32 colours from s to d (which may be s): two blocks of 16 side by side in the byte work.
 template <bool HLS, int SCN, int BLUE>
-OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void from_colours32(const uint8_t* s, uint8_t* d,
+OVIX_TARGET_AVX2 __attribute__((always_inline)) inline void from_colours32(const uint8_t* s, uint8_t* d,
                                                                            const HueLanes& k) {
   __m256i in[3], out[3];
   split_pixels32(s, SCN, in);
@@ -187,7 +187,7 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void from_colours32(const
 
 // One step of a row: 16 pixels to colours, 32 from colours.
 template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
-OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void convert_step(const uint8_t* s, uint8_t* d,
+OVIX_TARGET_AVX2 __attribute__((always_inline)) inline void convert_step(const uint8_t* s, uint8_t* d,
                                                                          const HueLanes& k) {
   if constexpr (INVERSE) {
     to_colours16<HLS, SCN, DCN, BLUE>(s, d, k);
@@ -197,7 +197,7 @@ OVIX_AVX2_KERNEL __attribute__((always_inline)) inline void convert_step(const u
 }
 
 template <bool HLS, bool INVERSE, int SCN, int DCN, int BLUE>
-OVIX_AVX2_KERNEL void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
+OVIX_TARGET_AVX2 void convert_row(const uint8_t* s, uint8_t* d, int width, const HueRow& p) {
   const float hr = p.hue_range;
   const HueLanes k{
       _mm256_set1_ps(hr),

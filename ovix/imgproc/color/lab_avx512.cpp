@@ -40,7 +40,7 @@ __attribute__((noinline)) void read_pairs(const float* curve, Block& b) {
 
 // The linear colour of the 64 bytes of a plane, as four quarters of 16 float lanes (quarter Q:
 // bytes 4 Q .. 4 Q + 3 of each 128-bit lane).
-OVIX_AVX512_VBMI_KERNEL inline void linear_of(__m512i plane, const Block& b, __m512 out[4]) {
+OVIX_TARGET_AVX512_VBMI inline void linear_of(__m512i plane, const Block& b, __m512 out[4]) {
   const __mmask64 high = _mm512_movepi8_mask(plane);
   __m512i bytes[4];
   for (int k = 0; k < 4; ++k) {
@@ -58,7 +58,7 @@ OVIX_AVX512_VBMI_KERNEL inline void linear_of(__m512i plane, const Block& b, __m
 }
 
 template <int SCN, int BLUE>
-OVIX_AVX512_VBMI_KERNEL void lab_block(const uint8_t* s, uint8_t* d, const LabRow& p, Block& b) {
+OVIX_TARGET_AVX512_VBMI void lab_block(const uint8_t* s, uint8_t* d, const LabRow& p, Block& b) {
   __m512i in[3];
   split_pixels64<SCN>(s, in);
   __m512 lin[3][4];

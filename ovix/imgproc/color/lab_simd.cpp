@@ -49,7 +49,7 @@ __attribute__((noinline)) void read_pairs(const float* curve, Block& b) {
   for (int i = 0; i < 3 * kBlock; ++i) std::memcpy(b.pair + 2 * i, curve + b.index[i], 2 * sizeof(float));
 }
 
-OVIX_AVX2_KERNEL void lab_block(const uint8_t* s, uint8_t* d, const LabRow& p, Block& b) {
+OVIX_TARGET_AVX2 void lab_block(const uint8_t* s, uint8_t* d, const LabRow& p, Block& b) {
   read_linear(s, p.scn, p.blue, p.linear, b);
   const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.f), steps = _mm256_set1_ps(p.steps);
   __m256 m[9];

@@ -168,10 +168,6 @@ void row_32f(const RowTaps<float>& j, double color_coeff, const int* xmap_inside
 
 #if defined(__x86_64__)
 
-#define OVIX_BILATERAL_AVX2 __attribute__((target("avx2")))
-#define OVIX_BILATERAL_AVX512 __attribute__((target("arch=x86-64-v4")))
-#define OVIX_BILATERAL_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
-
 // The results of a step (lanes of 32-bit values per channel) stored as the n <= lanes pixels
 // from out on.
 template <int CN, int lanes>
@@ -183,7 +179,7 @@ inline void store_step(const int32_t (&r)[CN][lanes], int n, uint8_t* out) {
 
 // Pixels [x0, x1) of one row, 8 at a time in two vectors of 4 double lanes.
 template <int CN>
-OVIX_BILATERAL_AVX2 void row_8u_avx2(const RowTaps<uint8_t>& j, const float* table, int x0, int x1, uint8_t* out) {
+OVIX_TARGET_AVX2 void row_8u_avx2(const RowTaps<uint8_t>& j, const float* table, int x0, int x1, uint8_t* out) {
   const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255.0);
   for (int x = x0; x < x1; x += 8) {
     __m256i centre[CN];
@@ -230,7 +226,7 @@ OVIX_BILATERAL_AVX2 void row_8u_avx2(const RowTaps<uint8_t>& j, const float* tab
 
 // Pixels [x0, x1) of one row, 16 at a time in two vectors of 8 double lanes.
 template <int CN>
-OVIX_BILATERAL_AVX512 void row_8u_avx512(const RowTaps<uint8_t>& j, const float* table, int x0, int x1, uint8_t* out) {
+OVIX_TARGET_AVX512 void row_8u_avx512(const RowTaps<uint8_t>& j, const float* table, int x0, int x1, uint8_t* out) {
   const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255.0);
   for (int x = x0; x < x1; x += 16) {
     __m512i centre[CN];
@@ -275,7 +271,7 @@ OVIX_BILATERAL_AVX512 void row_8u_avx512(const RowTaps<uint8_t>& j, const float*
 // in the order {0-3, 16-19, 32-35, 48-51}, {4-7, ...}, {8-11, ...}, {12-15, ...} of the
 // interleaving within 128-bit lanes.  The pixel values are widened in the same order, each pixel
 // keeps its lane through the sums, and the packs at the end undo the order.
-OVIX_BILATERAL_VBMI void row_8u_avx512_vbmi(const RowTaps<uint8_t>& j, const float* table, int x0, int x1,
+OVIX_TARGET_AVX512_VBMI void row_8u_avx512_vbmi(const RowTaps<uint8_t>& j, const float* table, int x0, int x1,
                                             uint8_t* out) {
   alignas(64) uint8_t bytes[4][256];
   for (int i = 0; i < 256; ++i) {

@@ -224,7 +224,7 @@ OVIX_CPU_CLONES void window_means(const int16_t* __restrict pad, D* __restrict o
 // v += add - sub, modulo 2^16 (sums of squares of bytes never fit 16-bit lanes); `ahead`: the row
 // the next call adds (prefetched).
 template <class S>
-__attribute__((target("avx2"))) void slide_columns_avx2(int16_t* v, const S* add, const S* sub, const S* ahead,
+OVIX_TARGET_AVX2 void slide_columns_avx2(int16_t* v, const S* add, const S* sub, const S* ahead,
                                                         size_t n) {
   size_t x = 0;
   for (; x + 16 <= n; x += 16) {
@@ -244,7 +244,7 @@ struct WordMeans {
 
 // The means of the 16 windows from p, in 16-bit lanes.
 template <int N, bool Plain>
-__attribute__((target("avx2"), always_inline)) inline __m256i window_means_at(const int16_t* p, size_t step, int kw,
+OVIX_TARGET_AVX2_INLINE __m256i window_means_at(const int16_t* p, size_t step, int kw,
                                                                                const WordMeans& c) {
   if constexpr (N > 0) kw = N;
   __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -266,7 +266,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i window_means_at(co
 // fixes kw to N.  Plain: sums of unsigned data (lowest and offset zero) over an odd area, whose
 // doubled sums plus the area are odd and so never ties, which leaves out the tie check.
 template <int N, bool Plain, class D>
-__attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+OVIX_TARGET_AVX2 void window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
                                                        const MeanByMultiplication& mean) {
   WordMeans c;
   c.lowest = _mm256_set1_epi16(static_cast<int16_t>(mean.lowest));
@@ -294,7 +294,7 @@ __attribute__((target("avx2"))) void window_means_avx2(const int16_t* pad, D* ou
 // The means of windows whose sums of 8-bit data lie in [0, 2^16): the sums modulo 2^16 in 16-bit
 // lanes are the sums themselves, and the means are mean_of's, in 32-bit lanes (mean.shift < 32).
 template <class D>
-__attribute__((target("avx2"))) void wide_window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+OVIX_TARGET_AVX2 void wide_window_means_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
                                                             const MeanByMultiplication& mean) {
   const __m256i lowest = _mm256_set1_epi32(static_cast<int32_t>(mean.lowest));
   const __m256i area = _mm256_set1_epi32(static_cast<int32_t>(mean.area));
@@ -329,7 +329,7 @@ __attribute__((target("avx2"))) void wide_window_means_avx2(const int16_t* pad, 
 // The same windows times scale, rounded as store_scaled rounds them: the product in double, rint
 // (the current rounding mode, to nearest even), then saturated.
 template <class D>
-__attribute__((target("avx2"))) void wide_window_scaled_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+OVIX_TARGET_AVX2 void wide_window_scaled_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
                                                              double scale) {
   const __m256d k = _mm256_set1_pd(scale);
   size_t x = 0;
@@ -375,7 +375,7 @@ WindowMeansFn<D> window_means_fn(int kw, const MeanByMultiplication& mean) {
 // ---- The same kernels 32 lanes wide, the last partial vector of a row under a mask.
 
 template <class S>
-OVIX_AVX512 void slide_columns_avx512(int16_t* v, const S* add, const S* sub, const S* ahead, size_t n) {
+OVIX_TARGET_AVX512 void slide_columns_avx512(int16_t* v, const S* add, const S* sub, const S* ahead, size_t n) {
   size_t x = 0;
   for (; x + 64 <= n; x += 64) {
     _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
@@ -397,7 +397,7 @@ struct WordMeans512 {
 };
 
 template <int N, bool Plain>
-OVIX_AVX512_INLINE __m512i window_means_at512(const int16_t* p, size_t step, int kw, const WordMeans512& c,
+OVIX_TARGET_AVX512_INLINE __m512i window_means_at512(const int16_t* p, size_t step, int kw, const WordMeans512& c,
                                               __mmask32 m) {
   if constexpr (N > 0) kw = N;
   __m512i sum = detail::avx512::load_words(p, m);
@@ -417,7 +417,7 @@ OVIX_AVX512_INLINE __m512i window_means_at512(const int16_t* p, size_t step, int
 // `stream`: the results written around the caches (see avx512::kStreamingBytes; the caller
 // ends the band with _mm_sfence).
 template <int N, bool Plain, class D>
-OVIX_AVX512 void window_means_avx512(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+OVIX_TARGET_AVX512 void window_means_avx512(const int16_t* pad, D* out, size_t n, size_t step, int kw,
                                      const MeanByMultiplication& mean, bool stream) {
   WordMeans512 c;
   c.lowest = _mm512_set1_epi16(static_cast<int16_t>(mean.lowest));

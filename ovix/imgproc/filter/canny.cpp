@@ -203,7 +203,7 @@ OVIX_CPU_CLONES void split_channels(const uint8_t* __restrict src, uint8_t* __re
 
 #if defined(__x86_64__)
 // split_channels<3> with the byte permutes of VBMI, 64 pixels a step.
-OVIX_AVX512_VBMI_KERNEL void split_three_channels_vbmi(const uint8_t* src, uint8_t* dst, size_t plane, int cols) {
+OVIX_TARGET_AVX512_VBMI void split_three_channels_vbmi(const uint8_t* src, uint8_t* dst, size_t plane, int cols) {
   int x = 0;
   for (; x + 64 <= cols; x += 64) {
     __m512i planes[3];
@@ -279,7 +279,7 @@ OVIX_CPU_CLONES void suppress_row(const M* __restrict up, const M* __restrict mi
 // ---- suppress_row by hand in AVX2: 32 pixels a step, the same tests (the direction test as
 // one multiply-add of (|gx|, |gy|) word pairs), the rest of the row by the loop above.
 
-OVIX_AVX2_INLINE __m256i load16(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+OVIX_TARGET_AVX2_INLINE __m256i load16(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
 // The direction of 16 gradients as word masks: within 22.5 degrees of the x axis, of the y
 // axis, and gx, gy of the same sign.
@@ -287,7 +287,7 @@ struct Directions {
   __m256i along_x, along_y, same_sign;
 };
 
-OVIX_AVX2_INLINE Directions directions_of(const int16_t* gx, const int16_t* gy) {
+OVIX_TARGET_AVX2_INLINE Directions directions_of(const int16_t* gx, const int16_t* gy) {
   const __m256i dx = load16(gx), dy = load16(gy);
   const __m256i ax = _mm256_abs_epi16(dx), ay = _mm256_abs_epi16(dy);
   // Pairs (ax, ay) dotted with (n, -d) and (-d, n): n ax - d ay > 0 (or ay zero) is
@@ -310,12 +310,12 @@ OVIX_AVX2_INLINE Directions directions_of(const int16_t* gx, const int16_t* gy) 
 }
 
 template <class M>
-OVIX_AVX2_INLINE __m256i greater(__m256i a, __m256i b) {
+OVIX_TARGET_AVX2_INLINE __m256i greater(__m256i a, __m256i b) {
   return sizeof(M) == 2 ? _mm256_cmpgt_epi16(a, b) : _mm256_cmpgt_epi32(a, b);
 }
 
 // Half q of 16 word masks as 8 dword masks.
-OVIX_AVX2_INLINE __m256i widen_half(__m256i w, int q) {
+OVIX_TARGET_AVX2_INLINE __m256i widen_half(__m256i w, int q) {
   return _mm256_cvtepi16_epi32(q == 0 ? _mm256_castsi256_si128(w) : _mm256_extracti128_si256(w, 1));
 }
 
@@ -323,7 +323,7 @@ OVIX_AVX2_INLINE __m256i widen_half(__m256i w, int q) {
 // p[1] its row neighbours, up and down the rows above and below at the same place), with word
 // or dword masks of the directions.
 template <class M>
-OVIX_AVX2_INLINE __m256i states_of(const M* up, const M* p, const M* down, __m256i along_x, __m256i along_y,
+OVIX_TARGET_AVX2_INLINE __m256i states_of(const M* up, const M* p, const M* down, __m256i along_x, __m256i along_y,
                                    __m256i same_sign, __m256i low, __m256i high) {
   const __m256i m = load16(p);
   __m256i before = _mm256_blendv_epi8(load16(up + 1), load16(up - 1), same_sign);
@@ -338,7 +338,7 @@ OVIX_AVX2_INLINE __m256i states_of(const M* up, const M* p, const M* down, __m25
 }
 
 template <class M>
-__attribute__((target("avx2"))) void suppress_row_avx2(const M* up, const M* mid, const M* down, const int16_t* gx,
+OVIX_TARGET_AVX2 void suppress_row_avx2(const M* up, const M* mid, const M* down, const int16_t* gx,
                                                        const int16_t* gy, uint8_t* out, int cols, KeyOf<M> low,
                                                        KeyOf<M> high) {
   const __m256i vlow = sizeof(M) == 2 ? _mm256_set1_epi16(static_cast<int16_t>(low)) : _mm256_set1_epi32(low);
@@ -378,28 +378,28 @@ __attribute__((target("avx2"))) void suppress_row_avx2(const M* up, const M* mid
 template <class M>
 struct MagnitudeLanes512 {
   using Mask = std::conditional_t<sizeof(M) == 2, __mmask32, __mmask16>;
-  static OVIX_AVX512_INLINE __m512i load(Mask n, const M* p) {
+  static OVIX_TARGET_AVX512_INLINE __m512i load(Mask n, const M* p) {
     if constexpr (sizeof(M) == 2) {
       return _mm512_maskz_loadu_epi16(n, p);
     } else {
       return _mm512_maskz_loadu_epi32(n, p);
     }
   }
-  static OVIX_AVX512_INLINE __m512i blend(Mask k, __m512i a, __m512i b) {
+  static OVIX_TARGET_AVX512_INLINE __m512i blend(Mask k, __m512i a, __m512i b) {
     if constexpr (sizeof(M) == 2) {
       return _mm512_mask_blend_epi16(k, a, b);
     } else {
       return _mm512_mask_blend_epi32(k, a, b);
     }
   }
-  static OVIX_AVX512_INLINE Mask greater(__m512i a, __m512i b) {
+  static OVIX_TARGET_AVX512_INLINE Mask greater(__m512i a, __m512i b) {
     if constexpr (sizeof(M) == 2) {
       return _mm512_cmpgt_epi16_mask(a, b);
     } else {
       return _mm512_cmpgt_epi32_mask(a, b);
     }
   }
-  static OVIX_AVX512_INLINE __m512i splat(KeyOf<M> v) {
+  static OVIX_TARGET_AVX512_INLINE __m512i splat(KeyOf<M> v) {
     if constexpr (sizeof(M) == 2) {
       return _mm512_set1_epi16(v);
     } else {
@@ -411,7 +411,7 @@ struct MagnitudeLanes512 {
 // The kept lanes of the magnitudes at c (u and d: the rows above and below at the same place),
 // and among them the strong ones.
 template <class M>
-OVIX_AVX512_INLINE typename MagnitudeLanes512<M>::Mask kept_lanes(const M* u, const M* c, const M* d,
+OVIX_TARGET_AVX512_INLINE typename MagnitudeLanes512<M>::Mask kept_lanes(const M* u, const M* c, const M* d,
                                                                   typename MagnitudeLanes512<M>::Mask n,
                                                                   typename MagnitudeLanes512<M>::Mask along_x,
                                                                   typename MagnitudeLanes512<M>::Mask along_y,
@@ -432,7 +432,7 @@ OVIX_AVX512_INLINE typename MagnitudeLanes512<M>::Mask kept_lanes(const M* u, co
 }
 
 template <class M>
-OVIX_AVX512 void suppress_row_avx512(const M* up, const M* mid, const M* down, const int16_t* gx, const int16_t* gy,
+OVIX_TARGET_AVX512 void suppress_row_avx512(const M* up, const M* mid, const M* down, const int16_t* gx, const int16_t* gy,
                                      uint8_t* out, int cols, KeyOf<M> low, KeyOf<M> high) {
   using L = MagnitudeLanes512<M>;
   const int32_t n = detail::kTan22Numerator, d = detail::kTan22Denominator;
@@ -573,16 +573,16 @@ OVIX_CPU_CLONES void suppress_float_row(const float* __restrict up, const float*
 #if defined(__x86_64__)
 // suppress_float_row by hand in AVX2, eight pixels a step: the same comparisons, the double ones
 // on the two halves widened to double.
-OVIX_AVX2_INLINE __m256 narrow_masks(__m256d lo, __m256d hi) {
+OVIX_TARGET_AVX2_INLINE __m256 narrow_masks(__m256d lo, __m256d hi) {
   const __m256 pairs = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
   return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(pairs), 0xD8));
 }
 
-OVIX_AVX2_INLINE __m256d half_pd(__m256 v, int h) {
+OVIX_TARGET_AVX2_INLINE __m256d half_pd(__m256 v, int h) {
   return _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1));
 }
 
-__attribute__((target("avx2"))) void suppress_float_row_avx2(const float* up, const float* mid, const float* down,
+OVIX_TARGET_AVX2 void suppress_float_row_avx2(const float* up, const float* mid, const float* down,
                                                              const float* gx, const float* gy, uint8_t* out, int cols,
                                                              double low, double high) {
   const __m256d tan22 = _mm256_set1_pd(std::tan(M_PI / 8)), vlow = _mm256_set1_pd(low), vhigh = _mm256_set1_pd(high);
@@ -626,7 +626,7 @@ __attribute__((target("avx2"))) void suppress_float_row_avx2(const float* up, co
 
 #if defined(__x86_64__)
 // a <= tan(22.5 deg) * b in double, for 16 lanes.
-OVIX_AVX512_INLINE __mmask16 at_most_tan22_of(__m512 a, __m512 b, __m512d tan22) {
+OVIX_TARGET_AVX512_INLINE __mmask16 at_most_tan22_of(__m512 a, __m512 b, __m512d tan22) {
   const __m512d alo = _mm512_cvtps_pd(_mm512_castps512_ps256(a)), blo = _mm512_cvtps_pd(_mm512_castps512_ps256(b));
   const __m512d ahi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(a), 1)));
   const __m512d bhi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(b), 1)));
@@ -639,7 +639,7 @@ OVIX_AVX512_INLINE __mmask16 at_most_tan22_of(__m512 a, __m512 b, __m512d tan22)
 // thresholds as the bit patterns of floats (codes from float_threshold_codes: magnitudes are
 // non-negative floats, which order as their bits).  The last, partial step runs with masked
 // loads and stores.
-OVIX_AVX512 void suppress_float_row_avx512(const float* up, const float* mid, const float* down, const float* gx,
+OVIX_TARGET_AVX512 void suppress_float_row_avx512(const float* up, const float* mid, const float* down, const float* gx,
                                            const float* gy, uint8_t* out, int cols, int32_t low_code,
                                            int32_t high_code) {
   const __m512d tan22 = _mm512_set1_pd(std::tan(M_PI / 8));

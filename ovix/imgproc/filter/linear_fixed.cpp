@@ -360,12 +360,12 @@ struct LaneRounding {
   __m128i shift;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256i round_lanes(__m256i s, const LaneRounding& r) {
+OVIX_TARGET_AVX2_INLINE __m256i round_lanes(__m256i s, const LaneRounding& r) {
   const __m256i odd = _mm256_and_si256(_mm256_sra_epi32(s, r.shift), r.odd);
   return _mm256_sra_epi32(_mm256_add_epi32(_mm256_add_epi32(s, r.below_half), odd), r.shift);
 }
 
-__attribute__((target("avx2"), always_inline)) inline LaneRounding lane_rounding(int shift) {
+OVIX_TARGET_AVX2_INLINE LaneRounding lane_rounding(int shift) {
   LaneRounding r;
   r.below_half = _mm256_set1_epi32(shift > 0 ? (int32_t{1} << (shift - 1)) - 1 : 0);
   r.odd = _mm256_set1_epi32(shift > 0 ? 1 : 0);
@@ -374,7 +374,7 @@ __attribute__((target("avx2"), always_inline)) inline LaneRounding lane_rounding
 }
 
 template <class E>
-__attribute__((target("avx2"), always_inline)) inline __m256i load_words(const E* p) {
+OVIX_TARGET_AVX2_INLINE __m256i load_words(const E* p) {
   if constexpr (sizeof(E) == 1) {
     return avx2::widen_bytes(p);
   } else {
@@ -384,7 +384,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i load_words(const E
 
 // sum of c[t] * p[t][x .. x + 16) modulo 2^16, for T taps (T = 0: count taps).
 template <int T, class E>
-__attribute__((target("avx2"), always_inline)) inline __m256i word_sum(const E* const* p, const __m256i* c,
+OVIX_TARGET_AVX2_INLINE __m256i word_sum(const E* const* p, const __m256i* c,
                                                                        size_t count, size_t x) {
   __m256i acc = _mm256_mullo_epi16(load_words(p[0] + x), c[0]);
   const size_t n = T > 0 ? static_cast<size_t>(T) : count;
@@ -403,7 +403,7 @@ int16_t word_sum_at(const E* const* p, const int16_t* c, size_t count, size_t x)
 // out[x] = sum of c[t] * rows[t][x] in 16-bit lanes (count >= 1; T > 0 fixes it); `ahead`: the
 // row the next call reads first (prefetched).
 template <int T, class S>
-__attribute__((target("avx2"))) void column_words(const S* const* rows, const int16_t* c, size_t count, const S* ahead,
+OVIX_TARGET_AVX2 void column_words(const S* const* rows, const int16_t* c, size_t count, const S* ahead,
                                                   int16_t* out, size_t n) {
   constexpr size_t kMax = 16;
   __m256i k[kMax];
@@ -420,7 +420,7 @@ __attribute__((target("avx2"))) void column_words(const S* const* rows, const in
 
 // column_words 32 lanes wide, the last partial vector under a mask.
 template <int T, class S>
-OVIX_AVX512_INLINE __m512i word_sum512(const S* const* p, const __m512i* c, size_t count, size_t x, __mmask32 m) {
+OVIX_TARGET_AVX512_INLINE __m512i word_sum512(const S* const* p, const __m512i* c, size_t count, size_t x, __mmask32 m) {
   __m512i acc = _mm512_mullo_epi16(avx512::widen_bytes(p[0] + x, m), c[0]);
   const size_t n = T > 0 ? static_cast<size_t>(T) : count;
   for (size_t t = 1; t < n; ++t) acc = _mm512_add_epi16(acc, _mm512_mullo_epi16(avx512::widen_bytes(p[t] + x, m), c[t]));
@@ -428,7 +428,7 @@ OVIX_AVX512_INLINE __m512i word_sum512(const S* const* p, const __m512i* c, size
 }
 
 template <int T, class S>
-OVIX_AVX512 void column_words512(const S* const* rows, const int16_t* c, size_t count, const S* ahead, int16_t* out,
+OVIX_TARGET_AVX512 void column_words512(const S* const* rows, const int16_t* c, size_t count, const S* ahead, int16_t* out,
                                  size_t n) {
   constexpr size_t kMax = 16;
   __m512i k[kMax];
@@ -449,7 +449,7 @@ OVIX_AVX512 void column_words512(const S* const* rows, const int16_t* c, size_t 
 // out[x] = store(sum of c[t] * taps[t][x]) in 16-bit lanes, taps[t] pointing into a padded row;
 // `ahead`: the output row of the next call (prefetched).
 template <int T, class D>
-__attribute__((target("avx2"))) void row_words(const int16_t* const* taps, const int16_t* c, size_t count,
+OVIX_TARGET_AVX2 void row_words(const int16_t* const* taps, const int16_t* c, size_t count,
                                                int32_t delta, int shift, const D* ahead, D* out, size_t n) {
   constexpr size_t kMax = 16;
   __m256i k[kMax];
@@ -571,7 +571,6 @@ bool run_words_avx2(const Mat& src, Mat& dst, const FixedPlan& plan, const Borde
 #endif
 }
 
-
 // ---- Smoothing of 8-bit images in 16-bit lanes.
 //
 // The taps are rounded to multiples of 2^-16 summing to one.  Down the columns each term, a pixel
@@ -677,7 +676,7 @@ OVIX_CPU_CLONES void smooth_store(const uint16_t* __restrict acc, D* __restrict 
 // The column and row sweeps of a symmetric kernel of 2 T - 1 taps (T - 1 mirrored pairs, then the
 // middle), every multiplier below 2^16, in one pass each: the same sums as the sweeps above.
 template <int T, class S>
-__attribute__((target("avx2"), always_inline)) inline __m256i smooth_column_sums(const S* const* a, const S* const* b,
+OVIX_TARGET_AVX2_INLINE __m256i smooth_column_sums(const S* const* a, const S* const* b,
                                                                                  const __m256i* k, __m256i lift1,
                                                                                  __m256i lift2, size_t x) {
   __m256i acc = _mm256_setzero_si256();
@@ -693,7 +692,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i smooth_column_sums
 
 // `ahead`: the row the next call will read first (prefetched).
 template <int T, class S>
-__attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows, const S* const* b_rows,
+OVIX_TARGET_AVX2 void smooth_columns_avx2(const S* const* a_rows, const S* const* b_rows,
                                                          const uint32_t* c, int lift, const S* ahead, uint16_t* out,
                                                          size_t n) {
   __m256i k[T];
@@ -723,7 +722,7 @@ __attribute__((target("avx2"))) void smooth_columns_avx2(const S* const* a_rows,
 
 // The row sums of 16 outputs from x, before rounding.
 template <int T>
-__attribute__((target("avx2"), always_inline)) inline __m256i smooth_row_sums(const uint16_t* const* a,
+OVIX_TARGET_AVX2_INLINE __m256i smooth_row_sums(const uint16_t* const* a,
                                                                               const uint16_t* const* b,
                                                                               const __m256i* k, size_t x) {
   __m256i acc = _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[T - 1] + x)), 1),
@@ -737,13 +736,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i smooth_row_sums(co
 }
 
 // The lifted results of row sums in 16-bit lanes.
-__attribute__((target("avx2"), always_inline)) inline __m256i finish_row(__m256i acc, __m256i round) {
+OVIX_TARGET_AVX2_INLINE __m256i finish_row(__m256i acc, __m256i round) {
   return _mm256_srli_epi16(_mm256_add_epi16(acc, round), 8);
 }
 
 // `ahead`: the output row of the next call (prefetched); the stores never stream here.
 template <int T, class D>
-__attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_taps, const uint16_t* const* b_taps,
+OVIX_TARGET_AVX2 void smooth_rows_avx2(const uint16_t* const* a_taps, const uint16_t* const* b_taps,
                                                       const uint32_t* c, uint32_t round, int lift, const D* ahead,
                                                       bool /*stream*/, D* out, size_t n) {
   __m256i k[T];
@@ -779,7 +778,7 @@ __attribute__((target("avx2"))) void smooth_rows_avx2(const uint16_t* const* a_t
 
 // The same sweeps 32 lanes wide, the last partial vector of a row under a mask.
 template <int T, class S>
-OVIX_AVX512_INLINE __m512i smooth_column_sums512(const S* const* a, const S* const* b, const __m512i* k, __m512i lift1,
+OVIX_TARGET_AVX512_INLINE __m512i smooth_column_sums512(const S* const* a, const S* const* b, const __m512i* k, __m512i lift1,
                                                  __m512i lift2, size_t x, __mmask32 m) {
   __m512i acc = _mm512_setzero_si512();
   for (int t = 0; t < T - 1; ++t) {
@@ -793,7 +792,7 @@ OVIX_AVX512_INLINE __m512i smooth_column_sums512(const S* const* a, const S* con
 }
 
 template <int T, class S>
-OVIX_AVX512 void smooth_columns_avx512(const S* const* a_rows, const S* const* b_rows, const uint32_t* c, int lift,
+OVIX_TARGET_AVX512 void smooth_columns_avx512(const S* const* a_rows, const S* const* b_rows, const uint32_t* c, int lift,
                                        const S* ahead, uint16_t* out, size_t n) {
   __m512i k[T];
   const S* a[T];
@@ -820,7 +819,7 @@ OVIX_AVX512 void smooth_columns_avx512(const S* const* a_rows, const S* const* b
 // Doubled: the middle multiplier is below 2^15, so that doubling it instead of the column sum
 // gives the same product.
 template <int T, bool Doubled>
-OVIX_AVX512_INLINE __m512i smooth_row_sums512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
+OVIX_TARGET_AVX512_INLINE __m512i smooth_row_sums512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
                                               size_t x, __mmask32 m) {
   const __m512i middle = avx512::load_words(a[T - 1] + x, m);
   __m512i acc = _mm512_mulhi_epu16(Doubled ? middle : _mm512_slli_epi16(middle, 1), k[T - 1]);
@@ -833,7 +832,7 @@ OVIX_AVX512_INLINE __m512i smooth_row_sums512(const uint16_t* const* a, const ui
 
 // The rounded results, lowered back for signed data.
 template <class D>
-OVIX_AVX512_INLINE __m512i finish_row512(__m512i acc, __m512i round, __m512i lift) {
+OVIX_TARGET_AVX512_INLINE __m512i finish_row512(__m512i acc, __m512i round, __m512i lift) {
   const __m512i r = _mm512_srli_epi16(_mm512_add_epi16(acc, round), 8);
   return std::is_signed_v<D> ? _mm512_sub_epi16(r, lift) : r;
 }
@@ -841,7 +840,7 @@ OVIX_AVX512_INLINE __m512i finish_row512(__m512i acc, __m512i round, __m512i lif
 // `stream`: the results written around the caches (see avx512::kStreamingBytes; the caller ends
 // the band with _mm_sfence), and the next output row not prefetched then.
 template <int T, bool Doubled, class D>
-OVIX_AVX512_INLINE void smooth_rows512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
+OVIX_TARGET_AVX512_INLINE void smooth_rows512(const uint16_t* const* a, const uint16_t* const* b, const __m512i* k,
                                        __m512i round, __m512i lift, const D* ahead, bool stream, D* out, size_t n) {
   const __mmask32 all = ~__mmask32{0};
   size_t x = 0;
@@ -858,7 +857,7 @@ OVIX_AVX512_INLINE void smooth_rows512(const uint16_t* const* a, const uint16_t*
 }
 
 template <int T, class D>
-OVIX_AVX512 void smooth_rows_avx512(const uint16_t* const* a_taps, const uint16_t* const* b_taps, const uint32_t* c,
+OVIX_TARGET_AVX512 void smooth_rows_avx512(const uint16_t* const* a_taps, const uint16_t* const* b_taps, const uint32_t* c,
                                     uint32_t round, int lift, const D* ahead, bool stream, D* out, size_t n) {
   __m512i k[T];
   const uint16_t* a[T];

@@ -210,14 +210,14 @@ void median_row_portable(const typename KeyOf<T>::type* const* rows, typename Ke
 
 #if defined(__x86_64__)
 template <class T, int K>
-__attribute__((target("avx2"))) void median_row_avx2(const typename KeyOf<T>::type* const* rows,
+OVIX_TARGET_AVX2 void median_row_avx2(const typename KeyOf<T>::type* const* rows,
                                                      typename KeyOf<T>::type* ranks, size_t stride, T* out, int n,
                                                      int cn, int padded_n) {
   median_row_body<T, K, 32>(rows, ranks, stride, out, n, cn, padded_n);
 }
 
 template <class T, int K>
-__attribute__((target("arch=x86-64-v4"))) void median_row_avx512(const typename KeyOf<T>::type* const* rows,
+OVIX_TARGET_AVX512 void median_row_avx512(const typename KeyOf<T>::type* const* rows,
                                                                  typename KeyOf<T>::type* ranks, size_t stride, T* out,
                                                                  int n, int cn, int padded_n) {
   median_row_body<T, K, 64>(rows, ranks, stride, out, n, cn, padded_n);
@@ -365,22 +365,20 @@ struct PortableCounts {
 };
 
 #if defined(__x86_64__)
-#define OVIX_MEDIAN_AVX2 __attribute__((target("avx2"), always_inline)) inline
-#define OVIX_MEDIAN_AVX512 __attribute__((target("arch=x86-64-v4"), always_inline)) inline
 
 struct Avx2Counts {
-  static OVIX_MEDIAN_AVX2 __m256i widen(const uint8_t* p) {
+  static OVIX_TARGET_AVX2_INLINE __m256i widen(const uint8_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
   }
-  static OVIX_MEDIAN_AVX2 void add_column(Counts& sum, const uint8_t* p) {
+  static OVIX_TARGET_AVX2_INLINE void add_column(Counts& sum, const uint8_t* p) {
     sum = reinterpret_cast<Counts>(_mm256_add_epi16(reinterpret_cast<__m256i>(sum), widen(p)));
   }
-  static OVIX_MEDIAN_AVX2 void subtract_column(Counts& sum, const uint8_t* p) {
+  static OVIX_TARGET_AVX2_INLINE void subtract_column(Counts& sum, const uint8_t* p) {
     sum = reinterpret_cast<Counts>(_mm256_sub_epi16(reinterpret_cast<__m256i>(sum), widen(p)));
   }
   // The counts are nondecreasing across the bins: the answer is one less than the number of
   // bins with at most `rank` below them.
-  static OVIX_MEDIAN_AVX2 int bin_of_rank(const Counts& below, int rank, int& before) {
+  static OVIX_TARGET_AVX2_INLINE int bin_of_rank(const Counts& below, int rank, int& before) {
     // unsigned comparison as signed, the range moved down
     const __m256i bias = _mm256_set1_epi16(-32768);
     const __m256i over = _mm256_cmpgt_epi16(_mm256_xor_si256(reinterpret_cast<__m256i>(below), bias),
@@ -393,17 +391,17 @@ struct Avx2Counts {
   struct BinPair {
     __m256i low, high;
   };
-  static OVIX_MEDIAN_AVX2 void load_pair(BinPair& pair, const Counts* segments) {
+  static OVIX_TARGET_AVX2_INLINE void load_pair(BinPair& pair, const Counts* segments) {
     pair.low = reinterpret_cast<__m256i>(segments[0]), pair.high = reinterpret_cast<__m256i>(segments[1]);
   }
-  static OVIX_MEDIAN_AVX2 void store_pair(Counts* segments, const BinPair& pair) {
+  static OVIX_TARGET_AVX2_INLINE void store_pair(Counts* segments, const BinPair& pair) {
     segments[0] = reinterpret_cast<Counts>(pair.low), segments[1] = reinterpret_cast<Counts>(pair.high);
   }
-  static OVIX_MEDIAN_AVX2 void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+  static OVIX_TARGET_AVX2_INLINE void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
     pair.low = _mm256_add_epi16(pair.low, _mm256_sub_epi16(widen(entering), widen(leaving)));
     pair.high = _mm256_add_epi16(pair.high, _mm256_sub_epi16(widen(entering + 16), widen(leaving + 16)));
   }
-  static OVIX_MEDIAN_AVX2 int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+  static OVIX_TARGET_AVX2_INLINE int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
     const __m256i bias = _mm256_set1_epi16(-32768), limit = _mm256_set1_epi16(static_cast<int16_t>(rank ^ 0x8000));
     const uint64_t over =
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(_mm256_xor_si256(pair.low, bias), limit))) |
@@ -416,7 +414,7 @@ struct Avx2Counts {
 
 // AVX-512 compares unsigned words into a mask.
 struct Avx512Counts : Avx2Counts {
-  static OVIX_MEDIAN_AVX512 int bin_of_rank(const Counts& below, int rank, int& before) {
+  static OVIX_TARGET_AVX512_INLINE int bin_of_rank(const Counts& below, int rank, int& before) {
     const unsigned within =
         _mm256_cmple_epu16_mask(reinterpret_cast<__m256i>(below), _mm256_set1_epi16(static_cast<int16_t>(rank)));
     const int n = __builtin_popcount(within) - 1;
@@ -428,18 +426,18 @@ struct Avx512Counts : Avx2Counts {
   struct BinPair {
     __m512i bins;
   };
-  static OVIX_MEDIAN_AVX512 void load_pair(BinPair& pair, const Counts* segments) {
+  static OVIX_TARGET_AVX512_INLINE void load_pair(BinPair& pair, const Counts* segments) {
     pair.bins = _mm512_loadu_si512(segments);
   }
-  static OVIX_MEDIAN_AVX512 void store_pair(Counts* segments, const BinPair& pair) {
+  static OVIX_TARGET_AVX512_INLINE void store_pair(Counts* segments, const BinPair& pair) {
     _mm512_storeu_si512(segments, pair.bins);
   }
-  static OVIX_MEDIAN_AVX512 void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
+  static OVIX_TARGET_AVX512_INLINE void step_pair(BinPair& pair, const uint8_t* entering, const uint8_t* leaving) {
     const __m512i in = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(entering)));
     const __m512i out = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(leaving)));
     pair.bins = _mm512_add_epi16(pair.bins, _mm512_sub_epi16(in, out));
   }
-  static OVIX_MEDIAN_AVX512 int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
+  static OVIX_TARGET_AVX512_INLINE int pair_bin_of_rank(const BinPair& pair, int rank, int which) {
     const uint32_t within = _mm512_cmple_epu16_mask(pair.bins, _mm512_set1_epi16(static_cast<int16_t>(rank)));
     return __builtin_popcount((within >> (16 * which)) & 0xFFFFu) - 1;
   }
@@ -561,8 +559,8 @@ using HistogramRowKernel = void (*)(const uint8_t*, const uint16_t*, uint8_t*, i
 
 OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_portable, , PortableCounts)
 #if defined(__x86_64__)
-OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx2, __attribute__((target("avx2"))), Avx2Counts)
-OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx512, __attribute__((target("arch=x86-64-v4"))), Avx512Counts)
+OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx2, OVIX_TARGET_AVX2, Avx2Counts)
+OVIX_HISTOGRAM_MEDIAN_ROW(histogram_median_row_avx512, OVIX_TARGET_AVX512, Avx512Counts)
 #endif
 #undef OVIX_HISTOGRAM_MEDIAN_ROW
 

@@ -58,7 +58,7 @@ void triangle_row(const A* in, A* out, int n, int cn, int r, A* scratch) {
 // running sums take 8 pixels per step (a prefix sum within the vector plus the total so far);
 // they may wrap around 32 bits, the differences are the exact sums all the same.  p holds n + 2 r + 2
 // elements, q n + r + 1.
-__attribute__((target("avx2"))) inline __m256i running_sums(__m256i x, __m256i& total) {
+OVIX_TARGET_AVX2 inline __m256i running_sums(__m256i x, __m256i& total) {
   x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
   x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
   const __m256i low_half = _mm256_shuffle_epi32(x, 0xFF);
@@ -68,7 +68,7 @@ __attribute__((target("avx2"))) inline __m256i running_sums(__m256i x, __m256i& 
   return x;
 }
 
-__attribute__((target("avx2"))) void triangle_row_avx2(const int32_t* in, int32_t* out, int n, int r, uint32_t* p,
+OVIX_TARGET_AVX2 void triangle_row_avx2(const int32_t* in, int32_t* out, int n, int r, uint32_t* p,
                                                        uint32_t* q) {
   const int m = n + 2 * r + 1, boxes = n + r;
   __m256i total = _mm256_setzero_si256();

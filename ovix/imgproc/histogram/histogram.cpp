@@ -167,7 +167,7 @@ void map_rows(const Mat& source, Mat& dst, const Mat& mask, const std::vector<in
       T* out = row<T>(dst, y);
       if (mask.empty()) {
         if constexpr (sizeof(T) == 1) {
-          byte_lut_kernels().front()(t, in, out, n);
+          byte_lut_kernel()(t, in, out, n);
         } else {
           for (size_t i = 0; i < n; ++i) out[i] = t[in[i]];
         }

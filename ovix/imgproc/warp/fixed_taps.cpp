@@ -155,7 +155,6 @@ OVIX_CPU_CLONES void nearest_positions_portable(const float* xs, const float* ys
 }
 
 #if defined(__x86_64__)
-#define OVIX_AVX2 __attribute__((target("avx2")))
 
 // ---- AVX2 forms
 
@@ -163,7 +162,7 @@ OVIX_CPU_CLONES void nearest_positions_portable(const float* xs, const float* ys
 // (2, 3, 6, 7) in b, whose upper halves interleave into pixel order.
 struct Lanes8 {
   __m256i xa, xb, ya, yb, sx, sy;
-  OVIX_AVX2 explicit Lanes8(const SteppedPositions& p) {
+  OVIX_TARGET_AVX2 explicit Lanes8(const SteppedPositions& p) {
     const auto at = [](int64_t s, int64_t d, int i) { return SteppedPositions::wrapped(s, i, d); };
     xa = _mm256_setr_epi64x(at(p.x0, p.dx, 0), at(p.x0, p.dx, 1), at(p.x0, p.dx, 4), at(p.x0, p.dx, 5));
     xb = _mm256_setr_epi64x(at(p.x0, p.dx, 2), at(p.x0, p.dx, 3), at(p.x0, p.dx, 6), at(p.x0, p.dx, 7));
@@ -172,11 +171,11 @@ struct Lanes8 {
     sx = _mm256_set1_epi64x(at(0, p.dx, 8));
     sy = _mm256_set1_epi64x(at(0, p.dy, 8));
   }
-  OVIX_AVX2 static __m256i upper(__m256i a, __m256i b) {
+  OVIX_TARGET_AVX2 static __m256i upper(__m256i a, __m256i b) {
     return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
   }
   // The upper 32 bits of the eight x and y sums, then the next eight pixels.
-  OVIX_AVX2 void take(__m256i& x, __m256i& y) {
+  OVIX_TARGET_AVX2 void take(__m256i& x, __m256i& y) {
     x = upper(xa, xb);
     y = upper(ya, yb);
     xa = _mm256_add_epi64(xa, sx);
@@ -186,27 +185,27 @@ struct Lanes8 {
   }
 };
 
-OVIX_AVX2 inline __m256i load8(const int* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+OVIX_TARGET_AVX2 inline __m256i load8(const int* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 // s / 2^(2 kCoordBits) rounded to nearest, ties to even, in each lane (round_shift).
-OVIX_AVX2 inline __m256i round_blend(__m256i s) {
+OVIX_TARGET_AVX2 inline __m256i round_blend(__m256i s) {
   constexpr int shift = 2 * kCoordBits;
   const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(s, shift), _mm256_set1_epi32(1));
   return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(s, _mm256_set1_epi32((1 << (shift - 1)) - 1)), odd), shift);
 }
 
 // The weights (kCoordOne - u, u) of a pair of 16-bit taps, one pair per 32-bit lane.
-OVIX_AVX2 inline __m256i pair_weights(__m256i u) {
+OVIX_TARGET_AVX2 inline __m256i pair_weights(__m256i u) {
   return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kCoordOne), u), _mm256_slli_epi32(u, 16));
 }
 
 // top kCoordOne + (bottom - top) v: the vertical step of blend_u8.
-OVIX_AVX2 inline __m256i blend_rows(__m256i top, __m256i bottom, __m256i v) {
+OVIX_TARGET_AVX2 inline __m256i blend_rows(__m256i top, __m256i bottom, __m256i v) {
   return _mm256_add_epi32(_mm256_slli_epi32(top, kCoordBits), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), v));
 }
 
 // One channel: eight pixels at first taps (ix, iy), fractions (u, v); the results in 32-bit lanes.
-OVIX_AVX2 inline __m256i linear1_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, __m256i u, __m256i v) {
+OVIX_TARGET_AVX2 inline __m256i linear1_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, __m256i u, __m256i v) {
   const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(step)), ix);
   const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), off, 1);
   const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step - 2), off, 1);
@@ -222,7 +221,7 @@ OVIX_AVX2 inline __m256i linear1_x8(const uint8_t* base, int step, __m256i ix, _
 }
 
 // Sixteen one-channel results (two vectors of 32-bit lanes) stored as bytes.
-OVIX_AVX2 inline void store16(__m256i a, __m256i b, uint8_t* out) {
+OVIX_TARGET_AVX2 inline void store16(__m256i a, __m256i b, uint8_t* out) {
   const __m256i words = _mm256_packus_epi32(a, b);  // a0-3 b0-3 | a4-7 b4-7
   const __m256i bytes = _mm256_packus_epi16(words, words);
   const __m256i order = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
@@ -230,7 +229,7 @@ OVIX_AVX2 inline void store16(__m256i a, __m256i b, uint8_t* out) {
 }
 
 // Eight one-channel results (32-bit lanes) stored as bytes.
-OVIX_AVX2 inline void store8(__m256i a, uint8_t* out) {
+OVIX_TARGET_AVX2 inline void store8(__m256i a, uint8_t* out) {
   const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(a, a), a);  // a0-3 in lane 0, a4-7 in lane 1
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                    _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
@@ -241,7 +240,7 @@ OVIX_AVX2 inline void store8(__m256i a, uint8_t* out) {
 // pixels of the first words (even = true) or of the second.  The pair starts `skip` bytes into
 // its word.
 template <int CN>
-OVIX_AVX2 inline __m256i spread_pairs(__m256i words, int skip, bool even) {
+OVIX_TARGET_AVX2 inline __m256i spread_pairs(__m256i words, int skip, bool even) {
   const int o = skip + (even ? 0 : 8);
   const auto b = [&](int k) { return static_cast<char>(o + k); };
   const __m128i m = _mm_setr_epi8(b(0), -1, b(CN), -1, b(1), -1, b(CN + 1), -1, b(2), -1, b(CN + 2), -1, b(3 % CN), -1,
@@ -251,7 +250,7 @@ OVIX_AVX2 inline __m256i spread_pairs(__m256i words, int skip, bool even) {
 
 // Eight CN-channel pixels (CN = 3 or 4) as four 32-bit lanes per pixel, channels in order.
 template <int CN>
-OVIX_AVX2 inline void linear_multi_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, __m256i u, __m256i v,
+OVIX_TARGET_AVX2 inline void linear_multi_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, __m256i u, __m256i v,
                                       uint8_t* out) {
   const __m256i cx = CN == 4 ? _mm256_slli_epi32(ix, 2) : _mm256_add_epi32(_mm256_add_epi32(ix, ix), ix);
   const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(step)), cx);
@@ -290,7 +289,7 @@ OVIX_AVX2 inline void linear_multi_x8(const uint8_t* base, int step, __m256i ix,
 }
 
 // The first taps and fractions of eight stepped linear positions.
-OVIX_AVX2 inline void split_linear(__m256i qx, __m256i qy, __m256i& ix, __m256i& iy, __m256i& u, __m256i& v) {
+OVIX_TARGET_AVX2 inline void split_linear(__m256i qx, __m256i qy, __m256i& ix, __m256i& iy, __m256i& u, __m256i& v) {
   const __m256i bias = _mm256_set1_epi32(kAffineReachInt << kCoordBits), frac = _mm256_set1_epi32(kCoordOne - 1);
   qx = _mm256_sub_epi32(qx, bias);
   qy = _mm256_sub_epi32(qy, bias);
@@ -301,7 +300,7 @@ OVIX_AVX2 inline void split_linear(__m256i qx, __m256i qy, __m256i& ix, __m256i&
 }
 
 // Blocks of eight pixels while they last; returns the pixels done.
-OVIX_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+OVIX_TARGET_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
   Lanes8 lanes(p);
   const int cn = src.esz;
   const int step = static_cast<int>(src.step);
@@ -336,7 +335,7 @@ OVIX_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPositions& 
   return i;
 }
 
-OVIX_AVX2 int linear_listed_avx2(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
+OVIX_TARGET_AVX2 int linear_listed_avx2(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy, int n,
                                  uint8_t* out) {
   const int cn = src.esz;
   const int step = static_cast<int>(src.step);
@@ -366,7 +365,7 @@ OVIX_AVX2 int linear_listed_avx2(const TapSource& src, const int* ix, const int*
 // its element's last byte, so nothing past the image is read; false (nothing written) when an
 // element lies too close to the image's first byte for that.
 template <int ESZ>
-OVIX_AVX2 inline bool nearest_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, uint8_t* out) {
+OVIX_TARGET_AVX2 inline bool nearest_x8(const uint8_t* base, int step, __m256i ix, __m256i iy, uint8_t* out) {
   const __m256i ex = ESZ == 1 ? ix : (ESZ == 2 ? _mm256_add_epi32(ix, ix)
                                                : (ESZ == 4 ? _mm256_slli_epi32(ix, 2)
                                                            : _mm256_add_epi32(_mm256_add_epi32(ix, ix), ix)));
@@ -402,7 +401,7 @@ OVIX_AVX2 inline bool nearest_x8(const uint8_t* base, int step, __m256i ix, __m2
 
 // Nearest blocks of eight while they last and gather safely; returns the pixels done.
 template <int ESZ>
-OVIX_AVX2 int nearest_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+OVIX_TARGET_AVX2 int nearest_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
   Lanes8 lanes(p);
   const __m256i bias = _mm256_set1_epi32(kAffineReachInt);
   const int step = static_cast<int>(src.step);
@@ -419,7 +418,7 @@ OVIX_AVX2 int nearest_stepped_avx2(const TapSource& src, const SteppedPositions&
 }
 
 template <int ESZ>
-OVIX_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
+OVIX_TARGET_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
   const int step = static_cast<int>(src.step);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -449,14 +448,14 @@ constexpr int kWindowBytes = 64;  // one or two 32-byte loads per window row
 constexpr int kLinearWindowRows = 8, kNearestWindowRows = 12;
 
 // The mask of the first `bytes` bytes of a 32-byte load (all of them beyond 32, none below 1).
-OVIX_VBMI inline __mmask32 first_bytes(int bytes) {
+OVIX_TARGET_AVX512_VBMI inline __mmask32 first_bytes(int bytes) {
   return bytes >= 32 ? ~__mmask32(0) : (bytes <= 0 ? __mmask32(0) : (__mmask32(1) << bytes) - 1);
 }
 
 // A window row: its first 32 bytes in a, the next 32 in b (Wide).  Whole loads where the loads
 // stay inside the image (`whole`), else masked loads of the window's bytes (lo, hi) alone.
 template <bool Wide>
-OVIX_VBMI inline void load_window_row(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i& a,
+OVIX_TARGET_AVX512_VBMI inline void load_window_row(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i& a,
                                       __m256i& b) {
   if (whole) {
     a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
@@ -478,7 +477,7 @@ inline bool whole_loads(const TapSource& src, const uint8_t* first, int rows) {
 // The bytes of a window row picked by idx (byte k of the row for index k) in the lanes of `keep`,
 // zeros elsewhere; Wide: the window spans two loads.
 template <bool Wide>
-OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i idx,
+OVIX_TARGET_AVX512_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 hi, bool whole, __m256i idx,
                                     __mmask32 keep) {
   __m256i a, b;
   load_window_row<Wide>(row, lo, hi, whole, a, b);
@@ -493,7 +492,7 @@ OVIX_VBMI inline __m256i pick_bytes(const uint8_t* row, __mmask32 lo, __mmask32 
 // window of columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows], whose first
 // byte is at `first`: the results as bytes.
 template <bool Wide>
-OVIX_VBMI inline __m128i linear1_x16_window(const TapSource& src, const uint8_t* first, __m512i ix, __m512i iy,
+OVIX_TARGET_AVX512_VBMI inline __m128i linear1_x16_window(const TapSource& src, const uint8_t* first, __m512i ix, __m512i iy,
                                             __m512i u, __m512i v, int x0, int y0, int rows, int span) {
   const size_t step = src.step;
   const bool whole = whole_loads<Wide>(src, first, rows + 1);
@@ -534,7 +533,7 @@ OVIX_VBMI inline __m128i linear1_x16_window(const TapSource& src, const uint8_t*
 // Sixteen one-channel pixels whose first taps span columns [x0, x1] and rows [y0, y1], the taps
 // in the lanes raised by `bias`: through a window where it is small enough, else through the
 // gathers.
-OVIX_VBMI inline __m128i linear1_x16(const TapSource& src, __m512i ix, __m512i iy, __m512i u, __m512i v, int x0,
+OVIX_TARGET_AVX512_VBMI inline __m128i linear1_x16(const TapSource& src, __m512i ix, __m512i iy, __m512i u, __m512i v, int x0,
                                      int x1, int y0, int y1, int bias) {
   const uint8_t* const base = src.data;
   const size_t step = src.step;
@@ -561,7 +560,7 @@ OVIX_VBMI inline __m128i linear1_x16(const TapSource& src, __m512i ix, __m512i i
 // Thirty-two one-channel elements at taps (ixa, iya) then (ixb, iyb), within the window of
 // columns [x0, x0 + span) (span <= kWindowBytes) and rows [y0, y0 + rows).
 template <bool Wide>
-OVIX_VBMI inline __m256i nearest1_x32_window(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb,
+OVIX_TARGET_AVX512_VBMI inline __m256i nearest1_x32_window(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb,
                                              __m512i iyb, int x0, int y0, int rows, int span) {
   const size_t step = src.step;
   const __m512i bx = _mm512_set1_epi32(x0), by = _mm512_set1_epi32(y0);
@@ -585,7 +584,7 @@ OVIX_VBMI inline __m256i nearest1_x32_window(const TapSource& src, __m512i ixa, 
 // Thirty-two one-channel elements whose taps span columns [x0, x1] and rows [y0, y1]; false
 // when they take the gathers and these cannot read them all safely (the caller then writes the
 // block again).
-OVIX_VBMI inline bool nearest1_x32(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb, __m512i iyb, int x0,
+OVIX_TARGET_AVX512_VBMI inline bool nearest1_x32(const TapSource& src, __m512i ixa, __m512i iya, __m512i ixb, __m512i iyb, int x0,
                                    int x1, int y0, int y1, uint8_t* out) {
   const uint8_t* const base = src.data;
   const size_t step = src.step;
@@ -612,11 +611,11 @@ OVIX_VBMI inline bool nearest1_x32(const TapSource& src, __m512i ixa, __m512i iy
 struct Lanes16 {
   __m512i xa, xb, ya, yb, sx, sy;
   // The 64-bit sums of pixels i0 to i0 + 7 of a coordinate starting at s with step d.
-  OVIX_VBMI static __m512i lanes(int64_t s, int64_t d, int i0) {
+  OVIX_TARGET_AVX512_VBMI static __m512i lanes(int64_t s, int64_t d, int i0) {
     return _mm512_add_epi64(_mm512_set1_epi64(SteppedPositions::wrapped(s, i0, d)),
                             _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(d)));
   }
-  OVIX_VBMI explicit Lanes16(const SteppedPositions& p) {
+  OVIX_TARGET_AVX512_VBMI explicit Lanes16(const SteppedPositions& p) {
     xa = lanes(p.x0, p.dx, 0);
     xb = lanes(p.x0, p.dx, 8);
     ya = lanes(p.y0, p.dy, 0);
@@ -624,12 +623,12 @@ struct Lanes16 {
     sx = _mm512_set1_epi64(SteppedPositions::wrapped(0, 16, p.dx));
     sy = _mm512_set1_epi64(SteppedPositions::wrapped(0, 16, p.dy));
   }
-  OVIX_VBMI static __m512i upper(__m512i a, __m512i b) {
+  OVIX_TARGET_AVX512_VBMI static __m512i upper(__m512i a, __m512i b) {
     return _mm512_permutex2var_epi32(
         a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
   }
   // The upper 32 bits of the sixteen x and y sums, then the next sixteen pixels.
-  OVIX_VBMI void take(__m512i& x, __m512i& y) {
+  OVIX_TARGET_AVX512_VBMI void take(__m512i& x, __m512i& y) {
     x = upper(xa, xb);
     y = upper(ya, yb);
     xa = _mm512_add_epi64(xa, sx);
@@ -639,18 +638,18 @@ struct Lanes16 {
   }
 };
 
-OVIX_VBMI inline int first_lane(__m512i v) { return _mm_cvtsi128_si32(_mm512_castsi512_si128(v)); }
-OVIX_VBMI inline int last_lane(__m512i v) { return _mm_extract_epi32(_mm512_extracti32x4_epi32(v, 3), 3); }
+OVIX_TARGET_AVX512_VBMI inline int first_lane(__m512i v) { return _mm_cvtsi128_si32(_mm512_castsi512_si128(v)); }
+OVIX_TARGET_AVX512_VBMI inline int last_lane(__m512i v) { return _mm_extract_epi32(_mm512_extracti32x4_epi32(v, 3), 3); }
 
 // The least and greatest of the lanes of a and b.
-OVIX_VBMI inline void lane_range(__m512i a, __m512i b, int& lo, int& hi) {
+OVIX_TARGET_AVX512_VBMI inline void lane_range(__m512i a, __m512i b, int& lo, int& hi) {
   lo = _mm512_reduce_min_epi32(_mm512_min_epi32(a, b));
   hi = _mm512_reduce_max_epi32(_mm512_max_epi32(a, b));
 }
 
 // One-channel blocks of sixteen pixels while they last; returns the pixels done.  Along a
 // stepped row the taps move monotonically: a block's first and last pixels bound its window.
-OVIX_VBMI int linear1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+OVIX_TARGET_AVX512_VBMI int linear1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
   Lanes16 lanes(p);
   const __m512i frac = _mm512_set1_epi32(kCoordOne - 1);
   // The taps in the lanes keep their bias of kAffineReachInt pixels (a multiple of a pixel, so
@@ -679,7 +678,7 @@ OVIX_VBMI int linear1_stepped_vbmi(const TapSource& src, const SteppedPositions&
   return i;
 }
 
-OVIX_VBMI int linear1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy,
+OVIX_TARGET_AVX512_VBMI int linear1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, const int* fx, const int* fy,
                                   int n, uint8_t* out) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -694,7 +693,7 @@ OVIX_VBMI int linear1_listed_vbmi(const TapSource& src, const int* ix, const int
   return i;
 }
 
-OVIX_VBMI int nearest1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+OVIX_TARGET_AVX512_VBMI int nearest1_stepped_vbmi(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
   Lanes16 lanes(p);
   const __m512i bias = _mm512_set1_epi32(kAffineReachInt);
   int i = 0;
@@ -713,7 +712,7 @@ OVIX_VBMI int nearest1_stepped_vbmi(const TapSource& src, const SteppedPositions
   return i;
 }
 
-OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
+OVIX_TARGET_AVX512_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const int* iy, int n, uint8_t* out) {
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512i xa = _mm512_loadu_si512(ix + i), xb = _mm512_loadu_si512(ix + i + 16);
@@ -725,7 +724,6 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
   }
   return i;
 }
-
 
 // ---- Blocks of four rows: 4 x 8 destination pixels from a table of the source
 //
@@ -740,7 +738,6 @@ OVIX_VBMI int nearest1_listed_vbmi(const TapSource& src, const int* ix, const in
 
 // How many destination rows ahead the block kernels prefetch the source (measured on rotations).
 constexpr int kPrefetchRows = 20;
-
 
 // Whether the starts of four rows move monotonically from row to row in each coordinate (as the
 // rows of an affine map do): then the taps of a block are bounded by its corners.
@@ -789,7 +786,7 @@ bool rows4_fit(const SteppedPositions* p) {
 // Blocks of 4 x 8 pixels of four rows whose boxes fit the table (p[r] row r's positions, stored
 // at out + r ostep), one-channel; returns the columns done (a multiple of eight).
 template <bool Linear, int Rows>
-OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
+OVIX_TARGET_AVX512_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
   static_assert(kRowBlockRows == 4 && kRowBlockCols == 8, "two rows of eight pixels per register");
   const int64_t dx = p[0].dx, dy = p[0].dy;
   Boxes<Linear> box(p);
@@ -871,7 +868,7 @@ OVIX_VBMI int rows4_vbmi(const TapSource& src, const SteppedPositions* p, int n,
 // ---- positions given as doubles, four lanes of doubles at a time
 
 // x and y clamped to [-kFar, kFar], both at -kFar where either is NaN.
-OVIX_AVX2 inline void clamp_far4(__m256d& x, __m256d& y) {
+OVIX_TARGET_AVX2 inline void clamp_far4(__m256d& x, __m256d& y) {
   const __m256d far = _mm256_set1_pd(kFar), near = _mm256_set1_pd(-kFar);
   const __m256d some = _mm256_and_pd(_mm256_cmp_pd(x, x, _CMP_ORD_Q), _mm256_cmp_pd(y, y, _CMP_ORD_Q));
   x = _mm256_blendv_pd(near, _mm256_min_pd(_mm256_max_pd(x, near), far), some);
@@ -879,7 +876,7 @@ OVIX_AVX2 inline void clamp_far4(__m256d& x, __m256d& y) {
 }
 
 // The first tap t and the fraction q (1/kCoordOne) of four clamped coordinates.
-OVIX_AVX2 inline void linear4(__m256d c, __m128i& t, __m128i& q) {
+OVIX_TARGET_AVX2 inline void linear4(__m256d c, __m128i& t, __m128i& q) {
   const __m256d f = _mm256_floor_pd(c);
   const __m128i whole = _mm256_cvttpd_epi32(
       _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(c, f), _mm256_set1_pd(kCoordOne)), _mm256_set1_pd(0.5)));
@@ -888,26 +885,26 @@ OVIX_AVX2 inline void linear4(__m256d c, __m128i& t, __m128i& q) {
 }
 
 // (unsigned) t < lim in each lane, as -1 or 0.
-OVIX_AVX2 inline __m128i below(__m128i t, unsigned lim) {
+OVIX_TARGET_AVX2 inline __m128i below(__m128i t, unsigned lim) {
   const __m128i flip = _mm_set1_epi32(INT32_MIN);
   return _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(lim ^ 0x80000000u)), _mm_xor_si128(t, flip));
 }
 
-OVIX_AVX2 inline void store4(int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+OVIX_TARGET_AVX2 inline void store4(int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // Eight lanes of -1 / 0 stored as bytes 1 / 0.
-OVIX_AVX2 inline void store_flags8(uint8_t* p, __m128i lo, __m128i hi) {
+OVIX_TARGET_AVX2 inline void store_flags8(uint8_t* p, __m128i lo, __m128i hi) {
   const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_and_si128(bytes, _mm_set1_epi8(1)));
 }
 
 // Four lanes of coordinates as doubles: from doubles, from floats (stride 1), or from float
 // (x, y) pairs (stride 2, deinterleaved).
-OVIX_AVX2 inline void load_lanes4(const double* xs, const double* ys, int, int k, __m256d& x, __m256d& y) {
+OVIX_TARGET_AVX2 inline void load_lanes4(const double* xs, const double* ys, int, int k, __m256d& x, __m256d& y) {
   x = _mm256_loadu_pd(xs + k);
   y = _mm256_loadu_pd(ys + k);
 }
-OVIX_AVX2 inline void load_lanes4(const float* xs, const float* ys, int stride, int k, __m256d& x, __m256d& y) {
+OVIX_TARGET_AVX2 inline void load_lanes4(const float* xs, const float* ys, int stride, int k, __m256d& x, __m256d& y) {
   if (stride == 1) {
     x = _mm256_cvtps_pd(_mm_loadu_ps(xs + k));
     y = _mm256_cvtps_pd(_mm_loadu_ps(ys + k));
@@ -921,7 +918,7 @@ OVIX_AVX2 inline void load_lanes4(const float* xs, const float* ys, int stride, 
 
 // Eight float lanes of coordinates: consecutive floats (stride 1) or (x, y) pairs (stride 2,
 // deinterleaved).
-OVIX_AVX2 inline void load_lanes8(const float* xs, const float* ys, int stride, int k, __m256& x, __m256& y) {
+OVIX_TARGET_AVX2 inline void load_lanes8(const float* xs, const float* ys, int stride, int k, __m256& x, __m256& y) {
   if (stride == 1) {
     x = _mm256_loadu_ps(xs + k);
     y = _mm256_loadu_ps(ys + k);
@@ -940,7 +937,7 @@ OVIX_AVX2 inline void load_lanes8(const float* xs, const float* ys, int stride, 
 constexpr float kFloatReach = 8192;
 
 // Whether all eight lanes of x and y lie below kFloatReach in magnitude (NaN does not).
-OVIX_AVX2 inline bool within_float_reach(__m256 x, __m256 y) {
+OVIX_TARGET_AVX2 inline bool within_float_reach(__m256 x, __m256 y) {
   const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), reach = _mm256_set1_ps(kFloatReach);
   const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, magnitude), reach, _CMP_LT_OQ),
                                   _mm256_cmp_ps(_mm256_and_ps(y, magnitude), reach, _CMP_LT_OQ));
@@ -948,27 +945,27 @@ OVIX_AVX2 inline bool within_float_reach(__m256 x, __m256 y) {
 }
 
 // floor(v + 1/2) of eight floats below kFloatReach, exactly.
-OVIX_AVX2 inline __m256i round_half_up8(__m256 v) {
+OVIX_TARGET_AVX2 inline __m256i round_half_up8(__m256 v) {
   const __m256 f = _mm256_floor_ps(v);
   const __m256 up = _mm256_cmp_ps(v, _mm256_add_ps(f, _mm256_set1_ps(0.5f)), _CMP_GE_OQ);
   return _mm256_sub_epi32(_mm256_cvttps_epi32(f), _mm256_castps_si256(up));
 }
 
 // (unsigned) t < lim in each of eight lanes, as -1 or 0.
-OVIX_AVX2 inline __m256i below8(__m256i t, unsigned lim) {
+OVIX_TARGET_AVX2 inline __m256i below8(__m256i t, unsigned lim) {
   const __m256i flip = _mm256_set1_epi32(INT32_MIN);
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(lim ^ 0x80000000u)), _mm256_xor_si256(t, flip));
 }
 
-OVIX_AVX2 inline void store8(int* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+OVIX_TARGET_AVX2 inline void store8(int* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 // Eight lanes of -1 / 0 stored as bytes 1 / 0.
-OVIX_AVX2 inline void store_flags8(uint8_t* p, __m256i flags) {
+OVIX_TARGET_AVX2 inline void store_flags8(uint8_t* p, __m256i flags) {
   store_flags8(p, _mm256_castsi256_si128(flags), _mm256_extracti128_si256(flags, 1));
 }
 
 template <class T>
-OVIX_AVX2 int linear_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
+OVIX_TARGET_AVX2 int linear_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
                                     int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -1009,7 +1006,7 @@ OVIX_AVX2 int linear_positions_avx2(const T* xs, const T* ys, int stride, int n,
 }
 
 template <class T>
-OVIX_AVX2 int nearest_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
+OVIX_TARGET_AVX2 int nearest_positions_avx2(const T* xs, const T* ys, int stride, int n, unsigned xlim, unsigned ylim,
                                      int* ix, int* iy, uint8_t* inside) {
   const __m256d half = _mm256_set1_pd(0.5);
   int i = 0;

@@ -16,7 +16,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -28,18 +27,14 @@ namespace ovix {
 namespace detail {
 namespace {
 
-std::atomic<int> g_float_tap_kernels{kTapBest};
 
 #if defined(__x86_64__)
-
-#define OVIX_AVX2 __attribute__((target("avx2")))
-#define OVIX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 constexpr int kLanes = 8;
 
 // The lanes of tap_weights<K>(t, w).
 template <int K>
-OVIX_AVX2_INLINE void lane_weights(__m256 t, __m256* w) {
+OVIX_TARGET_AVX2_INLINE void lane_weights(__m256 t, __m256* w) {
   const __m256 one = _mm256_set1_ps(1.0f);
   if constexpr (K == 2) {
     w[0] = _mm256_sub_ps(one, t);
@@ -60,7 +55,7 @@ OVIX_AVX2_INLINE void lane_weights(__m256 t, __m256* w) {
 
 // v[k] = [element 0..3 of pixel k | of pixel k + 4] for k < 4 becomes q[e] = [element e of
 // pixels 0..3 | of pixels 4..7], and back.
-OVIX_AVX2_INLINE void transpose_quads(const __m256* v, __m256* q) {
+OVIX_TARGET_AVX2_INLINE void transpose_quads(const __m256* v, __m256* q) {
   const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpacklo_ps(v[2], v[3]);
   const __m256 t2 = _mm256_unpackhi_ps(v[0], v[1]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
   q[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
@@ -71,7 +66,7 @@ OVIX_AVX2_INLINE void transpose_quads(const __m256* v, __m256* q) {
 
 // q[e] = the element e (of four) from base + off[lane] as floats.
 template <class T>
-OVIX_AVX2_INLINE void fetch_quad(const uint8_t* base, __m256i off, __m256* q) {
+OVIX_TARGET_AVX2_INLINE void fetch_quad(const uint8_t* base, __m256i off, __m256* q) {
   if constexpr (std::is_same_v<T, uint8_t>) {
     const __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), off, 1);
     const __m256i low = _mm256_set1_epi32(0xff);
@@ -103,7 +98,7 @@ OVIX_AVX2_INLINE void fetch_quad(const uint8_t* base, __m256i off, __m256* q) {
 }
 
 // q[e] = the float element e (of two) from base + off[lane].
-OVIX_AVX2_INLINE void fetch_pair(const uint8_t* base, __m256i off, __m256* q) {
+OVIX_TARGET_AVX2_INLINE void fetch_pair(const uint8_t* base, __m256i off, __m256* q) {
   alignas(32) int o[kLanes];
   _mm256_store_si256(reinterpret_cast<__m256i*>(o), off);
   // (8-byte loads without an alignment: an element pair of a float image lies at any 4 bytes)
@@ -119,14 +114,14 @@ OVIX_AVX2_INLINE void fetch_pair(const uint8_t* base, __m256i off, __m256* q) {
 
 // The lanes of store<uint8_t>: clamped (NaN to 0, as max returns its second operand) and rounded
 // to nearest, ties to even.
-OVIX_AVX2_INLINE __m256i round_u8(__m256 v) {
+OVIX_TARGET_AVX2_INLINE __m256i round_u8(__m256 v) {
   v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
   return _mm256_cvtps_epi32(v);
 }
 
 // Writes the eight pixels of CN channel sums (sum[c]: channel c of the pixels) at out.
 template <class T, int CN>
-OVIX_AVX2_INLINE void store_pixels(const __m256* sum, T* out) {
+OVIX_TARGET_AVX2_INLINE void store_pixels(const __m256* sum, T* out) {
   if constexpr (sizeof(T) == 2) {
     // store<T>: NaN to 0, clamped, rounded to nearest with ties to even.
     const __m256 lo = _mm256_set1_ps(std::is_signed_v<T> ? -32768.0f : 0.0f);
@@ -182,7 +177,7 @@ OVIX_AVX2_INLINE void store_pixels(const __m256* sum, T* out) {
 
 // Eight pixels from the entries of ix, iy, fx, fy.
 template <class T, int K, int CN>
-OVIX_AVX2_INLINE void taps_block(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
+OVIX_TARGET_AVX2_INLINE void taps_block(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
                                  const float* fy, T* out) {
   __m256 wx[K], wy[K];
   lane_weights<K>(_mm256_loadu_ps(fx), wx);
@@ -221,7 +216,7 @@ OVIX_AVX2_INLINE void taps_block(const FloatTapImage& src, const int* ix, const 
 }
 
 template <class T, int K, int CN>
-OVIX_AVX2 void taps_avx2(const FloatTapImage& src, const int* ix, const int* iy, const float* fx, const float* fy,
+OVIX_TARGET_AVX2 void taps_avx2(const FloatTapImage& src, const int* ix, const int* iy, const float* fx, const float* fy,
                          int n, T* out) {
   int i = 0;
   for (; i + kLanes <= n; i += kLanes) taps_block<T, K, CN>(src, ix + i, iy + i, fx + i, fy + i, out + CN * i);
@@ -245,7 +240,7 @@ OVIX_AVX2 void taps_avx2(const FloatTapImage& src, const int* ix, const int* iy,
 // The lanes of tap_positions_portable, four positions at a time: the same clamps, floors (exact
 // for |v| <= kFar) and differences.
 template <int K>
-OVIX_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int n, int cols, int rows, int* ixs, int* iys,
+OVIX_TARGET_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int n, int cols, int rows, int* ixs, int* iys,
                                   float* fxs, float* fys, uint8_t* none_at, uint8_t* place) {
   constexpr int kLead = K / 2 - 1;
   const __m256d far = _mm256_set1_pd(kFar), near = _mm256_set1_pd(-kFar);
@@ -286,16 +281,13 @@ OVIX_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int n, int
                                    place + x);
 }
 
-#define OVIX_AVX512 __attribute__((target("arch=x86-64-v4")))
-#define OVIX_AVX512_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
-
 // GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // tap_positions_avx2 eight positions at a time, the lane tests in mask registers.
 template <int K>
-OVIX_AVX512 void tap_positions_avx512(const double* xs, const double* ys, int n, int cols, int rows, int* ixs,
+OVIX_TARGET_AVX512 void tap_positions_avx512(const double* xs, const double* ys, int n, int cols, int rows, int* ixs,
                                       int* iys, float* fxs, float* fys, uint8_t* none_at, uint8_t* place) {
   constexpr int kLead = K / 2 - 1;
   const __m512d far = _mm512_set1_pd(kFar), near = _mm512_set1_pd(-kFar);
@@ -334,7 +326,7 @@ OVIX_AVX512 void tap_positions_avx512(const double* xs, const double* ys, int n,
 }
 
 // The lanes of tap_weights<4>, sixteen pixels at a time (lane_weights<4> on wider vectors).
-OVIX_AVX512_INLINE void cubic_weights16(__m512 t, __m512* w) {
+OVIX_TARGET_AVX512_INLINE void cubic_weights16(__m512 t, __m512* w) {
   const __m512 one = _mm512_set1_ps(1.0f);
   const __m512 a = _mm512_set1_ps(-0.5f), u = _mm512_add_ps(t, one), s = _mm512_sub_ps(one, t);
   const __m512 a5 = _mm512_set1_ps(-2.5f), a8 = _mm512_set1_ps(-4.0f), a4 = _mm512_set1_ps(-2.0f);
@@ -346,15 +338,14 @@ OVIX_AVX512_INLINE void cubic_weights16(__m512 t, __m512* w) {
   w[3] = _mm512_sub_ps(_mm512_sub_ps(_mm512_sub_ps(one, w[0]), w[1]), w[2]);
 }
 
-
 // [a | b | c | d] from four 128-bit quarters.
-OVIX_AVX512_INLINE __m512 quarters(__m128 a, __m128 b, __m128 c, __m128 d) {
+OVIX_TARGET_AVX512_INLINE __m512 quarters(__m128 a, __m128 b, __m128 c, __m128 d) {
   return _mm512_insertf32x4(_mm512_insertf32x4(_mm512_insertf32x4(_mm512_castps128_ps512(a), b, 1), c, 2), d, 3);
 }
 
 // fetch_quad on sixteen lanes.
 template <class T>
-OVIX_AVX512_INLINE void fetch_quad16(const uint8_t* base, __m512i off, __m512* q) {
+OVIX_TARGET_AVX512_INLINE void fetch_quad16(const uint8_t* base, __m512i off, __m512* q) {
   if constexpr (std::is_same_v<T, uint8_t>) {
     const __m512i g = _mm512_i32gather_epi32(off, base, 1), low = _mm512_set1_epi32(0xff);
     q[0] = _mm512_cvtepi32_ps(_mm512_and_si512(g, low));
@@ -378,7 +369,7 @@ OVIX_AVX512_INLINE void fetch_quad16(const uint8_t* base, __m512i off, __m512* q
 
 // taps_block on sixteen pixels: the same fetches, sums and stores on wider vectors.
 template <class T, int K, int CN>
-OVIX_AVX512_INLINE void taps_block16(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
+OVIX_TARGET_AVX512_INLINE void taps_block16(const FloatTapImage& src, const int* ix, const int* iy, const float* fx,
                                      const float* fy, T* out) {
   const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
   __m512 wx[K], wy[K];
@@ -448,7 +439,7 @@ OVIX_AVX512_INLINE void taps_block16(const FloatTapImage& src, const int* ix, co
 
 // Sixteen pixels at a time; the last pixels go to the AVX2 form.
 template <class T, int K, int CN>
-OVIX_AVX512 void taps_avx512(const FloatTapImage& src, const int* ix, const int* iy, const float* fx, const float* fy,
+OVIX_TARGET_AVX512 void taps_avx512(const FloatTapImage& src, const int* ix, const int* iy, const float* fx, const float* fy,
                              int n, T* out) {
   int i = 0;
   for (; i + 16 <= n; i += 16) taps_block16<T, K, CN>(src, ix + i, iy + i, fx + i, fy + i, out + CN * i);
@@ -465,7 +456,7 @@ template <int K>
 void float_tap_positions(const double* xs, const double* ys, int n, int cols, int rows, int* ixs, int* iys, float* fxs,
                          float* fys, uint8_t* none_at, uint8_t* place) {
 #if defined(__x86_64__)
-  const int kernels = g_float_tap_kernels.load(std::memory_order_relaxed);
+  const int kernels = kernel_tier_limit();
   if (avx512_kernels_available() && kernels == kTapBest) {
     tap_positions_avx512<K>(xs, ys, n, cols, rows, ixs, iys, fxs, fys, none_at, place);
     return;
@@ -501,7 +492,7 @@ bool float_taps_serve(int cn, int rows, size_t step) {
 #if defined(__x86_64__)
   // One-channel integer pairs would read two elements past the taps.
   const bool layout = cn == 4 || cn == 3 || (cn == 1 && (K == 4 || std::is_same_v<T, float>));
-  return layout && g_float_tap_kernels.load(std::memory_order_relaxed) != kTapPortable && avx2_kernels_available() &&
+  return layout && kernel_tier_limit() != kTapPortable && avx2_kernels_available() &&
          static_cast<double>(rows) * static_cast<double>(step) < 2147483647.0 - 64;
 #else
   (void)cn, (void)rows, (void)step;
@@ -516,7 +507,7 @@ void float_taps_inside(const FloatTapImage& src, const int* ix, const int* iy, c
   // The AVX-512 forms serve the layouts where they pay: 8-bit taps (gathers of words) and cubic
   // taps of one float channel; float pairs and three- and four-channel float taps (bound by their
   // loads and transposes) keep the AVX2 form.
-  const bool wide = avx512_kernels_available() && g_float_tap_kernels.load(std::memory_order_relaxed) == kTapBest;
+  const bool wide = avx512_kernels_available() && kernel_tier_limit() == kTapBest;
   switch (src.cn) {
     case 1:
       if constexpr (K == 4 && (std::is_same_v<T, uint8_t> || std::is_same_v<T, float>)) {
@@ -553,7 +544,6 @@ void float_taps_inside(const FloatTapImage& src, const int* ix, const int* iy, c
 #endif
 }
 
-void set_float_tap_kernels(int kernels) { g_float_tap_kernels.store(kernels, std::memory_order_relaxed); }
 
 #define OVIX_FLOAT_TAPS(T, K)                                   \
   template bool float_taps_serve<T, K>(int, int, size_t);       \

@@ -13,7 +13,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 #include "core/detail/cpu_targets.h"
@@ -26,7 +25,6 @@ namespace ovix {
 namespace detail {
 namespace {
 
-std::atomic<int> g_listed_tap_kernels{kTapBest};
 
 // Positions listed per call of the portable chain.
 constexpr int kChunk = 256;
@@ -76,7 +74,6 @@ void rows_listed(const TapSource& src, const ListedRows& l, int a, int b, uint8_
 }
 
 #if defined(__x86_64__)
-#define OVIX_WIDE __attribute__((target("arch=x86-64-v4")))
 
 // GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions, permutes
 // and shuffles for an uninitialised read.
@@ -87,7 +84,7 @@ void rows_listed(const TapSource& src, const ListedRows& l, int a, int b, uint8_
 // The first taps t and fractions q of eight clamped coordinates, as linear_positions rounds them:
 // the fraction c - floor(c) taken exactly by one reduction, and scaled exactly before the one
 // rounding of the added half.
-OVIX_WIDE inline void clamped_taps(__m512d c, __m256i& t, __m256i& q) {
+OVIX_TARGET_AVX512 inline void clamped_taps(__m512d c, __m256i& t, __m256i& q) {
   const __m512d part = _mm512_reduce_pd(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   const __m256i whole = _mm512_cvttpd_epi32(_mm512_fmadd_pd(part, _mm512_set1_pd(kCoordOne), _mm512_set1_pd(0.5)));
   const __m256i floor = _mm512_cvt_roundpd_epi32(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -97,7 +94,7 @@ OVIX_WIDE inline void clamped_taps(__m512d c, __m256i& t, __m256i& q) {
 
 // The taps of eight pixels of a perspective row from the products of the map's x column with
 // their x (dxx, dyx, dwx; the same in every row) and the row's start (px, py, pw).
-OVIX_WIDE __attribute__((always_inline)) inline void perspective_taps8(__m512d px, __m512d py, __m512d pw,
+OVIX_TARGET_AVX512 __attribute__((always_inline)) inline void perspective_taps8(__m512d px, __m512d py, __m512d pw,
                                                                        __m512d dxx, __m512d dyx, __m512d dwx,
                                                                        int cols, int rows, int* ix, int* iy, int* fx,
                                                                        int* fy, uint8_t* place) {
@@ -133,7 +130,7 @@ OVIX_WIDE __attribute__((always_inline)) inline void perspective_taps8(__m512d p
 
 // Eight columns of up to kRowBlockRows rows at a time while they last (the products of x shared
 // by the rows); returns the columns done.
-OVIX_WIDE int perspective_taps_avx512(const double* m, int y, int count, int x0, int n, int cols, int rows, int* ix,
+OVIX_TARGET_AVX512 int perspective_taps_avx512(const double* m, int y, int count, int x0, int n, int cols, int rows, int* ix,
                                       int* iy, int* fx, int* fy, uint8_t* place, size_t stride) {
   __m512d px[kRowBlockRows], py[kRowBlockRows], pw[kRowBlockRows];
   for (int r = 0; r < count; ++r) {
@@ -156,7 +153,7 @@ OVIX_WIDE int perspective_taps_avx512(const double* m, int y, int count, int x0,
 }
 
 // The place codes of sixteen first taps.
-OVIX_WIDE inline __m128i places16(__m512i tx, __m512i ty, int cols, int rows) {
+OVIX_TARGET_AVX512 inline __m128i places16(__m512i tx, __m512i ty, int cols, int rows) {
   const __mmask16 inside = _mm512_cmplt_epu32_mask(tx, _mm512_set1_epi32(cols - 1)) &
                            _mm512_cmplt_epu32_mask(ty, _mm512_set1_epi32(rows - 1));
   const __m512i below = _mm512_set1_epi32(-1);
@@ -172,7 +169,7 @@ OVIX_WIDE inline __m128i places16(__m512i tx, __m512i ty, int cols, int rows) {
 constexpr float kMapReach = 8192;
 // How far ahead of the positions being read the maps are fetched, in bytes.
 constexpr int kMapAhead = 4096;
-OVIX_WIDE inline __m512i round_half_up16(__m512 v) {
+OVIX_TARGET_AVX512 inline __m512i round_half_up16(__m512 v) {
   const __m512 f = _mm512_roundscale_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   const __mmask16 up = _mm512_cmp_ps_mask(v, _mm512_add_ps(f, _mm512_set1_ps(0.5f)), _CMP_GE_OQ);
   return _mm512_mask_add_epi32(_mm512_cvttps_epi32(f), up, _mm512_cvttps_epi32(f), _mm512_set1_epi32(1));
@@ -180,7 +177,7 @@ OVIX_WIDE inline __m512i round_half_up16(__m512 v) {
 
 // Sixteen float positions at a time while they last and lie within kMapReach; returns the
 // pixels done.
-OVIX_WIDE int map_taps_avx512(const float* xs, const float* ys, int stride, int n, int cols, int rows, int* ix,
+OVIX_TARGET_AVX512 int map_taps_avx512(const float* xs, const float* ys, int stride, int n, int cols, int rows, int* ix,
                               int* iy, int* fx, int* fy, uint8_t* place) {
   const __m512 magnitude = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff)), reach = _mm512_set1_ps(kMapReach);
   const __m512 one = _mm512_set1_ps(kCoordOne);
@@ -221,7 +218,7 @@ OVIX_WIDE int map_taps_avx512(const float* xs, const float* ys, int stride, int 
 }
 
 // Four rows of eight lanes from a list, rows 0 and 1 (a) and 2 and 3 (b) side by side.
-OVIX_VBMI inline void load_rows(const int* p, size_t stride, __m512i& a, __m512i& b) {
+OVIX_TARGET_AVX512_VBMI inline void load_rows(const int* p, size_t stride, __m512i& a, __m512i& b) {
   const __m256i* const r0 = reinterpret_cast<const __m256i*>(p);
   const __m256i* const r1 = reinterpret_cast<const __m256i*>(p + stride);
   const __m256i* const r2 = reinterpret_cast<const __m256i*>(p + 2 * stride);
@@ -232,7 +229,7 @@ OVIX_VBMI inline void load_rows(const int* p, size_t stride, __m512i& a, __m512i
 
 // The least x and y, and the greatest, of the lanes of xa, xb and ya, yb: the four reductions
 // side by side in one register.
-OVIX_VBMI inline void block_bounds(__m512i xa, __m512i xb, __m512i ya, __m512i yb, int& x0, int& x1, int& y0,
+OVIX_TARGET_AVX512_VBMI inline void block_bounds(__m512i xa, __m512i xb, __m512i ya, __m512i yb, int& x0, int& x1, int& y0,
                                    int& y1) {
   const __m512i xl = _mm512_min_epi32(xa, xb), yl = _mm512_min_epi32(ya, yb);
   const __m512i xh = _mm512_max_epi32(xa, xb), yh = _mm512_max_epi32(ya, yb);
@@ -261,14 +258,14 @@ OVIX_VBMI inline void block_bounds(__m512i xa, __m512i xb, __m512i ya, __m512i y
 }
 
 // Taps t and fractions f as the lifted positions of linear_lookup.
-OVIX_VBMI inline __m512i lifted_position(__m512i t, __m512i f) {
+OVIX_TARGET_AVX512_VBMI inline __m512i lifted_position(__m512i t, __m512i f) {
   return _mm512_or_si512(_mm512_slli_epi32(t, kCoordBits + kLinearLift), _mm512_slli_epi32(f, kLinearLift));
 }
 
 // A block of 4 x 8 one-channel pixels (lifted positions, rows 0 and 1 in a, 2 and 3 in b) from
 // the table of its box [x0, x0 + w) x [y0, y0 + h), h <= Rows.
 template <int Rows>
-OVIX_VBMI inline void table_block(const TapSource& src, __m512i qxa, __m512i qya, __m512i qxb, __m512i qyb, int x0,
+OVIX_TARGET_AVX512_VBMI inline void table_block(const TapSource& src, __m512i qxa, __m512i qya, __m512i qxb, __m512i qyb, int x0,
                                   int y0, int w, int h, uint8_t* out, size_t ostep) {
   Table<Rows> table;
   const uint8_t* const first = src.data + static_cast<size_t>(y0) * src.step + x0;
@@ -279,7 +276,7 @@ OVIX_VBMI inline void table_block(const TapSource& src, __m512i qxa, __m512i qya
 }
 
 // One-channel blocks of 4 x 8 pixels; returns the columns done (a multiple of eight).
-OVIX_VBMI int listed_rows_vbmi(const TapSource& src, const ListedRows& l, int n, uint8_t* out, size_t ostep) {
+OVIX_TARGET_AVX512_VBMI int listed_rows_vbmi(const TapSource& src, const ListedRows& l, int n, uint8_t* out, size_t ostep) {
   static_assert(kRowBlockRows == 4 && kRowBlockCols == 8, "two rows of eight pixels per register");
   int waiting = -1;  // the first of the columns left to the gathers, if any
   int c = 0;
@@ -403,9 +400,7 @@ void linear_u8_listed_rows(const TapSource& src, const ListedRows& rows, int n, 
   }
 }
 
-void set_listed_tap_kernels(int kernels) { g_listed_tap_kernels.store(kernels, std::memory_order_relaxed); }
 
-int listed_tap_kernels() { return g_listed_tap_kernels.load(std::memory_order_relaxed); }
 
 }  // namespace detail
 }  // namespace ovix

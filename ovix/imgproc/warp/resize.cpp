@@ -161,7 +161,7 @@ OVIX_CPU_CLONES_WIDE void store_row(const W* __restrict s, size_t n, const doubl
 // Clamped, the values convert rounding to nearest with ties to even (the default rounding) and
 // narrow without saturating.  Area quotients are taken in double, as the reference does.
 template <class T>
-__attribute__((target("avx2"))) size_t store_row_avx2(const float* s, size_t n, const double* xdiv, double ydiv,
+OVIX_TARGET_AVX2 size_t store_row_avx2(const float* s, size_t n, const double* xdiv, double ydiv,
                                                       T* out) {
   const __m256 lo = _mm256_set1_ps(std::numeric_limits<T>::min()), hi = _mm256_set1_ps(std::numeric_limits<T>::max());
   const __m256d lod = _mm256_set1_pd(std::numeric_limits<T>::min()), hid = _mm256_set1_pd(std::numeric_limits<T>::max());
@@ -200,7 +200,7 @@ __attribute__((target("avx2"))) size_t store_row_avx2(const float* s, size_t n, 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 template <class T>
-__attribute__((target("arch=x86-64-v4"))) size_t store_row_avx512(const float* s, size_t n, const double* xdiv,
+OVIX_TARGET_AVX512 size_t store_row_avx512(const float* s, size_t n, const double* xdiv,
                                                                    double ydiv, T* out) {
   const __m512 lo = _mm512_set1_ps(std::numeric_limits<T>::min()), hi = _mm512_set1_ps(std::numeric_limits<T>::max());
   const __m512d lod = _mm512_set1_pd(std::numeric_limits<T>::min()), hid = _mm512_set1_pd(std::numeric_limits<T>::max());
@@ -234,7 +234,7 @@ __attribute__((target("arch=x86-64-v4"))) size_t store_row_avx512(const float* s
 // store_row of 32-bit integers from double sums, 8 (4) at a time; returns how many it stored.
 // The sums of integer images are finite, and clamping before the conversion (to nearest, ties
 // to even) gives what saturate_cast gives rounding first.
-__attribute__((target("avx2"))) size_t store_row_avx2(const double* s, size_t n, const double* xdiv, double ydiv,
+OVIX_TARGET_AVX2 size_t store_row_avx2(const double* s, size_t n, const double* xdiv, double ydiv,
                                                       int32_t* out) {
   const __m256d lo = _mm256_set1_pd(std::numeric_limits<int32_t>::min());
   const __m256d hi = _mm256_set1_pd(std::numeric_limits<int32_t>::max());
@@ -250,7 +250,7 @@ __attribute__((target("avx2"))) size_t store_row_avx2(const double* s, size_t n,
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("arch=x86-64-v4"))) size_t store_row_avx512(const double* s, size_t n, const double* xdiv,
+OVIX_TARGET_AVX512 size_t store_row_avx512(const double* s, size_t n, const double* xdiv,
                                                                    double ydiv, int32_t* out) {
   const __m512d lo = _mm512_set1_pd(std::numeric_limits<int32_t>::min());
   const __m512d hi = _mm512_set1_pd(std::numeric_limits<int32_t>::max());
@@ -346,7 +346,7 @@ OVIX_CPU_CLONES void row_taps(const W* acc, const LaneTaps<W>& t, W* out) {
 #if defined(__x86_64__)
 // sum + w * v (mul then add, as the reference), in the lanes whose elements have more than k
 // taps when not all of them do.
-__attribute__((target("avx2"))) inline __m256 add_tap(__m256 sum, const float* w, __m256 v, int k, int kmin,
+OVIX_TARGET_AVX2 inline __m256 add_tap(__m256 sum, const float* w, __m256 v, int k, int kmin,
                                                       __m256i count) {
   const __m256 s = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(w), v));
   if (k < kmin) return s;
@@ -356,7 +356,7 @@ __attribute__((target("avx2"))) inline __m256 add_tap(__m256 sum, const float* w
 // row_taps in eight float lanes over R rows at once, which share the tables' loads.  K is the
 // number of taps when all elements have it (linear, cubic), else 0.
 template <int K, int R>
-__attribute__((target("avx2"))) void row_taps_avx2(const float* const* acc, const LaneTaps<float>& t,
+OVIX_TARGET_AVX2 void row_taps_avx2(const float* const* acc, const LaneTaps<float>& t,
                                                    float* const* out) {
   const int kmax = K > 0 ? K : t.kmax, kmin = K > 0 ? K : t.kmin;
   for (size_t b = 0; b < t.blocks; ++b) {
@@ -406,7 +406,7 @@ __attribute__((target("avx2"))) void row_taps_avx2(const float* const* acc, cons
 // row_taps in sixteen float lanes over R rows at once, a window of two vectors permuted in one
 // step.
 template <int K, int R>
-__attribute__((target("arch=x86-64-v4"))) void row_taps_avx512(const float* const* acc, const LaneTaps<float>& t,
+OVIX_TARGET_AVX512 void row_taps_avx512(const float* const* acc, const LaneTaps<float>& t,
                                                                 float* const* out) {
   const int kmax = K > 0 ? K : t.kmax, kmin = K > 0 ? K : t.kmin;
   for (size_t b = 0; b < t.blocks; ++b) {
@@ -437,7 +437,7 @@ __attribute__((target("arch=x86-64-v4"))) void row_taps_avx512(const float* cons
 
 // The same in eight double lanes (32-bit integer and double images).
 template <int K, int R>
-__attribute__((target("arch=x86-64-v4"))) void row_taps_avx512(const double* const* acc, const LaneTaps<double>& t,
+OVIX_TARGET_AVX512 void row_taps_avx512(const double* const* acc, const LaneTaps<double>& t,
                                                                 double* const* out) {
   const int kmax = K > 0 ? K : t.kmax, kmin = K > 0 ? K : t.kmin;
   for (size_t b = 0; b < t.blocks; ++b) {
@@ -469,7 +469,7 @@ __attribute__((target("arch=x86-64-v4"))) void row_taps_avx512(const double* con
 #pragma GCC diagnostic pop
 
 // row_taps in four double lanes, gathered.
-__attribute__((target("avx2"))) void row_taps_avx2_double(const double* acc, const LaneTaps<double>& t, double* out) {
+OVIX_TARGET_AVX2 void row_taps_avx2_double(const double* acc, const LaneTaps<double>& t, double* out) {
   const int kmax = t.kmax, kmin = t.kmin;
   for (size_t b = 0; b < t.blocks; ++b) {
     const double* a = acc + t.base[b];
@@ -621,7 +621,7 @@ void pick_bytes(const uint8_t* row, const size_t* offsets, size_t n, uint8_t* ou
 
 #if defined(__x86_64__)
 // pick_bytes over windows of 16 bytes, one byte shuffle per block of 16.
-__attribute__((target("avx2"))) void pick_bytes_avx2(const uint8_t* row, const std::vector<size_t>& offsets,
+OVIX_TARGET_AVX2 void pick_bytes_avx2(const uint8_t* row, const std::vector<size_t>& offsets,
                                                      const ByteWindows& w, uint8_t* out) {
   for (size_t b = 0; b < w.base.size(); ++b) {
     if (w.base[b] < 0) {
@@ -637,7 +637,7 @@ __attribute__((target("avx2"))) void pick_bytes_avx2(const uint8_t* row, const s
 }
 
 // pick_bytes over windows of 128 bytes, one two-register byte permute per block of 64.
-__attribute__((target("arch=x86-64-v4,avx512vbmi"))) void pick_bytes_vbmi(const uint8_t* row,
+OVIX_TARGET_AVX512_VBMI void pick_bytes_vbmi(const uint8_t* row,
                                                                           const std::vector<size_t>& offsets,
                                                                           const ByteWindows& w, uint8_t* out) {
   for (size_t b = 0; b < w.base.size(); ++b) {
@@ -764,7 +764,7 @@ WindowBlocks window_blocks(const std::vector<int>& o0, const std::vector<int>& o
 #if defined(__x86_64__)
 // resample_row_u8 with the taps of the blocks that have windows picked by byte shuffles; the
 // same arithmetic in 32-bit lanes.
-__attribute__((target("avx2"))) void resample_row_u8_windows(const uint8_t* row, const int* o0, const int* o1,
+OVIX_TARGET_AVX2 void resample_row_u8_windows(const uint8_t* row, const int* o0, const int* o1,
                                                              const int* w1, size_t n, const WindowBlocks& w,
                                                              uint16_t* out) {
   constexpr int shift = detail::kWeightBits - detail::kRowBits;

@@ -62,7 +62,7 @@ constexpr int kBlock = 128;  // grid columns per band unit
 
 // The positions of a stretch of n samples at (x + dx[i], y + dy[i]): tap offsets (in elements)
 // and fractions.  A loop without branches, vectorised where the CPU allows.
-__attribute__((target_clones("avx2", "default"))) void stretch_taps(double x, double y, const double* dx,
+OVIX_CPU_CLONES void stretch_taps(double x, double y, const double* dx,
                                                                      const double* dy, int n, int step, int* off,
                                                                      double* fx, double* fy) {
   for (int i = 0; i < n; ++i) {
@@ -84,12 +84,12 @@ __attribute__((always_inline)) inline void add_blends_impl(const V* a, const V* 
                               static_cast<double>(d[i]), fx[i], fy[i]);
   }
 }
-__attribute__((target_clones("avx2", "default"))) void add_blends(const double* a, const double* b, const double* c,
+OVIX_CPU_CLONES void add_blends(const double* a, const double* b, const double* c,
                                                                    const double* d, const double* fx,
                                                                    const double* fy, int n, double* sums) {
   add_blends_impl(a, b, c, d, fx, fy, n, sums);
 }
-__attribute__((target_clones("avx2", "default"))) void add_blends(const int* a, const int* b, const int* c,
+OVIX_CPU_CLONES void add_blends(const int* a, const int* b, const int* c,
                                                                    const int* d, const double* fx, const double* fy,
                                                                    int n, double* sums) {
   add_blends_impl(a, b, c, d, fx, fy, n, sums);
@@ -831,7 +831,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
     tile_rows = kRowBlockRows;
     tile_cols = std::min(dcols, kGroupCols);
   }
-  const int listed_kernels = std::min(kernels, listed_tap_kernels());
+  const int listed_kernels = std::min(kernels, kernel_tier_limit());
   // (the block kernels hold a tap and its fraction in one int)
   const bool int_taps = cols < (1 << 20) && rows < (1 << 20);
   const int block_kernels = int_taps ? listed_kernels : std::min(listed_kernels, kTapGathers);

@@ -41,8 +41,6 @@ namespace {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
-#define OVIX_WIDE_MERGE __attribute__((target("arch=x86-64-v4,avx512vbmi2")))
-
 constexpr uint16_t kKeyMax = 0xFFFF;
 // Rows per chunk at most: the keys of a chunk stay in the first cache levels.
 constexpr int64_t kMaxChunkRows = 256;
@@ -95,7 +93,7 @@ inline __mmask32 low32(size_t k) { return k >= 32 ? ~__mmask32(0) : static_cast<
 struct RunBlock {
   __m512i v0, v1, v2;
 };
-OVIX_WIDE_MERGE inline RunBlock load_runs(const Run* runs, size_t count) {
+OVIX_TARGET_AVX512_VBMI2 inline RunBlock load_runs(const Run* runs, size_t count) {
   const int* q = reinterpret_cast<const int*>(runs);
   RunBlock b;
   if (count >= 16) {
@@ -113,7 +111,7 @@ OVIX_WIDE_MERGE inline RunBlock load_runs(const Run* runs, size_t count) {
 
 // Field f (0: y, 1: x0, 2: x1) of the 16 runs of a block.
 template <int f>
-OVIX_WIDE_MERGE inline __m512i run_field(const RunBlock& b) {
+OVIX_TARGET_AVX512_VBMI2 inline __m512i run_field(const RunBlock& b) {
   // Dword 3j + f of the 48; lanes j >= first_from_v2 lie in v2.
   constexpr int first_from_v2 = (32 - f + 2) / 3;
   const __m512i lo = _mm512_setr_epi32(f, 3 + f, 6 + f, 9 + f, 12 + f, 15 + f, 18 + f, 21 + f, 24 + f, 27 + f, 30 + f,
@@ -126,7 +124,7 @@ OVIX_WIDE_MERGE inline __m512i run_field(const RunBlock& b) {
 // The number of runs from the start of a list (n at most) that lie in rows up to y_last, their
 // smallest x0 and largest x1 folded into lo and hi.  The rows are sorted, so the runs found in a
 // block come first.
-OVIX_WIDE_MERGE size_t rows_and_columns(const Run* runs, size_t n, int y_last, int& lo, int& hi) {
+OVIX_TARGET_AVX512_VBMI2 size_t rows_and_columns(const Run* runs, size_t n, int y_last, int& lo, int& hi) {
   const __m512i last = _mm512_set1_epi32(y_last);
   __m512i vlo = _mm512_set1_epi32(lo), vhi = _mm512_set1_epi32(hi);
   size_t i = 0;
@@ -180,7 +178,7 @@ constexpr __mmask16 kRowDwords[3] = {0x9249, 0x4924, 0x2492};
 // The runs are tested where they lie in the loaded vectors, in 32 bits; the keys are then made
 // from the low words of the fields alone, which give them exactly since every key of the frame
 // fits 16 bits.  A block whose last run lies in the rows is all in them (the rows are sorted).
-OVIX_WIDE_MERGE size_t run_keys(const Run* runs, size_t n, int y_last, const KeyFrame& f, bool check_columns,
+OVIX_TARGET_AVX512_VBMI2 size_t run_keys(const Run* runs, size_t n, int y_last, const KeyFrame& f, bool check_columns,
                                 size_t room, uint16_t* starts, uint16_t* ends) {
   const __m512i last = _mm512_set1_epi32(y_last);
   const __m512i x_lo = _mm512_set1_epi32(f.x_lo);
@@ -297,11 +295,11 @@ struct KeyMerge {
   __m512i held;  // reversed: the largest key in lane 0
 };
 
-OVIX_WIDE_MERGE inline __m512i lanes(const uint16_t* table) {
+OVIX_TARGET_AVX512_VBMI2 inline __m512i lanes(const uint16_t* table) {
   return _mm512_load_si512(table);
 }
 
-OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, const uint16_t* b, uint16_t* out) {
+OVIX_TARGET_AVX512_VBMI2 inline KeyMerge start_merge(const uint16_t* a, const uint16_t* b, uint16_t* out) {
   KeyMerge m;
   const __m512i reversed = _mm512_setr_epi32(0x001E001F, 0x001C001D, 0x001A001B, 0x00180019, 0x00160017, 0x00140015,
                                              0x00120013, 0x00100011, 0x000E000F, 0x000C000D, 0x000A000B, 0x00080009,
@@ -316,7 +314,7 @@ OVIX_WIDE_MERGE inline KeyMerge start_merge(const uint16_t* a, const uint16_t* b
 // One step of each of m merges, level by level across them: a merge's levels wait on each other,
 // the merges' do not, and the core sees them side by side only when they come close together.
 template <int m>
-OVIX_WIDE_MERGE inline void merge_steps(KeyMerge* ms) {
+OVIX_TARGET_AVX512_VBMI2 inline void merge_steps(KeyMerge* ms) {
   const __m512i to_x = lanes(kMergeLanes.shuffle[0]), to_y = lanes(kMergeLanes.shuffle[1]);
   __m512i lower[m], upper[m];
 #pragma GCC unroll 8
@@ -360,7 +358,7 @@ struct Chunk {
 };
 
 // Takes count steps of each of the first 2 * active merges at ms, side by side.
-OVIX_WIDE_MERGE void merge_steps_of(int active, KeyMerge* ms, size_t count) {
+OVIX_TARGET_AVX512_VBMI2 void merge_steps_of(int active, KeyMerge* ms, size_t count) {
   switch (active) {
     case 1: for (size_t t = 0; t < count; ++t) merge_steps<2>(ms); break;
     case 2: for (size_t t = 0; t < count; ++t) merge_steps<4>(ms); break;
@@ -375,7 +373,7 @@ OVIX_WIDE_MERGE void merge_steps_of(int active, KeyMerge* ms, size_t count) {
 // shortest chunk is merged are then the first ones, and go on side by side too rather than two at
 // a time (a lone pair waits on its own latency most of each step).
 template <int n>
-OVIX_WIDE_MERGE void merge_chunks(const Chunk* c, ChunkKeys* k) {
+OVIX_TARGET_AVX512_VBMI2 void merge_chunks(const Chunk* c, ChunkKeys* k) {
   KeyMerge m[2 * n];  // the starts and the ends of the chunk with the j-th most steps at 2j and 2j + 1
   size_t steps[n];  // of each chunk, most first
   int order[n];     // which chunk has them
@@ -406,7 +404,7 @@ OVIX_WIDE_MERGE void merge_chunks(const Chunk* c, ChunkKeys* k) {
 }
 
 // Writes the runs of the key pairs starts[j], ends[j] (j < count) to out.
-OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, size_t count, const KeyFrame& f,
+OVIX_TARGET_AVX512_VBMI2 void write_runs(const uint16_t* starts, const uint16_t* ends, size_t count, const KeyFrame& f,
                                 Run* out) {
   const __m512i y0 = _mm512_set1_epi32(f.y0), x_lo = _mm512_set1_epi32(f.x_lo);
   const __m512i column = _mm512_set1_epi32((1 << f.shift) - 1);
@@ -418,7 +416,7 @@ OVIX_WIDE_MERGE void write_runs(const uint16_t* starts, const uint16_t* ends, si
       _mm512_setr_epi32(21, 5, 6, 22, 6, 7, 23, 7, 8, 24, 8, 9, 25, 9, 10, 26),
       _mm512_setr_epi32(10, 11, 27, 11, 12, 28, 12, 13, 29, 13, 14, 30, 14, 15, 31, 15)};
   const __mmask16 from_ends[3] = {0x4924, 0x2492, 0x9249};
-  auto block = [&](size_t j, __m512i& v0, __m512i& v1, __m512i& v2) OVIX_WIDE_MERGE {
+  auto block = [&](size_t j, __m512i& v0, __m512i& v1, __m512i& v2) OVIX_TARGET_AVX512_VBMI2 {
     const __m512i sk = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts + j)));
     const __m512i ek = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + j)));
     const __m512i y = _mm512_add_epi32(_mm512_srl_epi32(sk, shift), y0);
@@ -456,7 +454,7 @@ alignas(64) constexpr uint16_t kKeyBefore[32] = {31, 32, 33, 34, 35, 36, 37, 38,
                                                  47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
 
 // The runs of a merged chunk's intersection, written to dst; answers their number.
-OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
+OVIX_TARGET_AVX512_VBMI2 size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
   const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;
@@ -478,7 +476,7 @@ OVIX_WIDE_MERGE size_t intersect_merged(const Chunk& c, const ChunkKeys& k, Run*
 }
 
 // The runs of a merged chunk's union, written to dst; answers their number.
-OVIX_WIDE_MERGE size_t unite_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
+OVIX_TARGET_AVX512_VBMI2 size_t unite_merged(const Chunk& c, const ChunkKeys& k, Run* dst) {
   const size_t n = c.na + c.nb;
   uint16_t* const starts = k.starts;
   uint16_t* const ends = k.ends;

@@ -145,7 +145,7 @@ TEST(FloatTaps, VectorKernelsWriteTheBytesOfTheScalarLoop) {
                   const int forms[3] = {detail::kTapPortable, detail::kTapGathers, detail::kTapBest};
                   Mat out[3];
                   for (int form = 0; form < 3; ++form) {
-                    detail::set_float_tap_kernels(forms[form]);
+                    detail::set_kernel_tier_limit(forms[form]);
                     // Transparent pixels keep what the destination held: the same noise in both.
                     out[form] = Source(dsize.height, dsize.width, src.type(), false, 3).image.clone();
                     bool ok = false;
@@ -155,7 +155,7 @@ TEST(FloatTaps, VectorKernelsWriteTheBytesOfTheScalarLoop) {
                     if (w.kind == 3) ok = remap(src, out[form], xs, ys, inter, border, value);
                     ASSERT_TRUE(ok);
                   }
-                  detail::set_float_tap_kernels(detail::kTapBest);
+                  detail::set_kernel_tier_limit(detail::kTapBest);
                   const std::string diff = rows_differ(out[1], out[0]) + rows_differ(out[2], out[0]);
                   ASSERT_EQ(diff, "") << w.name << " depth " << depth << " cn " << cn << " source " << ssize.width
                                       << "x" << ssize.height << (padded ? " view" : "") << " dst " << dsize.width

@@ -296,7 +296,7 @@ TEST(ListedTaps, WarpsAndRemapsWriteTheSameBytesInEveryForm) {
         const Scalar value(9, 90, 190, 250);
         std::vector<Mat> results;  // per form and thread count: the warps, then the remaps
         for (const int form : kForms) {
-          set_listed_tap_kernels(form);
+          set_kernel_tier_limit(form);
           for (const int threads : {1, 4}) {
             set_num_threads(threads);
             Mat all;
@@ -326,7 +326,7 @@ TEST(ListedTaps, WarpsAndRemapsWriteTheSameBytesInEveryForm) {
       }
     }
   }
-  set_listed_tap_kernels(kTapBest);
+  set_kernel_tier_limit(kTapBest);
   set_num_threads(-1);
 }
 

@@ -2,6 +2,7 @@
 // Shared by the ovix tests: the one list of depths and the builders of test matrices.
 
 #include <cstddef>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,16 @@ inline Mat image_of(const std::vector<std::string>& rows) {
     for (size_t x = 0; x < rows[y].size(); ++x)
       m.ptr(static_cast<int>(y))[x] = rows[y][x] == '#' ? 200 : rows[y][x] == '+' ? 120 : 10;
   return m;
+}
+
+// Whether a and b have one size and type and the same bytes in every element (views included).
+inline bool same(const Mat& a, const Mat& b) {
+  if (a.type() != b.type() || a.rows != b.rows || a.cols != b.cols || a.dims != b.dims) return false;
+  const size_t row = static_cast<size_t>(a.cols) * a.elem_size();
+  for (int r = 0; r < a.rows; ++r) {
+    if (std::memcmp(a.ptr(r), b.ptr(r), row) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace test

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
+#include "core/detail/cpu_targets.h"
+
 namespace ovix {
 namespace detail {
 namespace color {
 namespace lanes {
-
-#define OVIX_AVX2_KERNEL __attribute__((target("avx2")))
 
 // Byte shuffles (pshufb; -128 clears the byte) that gather channel k of 16 pixels from the
 // vectors holding them, and that spread channel planes back into pixels.
@@ -54,10 +54,10 @@ constexpr ShuffleTables make_shuffle_tables() {
 
 inline constexpr ShuffleTables kShuffles = make_shuffle_tables();
 
-OVIX_AVX2_KERNEL inline __m128i mask_of(const int8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
+OVIX_TARGET_AVX2 inline __m128i mask_of(const int8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
 
 // The first three channels of 16 pixels of cn (3 or 4) bytes at p, one plane each.
-OVIX_AVX2_KERNEL inline void split_pixels(const uint8_t* p, int cn, __m128i plane[3]) {
+OVIX_TARGET_AVX2 inline void split_pixels(const uint8_t* p, int cn, __m128i plane[3]) {
   const __m128i* v = reinterpret_cast<const __m128i*>(p);
   if (cn == 3) {
     const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1), c = _mm_loadu_si128(v + 2);
@@ -78,7 +78,7 @@ OVIX_AVX2_KERNEL inline void split_pixels(const uint8_t* p, int cn, __m128i plan
 }
 
 // 16 pixels of cn (3 or 4) bytes at p from three planes; a fourth channel is 255.
-OVIX_AVX2_KERNEL inline void join_pixels(const __m128i plane[3], int cn, uint8_t* p) {
+OVIX_TARGET_AVX2 inline void join_pixels(const __m128i plane[3], int cn, uint8_t* p) {
   __m128i* v = reinterpret_cast<__m128i*>(p);
   if (cn == 3) {
     for (int o = 0; o < 3; ++o) {
@@ -100,9 +100,9 @@ OVIX_AVX2_KERNEL inline void join_pixels(const __m128i plane[3], int cn, uint8_t
 
 // Two blocks of 16 pixels at once: the block at p in the low 128-bit lane of each plane, the
 // next block (16 cn bytes further) in the high lane, so every byte shuffle serves 32 pixels.
-OVIX_AVX2_KERNEL inline __m256i both_lanes(const int8_t* m) { return _mm256_broadcastsi128_si256(mask_of(m)); }
+OVIX_TARGET_AVX2 inline __m256i both_lanes(const int8_t* m) { return _mm256_broadcastsi128_si256(mask_of(m)); }
 
-OVIX_AVX2_KERNEL inline void split_pixels32(const uint8_t* p, int cn, __m256i plane[3]) {
+OVIX_TARGET_AVX2 inline void split_pixels32(const uint8_t* p, int cn, __m256i plane[3]) {
   const __m128i* lo = reinterpret_cast<const __m128i*>(p);
   const __m128i* hi = reinterpret_cast<const __m128i*>(p + 16 * cn);
   __m256i v[4];
@@ -125,7 +125,7 @@ OVIX_AVX2_KERNEL inline void split_pixels32(const uint8_t* p, int cn, __m256i pl
 }
 
 // 32 pixels of 3 bytes at p from three planes laid out as split_pixels32 gives them.
-OVIX_AVX2_KERNEL inline void join_pixels32_3(const __m256i plane[3], uint8_t* p) {
+OVIX_TARGET_AVX2 inline void join_pixels32_3(const __m256i plane[3], uint8_t* p) {
   __m128i* lo = reinterpret_cast<__m128i*>(p);
   __m128i* hi = reinterpret_cast<__m128i*>(p + 48);
   for (int o = 0; o < 3; ++o) {
@@ -140,30 +140,30 @@ OVIX_AVX2_KERNEL inline void join_pixels32_3(const __m256i plane[3], uint8_t* p)
 
 // Bytes 4 q .. 4 q + 3 of each 128-bit lane of a plane as the dword lanes of that lane.
 template <int Q>
-OVIX_AVX2_KERNEL inline __m256i spread_quarter(__m256i plane) {
+OVIX_TARGET_AVX2 inline __m256i spread_quarter(__m256i plane) {
   return _mm256_shuffle_epi8(plane, both_lanes(kShuffles.spread[Q]));
 }
 
 // The inverse for four vectors of dwords in 0..255, quarters 0 to 3: one plane.
-OVIX_AVX2_KERNEL inline __m256i gather_quarters(__m256i q0, __m256i q1, __m256i q2, __m256i q3) {
+OVIX_TARGET_AVX2 inline __m256i gather_quarters(__m256i q0, __m256i q1, __m256i q2, __m256i q3) {
   return _mm256_packus_epi16(_mm256_packus_epi32(q0, q1), _mm256_packus_epi32(q2, q3));
 }
 
 // Bytes 0..7 and 8..15 of a plane as floats.
-OVIX_AVX2_KERNEL inline __m256 low_floats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
-OVIX_AVX2_KERNEL inline __m256 high_floats(__m128i bytes) {
+OVIX_TARGET_AVX2 inline __m256 low_floats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
+OVIX_TARGET_AVX2 inline __m256 high_floats(__m128i bytes) {
   return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(bytes, bytes)));
 }
 
 // The engine's rounding store of natural values in stored units, 8 lanes: clamp to [0, 255]
 // (NaN to 0: max answers its second operand), add one half, truncate.
-OVIX_AVX2_KERNEL inline __m256i round_store_u8(__m256 v) {
+OVIX_TARGET_AVX2 inline __m256i round_store_u8(__m256 v) {
   v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.f));
   return _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
 }
 
 // Two vectors of 8 integers in 0..255 as one plane of 16 bytes.
-OVIX_AVX2_KERNEL inline __m128i narrow_u8(__m256i lo, __m256i hi) {
+OVIX_TARGET_AVX2 inline __m128i narrow_u8(__m256i lo, __m256i hi) {
   const __m128i a = _mm_packus_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
   const __m128i b = _mm_packus_epi32(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
   return _mm_packus_epi16(a, b);

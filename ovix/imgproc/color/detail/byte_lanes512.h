@@ -14,14 +14,13 @@
 
 #include <cstdint>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/byte_lanes.h"
 
 namespace ovix {
 namespace detail {
 namespace color {
 namespace lanes512 {
-
-#define OVIX_AVX512_VBMI_KERNEL __attribute__((target("arch=x86-64-v4,avx512vbmi")))
 
 // Byte permutes between 64 pixels of 3 or 4 interleaved channels and one 64-byte plane per
 // channel.  A permute reads two registers (128 bytes); three registers of pixels take a second,
@@ -69,10 +68,10 @@ constexpr PermuteTables make_permute_tables() {
 
 inline constexpr PermuteTables kPermutes = make_permute_tables();
 
-OVIX_AVX512_VBMI_KERNEL inline __m512i table(const uint8_t* p) { return _mm512_load_si512(p); }
+OVIX_TARGET_AVX512_VBMI inline __m512i table(const uint8_t* p) { return _mm512_load_si512(p); }
 
 template <int SCN>
-OVIX_AVX512_VBMI_KERNEL inline void split_pixels64(const uint8_t* p, __m512i plane[3]) {
+OVIX_TARGET_AVX512_VBMI inline void split_pixels64(const uint8_t* p, __m512i plane[3]) {
   __m512i v[SCN];
   for (int i = 0; i < SCN; ++i) v[i] = _mm512_loadu_si512(p + 64 * i);
   for (int c = 0; c < 3; ++c) {
@@ -89,7 +88,7 @@ OVIX_AVX512_VBMI_KERNEL inline void split_pixels64(const uint8_t* p, __m512i pla
 
 // 64 pixels of cn (3 or 4) bytes at p from three planes; a fourth channel is 255.
 template <int CN>
-OVIX_AVX512_VBMI_KERNEL inline void join_pixels64(const __m512i plane[3], uint8_t* p) {
+OVIX_TARGET_AVX512_VBMI inline void join_pixels64(const __m512i plane[3], uint8_t* p) {
   for (int o = 0; o < CN; ++o) {
     const auto& index = CN == 3 ? kPermutes.join3[o] : kPermutes.join4[o];
     const __m512i first = _mm512_permutex2var_epi8(plane[0], table(index[0]), plane[1]);
@@ -103,18 +102,18 @@ OVIX_AVX512_VBMI_KERNEL inline void join_pixels64(const __m512i plane[3], uint8_
 // Bytes 4 Q .. 4 Q + 3 of each 128-bit lane as that lane's dword lanes: four such quarters pack
 // back (packus, in-lane) into the plane's order.
 template <int Q>
-OVIX_AVX512_VBMI_KERNEL inline __m512i spread_quarter(__m512i plane) {
+OVIX_TARGET_AVX512_VBMI inline __m512i spread_quarter(__m512i plane) {
   return _mm512_shuffle_epi8(plane, _mm512_broadcast_i32x4(lanes::mask_of(lanes::kShuffles.spread[Q])));
 }
 
 // The engine's rounding store (clamp, NaN to 0, add one half, truncate).
-OVIX_AVX512_VBMI_KERNEL inline __m512i round_store_u8(__m512 v) {
+OVIX_TARGET_AVX512_VBMI inline __m512i round_store_u8(__m512 v) {
   v = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(255.f));
   return _mm512_cvttps_epi32(_mm512_add_ps(v, _mm512_set1_ps(0.5f)));
 }
 
 // Four quarters of dwords in 0..255 (or negative: 0) packed back into one plane.
-OVIX_AVX512_VBMI_KERNEL inline __m512i gather_quarters(const __m512i* q) {
+OVIX_TARGET_AVX512_VBMI inline __m512i gather_quarters(const __m512i* q) {
   return _mm512_packus_epi16(_mm512_packus_epi32(q[0], q[1]), _mm512_packus_epi32(q[2], q[3]));
 }
 

@@ -11,20 +11,20 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/detail/cpu_targets.h"
+
 namespace ovix {
 namespace detail {
 namespace avx2 {
 
-#define OVIX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-
 // Each row of an image of 4 KB or more starts a new page, where the hardware prefetchers stop
 // and restart: the kernels that stream rows ask for the next row's lines while they work on the
 // current one, one line per call (prefetching never faults, whatever the address).
-OVIX_AVX2_INLINE void prefetch_line(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0); }
+OVIX_TARGET_AVX2_INLINE void prefetch_line(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0); }
 
 // 16 bytes from p, zero- or sign-extended to 16-bit lanes.
 template <class S>
-OVIX_AVX2_INLINE __m256i widen_bytes(const S* p) {
+OVIX_TARGET_AVX2_INLINE __m256i widen_bytes(const S* p) {
   static_assert(sizeof(S) == 1, "bytes only");
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   if constexpr (std::is_signed_v<S>) {
@@ -37,7 +37,7 @@ OVIX_AVX2_INLINE __m256i widen_bytes(const S* p) {
 // Eight values of 32-bit lanes r0 (elements 0..7) and r1 (8..15) stored as 16 elements of D,
 // saturated.
 template <class D>
-OVIX_AVX2_INLINE void store_dwords(D* out, __m256i r0, __m256i r1) {
+OVIX_TARGET_AVX2_INLINE void store_dwords(D* out, __m256i r0, __m256i r1) {
   if constexpr (sizeof(D) == 4) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), r1);
@@ -53,7 +53,7 @@ OVIX_AVX2_INLINE void store_dwords(D* out, __m256i r0, __m256i r1) {
 
 // 16 values of 16-bit lanes in their natural order stored as D, saturated (float: converted).
 template <class D>
-OVIX_AVX2_INLINE void store_words(D* out, __m256i w) {
+OVIX_TARGET_AVX2_INLINE void store_words(D* out, __m256i w) {
   if constexpr (std::is_same_v<D, float>) {
     _mm256_storeu_ps(out, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(w))));
     _mm256_storeu_ps(out + 8, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(w, 1))));

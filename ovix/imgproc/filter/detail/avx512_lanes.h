@@ -12,19 +12,18 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/detail/cpu_targets.h"
+
 namespace ovix {
 namespace detail {
 namespace avx512 {
 
-#define OVIX_AVX512 __attribute__((target("arch=x86-64-v4")))
-#define OVIX_AVX512_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
-
 // The lanes of the first n (< 32) elements.
-OVIX_AVX512_INLINE __mmask32 first_lanes(size_t n) { return static_cast<__mmask32>((uint64_t{1} << n) - 1); }
+OVIX_TARGET_AVX512_INLINE __mmask32 first_lanes(size_t n) { return static_cast<__mmask32>((uint64_t{1} << n) - 1); }
 
 // 32 bytes from p (those of mask m only, the others zero), zero- or sign-extended to 16-bit lanes.
 template <class S>
-OVIX_AVX512_INLINE __m512i widen_bytes(const S* p, __mmask32 m) {
+OVIX_TARGET_AVX512_INLINE __m512i widen_bytes(const S* p, __mmask32 m) {
   static_assert(sizeof(S) == 1, "bytes only");
   const __m256i v = _mm256_maskz_loadu_epi8(m, p);
   if constexpr (std::is_signed_v<S>) {
@@ -35,7 +34,7 @@ OVIX_AVX512_INLINE __m512i widen_bytes(const S* p, __mmask32 m) {
 }
 
 template <class S>
-OVIX_AVX512_INLINE __m512i widen_bytes(const S* p) {
+OVIX_TARGET_AVX512_INLINE __m512i widen_bytes(const S* p) {
   static_assert(sizeof(S) == 1, "bytes only");
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   if constexpr (std::is_signed_v<S>) {
@@ -45,9 +44,9 @@ OVIX_AVX512_INLINE __m512i widen_bytes(const S* p) {
   }
 }
 
-OVIX_AVX512_INLINE __m512i load_words(const void* p) { return _mm512_loadu_si512(p); }
+OVIX_TARGET_AVX512_INLINE __m512i load_words(const void* p) { return _mm512_loadu_si512(p); }
 
-OVIX_AVX512_INLINE __m512i load_words(const void* p, __mmask32 m) { return _mm512_maskz_loadu_epi16(m, p); }
+OVIX_TARGET_AVX512_INLINE __m512i load_words(const void* p, __mmask32 m) { return _mm512_maskz_loadu_epi16(m, p); }
 
 // Outputs of at least this many bytes are written around the caches (non-temporal stores, where
 // a vector falls on a whole cache line), which saves reading each line in before writing it: they
@@ -57,7 +56,7 @@ constexpr size_t kStreamingBytes = size_t{8} << 20;
 // 64 values of two vectors of 16-bit lanes (elements 0..31, 32..63) stored as bytes, saturated;
 // `stream`: around the caches when out is aligned (the kernel then ends with _mm_sfence).
 template <class D>
-OVIX_AVX512_INLINE void store_words_pair(D* out, __m512i w0, __m512i w1, bool stream = false) {
+OVIX_TARGET_AVX512_INLINE void store_words_pair(D* out, __m512i w0, __m512i w1, bool stream = false) {
   static_assert(sizeof(D) == 1, "bytes only");
   const __m512i b = std::is_signed_v<D> ? _mm512_packs_epi16(w0, w1) : _mm512_packus_epi16(w0, w1);
   const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
@@ -71,7 +70,7 @@ OVIX_AVX512_INLINE void store_words_pair(D* out, __m512i w0, __m512i w1, bool st
 
 // The elements of mask m of a vector of 16-bit lanes stored as bytes, saturated.
 template <class D>
-OVIX_AVX512_INLINE void store_words(D* out, __m512i w, __mmask32 m) {
+OVIX_TARGET_AVX512_INLINE void store_words(D* out, __m512i w, __mmask32 m) {
   static_assert(sizeof(D) == 1, "bytes only");
   if constexpr (std::is_signed_v<D>) {
     _mm512_mask_cvtsepi16_storeu_epi8(out, m, w);

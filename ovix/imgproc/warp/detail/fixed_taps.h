@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/warp/detail/sampler.h"
 
 namespace ovix {
@@ -76,8 +77,9 @@ inline size_t image_bytes(const Mat& m) {
 inline bool fits_tap_offsets(const Mat& m) { return static_cast<double>(m.rows) * m.step.p[0] < 2147483647.0; }
 
 // The kernel forms a call may take: the portable form only, up to the AVX2 gathers, or the best
-// the CPU has.
-constexpr int kTapPortable = 0, kTapGathers = 1, kTapBest = 2;
+// the CPU has; the same numbers as the kernel tiers (core/detail/cpu_targets.h), whose switch
+// bounds every call's form.
+constexpr int kTapPortable = OVIX_CPU_TIER_BASELINE, kTapGathers = OVIX_CPU_TIER_AVX2, kTapBest = OVIX_CPU_TIER_AVX512;
 
 // The bilinear blend of 8-bit taps a b (upper row) c d with fractions u, v in 1/kCoordOne.
 inline uint8_t blend_u8(int a, int b, int c, int d, int u, int v) {

@@ -25,7 +25,7 @@ struct FloatTapImage {
 
 // Whether the vector kernels serve K x K taps (K = 2 or 4) of an image of depth T (uint8_t,
 // uint16_t, int16_t or float) with cn channels, rows x step bytes: the form is allowed
-// (set_float_tap_kernels), the CPU has it, and the offsets fit.
+// (the kernel tier switch), the CPU has it, and the offsets fit.
 template <class T, int K>
 bool float_taps_serve(int cn, int rows, size_t step);
 
@@ -75,11 +75,6 @@ void float_tap_positions(const double* xs, const double* ys, int n, int cols, in
 
 // The end of the run of place values equal to place[x], before n.
 int place_run_end(const uint8_t* place, int x, int n);
-
-// The forms the float taps may take, for the tests that compare them: kTapBest (the default: the
-// AVX-512 positions where the CPU has them), kTapGathers (AVX2 only) or kTapPortable (the scalar
-// loop only).  Process-wide; set it while no warp runs.
-void set_float_tap_kernels(int kernels);
 
 }  // namespace detail
 }  // namespace ovix

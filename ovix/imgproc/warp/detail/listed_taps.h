@@ -48,10 +48,5 @@ struct ListedRows {
 void linear_u8_listed_rows(const TapSource& src, const ListedRows& rows, int n, uint8_t* out, size_t ostep,
                            int kernels = kTapBest);
 
-// The forms the sampler's listed taps may take, for the tests that compare them: kTapBest (the
-// default), kTapGathers or kTapPortable.  Process-wide; set it while no warp runs.
-void set_listed_tap_kernels(int kernels);
-int listed_tap_kernels();
-
 }  // namespace detail
 }  // namespace ovix

@@ -10,9 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/detail/cpu_targets.h"
 #include "imgproc/warp/detail/sampler.h"
-
-#define OVIX_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
 
 namespace ovix {
 namespace detail {
@@ -40,7 +39,7 @@ struct Table {
 // are read).  Whole loads of Rows rows where they stay inside the image (the rows past h are never
 // picked), else masked loads of the box's bytes alone.
 template <int Rows>
-OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step, const uint8_t* first, int h,
+OVIX_TARGET_AVX512_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step, const uint8_t* first, int h,
                                  int span, Table<Rows>& t) {
   const auto at = [&](int r) { return reinterpret_cast<const __m128i*>(first + r * step); };
   // (whole loads straight into their registers' lanes, each load and insert one instruction)
@@ -70,7 +69,7 @@ OVIX_VBMI inline void load_table(const uint8_t* data, size_t bytes, size_t step,
 // zeros elsewhere: one permute of the first register or two, and for the rows from 8 on a second
 // permute whose lanes (the indices' top bit) replace the first's.
 template <int Rows>
-OVIX_VBMI inline __m512i table_bytes(const Table<Rows>& t, __m512i idx, __mmask64 keep) {
+OVIX_TARGET_AVX512_VBMI inline __m512i table_bytes(const Table<Rows>& t, __m512i idx, __mmask64 keep) {
   constexpr int regs = Table<Rows>::regs;
   if constexpr (regs == 1) {
     return _mm512_maskz_permutexvar_epi8(keep, idx, t.reg[0]);
@@ -89,7 +88,7 @@ OVIX_VBMI inline __m512i table_bytes(const Table<Rows>& t, __m512i idx, __mmask6
 // Sixteen results in byte Byte of 32-bit lanes (pixels 0-7 of a row, then of the next) stored to
 // two rows.
 template <int Byte>
-OVIX_VBMI inline void store_row_pair(__m512i r, uint8_t* out, size_t ostep) {
+OVIX_TARGET_AVX512_VBMI inline void store_row_pair(__m512i r, uint8_t* out, size_t ostep) {
   static_assert(Byte == 0 || Byte == 3, "the lanes' low or top byte");
   __m128i bytes;
   if constexpr (Byte == 0) {
@@ -110,7 +109,7 @@ struct LinearTaps {
 };
 
 // Each pixel's tap as y * kTableCols + x in the lane's low byte (mod 256).
-OVIX_VBMI inline __m512i table_cell(__m512i qx, __m512i qy) {
+OVIX_TARGET_AVX512_VBMI inline __m512i table_cell(__m512i qx, __m512i qy) {
   static_assert(kTableCols == 16 && kTableRows <= 16, "the tap's row moves by four bits, a byte indexes the table");
   return _mm512_add_epi32(_mm512_and_si512(_mm512_srli_epi32(qy, kCoordBits - 4), _mm512_set1_epi32(~15)),
                           _mm512_srli_epi32(qx, kCoordBits));
@@ -124,7 +123,7 @@ constexpr int kLinearLift = 16 - kCoordBits;
 // The linear taps of sixteen pixels (qx, qy: the upper halves of their biased sums, lifted) from
 // the table t whose first byte holds the biased tap `base` = y * kTableCols + x (mod 256).
 template <int Rows>
-OVIX_VBMI inline LinearTaps linear_lookup(__m512i qx, __m512i qy, const Table<Rows>& t, int base) {
+OVIX_TARGET_AVX512_VBMI inline LinearTaps linear_lookup(__m512i qx, __m512i qy, const Table<Rows>& t, int base) {
   static_assert(kTableCols == 16 && kTableRows <= 16, "the tap's row moves by four bits, a byte indexes the table");
   // the low bytes of the whole parts (byte 2 of each lane) side by side, twice in each lane (x,
   // y, x, y), then y * kTableCols + x in each 16-bit half (the pairs times 1 and kTableCols)
@@ -157,7 +156,7 @@ OVIX_VBMI inline LinearTaps linear_lookup(__m512i qx, __m512i qy, const Table<Ro
 // The bilinear blends of linear taps, rounded, in the lanes' top bytes: the blend scaled by 16,
 // so that its quotient fills the top byte (no shift down); the rows' blends stay below 2^23, the
 // sum below 2^32.
-OVIX_VBMI inline __m512i blend_taps(const LinearTaps& k) {
+OVIX_TARGET_AVX512_VBMI inline __m512i blend_taps(const LinearTaps& k) {
   static_assert(kCoordBits == 10, "16 kCoordOne^2 x 255 fills 32 bits");
   const __m512i t = _mm512_madd_epi16(k.top, k.w), b = _mm512_madd_epi16(k.bottom, k.w);
   const __m512i s = _mm512_add_epi32(_mm512_slli_epi32(t, kCoordBits), _mm512_mullo_epi32(_mm512_sub_epi32(b, t), k.v));
@@ -174,7 +173,7 @@ constexpr int taps_byte(bool linear) { return linear ? 3 : 0; }
 // The taps of sixteen pixels (qx, qy as above, lifted for linear taps) from the table t: linear
 // blends or nearest copies, in byte taps_byte(Linear) of 32-bit lanes.
 template <bool Linear, int Rows>
-OVIX_VBMI inline __m512i table_taps(__m512i qx, __m512i qy, const Table<Rows>& t, int base) {
+OVIX_TARGET_AVX512_VBMI inline __m512i table_taps(__m512i qx, __m512i qy, const Table<Rows>& t, int base) {
   if constexpr (!Linear) {
     return table_bytes(t, _mm512_sub_epi8(table_cell(qx, qy), _mm512_set1_epi32(base & 0xff)), ~__mmask64(0));
   } else {
