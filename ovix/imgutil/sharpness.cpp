@@ -1,9 +1,6 @@
 // Sharpness scores of an 8-bit image region (see imgutil.h).  The region is copied once into a
 // float plane; each score is a single pass over it (the band-pass score through a 2-D FFT).
 
-#include <kiss_fft.h>
-#include <kiss_fftr.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "core/detail/parallel.h"
+#include "ovix/arithm/dxt.h"
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgutil/imgutil.h"
 
@@ -97,15 +95,10 @@ double gradient_energy(const Mat& p, double sigma_x, double sigma_y) {
 // Spatial frequency of index k of an n-point transform, in cycles per pixel.
 double frequency(int k, int n) { return (2 * k <= n ? k : k - n) / double(n); }
 
-template <class T>
-using KissPtr = std::unique_ptr<T, void (*)(void*)>;
-
 // The region's intensity variance at spatial frequencies of radius [low, high] (DC excluded), by
-// Parseval: the sum of |F|^2 over the band divided by n^2.  The transform is separable: one FFT
-// per row (real-input when the width is even, which gives the half spectrum; the other half is
-// its mirror), then one per column of that spectrum, whose power is summed over the band right
-// away.  Rows and columns are spread over the pool; each column's sum is formed by one thread
-// and the sums are added in column order, so the score does not depend on the thread count.
+// Parseval: the sum of |F|^2 over the band divided by n^2, from the library's 2-D transform of the
+// region less its mean.  The sum runs in one fixed order, so the score does not depend on the
+// thread count.
 double band_pass(const Mat& p, double low, double high) {
   const int rows = p.rows, cols = p.cols;
   double mean = 0.0;
@@ -113,54 +106,25 @@ double band_pass(const Mat& p, double low, double high) {
     for (int x = 0; x < cols; ++x) mean += row(p, y)[x];
   mean /= double(rows) * double(cols);
 
-  const bool real = cols % 2 == 0;
-  const int half = real ? cols / 2 + 1 : cols;
-  std::vector<kiss_fft_cpx> spectrum(size_t(rows) * size_t(half));
-  auto row_ffts = [&](int begin, int end) {
-    std::vector<float> in(static_cast<size_t>(cols));
-    std::vector<kiss_fft_cpx> cin(real ? 0 : size_t(cols));
-    KissPtr<kiss_fftr_state> rcfg(real ? kiss_fftr_alloc(cols, 0, nullptr, nullptr) : nullptr, std::free);
-    KissPtr<kiss_fft_state> ccfg(real ? nullptr : kiss_fft_alloc(cols, 0, nullptr, nullptr), std::free);
-    if (!rcfg && !ccfg) throw std::bad_alloc();
-    for (int y = begin; y < end; ++y) {
-      kiss_fft_cpx* out = &spectrum[size_t(y) * size_t(half)];
-      const float* r = row(p, y);
-      if (real) {
-        for (int x = 0; x < cols; ++x) in[size_t(x)] = float(r[x] - mean);
-        kiss_fftr(rcfg.get(), in.data(), out);
-      } else {
-        for (int x = 0; x < cols; ++x) cin[size_t(x)] = kiss_fft_cpx{float(r[x] - mean), 0.f};
-        kiss_fft(ccfg.get(), cin.data(), out);
-      }
-    }
-  };
-  detail::run_row_bands(rows, size_t(cols) * 64, detail::RowBandFn(row_ffts));
+  Mat centred(rows, cols, OV_32FC1), spectrum;
+  for (int y = 0; y < rows; ++y) {
+    const float* r = row(p, y);
+    float* c = reinterpret_cast<float*>(centred.ptr(y));
+    for (int x = 0; x < cols; ++x) c[x] = float(r[x] - mean);
+  }
+  dft(centred, spectrum, kDftComplexOutput);
 
   const double low2 = low * low, high2 = high * high;
-  std::vector<double> column_power(size_t(half), 0.0);
-  auto column_ffts = [&](int begin, int end) {
-    std::vector<kiss_fft_cpx> out(static_cast<size_t>(rows));
-    KissPtr<kiss_fft_state> cfg(kiss_fft_alloc(rows, 0, nullptr, nullptr), std::free);
-    if (!cfg) throw std::bad_alloc();
-    for (int u = begin; u < end; ++u) {
-      const double fx = frequency(u, cols);
-      // Only rows of the band can contribute: skip columns that lie wholly beyond it.
-      if (fx * fx > high2) continue;
-      kiss_fft_stride(cfg.get(), &spectrum[size_t(u)], out.data(), half);
-      double sum = 0.0;
-      for (int v = 0; v < rows; ++v) {
-        const double fy = frequency(v, rows), r2 = fx * fx + fy * fy;
-        if (r2 > 0.0 && r2 >= low2 && r2 <= high2)
-          sum += double(out[size_t(v)].r) * out[size_t(v)].r + double(out[size_t(v)].i) * out[size_t(v)].i;
-      }
-      // The mirrored half of a real row's spectrum holds the same power.
-      const bool mirrored = real && u != 0 && 2 * u != cols;
-      column_power[size_t(u)] = mirrored ? 2.0 * sum : sum;
-    }
-  };
-  detail::run_row_bands(half, size_t(rows) * 64, detail::RowBandFn(column_ffts));
   double power = 0.0;
-  for (double c : column_power) power += c;
+  for (int v = 0; v < rows; ++v) {
+    const double fy = frequency(v, rows);
+    if (fy * fy > high2) continue;
+    const float* f = reinterpret_cast<const float*>(spectrum.ptr(v));
+    for (int u = 0; u < cols; ++u) {
+      const double fx = frequency(u, cols), r2 = fx * fx + fy * fy;
+      if (r2 > 0.0 && r2 >= low2 && r2 <= high2) power += double(f[2 * u]) * f[2 * u] + double(f[2 * u + 1]) * f[2 * u + 1];
+    }
+  }
   const double n = double(rows) * double(cols);
   return power / (n * n);
 }
