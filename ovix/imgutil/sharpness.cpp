@@ -3,11 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "core/detail/parallel.h"
 #include "ovix/arithm/dxt.h"
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgutil/imgutil.h"
