@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "imgproc/filter/detail/canny.h"
+#include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
 
@@ -264,6 +266,49 @@ TEST(Canny, IntegerDirectionTestHoldsOverItsRange) {
       ASSERT_EQ(ovix::detail::near_x_axis(ax, ay), ay <= tan22 * ax) << ax << "," << ay;
     }
   }
+}
+
+TEST(Canny, EdgesOfASquareAndHysteresis) {
+  Mat img(40, 40, OV_8UC1, ovix::Scalar(0, 0));
+  for (int y = 10; y < 30; ++y) {
+    for (int x = 10; x < 30; ++x) img.data[y * 40 + x] = 200;
+  }
+  Mat edges;
+  ovix::canny(img, edges, 50, 150);
+  int count = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      if (!edges.data[y * 40 + x]) continue;
+      ++count;
+      const bool near_border = (x >= 8 && x <= 31 && y >= 8 && y <= 31) && !(x >= 12 && x <= 27 && y >= 12 && y <= 27);
+      EXPECT_TRUE(near_border) << x << "," << y;
+    }
+  }
+  EXPECT_GE(count, 4 * 18);   // a closed one-pixel outline
+  EXPECT_LE(count, 4 * 22);
+  ovix::canny(img, edges, 5000, 6000);  // no gradient reaches the thresholds
+  EXPECT_EQ(std::count(edges.data, edges.data + 1600, 255), 0);
+
+  // A vertical step that fades from strong (amplitude 200) to weak (60) down the image: the weak
+  // part is kept through its connection.  A weak step of its own (a brighter block at the lower
+  // right) is dropped.
+  Mat steps(40, 60, OV_8UC1, ovix::Scalar(0, 0));
+  for (int y = 0; y < 40; ++y) {
+    const int amplitude = y < 15 ? 200 : (y > 25 ? 60 : 200 - (y - 15) * 14);
+    for (int x = 20; x < 60; ++x) steps.data[y * 60 + x] = static_cast<uint8_t>(amplitude + (y >= 30 && x >= 45 ? 60 : 0));
+  }
+  ovix::canny(steps, edges, 100, 400, 3, true);
+  auto row_has_edge = [&](int y, int x0, int x1) {
+    for (int x = x0; x <= x1; ++x) {
+      if (edges.data[y * 60 + x]) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(row_has_edge(5, 18, 21));    // strong
+  EXPECT_TRUE(row_has_edge(35, 18, 21));   // weak, linked to the strong part
+  EXPECT_FALSE(row_has_edge(35, 42, 47));  // weak and alone
+  EXPECT_THROW(ovix::canny(img, edges, 1, 2, 4), ovix::exceptions::ArgumentsError);
+  ovix::canny(img, edges, 50, 150, 3 | ovix::kCannyL2Gradient);  // the flag in ksize asks for L2
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ovix/core/exceptions.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
@@ -266,6 +267,52 @@ TEST(MedianBlur, SameResultOnAnyThreadCount) {
       }
     }
   }
+}
+
+template <class T>
+void check_median(int rows, int cols, int type, int ksize, unsigned seed) {
+  Mat src(rows, cols, type);
+  std::mt19937 rng(seed);
+  const int cn = src.channels();
+  for (int y = 0; y < rows; ++y) {
+    for (int i = 0; i < cols * cn; ++i) px<T>(src, y, i) = static_cast<T>(rng() % 256);
+  }
+  Mat dst;
+  ovix::median_blur(src, dst, ksize);
+  const int r = ksize / 2;
+  std::vector<T> w;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      for (int c = 0; c < cn; ++c) {
+        w.clear();
+        for (int i = -r; i <= r; ++i) {
+          for (int j = -r; j <= r; ++j) {
+            w.push_back(px<T>(src, std::clamp(y + i, 0, rows - 1), std::clamp(x + j, 0, cols - 1) * cn + c));
+          }
+        }
+        std::sort(w.begin(), w.end());
+        ASSERT_EQ(px<T>(dst, y, x * cn + c), w[w.size() / 2]) << "ksize " << ksize << " at " << y << "," << x;
+      }
+    }
+  }
+}
+
+TEST(MedianBlur, AgainstSortedWindows) {
+  check_median<uint8_t>(13, 17, OV_8UC1, 3, 1);
+  check_median<uint8_t>(13, 17, OV_8UC3, 5, 2);
+  check_median<uint8_t>(9, 40, OV_8UC4, 7, 3);
+  check_median<uint8_t>(20, 11, OV_8UC1, 31, 4);  // window larger than the image
+  check_median<uint16_t>(8, 9, OV_16UC1, 5, 5);
+  check_median<float>(8, 9, OV_32FC3, 3, 6);
+  Mat d;
+  EXPECT_THROW(ovix::median_blur(Mat(4, 4, OV_16UC1), d, 11), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::median_blur(Mat(4, 4, OV_8UC1), d, 4), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::median_blur(Mat(4, 4, OV_8UC2), d, 3), ovix::exceptions::ArgumentsError);
+  // In place.
+  Mat a(6, 6, OV_8UC1, ovix::Scalar(7, 0));
+  a.data[14] = 200;
+  ovix::median_blur(a, a, 3);
+  EXPECT_EQ(a.data[14], 7);
 }
 
 }  // namespace
