@@ -45,6 +45,7 @@
 #include "detail/avx2_lanes.h"
 #include "detail/avx512_lanes.h"
 #include "detail/canny.h"
+#include "imgproc/detail/border.h"
 #include "imgproc/color/detail/byte_lanes512.h"
 #include "ovix/imgproc/filter.h"
 
@@ -71,7 +72,7 @@ struct SobelTaps<7> {
   static constexpr int smooth[7] = {1, 6, 15, 20, 15, 6, 1}, derive[7] = {-1, -4, -5, 0, 5, 4, 1};
 };
 
-// The K rows of one channel around a row (clamped to the image: the replicated border).
+// The K rows of one channel around a row (the replicated border, through a border map).
 template <int K>
 struct Window {
   const uint8_t* row[K];
@@ -720,6 +721,7 @@ void suppress_rows(const Mat& src, Mat& edges, const Suppress& suppress) {
   const int rows = src.rows, cols = src.cols, cn = src.channels(), h = K / 2;
   const size_t width = static_cast<size_t>(cols) + 2, padded = static_cast<size_t>(cols) + 2 * h;
   const bool wide = K > 3 || cn > 1;
+  const detail::BorderMap ymap(rows, h, h, kBorderReplicate);
 
   auto band = [&](int y0, int y1) {
     ChannelRows source(src, K);
@@ -740,7 +742,7 @@ void suppress_rows(const Mat& src, Mat& edges, const Suppress& suppress) {
       }
       for (int c = 0; c < cn; ++c) {
         Window<K> window;
-        for (int j = 0; j < K; ++j) window.row[j] = source.row(std::clamp(r + j - h, 0, rows - 1), c);
+        for (int j = 0; j < K; ++j) window.row[j] = source.row(ymap[r + j], c);
         column_sums<K, T>(window, smooth + h, diff + h, cols, wide);
         for (int i = 0; i < h; ++i) {
           smooth[i] = smooth[h], diff[i] = diff[h];

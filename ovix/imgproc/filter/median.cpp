@@ -240,7 +240,7 @@ void median_network(const Mat& src, Mat& dst) {
   using Key = typename KeyOf<T>::type;
   constexpr int r = K / 2;
   const int cn = src.channels(), n = src.cols * cn, padded_n = (src.cols + 2 * r) * cn;
-  const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate);
+  const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate), ymap(src.rows, r, r, kBorderReplicate);
   const RowKernel<T> kernel = pick_row_kernel<T, K>();
   const size_t stride = static_cast<size_t>(padded_n) + kSlack;
   auto band = [&](int y0, int y1) {
@@ -251,7 +251,7 @@ void median_network(const Mat& src, Mat& dst) {
     const Key* window[K];
     for (int y = y0; y < y1; ++y) {
       for (int i = 0; i < K; ++i) {
-        const int sy = std::clamp(y - r + i, 0, src.rows - 1);
+        const int sy = ymap[y + i];
         Key* slot = ring.data() + static_cast<size_t>(sy % K) * stride;
         if (held[static_cast<size_t>(sy % K)] != sy) {
           const T* row = reinterpret_cast<const T*>(src.data + static_cast<size_t>(sy) * src.step.p[0]);
@@ -627,7 +627,7 @@ OVIX_CPU_CLONES void move_rows(const uint8_t* leaving, const uint8_t* entering, 
 
 void median_8u_histogram(const Mat& src, Mat& dst, int ksize) {
   const int r = ksize / 2, cn = src.channels();
-  const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate);
+  const detail::BorderMap xmap(src.cols, r, r, kBorderReplicate), ymap(src.rows, r + 1, r, kBorderReplicate);
   // Strips of about 1000 padded columns (256 KB of fine counts per channel), at least four
   // apertures wide so that the columns shared with the next strip stay a small part.
   const int strip = std::max(1024 - (ksize - 1), 4 * ksize);
@@ -636,7 +636,7 @@ void median_8u_histogram(const Mat& src, Mat& dst, int ksize) {
     const size_t most = static_cast<size_t>(std::min(strip, src.cols) + ksize - 1) * static_cast<size_t>(cn);
     std::vector<uint8_t> fine(most * 256);
     std::vector<uint16_t> coarse(most * 16);
-    auto row = [&](int y) { return src.data + static_cast<size_t>(std::clamp(y, 0, src.rows - 1)) * src.step.p[0]; };
+    auto row = [&](int y) { return src.data + static_cast<size_t>(ymap[y + r + 1]) * src.step.p[0]; };
     for (int x0 = 0; x0 < src.cols; x0 += strip) {
       const int width = std::min(strip, src.cols - x0), padded = width + ksize - 1;
       const size_t columns = static_cast<size_t>(padded) * static_cast<size_t>(cn);
@@ -648,7 +648,7 @@ void median_8u_histogram(const Mat& src, Mat& dst, int ksize) {
       }
       for (int y = y0; y < y1; ++y) {
         // rows beyond the image repeat its first or last row: nothing moves while both ends are out
-        if (y > y0 && std::clamp(y - 1 - r, 0, src.rows - 1) != std::clamp(y + r, 0, src.rows - 1)) {
+        if (y > y0 && ymap[y] != ymap[y + 2 * r + 1]) {
           move_rows(row(y - 1 - r), row(y + r), source_column, padded, cn, fine.data(), coarse.data());
         }
         uint8_t* out = dst.data + static_cast<size_t>(y) * dst.step.p[0] + static_cast<size_t>(x0 * cn);
