@@ -86,8 +86,8 @@ double hierarchy_measure(const BlobExc& b, BlobHierarchies::FilterType type) {
     case BlobHierarchies::kArea: return b.area();
     case BlobHierarchies::kChildrenCount: return b.children_count();
     case BlobHierarchies::kAngle: return b.get_angle().radian;
-    case BlobHierarchies::kBBoxCenterX: return r.x + r.width / 2.0;
-    case BlobHierarchies::kBBoxCenterY: return r.y + r.height / 2.0;
+    case BlobHierarchies::kBBoxCenterX: return r.x + (r.width - 1) / 2.0;
+    case BlobHierarchies::kBBoxCenterY: return r.y + (r.height - 1) / 2.0;
     case BlobHierarchies::kBBoxX: return r.x;
     case BlobHierarchies::KBBoxY: return r.y;
     case BlobHierarchies::kBBoxWidth: return r.width;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "ovix/core/base.h"
 #include "../core/detail/depth.h"
@@ -349,6 +350,47 @@ void fill_disk(PixelSet& out, Pt c, double r) {
   }
 }
 
+void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation) {
+  if (!finite(c) || !(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(rotation))
+    return;
+  const double co = std::cos(rotation), si = std::sin(rotation);
+  const double ey = std::sqrt(a * a * si * si + b * b * co * co);
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(c.y - ey), 0);
+  const int64_t y1 = std::min<int64_t>(floor_to_int(c.y + ey), out.height() - 1);
+  // The points (c.x + dx, y) inside: b^2 (co dx + si dy)^2 + a^2 (co dy - si dx)^2 < a^2 b^2, a
+  // quadratic A dx^2 + 2 B dx + C in dx.  Without a rotation the chord's half length is taken
+  // straight, so that a circle's rows are exact and mirror each other about its centre.
+  const double qa = b * b * co * co + a * a * si * si, qb = co * si * (b * b - a * a);
+  const double qc = b * b * si * si + a * a * co * co;
+  for (int64_t y = y0; y <= y1; ++y) {
+    const double dy = static_cast<double>(y) - c.y;
+    double lo, hi;
+    if (si == 0.0) {
+      const double h = a == b ? std::sqrt(a * a - dy * dy) : a * std::sqrt(1.0 - (dy / b) * (dy / b));
+      if (!(h > 0.0)) continue;
+      lo = c.x - h, hi = c.x + h;
+    } else {
+      const double bh = qb * dy, disc = bh * bh - qa * (qc * dy * dy - a * a * b * b);
+      if (!(disc > 0.0)) continue;
+      const double root = std::sqrt(disc);
+      lo = c.x + (-bh - root) / qa, hi = c.x + (-bh + root) / qa;
+    }
+    // Half-open along the row: a point on the left end is inside, one on the right end outside.
+    out.span(y, ceil_to_int(lo), ceil_to_int(hi) - 1);
+  }
+}
+
+Ring rotated_rect_ring(Pt c, double w, double h, double rotation) {
+  const double hw = w / 2.0, hh = h / 2.0;
+  const double co = std::cos(rotation), si = std::sin(rotation);
+  Ring ring;
+  ring.reserve(4);
+  for (const auto& k : {std::pair<double, double>{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}) {
+    ring.push_back({c.x + k.first * co - k.second * si, c.y + k.first * si + k.second * co});
+  }
+  return ring;
+}
+
 void stroke(PixelSet& out, const Ring& points, bool closed, int thickness, int line_type) {
   const size_t n = points.size();
   if (n == 0) return;
@@ -367,7 +409,9 @@ void stroke(PixelSet& out, const Ring& points, bool closed, int thickness, int l
 
 void fill(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int line_type) {
   fill_rings(out, rings, rule);
-  for (const Ring& ring : rings) stroke(out, ring, true, 1, line_type == 16 ? 16 : 8);
+  if (line_type == 16) {
+    for (const Ring& ring : rings) stroke(out, ring, true, 1, 16);
+  }
 }
 
 Ring ellipse_arc(Pt c, double a, double b, double rotation, double t0, double t1) {
