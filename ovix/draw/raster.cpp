@@ -277,7 +277,7 @@ void capsule_aa(PixelSet& out, Pt a, Pt b, double r) {
   });
 }
 
-void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
+void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int64_t ox, int64_t oy) {
   struct Edge {
     double ya, yb, xa, slope;
     int dir;
@@ -302,8 +302,8 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
   std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.ya < r.ya; });
   double top = edges.front().ya, bottom = edges.front().yb;
   for (const Edge& e : edges) bottom = std::max(bottom, e.yb);
-  const int64_t y0 = std::max<int64_t>(ceil_to_int(top), 0);
-  const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, out.height() - 1);
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(top), oy);
+  const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, oy + out.height() - 1);
   // The edges crossing the row with their crossings, ordered by (x, dir).  From one row to the next
   // the order barely changes, so placing each crossing by insertion is linear.
   struct Crossing {
@@ -328,13 +328,14 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
     }
     active.resize(n);
     if (rule == FillRule::kEvenOdd) {
-      for (size_t i = 0; i + 1 < n; i += 2) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
+      for (size_t i = 0; i + 1 < n; i += 2)
+        out.span(y - oy, ceil_to_int(active[i].x) - ox, ceil_to_int(active[i + 1].x) - 1 - ox);
       continue;
     }
     int winding = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
       winding += active[i].e.dir;
-      if (winding != 0) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
+      if (winding != 0) out.span(y - oy, ceil_to_int(active[i].x) - ox, ceil_to_int(active[i + 1].x) - 1 - ox);
     }
   }
 }
@@ -350,13 +351,13 @@ void fill_disk(PixelSet& out, Pt c, double r) {
   }
 }
 
-void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation) {
+void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation, int64_t ox, int64_t oy) {
   if (!finite(c) || !(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(rotation))
     return;
   const double co = std::cos(rotation), si = std::sin(rotation);
   const double ey = std::sqrt(a * a * si * si + b * b * co * co);
-  const int64_t y0 = std::max<int64_t>(ceil_to_int(c.y - ey), 0);
-  const int64_t y1 = std::min<int64_t>(floor_to_int(c.y + ey), out.height() - 1);
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(c.y - ey), oy);
+  const int64_t y1 = std::min<int64_t>(floor_to_int(c.y + ey), oy + out.height() - 1);
   // The points (c.x + dx, y) inside: b^2 (co dx + si dy)^2 + a^2 (co dy - si dx)^2 < a^2 b^2, a
   // quadratic A dx^2 + 2 B dx + C in dx.  Without a rotation the chord's half length is taken
   // straight, so that a circle's rows are exact and mirror each other about its centre.
@@ -376,7 +377,7 @@ void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation) {
       lo = c.x + (-bh - root) / qa, hi = c.x + (-bh + root) / qa;
     }
     // Half-open along the row: a point on the left end is inside, one on the right end outside.
-    out.span(y, ceil_to_int(lo), ceil_to_int(hi) - 1);
+    out.span(y - oy, ceil_to_int(lo) - ox, ceil_to_int(hi) - 1 - ox);
   }
 }
 

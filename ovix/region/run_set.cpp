@@ -58,19 +58,18 @@ void check_extent(double x0, double y0, double x1, double y1, double max_pixels)
                           kFunc);
 }
 
-// The pixels a generator of the drawing rasteriser adds, on a canvas that holds the real box
-// [x0, x1] x [y0, y1] (checked by check_extent).  gen(set, ox, oy) draws the shape moved by
-// (-ox, -oy).  The canvas starts at 0 for a shape at non-negative coordinates, so that the
-// generator sees the very coordinates a drawing into an image sees, and answers the same pixels.
+// The pixels a fill of the drawing rasteriser adds, on a canvas that holds the real box
+// [x0, x1] x [y0, y1] (checked by check_extent).  gen(set, ox, oy) fills the shape, in its own
+// coordinates, into the canvas whose pixel (0, 0) is the pixel (ox, oy): the same arithmetic as
+// a drawing into an image, so the same pixels.
 template <class Gen>
 RunSet rasterised(double x0, double y0, double x1, double y1, Gen&& gen) {
-  const int64_t ox = std::min<int64_t>(0, static_cast<int64_t>(std::floor(x0)) - 1);
-  const int64_t oy = std::min<int64_t>(0, static_cast<int64_t>(std::floor(y0)) - 1);
+  const int64_t ox = static_cast<int64_t>(std::floor(x0)) - 1, oy = static_cast<int64_t>(std::floor(y0)) - 1;
   const int64_t w = static_cast<int64_t>(std::ceil(x1)) - ox + 2, h = static_cast<int64_t>(std::ceil(y1)) - oy + 2;
   if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max())
     throw_arguments_error("the shape's pixels lie beyond the int range", kFunc);
   draw_detail::PixelSet set(static_cast<int>(w), static_cast<int>(h));
-  gen(set, static_cast<double>(ox), static_cast<double>(oy));
+  gen(set, ox, oy);
   std::vector<Run> runs;
   runs.reserve(set.spans().size());
   for (const draw_detail::Span& sp : set.spans())
@@ -94,8 +93,8 @@ RunSet ellipse_set(double cx, double cy, double a, double b, double angle, doubl
   const double c = std::cos(angle), s = std::sin(angle);
   const double ex = std::sqrt(a * a * c * c + b * b * s * s), ey = std::sqrt(a * a * s * s + b * b * c * c);
   if (!pixel_box_fits(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels)) return RunSet();
-  return rasterised(cx - ex, cy - ey, cx + ex, cy + ey, [&](draw_detail::PixelSet& set, double ox, double oy) {
-    draw_detail::fill_ellipse(set, {cx - ox, cy - oy}, a, b, angle);
+  return rasterised(cx - ex, cy - ey, cx + ex, cy + ey, [&](draw_detail::PixelSet& set, int64_t ox, int64_t oy) {
+    draw_detail::fill_ellipse(set, {cx, cy}, a, b, angle, ox, oy);
   });
 }
 
@@ -108,10 +107,8 @@ RunSet rotated_rect_set(double cx, double cy, double w, double h, double angle, 
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
   if (!pixel_box_fits(x0, y0, x1, y1, max_pixels)) return RunSet();
-  return rasterised(x0, y0, x1, y1, [&](draw_detail::PixelSet& set, double ox, double oy) {
-    draw_detail::Ring moved;
-    for (const draw_detail::Pt& p : ring) moved.push_back({p.x - ox, p.y - oy});
-    draw_detail::fill_rings(set, {moved}, draw_detail::FillRule::kEvenOdd);
+  return rasterised(x0, y0, x1, y1, [&](draw_detail::PixelSet& set, int64_t ox, int64_t oy) {
+    draw_detail::fill_rings(set, {ring}, draw_detail::FillRule::kEvenOdd, ox, oy);
   });
 }
 
@@ -219,16 +216,16 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const
   }
   check_extent(x0, y0, x1, y1, std::numeric_limits<double>::infinity());
   // The drawing rasteriser's even-odd fill is the pixel rule.
-  RunSet out = rasterised(x0, y0, x1, y1, [&](draw_detail::PixelSet& set, double ox, double oy) {
-    std::vector<draw_detail::Ring> moved;
-    moved.reserve(rings.size());
-    for (const auto& ring : rings) {
-      draw_detail::Ring r;
-      r.reserve(ring.size());
-      for (const Point2d& p : ring) r.push_back({p.x - ox, p.y - oy});
-      moved.push_back(std::move(r));
-    }
-    draw_detail::fill_rings(set, moved, draw_detail::FillRule::kEvenOdd);
+  std::vector<draw_detail::Ring> own;
+  own.reserve(rings.size());
+  for (const auto& ring : rings) {
+    draw_detail::Ring r;
+    r.reserve(ring.size());
+    for (const Point2d& p : ring) r.push_back({p.x, p.y});
+    own.push_back(std::move(r));
+  }
+  RunSet out = rasterised(x0, y0, x1, y1, [&](draw_detail::PixelSet& set, int64_t ox, int64_t oy) {
+    draw_detail::fill_rings(set, own, draw_detail::FillRule::kEvenOdd, ox, oy);
   });
   return clip != nullptr ? intersect(out, rectangle(clip->x, clip->y, clip->width, clip->height)) : out;
 }

@@ -59,6 +59,10 @@ SHAPES = {
     "ring with a hole": lambda: polygon(regular(55.3, 47.6, 38.2, 23), [regular(55.3, 47.6, 16.1, 9, 0.3)]),
     "integer ring with a diamond hole": lambda: polygon([(6, 6), (90, 6), (90, 88), (6, 88)],
                                                         [[(48, 20), (76, 47), (48, 74), (20, 47)]], integer=True),
+    # partly outside the image, above and left of it
+    "circle over the corner": lambda: ov.Circle2f(ov.Point2f(-3.3, 5.7), 20.4),
+    "ellipse over the top": lambda: ov.Ellipse2f(ov.Point2f(40.6, -2.2), 25.0, 9.5, ov.Radian(-0.4)),
+    "triangle over the left side": lambda: polygon([(-20.5, 10.3), (30.2, 40.9), (-5.1, 70.7)]),
 }
 
 
@@ -94,7 +98,7 @@ def test_region_mask_blob_and_drawing_cover_the_same_pixels(name):
     shape = SHAPES[name]()
     region = ov.Region(shape)
     pixels = mask(region.to_mat(SIZE))
-    assert pixels.any() and not pixels[0].any() and not pixels[-1].any()
+    assert pixels.any()
     assert np.array_equal(mask(ov.Region(white(), 128, 255, False, shape).to_mat(SIZE)), pixels)
     assert np.array_equal(mask(ov.BlobExc(shape).to_mat(SIZE)), pixels)
     assert np.array_equal(draw_filled(shape), pixels)
@@ -103,10 +107,14 @@ def test_region_mask_blob_and_drawing_cover_the_same_pixels(name):
     assert np.array_equal(mask(ov.Region(outline).to_mat(SIZE)), pixels)
     assert np.array_equal(draw_outline_filled(outline), pixels)
     # the mass centre is the mean of the pixel indices, as numpy, ndimage and the moments have it
-    ys, xs = np.nonzero(pixels)
+    own = mask(region.to_mat())  # every pixel, the bounding box moved to the origin
+    corner = region.bounding_box()[0].min_corner
+    ys, xs = np.nonzero(own)
+    xs, ys = xs + corner.x, ys + corner.y
     c = region.mass_center()[0]
     assert (c.x, c.y) == pytest.approx((xs.mean(), ys.mean()), abs=1e-4)
-    assert (c.y, c.x) == pytest.approx(ndimage.center_of_mass(pixels), abs=1e-4)
+    cy, cx = ndimage.center_of_mass(own)
+    assert (c.x, c.y) == pytest.approx((cx + corner.x, cy + corner.y), abs=1e-4)
     b = ov.BlobExc(shape).get_mass_center()
     assert (b.x, b.y) == pytest.approx((xs.mean(), ys.mean()), abs=1e-4)
     g = region.geom_center()[0]

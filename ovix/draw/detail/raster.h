@@ -119,13 +119,15 @@ void capsule(PixelSet& out, Pt a, Pt b, double r);
 // The same with anti-aliased edges: coverage clamp(r + 0.5 - distance, 0, 1).
 void capsule_aa(PixelSet& out, Pt a, Pt b, double r);
 // Pixels whose points lie inside the rings by the rule (each ring closed implicitly), by the fill
-// rule above.
-void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule);
+// rule above.  With an origin (ox, oy), pixel (x, y) of out is the pixel (x + ox, y + oy) of the
+// rings' coordinates: the same pixels, from the same arithmetic, as on a canvas at 0.
+void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int64_t ox = 0, int64_t oy = 0);
 // Pixels whose points lie within distance r of c (closed).
 void fill_disk(PixelSet& out, Pt c, double r);
 // Pixels whose points lie inside the true ellipse centre c, semi-axes a and b (> 0), the first
 // axis at angle rotation, by the fill rule above: each row the pixels lo <= x < hi of its chord.
-void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation);
+// The origin as for fill_rings.
+void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation, int64_t ox = 0, int64_t oy = 0);
 // The corners of the rectangle w x h centred on c, turned by rotation: (-w/2, -h/2), (w/2, -h/2),
 // (w/2, h/2), (-w/2, h/2) in the rectangle's own axes.
 Ring rotated_rect_ring(Pt c, double w, double h, double rotation);
