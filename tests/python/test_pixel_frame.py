@@ -192,3 +192,19 @@ def test_a_blob_centre_sits_between_its_edges(name, fg):
     # the two edges lie symmetric about the blob's centre
     assert r.center_point.x == pytest.approx(c.x, abs=0.05)
     assert r.two_edge_width == pytest.approx(width, abs=0.5)
+
+
+@pytest.mark.parametrize("cx, cy, a, b, angle", [
+    (55.4, 44.6, 50.0, 30.5, 0.7), (40.25, 50.5, 8.0, 3.5, -1.1), (60.0, 48.0, 45.0, 45.0, 0.0), (30.7, 20.2, 2.2, 1.3, 2.0),
+])
+def test_filled_ellipses_are_the_true_curve(cx, cy, a, b, angle):
+    e = ov.Ellipse2f(ov.Point2f(cx, cy), a, b, ov.Radian(angle))
+    got = draw_filled(e)
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float64)
+    f = np.float32  # the ellipse's own float values
+    c, s = math.cos(f(angle)), math.sin(f(angle))
+    dx, dy = xx - f(cx), yy - f(cy)
+    q = ((c * dx + s * dy) / f(a)) ** 2 + ((-s * dx + c * dy) / f(b)) ** 2
+    clear = np.abs(q - 1) > 1e-6  # leave the points on the curve to the tie rule
+    assert np.array_equal(got[clear], (q < 1)[clear])
+    assert np.array_equal(mask(ov.Region(e).to_mat(SIZE)), got)
