@@ -208,3 +208,36 @@ def test_filled_ellipses_are_the_true_curve(cx, cy, a, b, angle):
     clear = np.abs(q - 1) > 1e-6  # leave the points on the curve to the tie rule
     assert np.array_equal(got[clear], (q < 1)[clear])
     assert np.array_equal(mask(ov.Region(e).to_mat(SIZE)), got)
+
+
+def test_every_position_a_blob_answers_is_in_the_frame():
+    # a bar of columns 10 .. 29 and rows 5 .. 12, turned by no angle: every centre is (19.5, 8.5)
+    img = np.zeros((24, 40), np.uint8)
+    img[5:13, 10:30] = 255
+    want = (19.5, 8.5)
+    value = ov.BlobExc(mat_from(img))
+    points = {
+        "mass centre": value.get_mass_center(),
+        "geometric centre": value.get_geom_center(),
+        "minimum-area rectangle": value.get_min_area_rect().center,
+        "enclosing circle": value.get_min_enclosing_circle().center,
+        "inscribed circle": value.get_max_inscribed_circle().center,
+    }
+    tool = ov.ExtractBlobs()
+    assert tool.execute(mat_from(img), ov.Rect2i(ov.Point2i(0, 0), 40, 24))
+    blob = tool.get_blob_hierarchies().first_top()
+    points["hierarchy mass centre"] = blob.get_mass_center()
+    points["principal box"] = blob.get_principal_bbox().center
+    points["minimum-area box"] = blob.get_min_area_bbox().center
+    for name, p in points.items():
+        assert (p.x, p.y) == pytest.approx(want, abs=1e-3), name
+    assert (blob.get_principal_bbox().size.w, blob.get_principal_bbox().size.h) == pytest.approx((20, 8), abs=1e-4)
+    region = ov.Region(mat_from(img))
+    features = region.region_features(ov.Region_kColumn), region.region_features(ov.Region_kRow)
+    assert features == ((want[0],), (want[1],))
+    e = region.elliptic_axis()[0].center
+    assert (e.x, e.y) == pytest.approx(want, abs=1e-4)
+    box = ov.ExtractBlobsExc()
+    box.add_filter(ov.ExtractBlobsExc_kBBoxCenterX, 19.5, 19.5)
+    box.add_filter(ov.ExtractBlobsExc_kMassCenterY, 8.5, 8.5)
+    assert box.execute(mat_from(img)) and box.blob_count() == 1
