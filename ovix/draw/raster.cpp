@@ -340,17 +340,6 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, in
   }
 }
 
-void fill_disk(PixelSet& out, Pt c, double r) {
-  if (!finite(c) || !(r >= 0.0) || !std::isfinite(r)) return;
-  const int64_t y0 = std::max<int64_t>(ceil_to_int(c.y - r), 0);
-  const int64_t y1 = std::min<int64_t>(floor_to_int(c.y + r), out.height() - 1);
-  for (int64_t y = y0; y <= y1; ++y) {
-    const double dy = static_cast<double>(y) - c.y;
-    const double h = std::sqrt(std::max(r * r - dy * dy, 0.0));
-    out.span_closed(y, c.x - h, c.x + h);
-  }
-}
-
 void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation, int64_t ox, int64_t oy) {
   if (!finite(c) || !(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(rotation))
     return;

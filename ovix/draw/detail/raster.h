@@ -122,8 +122,6 @@ void capsule_aa(PixelSet& out, Pt a, Pt b, double r);
 // rule above.  With an origin (ox, oy), pixel (x, y) of out is the pixel (x + ox, y + oy) of the
 // rings' coordinates: the same pixels, from the same arithmetic, as on a canvas at 0.
 void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int64_t ox = 0, int64_t oy = 0);
-// Pixels whose points lie within distance r of c (closed).
-void fill_disk(PixelSet& out, Pt c, double r);
 // Pixels whose points lie inside the true ellipse centre c, semi-axes a and b (> 0), the first
 // axis at angle rotation, by the fill rule above: each row the pixels lo <= x < hi of its chord.
 // The origin as for fill_rings.
