@@ -86,8 +86,8 @@ double hierarchy_measure(const BlobExc& b, BlobHierarchies::FilterType type) {
     case BlobHierarchies::kArea: return b.area();
     case BlobHierarchies::kChildrenCount: return b.children_count();
     case BlobHierarchies::kAngle: return b.get_angle().radian;
-    case BlobHierarchies::kBBoxCenterX: return r.x + r.width / 2.0;
-    case BlobHierarchies::kBBoxCenterY: return r.y + r.height / 2.0;
+    case BlobHierarchies::kBBoxCenterX: return r.x + (r.width - 1) / 2.0;
+    case BlobHierarchies::kBBoxCenterY: return r.y + (r.height - 1) / 2.0;
     case BlobHierarchies::kBBoxX: return r.x;
     case BlobHierarchies::KBBoxY: return r.y;
     case BlobHierarchies::kBBoxWidth: return r.width;
@@ -175,9 +175,10 @@ mg::RotateRect2f Blob::get_principal_bbox() const {
   principal(set, hi, lo, angle);
   const double c = std::cos(angle), s = std::sin(angle);
   double u0 = std::numeric_limits<double>::max(), u1 = -u0, v0 = u0, v1 = -u0;
+  // The corners of the runs' pixel squares, each pixel the square of side 1 about its point.
   for (const Run& r : set.runs()) {
-    for (const double x : {static_cast<double>(r.x0), static_cast<double>(r.x1)}) {
-      for (const double y : {static_cast<double>(r.y), r.y + 1.0}) {
+    for (const double x : {r.x0 - 0.5, r.x1 - 0.5}) {
+      for (const double y : {r.y - 0.5, r.y + 0.5}) {
         const double u = c * x + s * y, v = -s * x + c * y;
         u0 = std::min(u0, u);
         u1 = std::max(u1, u);

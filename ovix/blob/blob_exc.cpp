@@ -42,6 +42,11 @@ int64_t ring_edges(const mg::Ring2i& ring) {
   return n;
 }
 
+// A point of the outline coordinates (traced outlines and hulls, whose corner x, y bounds pixel
+// x, y from the top left) in the frame, where pixel (x, y) is centred on (x, y): half a pixel up
+// and to the left.  Sizes and radii are the same in both.
+mg::Point2f outline_to_frame(const mg::Point2f& p) { return mg::Point2f(p.x - 0.5f, p.y - 0.5f); }
+
 // The scene of a complement or a component split: the ranges, Range() standing for the blob's
 // own rows or columns.
 Rect scene_of(const RunSet& set, const Range& rows, const Range& cols) {
@@ -62,6 +67,7 @@ const detail::BlobFeatures& BlobExc::Impl::shape() const {
     f->hull = detail::pixel_hull(pixels);
     f->hull_area = ring_area(f->hull);
     mg::min_area_rect(mg::Ring2f(f->hull), f->min_rect);
+    f->min_rect.center = outline_to_frame(f->min_rect.center);
   }
   features = f;
   return *f;
@@ -137,7 +143,8 @@ mg::Point2f BlobExc::get_mass_center() const {
 
 mg::Point2f BlobExc::get_geom_center() const {
   const Rect b = impl->pixels.bounding_box();
-  return mg::Point2f(static_cast<float>(b.x + b.width / 2.0), static_cast<float>(b.y + b.height / 2.0));
+  if (b.width == 0) return mg::Point2f();
+  return mg::Point2f(static_cast<float>(b.x + (b.width - 1) / 2.0), static_cast<float>(b.y + (b.height - 1) / 2.0));
 }
 
 double BlobExc::get_x_moment() const {
@@ -161,9 +168,11 @@ double BlobExc::get_circularity() const {
   const detail::BlobFeatures& f = impl->shape();
   if (f.regions.empty()) return 0.0;
   const RunMoments m = impl->pixels.moments();
+  // The mass centre in the outline's coordinates.
+  const double cx = m.cx + 0.5, cy = m.cy + 0.5;
   double r2 = 0;
   for (const mg::Polygon2i& p : f.regions)
-    for (const mg::Point2i& v : p.outer) r2 = std::max(r2, (v.x - m.cx) * (v.x - m.cx) + (v.y - m.cy) * (v.y - m.cy));
+    for (const mg::Point2i& v : p.outer) r2 = std::max(r2, (v.x - cx) * (v.x - cx) + (v.y - cy) * (v.y - cy));
   return r2 > 0 ? m.area / (M_PI * r2) : 0.0;
 }
 
@@ -171,6 +180,7 @@ double BlobExc::get_roundness() const {
   const detail::BlobFeatures& f = impl->shape();
   if (f.regions.empty()) return 0.0;
   const RunMoments m = impl->pixels.moments();
+  const double cx = m.cx + 0.5, cy = m.cy + 0.5;  // in the outline's coordinates
   // Distances to the midpoints of the outer contour's unit edges.
   double n = 0, sum = 0, sum2 = 0;
   const mg::Ring2i& ring = f.regions.front().outer;
@@ -180,7 +190,7 @@ double BlobExc::get_roundness() const {
     const int len = std::abs(q.x - p.x) + std::abs(q.y - p.y);
     const double ux = len > 0 ? (q.x - p.x) / static_cast<double>(len) : 0, uy = len > 0 ? (q.y - p.y) / static_cast<double>(len) : 0;
     for (int k = 0; k < len; ++k) {
-      const double d = std::hypot(p.x + (k + 0.5) * ux - m.cx, p.y + (k + 0.5) * uy - m.cy);
+      const double d = std::hypot(p.x + (k + 0.5) * ux - cx, p.y + (k + 0.5) * uy - cy);
       n += 1;
       sum += d;
       sum2 += d * d;
@@ -255,14 +265,14 @@ mg::RotateRect2f BlobExc::get_min_area_rect() const { return impl->shape().min_r
 mg::Circle2f BlobExc::get_min_enclosing_circle() const {
   mg::Circle2f c;
   const detail::BlobFeatures& f = impl->shape();
-  if (!f.hull.empty()) min_enclosing_circle(f.hull, c);
+  if (!f.hull.empty() && min_enclosing_circle(f.hull, c)) c.center = outline_to_frame(c.center);
   return c;
 }
 
 mg::Circle2f BlobExc::get_max_inscribed_circle() const {
   mg::Circle2f c;
   const detail::BlobFeatures& f = impl->shape();
-  if (!f.regions.empty()) max_inscribed_circle(f.regions.front(), c);
+  if (!f.regions.empty() && max_inscribed_circle(f.regions.front(), c)) c.center = outline_to_frame(c.center);
   return c;
 }
 
@@ -278,7 +288,8 @@ double BlobExc::get_mean_gray_val(const Mat& img) const { return impl->gray(img)
 double BlobExc::get_std_dev_gray_val(const Mat& img) const { return impl->gray(img).std_dev; }
 
 bool BlobExc::cover_point(const Point2f& point) const {
-  const double x = std::floor(point.x), y = std::floor(point.y);
+  // The pixel (x, y) holds the points within half a pixel of (x, y), the top and left sides in.
+  const double x = std::floor(point.x + 0.5), y = std::floor(point.y + 0.5);
   if (!(std::abs(x) < 2147483647.0 && std::abs(y) < 2147483647.0)) return false;
   return impl->pixels.contains(static_cast<int>(x), static_cast<int>(y));
 }

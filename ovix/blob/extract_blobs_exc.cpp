@@ -46,8 +46,8 @@ double measure(const BlobExc& b, ExtractBlobsExc::FilterType type) {
   if (type >= ExtractBlobsExc::kBBoxCenterX && type <= ExtractBlobsExc::kBBoxHeight) {
     const Rect r = b.pixels().bounding_box();
     switch (type) {
-      case ExtractBlobsExc::kBBoxCenterX: return r.x + r.width / 2.0;
-      case ExtractBlobsExc::kBBoxCenterY: return r.y + r.height / 2.0;
+      case ExtractBlobsExc::kBBoxCenterX: return r.x + (r.width - 1) / 2.0;
+      case ExtractBlobsExc::kBBoxCenterY: return r.y + (r.height - 1) / 2.0;
       case ExtractBlobsExc::kBBoxX: return r.x;
       case ExtractBlobsExc::kBBoxY: return r.y;
       case ExtractBlobsExc::kBBoxBottomRightX: return r.x + r.width;

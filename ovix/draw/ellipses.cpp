@@ -26,8 +26,12 @@ bool ellipse(Mat& img, Pt c, double a, double b, double rotation, double t0, dou
   return render(img, color, opacity, [&](PixelSet& set) {
     Ring ring = ellipse_arc(c, a, b, rotation, t0, whole ? t0 + kTwoPi : t1);
     if (whole) ring.pop_back();  // the last point repeats the first
-    if (fills(thickness, line_type)) {
-      if (!whole) ring.push_back(c);
+    if (fills(thickness, line_type) && whole) {
+      // The true ellipse, not the polygon of its outline.
+      fill_ellipse(set, c, a, b, rotation);
+      if (line_type == kLineAA) stroke(set, ring, true, 1, kLineAA);
+    } else if (fills(thickness, line_type)) {
+      ring.push_back(c);
       fill(set, {ring}, FillRule::kEvenOdd, line_type);
     } else {
       stroke(set, ring, whole, thickness, line_type);
@@ -43,7 +47,7 @@ bool circle(Mat& img, const Circle& shape, const Scalar& color, int thickness, L
   if (!(r >= 0.0) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return false;
   if (fills(thickness, line_type) && line_type != kLineAA) {
     return render(img, color, opacity, [&](PixelSet& set) {
-      fill_disk(set, c, r);
+      fill_ellipse(set, c, r, r, 0.0);
       return true;
     });
   }

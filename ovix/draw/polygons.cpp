@@ -43,14 +43,8 @@ bool multi_polygon(Mat& img, const MultiPolygon& shape, const Scalar& color, boo
 
 template <class RotateRect>
 Ring corners(const RotateRect& r) {
-  const double hw = static_cast<double>(r.size.w) / 2.0, hh = static_cast<double>(r.size.h) / 2.0;
-  const double c = std::cos(static_cast<double>(r.radian.radian)), s = std::sin(static_cast<double>(r.radian.radian));
-  const Pt o = pt(r.center);
-  Ring ring;
-  for (const auto& k : {std::pair<double, double>{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}) {
-    ring.push_back({o.x + k.first * c - k.second * s, o.y + k.first * s + k.second * c});
-  }
-  return ring;
+  return rotated_rect_ring(pt(r.center), static_cast<double>(r.size.w), static_cast<double>(r.size.h),
+                           static_cast<double>(r.radian.radian));
 }
 
 }  // namespace
@@ -74,11 +68,13 @@ bool draw(Mat& img, const mg::Polygon2f& shape, const Scalar& color, int thickne
   return rings(img, rs, color, thickness, line_type, opacity);
 }
 
-// An integer rectangle is the block of w x h pixels from its minimum corner.
+// An integer rectangle is the block of w x h pixels from its minimum corner: filled, the
+// half-open ring to min_corner + size; its outline runs through the border pixels.
 bool draw(Mat& img, const mg::Rect2i& shape, const Scalar& color, int thickness, LineType line_type, float opacity) {
   if (shape.size.w == 0 || shape.size.h == 0) return render(img, color, opacity, [](PixelSet&) { return true; });
   const double x0 = shape.min_corner.x, y0 = shape.min_corner.y;
-  const double x1 = x0 + static_cast<double>(shape.size.w) - 1.0, y1 = y0 + static_cast<double>(shape.size.h) - 1.0;
+  const double end = fills(thickness, line_type) && line_type != kLineAA ? 0.0 : 1.0;
+  const double x1 = x0 + static_cast<double>(shape.size.w) - end, y1 = y0 + static_cast<double>(shape.size.h) - end;
   return rings(img, {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}, color, thickness, line_type, opacity);
 }
 // A float rectangle is the region from its minimum corner to min_corner + size.

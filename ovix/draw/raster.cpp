@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "ovix/core/base.h"
 #include "../core/detail/depth.h"
@@ -276,7 +277,7 @@ void capsule_aa(PixelSet& out, Pt a, Pt b, double r) {
   });
 }
 
-void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
+void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int64_t ox, int64_t oy) {
   struct Edge {
     double ya, yb, xa, slope;
     int dir;
@@ -301,8 +302,8 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
   std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.ya < r.ya; });
   double top = edges.front().ya, bottom = edges.front().yb;
   for (const Edge& e : edges) bottom = std::max(bottom, e.yb);
-  const int64_t y0 = std::max<int64_t>(ceil_to_int(top), 0);
-  const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, out.height() - 1);
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(top), oy);
+  const int64_t y1 = std::min<int64_t>(ceil_to_int(bottom) - 1, oy + out.height() - 1);
   // The edges crossing the row with their crossings, ordered by (x, dir).  From one row to the next
   // the order barely changes, so placing each crossing by insertion is linear.
   struct Crossing {
@@ -327,26 +328,57 @@ void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule) {
     }
     active.resize(n);
     if (rule == FillRule::kEvenOdd) {
-      for (size_t i = 0; i + 1 < n; i += 2) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
+      for (size_t i = 0; i + 1 < n; i += 2)
+        out.span(y - oy, ceil_to_int(active[i].x) - ox, ceil_to_int(active[i + 1].x) - 1 - ox);
       continue;
     }
     int winding = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
       winding += active[i].e.dir;
-      if (winding != 0) out.span(y, ceil_to_int(active[i].x), ceil_to_int(active[i + 1].x) - 1);
+      if (winding != 0) out.span(y - oy, ceil_to_int(active[i].x) - ox, ceil_to_int(active[i + 1].x) - 1 - ox);
     }
   }
 }
 
-void fill_disk(PixelSet& out, Pt c, double r) {
-  if (!finite(c) || !(r >= 0.0) || !std::isfinite(r)) return;
-  const int64_t y0 = std::max<int64_t>(ceil_to_int(c.y - r), 0);
-  const int64_t y1 = std::min<int64_t>(floor_to_int(c.y + r), out.height() - 1);
+void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation, int64_t ox, int64_t oy) {
+  if (!finite(c) || !(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(rotation))
+    return;
+  const double co = std::cos(rotation), si = std::sin(rotation);
+  const double ey = std::sqrt(a * a * si * si + b * b * co * co);
+  const int64_t y0 = std::max<int64_t>(ceil_to_int(c.y - ey), oy);
+  const int64_t y1 = std::min<int64_t>(floor_to_int(c.y + ey), oy + out.height() - 1);
+  // The points (c.x + dx, y) inside: b^2 (co dx + si dy)^2 + a^2 (co dy - si dx)^2 < a^2 b^2, a
+  // quadratic A dx^2 + 2 B dx + C in dx.  Without a rotation the chord's half length is taken
+  // straight, so that a circle's rows are exact and mirror each other about its centre.
+  const double qa = b * b * co * co + a * a * si * si, qb = co * si * (b * b - a * a);
+  const double qc = b * b * si * si + a * a * co * co;
   for (int64_t y = y0; y <= y1; ++y) {
     const double dy = static_cast<double>(y) - c.y;
-    const double h = std::sqrt(std::max(r * r - dy * dy, 0.0));
-    out.span_closed(y, c.x - h, c.x + h);
+    double lo, hi;
+    if (si == 0.0) {
+      const double h = a == b ? std::sqrt(a * a - dy * dy) : a * std::sqrt(1.0 - (dy / b) * (dy / b));
+      if (!(h > 0.0)) continue;
+      lo = c.x - h, hi = c.x + h;
+    } else {
+      const double bh = qb * dy, disc = bh * bh - qa * (qc * dy * dy - a * a * b * b);
+      if (!(disc > 0.0)) continue;
+      const double root = std::sqrt(disc);
+      lo = c.x + (-bh - root) / qa, hi = c.x + (-bh + root) / qa;
+    }
+    // Half-open along the row: a point on the left end is inside, one on the right end outside.
+    out.span(y - oy, ceil_to_int(lo) - ox, ceil_to_int(hi) - 1 - ox);
   }
+}
+
+Ring rotated_rect_ring(Pt c, double w, double h, double rotation) {
+  const double hw = w / 2.0, hh = h / 2.0;
+  const double co = std::cos(rotation), si = std::sin(rotation);
+  Ring ring;
+  ring.reserve(4);
+  for (const auto& k : {std::pair<double, double>{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}) {
+    ring.push_back({c.x + k.first * co - k.second * si, c.y + k.first * si + k.second * co});
+  }
+  return ring;
 }
 
 void stroke(PixelSet& out, const Ring& points, bool closed, int thickness, int line_type) {
@@ -367,7 +399,9 @@ void stroke(PixelSet& out, const Ring& points, bool closed, int thickness, int l
 
 void fill(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int line_type) {
   fill_rings(out, rings, rule);
-  for (const Ring& ring : rings) stroke(out, ring, true, 1, line_type == 16 ? 16 : 8);
+  if (line_type == 16) {
+    for (const Ring& ring : rings) stroke(out, ring, true, 1, 16);
+  }
 }
 
 Ring ellipse_arc(Pt c, double a, double b, double rotation, double t0, double t1) {

@@ -63,8 +63,7 @@ bool PhotometricSteroCalib::calibration(const std::vector<Mat>& imgs, std::vecto
                             return a.area() < b.area();
                           })->fill_holes(0, 1e18);
     const RunMoments m = sphere.moments();
-    // Moments take pixel centres at +0.5; pixel (x, y) is centred at (x, y) here.
-    cx = m.cx - 0.5, cy = m.cy - 0.5, radius = std::sqrt(m.area / M_PI);
+    cx = m.cx, cy = m.cy, radius = std::sqrt(m.area / M_PI);
   }
   if (!(radius > 0)) return false;
 

@@ -53,6 +53,8 @@ mg::Circle2f part_inner_circle(const BlobExc& b) {
     mg::Circle2f c;
     if (max_inscribed_circle(p, c) && c.radius > best.radius) best = c;
   }
+  // From the outline's coordinates to the frame of the pixels (see BlobExc).
+  if (best.radius > 0) best.center = mg::Point2f(best.center.x - 0.5f, best.center.y - 0.5f);
   return best;
 }
 
@@ -166,7 +168,8 @@ bool Region::mean_std_dev_gray(const Mat& img, std::vector<double>& mean_val, st
 }
 
 bool Region::cover_point(const Point2f& point) const {
-  const double x = std::floor(point.x), y = std::floor(point.y);
+  // The pixel (x, y) holds the points within half a pixel of (x, y), the top and left sides in.
+  const double x = std::floor(point.x + 0.5), y = std::floor(point.y + 0.5);
   if (!(std::abs(x) < 2147483647.0 && std::abs(y) < 2147483647.0)) return false;
   return std::any_of(parts_.begin(), parts_.end(),
                      [&](const RunSet& p) { return p.contains(static_cast<int>(x), static_cast<int>(y)); });

@@ -42,10 +42,10 @@ void normalise(std::vector<Run>& runs) {
   runs.resize(out);
 }
 
-// The columns c whose centre c + 0.5 lies in [lo, hi) (a half-open span of real x).
+// The columns c with lo <= c < hi (a half-open span of real x).
 inline void half_open_columns(double lo, double hi, int64_t& c0, int64_t& c1) {
-  c0 = static_cast<int64_t>(std::ceil(lo - 0.5));
-  c1 = static_cast<int64_t>(std::ceil(hi - 0.5));
+  c0 = static_cast<int64_t>(std::ceil(lo));
+  c1 = static_cast<int64_t>(std::ceil(hi));
 }
 
 void check_extent(double x0, double y0, double x1, double y1, double max_pixels) {
@@ -58,38 +58,57 @@ void check_extent(double x0, double y0, double x1, double y1, double max_pixels)
                           kFunc);
 }
 
-// A convex shape's pixels (closed test on the centres) within the bounds of the real box
-// [x0, x1] x [y0, y1].
-RunSet convex_shape(double x0, double y0, double x1, double y1, double max_pixels,
-                    const std::function<bool(double, double)>& inside) {
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return RunSet();
-  const double cx0 = std::ceil(x0 - 0.5), cy0 = std::ceil(y0 - 0.5);
-  const double cx1 = std::floor(x1 - 0.5), cy1 = std::floor(y1 - 0.5);
-  if (cx1 < cx0 || cy1 < cy0) return RunSet();
-  check_extent(cx0, cy0, cx1, cy1, max_pixels);
-  return RunSet::from_predicate(static_cast<int>(cx0), static_cast<int>(cy0), static_cast<int>(cx1) + 1,
-                                static_cast<int>(cy1) + 1, inside);
+// The pixels a fill of the drawing rasteriser adds, on a canvas that holds the real box
+// [x0, x1] x [y0, y1] (checked by check_extent).  gen(set, ox, oy) fills the shape, in its own
+// coordinates, into the canvas whose pixel (0, 0) is the pixel (ox, oy): the same arithmetic as
+// a drawing into an image, so the same pixels.
+template <class Gen>
+RunSet rasterised(double x0, double y0, double x1, double y1, Gen&& gen) {
+  const int64_t ox = static_cast<int64_t>(std::floor(x0)) - 1, oy = static_cast<int64_t>(std::floor(y0)) - 1;
+  const int64_t w = static_cast<int64_t>(std::ceil(x1)) - ox + 2, h = static_cast<int64_t>(std::ceil(y1)) - oy + 2;
+  if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max())
+    throw_arguments_error("the shape's pixels lie beyond the int range", kFunc);
+  draw_detail::PixelSet set(static_cast<int>(w), static_cast<int>(h));
+  gen(set, ox, oy);
+  std::vector<Run> runs;
+  runs.reserve(set.spans().size());
+  for (const draw_detail::Span& sp : set.spans())
+    runs.push_back(Run{static_cast<int>(sp.y + oy), static_cast<int>(sp.x0 + ox), static_cast<int>(sp.x1 + 1 + ox)});
+  return RunSet(std::move(runs));
 }
 
+// Checks the pixel box of the real box [x0, x1] x [y0, y1] against max_pixels; false when no
+// pixel lies in it.
+bool pixel_box_fits(double x0, double y0, double x1, double y1, double max_pixels) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+  const double cx0 = std::ceil(x0), cy0 = std::ceil(y0), cx1 = std::floor(x1), cy1 = std::floor(y1);
+  if (cx1 < cx0 || cy1 < cy0) return false;
+  check_extent(cx0, cy0, cx1, cy1, max_pixels);
+  return true;
+}
+
+// The true ellipse by the pixel rule, on the drawing rasteriser's ellipse fill.
 RunSet ellipse_set(double cx, double cy, double a, double b, double angle, double max_pixels) {
-  if (!(a > 0) || !(b > 0)) return RunSet();
+  if (!(a > 0) || !(b > 0) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(angle)) return RunSet();
   const double c = std::cos(angle), s = std::sin(angle);
   const double ex = std::sqrt(a * a * c * c + b * b * s * s), ey = std::sqrt(a * a * s * s + b * b * c * c);
-  return convex_shape(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels, [=](double x, double y) {
-    const double dx = x - cx, dy = y - cy;
-    const double u = (c * dx + s * dy) / a, v = (-s * dx + c * dy) / b;
-    return u * u + v * v <= 1.0;
+  if (!pixel_box_fits(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels)) return RunSet();
+  return rasterised(cx - ex, cy - ey, cx + ex, cy + ey, [&](draw_detail::PixelSet& set, int64_t ox, int64_t oy) {
+    draw_detail::fill_ellipse(set, {cx, cy}, a, b, angle, ox, oy);
   });
 }
 
+// The polygon of the four corners, the drawing's ring of a rotated rectangle.
 RunSet rotated_rect_set(double cx, double cy, double w, double h, double angle, double max_pixels) {
-  const double hw = w / 2.0, hh = h / 2.0;
-  if (!(hw > 0) || !(hh > 0)) return RunSet();
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double ex = std::abs(c) * hw + std::abs(s) * hh, ey = std::abs(s) * hw + std::abs(c) * hh;
-  return convex_shape(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels, [=](double x, double y) {
-    const double dx = x - cx, dy = y - cy;
-    return std::abs(c * dx + s * dy) <= hw && std::abs(-s * dx + c * dy) <= hh;
+  if (!(w > 0) || !(h > 0)) return RunSet();
+  const draw_detail::Ring ring = draw_detail::rotated_rect_ring({cx, cy}, w, h, angle);
+  double x0 = ring[0].x, y0 = ring[0].y, x1 = x0, y1 = y0;
+  for (const draw_detail::Pt& p : ring) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  if (!pixel_box_fits(x0, y0, x1, y1, max_pixels)) return RunSet();
+  return rasterised(x0, y0, x1, y1, [&](draw_detail::PixelSet& set, int64_t ox, int64_t oy) {
+    draw_detail::fill_rings(set, {ring}, draw_detail::FillRule::kEvenOdd, ox, oy);
   });
 }
 
@@ -196,24 +215,18 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const
     if (!(x0 <= x1 && y0 <= y1)) return RunSet();
   }
   check_extent(x0, y0, x1, y1, std::numeric_limits<double>::infinity());
-  // The drawing rasteriser samples centres at whole coordinates: moved by half a pixel, its
-  // half-open even-odd fill is the pixel rule, and a canvas of the rings' bounds holds them all.
-  const int ox = static_cast<int>(std::floor(x0)) - 1, oy = static_cast<int>(std::floor(y0)) - 1;
-  const int w = static_cast<int>(std::ceil(x1)) - ox + 2, h = static_cast<int>(std::ceil(y1)) - oy + 2;
-  std::vector<draw_detail::Ring> shifted;
-  shifted.reserve(rings.size());
+  // The drawing rasteriser's even-odd fill is the pixel rule.
+  std::vector<draw_detail::Ring> own;
+  own.reserve(rings.size());
   for (const auto& ring : rings) {
     draw_detail::Ring r;
     r.reserve(ring.size());
-    for (const Point2d& p : ring) r.push_back({p.x - 0.5 - ox, p.y - 0.5 - oy});
-    shifted.push_back(std::move(r));
+    for (const Point2d& p : ring) r.push_back({p.x, p.y});
+    own.push_back(std::move(r));
   }
-  draw_detail::PixelSet set(w, h);
-  draw_detail::fill_rings(set, shifted, draw_detail::FillRule::kEvenOdd);
-  std::vector<Run> runs;
-  runs.reserve(set.spans().size());
-  for (const draw_detail::Span& s : set.spans()) runs.push_back(Run{s.y + oy, s.x0 + ox, s.x1 + 1 + ox});
-  RunSet out(std::move(runs));
+  RunSet out = rasterised(x0, y0, x1, y1, [&](draw_detail::PixelSet& set, int64_t ox, int64_t oy) {
+    draw_detail::fill_rings(set, own, draw_detail::FillRule::kEvenOdd, ox, oy);
+  });
   return clip != nullptr ? intersect(out, rectangle(clip->x, clip->y, clip->width, clip->height)) : out;
 }
 
@@ -226,11 +239,11 @@ RunSet RunSet::from_polygons(const mg::MultiPolygon2i& polygons, const Rect* cli
 RunSet RunSet::from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside) {
   std::vector<Run> runs;
   for (int y = y0; y < y1; ++y) {
-    const double cy = y + 0.5;
+    const double cy = y;
     int start = 0;
     bool open = false;
     for (int x = x0; x < x1; ++x) {
-      const bool in = inside(x + 0.5, cy);
+      const bool in = inside(x, cy);
       if (in && !open) start = x;
       if (!in && open) runs.push_back(Run{y, start, x});
       open = in;
@@ -295,7 +308,7 @@ RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
     }
     case mg::IGeometry::kMultiSegment2f: {
       // Each segment as the 8-connected line of pixels from the pixel of one end to that of the
-      // other (the drawing rasteriser's line, moved by half a pixel).
+      // other (the drawing rasteriser's line: the pixel of a point is its nearest pixel).
       std::vector<Run> runs;
       for (const mg::Segment2f& s : static_cast<const mg::MultiSegment2f&>(g)) {
         const double ax = s.first.x, ay = s.first.y, bx = s.second.x, by = s.second.y;
@@ -304,7 +317,7 @@ RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
         check_extent(x0, y0, x1, y1, max_pixels);
         const int ox = static_cast<int>(std::floor(x0)) - 1, oy = static_cast<int>(std::floor(y0)) - 1;
         draw_detail::PixelSet set(static_cast<int>(std::ceil(x1)) - ox + 2, static_cast<int>(std::ceil(y1)) - oy + 2);
-        draw_detail::line(set, {ax - 0.5 - ox, ay - 0.5 - oy}, {bx - 0.5 - ox, by - 0.5 - oy}, 8);
+        draw_detail::line(set, {ax - ox, ay - oy}, {bx - ox, by - oy}, 8);
         for (const draw_detail::Span& sp : set.spans()) runs.push_back(Run{sp.y + oy, sp.x0 + ox, sp.x1 + 1 + ox});
       }
       return RunSet(std::move(runs));
@@ -348,10 +361,11 @@ RunMoments RunSet::moments() const {
   double s0 = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
   for (const Run& r : runs_) {
     const double n = static_cast<double>(r.x1) - r.x0;
-    const double a = r.x0 - rx, b = r.x1 - rx;  // centres a + 0.5 .. b - 0.5
-    const double y = r.y - ry + 0.5;
-    const double sum_x = n * (a + b) / 2;
-    const double sum_xx = (b * b * b - a * a * a) / 3 - n / 12;
+    // Pixels at their points: columns x0 .. x1 - 1 about their mean c.
+    const double c = (static_cast<double>(r.x0) - rx + (static_cast<double>(r.x1) - rx) - 1) / 2;
+    const double y = r.y - ry;
+    const double sum_x = n * c;
+    const double sum_xx = n * c * c + n * (n * n - 1) / 12;
     s0 += n;
     sx += sum_x;
     sy += n * y;

@@ -136,15 +136,14 @@ void outline_of_ellipse(const mg::Point2f& c, double a, double b, double angle, 
   geom.push_back(std::move(poly));
 }
 
-// The pixels (x, y) whose centres (x + 0.5, y + 0.5) the shape contains, within the pixel columns
-// and rows whose centres lie in [x0, x1] x [y0, y1], as a pixel-edge region (the convention of the
-// regions traced by find_contours, which makes them).
-void pixel_region(mg::MultiPolygon2i& poly, double x0, double y0, double x1, double y1,
-                  const std::function<bool(double, double)>& inside) {
+// The pixels of the shape by the pixel rule of ovix/region/run_set.h (those of the region made
+// from it) as a pixel-edge region, the form find_contours traces; [x0, x1] x [y0, y1] bounds the
+// shape and, checked first, its pixels.
+void pixel_region(mg::MultiPolygon2i& poly, double x0, double y0, double x1, double y1, const mg::IGeometry& shape) {
   poly.clear();
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-  const double cx0 = std::ceil(x0 - 0.5), cy0 = std::ceil(y0 - 0.5);
-  const double cx1 = std::floor(x1 - 0.5), cy1 = std::floor(y1 - 0.5);
+  const double cx0 = std::ceil(x0), cy0 = std::ceil(y0);
+  const double cx1 = std::floor(x1), cy1 = std::floor(y1);
   if (cx1 < cx0 || cy1 < cy0) return;
   const double limit = static_cast<double>(std::numeric_limits<int>::max()) - 1;
   if (cx0 < -limit || cy0 < -limit || cx1 > limit || cy1 > limit)
@@ -152,21 +151,17 @@ void pixel_region(mg::MultiPolygon2i& poly, double x0, double y0, double x1, dou
   const double w = cx1 - cx0 + 1, h = cy1 - cy0 + 1;
   if (w * h > static_cast<double>(size_t{1} << 26))
     detail::throw_arguments_error("the region would hold more than 2^26 pixels", "ovix::convert_to_multipolygon");
-  const int c0 = static_cast<int>(cx0), r0 = static_cast<int>(cy0);
-  poly = RunSet::from_predicate(c0, r0, c0 + static_cast<int>(w), r0 + static_cast<int>(h), inside).trace();
+  poly = RunSet::from_geometry(shape).trace();
 }
 
-// A region of the ellipse centre + R(angle) (a cos t, b sin t), closed.
-void ellipse_region(mg::MultiPolygon2i& poly, const mg::Point2f& centre, double a, double b, double angle) {
+// The region of the ellipse centre + R(angle) (a cos t, b sin t).
+void ellipse_region(mg::MultiPolygon2i& poly, const mg::IGeometry& shape, const mg::Point2f& centre, double a,
+                    double b, double angle) {
   poly.clear();
   if (!(a > 0) || !(b > 0)) return;
   const double c = std::cos(angle), s = std::sin(angle);
   const double ex = std::sqrt(a * a * c * c + b * b * s * s), ey = std::sqrt(a * a * s * s + b * b * c * c);
-  pixel_region(poly, centre.x - ex, centre.y - ey, centre.x + ex, centre.y + ey, [&](double x, double y) {
-    const double dx = x - centre.x, dy = y - centre.y;
-    const double u = (c * dx + s * dy) / a, v = (-s * dx + c * dy) / b;
-    return u * u + v * v <= 1.0;
-  });
+  pixel_region(poly, centre.x - ex, centre.y - ey, centre.x + ex, centre.y + ey, shape);
 }
 
 template <class R, class Round>
@@ -223,11 +218,9 @@ void convert_to_connected(const mg::Ring2i& input, mg::Ring2i& res, bool is_boun
   res = connect_ring(input, is_boundray, connectivity);
 }
 
-// Rectangles are half-open, [x, x + w) x [y, y + h), so that a rectangle on whole pixels gives
-// itself; the other shapes are closed.
 void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::Rect2f& rect) {
   const double x0 = rect.min_corner.x, y0 = rect.min_corner.y, x1 = x0 + rect.size.w, y1 = y0 + rect.size.h;
-  pixel_region(poly, x0, y0, x1, y1, [&](double x, double y) { return x0 <= x && x < x1 && y0 <= y && y < y1; });
+  pixel_region(poly, x0, y0, x1, y1, rect);
 }
 
 void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::RotateRect2f& rrect) {
@@ -237,18 +230,15 @@ void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::RotateRect2f& r
   const double c = std::cos(rrect.radian.radian), s = std::sin(rrect.radian.radian);
   const double ex = std::abs(c) * hw + std::abs(s) * hh, ey = std::abs(s) * hw + std::abs(c) * hh;
   const double cx = rrect.center.x, cy = rrect.center.y;
-  pixel_region(poly, cx - ex, cy - ey, cx + ex, cy + ey, [&](double x, double y) {
-    const double dx = x - cx, dy = y - cy;
-    return std::abs(c * dx + s * dy) <= hw && std::abs(-s * dx + c * dy) <= hh;
-  });
+  pixel_region(poly, cx - ex, cy - ey, cx + ex, cy + ey, rrect);
 }
 
 void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::Circle2f& circle) {
-  ellipse_region(poly, circle.center, circle.radius, circle.radius, 0.0);
+  ellipse_region(poly, circle, circle.center, circle.radius, circle.radius, 0.0);
 }
 
 void convert_to_multipolygon(mg::MultiPolygon2i& poly, const mg::Ellipse2f& ellipse) {
-  ellipse_region(poly, ellipse.center, ellipse.axis.w, ellipse.axis.h, ellipse.radian.radian);
+  ellipse_region(poly, ellipse, ellipse.center, ellipse.axis.w, ellipse.axis.h, ellipse.radian.radian);
 }
 
 void convert_to_multipolygon(mg::MultiPolygon2f& geom, const mg::Rect2f& rect, float max_dist) {

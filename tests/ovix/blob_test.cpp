@@ -71,15 +71,25 @@ TEST(BlobValue, ImageFormsAndUnsupportedRoi) {
   const BlobExc part(img, 128, 255, false, mg::Rect2i(mg::Point2i(0, 0), 8, 8));
   EXPECT_EQ(part.area(), 26);
   EXPECT_EQ(part.get_mean_gray_val(), 200);
-  EXPECT_TRUE(all.cover_point(ovix::Point2f(1.5f, 1.9f)));
+  // Pixel (x, y) holds the points within half a pixel of (x, y).
+  EXPECT_TRUE(all.cover_point(ovix::Point2f(0.5f, 1.4f)));
+  EXPECT_FALSE(all.cover_point(ovix::Point2f(1.5f, 1.9f)));
   EXPECT_FALSE(all.cover_point(ovix::Point2f(2.0f, 2.0f)));
 }
 
 TEST(BlobValue, MeasuresOfARectangle) {
   const BlobExc b(mg::Rect2i(mg::Point2i(2, 3), 8, 4));
   EXPECT_EQ(b.area(), 32);
-  EXPECT_FLOAT_EQ(b.get_mass_center().x, 6.0f);
-  EXPECT_FLOAT_EQ(b.get_mass_center().y, 5.0f);
+  // Columns 2 .. 9 and rows 3 .. 6: every centre lies at the mean of the pixel indices.
+  EXPECT_FLOAT_EQ(b.get_mass_center().x, 5.5f);
+  EXPECT_FLOAT_EQ(b.get_mass_center().y, 4.5f);
+  EXPECT_FLOAT_EQ(b.get_geom_center().x, 5.5f);
+  EXPECT_FLOAT_EQ(b.get_geom_center().y, 4.5f);
+  EXPECT_NEAR(b.get_min_area_rect().center.x, 5.5f, 1e-4);
+  EXPECT_NEAR(b.get_min_area_rect().center.y, 4.5f, 1e-4);
+  EXPECT_NEAR(b.get_min_enclosing_circle().center.x, 5.5f, 1e-4);
+  EXPECT_NEAR(b.get_min_enclosing_circle().center.y, 4.5f, 1e-4);
+  EXPECT_NEAR(b.get_max_inscribed_circle().center.y, 4.5f, 1e-3);
   EXPECT_DOUBLE_EQ(b.get_x_moment(), (64.0 - 1) / 12);
   EXPECT_DOUBLE_EQ(b.get_y_moment(), (16.0 - 1) / 12);
   EXPECT_FLOAT_EQ(b.get_angle().radian, 0.0f);
@@ -276,8 +286,8 @@ TEST(BlobTool, AgreesWithConnectedComponentsOnRandomImages) {
     EXPECT_EQ(b.area(), stats.at<int>(k, 4));
     EXPECT_EQ(b.get_bbox().min_corner.x, stats.at<int>(k, 0));
     EXPECT_EQ(b.get_bbox().min_corner.y, stats.at<int>(k, 1));
-    EXPECT_NEAR(b.get_mass_center().x, centroids.at<double>(k, 0) + 0.5, 1e-4);
-    EXPECT_NEAR(b.get_mass_center().y, centroids.at<double>(k, 1) + 0.5, 1e-4);
+    EXPECT_NEAR(b.get_mass_center().x, centroids.at<double>(k, 0), 1e-4);
+    EXPECT_NEAR(b.get_mass_center().y, centroids.at<double>(k, 1), 1e-4);
   }
 }
 

@@ -145,10 +145,49 @@ TEST(DrawRaster, FilledRingsMatchCentreCountingAndBothPaintings) {
     set.write_directly(&writer);
     dd::fill_rings(set, rings, rule);
     ASSERT_TRUE(same(got, want)) << "iteration " << iter;
+    // At an origin: pixel (x, y) of the set is pixel (x - 7, y + 5) of the rings, the same pixels.
+    Mat moved(40, 40, OV_8UC1, Scalar(0));
+    dd::PixelSet at(40, 40);
+    const dd::SpanWriter moved_writer = dd::make_span_writer(moved, Scalar(1));
+    at.write_directly(&moved_writer);
+    dd::fill_rings(at, rings, rule, -7, 5);
+    for (int y = 0; y < 35; ++y)
+      for (int x = 7; x < 40; ++x) ASSERT_EQ(moved.ptr(y)[x], want.ptr(y + 5)[x - 7]) << "iteration " << iter;
     expect_same_both_ways(Mat(40, 40, OV_8UC3, Scalar(9, 9, 9)), Scalar(1, 2, 3),
                           [&](dd::PixelSet& s) { dd::fill(s, rings, rule, 8); });
     expect_same_both_ways(Mat(40, 40, OV_16UC1, Scalar(9)), Scalar(300),
                           [&](dd::PixelSet& s) { dd::stroke(s, rings[0], true, 1 + iter % 5, iter % 2 ? 4 : 8); });
+  }
+}
+
+TEST(DrawRaster, FilledEllipsesAreTheTrueCurveHalfOpen) {
+  struct Case {
+    double cx, cy, a, b, rotation;
+  } cases[] = {{20.3, 18.7, 15.0, 6.5, 0.7}, {19.5, 20.0, 7.5, 7.5, 0.0}, {20, 20, 10, 10, 0.0},
+               {10.25, 30.5, 12.0, 3.0, -1.2}, {-3.4, 5.1, 14.0, 9.0, 2.5}, {25, 15, 0.4, 0.3, 0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.cx << "," << c.cy << " " << c.a << "x" << c.b << " " << c.rotation);
+    Mat got(40, 40, OV_8UC1, Scalar(0)), moved(40, 40, OV_8UC1, Scalar(0));
+    dd::PixelSet set(40, 40), at(40, 40);
+    const dd::SpanWriter writer = dd::make_span_writer(got, Scalar(1)), moved_writer = dd::make_span_writer(moved, Scalar(1));
+    set.write_directly(&writer);
+    at.write_directly(&moved_writer);
+    dd::fill_ellipse(set, {c.cx, c.cy}, c.a, c.b, c.rotation);
+    dd::fill_ellipse(at, {c.cx, c.cy}, c.a, c.b, c.rotation, 3, -4);
+    const double co = std::cos(c.rotation), si = std::sin(c.rotation);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const double dx = x - c.cx, dy = y - c.cy;
+        const double u = (co * dx + si * dy) / c.a, v = (-si * dx + co * dy) / c.b, q = u * u + v * v;
+        // Inside the curve; on it (the circle about (20, 20)) only left of the centre.
+        const bool in = q < 1 - 1e-12 || (std::abs(q - 1) <= 1e-12 && si == 0.0 && dx < 0);
+        EXPECT_EQ(got.ptr(y)[x] != 0, in) << x << "," << y;
+        // At the origin (3, -4) pixel (x, y) sits at (x - 3, y + 4) of the set.
+        if (y + 4 < 40 && x >= 3) {
+          EXPECT_EQ(moved.ptr(y + 4)[x - 3], got.ptr(y)[x]) << x << "," << y;
+        }
+      }
+    }
   }
 }
 

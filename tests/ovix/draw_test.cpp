@@ -79,7 +79,8 @@ TEST(DrawFill, AxisAlignedRectanglesHaveExactArea) {
     }
     if (c.w > 0 && c.h > 0) {
       Mat img = blank(40, 50);
-      EXPECT_TRUE(ovix::draw(img, box_ring(c.x, c.y, c.x + c.w - 1, c.y + c.h - 1), Scalar(255, 0), 1, ovix::kFilled));
+      // A ring on integer corners fills its half-open block, as the rectangle does.
+      EXPECT_TRUE(ovix::draw(img, box_ring(c.x, c.y, c.x + c.w, c.y + c.h), Scalar(255, 0), 1, ovix::kFilled));
       EXPECT_EQ(count_set(img), c.area);
     }
   }
@@ -87,16 +88,16 @@ TEST(DrawFill, AxisAlignedRectanglesHaveExactArea) {
 
 TEST(DrawFill, PolygonHolesAndMultiPolygonUnion) {
   mg::Polygon2i p;
-  p.outer = box_ring(0, 0, 19, 19);
-  p.inners.push_back(box_ring(5, 5, 14, 14));
+  p.outer = box_ring(0, 0, 20, 20);
+  p.inners.push_back(box_ring(5, 5, 15, 15));
   Mat img = blank(30, 30);
   ASSERT_TRUE(ovix::draw(img, p, Scalar(1, 0), -1));
-  EXPECT_EQ(count_set(img), 400 - 8 * 8);  // the hole's outline belongs to the shape
+  EXPECT_EQ(count_set(img), 400 - 10 * 10);  // half-open: the hole takes the pixels 5 .. 14
   // Two overlapping squares: the union, painted once even when blended.
   mg::MultiPolygon2i mp;
   mg::Polygon2i a, b;
-  a.outer = box_ring(0, 0, 9, 9);
-  b.outer = box_ring(5, 5, 14, 14);
+  a.outer = box_ring(0, 0, 10, 10);
+  b.outer = box_ring(5, 5, 15, 15);
   mp.push_back(a);
   mp.push_back(b);
   Mat blend = blank(20, 20);
@@ -111,7 +112,7 @@ TEST(DrawFill, PolygonHolesAndMultiPolygonUnion) {
   // The same multi-polygon as outlines only.
   Mat outline = blank(20, 20);
   ASSERT_TRUE(ovix::draw(outline, mp, Scalar(1, 0), false, 1));
-  EXPECT_EQ(count_set(outline), 36 + 36 - 2);
+  EXPECT_EQ(count_set(outline), 40 + 40 - 2);
 }
 
 TEST(DrawLine, ConnectivityAndEndpoints) {
@@ -220,14 +221,16 @@ TEST(DrawBlend, RefusedImagesAndValues) {
 }
 
 TEST(DrawRound, DisksAndShiftedEllipses) {
-  // A filled disk: every pixel centre within the radius.
+  // A filled disk: every pixel whose point lies inside, of those on the circle the ones left of
+  // the centre (the row's chord is half-open).
   for (float r : {0.0f, 1.0f, 2.5f, 7.0f, 12.3f}) {
     Mat img = blank(40, 40);
     ASSERT_TRUE(ovix::draw(img, mg::Circle2f(mg::Point2f(19.5f, 20.0f), r), Scalar(1, 0), -1));
     for (int y = 0; y < 40; ++y) {
       for (int x = 0; x < 40; ++x) {
         const double d2 = (x - 19.5) * (x - 19.5) + (y - 20.0) * (y - 20.0);
-        EXPECT_EQ(img.ptr(y)[x] != 0, d2 <= double(r) * r) << r << " " << x << "," << y;
+        const double r2 = double(r) * r;
+        EXPECT_EQ(img.ptr(y)[x] != 0, d2 < r2 || (d2 == r2 && x < 19.5)) << r << " " << x << "," << y;
       }
     }
   }
@@ -238,8 +241,8 @@ TEST(DrawRound, DisksAndShiftedEllipses) {
   ASSERT_TRUE(ovix::draw(b, mg::Ellipse2f(mg::Point2f(10.5f, 12.25f), 6.5f, 4.0f, mg::Radian(0.3f)), mg::Radian(0),
                          mg::Radian(7), Scalar(1, 0), -1));
   EXPECT_EQ(count_set(a), count_set(b));
-  // The inside plus the outline's pixels: within a perimeter of the area.
-  EXPECT_NEAR(count_set(a), M_PI * 6.5 * 4.0, 2.0 * M_PI * 6.5);
+  // The pixels inside the true ellipse: close to its area.
+  EXPECT_NEAR(count_set(a), M_PI * 6.5 * 4.0, 6.5);
 }
 
 TEST(DrawText, MeasuredBoxIsTheDrawnBox) {

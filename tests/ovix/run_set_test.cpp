@@ -139,10 +139,11 @@ TEST(RunSetPixelRule, RandomMasksRoundTripAndMoveFreely) {
 }
 
 TEST(RunSetPixelRule, ShapesFollowPixelCentresHalfOpen) {
-  // Edges through pixel centres: the left and top ones take the pixels, the right and bottom ones
-  // leave them, so two polygons sharing an edge share no pixel.
-  const std::vector<std::vector<ovix::Point2d> > left = {{{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}}};
-  const std::vector<std::vector<ovix::Point2d> > right = {{{2.5, 0.5}, {4.5, 0.5}, {4.5, 2.5}, {2.5, 2.5}}};
+  // Pixel (x, y) is centred on (x, y).  Edges through pixel centres: the left and top ones take
+  // the pixels, the right and bottom ones leave them, so two polygons sharing an edge share no
+  // pixel.
+  const std::vector<std::vector<ovix::Point2d> > left = {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}};
+  const std::vector<std::vector<ovix::Point2d> > right = {{{2, 0}, {4, 0}, {4, 2}, {2, 2}}};
   EXPECT_EQ(RunSet::from_rings(left), RunSet::rectangle(0, 0, 2, 2));
   EXPECT_EQ(RunSet::from_rings(right), RunSet::rectangle(2, 0, 2, 2));
   // A rectangle with corners (-10, -20) and (20, 10) holds 30 x 30 pixels.
@@ -153,8 +154,12 @@ TEST(RunSetPixelRule, ShapesFollowPixelCentresHalfOpen) {
   EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}), std::vector<int>({-10, -20, 30, 30}));
   EXPECT_EQ(RunSet::from_geometry(mg::Rect2f(mg::Point2f(-10, -20), mg::Point2f(20, 10))), r);
   EXPECT_EQ(RunSet::from_geometry(r.trace()), r);
-  // A circle of radius 2 around a pixel centre: the 13 centres within distance 2 (closed).
-  EXPECT_EQ(RunSet::from_geometry(mg::Circle2f(mg::Point2f(5.5, 5.5), 2.0f)).area(), 13);
+  // A circle of radius 2 around pixel (5, 5): the 9 centres nearer than 2 and, of the four on
+  // the circle, only the left one (3, 5).
+  const RunSet disk = RunSet::from_geometry(mg::Circle2f(mg::Point2f(5, 5), 2.0f));
+  EXPECT_EQ(disk.area(), 10);
+  EXPECT_TRUE(disk.contains(3, 5));
+  EXPECT_FALSE(disk.contains(7, 5) || disk.contains(5, 3) || disk.contains(5, 7));
   EXPECT_TRUE(RunSet::from_geometry(mg::LineString2f()).empty());
 }
 
@@ -387,8 +392,8 @@ TEST(RunSetOperations, FarApartPixelsNeedNoCanvas) {
   EXPECT_EQ(set.trace().size(), 2u);
   EXPECT_EQ(set.dilate(RunSet::structuring_element(ovix::kMorphologyRect, ovix::Size(3, 3))).area(), 18);
   const ovix::RunMoments m = set.moments();
-  EXPECT_DOUBLE_EQ(m.cx, 0.5);
-  EXPECT_DOUBLE_EQ(m.cy, 3.0);
+  EXPECT_DOUBLE_EQ(m.cx, 0.0);
+  EXPECT_DOUBLE_EQ(m.cy, 2.5);
 }
 
 }  // namespace

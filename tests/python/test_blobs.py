@@ -65,7 +65,7 @@ def test_blobs_match_labels_and_regionprops(seed):
         assert (box.min_corner.y, box.min_corner.x, box.min_corner.y + box.size.h, box.min_corner.x + box.size.w) == \
             tuple(p.bbox)
         c = b.get_mass_center()
-        assert abs(c.x - (p.centroid[1] + 0.5)) < 1e-4 and abs(c.y - (p.centroid[0] + 0.5)) < 1e-4
+        assert abs(c.x - p.centroid[1]) < 1e-4 and abs(c.y - p.centroid[0]) < 1e-4
         mu = p.moments_central
         if p.area >= 20 and abs(mu[0][2] - mu[2][0]) + abs(mu[1][1]) > 0.2 * (mu[0][2] + mu[2][0]):
             # Elongated: the principal direction agrees (modulo a half turn).

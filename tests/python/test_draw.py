@@ -117,7 +117,7 @@ def test_polygon_holes_and_integer_polygons():
     p.inners = inners
     m = image(48, 64)
     assert ov.draw(m, p, BLACK, -1)
-    assert drawn(m).sum() == 57 * 41 - 23 * 19  # the hole's outline belongs to the polygon
+    assert drawn(m).sum() == 56 * 40 - 24 * 20  # half-open: x0 <= x < x1 and y0 <= y < y1 of each ring
 
 
 @pytest.mark.parametrize("cx,cy,r", [(20, 20, 7.0), (31.5, 20.25, 12.3), (0, 0, 10.0), (50, 47, 30.0)])
@@ -125,7 +125,9 @@ def test_filled_disks_hold_every_centre_within_the_radius(cx, cy, r):
     m = image(48, 64)
     assert ov.draw(m, G.Circle2f(G.Point2f(cx, cy), r), BLACK, -1)
     ys, xs = np.mgrid[0:48, 0:64]
-    assert (drawn(m) == ((xs - cx) ** 2 + (ys - cy) ** 2 <= r * r)).all()
+    d2 = (xs - cx) ** 2 + (ys - cy) ** 2
+    # of the centres on the circle, only those left of its centre (each row's chord is half-open)
+    assert (drawn(m) == ((d2 < r * r) | ((d2 == r * r) & (xs < cx)))).all()
 
 
 def test_against_skimage_polygon_and_disk():
@@ -186,7 +188,7 @@ def test_opacity_blends_each_pixel_once(dtype, fill, opacity, want, channels):
     assert ov.draw(m, mp, BLACK, -1, ov.kLine8, opacity)
     a = pixels(m).reshape(20, 20, channels)
     covered = np.zeros((20, 20), bool)
-    covered[2:11, 2:15] = True
+    covered[2:10, 2:14] = True  # the pixels whose points lie inside, right and bottom edges out
     assert (a[covered] == want).all()
     assert (a[~covered] == fill).all()
 

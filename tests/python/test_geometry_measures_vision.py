@@ -349,10 +349,13 @@ def test_convert_to_multipolygon_pixel_regions(shape, inside):
     region = m.MultiPolygon2i()
     region.push_back(m.Polygon2i())  # replaced, not added to
     assert c.convert_to_multipolygon(region, shape()) is None
-    y, x = np.mgrid[-5:30, -5:30] + 0.5
-    want = inside(x.astype(np.float32).astype(np.float64), y.astype(np.float32).astype(np.float64))
+    # pixel (x, y) is centred on the point (x, y); none of these shapes has a pixel centre on its edge
+    y, x = np.mgrid[-5:30, -5:30].astype(np.float64)
+    want = inside(x, y)
     assert len(region) == 1 and m.area(region) == pytest.approx(np.count_nonzero(want))
-    # every selected pixel centre lies in the region (even-odd over its rings), every other one outside
+    # the region's outline bounds the pixel indices: the point (x + 0.5, y + 0.5) of each selected
+    # pixel lies inside it (even-odd over its rings), that of every other one outside
+    y, x = y + 0.5, x + 0.5
     got = np.zeros(want.shape, bool)
     for polygon in region:
         for ring in [polygon.outer] + list(polygon.inners):
@@ -364,7 +367,7 @@ def test_convert_to_multipolygon_pixel_regions(shape, inside):
                     at = ax + (y - ay) * (bx - ax) / (by - ay)
                 got ^= crosses & (x < at)
     np.testing.assert_array_equal(got, want)
-    c.convert_to_multipolygon(region, m.Circle2f(m.Point2f(3.9, 3.9), 0.3))
+    c.convert_to_multipolygon(region, m.Circle2f(m.Point2f(3.5, 3.5), 0.3))  # between four pixel centres
     assert len(region) == 0
 
 

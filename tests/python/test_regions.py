@@ -135,8 +135,8 @@ def test_measures_against_regionprops():
     xs, ys = r.x_second_moment(), r.y_second_moment()
     for k, p in enumerate(props):
         assert areas[k] == p.area
-        assert centres[k].x == pytest.approx(p.centroid[1] + 0.5, abs=1e-4)
-        assert centres[k].y == pytest.approx(p.centroid[0] + 0.5, abs=1e-4)
+        assert centres[k].x == pytest.approx(p.centroid[1], abs=1e-4)
+        assert centres[k].y == pytest.approx(p.centroid[0], abs=1e-4)
         box = boxes[k]
         assert (box.min_corner.y, box.min_corner.x, box.min_corner.y + box.size.h, box.min_corner.x + box.size.w) == \
             tuple(p.bbox)
@@ -168,8 +168,10 @@ def test_gray_statistics_and_point_test_answers():
                 r.mean_gray, img, [])
     with pytest.raises(TypeError, match="Region_min_max_gray expected 4 arguments, got 3"):
         _pyovix.Region_min_max_gray(r, img, out)
-    assert r.cover_point(pyovix.OvPoint2f(2.5, 1.0)) is True
-    assert r.cover_point(pyovix.OvPoint2f(3.0, 1.0)) is False
+    # pixel (x, y) holds the points within half a pixel of (x, y), its left and top sides included
+    assert r.cover_point(pyovix.OvPoint2f(2.4, 1.0)) is True
+    assert r.cover_point(pyovix.OvPoint2f(0.5, 0.5)) is True
+    assert r.cover_point(pyovix.OvPoint2f(2.5, 1.0)) is False
     raises_text(TypeError, "in method 'Region_cover_point', argument 2 of type 'ovix::Point2f const &'",
                 r.cover_point, pyovix.Point2f(2, 2))
     assert len(r.concat(r).convex_hull()) == 2 and len(r.concat(r).bounding_box()) == 2
@@ -320,7 +322,7 @@ def test_features_selection_and_sorting():
     widths = r.region_features(pyovix.Region_kWidth)
     assert widths == tuple(float(p.bbox[3] - p.bbox[1]) for p in props)
     rows = r.region_features(pyovix.Region_kMassCenterRow)
-    assert rows == pytest.approx([p.centroid[0] + 0.5 for p in props], abs=1e-4)
+    assert rows == pytest.approx([p.centroid[0] for p in props], abs=1e-4)
 
     crit = pyovix.OvRegionSelectFeature()
     assert (crit.type, crit.min, crit.max, crit.invert) == (1, -1.7976931348623157e308, 1.7976931348623157e308, False)

@@ -3,9 +3,19 @@
 // per-pixel coverage for anti-aliasing) clipped to the image, and a painter writes each set into
 // the image once, so overlapping parts of one shape are never blended twice.
 //
-// Coordinates are doubles in pixel units; pixel (x, y) is the unit square centred on (x, y).  The
-// generators accept any value: whatever lies outside the image is cut before any loop, so the work
-// is bounded by the image size, and non-finite input produces nothing.
+// Coordinates are doubles in pixel units; pixel (x, y) is the unit square centred on the point
+// (x, y), the one frame of the library.  The generators accept any value: whatever lies outside
+// the image is cut before any loop, so the work is bounded by the image size, and non-finite
+// input produces nothing.
+//
+// The fill rule, shared with the run-length sets (ovix/region/run_set.h): a filled shape covers
+// the pixels whose point (x, y) lies inside it; a point on the boundary is inside when the shape
+// goes on to its right along its row, or below it along a horizontal edge (left and top edges
+// inside, right and bottom edges outside), so two shapes sharing an edge never share a pixel.  On
+// integer corners this is the half-open rule of an integer rectangle: the ring (x0, y0) - (x1, y1)
+// covers the pixels x0 <= x < x1, y0 <= y < y1.  The solid fills add nothing else, so a filled
+// drawing covers exactly the pixels of the region made from the same geometry; outlines and thick
+// lines are strokes, and anti-aliased fills add their anti-aliased outline.
 
 #include <cstdint>
 #include <vector>
@@ -108,17 +118,23 @@ void line(PixelSet& out, Pt a, Pt b, int connectivity);
 void capsule(PixelSet& out, Pt a, Pt b, double r);
 // The same with anti-aliased edges: coverage clamp(r + 0.5 - distance, 0, 1).
 void capsule_aa(PixelSet& out, Pt a, Pt b, double r);
-// Pixels whose centres lie inside the rings by the rule (each ring closed implicitly), counted
-// half-open: a centre on a left or top edge is inside, on a right or bottom edge outside.
-void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule);
-// Pixels whose centres lie within distance r of c.
-void fill_disk(PixelSet& out, Pt c, double r);
+// Pixels whose points lie inside the rings by the rule (each ring closed implicitly), by the fill
+// rule above.  With an origin (ox, oy), pixel (x, y) of out is the pixel (x + ox, y + oy) of the
+// rings' coordinates: the same pixels, from the same arithmetic, as on a canvas at 0.
+void fill_rings(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int64_t ox = 0, int64_t oy = 0);
+// Pixels whose points lie inside the true ellipse centre c, semi-axes a and b (> 0), the first
+// axis at angle rotation, by the fill rule above: each row the pixels lo <= x < hi of its chord.
+// The origin as for fill_rings.
+void fill_ellipse(PixelSet& out, Pt c, double a, double b, double rotation, int64_t ox = 0, int64_t oy = 0);
+// The corners of the rectangle w x h centred on c, turned by rotation: (-w/2, -h/2), (w/2, -h/2),
+// (w/2, h/2), (-w/2, h/2) in the rectangle's own axes.
+Ring rotated_rect_ring(Pt c, double w, double h, double rotation);
 
 // A stroke: the polyline (closed: back to its first point) with thickness and line type, as the
 // shape functions define them.
 void stroke(PixelSet& out, const Ring& points, bool closed, int thickness, int line_type);
-// A filled area: the rings' inside by the rule and their outline (one pixel, anti-aliased for
-// kLineAA), so that every pixel the boundary passes through is part of the shape.
+// A filled area: the rings' inside by the rule, with kLineAA (16) also their anti-aliased
+// one-pixel outline.
 void fill(PixelSet& out, const std::vector<Ring>& rings, FillRule rule, int line_type);
 
 // Points of the elliptic arc centre c, semi-axes a and b, major axis at angle rotation, from

@@ -154,18 +154,28 @@ TEST(RegionContours, OutlinesAlongPixelsAndThroughCentres) {
 }
 
 TEST(RegionMeasures, AgreeWithDirectComputations) {
-  // A 6 x 2 bar at (2, 3) and a disc of radius 5.
+  // A 6 x 2 bar at (2, 3) and a disc of radius 5.5 about pixel (20, 20) (no pixel centre on it).
   const Region bar(mg::Rect2i(mg::Point2i(2, 3), 6, 2));
-  const Region disc(mg::Circle2f(mg::Point2f(20, 20), 5));
+  const Region disc(mg::Circle2f(mg::Point2f(20, 20), 5.5f));
   const Region both = bar.concat(disc);
   const std::vector<double> area = both.area();
   ASSERT_EQ(area.size(), 2u);
   EXPECT_EQ(area[0], 12);
   EXPECT_EQ(area[1], static_cast<double>(part(disc).area()));
-  EXPECT_FLOAT_EQ(both.mass_center()[0].x, 5.0f);
-  EXPECT_FLOAT_EQ(both.mass_center()[0].y, 4.0f);
+  // Positions are those of the pixel indices: columns 2 .. 7, rows 3 .. 4.
+  EXPECT_FLOAT_EQ(both.mass_center()[0].x, 4.5f);
+  EXPECT_FLOAT_EQ(both.mass_center()[0].y, 3.5f);
   EXPECT_FLOAT_EQ(both.mass_center()[1].x, 20.0f);
-  EXPECT_FLOAT_EQ(both.geom_center()[0].x, 5.0f);
+  EXPECT_FLOAT_EQ(both.mass_center()[1].y, 20.0f);
+  EXPECT_FLOAT_EQ(both.geom_center()[0].x, 4.5f);
+  EXPECT_FLOAT_EQ(both.geom_center()[0].y, 3.5f);
+  EXPECT_FLOAT_EQ(both.geom_center()[1].x, 20.0f);
+  EXPECT_NEAR(both.min_area_rect()[0].center.x, 4.5f, 1e-4);
+  EXPECT_NEAR(both.min_area_rect()[0].center.y, 3.5f, 1e-4);
+  EXPECT_NEAR(both.bounding_circle()[0].center.x, 4.5f, 1e-4);
+  EXPECT_NEAR(both.bounding_circle()[1].center.y, 20.0f, 1e-3);
+  EXPECT_NEAR(both.inner_circle()[1].center.x, 20.0f, 0.5);
+  EXPECT_NEAR(both.elliptic_axis()[1].center.x, 20.0f, 1e-5);
   // Variances of the pixel centres: (36 - 1) / 12 across six columns, 1/4 across two rows.
   EXPECT_NEAR(both.x_second_moment()[0], 35.0 / 12, 1e-12);
   EXPECT_NEAR(both.y_second_moment()[0], 0.25, 1e-12);
@@ -180,13 +190,13 @@ TEST(RegionMeasures, AgreeWithDirectComputations) {
   EXPECT_EQ(both.inner_rectangle()[0].size.h, 2u);
   EXPECT_NEAR(both.min_area_rect()[0].area(), 12.0f, 1e-4);
   EXPECT_NEAR(both.bounding_circle()[0].radius, std::hypot(3.0, 1.0), 1e-3);
-  EXPECT_NEAR(both.inner_circle()[1].radius, 5.0, 0.8);
+  EXPECT_NEAR(both.inner_circle()[1].radius, 5.5, 0.8);
   EXPECT_EQ(both.convex_hull().size(), 2u);
   EXPECT_EQ(RunSet::from_polygons(mg::MultiPolygon2i{mg::Polygon2i{both.convex_hull()[0]}}), part(bar));
   // The equivalent ellipse of a disc is the disc; of one row, half a pixel high.
   const mg::Ellipse2f e = both.elliptic_axis()[1];
-  EXPECT_NEAR(e.axis.w, 5.0, 0.3);
-  EXPECT_NEAR(e.axis.h, 5.0, 0.3);
+  EXPECT_NEAR(e.axis.w, 5.5, 0.3);
+  EXPECT_NEAR(e.axis.h, 5.5, 0.3);
   const mg::Ellipse2f line = Region(mg::Rect2i(mg::Point2i(0, 0), 9, 1)).elliptic_axis()[0];
   EXPECT_FLOAT_EQ(line.axis.h, 0.5f);
   EXPECT_NEAR(line.axis.w, 2 * std::sqrt(80.0 / 12), 1e-5);
@@ -194,8 +204,11 @@ TEST(RegionMeasures, AgreeWithDirectComputations) {
   // Size 0: one zero value.
   EXPECT_EQ(Region().area(), std::vector<double>{0});
   EXPECT_EQ(Region().bounding_box().size(), 1u);
-  EXPECT_TRUE(both.cover_point(ovix::Point2f(7.9f, 4.5f)));
-  EXPECT_FALSE(both.cover_point(ovix::Point2f(8.0f, 4.5f)));
+  // Pixel (x, y) holds the points within half a pixel of (x, y), its left and top sides included.
+  EXPECT_TRUE(both.cover_point(ovix::Point2f(7.4f, 4.4f)));
+  EXPECT_TRUE(both.cover_point(ovix::Point2f(1.5f, 2.5f)));
+  EXPECT_FALSE(both.cover_point(ovix::Point2f(7.5f, 4.4f)));
+  EXPECT_FALSE(both.cover_point(ovix::Point2f(7.9f, 4.5f)));
   EXPECT_FALSE(both.cover_point(ovix::Point2f(NAN, 4.5f)));
 }
 

@@ -7,7 +7,8 @@
 //
 // Masks are 8-bit one-channel matrices of the source's size (empty: every element counts); no
 // selected element gives zeros.  The region forms count the pixels the polygons cover (the pixel
-// rule of ovix/region/run_set.h: centres at (x + 0.5, y + 0.5), half-open) that lie in the image;
+// rule of ovix/region/run_set.h: the pixels whose point (x, y) lies inside, left and top edges in,
+// so the ring (x0, y0) - (x1, y1) covers x0 <= x < x1, y0 <= y < y1) that lie in the image;
 // they take 8UC1, 8UC3, 8UC4 and 16UC1 images.  Bad arguments throw ArgumentsError.
 
 #include "ovix/core/array.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Blob extraction and blob analysis on the run-length pixel sets of ovix/region/run_set.h (whose
-// pixel rule every geometry and measure here follows: pixel (x, y) is the unit square
-// [x, x + 1) x [y, y + 1), measured at its centre).
+// frame and pixel rule every geometry and measure here follows: pixel (x, y) is centred on the
+// point (x, y); a geometry covers the pixels whose point lies inside it).
 //
 // The tools and hierarchies are handles: copies share one implementation object, and the last
 // copy destroys it.  What a tool hands out owns its data: hierarchies and blobs stay valid after
@@ -14,10 +14,15 @@
 // interest.  Ids follow the raster order of each blob's first pixel; a tool's result lists the
 // blobs that pass its filters first (in sort order when one is set), then those that do not.
 //
-// Measures: the mass centre is the mean of the pixel centres; second moments are the variances
+// Measures: the mass centre is the mean of the pixel centres, that is of the pixel indices; the
+// geometric centre is the centre (x + (w - 1) / 2, y + (h - 1) / 2) of the bounding box's
+// pixels; the minimum-area rectangle and the smallest enclosing circle enclose the pixel squares
+// (side 1 about each pixel's point), the largest inscribed circle lies inside them; all are
+// positions in the same frame.  Second moments are the variances
 // (x_moment, y_moment) and the principal variances of the pixel centres; the angle is the
 // direction of the principal axis of least second moment, from the x axis towards the y axis
-// (image coordinates, y down), in (-pi/2, pi/2].  Contours run along pixel edges.  The boundary
+// (image coordinates, y down), in (-pi/2, pi/2].  Contours are the traced outlines of
+// ovix/region/run_set.h (integer corners bounding the pixel indices, x to x + 1 for pixel x).  The boundary
 // length counts the unit edges of the outer contour (its perimeter); the perimeter proper is the
 // length of the polyline through the midpoints of those edges (corners cut), which is shorter.
 // circularity = area / (pi r^2) with r the largest distance from the mass centre to a corner of

@@ -11,7 +11,10 @@
 // Pixel (x, y) is the unit square centred on the point (x, y).
 // - thickness: the width of a stroke in pixels; 1 or less draws the one-pixel line of the line
 //   type.  For closed shapes (rings, polygons, rectangles, circles, ellipses) a thickness of 0 or
-//   below, or the line type kFilled, fills the shape instead.
+//   below, or the line type kFilled, fills the shape instead: the pixels whose point (x, y) lies
+//   inside it, left and top edges inside, right and bottom edges outside (ellipses and circles
+//   exactly, not as polygons), the very pixels of the region made from the same geometry; an
+//   integer rectangle fills its w x h pixels.  kLineAA fills add an anti-aliased outline.
 // - line_type: kLine4 draws 4-connected one-pixel lines, kLineAA anti-aliased lines and edges;
 //   every other value draws 8-connected lines.  Wider strokes are round-capped and round-joined.
 // - opacity: each pixel a shape covers is blended once, dst * (1 - opacity) + colour * opacity

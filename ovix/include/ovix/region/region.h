@@ -1,7 +1,8 @@
 #pragma once
 // Regions: ordered lists of parts, each part a run-length pixel set (ovix/region/run_set.h, whose
-// pixel rule every geometry, measure and contour here follows: pixel (x, y) is the unit square
-// [x, x + 1) x [y, y + 1), measured at its centre).  A part may hold several connected pieces.
+// frame and pixel rule every geometry, measure and contour here follows: pixel (x, y) is centred
+// on the point (x, y), every position answered is in that frame, a geometry covers the pixels
+// whose point lies inside it, and traced outlines have integer corners bounding the pixel indices).  A part may hold several connected pieces.
 // Regions are values: every operation is const and answers new values; copies are independent.
 //
 // Run codings: run i covers row row[i], columns col_begin[i] to col_end[i], both included.  A
@@ -234,7 +235,7 @@ class Region {
 
   // ---- features, selection, sorting ----------------------------------------------------------
   // Features: kLabel the label, kArea the area, kRow and kColumn the geometric centre (centre of
-  // the bounding box), kWidth and kHeight the bounding box's sides, kRow1 and kColumn1 its first
+  // the bounding box's pixels), kWidth and kHeight the bounding box's sides, kRow1 and kColumn1 its first
   // row and column, kRow2 and kColumn2 its last, kOuterRadius and kInnerRadius the radii of the
   // bounding and inner circles, kInnerWidth and kInnerHeight the inner rectangle's sides,
   // kOrientation in radians, kMassCenterRow and kMassCenterColumn the mass centre, kMinAreaRect*

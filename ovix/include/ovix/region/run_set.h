@@ -2,14 +2,27 @@
 // Run-length pixel sets: the one pixel engine behind regions, blobs, masks made from geometry and
 // the region forms of the array functions.
 //
-// The pixel rule, for every polygon and region of the library: pixel (x, y) is the unit square
-// [x, x + 1) x [y, y + 1) and its centre is (x + 0.5, y + 0.5).  A polygon covers the pixels whose
-// centres lie inside it, even-odd over all its rings; a centre on an edge belongs to the polygon
-// when the edge bounds it on the left or at the top (half-open, so two polygons sharing an edge
-// never share a pixel).  Polygons traced from pixels run along pixel edges (outer rings with
-// positive area in the geometry library's sense, holes the other way), so a traced region
-// rasterised again covers exactly the pixels it was traced from.  Measures (mass centre, moments)
-// take each pixel at its centre.
+// The frame, one for the whole library: pixel (x, y) is centred on the point (x, y).
+//
+// The pixel rule, for every geometry made into pixels (regions, blobs, masks from geometry, the
+// region forms of the array functions, and the drawing fills of ovix/draw/detail/raster.h, which
+// share the code): a shape covers the pixels whose point (x, y) lies inside it, even-odd over all
+// its rings; a point on the boundary belongs to the shape when the shape goes on to its right
+// along its row, or below it along a horizontal edge (left and top edges inside, right and bottom
+// edges outside), so two shapes sharing an edge never share a pixel.  Rectangles, rotated
+// rectangles and polygons are filled as polygons, circles and ellipses as the true curves.
+//
+// On integer corners the rule is the half-open one of an integer rectangle: the ring (x0, y0) -
+// (x1, y1) covers the pixels x0 <= x < x1, y0 <= y < y1, as the Rect2i with that corner and size
+// does.  Traced outlines are of this kind: the pixels' half-open outline, integer corners along
+// the pixel steps, the pixels 2 .. 4 of a row giving the edge from 2 to 5 (outer rings with
+// positive area in the geometry library's sense, holes the other way).  Their vertices are index
+// bounds, not positions: each pixel (x, y) lies between the corners x and x + 1, y and y + 1.  So
+// a traced region rasterised again covers exactly the pixels it was traced from, and a filled
+// drawing of the outline draws those pixels.
+//
+// Positions answered from pixels (mass centres, moments, the shapes fitted to them) are in the
+// frame: the mass centre is the mean of the pixel indices.
 //
 // A RunSet holds its pixels as runs [x0, x1) of rows y, sorted by (y, x0); runs of one row never
 // touch or overlap, and no run is empty.  Every operation answers a new set; the sets are values
@@ -45,8 +58,9 @@ struct Run {
   bool operator==(const Run& o) const { return y == o.y && x0 == o.x0 && x1 == o.x1; }
 };
 
-// Moments up to the second order, pixels taken at their centres (x + 0.5, y + 0.5): the area, the
-// mass centre and the central second moments (sums over the pixels, not divided by the area).
+// Moments up to the second order, pixel (x, y) taken at the point (x, y): the area, the mass
+// centre (the mean of the pixel indices) and the central second moments (sums over the pixels,
+// not divided by the area).
 struct RunMoments {
   double area = 0, cx = 0, cy = 0;
   double mu20 = 0, mu11 = 0, mu02 = 0;
@@ -75,11 +89,11 @@ class RunSet {
   static RunSet from_polygons(const meridex::geometry::MultiPolygon2i& polygons, const Rect* clip = nullptr);
   // The pixels covered by closed rings of double coordinates (even-odd over all rings).
   static RunSet from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip = nullptr);
-  // The pixels of the rows y0 .. y1 - 1 and columns x0 .. x1 - 1 whose centre satisfies inside.
+  // The pixels (x, y) of the rows y0 .. y1 - 1 and columns x0 .. x1 - 1 with inside(x, y).
   static RunSet from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside);
   // The pixels of an areal geometry: rings, polygons and multi-polygons (both element types),
-  // rectangles, rotated rectangles, circles and ellipses by the pixel rule (the curved shapes and
-  // rotated rectangles closed), a multi-segment as the pixels of its horizontal runs.  Any other
+  // rectangles, rotated rectangles, circles and ellipses by the pixel rule, a multi-segment as the
+  // 8-connected lines between the pixels nearest to the ends of its segments.  Any other
   // geometry gives the empty set.  Shapes spanning more than max_pixels bounding-box pixels raise
   // ArgumentsError.
   static RunSet from_geometry(const meridex::geometry::IGeometry& geometry, double max_pixels = 1u << 30);

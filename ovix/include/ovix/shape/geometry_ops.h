@@ -132,9 +132,9 @@ void convert_to_connected(const meridex::geometry::Ring2f& input, meridex::geome
 void convert_to_connected(const meridex::geometry::Ring2i& input, meridex::geometry::Ring2i& res,
                           bool is_boundray = true, int connectivity = 4);
 
-// The pixels whose centres (x + 0.5, y + 0.5) lie in the shape (rectangles half-open, the others
-// closed) as a pixel-edge region, the form find_contours traces; empty when no pixel centre lies
-// in it; the output is replaced.  More than 2^26 pixels in the shape's bounds raise ArgumentsError.
+// The pixels of the region made from the shape (ovix/region/run_set.h: those whose point (x, y)
+// lies in the shape, left and top edges in, right and bottom edges out) as a pixel-edge region,
+// the form find_contours traces; empty when no pixel lies in it; the output is replaced.  More than 2^26 pixels in the shape's bounds raise ArgumentsError.
 void convert_to_multipolygon(meridex::geometry::MultiPolygon2i& poly, const meridex::geometry::Rect2f& rect);
 void convert_to_multipolygon(meridex::geometry::MultiPolygon2i& poly, const meridex::geometry::RotateRect2f& rrect);
 void convert_to_multipolygon(meridex::geometry::MultiPolygon2i& poly, const meridex::geometry::Circle2f& circle);
