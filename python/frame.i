@@ -610,15 +610,26 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
 
 /* Objects held by std::shared_ptr (after their %shared_ptr): the object of a member call is never
  * a missing object (None or a deleted proxy raises TypeError; a field setter stores nothing), and
- * a delete function ends the proxy's ownership with its share, so the proxy's release does not
- * release the same share again. */
+ * a view a member answers keeps the proxy, and so its share, alive.  A delete function gives up
+ * the share of an owning proxy once and leaves the proxy without an address, so that later calls
+ * see a deleted object and the proxy's release gives up nothing again; while views of the object
+ * live, the share goes to them instead (frame_defer_delete).  None, a proxy that owns no share
+ * (an element of a container) and one deleted before: the delete does nothing. */
 %define %frame_shared_ptr_self(TYPE...)
-%typemap(check, noblock=1) TYPE *self {
+%typemap(check, noblock=1) TYPE *self (bool frame_skip_action = false, PyObject *frame_view_owner = NULL),
+                           TYPE const *self (bool frame_skip_action = false, PyObject *frame_view_owner = NULL) {
   if (std::strncmp("$symname", "delete_", 7) == 0) {
-    if (smartarg$argnum) frame_forget_address(swig_obj[0]);  /* a share of its own, not a cast's */
+    /* Only a share of its own, not a cast's copy. */
+    if (!smartarg$argnum || !frame_delete_allowed(swig_obj[0]) || frame_defer_delete(swig_obj[0])) {
+      frame_skip_action = true;
+    } else {
+      frame_forget_address(swig_obj[0]);
+    }
   } else if (!$1) {
     if (pyovix::frame::is_field_setter("$symname")) return SWIG_Py_Void();
     SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
+  } else {
+    frame_view_owner = swig_obj[0];
   }
 }
 %enddef

@@ -24,36 +24,8 @@
 %shared_ptr(ovix::Blob)
 %shared_ptr(ovix::BlobHierarchies)
 
-/* The receiver of a shared-pointer class: the object its shared pointer holds, with the locals the
- * frame's exception handler reads; None or an empty pointer is refused like a deleted object.  A
- * delete disowns the proxy and frees only the share an owning proxy holds (None and views: no-op). */
-%define %blob_shared_self(TYPE)
-%typemap(in, noblock=1) TYPE *self (void *argp = 0, int res = 0, std::shared_ptr< TYPE > tempshared, std::shared_ptr< TYPE > *smartarg = 0, bool frame_skip_action = false),
-                        TYPE const *self (void *argp = 0, int res = 0, std::shared_ptr< TYPE > tempshared, std::shared_ptr< TYPE > *smartarg = 0, bool frame_skip_action = false) {
-  {
-    int newmem = 0;
-    res = SWIG_ConvertPtrAndOwn($input, &argp, $descriptor(std::shared_ptr< TYPE > *), $disown, &newmem);
-    if (!SWIG_IsOK(res)) {
-      %argument_fail(res, "$type", $symname, $argnum);
-    }
-    if (newmem & SWIG_CAST_NEW_MEMORY) {
-      tempshared = *%reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-      delete %reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-    } else if (argp) {
-      tempshared = *%reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-      if ($disown && (newmem & SWIG_POINTER_OWN)) smartarg = %reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-    }
-    $1 = const_cast< TYPE * >(tempshared.get());
-    if ($disown) {
-      frame_skip_action = smartarg == 0;
-    } else if (!$1) {
-      SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
-    }
-  }
-}
-%enddef
-%blob_shared_self(ovix::Blob)
-%blob_shared_self(ovix::BlobHierarchies)
+%frame_shared_ptr_self(ovix::Blob)
+%frame_shared_ptr_self(ovix::BlobHierarchies)
 
 namespace ovix {
 class Blob;

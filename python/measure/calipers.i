@@ -60,37 +60,9 @@
 %shared_ptr(ovix::ProfileCaliperSet)
 %shared_ptr(ovix::LineProfileCaliperSet)
 %shared_ptr(ovix::CircleProfileCaliperSet)
-%typemap(check, noblock=1) ovix::ProfileCaliperSet *self, ovix::ProfileCaliperSet const *self,
-    ovix::LineProfileCaliperSet *self, ovix::LineProfileCaliperSet const *self,
-    ovix::CircleProfileCaliperSet *self, ovix::CircleProfileCaliperSet const *self {
-  if (!$1 && std::strncmp("$symname", "delete_", 7) != 0) {
-    SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
-  }
-}
-
-/* A delete releases the proxy's own shared pointer once and leaves the proxy empty, so that later
-   calls see a deleted set and the proxy's release deletes nothing; None does nothing. */
-%header %{
-namespace {
-void calipers_release_set(PyObject *proxy, void *smart, void (*release)(void *)) {
-  SwigPyObject *sobj = SWIG_Python_GetSwigThis(proxy);
-  if (!smart || !sobj || sobj->ptr != smart || !sobj->own) return;
-  sobj->own = 0;
-  sobj->ptr = 0;
-  release(smart);
-}
-template <class T> void calipers_delete_shared(void *smart) { delete static_cast<std::shared_ptr<T> *>(smart); }
-}  // namespace
-%}
-%feature("action") ovix::ProfileCaliperSet::~ProfileCaliperSet {
-  calipers_release_set(swig_obj[0], smartarg1, calipers_delete_shared<ovix::ProfileCaliperSet>);
-}
-%feature("action") ovix::LineProfileCaliperSet::~LineProfileCaliperSet {
-  calipers_release_set(swig_obj[0], smartarg1, calipers_delete_shared<ovix::LineProfileCaliperSet>);
-}
-%feature("action") ovix::CircleProfileCaliperSet::~CircleProfileCaliperSet {
-  calipers_release_set(swig_obj[0], smartarg1, calipers_delete_shared<ovix::CircleProfileCaliperSet>);
-}
+%frame_shared_ptr_self(ovix::ProfileCaliperSet)
+%frame_shared_ptr_self(ovix::LineProfileCaliperSet)
+%frame_shared_ptr_self(ovix::CircleProfileCaliperSet)
 
 /* The scorers' four members, declared as the library declares them. */
 %define %calipers_scorer(NAME)
@@ -314,8 +286,5 @@ class CircleProfileCaliperSet : public ovix::ProfileCaliperSet {
 
 %typemap(out) std::vector<ovix::CaliperSingleEdgeResult>;
 %typemap(out) std::vector<meridex::geometry::RotateRect2f>;
-%typemap(check) ovix::ProfileCaliperSet *self, ovix::ProfileCaliperSet const *self, ovix::LineProfileCaliperSet *self,
-    ovix::LineProfileCaliperSet const *self, ovix::CircleProfileCaliperSet *self,
-    ovix::CircleProfileCaliperSet const *self;
 
 #endif

@@ -317,6 +317,84 @@ def test_a_view_cannot_be_made_an_owner():
     """)
 
 
+# --- objects held by shared pointers -------------------------------------------------------
+
+LINE_FIELDS = ("defects", "gaps", "defect_regions", "gap_regions")
+DUAL_FIELDS = ("defects_edge1", "defects_edge2", "gaps", "defect_regions_edge1", "defect_regions_edge2",
+               "gap_regions")
+SHARED_RESULT_FIELDS = {
+    "LineSingleEdgeInspectResult": LINE_FIELDS,
+    "CircleSingleEdgeInspectResult": LINE_FIELDS,
+    "LineDualEdgeInspectResult": DUAL_FIELDS,
+    "CircleDualEdgeInspectResult": DUAL_FIELDS,
+}
+
+
+def test_list_fields_of_shared_results_keep_their_result():
+    run_child(f"""
+        import gc
+        def element(name, field, k):
+            if "regions" not in field:
+                flaw = m.EdgeFlaw()
+                flaw.area = k
+                return flaw
+            if name.startswith("Line"):
+                return m.RotateRect2f(m.Point2f(k, 0), m.Size2f(1, 1))
+            section = m.CircularAnnulusSection()
+            section.radial_scale = k
+            return section
+        def value(field, e):
+            return e.area if "regions" not in field else getattr(e, "radial_scale", None) or e.center.x
+        def filled(name, field, count):
+            result = getattr(m, name)()
+            view = getattr(result, field)
+            for k in range(1, count + 1):
+                view.append(element(name, field, k))
+            return result
+        for name, fields in {SHARED_RESULT_FIELDS!r}.items():
+            for field in fields:
+                view = getattr(filled(name, field, 3), field)    # the result's proxy goes at once
+                gc.collect()
+                others = [filled(name, field, 1) for k in range(50)]   # its memory taken again
+                assert [value(field, e) for e in view] == [1, 2, 3], (name, field)
+                view.append(element(name, field, 4))
+                assert all(len(getattr(o, field)) == 1 for o in others), (name, field)
+
+                result = filled(name, field, 2)
+                view, first = getattr(result, field), getattr(result, field)[0]
+                getattr(_pyovix, "delete_" + name)(result)             # deleted while viewed
+                with pytest.raises(TypeError):
+                    result.clear()
+                others = [filled(name, field, 1) for k in range(50)]
+                assert len(view) == 2 and value(field, first) == 1, (name, field)
+    """)
+
+
+def test_blobs_and_hierarchies_after_their_delete():
+    run_child("""
+        import numpy as np
+        from conftest import mat_from
+        img = np.zeros((8, 8), np.uint8)
+        img[1:4, 1:4] = 200
+        tool = m.ExtractBlobs()
+        assert tool.execute(mat_from(img), m.Rect2i(m.Point2i(0, 0), 8, 8))
+        for make, call in ((m.Blob, "area"), (lambda: tool.get_blob_hierarchies(), "blob_count"),
+                           (lambda: tool.get_blob_hierarchies().first_top(), "area")):
+            obj = make()
+            delete = getattr(_pyovix, "delete_" + type(obj).__name__)
+            delete(obj)
+            for k in range(2):
+                with pytest.raises(TypeError, match="None or a deleted object"):
+                    getattr(obj, call)()
+                assert delete(obj) is None                            # a second delete: nothing
+            del obj
+        blobs = tool.get_blob_hierarchies().get_all_blobs()
+        element = blobs[0]
+        _pyovix.delete_Blob(element)                                  # an element: not its owner
+        assert element.area() == 9 and blobs[0].area() == 9
+    """)
+
+
 # --- the runtime: `this` lookup and extreme indices -----------------------------------------
 
 def test_this_found_through_a_property_is_kept_while_used():
