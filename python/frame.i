@@ -667,6 +667,13 @@ bool frame_count_fits_memory(size_t count, size_t bytes_each) {
 %frame_nonempty_guard(back, "back of empty container", TYPE)
 %enddef
 
+/* A wrapped standard sequence: its guards (above) and its class NAME.  Every sequence the module
+ * wraps is declared so, which gives each one the frame's element views, iterators and guards. */
+%define %frame_sequence(NAME, TYPE...)
+%frame_sequence_guards(TYPE)
+%template(NAME) TYPE;
+%enddef
+
 /* Containers of enumerations: their elements cross as Python ints both ways (SWIG 4.1 would hand
  * each element out as a pointer object of the enumeration type, and leak it).  Give it before
  * the container's %template. */
@@ -1010,6 +1017,12 @@ template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const Sw
 %typemap(check, noblock=1) TYPE::iterator position {
   if (!frame_containers::iterator_argument(swig_obj[$argnum - 1], arg1, true, (TYPE::iterator *)0, $1)) SWIG_fail;
 }
+%enddef
+
+/* A wrapped standard map with int keys: its guards (above) and its class NAME. */
+%define %frame_map(NAME, TYPE...)
+%frame_map_guards(TYPE)
+%template(NAME) TYPE;
 %enddef
 
 /* iter() of any wrapped container: the frame's iterator instead of SWIG's. */

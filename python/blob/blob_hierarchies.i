@@ -31,8 +31,7 @@ namespace ovix {
 class Blob;
 }
 
-%frame_sequence_guards(std::vector<std::shared_ptr<ovix::Blob> >)
-%template(OvBlobVec) std::vector<std::shared_ptr<ovix::Blob> >;
+%frame_sequence(OvBlobVec, std::vector<std::shared_ptr<ovix::Blob> >)
 %frame_proxy_only_container(std::vector<ovix::ExtractBlobs::MorphOpType>)
 
 /* New owning containers of the results. */
@@ -135,8 +134,7 @@ class ExtractBlobs {
 
 /* After the class, so that SWIG knows the elements as an enumeration (Python ints). */
 %frame_enum_elements(ovix::ExtractBlobs::MorphOpType)
-%frame_sequence_guards(std::vector<ovix::ExtractBlobs::MorphOpType>)
-%template(OvBlobMorphOpTypeVec) std::vector<ovix::ExtractBlobs::MorphOpType>;
+%frame_sequence(OvBlobMorphOpTypeVec, std::vector<ovix::ExtractBlobs::MorphOpType>)
 
 %typemap(out) std::vector<meridex::geometry::Ring2i> get_contours;
 %typemap(out) std::vector<std::shared_ptr<ovix::Blob> > get_all_blobs;

@@ -29,22 +29,14 @@
 
 %frame_enum_elements(ovix::EdgePolarityType)
 
-%frame_sequence_guards(std::vector<double>)
-%frame_sequence_guards(std::vector<meridex::geometry::MultiPoint2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::MultiSegment2f>)
-%frame_sequence_guards(std::vector<ovix::EdgePolarityType>)
-%frame_sequence_guards(std::vector<ovix::CaliperSingleEdgeResult>)
-%frame_sequence_guards(std::vector<std::vector<ovix::CaliperSingleEdgeResult> >)
-%frame_sequence_guards(std::vector<ovix::CaliperDualEdgeResult>)
-%frame_sequence_guards(std::vector<std::vector<ovix::CaliperDualEdgeResult> >)
-%template(DoubleVec) std::vector<double>;
-%template(MultiPoint2fVec) std::vector<meridex::geometry::MultiPoint2f>;
-%template(MultiSegment2fVec) std::vector<meridex::geometry::MultiSegment2f>;
-%template(OVEdgePolarityTypeVec) std::vector<ovix::EdgePolarityType>;
-%template(OvCaliperSingleEdgeResultVec) std::vector<ovix::CaliperSingleEdgeResult>;
-%template(OvCaliperSingleEdgeResultVecVec) std::vector<std::vector<ovix::CaliperSingleEdgeResult> >;
-%template(OvCaliperDualEdgeResultVec) std::vector<ovix::CaliperDualEdgeResult>;
-%template(OvCaliperDualEdgeResultVecVec) std::vector<std::vector<ovix::CaliperDualEdgeResult> >;
+%frame_sequence(DoubleVec, std::vector<double>)
+%frame_sequence(MultiPoint2fVec, std::vector<meridex::geometry::MultiPoint2f>)
+%frame_sequence(MultiSegment2fVec, std::vector<meridex::geometry::MultiSegment2f>)
+%frame_sequence(OVEdgePolarityTypeVec, std::vector<ovix::EdgePolarityType>)
+%frame_sequence(OvCaliperSingleEdgeResultVec, std::vector<ovix::CaliperSingleEdgeResult>)
+%frame_sequence(OvCaliperSingleEdgeResultVecVec, std::vector<std::vector<ovix::CaliperSingleEdgeResult> >)
+%frame_sequence(OvCaliperDualEdgeResultVec, std::vector<ovix::CaliperDualEdgeResult>)
+%frame_sequence(OvCaliperDualEdgeResultVecVec, std::vector<std::vector<ovix::CaliperDualEdgeResult> >)
 
 /* Vectors answered by value: an owning proxy of the container, never a tuple. */
 %define %calipers_owned_vector(TYPE...)
