@@ -1025,6 +1025,66 @@ template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const Sw
 %template(NAME) TYPE;
 %enddef
 
+/* -------------------------------------------------------------------------------------------
+ * Slices of the wrapped sequences select what a list's slice selects.
+ *
+ * SWIG's slice helpers read the slice with PySlice_GetIndices, which neither clamps an index to
+ * the sequence nor tells a start past the end from one inside it, and step through it with
+ * arithmetic that overflows for steps near the 64-bit limits (a step of 2**63 - 1 or -2**63
+ * loops without end, reserves beyond memory or selects every element).  Each slice argument is
+ * rewritten before the helpers see it into one they walk right: start, stop and step resolved
+ * against the size as a list resolves them, the last selected element followed by the stop (None
+ * when that lies before the first element), a step beyond the size cut to the size plus one
+ * (which selects the same elements and stays an extended slice), and a slice that selects
+ * nothing kept as a plain slice at its start (where an assignment inserts) or as an empty
+ * extended slice.
+ * ------------------------------------------------------------------------------------------- */
+%header %{
+namespace {
+/* The slice the helpers read for `slice` of a sequence of `size` elements (`read`: for
+   __getitem__, whose helper takes a start at the end for the first element).  A new reference;
+   NULL with a Python error set. */
+PyObject *frame_list_slice(PyObject *slice, size_t size, bool read) {
+  Py_ssize_t start = 0, stop = 0, step = 1;
+  if (PySlice_Unpack(slice, &start, &stop, &step) < 0) return NULL;
+  const Py_ssize_t n = static_cast<Py_ssize_t>(size);
+  const Py_ssize_t count = PySlice_AdjustIndices(n, &start, &stop, step);
+  bool stop_before_first = false;
+  if (count == 0) {
+    if (step != 1) {
+      start = stop = 0;
+      step = 2;
+    } else {
+      if (read) start = 0;
+      stop = start;
+    }
+  } else {
+    const Py_ssize_t last = start + (count - 1) * step;  /* within [0, n) */
+    stop = step > 0 ? last + 1 : last - 1;
+    stop_before_first = stop < 0;
+    if (step > n + 1) step = n + 1;
+    if (step < -(n + 1)) step = -(n + 1);
+  }
+  PyObject *start_object = PyLong_FromSsize_t(start);
+  PyObject *stop_object = stop_before_first ? (Py_INCREF(Py_None), Py_None) : PyLong_FromSsize_t(stop);
+  PyObject *step_object = PyLong_FromSsize_t(step);
+  PyObject *result = start_object && stop_object && step_object ? PySlice_New(start_object, stop_object, step_object) : NULL;
+  Py_XDECREF(start_object);
+  Py_XDECREF(stop_object);
+  Py_XDECREF(step_object);
+  return result;
+}
+}  // namespace
+%}
+%typemap(check, noblock=1) PySliceObject *slice (PyObject *frame_slice = NULL) {
+  frame_slice = frame_list_slice(reinterpret_cast<PyObject *>($1), arg1 ? arg1->size() : 0, std::strstr("$symname", "__getitem__") != NULL);
+  if (!frame_slice) SWIG_fail;
+  $1 = reinterpret_cast<PySliceObject *>(frame_slice);
+}
+%typemap(freearg, noblock=1) PySliceObject *slice {
+  Py_XDECREF(frame_slice$argnum);
+}
+
 /* iter() of any wrapped container: the frame's iterator instead of SWIG's. */
 %typemap(out, noblock=1, fragment="frame_containers") swig::SwigPyIterator *iterator {
   delete $1;

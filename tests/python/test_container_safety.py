@@ -14,7 +14,7 @@ import pyovix as m
 from conftest import _pyovix, xy, pts
 
 
-def run_child(code):
+def run_child(code, timeout=300):
     """Runs `code` in a fresh interpreter with this module importable; answers its stderr."""
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in [os.path.dirname(os.path.abspath(m.__file__)),
@@ -22,7 +22,7 @@ def run_child(code):
                                                      env.get("PYTHONPATH", "")] if p)
     prelude = "import pytest\nimport pyovix as m\nfrom conftest import _pyovix, xy, pts\n"
     run = subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code) + "\nprint('done')"],
-                         capture_output=True, text=True, env=env, timeout=300)
+                         capture_output=True, text=True, env=env, timeout=timeout)
     assert run.returncode == 0 and run.stdout.endswith("done\n"), run.stdout + run.stderr
     return run.stderr
 
@@ -419,6 +419,50 @@ def test_the_smallest_index_is_out_of_range():
                     del c[index]
             assert len(c[-2**63:]) == 0
     """)
+
+
+# --- slices ----------------------------------------------------------------------------------
+
+SLICE_BOUNDS = (None, 0, 2, 5, 7, -1, -7, 2**63 - 1, -2**63, 10**30)
+SLICE_STEPS = (None, 1, 2, -1, -3, 7, 2**63 - 1, -2**63, -2**63 + 1, -10**30)
+
+
+def test_slices_select_what_a_list_selects():
+    """Every slice of the bounds and steps above, read, deleted and assigned (with as many values
+    as it selects and with one more) on sequences of numbers, strings, bits and points, a list and
+    a class deriving from a vector, against a Python list of the same six elements."""
+    run_child(f"""
+        import itertools
+        kinds = {{
+            "IntVec": (m.IntVec, lambda k: k, lambda e: e),
+            "DoubleVec": (m.DoubleVec, float, lambda e: e),
+            "StringVec": (m.StringVec, str, lambda e: e),
+            "BoolVec": (m.BoolVec, lambda k: k % 3 == 0, lambda e: e),
+            "Point2fVec": (m.Point2fVec, lambda k: m.Point2f(k, -k), xy),
+            "Point2fList": (m.Point2fList, lambda k: m.Point2f(k, -k), xy),
+            "Ring2f": (m.Ring2f, lambda k: m.Point2f(k, -k), xy),
+        }}
+        def outcome(change, target, read):
+            try:
+                change(target)
+            except ValueError:
+                return ValueError
+            return [read(e) for e in target]
+        base = list(range(6))
+        for name, (cls, make, read) in kinds.items():
+            same = lambda k: read(make(k))
+            for s in itertools.starmap(slice, itertools.product({SLICE_BOUNDS!r}, {SLICE_BOUNDS!r}, {SLICE_STEPS!r})):
+                fresh = lambda: cls([make(k) for k in base])
+                assert [read(e) for e in fresh()[s]] == [same(k) for k in base[s]], (name, s)
+                def delete(t):
+                    del t[s]
+                assert outcome(delete, fresh(), read) == outcome(delete, list(base), same), (name, s)
+                for extra in (0, 1):
+                    value = [100 + k for k in range(len(base[s]) + extra)]
+                    def assign(t):
+                        t[s] = [make(k) for k in value] if isinstance(t, cls) else value
+                    assert outcome(assign, fresh(), read) == outcome(assign, list(base), same), (name, s, extra)
+    """, timeout=60)
 
 
 # --- the allocator --------------------------------------------------------------------------
