@@ -1101,6 +1101,28 @@ PyObject *frame_list_slice(PyObject *slice, size_t size, bool read) {
 %enddef
 
 /* -------------------------------------------------------------------------------------------
+ * Pairs, and the classes deriving from them, read as sequences of two: indices 0 and 1, or -2
+ * and -1 from the end.  Any other index raises IndexError, which also ends an iteration (SWIG's
+ * pair methods answered an element for every index).
+ * ------------------------------------------------------------------------------------------- */
+%include <std_pair.i>
+%extend std::pair {
+%pythoncode %{
+def __getitem__(self, index):
+    if not -2 <= index <= 1:
+        raise IndexError("pair index out of range")
+    return self.second if index % 2 else self.first
+def __setitem__(self, index, val):
+    if not -2 <= index <= 1:
+        raise IndexError("pair assignment index out of range")
+    if index % 2:
+        self.second = val
+    else:
+        self.first = val
+%}
+}
+
+/* -------------------------------------------------------------------------------------------
  * Build values, registered before anything else.
  * ------------------------------------------------------------------------------------------- */
 %constant int __cplusplus = 201103;
