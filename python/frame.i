@@ -610,15 +610,26 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
 
 /* Objects held by std::shared_ptr (after their %shared_ptr): the object of a member call is never
  * a missing object (None or a deleted proxy raises TypeError; a field setter stores nothing), and
- * a delete function ends the proxy's ownership with its share, so the proxy's release does not
- * release the same share again. */
+ * a view a member answers keeps the proxy, and so its share, alive.  A delete function gives up
+ * the share of an owning proxy once and leaves the proxy without an address, so that later calls
+ * see a deleted object and the proxy's release gives up nothing again; while views of the object
+ * live, the share goes to them instead (frame_defer_delete).  None, a proxy that owns no share
+ * (an element of a container) and one deleted before: the delete does nothing. */
 %define %frame_shared_ptr_self(TYPE...)
-%typemap(check, noblock=1) TYPE *self {
+%typemap(check, noblock=1) TYPE *self (bool frame_skip_action = false, PyObject *frame_view_owner = NULL),
+                           TYPE const *self (bool frame_skip_action = false, PyObject *frame_view_owner = NULL) {
   if (std::strncmp("$symname", "delete_", 7) == 0) {
-    if (smartarg$argnum) frame_forget_address(swig_obj[0]);  /* a share of its own, not a cast's */
+    /* Only a share of its own, not a cast's copy. */
+    if (!smartarg$argnum || !frame_delete_allowed(swig_obj[0]) || frame_defer_delete(swig_obj[0])) {
+      frame_skip_action = true;
+    } else {
+      frame_forget_address(swig_obj[0]);
+    }
   } else if (!$1) {
     if (pyovix::frame::is_field_setter("$symname")) return SWIG_Py_Void();
     SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
+  } else {
+    frame_view_owner = swig_obj[0];
   }
 }
 %enddef
@@ -654,6 +665,13 @@ bool frame_count_fits_memory(size_t count, size_t bytes_each) {
 %frame_nonempty_guard(pop_front, "pop from empty container", TYPE)
 %frame_nonempty_guard(front, "front of empty container", TYPE)
 %frame_nonempty_guard(back, "back of empty container", TYPE)
+%enddef
+
+/* A wrapped standard sequence: its guards (above) and its class NAME.  Every sequence the module
+ * wraps is declared so, which gives each one the frame's element views, iterators and guards. */
+%define %frame_sequence(NAME, TYPE...)
+%frame_sequence_guards(TYPE)
+%template(NAME) TYPE;
 %enddef
 
 /* Containers of enumerations: their elements cross as Python ints both ways (SWIG 4.1 would hand
@@ -1001,6 +1019,72 @@ template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const Sw
 }
 %enddef
 
+/* A wrapped standard map with int keys: its guards (above) and its class NAME. */
+%define %frame_map(NAME, TYPE...)
+%frame_map_guards(TYPE)
+%template(NAME) TYPE;
+%enddef
+
+/* -------------------------------------------------------------------------------------------
+ * Slices of the wrapped sequences select what a list's slice selects.
+ *
+ * SWIG's slice helpers read the slice with PySlice_GetIndices, which neither clamps an index to
+ * the sequence nor tells a start past the end from one inside it, and step through it with
+ * arithmetic that overflows for steps near the 64-bit limits (a step of 2**63 - 1 or -2**63
+ * loops without end, reserves beyond memory or selects every element).  Each slice argument is
+ * rewritten before the helpers see it into one they walk right: start, stop and step resolved
+ * against the size as a list resolves them, the last selected element followed by the stop (None
+ * when that lies before the first element), a step beyond the size cut to the size plus one
+ * (which selects the same elements and stays an extended slice), and a slice that selects
+ * nothing kept as a plain slice at its start (where an assignment inserts) or as an empty
+ * extended slice.
+ * ------------------------------------------------------------------------------------------- */
+%header %{
+namespace {
+/* The slice the helpers read for `slice` of a sequence of `size` elements (`read`: for
+   __getitem__, whose helper takes a start at the end for the first element).  A new reference;
+   NULL with a Python error set. */
+PyObject *frame_list_slice(PyObject *slice, size_t size, bool read) {
+  Py_ssize_t start = 0, stop = 0, step = 1;
+  if (PySlice_Unpack(slice, &start, &stop, &step) < 0) return NULL;
+  const Py_ssize_t n = static_cast<Py_ssize_t>(size);
+  const Py_ssize_t count = PySlice_AdjustIndices(n, &start, &stop, step);
+  bool stop_before_first = false;
+  if (count == 0) {
+    if (step != 1) {
+      start = stop = 0;
+      step = 2;
+    } else {
+      if (read) start = 0;
+      stop = start;
+    }
+  } else {
+    const Py_ssize_t last = start + (count - 1) * step;  /* within [0, n) */
+    stop = step > 0 ? last + 1 : last - 1;
+    stop_before_first = stop < 0;
+    if (step > n + 1) step = n + 1;
+    if (step < -(n + 1)) step = -(n + 1);
+  }
+  PyObject *start_object = PyLong_FromSsize_t(start);
+  PyObject *stop_object = stop_before_first ? (Py_INCREF(Py_None), Py_None) : PyLong_FromSsize_t(stop);
+  PyObject *step_object = PyLong_FromSsize_t(step);
+  PyObject *result = start_object && stop_object && step_object ? PySlice_New(start_object, stop_object, step_object) : NULL;
+  Py_XDECREF(start_object);
+  Py_XDECREF(stop_object);
+  Py_XDECREF(step_object);
+  return result;
+}
+}  // namespace
+%}
+%typemap(check, noblock=1) PySliceObject *slice (PyObject *frame_slice = NULL) {
+  frame_slice = frame_list_slice(reinterpret_cast<PyObject *>($1), arg1 ? arg1->size() : 0, std::strstr("$symname", "__getitem__") != NULL);
+  if (!frame_slice) SWIG_fail;
+  $1 = reinterpret_cast<PySliceObject *>(frame_slice);
+}
+%typemap(freearg, noblock=1) PySliceObject *slice {
+  Py_XDECREF(frame_slice$argnum);
+}
+
 /* iter() of any wrapped container: the frame's iterator instead of SWIG's. */
 %typemap(out, noblock=1, fragment="frame_containers") swig::SwigPyIterator *iterator {
   delete $1;
@@ -1015,6 +1099,28 @@ template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const Sw
   $action
 }
 %enddef
+
+/* -------------------------------------------------------------------------------------------
+ * Pairs, and the classes deriving from them, read as sequences of two: indices 0 and 1, or -2
+ * and -1 from the end.  Any other index raises IndexError, which also ends an iteration (SWIG's
+ * pair methods answered an element for every index).
+ * ------------------------------------------------------------------------------------------- */
+%include <std_pair.i>
+%extend std::pair {
+%pythoncode %{
+def __getitem__(self, index):
+    if not -2 <= index <= 1:
+        raise IndexError("pair index out of range")
+    return self.second if index % 2 else self.first
+def __setitem__(self, index, val):
+    if not -2 <= index <= 1:
+        raise IndexError("pair assignment index out of range")
+    if index % 2:
+        self.second = val
+    else:
+        self.first = val
+%}
+}
 
 /* -------------------------------------------------------------------------------------------
  * Build values, registered before anything else.

@@ -22,9 +22,6 @@
 
 namespace ovix {
 
-/* Ints passed on unchecked against the enumerators (which the module registers itself). */
-enum NormTypes {};
-
 Scalar sum(Mat const &src, Mat const &mask = Mat());
 Scalar sum(Mat const &src, meridex::geometry::MultiPolygon2i const &regions);
 Scalar mean(Mat const &src, Mat const &mask = Mat());

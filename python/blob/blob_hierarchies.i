@@ -24,43 +24,14 @@
 %shared_ptr(ovix::Blob)
 %shared_ptr(ovix::BlobHierarchies)
 
-/* The receiver of a shared-pointer class: the object its shared pointer holds, with the locals the
- * frame's exception handler reads; None or an empty pointer is refused like a deleted object.  A
- * delete disowns the proxy and frees only the share an owning proxy holds (None and views: no-op). */
-%define %blob_shared_self(TYPE)
-%typemap(in, noblock=1) TYPE *self (void *argp = 0, int res = 0, std::shared_ptr< TYPE > tempshared, std::shared_ptr< TYPE > *smartarg = 0, bool frame_skip_action = false),
-                        TYPE const *self (void *argp = 0, int res = 0, std::shared_ptr< TYPE > tempshared, std::shared_ptr< TYPE > *smartarg = 0, bool frame_skip_action = false) {
-  {
-    int newmem = 0;
-    res = SWIG_ConvertPtrAndOwn($input, &argp, $descriptor(std::shared_ptr< TYPE > *), $disown, &newmem);
-    if (!SWIG_IsOK(res)) {
-      %argument_fail(res, "$type", $symname, $argnum);
-    }
-    if (newmem & SWIG_CAST_NEW_MEMORY) {
-      tempshared = *%reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-      delete %reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-    } else if (argp) {
-      tempshared = *%reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-      if ($disown && (newmem & SWIG_POINTER_OWN)) smartarg = %reinterpret_cast(argp, std::shared_ptr< TYPE > *);
-    }
-    $1 = const_cast< TYPE * >(tempshared.get());
-    if ($disown) {
-      frame_skip_action = smartarg == 0;
-    } else if (!$1) {
-      SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
-    }
-  }
-}
-%enddef
-%blob_shared_self(ovix::Blob)
-%blob_shared_self(ovix::BlobHierarchies)
+%frame_shared_ptr_self(ovix::Blob)
+%frame_shared_ptr_self(ovix::BlobHierarchies)
 
 namespace ovix {
 class Blob;
 }
 
-%frame_sequence_guards(std::vector<std::shared_ptr<ovix::Blob> >)
-%template(OvBlobVec) std::vector<std::shared_ptr<ovix::Blob> >;
+%frame_sequence(OvBlobVec, std::vector<std::shared_ptr<ovix::Blob> >)
 %frame_proxy_only_container(std::vector<ovix::ExtractBlobs::MorphOpType>)
 
 /* New owning containers of the results. */
@@ -163,8 +134,7 @@ class ExtractBlobs {
 
 /* After the class, so that SWIG knows the elements as an enumeration (Python ints). */
 %frame_enum_elements(ovix::ExtractBlobs::MorphOpType)
-%frame_sequence_guards(std::vector<ovix::ExtractBlobs::MorphOpType>)
-%template(OvBlobMorphOpTypeVec) std::vector<ovix::ExtractBlobs::MorphOpType>;
+%frame_sequence(OvBlobMorphOpTypeVec, std::vector<ovix::ExtractBlobs::MorphOpType>)
 
 %typemap(out) std::vector<meridex::geometry::Ring2i> get_contours;
 %typemap(out) std::vector<std::shared_ptr<ovix::Blob> > get_all_blobs;

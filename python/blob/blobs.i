@@ -28,8 +28,7 @@ namespace ovix {
 class BlobExc;
 }
 
-%frame_sequence_guards(std::vector<ovix::BlobExc>)
-%template(OvBlobExcVec) std::vector<ovix::BlobExc>;
+%frame_sequence(OvBlobExcVec, std::vector<ovix::BlobExc>)
 %frame_proxy_only_container(std::vector<ovix::BlobExc>)
 
 /* The tool's blobs as new handles on them (see above). */

@@ -24,8 +24,7 @@
 #include "ovix/calib/calib.h"
 %}
 
-%frame_sequence_guards(std::vector<ovix::Point3f>)
-%template(OvPoint3fVec) std::vector<ovix::Point3f>;
+%frame_sequence(OvPoint3fVec, std::vector<ovix::Point3f>)
 
 /* Point sequences and the world points cross as proxies only. */
 %apply SWIGTYPE const & { std::vector< meridex::geometry::Point2f > const &img_pts,

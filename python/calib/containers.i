@@ -19,17 +19,11 @@
 %include "shape3d/shapes.i"
 %include "calib/camera.i"
 
-%frame_map_guards(std::map<int, double>)
-%frame_map_guards(std::map<int, ovix::Pose3DRT>)
-%frame_map_guards(std::map<int, ovix::CameraViewFeatures>)
-%frame_sequence_guards(std::vector<std::map<int, ovix::CameraViewFeatures> >)
-%frame_sequence_guards(std::vector<ovix::CameraModel>)
-
-%template(OvIntDoubleMap) std::map<int, double>;
-%template(OvIntPose3DRTMap) std::map<int, ovix::Pose3DRT>;
-%template(OvIntCameraViewFeaturesMap) std::map<int, ovix::CameraViewFeatures>;
-%template(OvIntCameraViewFeaturesMapVec) std::vector<std::map<int, ovix::CameraViewFeatures> >;
-%template(OvCameraModelVec) std::vector<ovix::CameraModel>;
+%frame_map(OvIntDoubleMap, std::map<int, double>)
+%frame_map(OvIntPose3DRTMap, std::map<int, ovix::Pose3DRT>)
+%frame_map(OvIntCameraViewFeaturesMap, std::map<int, ovix::CameraViewFeatures>)
+%frame_sequence(OvIntCameraViewFeaturesMapVec, std::vector<std::map<int, ovix::CameraViewFeatures> >)
+%frame_sequence(OvCameraModelVec, std::vector<ovix::CameraModel>)
 
 %define %calib_container_rules(TYPE...)
 %frame_proxy_only_container(TYPE)

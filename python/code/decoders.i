@@ -20,10 +20,8 @@
 %include "code/values.i"
 %include "code/decoders_help.i"
 
-%frame_sequence_guards(std::vector<std::string>)
-%template(StringVec) std::vector<std::string>;
-%frame_sequence_guards(std::vector<ovix::Code2DResult>)
-%template(OvCode2DResultVec) std::vector<ovix::Code2DResult>;
+%frame_sequence(StringVec, std::vector<std::string>)
+%frame_sequence(OvCode2DResultVec, std::vector<ovix::Code2DResult>)
 %frame_proxy_only_parameter(std::vector< meridex::geometry::Ring2f,std::allocator< meridex::geometry::Ring2f > > const &regions)
 %frame_proxy_only_parameter(std::vector< meridex::geometry::Ring2f,std::allocator< meridex::geometry::Ring2f > > const &datasets_regions)
 

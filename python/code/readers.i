@@ -21,10 +21,8 @@
 %include "code/readers_help.i"
 
 %frame_enum_elements(ovix::BarType)
-%frame_sequence_guards(std::vector<ovix::BarType>)
-%template(OvBarTypeVec) std::vector<ovix::BarType>;
-%frame_sequence_guards(std::vector<ovix::BarcodeResult>)
-%template(OvBarcodeResultVec) std::vector<ovix::BarcodeResult>;
+%frame_sequence(OvBarTypeVec, std::vector<ovix::BarType>)
+%frame_sequence(OvBarcodeResultVec, std::vector<ovix::BarcodeResult>)
 %frame_proxy_only_parameter(std::vector< ovix::BarType,std::allocator< ovix::BarType > > const &barcode_types)
 
 /* The type list comes back as a new OvBarTypeVec holding a copy (SWIG would answer a tuple). */

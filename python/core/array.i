@@ -43,8 +43,7 @@
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) std::vector<ovix::Mat> & {
   $1 = SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
 }
-%frame_sequence_guards(std::vector<bool>)
-%template(BoolVec) std::vector<bool>;
+%frame_sequence(BoolVec, std::vector<bool>)
 
 /* -------------------------------------------------------------------------------------------
  * Adaptors that keep what they name alive.

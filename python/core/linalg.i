@@ -129,7 +129,6 @@ bool linalg_solver_args(PyObject **objs, const void *a, size_t astep, int m, con
 namespace ovix {
 
 enum GemmFlags {};
-enum DecompTypes {};
 enum CovarFlags {};
 enum KmeansFlags {};
 

@@ -44,10 +44,8 @@
 
 typedef unsigned char uchar;
 
-%frame_sequence_guards(std::vector<int>)
-%template(IntVec) std::vector<int>;
-%frame_sequence_guards(std::vector<ovix::Range>)
-%template(OvRangeVec) std::vector<ovix::Range>;
+%frame_sequence(IntVec, std::vector<int>)
+%frame_sequence(OvRangeVec, std::vector<ovix::Range>)
 %frame_proxy_only_container(std::vector<ovix::Range>)
 
 /* Size lists: an IntVec proxy in place, or any other iterable of 32-bit ints copied for the

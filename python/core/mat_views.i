@@ -28,8 +28,6 @@ class _InputArray;
 class _OutputArray;
 typedef _InputArray const &InputArray;
 typedef _OutputArray const &OutputArray;
-/* Its enumerators are registered with the module's other constants. */
-enum DecompTypes {};
 }  // namespace ovix
 
 %include "core/mat_views_help.i"

@@ -7,8 +7,7 @@
 %include "frame.i"
 %include "core/mat.i"
 
-%frame_sequence_guards(std::vector<ovix::Mat>)
-%template(OvMatVec) std::vector<ovix::Mat>;
+%frame_sequence(OvMatVec, std::vector<ovix::Mat>)
 %frame_proxy_only_container(std::vector<ovix::Mat>)
 
 #endif

@@ -27,6 +27,13 @@
 #include "ovix/core/types.h"
 %}
 
+namespace ovix {
+/* Enumerations that several areas pass on as ints, unchecked against their enumerators (the
+   module registers the enumerators as constants of their own). */
+enum DecompTypes {};
+enum NormTypes {};
+}  // namespace ovix
+
 /* The vertices' destination: an element view of an OvPoint2fVec reaching four elements. */
 %typemap(in, noblock=1) ovix::Point2f pts[] (void *argp = 0, int res = 0, PyObject *owner = 0, void *vecp = 0) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor(ovix::Point_< float > *), 0);
@@ -214,8 +221,7 @@ int round(double value);
 %types(ovix::Scalar_<double> = ovix::Vec<double, 4>);
 %types(ovix::Scalar_<double> = ovix::Matx<double, 4, 1>);
 
-%frame_sequence_guards(std::vector<ovix::Point_<float> >)
-%template(OvPoint2fVec) std::vector<ovix::Point_<float> >;
+%frame_sequence(OvPoint2fVec, std::vector<ovix::Point_<float> >)
 
 %clear ovix::Point2f pts[];
 

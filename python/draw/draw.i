@@ -32,8 +32,7 @@ enum MarkerType {};
 enum TextAnchor {};
 }  // namespace ovix
 
-%frame_sequence_guards(std::vector< std::vector<meridex::geometry::Point2i> >)
-%template(Point2iVecVec) std::vector< std::vector<meridex::geometry::Point2i> >;
+%frame_sequence(Point2iVecVec, std::vector< std::vector<meridex::geometry::Point2i> >)
 
 %typemap(in, noblock=1) std::vector< std::vector< meridex::geometry::Point2i > > const &contours (void *argp = 0, int res = 0) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);

@@ -296,8 +296,7 @@ float discrete_frechet_distance(LineString2i const &, LineString2i const &);
  * The vision library's geometry operations.  Its enumerations pass as plain ints, unchecked
  * against the enumerators (DistortionTypes comes with the warps).
  * ------------------------------------------------------------------------------------------- */
-%frame_sequence_guards(std::vector<meridex::geometry::Rect2i>)
-%template(Rect2iVec) std::vector<meridex::geometry::Rect2i>;
+%frame_sequence(Rect2iVec, std::vector<meridex::geometry::Rect2i>)
 
 namespace ovix {
 

@@ -48,22 +48,14 @@
 %geometry_deferred_delete_container(vector, Polygon2f)
 %geometry_deferred_delete_container(vector, Polygon2i)
 
-%frame_sequence_guards(std::list<meridex::geometry::Point2f>)
-%frame_sequence_guards(std::list<meridex::geometry::Point2i>)
-%frame_sequence_guards(std::vector<meridex::geometry::Segment2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::RotateRect2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::LineString2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::LineString2i>)
-%frame_sequence_guards(std::vector<meridex::geometry::Polygon2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::Polygon2i>)
-%template(Point2fList) std::list<meridex::geometry::Point2f>;
-%template(Point2iList) std::list<meridex::geometry::Point2i>;
-%template(Segment2fVec) std::vector<meridex::geometry::Segment2f>;
-%template(RotateRect2fVec) std::vector<meridex::geometry::RotateRect2f>;
-%template(LineString2fVec) std::vector<meridex::geometry::LineString2f>;
-%template(LineString2iVec) std::vector<meridex::geometry::LineString2i>;
-%template(Polygon2fVec) std::vector<meridex::geometry::Polygon2f>;
-%template(Polygon2iVec) std::vector<meridex::geometry::Polygon2i>;
+%frame_sequence(Point2fList, std::list<meridex::geometry::Point2f>)
+%frame_sequence(Point2iList, std::list<meridex::geometry::Point2i>)
+%frame_sequence(Segment2fVec, std::vector<meridex::geometry::Segment2f>)
+%frame_sequence(RotateRect2fVec, std::vector<meridex::geometry::RotateRect2f>)
+%frame_sequence(LineString2fVec, std::vector<meridex::geometry::LineString2f>)
+%frame_sequence(LineString2iVec, std::vector<meridex::geometry::LineString2i>)
+%frame_sequence(Polygon2fVec, std::vector<meridex::geometry::Polygon2f>)
+%frame_sequence(Polygon2iVec, std::vector<meridex::geometry::Polygon2i>)
 
 /* -------------------------------------------------------------------------------------------
  * Point lists.  A point-list parameter takes None (refused later as a null reference), a

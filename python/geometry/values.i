@@ -36,10 +36,8 @@
 %warnfilter(SWIGWARN_LANG_INITIALIZER_LIST) meridex::geometry::Polygon2i::Polygon2i;
 
 /* The wrapped element containers come before the sequence classes that derive from them. */
-%frame_sequence_guards(std::vector<meridex::geometry::Point2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::Point2i>)
-%template(Point2fVec) std::vector<meridex::geometry::Point2f>;
-%template(Point2iVec) std::vector<meridex::geometry::Point2i>;
+%frame_sequence(Point2fVec, std::vector<meridex::geometry::Point2f>)
+%frame_sequence(Point2iVec, std::vector<meridex::geometry::Point2i>)
 
 /* -------------------------------------------------------------------------------------------
  * The free operators between points, vectors and scalars of mixed element types, as plain
@@ -358,10 +356,10 @@ void divide_value(Point2i& p, const int32_t& v);
 }  // namespace geometry
 }  // namespace meridex
 
-%frame_sequence_guards(std::vector<meridex::geometry::Ring2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::Ring2i>)
-%template(Ring2fVec) std::vector<meridex::geometry::Ring2f>;
-%template(Ring2iVec) std::vector<meridex::geometry::Ring2i>;
+%frame_sequence(Ring2fVec, std::vector<meridex::geometry::Ring2f>)
+%frame_sequence(Ring2iVec, std::vector<meridex::geometry::Ring2i>)
+/* Angle lists (the photometric lights, the region shape features). */
+%frame_sequence(RadianVec, std::vector<meridex::geometry::Radian>)
 
 namespace meridex {
 namespace geometry {

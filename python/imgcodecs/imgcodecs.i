@@ -27,8 +27,7 @@
 #include "ovix/imgcodecs/imgcodecs.h"
 %}
 
-%frame_sequence_guards(std::vector<uchar>)
-%template(ByteVec) std::vector<uchar>;
+%frame_sequence(ByteVec, std::vector<uchar>)
 
 %header %{
 namespace {

@@ -33,8 +33,7 @@
 namespace ovix {
 typedef Vec<int, 4> Vec4i;
 }
-%frame_sequence_guards(std::vector<ovix::Vec4i>)
-%template(OvVec4iVec) std::vector<ovix::Vec4i>;
+%frame_sequence(OvVec4iVec, std::vector<ovix::Vec4i>)
 
 /* Read-only point lists: their own proxies only (the sequences' cast lists bring the geometry
  * types), never a converted Python sequence. */

@@ -24,7 +24,7 @@
 %}
 
 /* The point sets of the 3-D affine fit (its inlier mask is a BoolVec of core/array.i). */
-%template(OvPoint3dVec) std::vector<ovix::Point3d>;
+%frame_sequence(OvPoint3dVec, std::vector<ovix::Point3d>)
 
 /* Declared in full by geometry/transforms.i, which registers later; references need the name only. */
 namespace meridex {

@@ -29,8 +29,7 @@
 #include "ovix/match/match.h"
 %}
 
-%frame_sequence_guards(std::vector<ovix::RegionSearchResult>)
-%template(OvRegionMatchResultVec) std::vector<ovix::RegionSearchResult>;
+%frame_sequence(OvRegionMatchResultVec, std::vector<ovix::RegionSearchResult>)
 
 %typemap(out, noblock=1) std::vector< ovix::RegionSearchResult,std::allocator< ovix::RegionSearchResult > > get_results {
   $result = SWIG_NewPointerObj(new std::vector<ovix::RegionSearchResult>($1), $descriptor(std::vector<ovix::RegionSearchResult> *), SWIG_POINTER_OWN);

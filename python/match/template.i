@@ -32,8 +32,7 @@ namespace ovix {
 class TemplateMatchResult;
 }
 
-%frame_sequence_guards(std::vector<ovix::TemplateMatchResult>)
-%template(OvTemplateMatchResultVec) std::vector<ovix::TemplateMatchResult>;
+%frame_sequence(OvTemplateMatchResultVec, std::vector<ovix::TemplateMatchResult>)
 %frame_proxy_only_container(std::vector<ovix::TemplateMatchResult>)
 
 %typemap(out) std::vector<ovix::TemplateMatchResult> get_results {

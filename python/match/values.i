@@ -35,8 +35,7 @@ struct PointFeat {
 
 }  // namespace ovix
 
-%frame_sequence_guards(std::vector<ovix::PointFeat>)
-%template(OvPointFeatVec) std::vector<ovix::PointFeat>;
+%frame_sequence(OvPointFeatVec, std::vector<ovix::PointFeat>)
 %frame_proxy_only_container(std::vector<ovix::PointFeat>)
 
 %frame_sequence_guards(std::vector<std::vector<ovix::PointFeat> >)
@@ -59,8 +58,7 @@ struct PointFeatArraySet {
 
 }  // namespace ovix
 
-%frame_sequence_guards(std::vector<ovix::PointFeatArraySet::ChainInfo>)
-%template(OvChainInfoVec) std::vector<ovix::PointFeatArraySet::ChainInfo>;
+%frame_sequence(OvChainInfoVec, std::vector<ovix::PointFeatArraySet::ChainInfo>)
 %frame_proxy_only_container(std::vector<ovix::PointFeatArraySet::ChainInfo>)
 
 #endif

@@ -29,22 +29,14 @@
 
 %frame_enum_elements(ovix::EdgePolarityType)
 
-%frame_sequence_guards(std::vector<double>)
-%frame_sequence_guards(std::vector<meridex::geometry::MultiPoint2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::MultiSegment2f>)
-%frame_sequence_guards(std::vector<ovix::EdgePolarityType>)
-%frame_sequence_guards(std::vector<ovix::CaliperSingleEdgeResult>)
-%frame_sequence_guards(std::vector<std::vector<ovix::CaliperSingleEdgeResult> >)
-%frame_sequence_guards(std::vector<ovix::CaliperDualEdgeResult>)
-%frame_sequence_guards(std::vector<std::vector<ovix::CaliperDualEdgeResult> >)
-%template(DoubleVec) std::vector<double>;
-%template(MultiPoint2fVec) std::vector<meridex::geometry::MultiPoint2f>;
-%template(MultiSegment2fVec) std::vector<meridex::geometry::MultiSegment2f>;
-%template(OVEdgePolarityTypeVec) std::vector<ovix::EdgePolarityType>;
-%template(OvCaliperSingleEdgeResultVec) std::vector<ovix::CaliperSingleEdgeResult>;
-%template(OvCaliperSingleEdgeResultVecVec) std::vector<std::vector<ovix::CaliperSingleEdgeResult> >;
-%template(OvCaliperDualEdgeResultVec) std::vector<ovix::CaliperDualEdgeResult>;
-%template(OvCaliperDualEdgeResultVecVec) std::vector<std::vector<ovix::CaliperDualEdgeResult> >;
+%frame_sequence(DoubleVec, std::vector<double>)
+%frame_sequence(MultiPoint2fVec, std::vector<meridex::geometry::MultiPoint2f>)
+%frame_sequence(MultiSegment2fVec, std::vector<meridex::geometry::MultiSegment2f>)
+%frame_sequence(OVEdgePolarityTypeVec, std::vector<ovix::EdgePolarityType>)
+%frame_sequence(OvCaliperSingleEdgeResultVec, std::vector<ovix::CaliperSingleEdgeResult>)
+%frame_sequence(OvCaliperSingleEdgeResultVecVec, std::vector<std::vector<ovix::CaliperSingleEdgeResult> >)
+%frame_sequence(OvCaliperDualEdgeResultVec, std::vector<ovix::CaliperDualEdgeResult>)
+%frame_sequence(OvCaliperDualEdgeResultVecVec, std::vector<std::vector<ovix::CaliperDualEdgeResult> >)
 
 /* Vectors answered by value: an owning proxy of the container, never a tuple. */
 %define %calipers_owned_vector(TYPE...)
@@ -60,37 +52,9 @@
 %shared_ptr(ovix::ProfileCaliperSet)
 %shared_ptr(ovix::LineProfileCaliperSet)
 %shared_ptr(ovix::CircleProfileCaliperSet)
-%typemap(check, noblock=1) ovix::ProfileCaliperSet *self, ovix::ProfileCaliperSet const *self,
-    ovix::LineProfileCaliperSet *self, ovix::LineProfileCaliperSet const *self,
-    ovix::CircleProfileCaliperSet *self, ovix::CircleProfileCaliperSet const *self {
-  if (!$1 && std::strncmp("$symname", "delete_", 7) != 0) {
-    SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "': None or a deleted object");
-  }
-}
-
-/* A delete releases the proxy's own shared pointer once and leaves the proxy empty, so that later
-   calls see a deleted set and the proxy's release deletes nothing; None does nothing. */
-%header %{
-namespace {
-void calipers_release_set(PyObject *proxy, void *smart, void (*release)(void *)) {
-  SwigPyObject *sobj = SWIG_Python_GetSwigThis(proxy);
-  if (!smart || !sobj || sobj->ptr != smart || !sobj->own) return;
-  sobj->own = 0;
-  sobj->ptr = 0;
-  release(smart);
-}
-template <class T> void calipers_delete_shared(void *smart) { delete static_cast<std::shared_ptr<T> *>(smart); }
-}  // namespace
-%}
-%feature("action") ovix::ProfileCaliperSet::~ProfileCaliperSet {
-  calipers_release_set(swig_obj[0], smartarg1, calipers_delete_shared<ovix::ProfileCaliperSet>);
-}
-%feature("action") ovix::LineProfileCaliperSet::~LineProfileCaliperSet {
-  calipers_release_set(swig_obj[0], smartarg1, calipers_delete_shared<ovix::LineProfileCaliperSet>);
-}
-%feature("action") ovix::CircleProfileCaliperSet::~CircleProfileCaliperSet {
-  calipers_release_set(swig_obj[0], smartarg1, calipers_delete_shared<ovix::CircleProfileCaliperSet>);
-}
+%frame_shared_ptr_self(ovix::ProfileCaliperSet)
+%frame_shared_ptr_self(ovix::LineProfileCaliperSet)
+%frame_shared_ptr_self(ovix::CircleProfileCaliperSet)
 
 /* The scorers' four members, declared as the library declares them. */
 %define %calipers_scorer(NAME)
@@ -314,8 +278,5 @@ class CircleProfileCaliperSet : public ovix::ProfileCaliperSet {
 
 %typemap(out) std::vector<ovix::CaliperSingleEdgeResult>;
 %typemap(out) std::vector<meridex::geometry::RotateRect2f>;
-%typemap(check) ovix::ProfileCaliperSet *self, ovix::ProfileCaliperSet const *self, ovix::LineProfileCaliperSet *self,
-    ovix::LineProfileCaliperSet const *self, ovix::CircleProfileCaliperSet *self,
-    ovix::CircleProfileCaliperSet const *self;
 
 #endif

@@ -36,10 +36,8 @@
 namespace ovix {
 typedef std::vector<ovix::EdgeWidth> EdgeWidthSet;
 }
-%frame_sequence_guards(std::vector<ovix::EdgeWidth>)
-%frame_sequence_guards(std::vector<ovix::EdgeWidthSet>)
-%template(OvEdgeWidthVec) std::vector<ovix::EdgeWidth>;
-%template(OvEdgeWidthVecVev) std::vector<ovix::EdgeWidthSet>;
+%frame_sequence(OvEdgeWidthVec, std::vector<ovix::EdgeWidth>)
+%frame_sequence(OvEdgeWidthVecVev, std::vector<ovix::EdgeWidthSet>)
 
 /* The enumerations' values are registered with the other constants. */
 %ignore ovix::kFindDirectionLeftToRight;

@@ -27,8 +27,7 @@
 #include "ovix/measure/measure.h"
 %}
 
-%frame_sequence_guards(std::vector<ovix::EdgeFlaw>)
-%template(OvEdgeFlawVec) std::vector<ovix::EdgeFlaw>;
+%frame_sequence(OvEdgeFlawVec, std::vector<ovix::EdgeFlaw>)
 
 %ignore ovix::kEdgeInspectSingleLine;
 %ignore ovix::kEdgeInspectSingleCircle;

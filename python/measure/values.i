@@ -207,7 +207,6 @@ struct EdgeFlaw {
 }  // namespace ovix
 
 /* The sections of the circle inspections' defects and gaps. */
-%frame_sequence_guards(std::vector<ovix::CircularAnnulusSection>)
-%template(OvCircularAnnulusSectionVec) std::vector<ovix::CircularAnnulusSection>;
+%frame_sequence(OvCircularAnnulusSectionVec, std::vector<ovix::CircularAnnulusSection>)
 
 #endif

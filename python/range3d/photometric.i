@@ -20,13 +20,10 @@
 #include "ovix/range3d/range3d.h"
 %}
 
-%frame_sequence_guards(std::vector<meridex::geometry::Radian>)
-%template(RadianVec) std::vector<meridex::geometry::Radian>;
 %frame_proxy_only_container(std::vector<meridex::geometry::Radian>)
 
 %frame_enum_elements(ovix::PhotometricStero::ResultType)
-%frame_sequence_guards(std::vector<ovix::PhotometricStero::ResultType>)
-%template(OvPhotometricResultTypeVec) std::vector<ovix::PhotometricStero::ResultType>;
+%frame_sequence(OvPhotometricResultTypeVec, std::vector<ovix::PhotometricStero::ResultType>)
 %frame_proxy_only_container(std::vector<ovix::PhotometricStero::ResultType>)
 
 %arithm_out_reference(float, radius)

@@ -26,8 +26,7 @@
 %}
 
 /* The histogram's counts. */
-%frame_sequence_guards(std::vector<unsigned long long>)
-%template(ULongLongVec) std::vector<unsigned long long>;
+%frame_sequence(ULongLongVec, std::vector<unsigned long long>)
 
 /* The sample points take a Point2iVec (or a point sequence deriving from it) only. */
 %apply SWIGTYPE const & { std::vector< meridex::geometry::Point2i > const &pts };

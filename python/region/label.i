@@ -31,10 +31,8 @@ struct LabelRegion;
 }  // namespace extend
 }  // namespace ovix
 
-%frame_sequence_guards(std::vector<ovix::extend::KeyPoint>)
-%frame_sequence_guards(std::vector<ovix::extend::LabelRegion>)
-%template(OvKeyPointVec) std::vector<ovix::extend::KeyPoint>;
-%template(OvLabelRegionVec) std::vector<ovix::extend::LabelRegion>;
+%frame_sequence(OvKeyPointVec, std::vector<ovix::extend::KeyPoint>)
+%frame_sequence(OvLabelRegionVec, std::vector<ovix::extend::LabelRegion>)
 %template(StringStringMap) std::map<std::string, std::string>;
 
 /* The count of the pointer form against the bytes its data provides. */

@@ -28,16 +28,10 @@
 #include "ovix/region/region.h"
 %}
 
-%frame_sequence_guards(std::vector<short>)
-%frame_sequence_guards(std::vector<meridex::geometry::Radian>)
-%frame_sequence_guards(std::vector<meridex::geometry::Circle2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::Ellipse2f>)
-%frame_sequence_guards(std::vector<meridex::geometry::MultiPolygon2i>)
-%template(ShortVec) std::vector<short>;
-%template(RadianVec) std::vector<meridex::geometry::Radian>;
-%template(Circle2fVec) std::vector<meridex::geometry::Circle2f>;
-%template(Ellipse2fVec) std::vector<meridex::geometry::Ellipse2f>;
-%template(MultiPolygon2iVec) std::vector<meridex::geometry::MultiPolygon2i>;
+%frame_sequence(ShortVec, std::vector<short>)
+%frame_sequence(Circle2fVec, std::vector<meridex::geometry::Circle2f>)
+%frame_sequence(Ellipse2fVec, std::vector<meridex::geometry::Ellipse2f>)
+%frame_sequence(MultiPolygon2iVec, std::vector<meridex::geometry::MultiPolygon2i>)
 
 %frame_owned_container_result(std::vector<meridex::geometry::Point2f>)
 %frame_owned_container_result(std::vector<meridex::geometry::Radian>)
@@ -152,9 +146,7 @@ class Region {
 %typemap(out) std::vector<meridex::geometry::Ellipse2f>;
 %typemap(out) std::vector<meridex::geometry::MultiPolygon2i>;
 
-%frame_sequence_guards(std::vector<ovix::Region>)
-%frame_sequence_guards(std::vector<ovix::Region::SelectFeature>)
-%template(OvRegionVec) std::vector<ovix::Region>;
-%template(OvRegionSelectFeatureVec) std::vector<ovix::Region::SelectFeature>;
+%frame_sequence(OvRegionVec, std::vector<ovix::Region>)
+%frame_sequence(OvRegionSelectFeatureVec, std::vector<ovix::Region::SelectFeature>)
 
 #endif

@@ -14,7 +14,7 @@ import pyovix as m
 from conftest import _pyovix, xy, pts
 
 
-def run_child(code):
+def run_child(code, timeout=300):
     """Runs `code` in a fresh interpreter with this module importable; answers its stderr."""
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in [os.path.dirname(os.path.abspath(m.__file__)),
@@ -22,7 +22,7 @@ def run_child(code):
                                                      env.get("PYTHONPATH", "")] if p)
     prelude = "import pytest\nimport pyovix as m\nfrom conftest import _pyovix, xy, pts\n"
     run = subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code) + "\nprint('done')"],
-                         capture_output=True, text=True, env=env, timeout=300)
+                         capture_output=True, text=True, env=env, timeout=timeout)
     assert run.returncode == 0 and run.stdout.endswith("done\n"), run.stdout + run.stderr
     return run.stderr
 
@@ -317,6 +317,84 @@ def test_a_view_cannot_be_made_an_owner():
     """)
 
 
+# --- objects held by shared pointers -------------------------------------------------------
+
+LINE_FIELDS = ("defects", "gaps", "defect_regions", "gap_regions")
+DUAL_FIELDS = ("defects_edge1", "defects_edge2", "gaps", "defect_regions_edge1", "defect_regions_edge2",
+               "gap_regions")
+SHARED_RESULT_FIELDS = {
+    "LineSingleEdgeInspectResult": LINE_FIELDS,
+    "CircleSingleEdgeInspectResult": LINE_FIELDS,
+    "LineDualEdgeInspectResult": DUAL_FIELDS,
+    "CircleDualEdgeInspectResult": DUAL_FIELDS,
+}
+
+
+def test_list_fields_of_shared_results_keep_their_result():
+    run_child(f"""
+        import gc
+        def element(name, field, k):
+            if "regions" not in field:
+                flaw = m.EdgeFlaw()
+                flaw.area = k
+                return flaw
+            if name.startswith("Line"):
+                return m.RotateRect2f(m.Point2f(k, 0), m.Size2f(1, 1))
+            section = m.CircularAnnulusSection()
+            section.radial_scale = k
+            return section
+        def value(field, e):
+            return e.area if "regions" not in field else getattr(e, "radial_scale", None) or e.center.x
+        def filled(name, field, count):
+            result = getattr(m, name)()
+            view = getattr(result, field)
+            for k in range(1, count + 1):
+                view.append(element(name, field, k))
+            return result
+        for name, fields in {SHARED_RESULT_FIELDS!r}.items():
+            for field in fields:
+                view = getattr(filled(name, field, 3), field)    # the result's proxy goes at once
+                gc.collect()
+                others = [filled(name, field, 1) for k in range(50)]   # its memory taken again
+                assert [value(field, e) for e in view] == [1, 2, 3], (name, field)
+                view.append(element(name, field, 4))
+                assert all(len(getattr(o, field)) == 1 for o in others), (name, field)
+
+                result = filled(name, field, 2)
+                view, first = getattr(result, field), getattr(result, field)[0]
+                getattr(_pyovix, "delete_" + name)(result)             # deleted while viewed
+                with pytest.raises(TypeError):
+                    result.clear()
+                others = [filled(name, field, 1) for k in range(50)]
+                assert len(view) == 2 and value(field, first) == 1, (name, field)
+    """)
+
+
+def test_blobs_and_hierarchies_after_their_delete():
+    run_child("""
+        import numpy as np
+        from conftest import mat_from
+        img = np.zeros((8, 8), np.uint8)
+        img[1:4, 1:4] = 200
+        tool = m.ExtractBlobs()
+        assert tool.execute(mat_from(img), m.Rect2i(m.Point2i(0, 0), 8, 8))
+        for make, call in ((m.Blob, "area"), (lambda: tool.get_blob_hierarchies(), "blob_count"),
+                           (lambda: tool.get_blob_hierarchies().first_top(), "area")):
+            obj = make()
+            delete = getattr(_pyovix, "delete_" + type(obj).__name__)
+            delete(obj)
+            for k in range(2):
+                with pytest.raises(TypeError, match="None or a deleted object"):
+                    getattr(obj, call)()
+                assert delete(obj) is None                            # a second delete: nothing
+            del obj
+        blobs = tool.get_blob_hierarchies().get_all_blobs()
+        element = blobs[0]
+        _pyovix.delete_Blob(element)                                  # an element: not its owner
+        assert element.area() == 9 and blobs[0].area() == 9
+    """)
+
+
 # --- the runtime: `this` lookup and extreme indices -----------------------------------------
 
 def test_this_found_through_a_property_is_kept_while_used():
@@ -341,6 +419,50 @@ def test_the_smallest_index_is_out_of_range():
                     del c[index]
             assert len(c[-2**63:]) == 0
     """)
+
+
+# --- slices ----------------------------------------------------------------------------------
+
+SLICE_BOUNDS = (None, 0, 2, 5, 7, -1, -7, 2**63 - 1, -2**63, 10**30)
+SLICE_STEPS = (None, 1, 2, -1, -3, 7, 2**63 - 1, -2**63, -2**63 + 1, -10**30)
+
+
+def test_slices_select_what_a_list_selects():
+    """Every slice of the bounds and steps above, read, deleted and assigned (with as many values
+    as it selects and with one more) on sequences of numbers, strings, bits and points, a list and
+    a class deriving from a vector, against a Python list of the same six elements."""
+    run_child(f"""
+        import itertools
+        kinds = {{
+            "IntVec": (m.IntVec, lambda k: k, lambda e: e),
+            "DoubleVec": (m.DoubleVec, float, lambda e: e),
+            "StringVec": (m.StringVec, str, lambda e: e),
+            "BoolVec": (m.BoolVec, lambda k: k % 3 == 0, lambda e: e),
+            "Point2fVec": (m.Point2fVec, lambda k: m.Point2f(k, -k), xy),
+            "Point2fList": (m.Point2fList, lambda k: m.Point2f(k, -k), xy),
+            "Ring2f": (m.Ring2f, lambda k: m.Point2f(k, -k), xy),
+        }}
+        def outcome(change, target, read):
+            try:
+                change(target)
+            except ValueError:
+                return ValueError
+            return [read(e) for e in target]
+        base = list(range(6))
+        for name, (cls, make, read) in kinds.items():
+            same = lambda k: read(make(k))
+            for s in itertools.starmap(slice, itertools.product({SLICE_BOUNDS!r}, {SLICE_BOUNDS!r}, {SLICE_STEPS!r})):
+                fresh = lambda: cls([make(k) for k in base])
+                assert [read(e) for e in fresh()[s]] == [same(k) for k in base[s]], (name, s)
+                def delete(t):
+                    del t[s]
+                assert outcome(delete, fresh(), read) == outcome(delete, list(base), same), (name, s)
+                for extra in (0, 1):
+                    value = [100 + k for k in range(len(base[s]) + extra)]
+                    def assign(t):
+                        t[s] = [make(k) for k in value] if isinstance(t, cls) else value
+                    assert outcome(assign, fresh(), read) == outcome(assign, list(base), same), (name, s, extra)
+    """, timeout=60)
 
 
 # --- the allocator --------------------------------------------------------------------------

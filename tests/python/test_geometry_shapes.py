@@ -2,6 +2,7 @@
 rectangles, and the rotated-rectangle constructor forms."""
 
 import gc
+import itertools
 import math
 import re
 
@@ -645,6 +646,33 @@ def test_segment_ends_through_the_pair_accessors():
         c.Point2fPair_first_get(si)
     with pytest.raises(TypeError, match="invalid null reference"):
         c.Point2fPair_first_set(s, None)
+
+
+PAIRS = {
+    "Segment2f": lambda: m.Segment2f(P2f(1, 2), P2f(3, 4)),
+    "Segment2i": lambda: m.Segment2i(P2i(1, 2), P2i(3, 4)),
+    "Point2fPair": lambda: m.Point2fPair(P2f(1, 2), P2f(3, 4)),
+    "Point2iPair": lambda: m.Point2iPair(P2i(1, 2), P2i(3, 4)),
+    "RadianPair": lambda: m.RadianPair(m.Radian(1), m.Radian(3)),
+}
+
+
+def first_value(element):
+    return element.radian if isinstance(element, m.Radian) else element.x
+
+
+@pytest.mark.parametrize("make", PAIRS.values(), ids=PAIRS.keys())
+def test_pairs_are_sequences_of_two(make):
+    pair = make()
+    assert [first_value(e) for e in itertools.islice(pair, 3)] == [1, 3] and len(pair) == 2
+    assert [first_value(pair[i]) for i in (-2, -1, 0, 1)] == [1, 3, 1, 3]
+    for index in (2, -3, 5, 2**63, -2**63):
+        with pytest.raises(IndexError):
+            pair[index]
+        with pytest.raises(IndexError):
+            pair[index] = pair[0]
+    pair[-1] = make()[0]
+    assert [first_value(e) for e in itertools.islice(pair, 3)] == [1, 1]
 
 
 # --------------------------------------------------------------------------------------------

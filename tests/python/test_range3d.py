@@ -296,3 +296,18 @@ def test_fitted_points_are_a_view_that_keeps_the_estimator():
     del est
     gc.collect()
     assert len(fitted) == 50 and fitted[0].z == pytest.approx(A + BY * 400 * RES)
+
+
+def test_fitted_point_views_follow_the_next_execute():
+    img, _ = scene()
+    est = m.Plane3DEstimator()
+    est.set_keep_fit_points(True)
+    fitted = est.get_fitted_points()
+    assert est.execute(img, rect(0, 400, 10, 5), m.Plane3D())
+    last, first = fitted[49], fitted.front()
+    assert est.execute(img, rect(0, 400, 2, 2), m.Plane3D())   # fewer points: the 50th is gone
+    with pytest.raises(IndexError, match="element this view refers to is gone"):
+        last.x
+    assert est.execute(img, rect(20, 300, 40, 30), m.Plane3D())   # more points, stored anew
+    assert (last.x, last.y) == pytest.approx((29 * RES, 301 * RES))
+    assert (first.x, first.y) == pytest.approx((20 * RES, 300 * RES))

@@ -74,7 +74,6 @@ bool arithm_matrix_count(const void *address, unsigned long long count, const ch
 namespace ovix {
 /* The enumerations as SWIG sees them: ints passed on unchecked against their enumerators (the
    module registers the enumerators as constants of their own). */
-enum NormTypes {};
 enum ReduceTypes {};
 enum CmpTypes {};
 enum FlipFlags {};
