@@ -142,9 +142,37 @@ std::vector<double> range_steps(double low, double high, double step, bool perio
   return v;
 }
 
+// The sums of the cosines of placed points over the 3x3 positions around (x, y), row by row.
+template <bool Unsigned>
+void shift_sums(const DirectionMaps& m, int x, int y, const std::vector<PlacedPoint>& pts, float sum[9]) {
+  auto term = [](float d) { return Unsigned ? std::fabs(d) : d; };
+  for (int k = 0; k < 9; ++k) sum[k] = 0;
+  for (const PlacedPoint& q : pts) {
+    const int px = x + round_to_int(q.x), py = y + round_to_int(q.y);
+    if (px <= -m.pad || py <= -m.pad || px >= m.cols + m.pad - 1 || py >= m.rows + m.pad - 1) {
+      for (int k = 0; k < 9; ++k) {
+        const int sx = px + k % 3 - 1, sy = py + k / 3 - 1;
+        if (sx < -m.pad || sy < -m.pad || sx >= m.cols + m.pad || sy >= m.rows + m.pad) continue;
+        sum[k] += term(q.dx * *m.x_at(sx, sy) + q.dy * *m.y_at(sx, sy));
+      }
+      continue;
+    }
+    const float* bx = m.x_at(px - 1, py - 1);
+    const float* by = m.y_at(px - 1, py - 1);
+    for (int r = 0; r < 3; ++r, bx += m.stride, by += m.stride) {
+      sum[r * 3 + 0] += term(q.dx * bx[0] + q.dy * by[0]);
+      sum[r * 3 + 1] += term(q.dx * bx[1] + q.dy * by[1]);
+      sum[r * 3 + 2] += term(q.dx * bx[2] + q.dy * by[2]);
+    }
+  }
+}
+
 struct Candidate {
   MatchPose pose;  // the model's centre, in level units for x, y
   float score;
+  int scale_bin = 0;  // the part of the scale range the top level found it in
+  int level = 0;      // the level x and y are in
+  int place = 0;      // the place of the top level it comes from
 };
 
 // The model as the search moves it: every point relative to the centre of the model's edges
@@ -196,12 +224,17 @@ class Search {
   double scale_step(int level) const { return 1.0 / (m_.radius[level]); }
   // The lowest score a candidate may have on the levels above the last.
   float coarse_threshold() const { return static_cast<float>(std::max(0.15, 0.7 * rt_.accept)); }
+  // Poses a place keeps off the top level, and how far a candidate may score below the best of
+  // its place after a level's climb.
+  static constexpr int kPosesPerPlace = 6;
   bool build_levels(const Mat& image);
   std::vector<Candidate> coarse(const RunSet& roi);
   float score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const;
   void score_shifts(int level, int x, int y, const std::vector<PlacedPoint>& pts, float out[9]) const;
   void refine_level(int level, Candidate& c) const;
   void drop_converged(int level, std::vector<Candidate>& cands) const;
+  void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
+  bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
   bool finish(Candidate c, const RunSet& roi, detail::ResultState& r) const;
   double final_score(const MatchPose& p, double& contrast) const;
   void least_squares(MatchPose& p, detail::ResultState& r) const;
@@ -288,27 +321,30 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
     else
       da *= 1.5;
   }
-  // Each cell keeps its best pose in each of a few sectors of the rotation range, so that a part
-  // keeps its own angle even where another angle scores higher (the model half on a neighbour).
+  // Each cell keeps its best pose in each of a few sectors of the rotation range and parts of the
+  // scale range, so that a part keeps its own angle and scale where another scores higher on the
+  // blurred top level (the model half on a neighbour, or shrunk onto two sides of the part).
   const int sectors = static_cast<int>(std::min<size_t>(8, angles.size()));
+  const int bins = static_cast<int>(std::min<size_t>(3, scales.size()));
+  const int maps = sectors * bins;
   // The grid's poses with the points of each as offsets into the padded maps, in flat arrays
   // (a wide grid holds many thousands).
   std::vector<MatchPose> poses;
-  std::vector<int> sector_of;
+  std::vector<int> map_of;
   std::vector<size_t> first{0};  // points of pose i: first[i] .. first[i + 1]
   std::vector<int> off;          // row-major offset of each point in the padded maps
   std::vector<float> ncx, ncy;   // its unit normal
   const size_t grid = angles.size() * scales.size() * sxs.size() * sys.size();
-  poses.reserve(grid), sector_of.reserve(grid), first.reserve(grid + 1);
+  poses.reserve(grid), map_of.reserve(grid), first.reserve(grid + 1);
   off.reserve(grid * m_.search[top].size()), ncx.reserve(off.capacity()), ncy.reserve(off.capacity());
   std::vector<PlacedPoint> buf;
   for (size_t ai = 0; ai < angles.size(); ++ai) {
     if (expired()) return {};
-    for (double s : scales)
+    for (size_t si = 0; si < scales.size(); ++si)
       for (double sx : sxs)
         for (double sy : sys) {
           MatchPose p;
-          p.angle = angles[ai], p.scale = s, p.scale_x = sx, p.scale_y = sy;
+          p.angle = angles[ai], p.scale = scales[si], p.scale_x = sx, p.scale_y = sy;
           place(m_.search[top], p, buf);
           for (const PlacedPoint& q : buf) {
             const int ox = round_to_int(q.x), oy = round_to_int(q.y);
@@ -318,14 +354,14 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
             ncy.push_back(q.dy);
           }
           poses.push_back(p);
-          sector_of.push_back(static_cast<int>(ai * sectors / angles.size()));
+          map_of.push_back(static_cast<int>(ai * sectors / angles.size() * bins + si * bins / scales.size()));
           first.push_back(off.size());
         }
   }
   const float norm = 1.0f / static_cast<float>(std::max<size_t>(1, m_.search[top].size()));
   const int width = rx1 - rx0;
   const size_t cells = static_cast<size_t>(m.rows) * m.cols;
-  std::vector<float> best(cells * sectors, -1.0f);
+  std::vector<float> best(cells * maps, -1.0f);
   std::vector<int> best_pose(best.size(), -1);
   auto band = [&](int y0, int y1) {
     std::vector<float> acc(width);
@@ -341,7 +377,7 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
           else
             accumulate_signed(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], width);
         }
-        const size_t row = sector_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
+        const size_t row = map_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
         float* brow = best.data() + row;
         int* prow = best_pose.data() + row;
         for (int i = 0; i < width; ++i) {
@@ -355,10 +391,10 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
                         detail::RowBandFn(band));
   if (expired()) return {};
 
-  // Local maxima of each sector's map inside the allowed cells.
+  // Local maxima of each map inside the allowed cells.
   const float thr = coarse_threshold();
   std::vector<Candidate> cands;
-  for (int g = 0; g < sectors; ++g) {
+  for (int g = 0; g < maps; ++g) {
     const float* map = best.data() + g * cells;
     for (int y = ry0; y < ry1; ++y)
       for (int x = rx0; x < rx1; ++x) {
@@ -382,38 +418,52 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
         c.pose = poses[best_pose[g * cells + i]];
         c.pose.x = x, c.pose.y = y;
         c.score = v;
+        c.scale_bin = g % bins;
+        c.level = top;
         cands.push_back(c);
       }
   }
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
 
-  // Thinning by what the candidates cover: one per part and angle (candidates close in place and
-  // angle hold the same part the same way), a few angles per place, and only parts with a share
-  // of their points inside the ROI.
+  // Places, best first: a peak within half the part's reach of a place's first peak belongs to
+  // it, and neighbouring parts never share one.  A place keeps one pose per angle and scale part
+  // (close angles of one scale part hold the part the same way) and a few poses in all, and only
+  // where a share of the part's points falls inside the ROI.
   const double place_radius = std::max(2.0, 0.5 * m_.radius[top]);
   const double same_angle = std::max(2.5 * da, 0.15);
-  constexpr int kAnglesPerPlace = 3;
-  const size_t keep = static_cast<size_t>(std::min<long>(2000, rt_.num_to_find * 3 + 24));
-  std::vector<Candidate> kept;
+  const size_t place_count = static_cast<size_t>(std::min<long>(2000, rt_.num_to_find * 4 + 16));
+  struct Place {
+    double x, y;
+    std::vector<Candidate> poses;
+  };
+  std::vector<Place> places;
   for (const Candidate& c : cands) {
-    int at_place = 0;
-    bool covered = false;
-    for (const Candidate& k : kept) {
-      if (std::hypot(c.pose.x - k.pose.x, c.pose.y - k.pose.y) >= place_radius) continue;
-      if (std::fabs(std::remainder(c.pose.angle - k.pose.angle, 2 * kPi)) < same_angle) {
-        covered = true;
+    Place* at = nullptr;
+    for (Place& pl : places)
+      if (std::hypot(c.pose.x - pl.x, c.pose.y - pl.y) < place_radius) {
+        at = &pl;
         break;
       }
-      ++at_place;
+    if (!at) {
+      if (places.size() >= place_count) continue;
+      place(m_.search[top], c.pose, buf);
+      size_t inside = 0;
+      for (const PlacedPoint& q : buf) inside += roi_top.contains(round_to_int(c.pose.x + q.x), round_to_int(c.pose.y + q.y));
+      if (inside * 4 < buf.size()) continue;
+      places.push_back({c.pose.x, c.pose.y, {}});
+      at = &places.back();
     }
-    if (covered || at_place >= kAnglesPerPlace) continue;
-    place(m_.search[top], c.pose, buf);
-    size_t inside = 0;
-    for (const PlacedPoint& q : buf) inside += roi_top.contains(round_to_int(c.pose.x + q.x), round_to_int(c.pose.y + q.y));
-    if (inside * 4 < buf.size()) continue;
-    kept.push_back(c);
-    if (kept.size() >= keep) break;
+    if (at->poses.size() >= kPosesPerPlace) continue;
+    bool covered = false;
+    for (const Candidate& k : at->poses)
+      covered = covered || (c.scale_bin == k.scale_bin && std::fabs(std::remainder(c.pose.angle - k.pose.angle, 2 * kPi)) < same_angle);
+    if (!covered) {
+      at->poses.push_back(c);
+      at->poses.back().place = static_cast<int>(at - places.data());
+    }
   }
+  std::vector<Candidate> kept;
+  for (const Place& pl : places) kept.insert(kept.end(), pl.poses.begin(), pl.poses.end());
   return kept;
 }
 
@@ -421,29 +471,12 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
 // whole pixels of the level), row by row: one pass over the points reads each point's 3x3
 // neighbourhood.
 void Search::score_shifts(int level, int x, int y, const std::vector<PlacedPoint>& pts, float out[9]) const {
-  const DirectionMaps& m = dirs_[level];
-  double sum[9] = {};
-  for (const PlacedPoint& q : pts) {
-    const int px = x + round_to_int(q.x), py = y + round_to_int(q.y);
-    if (px <= -m.pad || py <= -m.pad || px >= m.cols + m.pad - 1 || py >= m.rows + m.pad - 1) {
-      for (int k = 0; k < 9; ++k) {
-        const int sx = px + k % 3 - 1, sy = py + k / 3 - 1;
-        if (sx < -m.pad || sy < -m.pad || sx >= m.cols + m.pad || sy >= m.rows + m.pad) continue;
-        const float d = q.dx * *m.x_at(sx, sy) + q.dy * *m.y_at(sx, sy);
-        sum[k] += rt_.ignore_polarity ? std::fabs(d) : d;
-      }
-      continue;
-    }
-    const float* bx = m.x_at(px - 1, py - 1);
-    const float* by = m.y_at(px - 1, py - 1);
-    for (int r = 0; r < 3; ++r, bx += m.stride, by += m.stride)
-      for (int c = 0; c < 3; ++c) {
-        const float d = q.dx * bx[c] + q.dy * by[c];
-        sum[r * 3 + c] += rt_.ignore_polarity ? std::fabs(d) : d;
-      }
-  }
-  const double n = static_cast<double>(std::max<size_t>(1, pts.size()));
-  for (int k = 0; k < 9; ++k) out[k] = static_cast<float>(sum[k] / n);
+  if (rt_.ignore_polarity)
+    shift_sums<true>(dirs_[level], x, y, pts, out);
+  else
+    shift_sums<false>(dirs_[level], x, y, pts, out);
+  const float n = static_cast<float>(std::max<size_t>(1, pts.size()));
+  for (int k = 0; k < 9; ++k) out[k] /= n;
 }
 
 // Moves a candidate one level down: a hill climb over position, angle and scale in the steps of
@@ -479,6 +512,7 @@ void Search::refine_level(int level, Candidate& c) const {
   }
   c.pose = best;
   c.score = best_score;
+  c.level = level;
 }
 
 // After a level's climb: candidates that fell below the coarse threshold (a wrong angle a blurred
@@ -487,17 +521,23 @@ void Search::refine_level(int level, Candidate& c) const {
 void Search::drop_converged(int level, std::vector<Candidate>& cands) const {
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   const double da = 1.5 * angle_step(level), ds = 1.5 * scale_step(level);
+  const double place_radius = std::max(2.0, 0.5 * m_.radius[level]);
+  const int per_place = level == t_.levels - 2 ? 3 : 2;
   std::vector<Candidate> kept;
   for (const Candidate& c : cands) {
     if (c.score < coarse_threshold()) break;
     bool same = false;
-    for (const Candidate& k : kept)
-      if (std::fabs(c.pose.x - k.pose.x) <= 1.5 && std::fabs(c.pose.y - k.pose.y) <= 1.5 &&
-          std::fabs(std::remainder(c.pose.angle - k.pose.angle, 2 * kPi)) <= da && std::fabs(c.pose.scale - k.pose.scale) <= ds) {
+    int at_place = 0;
+    for (const Candidate& k : kept) {
+      const double dx = c.pose.x - k.pose.x, dy = c.pose.y - k.pose.y;
+      if (std::fabs(dx) <= 1.5 && std::fabs(dy) <= 1.5 && std::fabs(std::remainder(c.pose.angle - k.pose.angle, 2 * kPi)) <= da &&
+          std::fabs(c.pose.scale - k.pose.scale) <= ds) {
         same = true;
         break;
       }
-    if (!same) kept.push_back(c);
+      at_place += std::hypot(dx, dy) < place_radius;
+    }
+    if (!same && at_place < per_place) kept.push_back(c);
   }
   cands = std::move(kept);
 }
@@ -690,10 +730,50 @@ double Search::clutter(const MatchPose& p) const {
   return static_cast<double>(extra) / std::max<size_t>(1, t_.fine.size());
 }
 
+// Marks the top-level cells within one cell of the edges of a part found at pose p (origin form,
+// level 0).
+void Search::claim(const MatchPose& p, std::vector<unsigned char>& claimed) const {
+  const int top = t_.levels - 1;
+  const DirectionMaps& m = dirs_[top];
+  const double cs = std::cos(p.angle), sn = std::sin(p.angle), ax = p.scale * p.scale_x, ay = p.scale * p.scale_y;
+  const double f = std::ldexp(1.0, -top);
+  MatchPose q = p;
+  q.x = (p.x + cs * ax * m_.cx - sn * ay * m_.cy) * f;
+  q.y = (p.y + sn * ax * m_.cx + cs * ay * m_.cy) * f;
+  std::vector<PlacedPoint> buf;
+  place(m_.search[top], q, buf);
+  for (const PlacedPoint& e : buf) {
+    const int x = round_to_int(q.x + e.x), y = round_to_int(q.y + e.y);
+    for (int yy = std::max(0, y - 1); yy <= std::min(m.rows - 1, y + 1); ++yy)
+      for (int xx = std::max(0, x - 1); xx <= std::min(m.cols - 1, x + 1); ++xx) claimed[static_cast<size_t>(yy) * m.cols + xx] = 1;
+  }
+}
+
+// Whether a top-level candidate scores below the coarse threshold once the claimed edges are
+// taken away: its score came from parts already found.
+bool Search::explained(const Candidate& c, const std::vector<unsigned char>& claimed) const {
+  const int top = t_.levels - 1;
+  const DirectionMaps& m = dirs_[top];
+  std::vector<PlacedPoint> buf;
+  place(m_.search[top], c.pose, buf);
+  double rest = 0;
+  bool any = false;
+  for (const PlacedPoint& q : buf) {
+    const int x = round_to_int(c.pose.x + q.x), y = round_to_int(c.pose.y + q.y);
+    if (x < 0 || y < 0 || x >= m.cols || y >= m.rows) continue;
+    if (claimed[static_cast<size_t>(y) * m.cols + x]) {
+      any = true;
+      continue;
+    }
+    const float d = q.dx * *m.x_at(x, y) + q.dy * *m.y_at(x, y);
+    rest += rt_.ignore_polarity ? std::fabs(d) : d;
+  }
+  return any && rest < coarse_threshold() * static_cast<double>(std::max<size_t>(1, buf.size()));
+}
+
 bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) const {
-  const int low = t_.low_level;
   MatchPose p = c.pose;
-  const double f = std::ldexp(1.0, low);
+  const double f = std::ldexp(1.0, c.level);
   p.x *= f, p.y *= f;
   r.fine_stage = rt_.mode != TemplateMatchRuntime::kQuick;
   if (r.fine_stage) {
@@ -737,13 +817,22 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
   if (!build_levels(image)) return false;
   std::vector<Candidate> cands = coarse(roi);
 
-  // Candidates go down the levels in waves of a fixed size, best first: inside a wave those that
-  // climb to the same pose merge level by level, and a search that runs out of time still holds
-  // the waves finished before.
+  // Places go down the levels in waves of about a fixed number of poses, best first: inside a
+  // wave the poses of a place compete and those that climb to the same pose merge, level by
+  // level, and a search that runs out of time still holds the waves finished before.  A place
+  // whose score comes from the edges of parts found in earlier waves (a model half on a found
+  // part) is left out.
   constexpr size_t kWave = 16;
   std::vector<detail::ResultState> found;
-  for (size_t w0 = 0; w0 < cands.size() && !expired(); w0 += kWave) {
-    std::vector<Candidate> wave(cands.begin() + w0, cands.begin() + std::min(cands.size(), w0 + kWave));
+  std::vector<unsigned char> claimed(static_cast<size_t>(dirs_[t_.levels - 1].rows) * dirs_[t_.levels - 1].cols, 0);
+  for (size_t next = 0; next < cands.size() && !expired();) {
+    std::vector<Candidate> wave;
+    while (next < cands.size() && wave.size() < kWave) {
+      size_t end = next;
+      while (end < cands.size() && cands[end].place == cands[next].place) ++end;
+      if (!explained(cands[next], claimed)) wave.insert(wave.end(), cands.begin() + next, cands.begin() + end);
+      next = end;
+    }
     for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
       auto band = [&](int i0, int i1) {
         for (int i = i0; i < i1 && !expired(); ++i) refine_level(l, wave[i]);
@@ -759,7 +848,10 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
     detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
     if (expired()) break;
     for (size_t i = 0; i < wave.size(); ++i)
-      if (keep[i]) found.push_back(states[i]);
+      if (keep[i]) {
+        found.push_back(states[i]);
+        claim(states[i].pose, claimed);
+      }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
 
