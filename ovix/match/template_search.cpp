@@ -33,6 +33,25 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kPi = 3.141592653589793;
 
+// The time limit of one search, polled by every stage (from several threads): once passed it
+// stays passed.
+class Deadline {
+ public:
+  Deadline(Clock::time_point at, bool limited) : at_(at), limited_(limited) {}
+  bool passed() const {
+    if (!limited_) return false;
+    if (passed_.load(std::memory_order_relaxed)) return true;
+    if (Clock::now() < at_) return false;
+    passed_.store(true, std::memory_order_relaxed);
+    return true;
+  }
+
+ private:
+  Clock::time_point at_;
+  bool limited_;
+  mutable std::atomic<bool> passed_{false};
+};
+
 // Unit gradient directions of one level, zero where the gradient is weaker than the noise
 // threshold, padded by `pad` zero pixels on every side so that shifted reads need no checks.
 struct DirectionMaps {
@@ -42,7 +61,7 @@ struct DirectionMaps {
   const float* y_at(int x, int y) const { return ny.data() + static_cast<size_t>(y + pad) * stride + x + pad; }
 };
 
-DirectionMaps direction_maps(const detail::GradientField& g, float thr, int pad) {
+DirectionMaps direction_maps(const detail::GradientField& g, float thr, int pad, const Deadline& deadline) {
   DirectionMaps m;
   m.rows = g.gx.rows, m.cols = g.gx.cols, m.pad = pad, m.stride = g.gx.cols + 2 * pad;
   const size_t total = static_cast<size_t>(m.rows + 2 * pad) * m.stride;
@@ -50,7 +69,7 @@ DirectionMaps direction_maps(const detail::GradientField& g, float thr, int pad)
   m.ny.assign(total, 0.0f);
   const float thr2 = thr * thr;
   auto band = [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
+    for (int y = y0; y < y1 && !deadline.passed(); ++y) {
       const float* gx = reinterpret_cast<const float*>(g.gx.ptr(y));
       const float* gy = reinterpret_cast<const float*>(g.gy.ptr(y));
       float* ox = m.nx.data() + static_cast<size_t>(y + pad) * m.stride + pad;
@@ -123,53 +142,116 @@ std::vector<double> range_steps(double low, double high, double step, bool perio
   return v;
 }
 
+// The sums of the cosines of placed points over the 3x3 positions around (x, y), row by row.
+template <bool Unsigned>
+void shift_sums(const DirectionMaps& m, int x, int y, const std::vector<PlacedPoint>& pts, float sum[9]) {
+  auto term = [](float d) { return Unsigned ? std::fabs(d) : d; };
+  for (int k = 0; k < 9; ++k) sum[k] = 0;
+  for (const PlacedPoint& q : pts) {
+    const int px = x + round_to_int(q.x), py = y + round_to_int(q.y);
+    if (px <= -m.pad || py <= -m.pad || px >= m.cols + m.pad - 1 || py >= m.rows + m.pad - 1) {
+      for (int k = 0; k < 9; ++k) {
+        const int sx = px + k % 3 - 1, sy = py + k / 3 - 1;
+        if (sx < -m.pad || sy < -m.pad || sx >= m.cols + m.pad || sy >= m.rows + m.pad) continue;
+        sum[k] += term(q.dx * *m.x_at(sx, sy) + q.dy * *m.y_at(sx, sy));
+      }
+      continue;
+    }
+    const float* bx = m.x_at(px - 1, py - 1);
+    const float* by = m.y_at(px - 1, py - 1);
+    for (int r = 0; r < 3; ++r, bx += m.stride, by += m.stride) {
+      sum[r * 3 + 0] += term(q.dx * bx[0] + q.dy * by[0]);
+      sum[r * 3 + 1] += term(q.dx * bx[1] + q.dy * by[1]);
+      sum[r * 3 + 2] += term(q.dx * bx[2] + q.dy * by[2]);
+    }
+  }
+}
+
 struct Candidate {
-  MatchPose pose;  // level units for x, y
+  MatchPose pose;  // the model's centre, in level units for x, y
   float score;
+  int scale_bin = 0;  // the part of the scale range the top level found it in
+  int level = 0;      // the level x and y are in
+  int place = 0;      // the place of the top level it comes from
+};
+
+// The model as the search moves it: every point relative to the centre of the model's edges
+// instead of the origin given to training, which may lie far from the part.  Turning about the
+// centre moves the points least, so the angle steps, the padding and the candidates' cells all
+// follow the part's own size, and a candidate's cell says where the part lies.
+struct CentredModel {
+  double cx = 0, cy = 0;                        // the centre, origin-relative, level 0
+  std::vector<std::vector<ModelPoint>> search;  // per level
+  std::vector<ModelPoint> fine;                 // level 0 at the refine granularity
+  std::vector<double> radius;                   // per level: the farthest point from the centre
+
+  explicit CentredModel(const TrainedTemplate& t) {
+    float x0 = t.fine[0].x, x1 = x0, y0 = t.fine[0].y, y1 = y0;
+    for (const ModelPoint& p : t.fine) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    cx = 0.5 * (double(x0) + x1), cy = 0.5 * (double(y0) + y1);
+    auto shifted = [](std::vector<ModelPoint> pts, double sx, double sy) {
+      for (ModelPoint& p : pts) p.x = static_cast<float>(p.x - sx), p.y = static_cast<float>(p.y - sy);
+      return pts;
+    };
+    fine = shifted(t.fine, cx, cy);
+    for (int l = 0; l < t.levels; ++l) {
+      const double f = std::ldexp(1.0, -l);
+      search.push_back(shifted(t.search[l], cx * f, cy * f));
+      double r = 1.0;
+      for (const ModelPoint& p : search.back()) r = std::max(r, std::hypot(double(p.x), double(p.y)));
+      radius.push_back(r);
+    }
+  }
 };
 
 class Search {
  public:
   Search(const TrainedTemplate& t, const detail::DofState& dof, const detail::RuntimeSettings& rt,
          Clock::time_point deadline, bool limited)
-      : t_(t), dof_(dof), rt_(rt), deadline_(deadline), limited_(limited) {}
+      : t_(t), m_(t), dof_(dof), rt_(rt), deadline_(deadline, limited) {}
 
   bool run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out);
 
  private:
-  bool expired() {
-    if (!limited_) return false;
-    if (timed_out_.load(std::memory_order_relaxed)) return true;
-    if (Clock::now() >= deadline_) {
-      timed_out_.store(true, std::memory_order_relaxed);
-      return true;
-    }
-    return false;
-  }
+  // Polled often enough (per row, pose, climbing round or fitting step) that a search returns
+  // within a millisecond or two of its deadline.
+  bool expired() const { return deadline_.passed(); }
+  bool full_turn() const { return dof_.rot_high - dof_.rot_low >= 2 * kPi - 1e-4; }
   double max_scale() const { return dof_.size[1] * std::max(dof_.size_x[1], dof_.size_y[1]); }
-  double angle_step(int level) const { return 1.0 / (t_.radius[level] * max_scale()); }
-  double scale_step(int level) const { return 1.0 / (t_.radius[level]); }
+  // Steps that move the model's farthest point by about one pixel of the level: the peak of the
+  // score is at least that wide on every level, so no phase of the grid steps over it.
+  double angle_step(int level) const { return std::min(0.25, 1.0 / (m_.radius[level] * max_scale())); }
+  double scale_step(int level) const { return 1.0 / (m_.radius[level]); }
+  // The lowest score a candidate may have on the levels above the last.
+  float coarse_threshold() const { return static_cast<float>(std::max(0.15, 0.7 * rt_.accept)); }
+  // Poses a place keeps off the top level, and how far a candidate may score below the best of
+  // its place after a level's climb.
+  static constexpr int kPosesPerPlace = 6;
+  bool build_levels(const Mat& image);
   std::vector<Candidate> coarse(const RunSet& roi);
   float score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const;
+  void score_shifts(int level, int x, int y, const std::vector<PlacedPoint>& pts, float out[9]) const;
   void refine_level(int level, Candidate& c) const;
-  bool finish(Candidate c, detail::ResultState& r) const;
+  void drop_converged(int level, std::vector<Candidate>& cands) const;
+  void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
+  bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
+  bool finish(Candidate c, const RunSet& roi, detail::ResultState& r) const;
   double final_score(const MatchPose& p, double& contrast) const;
   void least_squares(MatchPose& p, detail::ResultState& r) const;
   double clutter(const MatchPose& p) const;
   void bilinear(double x, double y, float& gx, float& gy) const;
 
   const TrainedTemplate& t_;
+  const CentredModel m_;
   const detail::DofState& dof_;
   const detail::RuntimeSettings& rt_;
-  Clock::time_point deadline_;
-  bool limited_;
-  std::atomic<bool> timed_out_{false};
+  Deadline deadline_;
   std::vector<detail::GradientField> grads_;
   std::vector<DirectionMaps> dirs_;
 };
 
 float Search::score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const {
-  const auto& pts = t_.search[level];
+  const auto& pts = m_.search[level];
   place(pts, p, buf);
   const DirectionMaps& m = dirs_[level];
   double sum = 0;
@@ -182,20 +264,46 @@ float Search::score_nearest(int level, const MatchPose& p, std::vector<PlacedPoi
   return static_cast<float>(sum / std::max<size_t>(1, pts.size()));
 }
 
+// The pyramid, its gradients and the padded direction maps, level by level with the time limit
+// polled in between; false when it ran out.
+bool Search::build_levels(const Mat& image) {
+  const Mat gray = detail::to_float_gray(image, "ovix::TemplateMatchRuntime::execute");
+  if (expired()) return false;
+  const std::vector<Mat> pyr = detail::gaussian_pyramid(gray, t_.levels);
+  if (static_cast<int>(pyr.size()) < t_.levels || expired()) return false;
+  const double reach = max_scale();
+  for (int l = 0; l < t_.levels; ++l) {
+    grads_.push_back(detail::sobel_gradient(pyr[l]));
+    if (expired()) return false;
+    // Offsets beyond the level's own size land outside it from every position, so the padding
+    // never needs to be wider than the image.
+    const int pad = static_cast<int>(std::min<double>(std::ceil(m_.radius[l] * reach), std::max(pyr[l].rows, pyr[l].cols))) + 3;
+    dirs_.push_back(direction_maps(grads_[l], t_.noise_thre * (l == 0 ? 0.5f : 0.35f), pad, deadline_));
+    if (expired()) return false;
+  }
+  return true;
+}
+
 std::vector<Candidate> Search::coarse(const RunSet& roi) {
   const int top = t_.levels - 1;
   const DirectionMaps& m = dirs_[top];
   const int f = 1 << top;
-  // Allowed origin cells of the top level: every ROI pixel marks its nearest cell.
-  std::vector<unsigned char> allowed(static_cast<size_t>(m.rows) * m.cols, 0);
-  int ry0 = m.rows, ry1 = 0, rx0 = m.cols, rx1 = 0;
+  // The ROI on the top level (each pixel marks its nearest cell), and the cells a part's centre
+  // may take with some of the part inside it: the ROI grown by the part's reach.
+  std::vector<Run> runs;
   for (const Run& r : roi.runs()) {
     const int y = std::min(m.rows - 1, (r.y + f / 2) / f);
-    const int xa = std::min(m.cols - 1, (r.x0 + f / 2) / f), xb = std::min(m.cols - 1, (r.x1 - 1 + f / 2) / f);
-    for (int x = xa; x <= xb; ++x) allowed[static_cast<size_t>(y) * m.cols + x] = 1;
-    ry0 = std::min(ry0, y), ry1 = std::max(ry1, y + 1), rx0 = std::min(rx0, xa), rx1 = std::max(rx1, xb + 1);
+    runs.emplace_back(y, std::min(m.cols - 1, (r.x0 + f / 2) / f), std::min(m.cols - 1, (r.x1 - 1 + f / 2) / f) + 1);
   }
-  if (ry0 >= ry1) return {};
+  const RunSet roi_top(std::move(runs));
+  const int grow = static_cast<int>(std::ceil(m_.radius[top] * max_scale())) + 1;
+  const RunSet reachable = RunSet::intersect(
+      roi_top.dilate(RunSet::structuring_element(kMorphologyEllipse, Size(2 * grow + 1, 2 * grow + 1))),
+      RunSet::rectangle(0, 0, m.cols, m.rows));
+  if (reachable.empty()) return {};
+  const Mat allowed = reachable.to_mask(m.rows, m.cols);
+  const Rect box = reachable.bounding_box();
+  const int ry0 = box.y, ry1 = box.y + box.height, rx0 = box.x, rx1 = box.x + box.width;
 
   // Wide scale ranges on all three scales would make a grid too large to hold: its steps grow
   // until it fits (the climb down the levels then has further to go).
@@ -213,118 +321,190 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
     else
       da *= 1.5;
   }
-  struct Pose {
-    MatchPose pose;
-    std::vector<int> off;  // row-major offset of each point in the padded maps
-    std::vector<float> cx, cy;
-  };
-  std::vector<Pose> poses;
+  // Each cell keeps its best pose in each of a few sectors of the rotation range and parts of the
+  // scale range, so that a part keeps its own angle and scale where another scores higher on the
+  // blurred top level (the model half on a neighbour, or shrunk onto two sides of the part).
+  const int sectors = static_cast<int>(std::min<size_t>(8, angles.size()));
+  const int bins = static_cast<int>(std::min<size_t>(3, scales.size()));
+  const int maps = sectors * bins;
+  // The grid's poses with the points of each as offsets into the padded maps, in flat arrays
+  // (a wide grid holds many thousands).
+  std::vector<MatchPose> poses;
+  std::vector<int> map_of;
+  std::vector<size_t> first{0};  // points of pose i: first[i] .. first[i + 1]
+  std::vector<int> off;          // row-major offset of each point in the padded maps
+  std::vector<float> ncx, ncy;   // its unit normal
+  const size_t grid = angles.size() * scales.size() * sxs.size() * sys.size();
+  poses.reserve(grid), map_of.reserve(grid), first.reserve(grid + 1);
+  off.reserve(grid * m_.search[top].size()), ncx.reserve(off.capacity()), ncy.reserve(off.capacity());
   std::vector<PlacedPoint> buf;
-  for (double a : angles)
-    for (double s : scales)
+  for (size_t ai = 0; ai < angles.size(); ++ai) {
+    if (expired()) return {};
+    for (size_t si = 0; si < scales.size(); ++si)
       for (double sx : sxs)
         for (double sy : sys) {
-          Pose p;
-          p.pose.angle = a, p.pose.scale = s, p.pose.scale_x = sx, p.pose.scale_y = sy;
-          place(t_.search[top], p.pose, buf);
+          MatchPose p;
+          p.angle = angles[ai], p.scale = scales[si], p.scale_x = sx, p.scale_y = sy;
+          place(m_.search[top], p, buf);
           for (const PlacedPoint& q : buf) {
             const int ox = round_to_int(q.x), oy = round_to_int(q.y);
             if (std::abs(ox) > m.pad || std::abs(oy) > m.pad) continue;
-            p.off.push_back(oy * m.stride + ox);
-            p.cx.push_back(q.dx);
-            p.cy.push_back(q.dy);
+            off.push_back(oy * m.stride + ox);
+            ncx.push_back(q.dx);
+            ncy.push_back(q.dy);
           }
-          poses.push_back(std::move(p));
+          poses.push_back(p);
+          map_of.push_back(static_cast<int>(ai * sectors / angles.size() * bins + si * bins / scales.size()));
+          first.push_back(off.size());
         }
-  const float norm = 1.0f / static_cast<float>(std::max<size_t>(1, t_.search[top].size()));
+  }
+  const float norm = 1.0f / static_cast<float>(std::max<size_t>(1, m_.search[top].size()));
   const int width = rx1 - rx0;
-  std::vector<float> best(static_cast<size_t>(m.rows) * m.cols, -1.0f);
+  const size_t cells = static_cast<size_t>(m.rows) * m.cols;
+  std::vector<float> best(cells * maps, -1.0f);
   std::vector<int> best_pose(best.size(), -1);
   auto band = [&](int y0, int y1) {
     std::vector<float> acc(width);
     for (int y = ry0 + y0; y < ry0 + y1; ++y) {
-      if (expired()) return;
-      float* brow = best.data() + static_cast<size_t>(y) * m.cols;
-      int* prow = best_pose.data() + static_cast<size_t>(y) * m.cols;
       const float* bx = m.x_at(rx0, y);
       const float* by = m.y_at(rx0, y);
       for (size_t pi = 0; pi < poses.size(); ++pi) {
-        const Pose& p = poses[pi];
+        if (expired()) return;
         std::fill(acc.begin(), acc.end(), 0.0f);
-        for (size_t k = 0; k < p.off.size(); ++k) {
+        for (size_t k = first[pi]; k < first[pi + 1]; ++k) {
           if (rt_.ignore_polarity)
-            accumulate_unsigned(acc.data(), bx + p.off[k], by + p.off[k], p.cx[k], p.cy[k], width);
+            accumulate_unsigned(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], width);
           else
-            accumulate_signed(acc.data(), bx + p.off[k], by + p.off[k], p.cx[k], p.cy[k], width);
+            accumulate_signed(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], width);
         }
+        const size_t row = map_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
+        float* brow = best.data() + row;
+        int* prow = best_pose.data() + row;
         for (int i = 0; i < width; ++i) {
           const float v = acc[i] * norm;
-          if (v > brow[rx0 + i]) brow[rx0 + i] = v, prow[rx0 + i] = static_cast<int>(pi);
+          if (v > brow[i]) brow[i] = v, prow[i] = static_cast<int>(pi);
         }
       }
     }
   };
-  detail::run_row_bands(ry1 - ry0, static_cast<size_t>(width) * poses.size() * t_.search[top].size() * 2,
+  detail::run_row_bands(ry1 - ry0, static_cast<size_t>(width) * poses.size() * m_.search[top].size() * 2,
                         detail::RowBandFn(band));
+  if (expired()) return {};
 
-  // Local maxima of the best-over-poses map inside the allowed cells.
-  const float thr = static_cast<float>(std::max(0.15, 0.7 * rt_.accept));
+  // Local maxima of each map inside the allowed cells.
+  const float thr = coarse_threshold();
   std::vector<Candidate> cands;
-  for (int y = ry0; y < ry1; ++y)
-    for (int x = rx0; x < rx1; ++x) {
-      const size_t i = static_cast<size_t>(y) * m.cols + x;
-      const float v = best[i];
-      if (!allowed[i] || v < thr) continue;
-      bool peak = true;
-      for (int dy = -2; dy <= 2 && peak; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-          const int xx = x + dx, yy = y + dy;
-          if ((dx == 0 && dy == 0) || xx < 0 || yy < 0 || xx >= m.cols || yy >= m.rows) continue;
-          const float w = best[static_cast<size_t>(yy) * m.cols + xx];
-          // Ties go to the first cell in row-major order.
-          if (w > v || (w == v && (dy < 0 || (dy == 0 && dx < 0)))) {
-            peak = false;
-            break;
+  for (int g = 0; g < maps; ++g) {
+    const float* map = best.data() + g * cells;
+    for (int y = ry0; y < ry1; ++y)
+      for (int x = rx0; x < rx1; ++x) {
+        const size_t i = static_cast<size_t>(y) * m.cols + x;
+        const float v = map[i];
+        if (!*allowed.ptr(y, x) || v < thr) continue;
+        bool peak = true;
+        for (int dy = -2; dy <= 2 && peak; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            if ((dx == 0 && dy == 0) || xx < 0 || yy < 0 || xx >= m.cols || yy >= m.rows) continue;
+            const float w = map[static_cast<size_t>(yy) * m.cols + xx];
+            // Ties go to the first cell in row-major order.
+            if (w > v || (w == v && (dy < 0 || (dy == 0 && dx < 0)))) {
+              peak = false;
+              break;
+            }
           }
-        }
-      if (!peak) continue;
-      Candidate c;
-      c.pose = poses[best_pose[i]].pose;
-      c.pose.x = x, c.pose.y = y;
-      c.score = v;
-      cands.push_back(c);
-    }
+        if (!peak) continue;
+        Candidate c;
+        c.pose = poses[best_pose[g * cells + i]];
+        c.pose.x = x, c.pose.y = y;
+        c.score = v;
+        c.scale_bin = g % bins;
+        c.level = top;
+        cands.push_back(c);
+      }
+  }
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-  const size_t keep = static_cast<size_t>(std::min<long>(2000, rt_.num_to_find * 10 + 20));
-  if (cands.size() > keep) cands.resize(keep);
-  return cands;
+
+  // Places, best first: a peak within half the part's reach of a place's first peak belongs to
+  // it, and neighbouring parts never share one.  A place keeps one pose per angle and scale part
+  // (close angles of one scale part hold the part the same way) and a few poses in all, and only
+  // where a share of the part's points falls inside the ROI.
+  const double place_radius = std::max(2.0, 0.5 * m_.radius[top]);
+  const double same_angle = std::max(2.5 * da, 0.15);
+  const size_t place_count = static_cast<size_t>(std::min<long>(2000, rt_.num_to_find * 4 + 16));
+  struct Place {
+    double x, y;
+    std::vector<Candidate> poses;
+  };
+  std::vector<Place> places;
+  for (const Candidate& c : cands) {
+    Place* at = nullptr;
+    for (Place& pl : places)
+      if (std::hypot(c.pose.x - pl.x, c.pose.y - pl.y) < place_radius) {
+        at = &pl;
+        break;
+      }
+    if (!at) {
+      if (places.size() >= place_count) continue;
+      place(m_.search[top], c.pose, buf);
+      size_t inside = 0;
+      for (const PlacedPoint& q : buf) inside += roi_top.contains(round_to_int(c.pose.x + q.x), round_to_int(c.pose.y + q.y));
+      if (inside * 4 < buf.size()) continue;
+      places.push_back({c.pose.x, c.pose.y, {}});
+      at = &places.back();
+    }
+    if (at->poses.size() >= kPosesPerPlace) continue;
+    bool covered = false;
+    for (const Candidate& k : at->poses)
+      covered = covered || (c.scale_bin == k.scale_bin && std::fabs(std::remainder(c.pose.angle - k.pose.angle, 2 * kPi)) < same_angle);
+    if (!covered) {
+      at->poses.push_back(c);
+      at->poses.back().place = static_cast<int>(at - places.data());
+    }
+  }
+  std::vector<Candidate> kept;
+  for (const Place& pl : places) kept.insert(kept.end(), pl.poses.begin(), pl.poses.end());
+  return kept;
+}
+
+// The scores of placed points at the nine positions (x + dx, y + dy), dx, dy in -1 .. 1 (x, y
+// whole pixels of the level), row by row: one pass over the points reads each point's 3x3
+// neighbourhood.
+void Search::score_shifts(int level, int x, int y, const std::vector<PlacedPoint>& pts, float out[9]) const {
+  if (rt_.ignore_polarity)
+    shift_sums<true>(dirs_[level], x, y, pts, out);
+  else
+    shift_sums<false>(dirs_[level], x, y, pts, out);
+  const float n = static_cast<float>(std::max<size_t>(1, pts.size()));
+  for (int k = 0; k < 9; ++k) out[k] /= n;
 }
 
 // Moves a candidate one level down: a hill climb over position, angle and scale in the steps of
 // the level, so that a coarse pose several steps off (a blurred top level tells scales apart
-// poorly) still reaches its peak.
+// poorly) still reaches its peak.  Positions stay on whole pixels of the level.
 void Search::refine_level(int level, Candidate& c) const {
   std::vector<PlacedPoint> buf;
   MatchPose best = c.pose;
   best.x *= 2, best.y *= 2;
   const double da = angle_step(level), ds = scale_step(level);
-  const bool full_turn = dof_.rot_high - dof_.rot_low >= 2 * kPi - 1e-4;
+  const bool whole = full_turn();
   const bool free_scale = dof_.size[1] > dof_.size[0];
   float best_score = score_nearest(level, best, buf);
-  for (int round = 0; round < 12; ++round) {
+  float shifts[9];
+  for (int round = 0; round < 12 && !expired(); ++round) {
     const MatchPose centre = best;
     for (int ia = -1; ia <= 1; ++ia) {
       for (int is = free_scale ? -1 : 0; is <= (free_scale ? 1 : 0); ++is) {
         MatchPose q = centre;
         q.angle += ia * da;
-        if (!full_turn) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));
+        if (!whole) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));
         q.scale = std::clamp(q.scale + is * ds, dof_.size[0], dof_.size[1]);
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            MatchPose r = q;
-            r.x += dx, r.y += dy;
-            const float s = score_nearest(level, r, buf);
-            if (s > best_score) best_score = s, best = r;
+        place(m_.search[level], q, buf);
+        score_shifts(level, static_cast<int>(q.x), static_cast<int>(q.y), buf, shifts);
+        for (int k = 0; k < 9; ++k)
+          if (shifts[k] > best_score) {
+            best_score = shifts[k], best = q;
+            best.x += k % 3 - 1, best.y += k / 3 - 1;
           }
       }
     }
@@ -332,6 +512,34 @@ void Search::refine_level(int level, Candidate& c) const {
   }
   c.pose = best;
   c.score = best_score;
+  c.level = level;
+}
+
+// After a level's climb: candidates that fell below the coarse threshold (a wrong angle a blurred
+// top level could not tell apart) end, and of those that climbed to the same pose only the best
+// goes on.
+void Search::drop_converged(int level, std::vector<Candidate>& cands) const {
+  std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  const double da = 1.5 * angle_step(level), ds = 1.5 * scale_step(level);
+  const double place_radius = std::max(2.0, 0.5 * m_.radius[level]);
+  const int per_place = level == t_.levels - 2 ? 3 : 2;
+  std::vector<Candidate> kept;
+  for (const Candidate& c : cands) {
+    if (c.score < coarse_threshold()) break;
+    bool same = false;
+    int at_place = 0;
+    for (const Candidate& k : kept) {
+      const double dx = c.pose.x - k.pose.x, dy = c.pose.y - k.pose.y;
+      if (std::fabs(dx) <= 1.5 && std::fabs(dy) <= 1.5 && std::fabs(std::remainder(c.pose.angle - k.pose.angle, 2 * kPi)) <= da &&
+          std::fabs(c.pose.scale - k.pose.scale) <= ds) {
+        same = true;
+        break;
+      }
+      at_place += std::hypot(dx, dy) < place_radius;
+    }
+    if (!same && at_place < per_place) kept.push_back(c);
+  }
+  cands = std::move(kept);
 }
 
 void Search::bilinear(double x, double y, float& gx, float& gy) const {
@@ -356,7 +564,7 @@ void Search::bilinear(double x, double y, float& gx, float& gy) const {
 
 double Search::final_score(const MatchPose& p, double& contrast) const {
   std::vector<PlacedPoint> buf;
-  place(t_.fine, p, buf);
+  place(m_.fine, p, buf);
   double sum = 0;
   std::vector<float> mags;
   const float thr = t_.noise_thre * 0.5f;
@@ -409,8 +617,8 @@ void Search::least_squares(MatchPose& p, detail::ResultState& r) const {
   std::vector<double> residuals;
   int matched = 0;
   double eval_sum = 0;
-  for (int iter = 0; iter < 6; ++iter) {
-    place(t_.fine, p, buf);
+  for (int iter = 0; iter < 6 && !expired(); ++iter) {
+    place(m_.fine, p, buf);
     const int reach = iter == 0 ? 2 : 1;
     double a[4][4] = {}, b[4] = {};
     residuals.clear();
@@ -522,26 +730,74 @@ double Search::clutter(const MatchPose& p) const {
   return static_cast<double>(extra) / std::max<size_t>(1, t_.fine.size());
 }
 
-bool Search::finish(Candidate c, detail::ResultState& r) const {
-  const int low = t_.low_level;
+// Marks the top-level cells within one cell of the edges of a part found at pose p (origin form,
+// level 0).
+void Search::claim(const MatchPose& p, std::vector<unsigned char>& claimed) const {
+  const int top = t_.levels - 1;
+  const DirectionMaps& m = dirs_[top];
+  const double cs = std::cos(p.angle), sn = std::sin(p.angle), ax = p.scale * p.scale_x, ay = p.scale * p.scale_y;
+  const double f = std::ldexp(1.0, -top);
+  MatchPose q = p;
+  q.x = (p.x + cs * ax * m_.cx - sn * ay * m_.cy) * f;
+  q.y = (p.y + sn * ax * m_.cx + cs * ay * m_.cy) * f;
+  std::vector<PlacedPoint> buf;
+  place(m_.search[top], q, buf);
+  for (const PlacedPoint& e : buf) {
+    const int x = round_to_int(q.x + e.x), y = round_to_int(q.y + e.y);
+    for (int yy = std::max(0, y - 1); yy <= std::min(m.rows - 1, y + 1); ++yy)
+      for (int xx = std::max(0, x - 1); xx <= std::min(m.cols - 1, x + 1); ++xx) claimed[static_cast<size_t>(yy) * m.cols + xx] = 1;
+  }
+}
+
+// Whether a top-level candidate scores below the coarse threshold once the claimed edges are
+// taken away: its score came from parts already found.
+bool Search::explained(const Candidate& c, const std::vector<unsigned char>& claimed) const {
+  const int top = t_.levels - 1;
+  const DirectionMaps& m = dirs_[top];
+  std::vector<PlacedPoint> buf;
+  place(m_.search[top], c.pose, buf);
+  double rest = 0;
+  bool any = false;
+  for (const PlacedPoint& q : buf) {
+    const int x = round_to_int(c.pose.x + q.x), y = round_to_int(c.pose.y + q.y);
+    if (x < 0 || y < 0 || x >= m.cols || y >= m.rows) continue;
+    if (claimed[static_cast<size_t>(y) * m.cols + x]) {
+      any = true;
+      continue;
+    }
+    const float d = q.dx * *m.x_at(x, y) + q.dy * *m.y_at(x, y);
+    rest += rt_.ignore_polarity ? std::fabs(d) : d;
+  }
+  return any && rest < coarse_threshold() * static_cast<double>(std::max<size_t>(1, buf.size()));
+}
+
+bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) const {
   MatchPose p = c.pose;
-  const double f = std::ldexp(1.0, low);
+  const double f = std::ldexp(1.0, c.level);
   p.x *= f, p.y *= f;
   r.fine_stage = rt_.mode != TemplateMatchRuntime::kQuick;
   if (r.fine_stage) {
     least_squares(p, r);
   }
-  r.pose = p;
+  // The ROI bounds where the part lies: at least half of its points inside.
+  std::vector<PlacedPoint> buf;
+  place(m_.fine, p, buf);
+  size_t inside = 0;
+  for (const PlacedPoint& q : buf) inside += roi.contains(round_to_int(p.x + q.x), round_to_int(p.y + q.y));
+  if (inside * 2 < buf.size()) return false;
   r.score = final_score(p, r.contrast);
+  // From the centre back to the model origin: q = M (P - origin) + (x, y).
+  const double cs = std::cos(p.angle), sn = std::sin(p.angle);
+  const double ax = p.scale * p.scale_x, ay = p.scale * p.scale_y;
+  const double m00 = cs * ax, m01 = -sn * ay, m10 = sn * ax, m11 = cs * ay;
+  p.x -= m00 * m_.cx + m01 * m_.cy;
+  p.y -= m10 * m_.cx + m11 * m_.cy;
+  r.pose = p;
   if (r.fine_stage) {
     r.clutter = clutter(p);
     r.weighted_score = r.score * r.coverage / (1.0 + r.fit_error) / (1.0 + r.clutter);
   }
   r.accepted = r.score >= rt_.accept;
-  // Transform of training-image points: q = M (P - origin) + (x, y).
-  const double cs = std::cos(p.angle), sn = std::sin(p.angle);
-  const double ax = p.scale * p.scale_x, ay = p.scale * p.scale_y;
-  const double m00 = cs * ax, m01 = -sn * ay, m10 = sn * ax, m11 = cs * ay;
   r.transform = {m00, m01, p.x - m00 * t_.origin_x - m01 * t_.origin_y, m10, m11, p.y - m10 * t_.origin_x - m11 * t_.origin_y};
   const auto& u = t_.unit_square;
   const auto& T = r.transform;
@@ -558,35 +814,44 @@ bool Search::finish(Candidate c, detail::ResultState& r) const {
 }
 
 bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out) {
-  const Mat gray = detail::to_float_gray(image, "ovix::TemplateMatchRuntime::execute");
-  const std::vector<Mat> pyr = detail::gaussian_pyramid(gray, t_.levels);
-  if (static_cast<int>(pyr.size()) < t_.levels) return false;
-  const double reach = max_scale();
-  for (int l = 0; l < t_.levels; ++l) {
-    grads_.push_back(detail::sobel_gradient(pyr[l]));
-    // Offsets beyond the level's own size land outside it from every position, so the padding
-    // never needs to be wider than the image.
-    const int pad = static_cast<int>(std::min<double>(std::ceil(t_.radius[l] * reach), std::max(pyr[l].rows, pyr[l].cols))) + 3;
-    dirs_.push_back(direction_maps(grads_[l], t_.noise_thre * (l == 0 ? 0.5f : 0.35f), pad));
-  }
+  if (!build_levels(image)) return false;
   std::vector<Candidate> cands = coarse(roi);
-  std::vector<detail::ResultState> states(cands.size());
-  std::vector<unsigned char> keep(cands.size(), 0);
-  auto band = [&](int i0, int i1) {
-    for (int i = i0; i < i1; ++i) {
-      if (expired()) return;
-      Candidate c = cands[i];
-      for (int l = t_.levels - 2; l >= t_.low_level; --l) refine_level(l, c);
-      keep[i] = finish(c, states[i]) ? 1 : 0;
-    }
-  };
-  detail::run_row_bands(static_cast<int>(cands.size()), size_t{1} << 20, detail::RowBandFn(band));
 
+  // Places go down the levels in waves of about a fixed number of poses, best first: inside a
+  // wave the poses of a place compete and those that climb to the same pose merge, level by
+  // level, and a search that runs out of time still holds the waves finished before.  A place
+  // whose score comes from the edges of parts found in earlier waves (a model half on a found
+  // part) is left out.
+  constexpr size_t kWave = 16;
   std::vector<detail::ResultState> found;
-  for (size_t i = 0; i < cands.size(); ++i) {
-    if (!keep[i]) continue;
-    const int x = static_cast<int>(std::lround(states[i].pose.x)), y = static_cast<int>(std::lround(states[i].pose.y));
-    if (roi.contains(x, y)) found.push_back(states[i]);
+  std::vector<unsigned char> claimed(static_cast<size_t>(dirs_[t_.levels - 1].rows) * dirs_[t_.levels - 1].cols, 0);
+  for (size_t next = 0; next < cands.size() && !expired();) {
+    std::vector<Candidate> wave;
+    while (next < cands.size() && wave.size() < kWave) {
+      size_t end = next;
+      while (end < cands.size() && cands[end].place == cands[next].place) ++end;
+      if (!explained(cands[next], claimed)) wave.insert(wave.end(), cands.begin() + next, cands.begin() + end);
+      next = end;
+    }
+    for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
+      auto band = [&](int i0, int i1) {
+        for (int i = i0; i < i1 && !expired(); ++i) refine_level(l, wave[i]);
+      };
+      detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
+      drop_converged(l, wave);
+    }
+    std::vector<detail::ResultState> states(wave.size());
+    std::vector<unsigned char> keep(wave.size(), 0);
+    auto band = [&](int i0, int i1) {
+      for (int i = i0; i < i1 && !expired(); ++i) keep[i] = finish(wave[i], roi, states[i]) ? 1 : 0;
+    };
+    detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
+    if (expired()) break;
+    for (size_t i = 0; i < wave.size(); ++i)
+      if (keep[i]) {
+        found.push_back(states[i]);
+        claim(states[i].pose, claimed);
+      }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
 
@@ -631,7 +896,7 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
     if (static_cast<long>(kept.size()) >= rt_.num_to_find) break;
   }
   out = std::move(kept);
-  return !timed_out_.load();
+  return !expired();
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ def test_results_and_modes(model):
     rt = runtime(model)
     poly = pyovix.MultiPolygon2f()
     ring = pyovix.Polygon2f()
-    for x, y in [(300, 220), (340, 220), (340, 260), (300, 260)]:
+    for x, y in [(255, 175), (385, 175), (385, 305), (255, 305)]:  # around the whole plate
         ring.outer.append(pyovix.Point2f(x, y))
     poly.append(ring)
     assert rt.execute(img, poly)

@@ -304,21 +304,25 @@ TEST(TemplateMatchRuntime, PolarityAndSearchModes) {
   EXPECT_EQ(rt.get_search_mode(), TemplateMatchRuntime::kFine);
 }
 
-TEST(TemplateMatchRuntime, RegionsLimitWhereTheOriginMayLie) {
+// The region bounds where the part lies: a part with at least half of its edges inside is found,
+// a part reaching into it with a corner is not.
+TEST(TemplateMatchRuntime, RegionsBoundWhereThePartLies) {
   const TemplateMatchModel model = trained_model();
   SceneSpec spec;
   spec.shapes = {{90, 80, 0.3, 1}, {230, 150, 1.3, 1}};
   const Mat img = test::render_scene(spec);
   TemplateMatchRuntime rt = runtime_for(model);
   rt.set_num_to_find(5);
-  ASSERT_TRUE(rt.execute(img, Rect2f(Point2f(180, 100), 100, 100)));
+  ASSERT_TRUE(rt.execute(img, Rect2f(Point2f(175, 95), 110, 110)));
   expect_found(rt.get_result_set(), {spec.shapes[1]}, 0.005);
   meridex::geometry::MultiPolygon2f poly;
   meridex::geometry::Polygon2f p;
-  p.outer = {Point2f(60, 50), Point2f(120, 50), Point2f(120, 110), Point2f(60, 110)};
+  p.outer = {Point2f(35, 25), Point2f(145, 25), Point2f(145, 135), Point2f(35, 135)};
   poly.push_back(p);
   ASSERT_TRUE(rt.execute(img, poly));
   expect_found(rt.get_result_set(), {spec.shapes[0]}, 0.005);
+  ASSERT_TRUE(rt.execute(img, Rect2f(Point2f(30, 20), 40, 40)));
+  EXPECT_EQ(rt.get_result_set().get_results_num(), 0);
   EXPECT_FALSE(rt.execute(img, Rect2f(Point2f(1000, 1000), 10, 10)));
   EXPECT_FALSE(rt.execute(img, Rect2f(Point2f(0, 0), NAN, 10)));
   EXPECT_EQ(rt.get_result_set().get_results_num(), 0);

@@ -158,9 +158,15 @@ class TemplateMatchResultSet {
 
 // Searches a trained model in single-channel images.  A new runtime accepts scores from 0.5,
 // finds one result, keeps polarity, has the IOU filter off, searches in the fine mode and has no
-// time limit (0).  The search stops when the time limit passes: execute then answers false and
-// the set holds the results refined until then.  execute answers false also without a trained
-// model, for an empty or multi-channel image, or a region outside the image.
+// time limit (0).  The ROI given to execute (clipped to the image) bounds where the part lies, not
+// where its model origin falls: a match is kept when at least half of the model's edge points, at
+// the found pose, lie inside the ROI, wherever the origin lands (outside the image too).  Every
+// pose within the DOF is searched whatever its phase against the search's own rotation and scale
+// grid, whose steps follow the model's size on each pyramid level.  The search stops when the
+// time limit passes (it is polled at every stage, so execute returns within a millisecond or two
+// of it): execute then answers false and the set holds the results refined until then.  execute
+// answers false also without a trained model, for an empty or multi-channel image, or a region
+// outside the image.
 class TemplateMatchRuntime {
  public:
   enum SearchMode : int {

@@ -1,0 +1,253 @@
+"""Shape search on seeded 640x480 scenes of parts built from polygons and circles, trained with the
+model origin at the training image's corner, far from the part: parts near every border, two
+instances side by side with one occluded, full-turn searches at many phases of the rotation grid,
+and scenes of one to five instances with clutter, occlusion and noise.  Every instance must be
+found, and nothing else at the default accept; the worst errors are printed.  Then the time
+limit."""
+
+import math
+import statistics
+import time
+
+import numpy as np
+import pytest
+
+import pyovix
+from conftest import array_of, mat_from
+from shape_scenes import PARTS, render
+
+ROWS, COLS = 480, 640
+TRAIN = 220  # side of the square training image; the part's reference point is its centre
+
+@pytest.fixture(scope="module")
+def models():
+    """Each part trained upright in the middle of its image, the origin at the image's corner."""
+    out = {}
+    for name, part in PARTS.items():
+        img = render(TRAIN, TRAIN, [(TRAIN / 2, TRAIN / 2, 0.0, 1.0)], part=part)
+        m = pyovix.TemplateMatchModel()
+        side = 2 * part.reach + 6
+        assert m.train(mat_from(img), pyovix.RotateRect2f(pyovix.Point2f(TRAIN / 2, TRAIN / 2),
+                                                          pyovix.Size2f(side, side)), 0.0, 0.0)
+        out[name] = m
+    return out
+
+
+def posed_outline(part, pose):
+    x, y, a, s = pose
+    p = part.outline(2.0) * s
+    c, n = math.cos(a), math.sin(a)
+    return np.stack([x + c * p[:, 0] - n * p[:, 1], y + n * p[:, 0] + c * p[:, 1]], 1)
+
+
+def occluder_for(part, pose, rng, low, high):
+    """A ground-grey square over one stretch of the outline hiding a share in [low, high] of it."""
+    pts = posed_outline(part, pose)
+    for _ in range(100):
+        cx, cy = pts[rng.integers(len(pts))]
+        target = rng.uniform(low, high)
+        for half in np.arange(3.0, 40.0, 0.5):
+            share = np.mean((np.abs(pts[:, 0] - cx) <= half) & (np.abs(pts[:, 1] - cy) <= half))
+            if share >= target:
+                break
+        if low <= share <= high:
+            return (cx, cy, half, 60.0)
+    raise AssertionError("no occluder fits")
+
+
+def inside_image(part, pose, margin):
+    pts = posed_outline(part, pose)
+    return pts[:, 0].min() >= margin and pts[:, 1].min() >= margin and \
+        pts[:, 0].max() <= COLS - 1 - margin and pts[:, 1].max() <= ROWS - 1 - margin
+
+
+def apart(part, poses, pose, gap=6.0):
+    return all(math.hypot(pose[0] - q[0], pose[1] - q[1]) >= part.reach * (pose[3] + q[3]) + gap for q in poses)
+
+
+def clutter_for(rng, poses, part, count=20):
+    """Small squares away from the parts."""
+    out = []
+    while len(out) < count:
+        x, y, h = rng.uniform(0, COLS), rng.uniform(0, ROWS), rng.uniform(3, 9)
+        if all(math.hypot(x - q[0], y - q[1]) > part.reach * q[3] + h * 1.5 + 4 for q in poses):
+            out.append((x, y, h, rng.uniform(100, 200)))
+    return out
+
+
+def border_scene(seed):
+    """One or two parts whose outlines come within a few pixels of a border or a corner."""
+    rng = np.random.default_rng(seed)
+    name = list(PARTS)[seed % 3]
+    part = PARTS[name]
+    sides = [(0, -1), (0, 1), (-1, 0), (1, 0), (-1, -1), (1, -1), (-1, 1), (1, 1)]
+    poses = []
+    for k in range(1 + seed % 2):
+        sx, sy = sides[(seed + 3 * k) % len(sides)]
+        a, s = rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1)
+        pts = posed_outline(part, (0, 0, a, s))
+        margin = rng.uniform(2, 6)
+        x = rng.uniform(0.3, 0.7) * COLS if sx == 0 else (margin - pts[:, 0].min() if sx < 0 else
+                                                          COLS - 1 - margin - pts[:, 0].max())
+        y = rng.uniform(0.3, 0.7) * ROWS if sy == 0 else (margin - pts[:, 1].min() if sy < 0 else
+                                                          ROWS - 1 - margin - pts[:, 1].max())
+        if apart(part, poses, (x, y, a, s)):
+            poses.append((x, y, a, s))
+    img = render(ROWS, COLS, poses, clutter_for(rng, poses, part), noise=3.0, gradient=0.3, seed=seed, part=part)
+    return name, img, poses
+
+
+def pair_scene(seed):
+    """Two instances side by side, the second with 7 to 25 percent of its outline hidden."""
+    rng = np.random.default_rng(seed)
+    name = list(PARTS)[seed % 3]
+    part = PARTS[name]
+    while True:
+        x, y = rng.uniform(150, COLS - 150), rng.uniform(120, ROWS - 120)
+        d = rng.uniform(1.05, 1.4) * 2 * part.reach
+        t = rng.uniform(-math.pi, math.pi)
+        poses = [(x - d / 2 * math.cos(t), y - d / 2 * math.sin(t), rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1)),
+                 (x + d / 2 * math.cos(t), y + d / 2 * math.sin(t), rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1))]
+        if all(inside_image(part, p, 3) for p in poses) and apart(part, poses[:1], poses[1], 2):
+            break
+    occluder = occluder_for(part, poses[1], rng, 0.07, 0.25)
+    img = render(ROWS, COLS, poses, clutter_for(rng, poses, part), [occluder], noise=3.0, seed=seed, part=part)
+    return name, img, poses
+
+
+def crowd_scene(seed):
+    """One to five instances at any rotation and scales 0.9 to 1.1, some with up to a quarter of
+    the outline hidden, clutter, an illumination gradient and noise."""
+    rng = np.random.default_rng(seed)
+    name = list(PARTS)[seed % 3]
+    part = PARTS[name]
+    count = 1 + seed % 5
+    poses = []
+    while len(poses) < count:
+        p = (rng.uniform(0, COLS), rng.uniform(0, ROWS), rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1))
+        if inside_image(part, p, 3) and apart(part, poses, p):
+            poses.append(p)
+    occluders = [occluder_for(part, p, rng, 0.05, 0.25) for p in poses[::2]]
+    img = render(ROWS, COLS, poses, clutter_for(rng, poses, part), occluders, noise=4.0, gradient=0.4, seed=seed,
+                 part=part)
+    return name, img, poses
+
+
+def search(model, img, rotate=(-math.pi, math.pi), rot_dup=None, scale=(0.9, 1.1, None), accept=None,
+           mode=None):
+    rt = pyovix.TemplateMatchRuntime()
+    dof = pyovix.TemplateMatchDof()
+    r = [pyovix.Radian(rotate[0]), pyovix.Radian(rotate[1])] + ([pyovix.Radian(rot_dup)] if rot_dup else [])
+    assert dof.set_zone_rotate(*r)
+    assert dof.set_zone_size(*[v for v in scale if v is not None])
+    assert rt.set_model(model) and rt.set_dof(dof) and rt.set_num_to_find(10)
+    if accept is not None:
+        assert rt.set_accept_threshold(accept)
+    if mode is not None:
+        rt.set_search_mode(mode)
+    assert rt.execute(mat_from(img), pyovix.Rect2f(pyovix.Point2f(0, 0), COLS, ROWS))
+    out = []
+    for r in rt.get_result_set().get_results():
+        t = array_of(r.get_transform())
+        x, y = t @ np.array([TRAIN / 2, TRAIN / 2, 1.0])
+        out.append((x, y, r.get_rotation().radian, math.hypot(t[0, 0], t[1, 0]), r.get_score()))
+    return out
+
+
+class Errors:
+    """The worst errors over the scenes of one test, printed at its end."""
+
+    def __init__(self):
+        self.position = self.angle = self.scale = 0.0
+        self.count = 0
+
+    def check(self, label, results, poses):
+        assert len(results) == len(poses), (label, [r[:3] for r in results], poses)
+        for x, y, a, s in poses:
+            near = [r for r in results if math.hypot(r[0] - x, r[1] - y) < 3]
+            assert len(near) == 1, (label, (x, y, a, s), [r[:3] for r in results])
+            rx, ry, ra, rs, _ = near[0]
+            self.position = max(self.position, math.hypot(rx - x, ry - y))
+            self.angle = max(self.angle, abs(math.degrees(math.remainder(ra - a, 2 * math.pi))))
+            self.scale = max(self.scale, abs(rs / s - 1))
+            self.count += 1
+
+    def report(self, capsys, what):
+        with capsys.disabled():
+            print(f"\n{what}: {self.count} instances, worst position error {self.position:.3f} px, "
+                  f"angle {self.angle:.3f} deg, scale {self.scale * 100:.3f} %")
+        assert self.position < 0.3 and self.angle < 0.3 and self.scale < 0.005
+
+
+@pytest.mark.parametrize("scenes, make", [(range(16), border_scene), (range(10), pair_scene),
+                                          (range(14), crowd_scene)], ids=["borders", "pairs", "crowds"])
+def test_every_instance_is_found(models, capsys, scenes, make):
+    errors = Errors()
+    for seed in scenes:
+        name, img, poses = make(seed)
+        errors.check((make.__name__, seed), search(models[name], img), poses)
+    errors.report(capsys, make.__name__)
+
+
+def test_full_turns_at_every_phase_of_the_rotation_grid(models, capsys):
+    """A clean instance searched over a whole turn that starts at 21 different angles, with
+    duplicate distances of 0.2 rad and 0.05 in scale, an accept of 0.6, in the fine mode."""
+    errors = Errors()
+    rng = np.random.default_rng(5)
+    for k in range(21):
+        name = list(PARTS)[k % 3]
+        pose = (rng.uniform(150, COLS - 150), rng.uniform(130, ROWS - 130), rng.uniform(-math.pi, math.pi),
+                rng.uniform(0.9, 1.1))
+        img = render(ROWS, COLS, [pose], noise=2.0, seed=k, part=PARTS[name])
+        phase = 0.2 * k / 21
+        found = search(models[name], img, (-math.pi + phase, math.pi + phase), 0.2, (0.9, 1.1, 0.05), 0.6,
+                       pyovix.TemplateMatchRuntime_kFine)
+        errors.check(("phase", k), found, [pose])
+    errors.report(capsys, "full turns")
+
+
+def test_parts_are_found_where_the_region_bounds_them(models):
+    """The region bounds where the part lies, wherever its origin falls: a part whose origin maps
+    outside the region (and outside the image) is found inside it, a part outside it is not."""
+    part = PARTS["plate"]
+    poses = [(200.3, 60.6, 0.3, 1.0), (470.2, 330.7, -0.4, 1.0)]
+    img = mat_from(render(ROWS, COLS, poses, noise=2.0, part=part))
+    rt = pyovix.TemplateMatchRuntime()
+    assert rt.set_model(models["plate"]) and rt.set_dof() and rt.set_num_to_find(5)
+    dof = pyovix.TemplateMatchDof()
+    assert dof.set_zone_rotate(pyovix.Radian(-math.pi), pyovix.Radian(math.pi)) and rt.set_dof(dof)
+    for (x, y, _, _), roi in zip(poses, [(130, 0, 140, 130), (400, 260, 140, 140)]):
+        assert rt.execute(img, pyovix.Rect2f(pyovix.Point2f(roi[0], roi[1]), roi[2], roi[3]))
+        results = rt.get_result_set().get_results()
+        assert len(results) == 1
+        t = array_of(results[0].get_transform())
+        assert np.hypot(*(t @ [TRAIN / 2, TRAIN / 2, 1] - [x, y])) < 0.3
+    assert rt.execute(img, pyovix.Rect2f(pyovix.Point2f(300, 20), 60, 60))
+    assert rt.get_result_set().get_results_num() == 0
+
+
+@pytest.mark.parametrize("limit", [5, 40])
+def test_the_time_limit_holds(models, limit):
+    """A search that cannot finish in time (free scales along both axes) returns within the limit
+    and two milliseconds: the median of five calls on one thread, so that a worker of the pool
+    losing its core on a loaded machine does not decide it."""
+    name, img, poses = crowd_scene(4)
+    rt = pyovix.TemplateMatchRuntime()
+    dof = pyovix.TemplateMatchDof()
+    assert dof.set_zone_rotate(pyovix.Radian(-math.pi), pyovix.Radian(math.pi)) and dof.set_zone_size(0.5, 2.0)
+    assert dof.set_zone_size_x(0.8, 1.25) and dof.set_zone_size_y(0.8, 1.25)
+    assert rt.set_model(models[name]) and rt.set_dof(dof) and rt.set_num_to_find(10) and rt.set_time_limit(limit)
+    image = mat_from(img)
+    roi = pyovix.Rect2f(pyovix.Point2f(0, 0), COLS, ROWS)
+    threads = pyovix.get_thread_num()
+    pyovix.set_thread_num(1)
+    try:
+        times = []
+        for _ in range(5):
+            start = time.perf_counter()
+            complete = rt.execute(image, roi)
+            times.append((time.perf_counter() - start) * 1e3)
+            assert not complete
+    finally:
+        pyovix.set_thread_num(threads)
+    assert statistics.median(times) <= limit + 2, times
