@@ -115,6 +115,9 @@ namespace {
 constexpr int kMaxLevels = 8;
 constexpr double kMinScale = 0.8, kMaxScale = 1.25;
 constexpr double kTwoPi = 6.283185307179586;
+// The finest rotation and scale steps at full resolution, set or automatic: they bound the sweep's
+// grid (a full turn at most 6284 angles, the scale range at most 451 scales on one level).
+constexpr double kMinRotateStep = 1e-3, kMinScaleStep = 1e-3;
 // The training image around the rectangle is kept with this margin, so that the pyramid smooths
 // the pattern's border with its true surroundings, as it does in the query image.
 constexpr int kModelMargin = 64;
@@ -432,8 +435,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
 
   // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel.
   const double r0 = radius() * (scale_enabled ? kMaxScale : 1.0);
-  const double angle_step0 = auto_rotate_step ? 1.0 / r0 : rotate_step.radian;
-  const double scale_step0 = auto_scale_step ? 1.0 / r0 : scale_step;
+  const double angle_step0 = std::max(auto_rotate_step ? 1.0 / r0 : rotate_step.radian, kMinRotateStep);
+  const double scale_step0 = std::max(auto_scale_step ? 1.0 / r0 : scale_step, kMinScaleStep);
   const double lo = rotate_low.radian, hi = rotate_high.radian;
   const bool full_turn = hi - lo >= kTwoPi - 1e-6;
   auto angle_step = [&](int level) { return std::min(angle_step0 * std::ldexp(1.0, level), 0.5); };
@@ -575,6 +578,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   std::vector<Found> found;
   const int rounds = accuracy == AccuracyVeryFine ? 5 : 3;
   for (const Candidate& c : tracked) {
+    detail::poll_interrupt();
     double angle = c.angle, scale = c.scale;
     Fit best = fit_at(angle, scale, c.x, c.y);
     if (best.score <= -2) continue;
@@ -729,7 +733,7 @@ void RegionSearch::get_rotate_extent(Radian& low, Radian& high) const {
   high = impl->rotate_high;
 }
 bool RegionSearch::set_rotate_step(const Radian& step) {
-  if (!(step.radian > 0) || step.radian > 3.1415927f) return false;
+  if (!(step.radian >= static_cast<float>(kMinRotateStep)) || step.radian > 3.1415927f) return false;
   impl->rotate_step = step;
   return true;
 }
@@ -739,7 +743,7 @@ bool RegionSearch::get_auto_rotate_step() const { return impl->auto_rotate_step;
 void RegionSearch::set_scale_enabled(bool enable) { impl->scale_enabled = enable; }
 bool RegionSearch::get_scale_enabled() const { return impl->scale_enabled; }
 bool RegionSearch::set_scale_step(double step) {
-  if (!(step > 0) || step > 0.5) return false;
+  if (!(step >= kMinScaleStep) || step > 0.5) return false;
   impl->scale_step = step;
   return true;
 }

@@ -233,6 +233,11 @@ def test_parameters():
     assert tool.set_rotate_step(P.Radian(0.125)) and tool.get_rotate_step().radian == 0.125
     assert tool.get_rotate_step() is not tool.get_rotate_step()
     assert tool.set_scale_step(0.02) and tool.get_scale_step() == 0.02
+    # Steps finer than the stated bound would build a grid entry per step: refused, nothing changed.
+    for bad in (1e-30, 9.9e-4, 0.0, -1.0):
+        assert tool.set_rotate_step(P.Radian(bad)) is False and tool.get_rotate_step().radian == 0.125
+        assert tool.set_scale_step(bad) is False and tool.get_scale_step() == 0.02
+    assert "0.001" in P.RegionSearch.set_rotate_step.__doc__ and "0.001" in P.RegionSearch.set_scale_step.__doc__
     assert tool.set_pyramid_layers(3) and tool.get_pyramid_layers() == 3
     assert tool.set_algorithm(P.RegionSearch_AlgorithmLinearCNLPAS) and tool.get_algorithm() == 2
     assert tool.set_accuracy(P.RegionSearch_AccuracyCoarse) and tool.get_accuracy() == 4

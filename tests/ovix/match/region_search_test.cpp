@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ovix/core/exceptions.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/match/match.h"
 
 namespace {
@@ -275,9 +276,18 @@ TEST(RegionSearch, ParameterRanges) {
   tool.get_rotate_extent(lo, hi);
   EXPECT_EQ(lo.radian, -0.5f);
   EXPECT_EQ(hi.radian, 1.0f);
-  EXPECT_FALSE(tool.set_rotate_step(Radian(0.0f)));
-  EXPECT_FALSE(tool.set_scale_step(0.0));
-  EXPECT_FALSE(tool.set_scale_step(NAN));
+  // Steps finer than the grid's bound (one entry per step) are refused and leave the step as it was.
+  ASSERT_TRUE(tool.set_rotate_step(Radian(0.25f)));
+  ASSERT_TRUE(tool.set_scale_step(0.125));
+  for (double bad : {0.0, 1e-30, 9.9e-4, -0.01, 4.0, static_cast<double>(NAN)}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(tool.set_rotate_step(Radian(static_cast<float>(bad))));
+    EXPECT_FALSE(tool.set_scale_step(bad == 4.0 ? 0.51 : bad));
+  }
+  EXPECT_EQ(tool.get_rotate_step().radian, 0.25f);
+  EXPECT_EQ(tool.get_scale_step(), 0.125);
+  EXPECT_TRUE(tool.set_rotate_step(Radian(0.001f)));
+  EXPECT_TRUE(tool.set_scale_step(0.001));
   for (double bad : {-0.1, 1.1, static_cast<double>(NAN)}) {
     EXPECT_FALSE(tool.set_accept_threshold(bad));
     EXPECT_FALSE(tool.set_confusion_threshold(bad));
@@ -301,6 +311,30 @@ TEST(RegionSearch, ConfusionThresholdStopsTheSweepWithTheSameAnswer) {
   ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
   ASSERT_EQ(tool.get_result_num(), 1);
   EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(place).x, 0.1);
+}
+
+// A hook that asks to stop from its n-th poll on.
+int g_polls = 0, g_stop_at = 0;
+bool stop_at_poll() { return ++g_polls >= g_stop_at; }
+
+TEST(RegionSearch, StopsWhenTheInterruptHookAsksAndStaysUsable) {
+  RegionSearch tool = trained_tool();
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.14159f), Radian(3.14159f)));
+  tool.set_scale_enabled(true);
+  const Placement place{250.3, 240.7, 0.8, 1.1};
+  const Mat img = scene(400, 400, {place}, kOx, kOy, 50, 3);
+  for (int stop_at : {1, 20}) {
+    SCOPED_TRACE(stop_at);
+    g_polls = 0, g_stop_at = stop_at;
+    ovix::set_interrupt_hook(&stop_at_poll);
+    EXPECT_THROW(tool.execute(img, Rect(0, 0, 400, 400)), ovix::Interrupted);
+    ovix::set_interrupt_hook(nullptr);
+    EXPECT_EQ(g_polls, stop_at);
+    EXPECT_EQ(tool.get_result_num(), 0);
+  }
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 400, 400)));
+  ASSERT_EQ(tool.get_result_num(), 1);
+  EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(place).x, 0.15);
 }
 
 }  // namespace
