@@ -280,14 +280,14 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
   return true;
 }
 
-// Levels of the search: the set count, or as many as keep the pattern's shorter side at 12 pixels
+// Levels of the search: the set count, or as many as keep the pattern's shorter side at 6 pixels
 // or more on the top; never so many that the pattern falls below 4 pixels or outgrows the query
 // image, or beyond the model's pyramid.
 int RegionSearch::Impl::levels_for(const Mat& query) const {
   const int side = std::min(rect.width, rect.height);
   int levels = 1;
   if (auto_layers) {
-    while (levels < kMaxLevels && (side >> levels) >= 12) ++levels;
+    while (levels < kMaxLevels && (side >> levels) >= 6) ++levels;
   } else {
     levels = pyramid_layers;
   }
@@ -510,28 +510,41 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   }
   thin_out(pool, keep);
 
-  // Down the levels: each candidate at its pose and the neighbouring steps, near its position.
+  // Down the levels: each candidate climbs from its pose to the best of its neighbouring steps
+  // (one axis at a time) near its position, while a neighbour is better, a few steps per level.
   const bool search_angle = hi > lo, search_scale = scale_enabled;
+  constexpr int kClimbSteps = 4;
   std::vector<Candidate> tracked;
   for (Candidate c : pool) {
     detail::poll_interrupt();
     bool lost = false;
     for (int level = top > last ? top - 1 : top; level >= last && !lost; --level) {
       const Mat& im = pyramid[static_cast<size_t>(level)];
-      const double x = level == top ? c.x : 2 * c.x, y = level == top ? c.y : 2 * c.y;
       const double as = search_angle ? angle_step(level) : 0, ss = search_scale ? scale_step_at(level) : 0;
-      Candidate best;
-      // The pose and its neighbours along one axis at a time.
-      const int moves[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-      for (const auto& mv : moves) {
-        if ((mv[0] != 0 && !search_angle) || (mv[1] != 0 && !search_scale)) continue;
-        const double angle = c.angle + mv[0] * as, scale = c.scale + mv[1] * ss;
-        if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) continue;
-        if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) continue;
+      auto at = [&](double angle, double scale, double x, double y) {
+        Candidate found;
+        if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) return found;
+        if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) return found;
         const Pattern p = pattern(level, angle, scale);
-        if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) continue;
+        if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
-        if (pk.score > best.score) best = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
+        if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
+        return found;
+      };
+      Candidate best = level == top ? at(c.angle, c.scale, c.x, c.y) : at(c.angle, c.scale, 2 * c.x, 2 * c.y);
+      int from[2] = {0, 0};  // the move that led here, not taken back
+      for (int climb = 0; climb < kClimbSteps && best.score > -2; ++climb) {
+        const int moves[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        Candidate next = best;
+        int taken[2] = {0, 0};
+        for (const auto& mv : moves) {
+          if ((mv[0] != 0 && !search_angle) || (mv[1] != 0 && !search_scale)) continue;
+          if (mv[0] == -from[0] && mv[1] == -from[1] && (from[0] != 0 || from[1] != 0)) continue;
+          const Candidate k = at(best.angle + mv[0] * as, best.scale + mv[1] * ss, best.x, best.y);
+          if (k.score > next.score) next = k, taken[0] = mv[0], taken[1] = mv[1];
+        }
+        if (taken[0] == 0 && taken[1] == 0) break;
+        best = next, from[0] = taken[0], from[1] = taken[1];
       }
       lost = best.score <= -2;
       c = best;

@@ -9,6 +9,8 @@
 
 #include "ovix/core/exceptions.h"
 #include "ovix/core/interrupt.h"
+#include "ovix/imgproc/match_template.h"
+#include "ovix/imgproc/warp.h"
 #include "ovix/match/match.h"
 
 namespace {
@@ -140,6 +142,53 @@ TEST(RegionSearch, FindsThePatternAtSubPixelPoses) {
     const double* q = reinterpret_cast<const double*>(region.data);
     EXPECT_NEAR(q[2], want.x, k.position_tolerance);
     EXPECT_NEAR(std::hypot(q[0], q[3]), kSide * k.place.scale, 0.1 * kSide);
+  }
+}
+
+// The correlation coefficient of the trained pattern with the scene read (bilinear) at the pattern's
+// pixels mapped by the result's transform.
+double ncc_at_pose(const Mat& scene_img, const RegionSearch& tool, const RegionSearchResult& r) {
+  Mat pattern, scene_f, pattern_f, map_x(kSide, kSide, OV_32FC1), map_y(kSide, kSide, OV_32FC1), warped, score;
+  EXPECT_TRUE(tool.get_train_model_image(pattern));
+  pattern.convert_to(pattern_f, OV_32FC1);
+  scene_img.convert_to(scene_f, OV_32FC1);
+  const Mat t = r.get_transform();
+  const double* m = reinterpret_cast<const double*>(t.data);
+  for (int i = 0; i < kSide; ++i) {
+    for (int j = 0; j < kSide; ++j) {
+      map_x.at<float>(i, j) = static_cast<float>(m[0] * (kX + j) + m[1] * (kY + i) + m[2]);
+      map_y.at<float>(i, j) = static_cast<float>(m[3] * (kX + j) + m[4] * (kY + i) + m[5]);
+    }
+  }
+  EXPECT_TRUE(ovix::remap(scene_f, warped, map_x, map_y, ovix::kInterLinear, ovix::kBorderReplicate));
+  ovix::match_template(warped, pattern_f, score, ovix::kTMCCoeffNormed);
+  return score.at<float>(0, 0);
+}
+
+// Full turn and scales 0.8 .. 1.25 at once, the placements anywhere in the scene (near its borders
+// too): every pose is found to a tenth of a pixel, and the score is the correlation at that pose.
+TEST(RegionSearch, FindsEveryPoseOfAFullTurnAndTheScaleRange) {
+  const Placement cases[] = {
+      {160.37, 150.81, 2.71, 1.21},  {110.62, 215.15, -2.93, 0.83}, {59.4, 254.7, 0.61, 1.02},
+      {262.3, 61.9, -1.37, 0.97},    {171.2, 166.4, 1.64, 1.245},   {213.8, 108.5, -0.35, 0.805},
+      {204.55, 206.05, 3.1, 1.11},   {66.1, 70.7, -0.93, 1.14},
+  };
+  RegionSearch tool = trained_tool();
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+  tool.set_scale_enabled(true);
+  for (const Placement& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.cx << ", " << k.cy << ", " << k.angle << ", " << k.scale);
+    const Mat img = scene(320, 320, {k}, kOx, kOy, 50, 3);
+    ASSERT_TRUE(tool.execute(img, Rect(0, 0, 320, 320)));
+    ASSERT_EQ(tool.get_result_num(), 1);
+    const RegionSearchResult r = tool.get_result_set().get_result(0);
+    const Point2f want = corner(k);
+    EXPECT_NEAR(r.get_position().x, want.x, 0.12);
+    EXPECT_NEAR(r.get_position().y, want.y, 0.12);
+    EXPECT_NEAR(std::remainder(r.get_rotate().radian - k.angle, 2 * M_PI), 0.0, 0.005);
+    EXPECT_NEAR(r.get_size(), k.scale, 0.005);
+    EXPECT_GT(r.get_score(), 0.95);
+    EXPECT_NEAR(r.get_score(), ncc_at_pose(img, tool, r), 0.02);
   }
 }
 
