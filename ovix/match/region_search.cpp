@@ -17,6 +17,7 @@
 #include <numeric>
 
 #include "imgproc/detail/pyramid.h"
+#include "imgproc/match/detail/correlation.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "core/detail/errors.h"
 #include "fit/detail/parabola.h"
@@ -159,6 +160,111 @@ std::vector<double> sweep(double lo, double hi, double nominal, double step) {
 struct Candidate {
   double x = 0, y = 0;  // the origin on the current level
   double angle = 0, scale = 1, score = -2;
+};
+
+// The scores of many patterns on one image, as match_template gives them (the correlation
+// coefficient or the normalised correlation under the pattern's mask), through the Fourier
+// correlators, which keep the image's spectra between the patterns: per pattern, its two kernels
+// are transformed and three correlations transformed back.
+class SweepScorer {
+ public:
+  SweepScorer(const Mat& img, bool coefficient)
+      : coefficient_(coefficient),
+        planes_(make_planes(img, coefficient, shift_, largest_)),
+        shape_{img.cols, img.rows, 1, 1, img.cols, img.rows, 1},
+        fast_(planes_, shape_),
+        exact_(planes_, shape_) {}
+
+  // out: the scores of the pattern (OV_32FC1; mask OV_8UC1 or empty) at every position where it
+  // lies inside the image, OV_32FC1.
+  void scores(const Mat& pattern, const Mat& mask, Mat& out) {
+    const int w = pattern.cols, h = pattern.rows;
+    const size_t n = static_cast<size_t>(w) * h;
+    std::vector<double> kernel(n), weight(n);
+    double sw = 0, swt = 0;
+    for (int y = 0; y < h; ++y) {
+      const float* t = reinterpret_cast<const float*>(pattern.ptr(y));
+      const unsigned char* m = mask.empty() ? nullptr : mask.ptr(y);
+      for (int x = 0; x < w; ++x) {
+        const double wv = !m || m[x] ? 1.0 : 0.0;
+        weight[static_cast<size_t>(y) * w + x] = wv;
+        sw += wv;
+        swt += wv * t[x];
+      }
+    }
+    const double mean = coefficient_ && sw > 0 ? swt / sw : 0.0;
+    double t_energy = 0;
+    for (int y = 0; y < h; ++y) {
+      const float* t = reinterpret_cast<const float*>(pattern.ptr(y));
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        kernel[i] = weight[i] * (t[x] - mean);
+        t_energy += weight[i] * (t[x] - mean) * (t[x] - mean);
+      }
+    }
+    fast_.set_kernel_size(w, h);
+    exact_.set_kernel_size(w, h);
+    Mat num, s1, s2;
+    fast_.add(0, kernel);
+    fast_.take(num);
+    const Mat weight_spectrum = exact_.kernel_spectrum(weight);
+    exact_.add_spectrum(1, weight_spectrum);
+    exact_.take(s2);
+    if (coefficient_) {
+      exact_.add_spectrum(0, weight_spectrum);
+      exact_.take(s1);
+    }
+    // Sums of squares below this level are rounding noise of a blank or flat window.
+    const double zero_level = 1e-12 * sw * largest_ * largest_;
+    const int wr = shape_.W - w + 1, hr = shape_.H - h + 1;
+    out.create(hr, wr, OV_32FC1);
+    const bool blank_t = t_energy <= zero_level;
+    for (int y = 0; y < hr; ++y) {
+      const float* nr = reinterpret_cast<const float*>(num.ptr(y));
+      const double* e = reinterpret_cast<const double*>(s2.ptr(y));
+      const double* s = coefficient_ ? reinterpret_cast<const double*>(s1.ptr(y)) : nullptr;
+      float* o = reinterpret_cast<float*>(out.ptr(y));
+      for (int x = 0; x < wr; ++x) {
+        const double energy = s ? e[x] - s[x] * s[x] / sw : e[x];
+        const double v = std::clamp(nr[x] / std::sqrt(t_energy * energy), -1.0, 1.0);
+        o[x] = static_cast<float>(blank_t || energy <= zero_level ? 0.0 : v);
+      }
+    }
+  }
+
+ private:
+  // The image less its mean (for the correlation coefficient) and its square, as float planes.
+  static std::vector<detail::FloatPlane> make_planes(const Mat& img, bool coefficient, double& shift, double& largest) {
+    double sum = 0;
+    largest = 0;
+    for (int y = 0; y < img.rows; ++y) {
+      const float* r = reinterpret_cast<const float*>(img.ptr(y));
+      double row = 0;
+      for (int x = 0; x < img.cols; ++x) row += r[x], largest = std::max(largest, std::abs(static_cast<double>(r[x])));
+      sum += row;
+    }
+    shift = coefficient ? sum / (static_cast<double>(img.rows) * img.cols) : 0.0;
+    largest += std::abs(shift);
+    std::vector<detail::FloatPlane> planes(2);
+    for (detail::FloatPlane& p : planes) p.mat.create(img.rows, img.cols, OV_32FC1);
+    for (int y = 0; y < img.rows; ++y) {
+      const float* r = reinterpret_cast<const float*>(img.ptr(y));
+      float* d = planes[0].data() + static_cast<size_t>(y) * img.cols;
+      float* d2 = planes[1].data() + static_cast<size_t>(y) * img.cols;
+      for (int x = 0; x < img.cols; ++x) {
+        const float v = static_cast<float>(r[x] - shift);
+        d[x] = v, d2[x] = v * v;
+      }
+    }
+    return planes;
+  }
+
+  bool coefficient_;
+  double shift_ = 0, largest_ = 0;
+  std::vector<detail::FloatPlane> planes_;
+  detail::CorrelationShape shape_;
+  detail::FourierCorrelator<float> fast_;
+  detail::FourierCorrelator<double> exact_;
 };
 
 
@@ -452,9 +558,15 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const std::vector<double> scales = sweep(s_lo, s_hi, 1.0, scale_step_at(top));
   const Mat& top_img = pyramid[static_cast<size_t>(top)];
   const double top_threshold = std::max(0.1, 0.6 * accept);
+  // Below the top level a candidate's score bounds what it can still reach: the finer levels and
+  // the refinement gain it little more than the loss of half a grid step.  Candidates that fall
+  // this far below the accept threshold are dropped.
+  constexpr double kScoreMargin = 0.1;
+  const double keep_threshold = std::min(top_threshold, accept - kScoreMargin);
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
   const size_t keep = static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8;
   std::vector<Candidate> pool;
+  SweepScorer sweep_scorer(top_img, algorithm != AlgorithmLinearCNLPAS);
   // Candidates farther apart than `separation`, best first.
   auto thin_out = [&](std::vector<Candidate>& cands, size_t limit) {
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
@@ -473,7 +585,14 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
       detail::poll_interrupt();
       const Pattern p = pattern(top, angle, scale);
       if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
-      const Mat sc = scores(top_img, p, Rect(0, 0, top_img.cols - p.image.cols + 1, top_img.rows - p.image.rows + 1));
+      Mat sc;
+      sweep_scorer.scores(p.image, p.mask, sc);
+      if (ignore_polarity) {
+        for (int y = 0; y < sc.rows; ++y) {
+          float* r = reinterpret_cast<float*>(sc.ptr(y));
+          for (int x = 0; x < sc.cols; ++x) r[x] = std::abs(r[x]);
+        }
+      }
       for (int y = 0; y < sc.rows; ++y) {
         const float* row = reinterpret_cast<const float*>(sc.ptr(y));
         for (int x = 0; x < sc.cols; ++x) {
@@ -546,7 +665,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         if (taken[0] == 0 && taken[1] == 0) break;
         best = next, from[0] = taken[0], from[1] = taken[1];
       }
-      lost = best.score <= -2;
+      lost = best.score <= -2 || (level < top && best.score < keep_threshold);
       c = best;
     }
     if (!lost) tracked.push_back(c);
@@ -593,6 +712,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
     double angle = c.angle, scale = c.scale;
+    if (c.score < keep_threshold) continue;
     Fit best = fit_at(angle, scale, c.x, c.y);
     if (best.score <= -2) continue;
     double as = search_angle ? angle_step(last) : 0, ss = search_scale ? scale_step_at(last) : 0;
