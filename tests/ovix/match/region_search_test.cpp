@@ -9,6 +9,7 @@
 
 #include "ovix/core/exceptions.h"
 #include "ovix/core/interrupt.h"
+#include "ovix/core/parallel.h"
 #include "ovix/imgproc/match_template.h"
 #include "ovix/imgproc/warp.h"
 #include "ovix/match/match.h"
@@ -190,6 +191,28 @@ TEST(RegionSearch, FindsEveryPoseOfAFullTurnAndTheScaleRange) {
     EXPECT_GT(r.get_score(), 0.95);
     EXPECT_NEAR(r.get_score(), ncc_at_pose(img, tool, r), 0.02);
   }
+}
+
+TEST(RegionSearch, ResultsDoNotDependOnTheThreadCount) {
+  RegionSearch tool = trained_tool();
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+  tool.set_scale_enabled(true);
+  ASSERT_TRUE(tool.set_num_to_find(3));
+  ASSERT_TRUE(tool.set_accept_threshold(0.5));
+  const Mat img = scene(320, 320, {{100.37, 150.81, 2.71, 1.21}, {225.1, 170.4, -0.6, 0.9}}, kOx, kOy, 50, 3);
+  std::vector<std::vector<double>> runs;
+  const int before = ovix::get_num_threads();
+  for (int threads : {1, 4}) {
+    ovix::set_num_threads(threads);
+    ASSERT_TRUE(tool.execute(img, Rect(0, 0, 320, 320)));
+    std::vector<double> values;
+    for (const RegionSearchResult& r : tool.get_result_set().get_results())
+      values.insert(values.end(), {r.get_position().x, r.get_position().y, r.get_rotate().radian, r.get_size(), r.get_score()});
+    runs.push_back(values);
+  }
+  ovix::set_num_threads(before);
+  EXPECT_EQ(runs[0].size(), 10u);
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 TEST(RegionSearch, SeveralMatchesThresholdsAndSorting) {
