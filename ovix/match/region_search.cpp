@@ -165,7 +165,8 @@ struct Candidate {
 // The scores of many patterns on one image, as match_template gives them (the correlation
 // coefficient or the normalised correlation under the pattern's mask), through the Fourier
 // correlators, which keep the image's spectra between the patterns: per pattern, its two kernels
-// are transformed and three correlations transformed back.
+// are transformed and three correlations transformed back.  The spectra are made up front, so
+// that several threads can score at once.
 class SweepScorer {
  public:
   SweepScorer(const Mat& img, bool coefficient)
@@ -173,11 +174,17 @@ class SweepScorer {
         planes_(make_planes(img, coefficient, shift_, largest_)),
         shape_{img.cols, img.rows, 1, 1, img.cols, img.rows, 1},
         fast_(planes_, shape_),
-        exact_(planes_, shape_) {}
+        exact_(planes_, shape_) {
+    fast_.prepare(0);
+    exact_.prepare(0);
+    exact_.prepare(1);
+  }
 
   // out: the scores of the pattern (OV_32FC1; mask OV_8UC1 or empty) at every position where it
   // lies inside the image, OV_32FC1.
-  void scores(const Mat& pattern, const Mat& mask, Mat& out) {
+  void scores(const Mat& pattern, const Mat& mask, Mat& out) const {
+    detail::FourierCorrelator<float> fast = fast_;
+    detail::FourierCorrelator<double> exact = exact_;
     const int w = pattern.cols, h = pattern.rows;
     const size_t n = static_cast<size_t>(w) * h;
     std::vector<double> kernel(n), weight(n);
@@ -202,17 +209,17 @@ class SweepScorer {
         t_energy += weight[i] * (t[x] - mean) * (t[x] - mean);
       }
     }
-    fast_.set_kernel_size(w, h);
-    exact_.set_kernel_size(w, h);
+    fast.set_kernel_size(w, h);
+    exact.set_kernel_size(w, h);
     Mat num, s1, s2;
-    fast_.add(0, kernel);
-    fast_.take(num);
-    const Mat weight_spectrum = exact_.kernel_spectrum(weight);
-    exact_.add_spectrum(1, weight_spectrum);
-    exact_.take(s2);
+    fast.add(0, kernel);
+    fast.take(num);
+    const Mat weight_spectrum = exact.kernel_spectrum(weight);
+    exact.add_spectrum(1, weight_spectrum);
+    exact.take(s2);
     if (coefficient_) {
-      exact_.add_spectrum(0, weight_spectrum);
-      exact_.take(s1);
+      exact.add_spectrum(0, weight_spectrum);
+      exact.take(s1);
     }
     // Sums of squares below this level are rounding noise of a blank or flat window.
     const double zero_level = 1e-12 * sw * largest_ * largest_;
@@ -579,53 +586,68 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     }
     cands = std::move(kept);
   };
-  for (double scale : scales) {
-    bool confused = false;
-    for (double angle : angles) {
+  // The patterns of a batch of angles are scored side by side; their peaks join the pool in the
+  // sweep's order, as if one after the other.
+  constexpr size_t kBatch = 16;
+  bool confused = false;
+  for (size_t si = 0; si < scales.size() && !confused; ++si) {
+    const double scale = scales[si];
+    for (size_t a0 = 0; a0 < angles.size() && !confused; a0 += kBatch) {
       detail::poll_interrupt();
-      const Pattern p = pattern(top, angle, scale);
-      if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
-      Mat sc;
-      sweep_scorer.scores(p.image, p.mask, sc);
-      if (ignore_polarity) {
-        for (int y = 0; y < sc.rows; ++y) {
-          float* r = reinterpret_cast<float*>(sc.ptr(y));
-          for (int x = 0; x < sc.cols; ++x) r[x] = std::abs(r[x]);
-        }
-      }
-      for (int y = 0; y < sc.rows; ++y) {
-        const float* row = reinterpret_cast<const float*>(sc.ptr(y));
-        for (int x = 0; x < sc.cols; ++x) {
-          const float v = row[x];
-          if (v < top_threshold) continue;
-          // A local maximum; on a plateau only its first pixel in row order.
-          bool peak = true;
-          for (int dy = -1; dy <= 1 && peak; ++dy) {
-            const int yy = y + dy;
-            if (yy < 0 || yy >= sc.rows) continue;
-            const float* nr = reinterpret_cast<const float*>(sc.ptr(yy));
-            for (int dx = -1; dx <= 1 && peak; ++dx) {
-              const int xx = x + dx;
-              if ((dx == 0 && dy == 0) || xx < 0 || xx >= sc.cols) continue;
-              const bool before = dy < 0 || (dy == 0 && dx < 0);
-              peak = before ? nr[xx] < v : nr[xx] <= v;
+      const size_t count = std::min(kBatch, angles.size() - a0);
+      std::vector<std::vector<Candidate>> peaks(count);
+      auto band = [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+          const double angle = angles[a0 + static_cast<size_t>(b)];
+          const Pattern p = pattern(top, angle, scale);
+          if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
+          Mat sc;
+          sweep_scorer.scores(p.image, p.mask, sc);
+          if (ignore_polarity) {
+            for (int y = 0; y < sc.rows; ++y) {
+              float* r = reinterpret_cast<float*>(sc.ptr(y));
+              for (int x = 0; x < sc.cols; ++x) r[x] = std::abs(r[x]);
             }
           }
-          if (peak) pool.push_back(Candidate{x + p.ax, y + p.ay, angle, scale, v});
+          for (int y = 0; y < sc.rows; ++y) {
+            const float* row = reinterpret_cast<const float*>(sc.ptr(y));
+            for (int x = 0; x < sc.cols; ++x) {
+              const float v = row[x];
+              if (v < top_threshold) continue;
+              // A local maximum; on a plateau only its first pixel in row order.
+              bool peak = true;
+              for (int dy = -1; dy <= 1 && peak; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= sc.rows) continue;
+                const float* nr = reinterpret_cast<const float*>(sc.ptr(yy));
+                for (int dx = -1; dx <= 1 && peak; ++dx) {
+                  const int xx = x + dx;
+                  if ((dx == 0 && dy == 0) || xx < 0 || xx >= sc.cols) continue;
+                  const bool before = dy < 0 || (dy == 0 && dx < 0);
+                  peak = before ? nr[xx] < v : nr[xx] <= v;
+                }
+              }
+              if (peak) peaks[static_cast<size_t>(b)].push_back(Candidate{x + p.ax, y + p.ay, angle, scale, v});
+            }
+          }
         }
-      }
-      if (pool.size() > 4 * keep) thin_out(pool, keep);
-      if (confusion < 1.0) {
-        std::vector<Candidate> sure;
-        for (const Candidate& c : pool) {
-          if (c.score >= confusion) sure.push_back(c);
+      };
+      // Each pattern costs a few transforms of the top level.
+      detail::run_row_bands(static_cast<int>(count), top_img.total() * sizeof(float) * 32, band);
+      for (const std::vector<Candidate>& found : peaks) {
+        pool.insert(pool.end(), found.begin(), found.end());
+        if (pool.size() > 4 * keep) thin_out(pool, keep);
+        if (confusion < 1.0) {
+          std::vector<Candidate> sure;
+          for (const Candidate& c : pool) {
+            if (c.score >= confusion) sure.push_back(c);
+          }
+          thin_out(sure, keep);
+          confused = static_cast<long>(sure.size()) >= num_to_find;
         }
-        thin_out(sure, keep);
-        confused = static_cast<long>(sure.size()) >= num_to_find;
+        if (confused) break;
       }
-      if (confused) break;
     }
-    if (confused) break;
   }
   thin_out(pool, keep);
 

@@ -76,6 +76,9 @@ class FourierCorrelator {
     mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
     accumulate(k);
   }
+  // Transforms the plane ahead of its first correlation: copies of the correlator made afterwards
+  // share its spectrum (read only) and can correlate on several threads at once.
+  void prepare(int plane) { spectrum(plane); }
   // The kernel's size may change between correlations (take() first): the planes' spectra, which
   // the correlator keeps, depend on the image alone.
   void set_kernel_size(int w, int h) {
