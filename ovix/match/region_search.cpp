@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "imgproc/detail/pyramid.h"
 #include "imgproc/match/detail/correlation.h"
@@ -573,7 +574,10 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
   const size_t keep = static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8;
   std::vector<Candidate> pool;
-  SweepScorer sweep_scorer(top_img, algorithm != AlgorithmLinearCNLPAS);
+  // Upright unmasked patterns go through match_template, whose window sums are running box sums;
+  // the Fourier scorer pays for its spectra when the sweep has more than one pattern.
+  std::optional<SweepScorer> sweep_scorer;
+  if (angles.size() * scales.size() > 1) sweep_scorer.emplace(top_img, algorithm != AlgorithmLinearCNLPAS);
   // Candidates farther apart than `separation`, best first.
   auto thin_out = [&](std::vector<Candidate>& cands, size_t limit) {
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
@@ -602,12 +606,16 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
           const Pattern p = pattern(top, angle, scale);
           if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
           Mat sc;
-          sweep_scorer.scores(p.image, p.mask, sc);
-          if (ignore_polarity) {
-            for (int y = 0; y < sc.rows; ++y) {
-              float* r = reinterpret_cast<float*>(sc.ptr(y));
-              for (int x = 0; x < sc.cols; ++x) r[x] = std::abs(r[x]);
+          if (sweep_scorer && !p.mask.empty()) {
+            sweep_scorer->scores(p.image, p.mask, sc);
+            if (ignore_polarity) {
+              for (int y = 0; y < sc.rows; ++y) {
+                float* r = reinterpret_cast<float*>(sc.ptr(y));
+                for (int x = 0; x < sc.cols; ++x) r[x] = std::abs(r[x]);
+              }
             }
+          } else {
+            sc = scores(top_img, p, Rect(0, 0, top_img.cols - p.image.cols + 1, top_img.rows - p.image.rows + 1));
           }
           for (int y = 0; y < sc.rows; ++y) {
             const float* row = reinterpret_cast<const float*>(sc.ptr(y));
