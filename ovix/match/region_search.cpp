@@ -597,11 +597,11 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   for (size_t si = 0; si < scales.size() && !confused; ++si) {
     const double scale = scales[si];
     for (size_t a0 = 0; a0 < angles.size() && !confused; a0 += kBatch) {
-      detail::poll_interrupt();
       const size_t count = std::min(kBatch, angles.size() - a0);
       std::vector<std::vector<Candidate>> peaks(count);
       auto band = [&](int b0, int b1) {
         for (int b = b0; b < b1; ++b) {
+          detail::poll_interrupt();
           const double angle = angles[a0 + static_cast<size_t>(b)];
           const Pattern p = pattern(top, angle, scale);
           if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;

@@ -158,7 +158,9 @@ def test_results_outlive_their_set_and_tool():
 
 
 def test_ctrl_c_stops_a_long_search():
-    tool, _ = trained(set_rotate_extent=(P.Radian(-3.1415), P.Radian(3.1415)), set_scale_enabled=(True,))
+    # A full turn with scales swept on the full-resolution level alone: minutes of work.
+    tool, _ = trained(set_rotate_extent=(P.Radian(-3.1415), P.Radian(3.1415)), set_scale_enabled=(True,),
+                      set_auto_pyramid_layers=(False,), set_pyramid_layers=(1,))
     raises_on_ctrl_c(tool.execute, mat_from(scene_with([])), P.OvRect(0, 0, 1024, 1024))
     assert tool.get_result_num() == 0
 

@@ -395,6 +395,9 @@ TEST(RegionSearch, StopsWhenTheInterruptHookAsksAndStaysUsable) {
   tool.set_scale_enabled(true);
   const Placement place{250.3, 240.7, 0.8, 1.1};
   const Mat img = scene(400, 400, {place}, kOx, kOy, 50, 3);
+  // (on one thread, where the polls come one after the other and can be counted)
+  const int before = ovix::get_num_threads();
+  ovix::set_num_threads(1);
   for (int stop_at : {1, 20}) {
     SCOPED_TRACE(stop_at);
     g_polls = 0, g_stop_at = stop_at;
@@ -404,6 +407,7 @@ TEST(RegionSearch, StopsWhenTheInterruptHookAsksAndStaysUsable) {
     EXPECT_EQ(g_polls, stop_at);
     EXPECT_EQ(tool.get_result_num(), 0);
   }
+  ovix::set_num_threads(before);
   ASSERT_TRUE(tool.execute(img, Rect(0, 0, 400, 400)));
   ASSERT_EQ(tool.get_result_num(), 1);
   EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(place).x, 0.15);
