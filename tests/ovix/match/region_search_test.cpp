@@ -193,6 +193,42 @@ TEST(RegionSearch, FindsEveryPoseOfAFullTurnAndTheScaleRange) {
   }
 }
 
+// The same sweep with the other score and with the polarity ignored on an inverted scene.
+TEST(RegionSearch, FullTurnSweepsScoreByEitherAlgorithmAndPolarity) {
+  const struct {
+    const char* name;
+    RegionSearch::Algorithm algorithm;
+    bool inverted, ignore_polarity;
+    long want;
+  } cases[] = {
+      {"normalised correlation", RegionSearch::AlgorithmLinearCNLPAS, false, false, 1},
+      {"inverted, polarity ignored", RegionSearch::AlgorithmLinearSearch, true, true, 1},
+      {"inverted, polarity kept", RegionSearch::AlgorithmLinearSearch, true, false, 0},
+  };
+  const Placement place{171.2, 150.4, -2.2, 1.08};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    RegionSearch tool = trained_tool();
+    ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+    tool.set_scale_enabled(true);
+    ASSERT_TRUE(tool.set_algorithm(k.algorithm));
+    tool.set_ignore_polarity(k.ignore_polarity);
+    Mat img = scene(320, 320, {place}, kOx, kOy, 50, 3);
+    if (k.inverted) {
+      for (int y = 0; y < img.rows; ++y) {
+        for (int x = 0; x < img.cols; ++x) img.ptr(y)[x] = static_cast<unsigned char>(255 - img.ptr(y)[x]);
+      }
+    }
+    ASSERT_TRUE(tool.execute(img, Rect(0, 0, 320, 320)));
+    ASSERT_EQ(tool.get_result_num(), k.want);
+    if (k.want == 0) continue;
+    const RegionSearchResult r = tool.get_result_set().get_result(0);
+    EXPECT_NEAR(r.get_position().x, corner(place).x, 0.12);
+    EXPECT_NEAR(r.get_position().y, corner(place).y, 0.12);
+    EXPECT_NEAR(r.get_size(), place.scale, 0.005);
+  }
+}
+
 TEST(RegionSearch, ResultsDoNotDependOnTheThreadCount) {
   RegionSearch tool = trained_tool();
   ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
