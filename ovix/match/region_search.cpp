@@ -567,8 +567,10 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const Mat& top_img = pyramid[static_cast<size_t>(top)];
   const double top_threshold = std::max(0.1, 0.6 * accept);
   // Below the top level a candidate's score bounds what it can still reach: the finer levels and
-  // the refinement gain it little more than the loss of half a grid step.  Candidates that fall
-  // this far below the accept threshold are dropped.
+  // the refinement gain it little more than the loss of half a grid step.  Candidates whose score
+  // falls below the sweep's threshold, or 0.1 below the accept threshold where that is lower, are
+  // dropped.  (At 0.1 below the accept threshold alone, a true pose whose score dips while it
+  // climbs on a middle level can be lost.)
   constexpr double kScoreMargin = 0.1;
   const double keep_threshold = std::min(top_threshold, accept - kScoreMargin);
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
