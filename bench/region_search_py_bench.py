@@ -5,12 +5,12 @@ argmax) on the same images:
 - translation only: one pattern at a sub-pixel position;
 - full rotation and scale 0.8 .. 1.25: the pattern turned and scaled at a sub-pixel position.
   scikit-image has no pose search, so it is timed over a grid of templates turned and scaled with
-  skimage.transform (5-degree and 0.05 steps: 72 x 10 templates, coarser than the grid the search
-  sweeps); the grid's time is its measured per-template time times the grid's size, and its pose
-  is the best of the grid's templates near the truth.
+  bilinear resampling (5-degree and 0.05 steps: 72 x 10 templates, coarser than the grid the
+  search sweeps); the grid's time is the time per template, measured on 12 of them, times the
+  grid's size, and its position error is that of the grid's template nearest the true pose.
 
 Times, position, angle and scale errors, and the score against the correlation coefficient at the
-true pose; with the default thread team and with one thread (OMP_NUM_THREADS=1, a second process).
+found and at the true pose; with the default thread team and with one thread (OMP_NUM_THREADS=1, a second process).
 
 Run: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages /usr/bin/python3 bench/region_search_py_bench.py
 """
@@ -20,7 +20,7 @@ import time
 
 import numpy as np
 from scipy import ndimage
-from skimage import feature, transform
+from skimage import feature
 
 import pyovix as P
 from py_bench_support import best, run_with_both_teams, thread_label
@@ -140,12 +140,10 @@ def main():
     scales = np.arange(0.8, 1.2501, 0.05)
     sample = [(a, s) for a in angles[::12] for s in scales[::5]]
     start = time.perf_counter()
-    best_ref = (-2.0, None)
     for a, s in sample:
-        templ, h = turned_template(a, s)
+        templ, _ = turned_template(a, s)
         scores = feature.match_template(pose_scene, templ)
-        yy, xx = np.unravel_index(np.argmax(scores), scores.shape)
-        best_ref = max(best_ref, (float(scores[yy, xx]), (xx + h, yy + h, a, s)))
+        np.unravel_index(np.argmax(scores), scores.shape)
     per_template = (time.perf_counter() - start) / len(sample)
     t_ref = per_template * len(angles) * len(scales)
     # The grid's template nearest the truth, for its pose error.
