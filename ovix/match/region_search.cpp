@@ -394,14 +394,14 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
   return true;
 }
 
-// Levels of the search: the set count, or as many as keep the pattern's shorter side at 6 pixels
+// Levels of the search: the set count, or as many as keep the pattern's shorter side at 8 pixels
 // or more on the top; never so many that the pattern falls below 4 pixels or outgrows the query
 // image, or beyond the model's pyramid.
 int RegionSearch::Impl::levels_for(const Mat& query) const {
   const int side = std::min(rect.width, rect.height);
   int levels = 1;
   if (auto_layers) {
-    while (levels < kMaxLevels && (side >> levels) >= 6) ++levels;
+    while (levels < kMaxLevels && (side >> levels) >= 8) ++levels;
   } else {
     levels = pyramid_layers;
   }
