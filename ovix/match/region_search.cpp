@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "imgproc/detail/pyramid.h"
+#include "imgproc/match/detail/correlation.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "core/detail/errors.h"
 #include "fit/detail/parabola.h"
@@ -115,6 +117,9 @@ namespace {
 constexpr int kMaxLevels = 8;
 constexpr double kMinScale = 0.8, kMaxScale = 1.25;
 constexpr double kTwoPi = 6.283185307179586;
+// The finest rotation and scale steps at full resolution, set or automatic: they bound the sweep's
+// grid (a full turn at most 6284 angles, the scale range at most 451 scales on one level).
+constexpr double kMinRotateStep = 1e-3, kMinScaleStep = 1e-3;
 // The training image around the rectangle is kept with this margin, so that the pyramid smooths
 // the pattern's border with its true surroundings, as it does in the query image.
 constexpr int kModelMargin = 64;
@@ -156,6 +161,118 @@ std::vector<double> sweep(double lo, double hi, double nominal, double step) {
 struct Candidate {
   double x = 0, y = 0;  // the origin on the current level
   double angle = 0, scale = 1, score = -2;
+};
+
+// The scores of many patterns on one image, as match_template gives them (the correlation
+// coefficient or the normalised correlation under the pattern's mask), through the Fourier
+// correlators, which keep the image's spectra between the patterns: per pattern, its two kernels
+// are transformed and three correlations transformed back.  The spectra are made up front, so
+// that several threads can score at once.
+class SweepScorer {
+ public:
+  SweepScorer(const Mat& img, bool coefficient)
+      : coefficient_(coefficient),
+        planes_(make_planes(img, coefficient, shift_, largest_)),
+        shape_{img.cols, img.rows, 1, 1, img.cols, img.rows, 1},
+        fast_(planes_, shape_),
+        exact_(planes_, shape_) {
+    fast_.prepare(0);
+    exact_.prepare(0);
+    exact_.prepare(1);
+  }
+
+  // out: the scores of the pattern (OV_32FC1; mask OV_8UC1 or empty) at every position where it
+  // lies inside the image, OV_32FC1.
+  void scores(const Mat& pattern, const Mat& mask, Mat& out) const {
+    detail::FourierCorrelator<float> fast = fast_;
+    detail::FourierCorrelator<double> exact = exact_;
+    const int w = pattern.cols, h = pattern.rows;
+    const size_t n = static_cast<size_t>(w) * h;
+    std::vector<double> kernel(n), weight(n);
+    double sw = 0, swt = 0;
+    for (int y = 0; y < h; ++y) {
+      const float* t = reinterpret_cast<const float*>(pattern.ptr(y));
+      const unsigned char* m = mask.empty() ? nullptr : mask.ptr(y);
+      for (int x = 0; x < w; ++x) {
+        const double wv = !m || m[x] ? 1.0 : 0.0;
+        weight[static_cast<size_t>(y) * w + x] = wv;
+        sw += wv;
+        swt += wv * t[x];
+      }
+    }
+    const double mean = coefficient_ && sw > 0 ? swt / sw : 0.0;
+    double t_energy = 0;
+    for (int y = 0; y < h; ++y) {
+      const float* t = reinterpret_cast<const float*>(pattern.ptr(y));
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        kernel[i] = weight[i] * (t[x] - mean);
+        t_energy += weight[i] * (t[x] - mean) * (t[x] - mean);
+      }
+    }
+    fast.set_kernel_size(w, h);
+    exact.set_kernel_size(w, h);
+    Mat num, s1, s2;
+    fast.add(0, kernel);
+    fast.take(num);
+    const Mat weight_spectrum = exact.kernel_spectrum(weight);
+    exact.add_spectrum(1, weight_spectrum);
+    exact.take(s2);
+    if (coefficient_) {
+      exact.add_spectrum(0, weight_spectrum);
+      exact.take(s1);
+    }
+    // Sums of squares below this level are rounding noise of a blank or flat window.
+    const double zero_level = 1e-12 * sw * largest_ * largest_;
+    const int wr = shape_.W - w + 1, hr = shape_.H - h + 1;
+    out.create(hr, wr, OV_32FC1);
+    const bool blank_t = t_energy <= zero_level;
+    for (int y = 0; y < hr; ++y) {
+      const float* nr = reinterpret_cast<const float*>(num.ptr(y));
+      const double* e = reinterpret_cast<const double*>(s2.ptr(y));
+      const double* s = coefficient_ ? reinterpret_cast<const double*>(s1.ptr(y)) : nullptr;
+      float* o = reinterpret_cast<float*>(out.ptr(y));
+      for (int x = 0; x < wr; ++x) {
+        const double energy = s ? e[x] - s[x] * s[x] / sw : e[x];
+        const double v = std::clamp(nr[x] / std::sqrt(t_energy * energy), -1.0, 1.0);
+        o[x] = static_cast<float>(blank_t || energy <= zero_level ? 0.0 : v);
+      }
+    }
+  }
+
+ private:
+  // The image less its mean (for the correlation coefficient) and its square, as float planes.
+  static std::vector<detail::FloatPlane> make_planes(const Mat& img, bool coefficient, double& shift, double& largest) {
+    double sum = 0;
+    largest = 0;
+    for (int y = 0; y < img.rows; ++y) {
+      const float* r = reinterpret_cast<const float*>(img.ptr(y));
+      double row = 0;
+      for (int x = 0; x < img.cols; ++x) row += r[x], largest = std::max(largest, std::abs(static_cast<double>(r[x])));
+      sum += row;
+    }
+    shift = coefficient ? sum / (static_cast<double>(img.rows) * img.cols) : 0.0;
+    largest += std::abs(shift);
+    std::vector<detail::FloatPlane> planes(2);
+    for (detail::FloatPlane& p : planes) p.mat.create(img.rows, img.cols, OV_32FC1);
+    for (int y = 0; y < img.rows; ++y) {
+      const float* r = reinterpret_cast<const float*>(img.ptr(y));
+      float* d = planes[0].data() + static_cast<size_t>(y) * img.cols;
+      float* d2 = planes[1].data() + static_cast<size_t>(y) * img.cols;
+      for (int x = 0; x < img.cols; ++x) {
+        const float v = static_cast<float>(r[x] - shift);
+        d[x] = v, d2[x] = v * v;
+      }
+    }
+    return planes;
+  }
+
+  bool coefficient_;
+  double shift_ = 0, largest_ = 0;
+  std::vector<detail::FloatPlane> planes_;
+  detail::CorrelationShape shape_;
+  detail::FourierCorrelator<float> fast_;
+  detail::FourierCorrelator<double> exact_;
 };
 
 
@@ -277,14 +394,14 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
   return true;
 }
 
-// Levels of the search: the set count, or as many as keep the pattern's shorter side at 12 pixels
+// Levels of the search: the set count, or as many as keep the pattern's shorter side at 8 pixels
 // or more on the top; never so many that the pattern falls below 4 pixels or outgrows the query
 // image, or beyond the model's pyramid.
 int RegionSearch::Impl::levels_for(const Mat& query) const {
   const int side = std::min(rect.width, rect.height);
   int levels = 1;
   if (auto_layers) {
-    while (levels < kMaxLevels && (side >> levels) >= 12) ++levels;
+    while (levels < kMaxLevels && (side >> levels) >= 8) ++levels;
   } else {
     levels = pyramid_layers;
   }
@@ -432,8 +549,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
 
   // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel.
   const double r0 = radius() * (scale_enabled ? kMaxScale : 1.0);
-  const double angle_step0 = auto_rotate_step ? 1.0 / r0 : rotate_step.radian;
-  const double scale_step0 = auto_scale_step ? 1.0 / r0 : scale_step;
+  const double angle_step0 = std::max(auto_rotate_step ? 1.0 / r0 : rotate_step.radian, kMinRotateStep);
+  const double scale_step0 = std::max(auto_scale_step ? 1.0 / r0 : scale_step, kMinScaleStep);
   const double lo = rotate_low.radian, hi = rotate_high.radian;
   const bool full_turn = hi - lo >= kTwoPi - 1e-6;
   auto angle_step = [&](int level) { return std::min(angle_step0 * std::ldexp(1.0, level), 0.5); };
@@ -449,9 +566,20 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const std::vector<double> scales = sweep(s_lo, s_hi, 1.0, scale_step_at(top));
   const Mat& top_img = pyramid[static_cast<size_t>(top)];
   const double top_threshold = std::max(0.1, 0.6 * accept);
+  // Below the top level a candidate's score bounds what it can still reach: the finer levels and
+  // the refinement gain it little more than the loss of half a grid step.  Candidates whose score
+  // falls below the sweep's threshold, or 0.1 below the accept threshold where that is lower, are
+  // dropped.  (At 0.1 below the accept threshold alone, a true pose whose score dips while it
+  // climbs on a middle level can be lost.)
+  constexpr double kScoreMargin = 0.1;
+  const double keep_threshold = std::min(top_threshold, accept - kScoreMargin);
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
   const size_t keep = static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8;
   std::vector<Candidate> pool;
+  // Upright unmasked patterns go through match_template, whose window sums are running box sums;
+  // the Fourier scorer pays for its spectra when the sweep has more than one pattern.
+  std::optional<SweepScorer> sweep_scorer;
+  if (angles.size() * scales.size() > 1) sweep_scorer.emplace(top_img, algorithm != AlgorithmLinearCNLPAS);
   // Candidates farther apart than `separation`, best first.
   auto thin_out = [&](std::vector<Candidate>& cands, size_t limit) {
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
@@ -464,73 +592,112 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     }
     cands = std::move(kept);
   };
-  for (double scale : scales) {
-    bool confused = false;
-    for (double angle : angles) {
-      detail::poll_interrupt();
-      const Pattern p = pattern(top, angle, scale);
-      if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
-      const Mat sc = scores(top_img, p, Rect(0, 0, top_img.cols - p.image.cols + 1, top_img.rows - p.image.rows + 1));
-      for (int y = 0; y < sc.rows; ++y) {
-        const float* row = reinterpret_cast<const float*>(sc.ptr(y));
-        for (int x = 0; x < sc.cols; ++x) {
-          const float v = row[x];
-          if (v < top_threshold) continue;
-          // A local maximum; on a plateau only its first pixel in row order.
-          bool peak = true;
-          for (int dy = -1; dy <= 1 && peak; ++dy) {
-            const int yy = y + dy;
-            if (yy < 0 || yy >= sc.rows) continue;
-            const float* nr = reinterpret_cast<const float*>(sc.ptr(yy));
-            for (int dx = -1; dx <= 1 && peak; ++dx) {
-              const int xx = x + dx;
-              if ((dx == 0 && dy == 0) || xx < 0 || xx >= sc.cols) continue;
-              const bool before = dy < 0 || (dy == 0 && dx < 0);
-              peak = before ? nr[xx] < v : nr[xx] <= v;
+  // The patterns of a batch of angles are scored side by side; their peaks join the pool in the
+  // sweep's order, as if one after the other.
+  constexpr size_t kBatch = 16;
+  bool confused = false;
+  for (size_t si = 0; si < scales.size() && !confused; ++si) {
+    const double scale = scales[si];
+    for (size_t a0 = 0; a0 < angles.size() && !confused; a0 += kBatch) {
+      const size_t count = std::min(kBatch, angles.size() - a0);
+      std::vector<std::vector<Candidate>> peaks(count);
+      auto band = [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+          detail::poll_interrupt();
+          const double angle = angles[a0 + static_cast<size_t>(b)];
+          const Pattern p = pattern(top, angle, scale);
+          if (!p.usable || p.image.cols > top_img.cols || p.image.rows > top_img.rows) continue;
+          Mat sc;
+          if (sweep_scorer && !p.mask.empty()) {
+            sweep_scorer->scores(p.image, p.mask, sc);
+            if (ignore_polarity) {
+              for (int y = 0; y < sc.rows; ++y) {
+                float* r = reinterpret_cast<float*>(sc.ptr(y));
+                for (int x = 0; x < sc.cols; ++x) r[x] = std::abs(r[x]);
+              }
+            }
+          } else {
+            sc = scores(top_img, p, Rect(0, 0, top_img.cols - p.image.cols + 1, top_img.rows - p.image.rows + 1));
+          }
+          for (int y = 0; y < sc.rows; ++y) {
+            const float* row = reinterpret_cast<const float*>(sc.ptr(y));
+            for (int x = 0; x < sc.cols; ++x) {
+              const float v = row[x];
+              if (v < top_threshold) continue;
+              // A local maximum; on a plateau only its first pixel in row order.
+              bool peak = true;
+              for (int dy = -1; dy <= 1 && peak; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= sc.rows) continue;
+                const float* nr = reinterpret_cast<const float*>(sc.ptr(yy));
+                for (int dx = -1; dx <= 1 && peak; ++dx) {
+                  const int xx = x + dx;
+                  if ((dx == 0 && dy == 0) || xx < 0 || xx >= sc.cols) continue;
+                  const bool before = dy < 0 || (dy == 0 && dx < 0);
+                  peak = before ? nr[xx] < v : nr[xx] <= v;
+                }
+              }
+              if (peak) peaks[static_cast<size_t>(b)].push_back(Candidate{x + p.ax, y + p.ay, angle, scale, v});
             }
           }
-          if (peak) pool.push_back(Candidate{x + p.ax, y + p.ay, angle, scale, v});
         }
-      }
-      if (pool.size() > 4 * keep) thin_out(pool, keep);
-      if (confusion < 1.0) {
-        std::vector<Candidate> sure;
-        for (const Candidate& c : pool) {
-          if (c.score >= confusion) sure.push_back(c);
+      };
+      // Each pattern costs a few transforms of the top level.
+      detail::run_row_bands(static_cast<int>(count), top_img.total() * sizeof(float) * 32, band);
+      for (const std::vector<Candidate>& found : peaks) {
+        pool.insert(pool.end(), found.begin(), found.end());
+        if (pool.size() > 4 * keep) thin_out(pool, keep);
+        if (confusion < 1.0) {
+          std::vector<Candidate> sure;
+          for (const Candidate& c : pool) {
+            if (c.score >= confusion) sure.push_back(c);
+          }
+          thin_out(sure, keep);
+          confused = static_cast<long>(sure.size()) >= num_to_find;
         }
-        thin_out(sure, keep);
-        confused = static_cast<long>(sure.size()) >= num_to_find;
+        if (confused) break;
       }
-      if (confused) break;
     }
-    if (confused) break;
   }
   thin_out(pool, keep);
 
-  // Down the levels: each candidate at its pose and the neighbouring steps, near its position.
+  // Down the levels: each candidate climbs from its pose to the best of its neighbouring steps
+  // (one axis at a time) near its position, while a neighbour is better, a few steps per level.
   const bool search_angle = hi > lo, search_scale = scale_enabled;
+  constexpr int kClimbSteps = 4;
   std::vector<Candidate> tracked;
   for (Candidate c : pool) {
     detail::poll_interrupt();
     bool lost = false;
     for (int level = top > last ? top - 1 : top; level >= last && !lost; --level) {
       const Mat& im = pyramid[static_cast<size_t>(level)];
-      const double x = level == top ? c.x : 2 * c.x, y = level == top ? c.y : 2 * c.y;
       const double as = search_angle ? angle_step(level) : 0, ss = search_scale ? scale_step_at(level) : 0;
-      Candidate best;
-      // The pose and its neighbours along one axis at a time.
-      const int moves[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-      for (const auto& mv : moves) {
-        if ((mv[0] != 0 && !search_angle) || (mv[1] != 0 && !search_scale)) continue;
-        const double angle = c.angle + mv[0] * as, scale = c.scale + mv[1] * ss;
-        if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) continue;
-        if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) continue;
+      auto at = [&](double angle, double scale, double x, double y) {
+        Candidate found;
+        if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) return found;
+        if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) return found;
         const Pattern p = pattern(level, angle, scale);
-        if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) continue;
+        if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
-        if (pk.score > best.score) best = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
+        if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
+        return found;
+      };
+      Candidate best = level == top ? at(c.angle, c.scale, c.x, c.y) : at(c.angle, c.scale, 2 * c.x, 2 * c.y);
+      int from[2] = {0, 0};  // the move that led here, not taken back
+      for (int climb = 0; climb < kClimbSteps && best.score > -2; ++climb) {
+        const int moves[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        Candidate next = best;
+        int taken[2] = {0, 0};
+        for (const auto& mv : moves) {
+          if ((mv[0] != 0 && !search_angle) || (mv[1] != 0 && !search_scale)) continue;
+          if (mv[0] == -from[0] && mv[1] == -from[1] && (from[0] != 0 || from[1] != 0)) continue;
+          const Candidate k = at(best.angle + mv[0] * as, best.scale + mv[1] * ss, best.x, best.y);
+          if (k.score > next.score) next = k, taken[0] = mv[0], taken[1] = mv[1];
+        }
+        if (taken[0] == 0 && taken[1] == 0) break;
+        best = next, from[0] = taken[0], from[1] = taken[1];
       }
-      lost = best.score <= -2;
+      lost = best.score <= -2 || (level < top && best.score < keep_threshold);
       c = best;
     }
     if (!lost) tracked.push_back(c);
@@ -575,7 +742,9 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   std::vector<Found> found;
   const int rounds = accuracy == AccuracyVeryFine ? 5 : 3;
   for (const Candidate& c : tracked) {
+    detail::poll_interrupt();
     double angle = c.angle, scale = c.scale;
+    if (c.score < keep_threshold) continue;
     Fit best = fit_at(angle, scale, c.x, c.y);
     if (best.score <= -2) continue;
     double as = search_angle ? angle_step(last) : 0, ss = search_scale ? scale_step_at(last) : 0;
@@ -729,7 +898,7 @@ void RegionSearch::get_rotate_extent(Radian& low, Radian& high) const {
   high = impl->rotate_high;
 }
 bool RegionSearch::set_rotate_step(const Radian& step) {
-  if (!(step.radian > 0) || step.radian > 3.1415927f) return false;
+  if (!(step.radian >= static_cast<float>(kMinRotateStep)) || step.radian > 3.1415927f) return false;
   impl->rotate_step = step;
   return true;
 }
@@ -739,7 +908,7 @@ bool RegionSearch::get_auto_rotate_step() const { return impl->auto_rotate_step;
 void RegionSearch::set_scale_enabled(bool enable) { impl->scale_enabled = enable; }
 bool RegionSearch::get_scale_enabled() const { return impl->scale_enabled; }
 bool RegionSearch::set_scale_step(double step) {
-  if (!(step > 0) || step > 0.5) return false;
+  if (!(step >= kMinScaleStep) || step > 0.5) return false;
   impl->scale_step = step;
   return true;
 }

@@ -77,7 +77,44 @@ POSES = [
     ((520.2, 480.9, -2.0, 1.0), {"set_rotate_extent": (P.Radian(-3.1415), P.Radian(3.1415)),
                                  "set_accuracy": (P.RegionSearch_AccuracyVeryFine,)}, 0.1),
     ((610.3, 390.6, 0.0, 1.12), {"set_scale_enabled": (True,)}, 0.1),
+    ((611.28, 437.63, 2.1, 1.17), {"set_rotate_extent": (P.Radian(-3.1415927), P.Radian(3.1415927)),
+                                   "set_scale_enabled": (True,)}, 0.1),
 ]
+
+
+def test_small_fine_pattern_at_any_pose():
+    """A 24 x 24 pattern of fine texture (correlated over about a pixel) keeps enough pixels on the
+    sweep's level to be told from the background of the same texture, at any turn and scale."""
+    rng = np.random.default_rng(6)
+
+    def fine(shape):
+        t = ndimage.gaussian_filter(rng.normal(size=shape), 1.0)
+        return 128 + t * (50 / t.std())
+
+    source = fine((128, 128))
+    tool = P.RegionSearch()
+    assert tool.train(mat_from(np.clip(np.rint(source), 0, 255).astype(np.uint8)), P.OvRect(52, 52, 24, 24),
+                      P.OvPoint2f(63.5, 63.5))
+    assert tool.set_rotate_extent(P.Radian(-3.1415927), P.Radian(3.1415927))
+    tool.set_scale_enabled(True)
+    misses = []
+    for _ in range(10):
+        scene = fine((256, 256))
+        cx, cy = rng.uniform(50, 206, 2)
+        angle, scale = rng.uniform(-math.pi, math.pi), rng.uniform(0.8, 1.25)
+        y, x = np.mgrid[int(cy) - 30:int(cy) + 31, int(cx) - 30:int(cx) + 31]
+        c, s = math.cos(angle) / scale, math.sin(angle) / scale
+        dx, dy = x - cx, y - cy
+        scene[y, x] = ndimage.map_coordinates(source, [63.5 - s * dx + c * dy, 63.5 + c * dx + s * dy], order=3)
+        scene = np.clip(np.rint(scene + rng.normal(0, 4, scene.shape)), 0, 255).astype(np.uint8)
+        assert tool.execute(mat_from(scene), P.OvRect(0, 0, 256, 256))
+        found = tool.get_result_num() == 1
+        if found:
+            t = np.array(array_of(tool.get_result_set().get_result(0).get_transform()))
+            found = math.hypot(t[0, 0] * 63.5 + t[0, 1] * 63.5 + t[0, 2] - cx, t[1, 0] * 63.5 + t[1, 1] * 63.5 + t[1, 2] - cy) < 0.15
+        if not found:
+            misses.append((cx, cy, angle, scale))
+    assert not misses
 
 
 @pytest.mark.parametrize("pose, settings, tolerance", POSES)
@@ -158,7 +195,9 @@ def test_results_outlive_their_set_and_tool():
 
 
 def test_ctrl_c_stops_a_long_search():
-    tool, _ = trained(set_rotate_extent=(P.Radian(-3.1415), P.Radian(3.1415)), set_scale_enabled=(True,))
+    # A full turn with scales swept on the full-resolution level alone: minutes of work.
+    tool, _ = trained(set_rotate_extent=(P.Radian(-3.1415), P.Radian(3.1415)), set_scale_enabled=(True,),
+                      set_auto_pyramid_layers=(False,), set_pyramid_layers=(1,))
     raises_on_ctrl_c(tool.execute, mat_from(scene_with([])), P.OvRect(0, 0, 1024, 1024))
     assert tool.get_result_num() == 0
 
@@ -233,6 +272,11 @@ def test_parameters():
     assert tool.set_rotate_step(P.Radian(0.125)) and tool.get_rotate_step().radian == 0.125
     assert tool.get_rotate_step() is not tool.get_rotate_step()
     assert tool.set_scale_step(0.02) and tool.get_scale_step() == 0.02
+    # Steps finer than the stated bound would build a grid entry per step: refused, nothing changed.
+    for bad in (1e-30, 9.9e-4, 0.0, -1.0):
+        assert tool.set_rotate_step(P.Radian(bad)) is False and tool.get_rotate_step().radian == 0.125
+        assert tool.set_scale_step(bad) is False and tool.get_scale_step() == 0.02
+    assert "0.001" in P.RegionSearch.set_rotate_step.__doc__ and "0.001" in P.RegionSearch.set_scale_step.__doc__
     assert tool.set_pyramid_layers(3) and tool.get_pyramid_layers() == 3
     assert tool.set_algorithm(P.RegionSearch_AlgorithmLinearCNLPAS) and tool.get_algorithm() == 2
     assert tool.set_accuracy(P.RegionSearch_AccuracyCoarse) and tool.get_accuracy() == 4

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "ovix/core/exceptions.h"
+#include "ovix/core/interrupt.h"
+#include "ovix/core/parallel.h"
+#include "ovix/imgproc/match_template.h"
+#include "ovix/imgproc/warp.h"
 #include "ovix/match/match.h"
 
 namespace {
@@ -140,6 +144,111 @@ TEST(RegionSearch, FindsThePatternAtSubPixelPoses) {
     EXPECT_NEAR(q[2], want.x, k.position_tolerance);
     EXPECT_NEAR(std::hypot(q[0], q[3]), kSide * k.place.scale, 0.1 * kSide);
   }
+}
+
+// The correlation coefficient of the trained pattern with the scene read (bilinear) at the pattern's
+// pixels mapped by the result's transform.
+double ncc_at_pose(const Mat& scene_img, const RegionSearch& tool, const RegionSearchResult& r) {
+  Mat pattern, scene_f, pattern_f, map_x(kSide, kSide, OV_32FC1), map_y(kSide, kSide, OV_32FC1), warped, score;
+  EXPECT_TRUE(tool.get_train_model_image(pattern));
+  pattern.convert_to(pattern_f, OV_32FC1);
+  scene_img.convert_to(scene_f, OV_32FC1);
+  const Mat t = r.get_transform();
+  const double* m = reinterpret_cast<const double*>(t.data);
+  for (int i = 0; i < kSide; ++i) {
+    for (int j = 0; j < kSide; ++j) {
+      map_x.at<float>(i, j) = static_cast<float>(m[0] * (kX + j) + m[1] * (kY + i) + m[2]);
+      map_y.at<float>(i, j) = static_cast<float>(m[3] * (kX + j) + m[4] * (kY + i) + m[5]);
+    }
+  }
+  EXPECT_TRUE(ovix::remap(scene_f, warped, map_x, map_y, ovix::kInterLinear, ovix::kBorderReplicate));
+  ovix::match_template(warped, pattern_f, score, ovix::kTMCCoeffNormed);
+  return score.at<float>(0, 0);
+}
+
+// Full turn and scales 0.8 .. 1.25 at once, the placements anywhere in the scene (near its borders
+// too): every pose is found to a tenth of a pixel, and the score is the correlation at that pose.
+TEST(RegionSearch, FindsEveryPoseOfAFullTurnAndTheScaleRange) {
+  const Placement cases[] = {
+      {160.37, 150.81, 2.71, 1.21},  {110.62, 215.15, -2.93, 0.83}, {59.4, 254.7, 0.61, 1.02},
+      {262.3, 61.9, -1.37, 0.97},    {171.2, 166.4, 1.64, 1.245},   {213.8, 108.5, -0.35, 0.805},
+      {204.55, 206.05, 3.1, 1.11},   {66.1, 70.7, -0.93, 1.14},
+  };
+  RegionSearch tool = trained_tool();
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+  tool.set_scale_enabled(true);
+  for (const Placement& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.cx << ", " << k.cy << ", " << k.angle << ", " << k.scale);
+    const Mat img = scene(320, 320, {k}, kOx, kOy, 50, 3);
+    ASSERT_TRUE(tool.execute(img, Rect(0, 0, 320, 320)));
+    ASSERT_EQ(tool.get_result_num(), 1);
+    const RegionSearchResult r = tool.get_result_set().get_result(0);
+    const Point2f want = corner(k);
+    EXPECT_NEAR(r.get_position().x, want.x, 0.12);
+    EXPECT_NEAR(r.get_position().y, want.y, 0.12);
+    EXPECT_NEAR(std::remainder(r.get_rotate().radian - k.angle, 2 * M_PI), 0.0, 0.005);
+    EXPECT_NEAR(r.get_size(), k.scale, 0.005);
+    EXPECT_GT(r.get_score(), 0.95);
+    EXPECT_NEAR(r.get_score(), ncc_at_pose(img, tool, r), 0.02);
+  }
+}
+
+// The same sweep with the other score and with the polarity ignored on an inverted scene.
+TEST(RegionSearch, FullTurnSweepsScoreByEitherAlgorithmAndPolarity) {
+  const struct {
+    const char* name;
+    RegionSearch::Algorithm algorithm;
+    bool inverted, ignore_polarity;
+    long want;
+  } cases[] = {
+      {"normalised correlation", RegionSearch::AlgorithmLinearCNLPAS, false, false, 1},
+      {"inverted, polarity ignored", RegionSearch::AlgorithmLinearSearch, true, true, 1},
+      {"inverted, polarity kept", RegionSearch::AlgorithmLinearSearch, true, false, 0},
+  };
+  const Placement place{171.2, 150.4, -2.2, 1.08};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    RegionSearch tool = trained_tool();
+    ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+    tool.set_scale_enabled(true);
+    ASSERT_TRUE(tool.set_algorithm(k.algorithm));
+    tool.set_ignore_polarity(k.ignore_polarity);
+    Mat img = scene(320, 320, {place}, kOx, kOy, 50, 3);
+    if (k.inverted) {
+      for (int y = 0; y < img.rows; ++y) {
+        for (int x = 0; x < img.cols; ++x) img.ptr(y)[x] = static_cast<unsigned char>(255 - img.ptr(y)[x]);
+      }
+    }
+    ASSERT_TRUE(tool.execute(img, Rect(0, 0, 320, 320)));
+    ASSERT_EQ(tool.get_result_num(), k.want);
+    if (k.want == 0) continue;
+    const RegionSearchResult r = tool.get_result_set().get_result(0);
+    EXPECT_NEAR(r.get_position().x, corner(place).x, 0.12);
+    EXPECT_NEAR(r.get_position().y, corner(place).y, 0.12);
+    EXPECT_NEAR(r.get_size(), place.scale, 0.005);
+  }
+}
+
+TEST(RegionSearch, ResultsDoNotDependOnTheThreadCount) {
+  RegionSearch tool = trained_tool();
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+  tool.set_scale_enabled(true);
+  ASSERT_TRUE(tool.set_num_to_find(3));
+  ASSERT_TRUE(tool.set_accept_threshold(0.5));
+  const Mat img = scene(320, 320, {{100.37, 150.81, 2.71, 1.21}, {225.1, 170.4, -0.6, 0.9}}, kOx, kOy, 50, 3);
+  std::vector<std::vector<double>> runs;
+  const int before = ovix::get_num_threads();
+  for (int threads : {1, 4}) {
+    ovix::set_num_threads(threads);
+    ASSERT_TRUE(tool.execute(img, Rect(0, 0, 320, 320)));
+    std::vector<double> values;
+    for (const RegionSearchResult& r : tool.get_result_set().get_results())
+      values.insert(values.end(), {r.get_position().x, r.get_position().y, r.get_rotate().radian, r.get_size(), r.get_score()});
+    runs.push_back(values);
+  }
+  ovix::set_num_threads(before);
+  EXPECT_EQ(runs[0].size(), 10u);
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 TEST(RegionSearch, SeveralMatchesThresholdsAndSorting) {
@@ -275,9 +384,18 @@ TEST(RegionSearch, ParameterRanges) {
   tool.get_rotate_extent(lo, hi);
   EXPECT_EQ(lo.radian, -0.5f);
   EXPECT_EQ(hi.radian, 1.0f);
-  EXPECT_FALSE(tool.set_rotate_step(Radian(0.0f)));
-  EXPECT_FALSE(tool.set_scale_step(0.0));
-  EXPECT_FALSE(tool.set_scale_step(NAN));
+  // Steps finer than the grid's bound (one entry per step) are refused and leave the step as it was.
+  ASSERT_TRUE(tool.set_rotate_step(Radian(0.25f)));
+  ASSERT_TRUE(tool.set_scale_step(0.125));
+  for (double bad : {0.0, 1e-30, 9.9e-4, -0.01, 4.0, static_cast<double>(NAN)}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(tool.set_rotate_step(Radian(static_cast<float>(bad))));
+    EXPECT_FALSE(tool.set_scale_step(bad == 4.0 ? 0.51 : bad));
+  }
+  EXPECT_EQ(tool.get_rotate_step().radian, 0.25f);
+  EXPECT_EQ(tool.get_scale_step(), 0.125);
+  EXPECT_TRUE(tool.set_rotate_step(Radian(0.001f)));
+  EXPECT_TRUE(tool.set_scale_step(0.001));
   for (double bad : {-0.1, 1.1, static_cast<double>(NAN)}) {
     EXPECT_FALSE(tool.set_accept_threshold(bad));
     EXPECT_FALSE(tool.set_confusion_threshold(bad));
@@ -301,6 +419,34 @@ TEST(RegionSearch, ConfusionThresholdStopsTheSweepWithTheSameAnswer) {
   ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
   ASSERT_EQ(tool.get_result_num(), 1);
   EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(place).x, 0.1);
+}
+
+// A hook that asks to stop from its n-th poll on.
+int g_polls = 0, g_stop_at = 0;
+bool stop_at_poll() { return ++g_polls >= g_stop_at; }
+
+TEST(RegionSearch, StopsWhenTheInterruptHookAsksAndStaysUsable) {
+  RegionSearch tool = trained_tool();
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.14159f), Radian(3.14159f)));
+  tool.set_scale_enabled(true);
+  const Placement place{250.3, 240.7, 0.8, 1.1};
+  const Mat img = scene(400, 400, {place}, kOx, kOy, 50, 3);
+  // (on one thread, where the polls come one after the other and can be counted)
+  const int before = ovix::get_num_threads();
+  ovix::set_num_threads(1);
+  for (int stop_at : {1, 20}) {
+    SCOPED_TRACE(stop_at);
+    g_polls = 0, g_stop_at = stop_at;
+    ovix::set_interrupt_hook(&stop_at_poll);
+    EXPECT_THROW(tool.execute(img, Rect(0, 0, 400, 400)), ovix::Interrupted);
+    ovix::set_interrupt_hook(nullptr);
+    EXPECT_EQ(g_polls, stop_at);
+    EXPECT_EQ(tool.get_result_num(), 0);
+  }
+  ovix::set_num_threads(before);
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 400, 400)));
+  ASSERT_EQ(tool.get_result_num(), 1);
+  EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(place).x, 0.15);
 }
 
 }  // namespace

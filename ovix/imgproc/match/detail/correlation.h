@@ -72,6 +72,21 @@ class FourierCorrelator {
         Wp_(get_optimal_dft_size(s.W)),
         spectra_(planes.size()) {}
   void add(int plane, const std::vector<double>& kernel) {
+    Mat k = kernel_spectrum(kernel);
+    mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
+    accumulate(k);
+  }
+  // Transforms the plane ahead of its first correlation: copies of the correlator made afterwards
+  // share its spectrum (read only) and can correlate on several threads at once.
+  void prepare(int plane) { spectrum(plane); }
+  // The kernel's size may change between correlations (take() first): the planes' spectra, which
+  // the correlator keeps, depend on the image alone.
+  void set_kernel_size(int w, int h) {
+    s_.w = w, s_.h = h, s_.Wr = s_.W - w + 1, s_.Hr = s_.H - h + 1;
+  }
+  // The transform of a kernel (h x w, row-major) for add_spectrum(), so that a kernel correlated
+  // with several planes is transformed once.
+  Mat kernel_spectrum(const std::vector<double>& kernel) const {
     // Only the kernel's rows are filled: the transform takes the rows below them as zeros.
     Mat k(Hp_, Wp_, kType);
     for (int y = 0; y < s_.h; ++y) {
@@ -80,19 +95,12 @@ class FourierCorrelator {
       std::fill(row + s_.w, row + Wp_, T(0));
     }
     dft(k, k, kDftDefault, s_.h);
-    mul_spectrums(spectrum(plane), k, k, kDftDefault, true);
-    if (acc_.empty()) {
-      acc_ = k;
-      return;
-    }
-    auto band = [&](int r0, int r1) {
-      for (int r = r0; r < r1; ++r) {
-        T* a = reinterpret_cast<T*>(acc_.ptr(r));
-        const T* b = reinterpret_cast<const T*>(k.ptr(r));
-        for (int x = 0; x < Wp_; ++x) a[x] += b[x];
-      }
-    };
-    detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
+    return k;
+  }
+  void add_spectrum(int plane, const Mat& kernel_spectrum) {
+    Mat k;
+    mul_spectrums(spectrum(plane), kernel_spectrum, k, kDftDefault, true);
+    accumulate(k);
   }
   // out: the correlation in its top-left Hr x Wr corner, of T's depth.
   void take(Mat& out) {
@@ -124,6 +132,21 @@ class FourierCorrelator {
       dft(spec, spec, kDftDefault, s_.H);
     }
     return spec;
+  }
+
+  void accumulate(const Mat& k) {
+    if (acc_.empty()) {
+      acc_ = k;
+      return;
+    }
+    auto band = [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        T* a = reinterpret_cast<T*>(acc_.ptr(r));
+        const T* b = reinterpret_cast<const T*>(k.ptr(r));
+        for (int x = 0; x < Wp_; ++x) a[x] += b[x];
+      }
+    };
+    detail::run_row_bands(Hp_, static_cast<size_t>(Wp_) * sizeof(T), band);
   }
 
   static constexpr int kType = sizeof(T) == sizeof(float) ? OV_32FC1 : OV_64FC1;

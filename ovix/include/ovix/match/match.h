@@ -315,14 +315,16 @@ class RegionSearch {
   bool set_rotate_extent(const meridex::geometry::Radian& low = meridex::geometry::Radian(0.0f),
                          const meridex::geometry::Radian& high = meridex::geometry::Radian(0.0f));
   void get_rotate_extent(meridex::geometry::Radian& low, meridex::geometry::Radian& high) const;
-  // The step at full resolution, in (0, pi]; it doubles per pyramid level.
+  // The step at full resolution, in [0.001, pi]; it doubles per pyramid level.  The automatic step
+  // (a turn that moves the pattern's farthest corner by one pixel) is never finer than 0.001 either.
   bool set_rotate_step(const meridex::geometry::Radian& step);
   meridex::geometry::Radian get_rotate_step() const;
   void set_auto_rotate_step(bool Auto = true);
   bool get_auto_rotate_step() const;
   void set_scale_enabled(bool enable = true);
   bool get_scale_enabled() const;
-  // The step at full resolution, in (0, 0.5]; it doubles per pyramid level.
+  // The step at full resolution, in [0.001, 0.5]; it doubles per pyramid level.  The automatic
+  // step is never finer than 0.001 either.
   bool set_scale_step(double step);
   double get_scale_step() const;
   void set_auto_scale_step(bool Auto = true);
