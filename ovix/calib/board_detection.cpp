@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <queue>
 #include <utility>
@@ -31,7 +32,14 @@ const T* row(const Mat& m, int y) {
 
 struct Candidate {
   float x, y, response;
+  // The darkest and lightest values on the ring around a chessboard corner: their difference
+  // and their mean.
+  float contrast = 0.0f, mid = 0.0f;
 };
+
+// Whether the step from one candidate to another is a side of the lattice (not a diagonal, nor
+// a longer step); none for lattices that cannot tell.
+using SideTest = std::function<bool(const Candidate&, const Candidate&)>;
 
 }  // namespace
 
@@ -58,7 +66,7 @@ namespace {
 
 // A chessboard corner shows two dark and two bright sectors around it: exactly four sign changes
 // of the intensity on a ring, with enough contrast.  Edge points and board-border corners fail.
-bool is_saddle(const Mat& smooth, float x, float y, float radius) {
+bool is_saddle(const Mat& smooth, float x, float y, float radius, float& contrast, float& middle) {
   constexpr int kSamples = 32;
   std::array<float, kSamples> ring;
   float lo = INFINITY, hi = -INFINITY;
@@ -71,10 +79,32 @@ bool is_saddle(const Mat& smooth, float x, float y, float radius) {
     lo = std::min(lo, ring[k]), hi = std::max(hi, ring[k]);
   }
   if (hi - lo <= 0.0f) return false;
+  contrast = hi - lo;
   const float mid = 0.5f * (lo + hi);
+  middle = mid;
   int changes = 0;
   for (int k = 0; k < kSamples; ++k) changes += (ring[k] > mid) != (ring[(k + 1) % kSamples] > mid);
   return changes == 4;
+}
+
+// Moves a saddle found at a whole pixel onto the critical point of the smoothed surface by a few
+// Newton steps (a blurred corner of two edges is a critical point whatever angle they meet at);
+// the pixel stays where the steps leave its neighbourhood.
+void refine_saddle(const Mat& smooth, float& x0, float& y0) {
+  double x = x0, y = y0;
+  const auto f = [&smooth](double u, double v) { return ovix::detail::sample_linear_at(smooth, u, v); };
+  for (int iteration = 0; iteration < 3; ++iteration) {
+    const double c = f(x, y), l = f(x - 1, y), r = f(x + 1, y), u = f(x, y - 1), d = f(x, y + 1);
+    const double gx = 0.5 * (r - l), gy = 0.5 * (d - u), fxx = l - 2 * c + r, fyy = u - 2 * c + d;
+    const double fxy = 0.25 * (f(x + 1, y + 1) - f(x + 1, y - 1) - f(x - 1, y + 1) + f(x - 1, y - 1));
+    const double det = fxx * fyy - fxy * fxy;
+    if (!(det < 0)) return;
+    const double dx = -(fyy * gx - fxy * gy) / det, dy = -(fxx * gy - fxy * gx) / det;
+    if (!(std::hypot(x + dx - x0, y + dy - y0) < 1.0)) return;
+    x += dx, y += dy;
+    if (std::hypot(dx, dy) < 0.01) break;
+  }
+  x0 = static_cast<float>(x), y0 = static_cast<float>(y);
 }
 
 std::vector<Candidate> saddle_candidates(const Mat& smooth, float ring_radius) {
@@ -113,10 +143,39 @@ std::vector<Candidate> saddle_candidates(const Mat& smooth, float ring_radius) {
             break;
           }
         }
-      if (peak && is_saddle(smooth, static_cast<float>(x), static_cast<float>(y), ring_radius))
-        out.push_back({static_cast<float>(x), static_cast<float>(y), s});
+      float contrast = 0.0f, middle = 0.0f;
+      if (peak && is_saddle(smooth, static_cast<float>(x), static_cast<float>(y), ring_radius, contrast, middle)) {
+        float cx = static_cast<float>(x), cy = static_cast<float>(y);
+        refine_saddle(smooth, cx, cy);
+        out.push_back({cx, cy, s, contrast, middle});
+      }
     }
   return out;
+}
+
+// A chessboard's side runs along the edge between a dark and a light square: the points on
+// either side of it differ by the board's contrast, with the same sign all along, and the points
+// on it lie halfway between.  A diagonal's points on either side match (the half turn about its
+// midpoint, the centre of a square, keeps the colours), the two halves of a double step differ
+// with opposite signs, and a knight's move crosses squares: its points a quarter of the way are
+// inside one.
+bool chessboard_side(const Mat& smooth, const Candidate& p, const Candidate& q) {
+  const double vx = q.x - p.x, vy = q.y - p.y;
+  const double contrast = std::min(p.contrast, q.contrast), mid = 0.5 * (p.mid + q.mid);
+  double across = 0, off_edge = 0;
+  for (const double t : {0.25, 0.5, 0.75}) {
+    // Across the step by a quarter of its length at its middle, less nearer the corners (where
+    // the squares of a slanted board narrow).
+    const double reach = 0.5 * std::min(t, 1.0 - t), nx = -reach * vy, ny = reach * vx;
+    const double mx = p.x + t * vx, my = p.y + t * vy;
+    const double a = ovix::detail::sample_linear_at(smooth, mx + nx, my + ny);
+    const double b = ovix::detail::sample_linear_at(smooth, mx - nx, my - ny);
+    const double on = ovix::detail::sample_linear_at(smooth, mx, my);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(on)) return false;
+    across += a - b;
+    if (t != 0.5) off_edge += std::fabs(on - mid);
+  }
+  return std::fabs(across) / 3.0 > 0.5 * contrast && off_edge / 2.0 < 0.25 * contrast;
 }
 
 struct Cell {
@@ -127,9 +186,12 @@ struct Cell {
 
 // Grows a lattice over the candidates from the one nearest their centroid; each corner's
 // neighbours are searched where its own steps predict them, which follows perspective and lens
-// distortion.  Answers the cells by lattice coordinates; growth stops past limit cells (that
-// lattice is not the board sought), which bounds the work on finely textured images.
-std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cands, size_t limit) {
+// distortion.  With a side test every step is a side: on a board seen at a slant the nearest
+// corner may be a diagonal one, and steps along diagonals skew the lattice.  Answers the cells by
+// lattice coordinates; growth stops past limit cells (that lattice is not the board sought),
+// which bounds the work on finely textured images.
+std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cands, size_t limit,
+                                              const SideTest& side) {
   std::map<std::pair<int, int>, Cell> grid;
   const size_t n = cands.size();
   if (n < 5) return grid;
@@ -142,19 +204,30 @@ std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cand
     const double d = std::hypot(cands[i].x - mx, cands[i].y - my);
     if (d < seed_d) seed_d = d, seed = i;
   }
-  // The two lattice axes from the seed's nearest neighbour and the nearest one off that line.
+  const auto is_side = [&](size_t from, size_t to) { return !side || side(cands[from], cands[to]); };
+  // The two lattice axes: the seed's nearest neighbour along a side and the nearest one off that
+  // line.  A slanted board's sides may meet at a wide angle; without a side test the second axis
+  // must be near a right angle to the first, which keeps diagonals out.
   std::vector<std::pair<double, size_t>> by_dist;
   for (size_t i = 0; i < n; ++i)
     if (i != seed) by_dist.push_back({std::hypot(cands[i].x - cands[seed].x, cands[i].y - cands[seed].y), i});
   std::sort(by_dist.begin(), by_dist.end());
-  const double ax = cands[by_dist[0].second].x - cands[seed].x, ay = cands[by_dist[0].second].y - cands[seed].y;
+  // Sides are among the seed's nearest few candidates even at a steep slant.
+  const size_t near = std::min<size_t>(by_dist.size(), side ? 16 : by_dist.size());
+  size_t first = near;
+  for (size_t k = 0; k < near && first == near; ++k)
+    if (by_dist[k].first > 0 && is_side(seed, by_dist[k].second)) first = k;
+  if (first == near) return grid;
+  const double ax = cands[by_dist[first].second].x - cands[seed].x, ay = cands[by_dist[first].second].y - cands[seed].y;
+  const double max_cos = side ? 0.9 : 0.5;
   double bx = 0, by = 0;
   bool found_b = false;
-  for (size_t k = 1; k < by_dist.size() && !found_b; ++k) {
+  for (size_t k = first + 1; k < near && !found_b; ++k) {
     const double vx = cands[by_dist[k].second].x - cands[seed].x, vy = cands[by_dist[k].second].y - cands[seed].y;
-    if (std::fabs(ax * vx + ay * vy) < 0.5 * std::hypot(ax, ay) * std::hypot(vx, vy)) bx = vx, by = vy, found_b = true;
+    if (std::fabs(ax * vx + ay * vy) < max_cos * std::hypot(ax, ay) * std::hypot(vx, vy) && is_side(seed, by_dist[k].second))
+      bx = vx, by = vy, found_b = true;
   }
-  if (!found_b || by_dist[0].first <= 0) return grid;
+  if (!found_b) return grid;
 
   std::vector<char> used(n, 0);
   grid[{0, 0}] = {static_cast<int>(seed), ax, ay, bx, by};
@@ -162,6 +235,7 @@ std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cand
   std::queue<std::pair<int, int>> todo;
   todo.push({0, 0});
   constexpr int kDi[4] = {1, -1, 0, 0}, kDj[4] = {0, 0, 1, -1};
+  std::vector<std::pair<double, int>> near_prediction;
   while (!todo.empty() && grid.size() <= limit) {
     const auto at = todo.front();
     todo.pop();
@@ -172,13 +246,19 @@ std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cand
       if (grid.count(next)) continue;
       const double sx = kDi[d] * cell.ax + kDj[d] * cell.bx, sy = kDi[d] * cell.ay + kDj[d] * cell.by;
       const double px = p.x + sx, py = p.y + sy, tol = 0.3 * std::hypot(sx, sy);
-      int best = -1;
-      double best_d = tol;
+      near_prediction.clear();
       for (size_t i = 0; i < n; ++i) {
         if (used[i]) continue;
         const double dd = std::hypot(cands[i].x - px, cands[i].y - py);
-        if (dd < best_d) best_d = dd, best = static_cast<int>(i);
+        if (dd < tol) near_prediction.push_back({dd, static_cast<int>(i)});
       }
+      std::sort(near_prediction.begin(), near_prediction.end());
+      int best = -1;
+      for (const auto& [dd, i] : near_prediction)
+        if (is_side(static_cast<size_t>(cell.candidate), static_cast<size_t>(i))) {
+          best = i;
+          break;
+        }
       if (best < 0) continue;
       Cell child = cell;
       child.candidate = best;
@@ -197,9 +277,10 @@ std::map<std::pair<int, int>, Cell> grow_grid(const std::vector<Candidate>& cand
 // right in the image, the board frame unmirrored); false unless they form exactly that lattice.
 // order, when given, receives the candidate index of each point.
 bool order_lattice(const std::vector<Candidate>& cands, int width, int height,
-                   std::vector<meridex::geometry::Point2f>& pts, std::vector<int>* order = nullptr) {
+                   std::vector<meridex::geometry::Point2f>& pts, std::vector<int>* order = nullptr,
+                   const SideTest& side = nullptr) {
   if (cands.size() < static_cast<size_t>(width) * height) return false;
-  const auto grid = grow_grid(cands, static_cast<size_t>(width) * height);
+  const auto grid = grow_grid(cands, static_cast<size_t>(width) * height, side);
   if (grid.size() != static_cast<size_t>(width) * height) return false;
   int i0 = INT32_MAX, i1 = INT32_MIN, j0 = INT32_MAX, j1 = INT32_MIN;
   double ax = 0, ay = 0, bx = 0, by = 0;
@@ -238,32 +319,41 @@ bool order_lattice(const std::vector<Candidate>& cands, int width, int height,
 
 }  // namespace
 
-bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners) {
+bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners, double window_share) {
   if (width < 2 || height < 2 || static_cast<int64_t>(width) * height > (1 << 20)) return false;
   const Mat grey = grey_float(img);
   if (grey.empty() || grey.rows < 8 || grey.cols < 8) return false;
   Mat smooth;
   gaussian_blur(grey, smooth, Size(0, 0), 1.5);
   std::vector<meridex::geometry::Point2f> pts;
-  if (!order_lattice(saddle_candidates(smooth, 4.0f), width, height, pts)) return false;
-  // Refinement window: a third of the smallest corner spacing, so that it never reaches the next
-  // corner.
-  double spacing = INFINITY;
+  const SideTest side = [&smooth](const Candidate& p, const Candidate& q) { return chessboard_side(smooth, p, q); };
+  if (!order_lattice(saddle_candidates(smooth, 4.0f), width, height, pts, nullptr, side)) return false;
+  // The closest two corners, along a side or a cell's diagonal (on a slanted board a diagonal
+  // may be the shorter).
+  double spacing = INFINITY, closest = INFINITY;
+  const auto distance = [&pts, width](int u0, int v0, int u1, int v1) {
+    const auto& p = pts[static_cast<size_t>(v0) * width + u0];
+    const auto& q = pts[static_cast<size_t>(v1) * width + u1];
+    return static_cast<double>(std::hypot(q.x - p.x, q.y - p.y));
+  };
   for (int v = 0; v < height; ++v)
     for (int u = 0; u < width; ++u) {
-      const auto& p = pts[static_cast<size_t>(v) * width + u];
-      if (u + 1 < width) {
-        const auto& q = pts[static_cast<size_t>(v) * width + u + 1];
-        spacing = std::min(spacing, static_cast<double>(std::hypot(q.x - p.x, q.y - p.y)));
-      }
-      if (v + 1 < height) {
-        const auto& q = pts[static_cast<size_t>(v + 1) * width + u];
-        spacing = std::min(spacing, static_cast<double>(std::hypot(q.x - p.x, q.y - p.y)));
-      }
+      if (u + 1 < width) spacing = std::min(spacing, distance(u, v, u + 1, v));
+      if (v + 1 < height) spacing = std::min(spacing, distance(u, v, u, v + 1));
+      if (u + 1 < width && v + 1 < height)
+        closest = std::min({closest, distance(u, v, u + 1, v + 1), distance(u + 1, v, u, v + 1)});
     }
   if (!(spacing >= 6.0)) return false;
-  const int half = std::clamp(static_cast<int>(spacing / 3.0), 2, 12);
-  corner_sub_pix(grey, pts, Size(half, half), Size(-1, -1), TermCriteria(TermCriteria::kCount | TermCriteria::kEps, 40, 1e-3));
+  closest = std::min(closest, spacing);
+  // Refinement window: a share of the closest corners' distance, so that it never reaches
+  // another corner, and as large as that allows: the corners of a slanted board's narrow squares
+  // are ill-conditioned along the narrow angle, and a few pixels of sharp edges (whose bilinear
+  // samples shift with the pixel phase) tilt them.  For the same reason the refinement runs on the
+  // image smoothed by a pixel.
+  const int half = std::clamp(static_cast<int>(closest * window_share), 2, 12);
+  Mat soft;
+  gaussian_blur(grey, soft, Size(0, 0), 1.0);
+  corner_sub_pix(soft, pts, Size(half, half), Size(-1, -1), TermCriteria(TermCriteria::kCount | TermCriteria::kEps, 40, 1e-3));
   corners.resize(pts.size());
   for (size_t k = 0; k < pts.size(); ++k) {
     if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y)) return false;
@@ -376,7 +466,8 @@ bool detect_marked_circle_grid(const Mat& img, int width, int height, bool dark_
 }
 
 bool detect_chessboard_with_origin(const Mat& img, int width, int height, std::vector<Vec2>& corners) {
-  if (width < 3 || height < 3 || !detect_chessboard(img, width, height, corners)) return false;
+  // The window keeps clear of the mark in the square between corners (0, 0) and (1, 1).
+  if (width < 3 || height < 3 || !detect_chessboard(img, width, height, corners, 1.0 / 3.0)) return false;
   Mat smooth;
   gaussian_blur(grey_float(img), smooth, Size(0, 0), 1.0);
   const auto value = [&smooth](double x, double y) { return ovix::detail::sample_linear_at(smooth, x, y); };

@@ -7,8 +7,10 @@
 
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
+#include "imgproc/warp/detail/sampler.h"
 #include "ovix/arithm/layout.h"
 #include "ovix/code/code.h"
+#include "ovix/fit/robust_fit.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {
@@ -88,6 +90,150 @@ Matrix3 inverse(const Matrix3& a) {
   r.m[7] = m[1] * m[6] - m[0] * m[7];
   r.m[8] = m[0] * m[4] - m[1] * m[3];
   return r;
+}
+
+// The homography carrying the corners (0, 0), (n, 0), (n, n), (0, n) of the square of side n
+// onto quad.
+bool square_onto(const GPoint quad[4], double n, Matrix3& out) {
+  const float f = static_cast<float>(n);
+  const std::vector<GPoint> from = {{0, 0}, {f, 0}, {f, f}, {0, f}};
+  Mat h;
+  if (!get_perspective_mat(from, std::vector<GPoint>(quad, quad + 4), h)) return false;
+  for (int i = 0; i < 9; ++i) out.m[i] = reinterpret_cast<const double*>(h.ptr(i / 3))[i % 3];
+  return true;
+}
+
+// A QR symbol's outline to a fraction of a pixel.  The decoder places it to whole pixels, and
+// its corner without a finder pattern only as well as the other three predict it.  Here the
+// module count comes from the timing patterns (row and column 6 alternate from module 8 to
+// n - 9), the grey of the symbol's dark and light modules from a finder pattern's core and ring,
+// and each side of the outline is fitted through the points where the outer modules of that side
+// that are dark meet the quiet zone: the edge, found on profiles across the side, is straight
+// under any perspective, and the corners are where the sides meet.  Answers false, leaving
+// corners as they are, when the symbol does not show that structure.
+bool refine_qr_outline(const Mat& gray, GPoint corners[4]) {
+  const auto value = [&gray](const GPoint& p) { return ovix::detail::sample_linear_at(gray, p.x, p.y); };
+  double side = 0;
+  for (int i = 0; i < 4; ++i)
+    side = std::max(side, std::hypot(double(corners[(i + 1) % 4].x) - corners[i].x,
+                                     double(corners[(i + 1) % 4].y) - corners[i].y));
+  // The module count and which corner holds the finder pattern the reading starts from: the
+  // timing patterns alternate best there.
+  double best_score = 0.7;
+  int best_n = 0, best_turn = 0;
+  for (int turn = 0; turn < 4; ++turn) {
+    GPoint quad[4];
+    for (int i = 0; i < 4; ++i) quad[i] = corners[(i + turn) % 4];
+    for (int n = 21; n <= 177; n += 4) {
+      if (side / n < 1.0) break;
+      Matrix3 m;
+      if (!square_onto(quad, n, m)) return false;
+      std::vector<double> run;
+      for (int k = 8; k <= n - 9; ++k) {
+        run.push_back(value(m.apply(k + 0.5, 6.5)));
+        run.push_back(value(m.apply(6.5, k + 0.5)));
+      }
+      double mean = 0;
+      for (double v : run) mean += v;
+      mean /= run.size();
+      double alternation = 0, spread = 0;
+      for (size_t k = 0; k < run.size(); ++k) {
+        alternation += ((k / 2) % 2 ? -1 : 1) * (run[k] - mean);
+        spread += std::fabs(run[k] - mean);
+      }
+      const double score = spread > 0 ? std::fabs(alternation) / spread : 0;
+      if (std::isfinite(score) && score > best_score) best_score = score, best_n = n, best_turn = turn;
+    }
+  }
+  if (best_n == 0) return false;
+  const int n = best_n;
+  GPoint quad[4];
+  for (int i = 0; i < 4; ++i) quad[i] = corners[(i + best_turn) % 4];
+  Matrix3 m;
+  if (!square_onto(quad, n, m)) return false;
+  // Dark from the finder patterns' cores, light from their rings (every polarity).
+  double dark = 0, light = 0;
+  for (const auto& [cu, cv] : {std::pair<double, double>{3.5, 3.5}, {n - 3.5, 3.5}, {3.5, n - 3.5}}) {
+    dark += value(m.apply(cu, cv)) / 3;
+    light += (value(m.apply(cu - 2, cv)) + value(m.apply(cu + 2, cv)) + value(m.apply(cu, cv - 2)) +
+              value(m.apply(cu, cv + 2))) / 12;
+  }
+  if (!(std::fabs(dark - light) > 10)) return false;
+  const double mid = 0.5 * (dark + light), sign = dark < light ? 1.0 : -1.0;
+  // Each side in module units: the corner it starts from, its direction and the step outwards.
+  struct Side {
+    double u0, v0, du, dv, ou, ov;
+  };
+  const double nd = n;
+  const Side sides[4] = {{0, 0, 1, 0, 0, -1}, {nd, 0, 0, 1, 1, 0}, {nd, nd, -1, 0, 0, 1}, {0, nd, 0, -1, -1, 0}};
+  const double module_px = side / n;
+  const int steps = std::clamp(static_cast<int>(std::ceil(2.2 * module_px / 0.25)), 8, 400);
+  fit::Line2 lines[4];
+  std::vector<GPoint> points;
+  std::vector<double> values;
+  for (int s = 0; s < 4; ++s) {
+    const Side& sd = sides[s];
+    // The outer modules that are dark (their middles, half a module inside), and those whose
+    // inner neighbour is dark too.
+    std::vector<char> is_dark(n + 2, 0), deep(n, 0);
+    for (int k = 0; k < n; ++k) {
+      const double u = sd.u0 + (k + 0.5) * sd.du, v = sd.v0 + (k + 0.5) * sd.dv;
+      is_dark[k + 1] = sign * (mid - value(m.apply(u - 0.5 * sd.ou, v - 0.5 * sd.ov))) > 0;
+      deep[k] = sign * (mid - value(m.apply(u - 1.5 * sd.ou, v - 1.5 * sd.ov))) > 0;
+    }
+    std::vector<double> pts;
+    for (int k = 0; k < n; ++k) {
+      // A profile from 1.2 modules outside to 1 inside across a dark outer module; the edge lies
+      // where it crosses halfway between its light outside and the module's dark.  Blur lightens a
+      // module beside light ones: one between dark ones along the side is as dark as the symbol's
+      // dark; one with a dark inner neighbour is lightened evenly across the edge, and its own
+      // darkest value, a module deep, sets the level.  Others would move the crossing.
+      const bool between_dark = is_dark[k] && is_dark[k + 2];
+      if (!is_dark[k + 1] || !(between_dark || deep[k])) continue;
+      const double u = sd.u0 + (k + 0.5) * sd.du, v = sd.v0 + (k + 0.5) * sd.dv;
+      points.clear();
+      values.clear();
+      double outside = 0, inner = sign > 0 ? INFINITY : -INFINITY;
+      int outside_count = 0;
+      for (int i = 0; i <= steps; ++i) {
+        const double out = 1.2 - 2.2 * i / steps;
+        const GPoint p = m.apply(u + out * sd.ou, v + out * sd.ov);
+        const double val = value(p);
+        if (!std::isfinite(val)) break;
+        points.push_back(p);
+        values.push_back(val);
+        if (out >= 0.8) outside += val, ++outside_count;
+        if (out <= -0.4) inner = sign > 0 ? std::min(inner, val) : std::max(inner, val);
+      }
+      if (values.size() != static_cast<size_t>(steps) + 1 || outside_count == 0) continue;
+      outside /= outside_count;
+      const double level = 0.5 * (outside + (between_dark ? dark : inner));
+      if (!(sign * (outside - level) > 0.15 * std::fabs(light - dark))) continue;
+      for (size_t i = 1; i < values.size(); ++i)
+        if (sign * (level - values[i]) > 0) {
+          const double f = (values[i - 1] - level) / (values[i - 1] - values[i]);
+          if (sign * (level - values[i - 1]) <= 0) {
+            pts.push_back(points[i - 1].x + f * (points[i].x - points[i - 1].x));
+            pts.push_back(points[i - 1].y + f * (points[i].y - points[i - 1].y));
+          }
+          break;
+        }
+    }
+    if (pts.size() < 2 * 5) return false;
+    if (!fit::fit_line({pts.data(), pts.size() / 2}, lines[s], kTukey, 3.0)) return false;
+  }
+  // Corner i lies where side i - 1 (ending there) meets side i (starting there).
+  GPoint out[4];
+  for (int i = 0; i < 4; ++i) {
+    const fit::Line2 &a = lines[(i + 3) % 4], &b = lines[i];
+    const double det = a.dx * b.dy - a.dy * b.dx;
+    if (!(std::fabs(det) > 1e-6)) return false;
+    const double t = ((b.px - a.px) * b.dy - (b.py - a.py) * b.dx) / det;
+    out[i] = GPoint(static_cast<float>(a.px + t * a.dx), static_cast<float>(a.py + t * a.dy));
+    if (!(std::hypot(out[i].x - quad[i].x, out[i].y - quad[i].y) <= module_px)) return false;
+  }
+  for (int i = 0; i < 4; ++i) corners[(i + best_turn) % 4] = out[i];
+  return true;
 }
 
 struct Variant {
@@ -181,7 +327,10 @@ struct RingReader {
       result.boundary.clear();
       // The reader gives the first pixel of the symbol and the one after its last; the outline
       // lies half a pixel before each.
-      for (const GPoint& c : r.corners) result.boundary.push_back(back.apply(c.x - 0.5, c.y - 0.5));
+      GPoint outline[4];
+      for (int i = 0; i < 4; ++i) outline[i] = back.apply(r.corners[i].x - 0.5, r.corners[i].y - 0.5);
+      if (r.symbology == code::detail::kSymbolQR) refine_qr_outline(gray, outline);
+      result.boundary.assign(outline, outline + 4);
       if (signed_area(result.boundary) < 0) std::reverse(result.boundary.begin() + 1, result.boundary.end());
       return Outcome::kRead;
     }

@@ -47,6 +47,52 @@ def test_detect_finds_the_corners_in_board_order():
     assert features.estimate_pixel_scale() > 0
 
 
+# A board seen at a slant: tilted by `tilt` degrees about the board-plane axis at `axis` degrees,
+# turned by `turn` about the view axis, its centre on the optical axis at `dist` metres.  At 60
+# degrees and more the nearest corner is often a diagonal one, or two sides meet at a wide angle.
+SLANT_K = np.array([[500.0, 0, 239.5], [0, 500.0, 179.5], [0, 0, 1]])
+SLANT_SIZE = (360, 480)
+
+
+def slanted(cols, rows, square, tilt, axis, turn, dist):
+    a, t = math.radians(axis), math.radians(tilt)
+    r = rotation([0, 0, math.radians(turn)]) @ rotation([t * math.cos(a), t * math.sin(a), 0])
+    centre = r @ [(cols - 1) * square / 2, (rows - 1) * square / 2, 0]
+    return board_to_image(SLANT_K, r, np.array([0, 0, dist]) - centre)
+
+
+@pytest.mark.parametrize("cols, rows, square, tilt, axis, turn, dist", [
+    (6, 4, 0.025, 0, 0, 17, 0.6),
+    (14, 9, 0.015, 60, 30, 17, 0.35),
+    (9, 6, 0.02, 60, 45, 17, 0.35),
+    (9, 6, 0.02, 65, 135, 17, 0.35),
+    (9, 6, 0.02, 70, 60, 17, 0.35),
+    (6, 4, 0.025, 65, 30, 17, 0.6),
+    (6, 4, 0.025, 65, 75, 57.5, 0.3),
+    (6, 4, 0.025, 70, 0, 17, 0.35),
+    (6, 4, 0.025, 70, 90, -30, 0.3),
+    (6, 4, 0.025, 70, 135, 17, 0.35),
+])
+def test_detect_finds_boards_seen_at_a_slant(cols, rows, square, tilt, axis, turn, dist):
+    h = slanted(cols, rows, square, tilt, axis, turn, dist)
+    true = corners(h, cols, rows, square)
+    # the scene as stated: the whole board with its margin inside the image, corners 10 px apart
+    outline = h @ np.array([[-square, -square, 1], [cols * square, -square, 1], [cols * square, rows * square, 1],
+                            [-square, rows * square, 1]]).T
+    outline = (outline[:2] / outline[2]).T
+    assert outline.min() > 0 and (outline < [SLANT_SIZE[1] - 1, SLANT_SIZE[0] - 1]).all()
+    apart = np.hypot(*(true[:, None] - true[None]).transpose(2, 0, 1))
+    assert apart[apart > 0].min() >= 10
+    features = m.CameraViewFeatures()
+    image = render_chessboard(h, cols, rows, square, size=SLANT_SIZE, seed=int(tilt + axis))
+    assert board(cols, rows).detect(image, features) is True
+    img_pts, obj_pts = m.Point2fVec(), m.OvPoint3fVec()
+    features.get_features(img_pts, obj_pts)
+    error = np.hypot(*(np.array([(p.x, p.y) for p in img_pts]) - true).T)
+    assert error.max() < 0.5
+    assert np.median(error) < 0.1
+
+
 @pytest.mark.parametrize("model", [board(COLS + 1), board(COLS, ROWS + 2), board(kind=m.CalibBoardModel_kOVBoardRect)],
                          ids=["wider", "taller", "circle-grid"])
 def test_detect_answers_false_for_another_board(model):

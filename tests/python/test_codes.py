@@ -12,7 +12,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from conftest import _pyovix, array_of, count_text, f32, mat_from, overload_text, raises_text
+from conftest import _pyovix, array_of, count_text, f32, mat_from, overload_text, raises_text, render_plane, rotation
 
 G = "meridex::geometry::"
 
@@ -415,6 +415,73 @@ def test_qr_decoder_reads_a_qrcode_symbol(qr_symbol):
     dark_only.set_polarity(pyovix.Code2DPolarity_kDarkInLight)
     refused, _, _, _ = _decode(dark_only, qr_symbol, invert=True)
     assert (refused.valid, refused.info) == (False, pyovix.Code2DReaderInfos_kDecodeFailure)
+
+
+def qr_modules(version, text):
+    """The module matrix (True dark) of a QR symbol of that version, without its quiet zone."""
+    qrcode = pytest.importorskip("qrcode")
+    q = qrcode.QRCode(version=version, box_size=1, border=0)
+    q.add_data(text)
+    q.make(fit=False)
+    return np.array(q.get_matrix(), bool)
+
+
+def seen_symbol(modules, module_px, degrees, tilt, blur=0.0, noise=1.0, invert=False, size=(300, 300), seed=0):
+    """A symbol (True dark, module units) through a pinhole camera: centred, modules of about
+    module_px pixels, turned by degrees and leaning by tilt degrees, blurred by a Gaussian of blur
+    pixels, with noise; the image and the symbol's outline corners in the symbol's order."""
+    n = modules.shape[0]
+    f = 800.0
+    k = np.array([[f, 0, size[1] / 2 - 0.5], [0, f, size[0] / 2 - 0.5], [0, 0, 1]])
+    r = rotation([0, 0, math.radians(degrees)]) @ rotation([math.radians(tilt), math.radians(tilt) / 2, 0])
+    unit = module_px / f
+    h = k @ np.column_stack([r[:, 0] * unit, r[:, 1] * unit, np.array([0, 0, 1.0]) - r @ [n * unit / 2, n * unit / 2, 0]])
+
+    def shade(x, y):
+        i, j = np.floor(y).astype(int), np.floor(x).astype(int)
+        inside = (i >= 0) & (i < n) & (j >= 0) & (j < n)
+        dark = np.zeros(x.shape, bool)
+        dark[inside] = modules[i[inside], j[inside]]
+        return np.where(dark != invert, 40.0, 215.0)
+    a = array_of(render_plane(h, shade, noise=0, size=size, seed=seed)).astype(float)
+    if blur:
+        taps = np.exp(-np.arange(-4, 5) ** 2 / (2 * blur ** 2))
+        taps /= taps.sum()
+        for axis in (0, 1):
+            a = np.apply_along_axis(lambda line: np.convolve(line, taps, "same"), axis, a)
+    a = np.clip(np.rint(a + np.random.default_rng(seed).normal(0, noise, a.shape)), 0, 255).astype(np.uint8)
+    c = h @ np.array([[0, 0, 1], [n, 0, 1], [n, n, 1], [0, n, 1]], float).T
+    return a, (c[:2] / c[2]).T
+
+
+@pytest.mark.parametrize("version, module_px, degrees, tilt, blur, noise, invert, seed", [
+    (1, 6.0, 0, 0, 0.0, 1, False, 0),
+    (1, 6.9, 291, 0, 0.0, 1, False, 0),
+    (1, 2.7, 18, 25, 0.0, 3, True, 3),
+    (2, 5.6, 98, 0, 0.0, 1, False, 0),
+    (2, 4.3, 290, 0, 0.0, 1, False, 6),
+    (4, 3.8, 115, 20, 0.6, 3, False, 1),
+    (4, 3.0, 304, 0, 0.6, 1, False, 4),
+    (4, 4.5, 342, 10, 1.0, 3, False, 5),
+    (4, 5.7, 200, 0, 0.0, 1, False, 6),
+    (7, 4.4, 287, 5, 0.0, 3, True, 3),
+    (10, 3.4, 146, 2, 0.6, 3, True, 7),
+    (10, 2.8, 297, 0, 1.0, 1, False, 2),
+])
+def test_qr_decoder_outlines_the_symbol_to_a_fraction_of_a_module(version, module_px, degrees, tilt, blur, noise, invert,
+                                                                 seed):
+    modules = qr_modules(version, "OVIX-%d" % version * 3)
+    image, truth = seen_symbol(modules, module_px, degrees, tilt, blur, noise, invert, seed=seed)
+    centre = truth.mean(axis=0)
+    rings = pyovix.Ring2fVec()
+    rings.append(ring_of(centre + 1.15 * (truth - centre)))  # a loose ring around the symbol
+    results = pyovix.OvCode2DResultVec()
+    assert pyovix.QRCodeDecoder().execute(mat_from(image), rings, results) is True
+    assert results[0].valid is True
+    found = np.array([(p.x, p.y) for p in results[0].boundary])
+    assert len(found) == 4
+    error = [np.hypot(*(found - corner).T).min() for corner in truth]
+    assert max(error) < 0.25 * module_px
 
 
 def test_dm_decoders_read_and_train_on_a_dmtx_symbol(dm_symbol):

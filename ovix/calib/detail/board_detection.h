@@ -17,8 +17,9 @@ Mat grey_float(const Mat& img);
 
 // The width x height inner corners of a chessboard in img (one to four channels of 8-bit, 16-bit
 // or float pixels), row by row with board x to the right in the image and an unmirrored board
-// frame; false when no board of that size is seen whole.
-bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners);
+// frame; false when no board of that size is seen whole.  Each corner is refined within a window
+// of window_share times the distance of the closest two corners.
+bool detect_chessboard(const Mat& img, int width, int height, std::vector<Vec2>& corners, double window_share = 0.4);
 
 // What the detector saw of one round mark: its pixel count, and whether its centre has the
 // board's colour (a ring).
