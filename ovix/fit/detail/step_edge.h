@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovix::fit::detail {
@@ -16,14 +17,26 @@ struct StepEdge {
 // The standard normal distribution function and density at z (the distribution within 1e-7 and
 // exactly symmetric, Phi(-z) = 1 - Phi(z), so a step's fitted position takes no bias from it;
 // Abramowitz and Stegun 7.1.26 with the density's exponential shared).
-inline void normal_cdf_pdf(double z, double& cdf, double& pdf) {
+// e = exp(-z^2 / 2) given.
+inline void normal_cdf_pdf(double z, double e, double& cdf, double& pdf) {
   constexpr double kInvSqrt2 = 0.70710678118654752440, kInvSqrt2Pi = 0.39894228040143267794;
-  const double e = std::exp(-0.5 * z * z), x = std::abs(z) * kInvSqrt2;
-  const double t = 1.0 / (1.0 + 0.3275911 * x);
+  const double t = 1.0 / (1.0 + 0.3275911 * std::abs(z) * kInvSqrt2);
   const double tail =
       0.5 * t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) * e;
   cdf = z >= 0 ? 1.0 - tail : tail;
   pdf = kInvSqrt2Pi * e;
+}
+inline void normal_cdf_pdf(double z, double& cdf, double& pdf) { normal_cdf_pdf(z, std::exp(-0.5 * z * z), cdf, pdf); }
+
+// exp(-z_k^2 / 2) at z_k = z0 + k dz, k < n, by the recurrence of consecutive Gaussians (two
+// products a sample) outward from the z nearest 0, so the values only ever shrink.
+inline void gaussians(double z0, double dz, int n, double* e) {
+  const int c = std::min(n - 1, std::max(0, static_cast<int>(std::lround(-z0 / dz))));
+  const double zc = z0 + c * dz, q = std::exp(-dz * dz);
+  e[c] = std::exp(-0.5 * zc * zc);
+  double up = std::exp(-zc * dz - 0.5 * dz * dz), down = std::exp(zc * dz - 0.5 * dz * dz);
+  for (int k = c + 1; k < n; ++k, up *= q) e[k] = e[k - 1] * up;
+  for (int k = c - 1; k >= 0; --k, down *= q) e[k] = e[k + 1] * down;
 }
 
 // The least-squares step through the samples v[0 .. n) at positions x0, x0 + 1, ..., from the
@@ -35,14 +48,17 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
   if (n < 5 || !(e.blur > 0)) return false;
   // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
   // and g, the normal equations' parts.
+  constexpr int kRecurred = 64;  // samples whose Gaussians come from the recurrence
+  double gauss[kRecurred];
   auto evaluate = [&](const StepEdge& p, double* a, double* g) {
     const double inv = 1.0 / p.blur, c = p.contrast;
     double cost = 0, s1 = 0, sc = 0, sp = 0, sq = 0, scc = 0, scp = 0, scq = 0, spp = 0, spq = 0, sqq = 0;
     double r1 = 0, rc = 0, rp = 0, rq = 0;
+    if (n <= kRecurred) gaussians((x0 - p.pos) * inv, inv, n, gauss);
     for (int k = 0; k < n; ++k) {
       const double z = (x0 + k - p.pos) * inv;
       double cdf, pdf;
-      normal_cdf_pdf(z, cdf, pdf);
+      normal_cdf_pdf(z, n <= kRecurred ? gauss[k] : std::exp(-0.5 * z * z), cdf, pdf);
       const double r = v[k] - (p.level + c * cdf);
       // The derivatives along the position and the blur, less their common factor -contrast / blur.
       const double jp = pdf, jq = pdf * z;

@@ -60,7 +60,7 @@ int project_rows(const Mat& image, int n, int m, RowPositions positions, std::ve
 }
 
 // Samples on each side of an edge its model fit takes at most.
-constexpr int kFitReach = 10;
+constexpr int kFitReach = 8;
 // Blurs beyond which a step's tail no longer matters (Phi(-4) = 3e-5).
 constexpr double kTailSpread = 4.0;
 
@@ -70,13 +70,14 @@ constexpr double kTailSpread = 4.0;
 // neither depends on the filter size nor on where the samples fall on the edge.  Where a
 // neighbour's step still reaches into the window, a second fit takes it away first (an edge pair
 // of a narrow stripe would otherwise pull its edges together).  An edge whose fit does not settle
-// near its peak keeps the peak's position.
-void refine_edges(const std::vector<double>& grey, int h, std::vector<Edge>& edges) {
+// near its peak keeps the peak's position; one whose fit settles there on a step lower than the
+// threshold is noise that crossed it in the short filter, and goes.
+void refine_edges(const std::vector<double>& grey, int h, double threshold, std::vector<Edge>& edges) {
   const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
   const double reach = std::max(1.0, 0.5 * h);
   std::vector<fit::detail::StepEdge> model(edges.size());
   std::vector<int> first(edges.size()), last(edges.size());
-  std::vector<char> fitted(edges.size(), 0);
+  std::vector<char> fitted(edges.size(), 0), weak(edges.size(), 0);
   for (int i = 0; i < count; ++i) {
     const Edge& e = edges[static_cast<size_t>(i)];
     const int at = static_cast<int>(std::lround(e.pos));
@@ -88,8 +89,10 @@ void refine_edges(const std::vector<double>& grey, int h, std::vector<Edge>& edg
     while (b < hi && grey[static_cast<size_t>(b + 1)] == grey[static_cast<size_t>(b + 1)]) ++b;
     first[i] = a, last[i] = b;
     fit::detail::StepEdge m{e.level, e.contrast > 0 ? e.light - e.dark : e.dark - e.light, e.pos, e.blur};
-    fitted[i] = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0.2, kFitReach) &&
-                m.contrast * e.contrast > 0 && std::abs(m.pos - e.pos) <= reach;
+    const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0.2, kFitReach) &&
+                      std::abs(m.pos - e.pos) <= reach;
+    weak[i] = here && !(m.contrast * (e.contrast > 0 ? 1 : -1) >= threshold);
+    fitted[i] = here && !weak[i];
     model[i] = m;
   }
   std::vector<double> own;
@@ -121,6 +124,11 @@ void refine_edges(const std::vector<double>& grey, int h, std::vector<Edge>& edg
     }
     edges[i].pos = m.pos;
   }
+  size_t kept = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    if (!weak[i]) edges[kept++] = edges[i];
+  }
+  edges.resize(kept);
 }
 
 }  // namespace
@@ -279,7 +287,7 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     e.blur = std::sqrt(std::max(0.25, spread - h * (h + 1) / 6.0));
     edges.push_back(e);
   }
-  refine_edges(grey, h, edges);
+  refine_edges(grey, h, threshold, edges);
   return edges;
 }
 
