@@ -153,7 +153,8 @@ bool FindEdgePair::execute(const Mat& img) {
   m.fitted = Impl::kNone;
   if (!detail::measurable_image(img)) return false;
   std::vector<double> grey, contrast;
-  for (const geo::RotateRect2f& rect : m.set->get_caliper_rects()) {
+  const std::vector<geo::RotateRect2f> rects = m.set->get_caliper_rects();
+  for (const geo::RotateRect2f& rect : rects) {
     detail::RectFrame frame;
     if (!detail::rect_frame(rect, frame) || detail::project_rect(img, frame, grey) < 3) continue;
     detail::contrast_profile(grey, m.half_size, contrast);
@@ -172,6 +173,10 @@ bool FindEdgePair::execute(const Mat& img) {
   const bool arc = m.arc_set();
   const bool ok1 = m.edge1.fit(arc, m.outlier_ratio), ok2 = m.edge2.fit(arc, m.outlier_ratio);
   if (!ok1 || !ok2) return false;
+  if (arc) {
+    detail::undo_rim_sag(rects, m.edge1.circle);
+    detail::undo_rim_sag(rects, m.edge2.circle);
+  }
   m.fitted = arc ? Impl::kArcs : Impl::kLines;
   return true;
 }

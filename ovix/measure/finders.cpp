@@ -300,13 +300,15 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
   core.points.clear();
   core.inner.clear();
   if (!detail::measurable_image(img)) return false;
-  core.find_edges(img, get_caliper_rects(), mask_region);
+  const std::vector<geo::RotateRect2f> rects = get_caliper_rects();
+  core.find_edges(img, rects, mask_region);
   fit::Circle2 circle;
   double error = 0;
   if (!detail::robust_circle_fit(core.points, core.outliers_ratio, core.inner, circle, error)) {
     core.inner.assign(core.points.size(), false);
     return false;
   }
+  detail::undo_rim_sag(rects, circle);
   res = geo::Arc2f(geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy)),
                    static_cast<float>(circle.r), geo::Radian(static_cast<float>(impl->angle)),
                    geo::Radian(static_cast<float>(impl->angle + impl->span)));

@@ -170,6 +170,143 @@ void sum_linear_grid_columns(const Mat& src, const LinearGrid& g, double* sums, 
   });
 }
 
+namespace {
+
+// sums[i] += the spline blend of the 4 x 4 taps around base + off[i] at fractions (fx[i], fy[i]);
+// every tap lies inside the image.
+template <class T>
+__attribute__((always_inline)) inline void add_spline_blends_impl(const T* base, size_t step, const int* off,
+                                                                  const double* fx, const double* fy, int n,
+                                                                  double* sums) {
+  for (int i = 0; i < n; ++i) {
+    double wx[4], wy[4];
+    bspline_weights(fx[i], wx);
+    bspline_weights(fy[i], wy);
+    const T* p = base + off[i] - step - 1;
+    double v = 0;
+    for (int r = 0; r < 4; ++r, p += step) {
+      v += wy[r] * (wx[0] * load<double>(p[0]) + wx[1] * load<double>(p[1]) + wx[2] * load<double>(p[2]) +
+                    wx[3] * load<double>(p[3]));
+    }
+    sums[i] += v;
+  }
+}
+// The same for 8-bit images from the four taps of each tap row read as one little-endian word
+// (q0 .. q3 the rows' words of each sample), where the unpacking and the blend vectorise.
+__attribute__((target_clones("avx2", "default"))) void add_spline_word_blends(const uint32_t* q0, const uint32_t* q1,
+                                                                              const uint32_t* q2, const uint32_t* q3,
+                                                                              const double* fx, const double* fy, int n,
+                                                                              double* sums) {
+  for (int i = 0; i < n; ++i) {
+    double wx[4], wy[4];
+    bspline_weights(fx[i], wx);
+    bspline_weights(fy[i], wy);
+    const auto row = [&](uint32_t q) {
+      return wx[0] * static_cast<double>(static_cast<int>(q & 255u)) +
+             wx[1] * static_cast<double>(static_cast<int>((q >> 8) & 255u)) +
+             wx[2] * static_cast<double>(static_cast<int>((q >> 16) & 255u)) +
+             wx[3] * static_cast<double>(static_cast<int>(q >> 24));
+    };
+    sums[i] += wy[0] * row(q0[i]) + wy[1] * row(q1[i]) + wy[2] * row(q2[i]) + wy[3] * row(q3[i]);
+  }
+}
+
+#define OVIX_SPLINE_BLENDS(T)                                                                                \
+  __attribute__((target_clones("avx2", "default"))) void add_spline_blends(                                  \
+      const T* base, size_t step, const int* off, const double* fx, const double* fy, int n, double* sums) { \
+    add_spline_blends_impl(base, step, off, fx, fy, n, sums);                                                \
+  }
+OVIX_SPLINE_BLENDS(uint16_t)
+OVIX_SPLINE_BLENDS(float)
+#undef OVIX_SPLINE_BLENDS
+// The depths the measuring tools do not take run the plain loop.
+template <class T>
+void add_spline_blends(const T* base, size_t step, const int* off, const double* fx, const double* fy, int n,
+                       double* sums) {
+  add_spline_blends_impl(base, step, off, fx, fy, n, sums);
+}
+
+// The spline blend at (x, y), inside [0, cols - 1] x [0, rows - 1], with the taps clamped to the image.
+template <class T>
+double spline_clamped(const T* base, size_t step, int cols, int rows, double x, double y) {
+  const int ix = floor_int(x), iy = floor_int(y);
+  double wx[4], wy[4];
+  bspline_weights(x - ix, wx);
+  bspline_weights(y - iy, wy);
+  double v = 0;
+  for (int r = 0; r < 4; ++r) {
+    const T* row = base + static_cast<size_t>(std::clamp(iy - 1 + r, 0, rows - 1)) * step;
+    double h = 0;
+    for (int c = 0; c < 4; ++c) h += wx[c] * load<double>(row[std::clamp(ix - 1 + c, 0, cols - 1)]);
+    v += wy[r] * h;
+  }
+  return v;
+}
+
+// Columns [k0, k1) (at most kBlock) of every row of the grid with cubic B-spline taps.  A row's stretch
+// whose two ends lie inside [1, cols - 2) x [1, rows - 2) has all 16 taps of every sample inside.
+template <class T>
+void sum_spline_band(const Mat& src, const LinearGrid& g, int k0, int k1, double* sums, int* counts) {
+  const T* base = reinterpret_cast<const T*>(src.data);
+  const size_t step = src.step.p[0] / sizeof(T);
+  const int cols = src.cols, rows = src.rows;
+  const double xlim = cols - 1, ylim = rows - 1;
+  const bool small = static_cast<double>(rows) * step < 2147483647.0;
+  const auto well_inside = [&](double x, double y) {
+    return small && x >= 1 && x < cols - 2 && y >= 1 && y < rows - 2;
+  };
+  const int n = k1 - k0;
+  int off[kBlock];
+  double fx[kBlock], fy[kBlock], dx[kBlock], dy[kBlock];
+  for (int i = 0; i < n; ++i) {
+    dx[i] = (k0 + i) * g.ux;
+    dy[i] = (k0 + i) * g.uy;
+  }
+  int inside_rows = 0;
+  for (int j = 0; j < g.rows; ++j) {
+    const double rx = g.x0 + j * g.vx, ry = g.y0 + j * g.vy;
+    if (well_inside(rx + k0 * g.ux, ry + k0 * g.uy) && well_inside(rx + (k1 - 1) * g.ux, ry + (k1 - 1) * g.uy)) {
+      stretch_taps(rx, ry, dx, dy, n, static_cast<int>(step), off, fx, fy);
+      if constexpr (std::is_same_v<T, uint8_t>) {
+        uint32_t q[4][kBlock];
+        for (int i = 0; i < n; ++i) {
+          const T* p = base + off[i] - step - 1;
+          for (int r = 0; r < 4; ++r) std::memcpy(&q[r][i], p + r * step, 4);
+        }
+        add_spline_word_blends(q[0], q[1], q[2], q[3], fx, fy, n, sums + k0);
+      } else {
+        add_spline_blends(base, step, off, fx, fy, n, sums + k0);
+      }
+      ++inside_rows;
+      continue;
+    }
+    for (int k = k0; k < k1; ++k) {
+      const double x = rx + k * g.ux, y = ry + k * g.uy;
+      if (!(x >= 0 && x <= xlim && y >= 0 && y <= ylim)) continue;
+      sums[k] += spline_clamped(base, step, cols, rows, x, y);
+      ++counts[k];
+    }
+  }
+  for (int k = k0; k < k1; ++k) counts[k] += inside_rows;
+}
+
+}  // namespace
+
+void sum_spline_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* counts) {
+  check_plane(src, "ovix::detail::sum_spline_grid_columns");
+  if (g.rows <= 0 || g.cols <= 0) return;
+  const int blocks = (g.cols + kBlock - 1) / kBlock;
+  visit_depth(src.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    auto band = [&](int b0, int b1) {
+      for (int b = b0; b < b1; ++b) {
+        sum_spline_band<T>(src, g, b * kBlock, std::min(g.cols, (b + 1) * kBlock), sums, counts);
+      }
+    };
+    run_row_bands(blocks, static_cast<size_t>(kBlock) * g.rows * 64, RowBandFn(band));
+  });
+}
+
 double sample_linear_at(const Mat& src, double x, double y) {
   check_plane(src, "ovix::detail::sample_linear_at");
   double v = 0;

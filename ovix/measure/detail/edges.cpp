@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fit/detail/parabola.h"
+#include "fit/detail/step_edge.h"
 #include "imgproc/warp/detail/polar.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "meridex/geometry/covered_by.h"
@@ -56,6 +57,78 @@ int project_rows(const Mat& image, int n, int m, RowPositions positions, std::ve
     }
   }
   return column_means(sums, counts, grey);
+}
+
+// Samples on each side of an edge its model fit takes at most.
+constexpr int kFitReach = 8;
+// Blurs beyond which a step's tail no longer matters (Phi(-4) = 3e-5).
+constexpr double kTailSpread = 4.0;
+
+// The position of each edge from a least-squares fit of the blurred step to the profile around
+// it (up to half-way to its neighbours, at most kFitReach samples to each side): the filter's
+// peak finds the edge, the fit takes its place from every sample of the step, so the position
+// neither depends on the filter size nor on where the samples fall on the edge.  Where a
+// neighbour's step still reaches into the window, a second fit takes it away first (an edge pair
+// of a narrow stripe would otherwise pull its edges together).  An edge whose fit does not settle
+// near its peak keeps the peak's position; one whose fit settles there on a step lower than the
+// threshold is noise that crossed it in the short filter, and goes.
+void refine_edges(const std::vector<double>& grey, int h, double threshold, std::vector<Edge>& edges) {
+  const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
+  const double reach = std::max(1.0, 0.5 * h);
+  std::vector<fit::detail::StepEdge> model(edges.size());
+  std::vector<int> first(edges.size()), last(edges.size());
+  std::vector<char> fitted(edges.size(), 0), weak(edges.size(), 0);
+  for (int i = 0; i < count; ++i) {
+    const Edge& e = edges[static_cast<size_t>(i)];
+    const int at = static_cast<int>(std::lround(e.pos));
+    int lo = std::max(0, at - kFitReach), hi = std::min(n - 1, at + kFitReach);
+    if (i > 0) lo = std::max(lo, static_cast<int>(std::floor(0.5 * (edges[i - 1].pos + e.pos))) + 1);
+    if (i + 1 < count) hi = std::min(hi, static_cast<int>(std::ceil(0.5 * (edges[i + 1].pos + e.pos))) - 1);
+    int a = at, b = at;
+    while (a > lo && grey[static_cast<size_t>(a - 1)] == grey[static_cast<size_t>(a - 1)]) --a;
+    while (b < hi && grey[static_cast<size_t>(b + 1)] == grey[static_cast<size_t>(b + 1)]) ++b;
+    first[i] = a, last[i] = b;
+    fit::detail::StepEdge m{e.level, e.contrast > 0 ? e.light - e.dark : e.dark - e.light, e.pos, e.blur};
+    const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0.2, kFitReach) &&
+                      std::abs(m.pos - e.pos) <= reach;
+    weak[i] = here && !(m.contrast * (e.contrast > 0 ? 1 : -1) >= threshold);
+    fitted[i] = here && !weak[i];
+    model[i] = m;
+  }
+  std::vector<double> own;
+  for (int i = 0; i < count; ++i) {
+    if (!fitted[i]) continue;
+    fit::detail::StepEdge m = model[i];
+    // The neighbours' steps as far as they differ from a constant inside the window.
+    bool near = false;
+    for (int j : {i - 1, i + 1}) {
+      near = near || (j >= 0 && j < count && fitted[j] &&
+                      std::abs(model[j].pos - model[i].pos) < 2 * (kTailSpread * model[j].blur));
+    }
+    if (near) {
+      own.assign(grey.begin() + first[i], grey.begin() + last[i] + 1);
+      for (int j : {i - 1, i + 1}) {
+        if (j < 0 || j >= count || !fitted[j]) continue;
+        const fit::detail::StepEdge& o = model[j];
+        const double settled = j < i ? 1.0 : 0.0;
+        for (int k = first[i]; k <= last[i]; ++k) {
+          double cdf, pdf;
+          fit::detail::normal_cdf_pdf((k - o.pos) / o.blur, cdf, pdf);
+          own[static_cast<size_t>(k - first[i])] -= o.contrast * (cdf - settled);
+        }
+      }
+      if (!fit::detail::fit_step_edge(own.data(), last[i] - first[i] + 1, first[i], m, 0.2, kFitReach) ||
+          m.contrast * edges[i].contrast <= 0 || std::abs(m.pos - edges[i].pos) > reach) {
+        m = model[i];
+      }
+    }
+    edges[i].pos = m.pos;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    if (!weak[i]) edges[kept++] = edges[i];
+  }
+  edges.resize(kept);
 }
 
 }  // namespace
@@ -118,7 +191,7 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
   g.cols = f.n, g.rows = f.m;
   std::vector<double> sums(static_cast<size_t>(f.n), 0.0);
   std::vector<int> counts(static_cast<size_t>(f.n), 0);
-  sum_linear_grid_columns(image, g, sums.data(), counts.data());
+  sum_spline_grid_columns(image, g, sums.data(), counts.data());
   return column_means(sums, counts, grey);
 }
 
@@ -181,12 +254,14 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     const double sa = s * a, sb = s * b, sd = s * d;
     // A plateau counts once, at its first sample.
     if (!(sb > sa && sb >= sd)) continue;
-    double delta, top;
+    double delta, top, spread = 0;
     if (sa > 0 && sd > 0) {
       // A blurred step gives a near-Gaussian contrast peak: its logarithm is a parabola.
-      const auto t = fit::detail::parabola_top(std::log(sa), std::log(sb), std::log(sd), 0.5);
+      const double la = std::log(sa), lb = std::log(sb), ld = std::log(sd);
+      const auto t = fit::detail::parabola_top(la, lb, ld, 0.5);
       delta = t.offset;
       top = std::exp(t.value);
+      spread = 2 * lb - la - ld > 0 ? 1.0 / (2 * lb - la - ld) : 0.0;
     } else {
       const auto t = fit::detail::parabola_top(sa, sb, sd, 0.5);
       delta = t.offset;
@@ -207,8 +282,12 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     after /= h;
     e.light = std::max(before, after);
     e.dark = std::min(before, after);
+    e.level = before;
+    // The peak's variance less the filter's own (h (h + 1) / 6) estimates the edge's blur.
+    e.blur = std::sqrt(std::max(0.25, spread - h * (h + 1) / 6.0));
     edges.push_back(e);
   }
+  refine_edges(grey, h, threshold, edges);
   return edges;
 }
 

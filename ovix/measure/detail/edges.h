@@ -56,7 +56,7 @@ struct RectFrame {
 // False for a rectangle without a finite positive size or more than 1 << 24 samples along it.
 bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame);
 
-// The grey profile: the mean over the m rows of each sample's bilinear values inside the image,
+// The grey profile: the mean over the m rows of each sample's cubic B-spline values inside the image,
 // NaN where none lies inside.  Answers the number of samples with a value.
 int project_rect(const Mat& image, const RectFrame& frame, std::vector<double>& grey);
 
@@ -80,9 +80,12 @@ struct Edge {
   double contrast;     // signed, at the refined peak
   double sensitivity;  // |contrast| over the largest |contrast| of the profile
   double light, dark;  // mean grey of the two half windows at the peak
+  double level;        // the mean grey of the half window before the peak
+  double blur;         // the edge's blur as the peak's width suggests it
 };
 
-// The extremes of the contrast with |c| >= threshold, in order along the profile.
+// The extremes of the contrast with |c| >= threshold, in order along the profile, each placed by
+// a least-squares fit of a blurred step to the profile around it.
 std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& contrast, int h,
                              double threshold);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 
+#include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
 #include "ovix/fit/ransac.h"
 #include "ovix/shape/shape.h"
@@ -116,6 +117,13 @@ bool robust_line_fit(const geo::MultiPoint2f& points, double outliers_ratio, std
 bool robust_circle_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
                        fit::Circle2& circle, double& rms) {
   return robust_fit<CircleShape>(points, outliers_ratio, inner, circle, rms);
+}
+
+void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle) {
+  RectFrame frame;
+  if (calipers.empty() || !rect_frame(calipers.front(), frame) || !(circle.r > 0)) return;
+  const double m = frame.m;
+  circle.r += (m * m + 3) / (24 * circle.r);
 }
 
 }  // namespace detail

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "meridex/geometry/sequences.h"
+#include "meridex/geometry/shapes.h"
 #include "ovix/fit/robust_fit.h"
 
 namespace ovix {
@@ -18,6 +19,13 @@ bool robust_line_fit(const meridex::geometry::MultiPoint2f& points, double outli
                      fit::Line2& line, double& rms);
 bool robust_circle_fit(const meridex::geometry::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
                        fit::Circle2& circle, double& rms);
+
+// A straight caliper averages a circle's rim across its axis: at a distance y off the axis the
+// rim lies y^2 / (2 r) nearer the centre, so every edge point sits v / (2 r) inside the circle,
+// v the variance across the axis of what a profile sample takes in ((m^2 - 1) / 12 of its m
+// rows, 1 / 3 of the spline taps).  Moves a circle fitted through such points of calipers of
+// the first rectangle's rows out by as much (nothing for no rectangle).
+void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle);
 
 }  // namespace detail
 }  // namespace ovix

@@ -18,6 +18,7 @@
 namespace geo = meridex::geometry;
 using namespace ovix;
 using ovix::synthetic::render;
+using ovix::synthetic::render_float;
 using ovix::synthetic::step;
 
 namespace {
@@ -262,6 +263,82 @@ TEST(CaliperDualEdge, MeasuresStripeWidths) {
   std::printf("stripe width error: dual edge max %.4f px, measure pairs max %.4f px\n", worst, worst_pairs);
   EXPECT_LE(worst, 0.1);
   EXPECT_LE(worst_pairs, 0.1);
+}
+
+// Where a caliper's samples fall on the pixel grid must not move the edges it finds: noiseless
+// edges turned 3 degrees from the caliper, swept over sub-pixel places of the caliper and the
+// edge, sharp and soft, one row and ten, at several angles to the pixel grid.
+TEST(CaliperSingleEdge, EdgePlacesDoNotDependOnThePixelPhase) {
+  struct Case {
+    double sigma;
+    int height;
+    double angle;
+  };
+  const Case cases[] = {{0.7, 1, 0.0}, {0.7, 10, 0.0}, {0.7, 1, 0.3}, {0.7, 10, 0.7854}, {1.5, 1, 1.2}, {1.5, 10, 2.5}};
+  for (const Case& c : cases) {
+    double worst_edge = 0, worst_width = 0;
+    for (int i = 0; i < 16; ++i) {
+      const double phase = i / 16.0, turn = 0.05;
+      const double cx = 24 + phase, cy = 24 + std::fmod(0.37 * i + 0.11, 1.0), t0 = phase - 0.5;
+      const double ux = std::cos(c.angle), uy = std::sin(c.angle);
+      const double nx = std::cos(c.angle + turn), ny = std::sin(c.angle + turn);
+      geo::RotateRect2f rect(geo::Point2f(static_cast<float>(cx), static_cast<float>(cy)),
+                             geo::Size2f(24, static_cast<float>(c.height)), geo::Radian(static_cast<float>(c.angle)));
+      // The truth from the caliper's centre as it is stored.
+      const double fx = rect.center.x, fy = rect.center.y;
+      const Mat edge = render_float(
+          48, 60, 160, [&](double x, double y) { return step(x, y, fx + t0 * ux, fy + t0 * uy, nx, ny, c.sigma); });
+      CaliperSingleEdge single;
+      ASSERT_TRUE(single.execute(edge, rect));
+      CaliperSingleEdgeResult r;
+      ASSERT_TRUE(single.get_caliper_result(0, r));
+      worst_edge = std::max(worst_edge, std::abs(r.offset - t0));
+
+      // A stripe about 10 px wide whose edges cross the axis at t0 -+ w / 2.
+      const double w = 9.6 + 0.05 * i, back = std::cos(turn);
+      const Mat stripe = render_float(48, 60, 160, [&](double x, double y) {
+        const double ax = fx + (t0 - 0.5 * w) * ux, ay = fy + (t0 - 0.5 * w) * uy;
+        return step(x, y, ax, ay, nx, ny, c.sigma) *
+               (1 - step(x, y, ax + w * back * nx, ay + w * back * ny, nx, ny, c.sigma));
+      });
+      rect.size.w = 32;
+      CaliperDualEdge dual;
+      ASSERT_TRUE(dual.execute(stripe, rect));
+      CaliperDualEdgeResult d;
+      ASSERT_TRUE(dual.get_caliper_result(0, d));
+      worst_width = std::max(worst_width, std::abs(d.two_edge_width - w));
+    }
+    EXPECT_LE(worst_edge, 0.002) << "blur " << c.sigma << " height " << c.height << " angle " << c.angle;
+    EXPECT_LE(worst_width, 0.002) << "blur " << c.sigma << " height " << c.height << " angle " << c.angle;
+  }
+}
+
+// A soft, faint edge with the default filter half size: the spread of the positions over seeded
+// noise stays near the Cramer-Rao bound of the caliper's pixels (0.084 px here, as
+// bench/edge_accuracy.py computes it), where the filter's peak alone spread twice as far.
+TEST(CaliperSingleEdge, SoftEdgesSpreadNearTheStatisticalLimit) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> jitter(-0.5, 0.5), angle(-kPi, kPi);
+  std::vector<double> errors;
+  for (int i = 0; i < 80; ++i) {
+    const double a = angle(rng), t0 = jitter(rng), ux = std::cos(a), uy = std::sin(a);
+    const geo::RotateRect2f roi(
+        geo::Point2f(static_cast<float>(20 + jitter(rng)), static_cast<float>(20 + jitter(rng))), geo::Size2f(24, 10),
+        geo::Radian(static_cast<float>(a)));
+    const double px = roi.center.x + t0 * ux, py = roi.center.y + t0 * uy;
+    const Mat image =
+        render(40, 113, 143, 3.0, rng, [&](double x, double y) { return step(x, y, px, py, ux, uy, 1.5); });
+    CaliperSingleEdge caliper;
+    ASSERT_TRUE(caliper.execute(image, roi));
+    CaliperSingleEdgeResult r;
+    ASSERT_TRUE(caliper.get_caliper_result(0, r));
+    errors.push_back(r.offset - t0);
+  }
+  double mean = 0, var = 0;
+  for (double e : errors) mean += e / errors.size();
+  for (double e : errors) var += (e - mean) * (e - mean) / errors.size();
+  EXPECT_LE(std::sqrt(var), 1.25 * 0.084);
+  EXPECT_LE(std::abs(mean), 3 * 0.084 / std::sqrt(80.0));
 }
 
 // Pure noise with no contrast threshold: thousands of edges, still a bounded run.

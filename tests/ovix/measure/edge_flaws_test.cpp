@@ -252,7 +252,11 @@ TEST(SingleEdgeInspect, FlawsAreFilteredSortedAndLimited) {
   const StraightEdge edge;
   SingleEdgeInspect tool(edge.calipers());
   sensitive(tool);
-  const Mat image = edge.draw(kStraightFlaws, rng);
+  // The defect at 160 made longer: a caliper across a defect's end sees both edge positions, so
+  // the measured areas differ from the drawn ones by up to a caliper's share.
+  std::vector<Drawn> flaws = kStraightFlaws;
+  flaws[3].length = 12;
+  const Mat image = edge.draw(flaws, rng);
 
   EdgePositionDefectParams defects = tool.get_defect_params();
   defects.enable_filter_right_defect(true);
@@ -270,10 +274,10 @@ TEST(SingleEdgeInspect, FlawsAreFilteredSortedAndLimited) {
   ASSERT_TRUE(tool.set_gap_params(gaps));
   ASSERT_TRUE(tool.execute(image));
   auto res = line_result(tool);
-  // The largest areas: 15 x 6 and 8 x 5.
+  // The largest areas: 15 x 6 and 12 x 5.
   ASSERT_EQ(res->defects.size(), 2u);
   EXPECT_LT(distance(res->defects[0].pos, edge.at(87.5)), 2.0);
-  EXPECT_LT(distance(res->defects[1].pos, edge.at(164)), 2.0);
+  EXPECT_LT(distance(res->defects[1].pos, edge.at(166)), 2.0);
   ASSERT_EQ(res->gaps.size(), 2u);
   EXPECT_GT(res->gaps[0].size, res->gaps[1].size);
 

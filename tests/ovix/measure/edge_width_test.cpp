@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -61,6 +62,33 @@ TEST(EdgeWidthMeasure, MeasuresStripeWidths) {
     EXPECT_GE(res.max_width_id, 0);
     EXPECT_GE(res.min_width_id, 0);
   }
+}
+
+// Noiseless stripes at sub-pixel places and several angles to the pixel grid: every caliper's
+// width within the 8-bit rounding's reach of the truth (off the pixel axes, where the rows do not
+// repeat one rounding), wherever its samples fall on the pixels.
+TEST(EdgeWidthMeasure, WidthsDoNotDependOnThePixelPhase) {
+  const double angles[] = {0.1, 0.3, 0.7854, 1.9};
+  std::mt19937 rng(9);
+  double worst = 0;
+  for (double a : angles) {
+    for (int i = 0; i < 8; ++i) {
+      const double nx = std::cos(a), ny = std::sin(a), w = 10.3 + 0.11 * i, s = i / 8.0;
+      const Mat image = render(200, 40, 180, 0.0, rng, [&](double x, double y) {
+        return step(x, y, 100 + (s - w / 2) * nx, 100 + (s - w / 2) * ny, nx, ny, 0.7) *
+               (1 - step(x, y, 100 + (s + w / 2) * nx, 100 + (s + w / 2) * ny, nx, ny, 0.7));
+      });
+      EdgeWidthMeasure measure(across(nx, ny));
+      ASSERT_TRUE(measure.execute(image));
+      EdgeWidthMeasureResult res;
+      ASSERT_TRUE(measure.get_measure_result(res));
+      for (const EdgeWidthSet& set : res.edges_width) {
+        ASSERT_EQ(set.size(), 1u);
+        worst = std::max(worst, std::abs(set[0].width - w));
+      }
+    }
+  }
+  EXPECT_LE(worst, 0.005);
 }
 
 TEST(EdgeWidthMeasure, DualEdgeTypesPickTheirPair) {

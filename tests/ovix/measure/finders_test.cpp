@@ -17,6 +17,7 @@ namespace geo = meridex::geometry;
 using namespace ovix;
 using ovix::synthetic::disc;
 using ovix::synthetic::render;
+using ovix::synthetic::render_float;
 using ovix::synthetic::step;
 
 namespace {
@@ -116,6 +117,55 @@ TEST(FindCircle, MeetsItsAccuracyWithNoiseAndClutter) {
   EXPECT_LT(median(radius_err), 0.05);
   EXPECT_LT(*std::max_element(centre_err.begin(), centre_err.end()), 0.2);
   EXPECT_LT(*std::max_element(radius_err.begin(), radius_err.end()), 0.2);
+}
+
+// Noiseless lines and circles at sub-pixel places: the line's offset must not move with where
+// the calipers' samples fall on the pixels, the radius not shrink with the calipers' width (a
+// straight caliper averages the bent rim).
+TEST(FindLine, NoiselessLinesAndCirclesComeOutExact) {
+  const double angles[] = {0.0, 0.3, 0.7854, 2.0};
+  double worst_line = 0;
+  for (double a : angles) {
+    for (int i = 0; i < 6; ++i) {
+      const double cx = 64 + i / 6.0, cy = 64 + std::fmod(0.37 * i + 0.2, 1.0), t0 = i / 6.0 - 0.4;
+      const geo::RotateRect2f roi(geo::Point2f(float(cx), float(cy)), geo::Size2f(100, 24), geo::Radian(float(a)));
+      const double vx = -std::sin(a), vy = std::cos(a), nx = -std::sin(a + 0.05), ny = std::cos(a + 0.05);
+      const double px = roi.center.x + t0 * vx, py = roi.center.y + t0 * vy;
+      const Mat image = render_float(128, 60, 160, [&](double x, double y) { return step(x, y, px, py, nx, ny, 0.7); });
+      FindLine finder;
+      ASSERT_TRUE(finder.set_roi(roi));
+      geo::Segment2f seg;
+      ASSERT_TRUE(finder.execute(image, seg));
+      // Where the found line crosses the region's normal through its centre.
+      const double dx = seg.second.x - seg.first.x, dy = seg.second.y - seg.first.y;
+      const double t = ((seg.first.x - roi.center.x) * dy - (seg.first.y - roi.center.y) * dx) / (vx * dy - vy * dx);
+      worst_line = std::max(worst_line, std::abs(t - t0));
+    }
+  }
+  EXPECT_LE(worst_line, 0.002);
+
+  struct Case {
+    double r, sigma;
+    int width;  // 0: the automatic calipers
+  };
+  const Case circles[] = {{12.3, 0.7, 0}, {16.7, 1.5, 0}, {19.1, 0.7, 0}, {12.3, 0.7, 1}, {16.7, 1.5, 1}};
+  for (const Case& c : circles) {
+    const double cx = 32.3, cy = 31.6;
+    const Mat image = render_float(64, 60, 160, [&](double x, double y) { return disc(x, y, cx, cy, c.r, c.sigma); });
+    FindCircle finder;
+    ASSERT_TRUE(
+        finder.set_roi(geo::Point2f(32.7f, 31.2f), c.r - 6, c.r + 6, geo::Radian(0.1f), geo::Radian(float(2 * kPi))));
+    if (c.width > 0) {
+      ASSERT_TRUE(finder.set_caliper_auto(false));
+      ASSERT_TRUE(finder.set_caliper_width(c.width));
+      ASSERT_TRUE(finder.set_caliper_space(2));
+    }
+    geo::Arc2f arc;
+    ASSERT_TRUE(finder.execute(image, arc));
+    EXPECT_NEAR(arc.radius, c.r, 0.005) << c.r << " " << c.width;
+    EXPECT_NEAR(arc.center.x, cx, 0.005) << c.r << " " << c.width;
+    EXPECT_NEAR(arc.center.y, cy, 0.005) << c.r << " " << c.width;
+  }
 }
 
 TEST(FindCircle, FindsAnArcInwardsWithManualCalipers) {

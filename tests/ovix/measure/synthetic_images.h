@@ -25,6 +25,18 @@ Mat render(int size, double lo, double hi, double noise, std::mt19937& rng, Prof
   return image;
 }
 
+// The noiseless picture in 32-bit floats, without the rounding of 8 bits: for sweeps of edges
+// over sub-pixel places that must find them exactly.
+template <class Profile>
+Mat render_float(int size, double lo, double hi, Profile profile) {
+  Mat image(size, size, OV_32FC1);
+  for (int y = 0; y < size; ++y) {
+    float* row = reinterpret_cast<float*>(image.ptr(y));
+    for (int x = 0; x < size; ++x) row[x] = static_cast<float>(lo + (hi - lo) * profile(x, y));
+  }
+  return image;
+}
+
 // The blurred step: 0 behind the line through (px, py) with unit normal (nx, ny), 1 ahead.
 inline double step(double x, double y, double px, double py, double nx, double ny, double sigma) {
   return 0.5 * std::erfc(-((x - px) * nx + (y - py) * ny) / (sigma * std::sqrt(2.0)));

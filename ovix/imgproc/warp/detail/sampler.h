@@ -68,6 +68,20 @@ inline void tap_weights(W t, W* w) {
   }
 }
 
+// The weights of the cubic B-spline for fraction t in [0, 1]: four taps starting at
+// floor(x) - 1, as tap_weights<4>.  It smooths (a sample on a pixel takes 1/6, 2/3, 1/6 of it
+// and its neighbours, the variance of the kernel is 1/3) but leaves no ripple of the pixel grid:
+// a profile sampled with it looks the same wherever its samples fall on the pixels, where the
+// interpolating kernels let a sharp edge's shape, and so its place, swing with the phase.
+template <class W>
+inline void bspline_weights(W t, W* w) {
+  const W s = 1 - t, t2 = t * t, t3 = t2 * t;
+  w[0] = s * s * s / 6;
+  w[1] = (3 * t3 - 6 * t2 + 4) / 6;
+  w[2] = (-3 * t3 + 3 * t2 + 3 * t + 1) / 6;
+  w[3] = t3 / 6;
+}
+
 // Fixed-point taps of 8-bit images, and the one statement of their precision:
 // - Nearest taps copy elements (of any depth); they are exact.
 // - Affine maps step their positions along each row in 64-bit fixed point, 42 fraction bits
@@ -203,7 +217,8 @@ class BilinearTaps {
 // the result does not depend on the thread count.
 void sample_linear_double(const Mat& src, int rows, int cols, CoordRowFn coords, double* out, size_t out_step);
 
-// A rotated-rectangle grid: sample (k, j) lies at (x0 + j * vx + k * ux, y0 + j * vy + k * uy).
+// A rotated-rectangle grid of the linear and the spline column sums: sample (k, j) lies at
+// (x0 + j * vx + k * ux, y0 + j * vy + k * uy).
 struct LinearGrid {
   double x0 = 0, y0 = 0, ux = 1, uy = 0, vx = 0, vy = 1;
   int cols = 0, rows = 0;
@@ -213,6 +228,12 @@ struct LinearGrid {
 // image (as sample_linear_double) to sums[k] and their number to counts[k].  Columns run in bands
 // on the pool and each column's rows in order, so the sums do not depend on the thread count.
 void sum_linear_grid_columns(const Mat& src, const LinearGrid& grid, double* sums, int* counts);
+
+// As sum_linear_grid_columns with cubic B-spline taps (bspline_weights) for the samples inside
+// [0, cols - 1] x [0, rows - 1]; taps beyond the image repeat its edge pixels, so nothing outside
+// is read.  Unlike the linear taps, the profile of an edge does not change with the place of the
+// grid on the pixel grid (the measuring tools' sub-pixel edges rely on it).
+void sum_spline_grid_columns(const Mat& src, const LinearGrid& grid, double* sums, int* counts);
 
 // The bilinear value at (x, y) of a one-channel image, NaN outside as above; for a few points.
 double sample_linear_at(const Mat& src, double x, double y);

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace ovix::fit::detail {
+
+// A blurred step along a profile: level + contrast * Phi((x - pos) / blur), Phi the standard
+// normal distribution function (an ideal step seen through a Gaussian blur).
+struct StepEdge {
+  double level;
+  double contrast;
+  double pos;
+  double blur;
+};
+
+// The standard normal distribution function and density at z (the distribution within 1e-7 and
+// exactly symmetric, Phi(-z) = 1 - Phi(z), so a step's fitted position takes no bias from it;
+// Abramowitz and Stegun 7.1.26 with the density's exponential shared).
+// e = exp(-z^2 / 2) given.
+inline void normal_cdf_pdf(double z, double e, double& cdf, double& pdf) {
+  constexpr double kInvSqrt2 = 0.70710678118654752440, kInvSqrt2Pi = 0.39894228040143267794;
+  const double t = 1.0 / (1.0 + 0.3275911 * std::abs(z) * kInvSqrt2);
+  const double tail =
+      0.5 * t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) * e;
+  cdf = z >= 0 ? 1.0 - tail : tail;
+  pdf = kInvSqrt2Pi * e;
+}
+inline void normal_cdf_pdf(double z, double& cdf, double& pdf) { normal_cdf_pdf(z, std::exp(-0.5 * z * z), cdf, pdf); }
+
+// exp(-z_k^2 / 2) at z_k = z0 + k dz, k < n, by the recurrence of consecutive Gaussians (two
+// products a sample) outward from the z nearest 0, so the values only ever shrink.
+inline void gaussians(double z0, double dz, int n, double* e) {
+  const int c = std::min(n - 1, std::max(0, static_cast<int>(std::lround(-z0 / dz))));
+  const double zc = z0 + c * dz, q = std::exp(-dz * dz);
+  e[c] = std::exp(-0.5 * zc * zc);
+  double up = std::exp(-zc * dz - 0.5 * dz * dz), down = std::exp(zc * dz - 0.5 * dz * dz);
+  for (int k = c + 1; k < n; ++k, up *= q) e[k] = e[k - 1] * up;
+  for (int k = c - 1; k >= 0; --k, down *= q) e[k] = e[k + 1] * down;
+}
+
+// The least-squares step through the samples v[0 .. n) at positions x0, x0 + 1, ..., from the
+// start e (Gauss-Newton with Levenberg damping, at most max_iter steps).  Answers false, e
+// unchanged, when the fit does not settle or ends with a blur outside [min_blur, max_blur]; a
+// fit needs at least five samples.
+inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double min_blur, double max_blur,
+                          int max_iter = 12) {
+  if (n < 5 || !(e.blur > 0)) return false;
+  // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
+  // and g, the normal equations' parts.
+  constexpr int kRecurred = 64;  // samples whose Gaussians come from the recurrence
+  double gauss[kRecurred];
+  auto evaluate = [&](const StepEdge& p, double* a, double* g) {
+    const double inv = 1.0 / p.blur, c = p.contrast;
+    double cost = 0, s1 = 0, sc = 0, sp = 0, sq = 0, scc = 0, scp = 0, scq = 0, spp = 0, spq = 0, sqq = 0;
+    double r1 = 0, rc = 0, rp = 0, rq = 0;
+    if (n <= kRecurred) gaussians((x0 - p.pos) * inv, inv, n, gauss);
+    for (int k = 0; k < n; ++k) {
+      const double z = (x0 + k - p.pos) * inv;
+      double cdf, pdf;
+      normal_cdf_pdf(z, n <= kRecurred ? gauss[k] : std::exp(-0.5 * z * z), cdf, pdf);
+      const double r = v[k] - (p.level + c * cdf);
+      // The derivatives along the position and the blur, less their common factor -contrast / blur.
+      const double jp = pdf, jq = pdf * z;
+      cost += r * r;
+      s1 += 1, sc += cdf, sp += jp, sq += jq;
+      scc += cdf * cdf, scp += cdf * jp, scq += cdf * jq;
+      spp += jp * jp, spq += jp * jq, sqq += jq * jq;
+      r1 += r, rc += cdf * r, rp += jp * r, rq += jq * r;
+    }
+    const double f = -c * inv;
+    a[0] = s1, a[1] = sc, a[2] = f * sp, a[3] = f * sq;
+    a[4] = scc, a[5] = f * scp, a[6] = f * scq;
+    a[7] = f * f * spp, a[8] = f * f * spq, a[9] = f * f * sqq;
+    g[0] = r1, g[1] = rc, g[2] = f * rp, g[3] = f * rq;
+    return cost;
+  };
+  // Far below any noise the samples leave: the position's last step.
+  constexpr double kPosTolerance = 1e-4;
+  double a[10], g[4], na[10], ng[4];
+  StepEdge cur = e;
+  double cost = evaluate(cur, a, g), lambda = 1e-3;
+  bool settled = false;
+  for (int it = 0; it < max_iter && !settled; ++it) {
+    // (A + lambda diag A) d = g by Cholesky.
+    double m[4][4];
+    for (int x = 0, k = 0; x < 4; ++x) {
+      for (int y = x; y < 4; ++y, ++k) m[x][y] = m[y][x] = a[k];
+    }
+    for (int x = 0; x < 4; ++x) m[x][x] *= 1 + lambda;
+    double l[4][4] = {}, d[4];
+    bool ok = true;
+    for (int x = 0; x < 4 && ok; ++x) {
+      for (int y = 0; y <= x; ++y) {
+        double s = m[x][y];
+        for (int k = 0; k < y; ++k) s -= l[x][k] * l[y][k];
+        if (x == y) {
+          ok = s > 0;
+          l[x][x] = ok ? std::sqrt(s) : 0;
+        } else {
+          l[x][y] = s / l[y][y];
+        }
+      }
+    }
+    if (!ok) return false;
+    for (int x = 0; x < 4; ++x) {
+      double s = g[x];
+      for (int k = 0; k < x; ++k) s -= l[x][k] * d[k];
+      d[x] = s / l[x][x];
+    }
+    for (int x = 3; x >= 0; --x) {
+      double s = d[x];
+      for (int k = x + 1; k < 4; ++k) s -= l[k][x] * d[k];
+      d[x] = s / l[x][x];
+    }
+    StepEdge next{cur.level + d[0], cur.contrast + d[1], cur.pos + d[2], cur.blur + d[3]};
+    if (!(next.blur > 0.25 * cur.blur)) next.blur = 0.25 * cur.blur;
+    // A step this small lies where the iteration converges quadratically: the last one.
+    if (std::abs(d[2]) < kPosTolerance && std::abs(d[3]) < kPosTolerance * 10 * cur.blur) {
+      cur = next;
+      settled = true;
+      break;
+    }
+    const double next_cost = evaluate(next, na, ng);
+    if (next_cost <= cost) {
+      cur = next;
+      cost = next_cost;
+      for (int i = 0; i < 10; ++i) a[i] = na[i];
+      for (int i = 0; i < 4; ++i) g[i] = ng[i];
+      lambda = std::max(lambda * 0.2, 1e-9);
+    } else {
+      lambda *= 8;
+      settled = lambda > 1e8;  // no step lowers the cost: a minimum
+    }
+  }
+  if (!settled || !(cur.blur >= min_blur && cur.blur <= max_blur) || !std::isfinite(cur.pos)) return false;
+  e = cur;
+  return true;
+}
+
+}  // namespace ovix::fit::detail
