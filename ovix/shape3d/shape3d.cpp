@@ -25,10 +25,13 @@ Vector3d ev(const Vec3d& v) { return {v.val[0], v.val[1], v.val[2]}; }
 Point3d to_point(const Vector3d& v) { return Point3d(v[0], v[1], v[2]); }
 Vec3d to_vec(const Vector3d& v) { return Vec3d(v[0], v[1], v[2]); }
 
-// The vector at unit length when its length passes `bound`; otherwise as given.
+// The vector at unit length when its length passes `bound`; otherwise as given.  A vector already
+// of unit length (within the rounding of its own normalisation) is kept as it is, so that a
+// direction read back and stored again keeps its bytes.
 Vec3d unit_above(const Vec3d& v, double bound) {
   const Vector3d e = ev(v);
   const double len = e.norm();
+  if (std::fabs(len - 1.0) <= 4 * DBL_EPSILON) return v;
   return len > bound && std::isfinite(len) ? to_vec(e / len) : v;
 }
 
