@@ -1,19 +1,23 @@
 #pragma once
 // `distance` by Boost.Geometry, in double, rounded to float. A rotated rectangle takes part as
-// its four-corner ring. Two geometries that are both made of segments get Boost's answer from a
+// its four-corner ring. Integer geometries are measured on double copies: Boost's strategies
+// compute in the coordinate type, and integer differences and squares overflow near the int
+// limits. Two geometries that are both made of segments get Boost's answer from a
 // pruned search of their own (see segment_distance.h): Boost's is quadratic in practice. Include
 // only in .cpp files: it pulls in Boost.Geometry's distance.
 
 #include <type_traits>
 
+#include "segment_distance.h"  // first: it sets the warnings Boost's headers are read with
 #include <boost/geometry/algorithms/distance.hpp>
 #include <boost/geometry/strategies/cartesian/distance_projected_point.hpp>
 #include <boost/geometry/strategies/cartesian/distance_pythagoras.hpp>
 #include <boost/geometry/strategies/cartesian/distance_pythagoras_box_box.hpp>
 #include <boost/geometry/strategies/cartesian/distance_pythagoras_point_box.hpp>
 #include <boost/geometry/strategies/cartesian/distance_segment_box.hpp>
+#include <boost/geometry/geometries/segment.hpp>
 
-#include "segment_distance.h"
+#include "widen.h"
 #include "meridex/geometry/boost_adapt.h"
 #include "meridex/geometry/distance.h"
 
@@ -26,6 +30,18 @@ inline Ring2i boost_form(const RotateRect2i& rect) { return rect.to_ring(); }
 template <typename Geometry>
 inline const Geometry& boost_form(const Geometry& g) {
   return g;
+}
+
+// The form Boost measures: double copies of integer geometries, float ones as they are.
+using WideSegment = boost::geometry::model::segment<WidePoint>;
+inline WideSegment distance_form(const Segment2i& s) { return WideSegment(widen(s.first), widen(s.second)); }
+template <typename Geometry>
+inline decltype(auto) distance_form(const Geometry& g) {
+  if constexpr (std::is_integral_v<typename boost::geometry::coordinate_type<Geometry>::type>) {
+    return widen(g);
+  } else {
+    return (g);  // a reference: float geometries are not copied
+  }
 }
 
 // The geometries that are chains of segments on both sides of a pair.
@@ -51,7 +67,7 @@ double chain_distance(const A& a, const B& b) {
       segment_distance::distance<typename boost::geometry::point_type<A>::type>(a, b, result)) {
     return result;
   }
-  return boost::geometry::distance(a, b);
+  return boost::geometry::distance(distance_form(a), distance_form(b));
 }
 
 template <typename A, typename B>
@@ -63,7 +79,7 @@ float boost_distance(const A& a, const B& b) {
   if constexpr (is_segment_chain<BA>::value && is_segment_chain<BB>::value) {
     return static_cast<float>(chain_distance(ba, bb));
   } else {
-    return static_cast<float>(boost::geometry::distance(ba, bb));
+    return static_cast<float>(boost::geometry::distance(distance_form(ba), distance_form(bb)));
   }
 }
 

@@ -15,13 +15,19 @@
 #include <type_traits>
 #include <vector>
 
+// Boost's point_on_border leaves its output point unset for an empty geometry and reports so;
+// GCC cannot follow that through the inlined side test (a false positive at -O3).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/geometry/algorithms/distance.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/intersects.hpp>
+#pragma GCC diagnostic pop
 #include <boost/geometry/strategies/cartesian/distance_projected_point.hpp>
 #include <boost/geometry/strategies/cartesian/distance_pythagoras.hpp>
 
 #include "meridex/geometry/boost_adapt.h"
+#include "widen.h"
 
 namespace meridex {
 namespace geometry {
@@ -391,12 +397,13 @@ double nearest_disjoint(Chain<Point>& a, Chain<Point>& b) {
 
 // A vertex of one geometry in or on the other, an area, proves that the two meet: a common case,
 // and far cheaper to see than by Boost's full intersection test. A line string has no inside.
+// Integer geometries are tested on double copies (widen.h): Boost's side formulas overflow in int.
 template <typename Point, typename B>
 bool vertex_covered(const Point& vertex, const B& b) {
   if constexpr (std::is_same<B, LineString2f>::value || std::is_same<B, LineString2i>::value) {
     return false;
   } else {
-    return boost::geometry::covered_by(vertex, b);
+    return boost::geometry::covered_by(widen(vertex), widen(b));
   }
 }
 
@@ -412,7 +419,7 @@ bool distance(const A& a, const B& b, double& result) {
   // Apart extents cannot meet; otherwise Boost decides, as its own distance does.
   const bool apart = ca.xmax < cb.xmin || cb.xmax < ca.xmin || ca.ymax < cb.ymin || cb.ymax < ca.ymin;
   if (!apart && (vertex_covered(*ca.vertices.front(), b) || vertex_covered(*cb.vertices.front(), a) ||
-                 boost::geometry::intersects(a, b))) {
+                 boost::geometry::intersects(widen(a), widen(b)))) {
     result = 0.0;
     return true;
   }

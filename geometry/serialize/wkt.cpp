@@ -64,7 +64,10 @@ void append_points(std::string& out, const Points& points, bool close) {
     if (i != 0) out.push_back(',');
     append_point(out, points[i]);
   }
-  if (close && points.size() > 1 && !same_point(points.front(), points.back())) {
+  // A ring is written closed exactly when the reader drops a closing point (a last point equal
+  // to the first after at least three), so that every ring reads back as it was: also one whose
+  // open form already ends on a copy of its first point.
+  if (close && points.size() >= 3) {
     out.push_back(',');
     append_point(out, points.front());
   }

@@ -48,13 +48,19 @@ int64_t ring_edges(const mg::Ring2i& ring) {
 mg::Point2f outline_to_frame(const mg::Point2f& p) { return mg::Point2f(p.x - 0.5f, p.y - 0.5f); }
 
 // The scene of a complement or a component split: the ranges, Range() standing for the blob's
-// own rows or columns.
-Rect scene_of(const RunSet& set, const Range& rows, const Range& cols) {
+// own rows or columns; empty where a range ends before it starts.  Every row of a scene may take
+// a run, so scenes of more rows than an image can have are refused.
+constexpr int64_t kSceneRowLimit = int64_t{1} << 24;
+
+Rect scene_of(const RunSet& set, const Range& rows, const Range& cols, const char* func) {
   const Rect box = set.bounding_box();
   const Range def;
-  const int y0 = rows == def ? box.y : rows.start, y1 = rows == def ? box.y + box.height : rows.end;
-  const int x0 = cols == def ? box.x : cols.start, x1 = cols == def ? box.x + box.width : cols.end;
-  return Rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  const int64_t y0 = rows == def ? box.y : rows.start, y1 = rows == def ? int64_t{box.y} + box.height : rows.end;
+  const int64_t x0 = cols == def ? box.x : cols.start, x1 = cols == def ? int64_t{box.x} + box.width : cols.end;
+  const int64_t h = std::max<int64_t>(0, y1 - y0), w = std::max<int64_t>(0, x1 - x0);
+  if (h > kSceneRowLimit) throw_arguments_error("the scene would span more than 2^24 rows", func);
+  if (w > std::numeric_limits<int>::max()) throw_arguments_error("the scene would span more than 2^31 - 1 columns", func);
+  return Rect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(w), static_cast<int>(h));
 }
 
 }  // namespace
@@ -309,7 +315,7 @@ void BlobExc::connection(std::vector<BlobExc>& blobs, BlobConnectivityType type,
     case kSingleWholeImageBlob: kind = detail::ForestKind::kWhole; break;
     case kAllBlobs:
       kind = detail::ForestKind::kAll;
-      scene = scene_of(impl->pixels, row_range, col_range);
+      scene = scene_of(impl->pixels, row_range, col_range, "ovix::BlobExc::connection");
       break;
     case kBlobAndHole: kind = detail::ForestKind::kBlobsAndHoles; break;
     default: break;
@@ -361,7 +367,7 @@ void BlobExc::union_with(const BlobExc& blob) {
 }
 
 void BlobExc::complement(const Range& row_range, const Range& col_range) {
-  impl->set_pixels(impl->pixels.complement(scene_of(impl->pixels, row_range, col_range)));
+  impl->set_pixels(impl->pixels.complement(scene_of(impl->pixels, row_range, col_range, "ovix::BlobExc::complement")));
   impl->drop_links();
 }
 
@@ -378,7 +384,8 @@ void BlobExc::blob_union(const std::vector<BlobExc>& src, BlobExc& dst) {
 }
 
 void BlobExc::blob_complement(const BlobExc& src, BlobExc& dst, const Range& row_range, const Range& col_range) {
-  RunSet c = src.impl->pixels.complement(scene_of(src.impl->pixels, row_range, col_range));
+  RunSet c = src.impl->pixels.complement(
+      scene_of(src.impl->pixels, row_range, col_range, "ovix::BlobExc::blob_complement"));
   dst.impl->set_pixels(std::move(c));
 }
 

@@ -1,13 +1,21 @@
 #include "ovix/core/parallel.h"
 
+#include <fcntl.h>
 #include <omp.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
+#include <mutex>
+#include <string>
 
 #include "detail/parallel.h"
 #include "ovix/core/mat.h"
@@ -22,6 +30,9 @@ std::atomic<int> g_num_threads{-1};
 // (it reads the affinity mask), far more than a small kernel, so it is read once and again only
 // when the library itself changes the affinity (refresh_processor_count).
 std::atomic<int> g_processor_count{0};
+
+// Parallel regions running now (on callers' threads of their own).
+std::atomic<int> g_active_regions{0};
 
 // Bands smaller than this are not worth a worker's start-up.
 constexpr size_t kMinBytesPerBand = 256 * 1024;
@@ -39,11 +50,23 @@ void run_tasks(int count, int threads, Task&& task) {
     for (int i = 0; i < count; ++i) task(i);
     return;
   }
-  // A loaded machine (or a caller's own threads) gets fewer workers: libgomp sizes the team from
-  // the load average, so a region never waits for threads that have no core to run on.  An
-  // explicit OMP_DYNAMIC in the environment keeps its say.
+  // A loaded machine (or a caller's own threads) gets fewer workers, so a region never waits for
+  // threads that have no core to run on: the processors free now, shared among the regions that
+  // run at the same time.  An explicit OMP_DYNAMIC in the environment leaves the team to libgomp.
   static const bool dynamic_from_environment = std::getenv("OMP_DYNAMIC") != nullptr;
-  if (!dynamic_from_environment) omp_set_dynamic(1);
+  struct Active {
+    Active() : count(++g_active_regions) {}
+    ~Active() { --g_active_regions; }
+    const int count;
+  } active;
+  if (!dynamic_from_environment) {
+    omp_set_dynamic(0);
+    threads = std::max(1, std::min(threads, detail::free_processor_count() / active.count));
+    if (threads <= 1) {
+      for (int i = 0; i < count; ++i) task(i);
+      return;
+    }
+  }
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
@@ -96,6 +119,113 @@ int refresh_processor_count() {
   const int n = std::max(1, omp_get_num_procs());
   g_processor_count.store(n, std::memory_order_relaxed);
   return n;
+}
+
+ProcessorTimes processor_times(const char* text, const std::vector<int>& cpus) {
+  ProcessorTimes t;
+  for (const char* line = text; line && *line; line = std::strchr(line, '\n'), line = line ? line + 1 : nullptr) {
+    if (std::strncmp(line, "cpu", 3) != 0 || line[3] < '0' || line[3] > '9') continue;
+    char* end = nullptr;
+    const long id = std::strtol(line + 3, &end, 10);
+    if (!std::binary_search(cpus.begin(), cpus.end(), static_cast<int>(id))) continue;
+    // user nice system idle iowait irq softirq steal (guest time is already in user and nice)
+    double v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const char* p = end;
+    for (double& x : v) {
+      char* next = nullptr;
+      const double d = std::strtod(p, &next);
+      if (next == p) break;
+      x = d, p = next;
+    }
+    double total = 0;
+    for (double x : v) total += x;
+    t.total += total;
+    t.busy += total - v[3] - v[4];
+  }
+  return t;
+}
+
+int free_processors(const ProcessorTimes& before, const ProcessorTimes& after, double self_ticks, int cpus) {
+  const double total = after.total - before.total;
+  if (!(total > 0) || cpus <= 1) return std::max(1, cpus);
+  const double others = std::clamp((after.busy - before.busy - self_ticks) / total, 0.0, 1.0) * cpus;
+  return std::clamp(cpus - static_cast<int>(std::lround(others)), 1, cpus);
+}
+
+namespace {
+
+// The whole of a small /proc file, or an empty string.
+std::string read_proc(const char* path) {
+  std::string text;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+double self_ticks_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  static const double hz = static_cast<double>(std::max(1L, sysconf(_SC_CLK_TCK)));
+  return (static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9) * hz;
+}
+
+struct FreeSampler {
+  std::mutex mutex;
+  std::chrono::steady_clock::time_point when{};
+  ProcessorTimes times;
+  double self = 0;
+  bool have = false;
+  std::atomic<int> free{0};
+};
+
+FreeSampler& sampler() {
+  static FreeSampler s;
+  return s;
+}
+
+}  // namespace
+
+int free_processor_count() {
+  FreeSampler& s = sampler();
+  const auto now = std::chrono::steady_clock::now();
+  const int cached = s.free.load(std::memory_order_relaxed);
+  std::unique_lock<std::mutex> lock(s.mutex, std::try_to_lock);
+  // Another thread is sampling, or the figure is recent: answer it.
+  if (!lock.owns_lock()) return cached > 0 ? cached : processor_count();
+  if (cached > 0 && s.have && now - s.when < std::chrono::milliseconds(100)) return cached;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  const int n = cpus.empty() ? processor_count() : static_cast<int>(cpus.size());
+  const std::string stat = read_proc("/proc/stat");
+  const ProcessorTimes times = processor_times(stat.c_str(), cpus);
+  const double self = self_ticks_now();
+  int result = n;
+  if (times.total <= 0) {
+    result = n;  // no /proc: every processor
+  } else if (s.have && now - s.when < std::chrono::seconds(1)) {
+    result = free_processors(s.times, times, self - s.self, n);
+  } else {
+    // No recent sample to compare with: the tasks running now, less the calling thread.
+    const std::string load = read_proc("/proc/loadavg");
+    const char* slash = std::strchr(load.c_str(), '/');
+    const char* p = slash;
+    while (p && p > load.c_str() && p[-1] >= '0' && p[-1] <= '9') --p;
+    if (slash && p < slash) result = std::clamp(n - (std::atoi(p) - 1), 1, n);
+  }
+  s.times = times, s.self = self, s.when = now, s.have = true;
+  s.free.store(result, std::memory_order_relaxed);
+  return result;
 }
 
 void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn, int max_threads) {

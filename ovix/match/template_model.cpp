@@ -8,6 +8,7 @@
 
 #include "imgproc/detail/gradient.h"
 #include "imgproc/detail/pyramid.h"
+#include "imgproc/filter/detail/otsu.h"
 #include "match/template_state.h"
 #include "ovix/region/run_set.h"
 
@@ -120,28 +121,13 @@ std::array<detail::ModelPoint, 4> corners_of(const std::array<double, 6>& a) {
   return c;
 }
 
-// Otsu's threshold of the gradient magnitudes (one bin per grey level of step height).
-int otsu_threshold(const std::vector<float>& mags) {
-  std::vector<double> hist(256, 0.0);
-  for (float m : mags) hist[std::min(255, static_cast<int>(m))] += 1.0;
-  const double total = static_cast<double>(mags.size());
-  double sum_all = 0;
-  for (int i = 0; i < 256; ++i) sum_all += i * hist[i];
-  double w0 = 0, sum0 = 0, best = -1;
-  int best_t = 0;
-  for (int t = 0; t < 256; ++t) {
-    w0 += hist[t];
-    sum0 += t * hist[t];
-    const double w1 = total - w0;
-    if (w0 == 0 || w1 == 0) continue;
-    const double m0 = sum0 / w0, m1 = (sum_all - sum0) / w1;
-    const double between = w0 * w1 * (m0 - m1) * (m0 - m1);
-    if (between > best) {
-      best = between;
-      best_t = t;
-    }
-  }
-  return best_t;
+// Otsu's threshold of the gradient magnitudes: one bin per grey level of step height, the last
+// one for every larger magnitude; magnitudes that are not numbers count nowhere.
+int magnitude_threshold(const std::vector<float>& mags) {
+  detail::LevelHistogram counts{};
+  for (float m : mags)
+    if (m >= 0) counts[m < 255 ? static_cast<size_t>(m) : 255] += 1.0;
+  return detail::otsu_level(counts);
 }
 
 struct EdgePixel {
@@ -168,7 +154,8 @@ void thin_edges(const detail::GradientField& g, const std::vector<unsigned char>
     for (int x = 1; x + 1 < cols; ++x) {
       const size_t i = static_cast<size_t>(y) * cols + x;
       const float m = mag[i];
-      if (!inside[i] || m < thr) continue;
+      // Magnitudes that are not finite (pixels of the image that are not) make no edge.
+      if (!inside[i] || !(m >= thr && m <= std::numeric_limits<float>::max())) continue;
       // Neighbours across the edge along the quantised gradient direction.
       const float ax = std::fabs(gx[x]), ay = std::fabs(gy[x]);
       int dx, dy;
@@ -325,6 +312,33 @@ TemplateMatchModel::~TemplateMatchModel() = default;
 
 namespace {
 
+// The region of a model: the unit square's corners under the 2x3 map and their box.
+struct RegionFrame {
+  std::array<detail::ModelPoint, 4> corners;
+  double minx, miny, maxx, maxy;
+};
+
+// False unless the corners are finite and within the model's coordinate bound, the map is not
+// near singular, and the origin lies no farther from the region than the region's size.
+bool region_frame(const std::array<double, 6>& unit, double ox, double oy, RegionFrame& f) {
+  f.minx = f.miny = 1e300, f.maxx = f.maxy = -1e300;
+  for (int k = 0; k < 4; ++k) {
+    const double u = k == 1 || k == 2, v = k >= 2;
+    const double x = unit[0] * u + unit[1] * v + unit[2], y = unit[3] * u + unit[4] * v + unit[5];
+    if (!(std::fabs(x) <= detail::kModelCoordLimit && std::fabs(y) <= detail::kModelCoordLimit)) return false;
+  }
+  f.corners = corners_of(unit);
+  for (const auto& c : f.corners) {
+    f.minx = std::min<double>(f.minx, c.x), f.maxx = std::max<double>(f.maxx, c.x);
+    f.miny = std::min<double>(f.miny, c.y), f.maxy = std::max<double>(f.maxy, c.y);
+  }
+  const double det = unit[0] * unit[4] - unit[1] * unit[3];
+  const double reach = std::max(f.maxx - f.minx, f.maxy - f.miny);
+  return std::fabs(ox) <= detail::kModelCoordLimit && std::fabs(oy) <= detail::kModelCoordLimit &&
+         std::fabs(det) >= 4.0 && ox >= f.minx - reach && ox <= f.maxx + reach &&
+         oy >= f.miny - reach && oy <= f.maxy + reach;
+}
+
 // The training itself; info receives the information ID.
 std::shared_ptr<const detail::TrainedTemplate> train_template(const detail::TemplateParams& prm, const Mat& image,
                                                               const Mat* mask, std::array<double, 6> unit,
@@ -337,24 +351,13 @@ std::shared_ptr<const detail::TrainedTemplate> train_template(const detail::Temp
     info = 3;
     return nullptr;
   }
-  const auto corners = corners_of(unit);
-  double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
-  for (const auto& c : corners) {
-    if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
-      info = 4;
-      return nullptr;
-    }
-    minx = std::min<double>(minx, c.x), maxx = std::max<double>(maxx, c.x);
-    miny = std::min<double>(miny, c.y), maxy = std::max<double>(maxy, c.y);
-  }
-  const double det = unit[0] * unit[4] - unit[1] * unit[3];
-  // The origin may lie outside the region, but not farther than the region's size from it.
-  const double reach = std::max(maxx - minx, maxy - miny);
-  if (!finite_all({ox, oy}) || std::fabs(det) < 4.0 || maxx < 0 || maxy < 0 || minx > image.cols ||
-      miny > image.rows || ox < minx - reach || ox > maxx + reach || oy < miny - reach || oy > maxy + reach) {
+  RegionFrame frame;
+  if (!region_frame(unit, ox, oy, frame) || frame.maxx < 0 || frame.maxy < 0 || frame.minx > image.cols ||
+      frame.miny > image.rows) {
     info = 4;
     return nullptr;
   }
+  const auto& corners = frame.corners;
   std::vector<std::vector<Point2d>> rings(1);
   for (const auto& c : corners) rings[0].emplace_back(c.x, c.y);
   const Rect clip(0, 0, image.cols, image.rows);
@@ -381,7 +384,7 @@ std::shared_ptr<const detail::TrainedTemplate> train_template(const detail::Temp
       const float* gy = reinterpret_cast<const float*>(g0.gy.ptr(r.y));
       for (int x = r.x0; x < r.x1; ++x) mags.push_back(std::hypot(gx[x], gy[x]));
     }
-    noise = std::clamp(otsu_threshold(mags) / 2, 4, 128);
+    noise = std::clamp(magnitude_threshold(mags) / 2, 4, 128);
   }
   t->noise_thre = static_cast<float>(noise);
   const double abs_total = prm.auto_total ? 8.0 * noise : static_cast<double>(prm.total_grad_mag_thre);
@@ -434,10 +437,12 @@ std::shared_ptr<const detail::TrainedTemplate> train_template(const detail::Temp
   t->unit_square = unit;
 
   // Near-edge map of the model frame for the clutter measure.
-  t->near_x0 = static_cast<int>(std::floor(minx - ox)) - 2;
-  t->near_y0 = static_cast<int>(std::floor(miny - oy)) - 2;
-  t->near_w = static_cast<int>(std::ceil(maxx - minx)) + 5;
-  t->near_h = static_cast<int>(std::ceil(maxy - miny)) + 5;
+  // Edge points lie in the region's pixels, so the map covers their box (inside the image) with
+  // a margin of the two pixels and the rounding.
+  t->near_x0 = static_cast<int>(std::floor(box.x - ox)) - 2;
+  t->near_y0 = static_cast<int>(std::floor(box.y - oy)) - 2;
+  t->near_w = box.width + 5;
+  t->near_h = box.height + 5;
   t->near_edge.assign(static_cast<size_t>(t->near_w) * t->near_h, 0);
   for (const auto& chain : edges[0].chains) {
     for (const auto& p : chain) {
@@ -702,6 +707,9 @@ class ByteWriter {
 
 class ByteReader {
  public:
+  // Model points lie within the coordinate bound of the origin, which lies within it itself.
+  static constexpr float kPointLimit = static_cast<float>(2 * detail::kModelCoordLimit);
+
   explicit ByteReader(const std::string& s) : p_(s.data()), end_(s.data() + s.size()) {}
   template <class T>
   bool num(T& v) {
@@ -727,10 +735,16 @@ class ByteReader {
     // moved positions to pixel indices.
     for (auto& p : pts)
       if (!finite_float(p.x) || !finite_float(p.y) || !finite_float(p.dx) || !finite_float(p.dy) ||
-          !finite_float(p.mag) || std::fabs(p.x) > 1e7f || std::fabs(p.y) > 1e7f ||
+          !finite_float(p.mag) || std::fabs(p.x) > kPointLimit || std::fabs(p.y) > kPointLimit ||
           std::fabs(std::hypot(p.dx, p.dy) - 1.0f) > 1e-3f)
         return false;
     return true;
+  }
+  // Feature points relative to the origin, like the model points.
+  static bool finite_feature(const PointFeat& f) {
+    return std::fabs(f.pt.x) <= kPointLimit && std::fabs(f.pt.y) <= kPointLimit && std::isfinite(f.angle) &&
+           std::isfinite(f.magnitude) && std::isfinite(f.weight) && std::isfinite(f.score) &&
+           f.size.width >= 0 && f.size.width <= 1e4 && f.size.height >= 0 && f.size.height <= 1e4;
   }
   bool features(PointFeatArraySet& set) {
     size_t chains;
@@ -746,12 +760,14 @@ class ByteReader {
         if (!num(f.pt.x) || !num(f.pt.y) || !num(f.angle) || !num(f.magnitude) || !num(f.weight) || !num(f.score) ||
             !num(mod) || !num(f.size.width) || !num(f.size.height) || !num(level))
           return false;
+        if (!finite_feature(f) || level < 0 || level > 7) return false;
         f.is_mod_180 = mod != 0;
         f.pyr_level = level;
       }
     }
     size_t infos;
     if (!count(infos, 1)) return false;
+    if (infos != chains) return false;
     set.chains_info.resize(infos);
     for (auto& c : set.chains_info) {
       uint8_t closed;
@@ -790,10 +806,14 @@ bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
   int32_t levels, low;
   if (!in.num(levels) || !in.num(low) || levels < 1 || levels > 8 || low < 0 || low >= levels) return false;
   t.levels = levels, t.low_level = low;
-  if (!in.finite_float(t.noise_thre) || t.noise_thre < 0 || !in.finite_double(t.origin_x) || !in.finite_double(t.origin_y))
+  if (!in.finite_float(t.noise_thre) || t.noise_thre < 0 || t.noise_thre > 255 || !in.finite_double(t.origin_x) ||
+      !in.finite_double(t.origin_y))
     return false;
   for (double& v : t.unit_square)
     if (!in.finite_double(v)) return false;
+  // The region and origin a training could have taken: the search maps them into the image.
+  RegionFrame frame;
+  if (!region_frame(t.unit_square, t.origin_x, t.origin_y, frame)) return false;
   t.search.resize(levels);
   t.radius.resize(levels);
   for (int l = 0; l < levels; ++l) {
@@ -806,7 +826,10 @@ bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
   if (t.radius[levels - 1] > 1e4f) return false;
   if (!in.points(t.fine) || t.fine.empty()) return false;
   int32_t x0, y0, w, h;
-  if (!in.num(x0) || !in.num(y0) || !in.num(w) || !in.num(h) || w < 0 || h < 0) return false;
+  const double near_limit = 2 * detail::kModelCoordLimit + 8;
+  if (!in.num(x0) || !in.num(y0) || !in.num(w) || !in.num(h) || w < 0 || h < 0 || std::fabs(static_cast<double>(x0)) > near_limit ||
+      std::fabs(static_cast<double>(y0)) > near_limit || w > near_limit || h > near_limit)
+    return false;
   t.near_x0 = x0, t.near_y0 = y0, t.near_w = w, t.near_h = h;
   size_t cells;
   if (!in.count(cells, 1) || cells != static_cast<uint64_t>(w) * static_cast<uint64_t>(h)) return false;

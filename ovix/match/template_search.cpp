@@ -697,8 +697,11 @@ double Search::clutter(const MatchPose& p) const {
     const double X = p.x + c * px - s * py, Y = p.y + s * px + c * py;
     x0 = std::min(x0, X), x1 = std::max(x1, X), y0 = std::min(y0, Y), y1 = std::max(y1, Y);
   }
-  const int xa = std::max(1, static_cast<int>(std::floor(x0))), xb = std::min(gx.cols - 2, static_cast<int>(std::ceil(x1)));
-  const int ya = std::max(1, static_cast<int>(std::floor(y0))), yb = std::min(gx.rows - 2, static_cast<int>(std::ceil(y1)));
+  // Clamped to the image before the conversion: a region may reach far beyond it.
+  const int xa = static_cast<int>(std::max(1.0, std::min(gx.cols - 1.0, std::floor(x0))));
+  const int xb = static_cast<int>(std::max(0.0, std::min(gx.cols - 2.0, std::ceil(x1))));
+  const int ya = static_cast<int>(std::max(1.0, std::min(gx.rows - 1.0, std::floor(y0))));
+  const int yb = static_cast<int>(std::max(0.0, std::min(gx.rows - 2.0, std::ceil(y1))));
   const double det = u[0] * u[4] - u[1] * u[3];
   long extra = 0;
   const float thr = t_.noise_thre;

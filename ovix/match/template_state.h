@@ -21,6 +21,10 @@ struct ModelPoint {
   float mag;
 };
 
+// Model coordinates (region corners and edge points, in training-image pixels) lie within this
+// distance of the image origin; training refuses larger regions and the stored form larger values.
+constexpr double kModelCoordLimit = 1e7;
+
 // What training produced; immutable once built, so runtimes share it with the model that made it.
 struct TrainedTemplate {
   int levels = 0;                                  // pyramid levels searched, level 0 = full size

@@ -234,7 +234,8 @@ bool RangeImageProcessor::transform_height(const RangeImage& src, RangeImage& ds
   });
   RangeImage result(src);
   result.set_image_data(out);
-  result.set_offset(f.ox, f.oy, -bias);
+  // The stored values are the heights plus the bias in z units, read back as they are.
+  result.set_offset(f.ox, f.oy, 0.0);
   dst = result;
   return true;
 }
@@ -296,9 +297,10 @@ bool Plane3DEstimator::set_mask(const Mat& m) {
 
 bool Plane3DEstimator::fit(std::vector<Point3d>& pts, Plane3D& plane3d) {
   static_assert(sizeof(Point3d) == 3 * sizeof(double), "points are read as a span of doubles");
+  if (pts.size() < 3) return false;
   const fit::Points3 span{&pts[0].x, pts.size(), 3};
   fit::Plane model;
-  if (pts.size() < 3 || !fit::fit_plane(span, model)) return false;
+  if (!fit::fit_plane(span, model)) return false;
   std::vector<double> res(pts.size());
   fit::residuals(model, span, res.data());
   double ss = 0;

@@ -128,20 +128,25 @@ void add_polygon(std::vector<std::vector<Point2d> >& rings, const Polygon& polyg
 
 // The runs of the pixels of an 8-bit one-channel matrix that satisfy in, matrix pixel (c, r) at
 // (c + origin.x, r + origin.y): fixed row bands on the pool, joined in order, so the result never
-// depends on the thread count.
+// depends on the thread count.  Pixels whose runs would end beyond the int coordinates (x1 or
+// y + 1 past the largest int) lie in no image and are left out.
 template <class In>
 std::vector<Run> scan_rows(const Mat& m, In in, Point origin) {
-  const int bands = std::min(m.rows, 64);
+  const int64_t top = std::numeric_limits<int>::max();
+  const int rows = static_cast<int>(std::min<int64_t>(m.rows, top - origin.y));
+  const int cols = static_cast<int>(std::min<int64_t>(m.cols, top - origin.x));
+  if (rows <= 0 || cols <= 0) return {};
+  const int bands = std::min(rows, 64);
   std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
   auto body = [&](int b0, int b1) {
     for (int b = b0; b < b1; ++b) {
-      const int r0 = static_cast<int>(static_cast<int64_t>(m.rows) * b / bands);
-      const int r1 = static_cast<int>(static_cast<int64_t>(m.rows) * (b + 1) / bands);
+      const int r0 = static_cast<int>(static_cast<int64_t>(rows) * b / bands);
+      const int r1 = static_cast<int>(static_cast<int64_t>(rows) * (b + 1) / bands);
       for (int r = r0; r < r1; ++r)
-        detail::append_row_runs(m.ptr(r), m.cols, in, r + origin.y, origin.x, parts[static_cast<size_t>(b)]);
+        detail::append_row_runs(m.ptr(r), cols, in, r + origin.y, origin.x, parts[static_cast<size_t>(b)]);
     }
   };
-  detail::run_row_bands(bands, static_cast<size_t>(m.cols) * static_cast<size_t>(m.rows / std::max(bands, 1) + 1),
+  detail::run_row_bands(bands, static_cast<size_t>(cols) * static_cast<size_t>(rows / std::max(bands, 1) + 1),
                         body);
   size_t total = 0;
   for (const auto& p : parts) total += p.size();

@@ -1,5 +1,6 @@
 // The trained shape model on both archives: a u64 byte count and the model's own stored form.
-// A model that refuses the bytes is an error: the archive must not report a model it did not load.
+// A model that refuses the bytes is the archive's read error: the archive must not report a model
+// it did not load.
 
 #include <sstream>
 
@@ -21,8 +22,7 @@ void load(BinaryInputArchive& ar, ovix::TemplateMatchModel& model, std::uint32_t
   std::stringstream stream(std::string(source.current(), static_cast<size_t>(n)));
   source.advance(static_cast<size_t>(n));
   if (!ovix::detail::TemplateMatchAccess::deserialize(model, stream))
-    ovix::detail::throw_arguments_error("the archive holds no valid template-match model",
-                                        "ovix::TemplateMatchModel::deserialize");
+    throw Exception("the archived template-match model is damaged");
 }
 
 }  // namespace cereal

@@ -25,11 +25,22 @@ Vector3d ev(const Vec3d& v) { return {v.val[0], v.val[1], v.val[2]}; }
 Point3d to_point(const Vector3d& v) { return Point3d(v[0], v[1], v[2]); }
 Vec3d to_vec(const Vector3d& v) { return Vec3d(v[0], v[1], v[2]); }
 
-// The vector at unit length when its length passes `bound`; otherwise as given.
+// The vector at unit length when its length passes `bound`; otherwise as given.  A vector already
+// of unit length (within the rounding of its own normalisation) is kept as it is, so that a
+// direction read back and stored again keeps its bytes.
+// Vectors whose squares would underflow or overflow are scaled by their largest component first.
 Vec3d unit_above(const Vec3d& v, double bound) {
   const Vector3d e = ev(v);
-  const double len = e.norm();
-  return len > bound && std::isfinite(len) ? to_vec(e / len) : v;
+  const double big = e.cwiseAbs().maxCoeff();
+  if (big > 1e-150 && big < 1e150) {
+    const double len = e.norm();
+    if (std::fabs(len - 1.0) <= 4 * DBL_EPSILON) return v;
+    return len > bound ? to_vec(e / len) : v;
+  }
+  if (!(big > 0) || !std::isfinite(big)) return v;
+  const Vector3d scaled = e / big;
+  const double len = scaled.norm();
+  return big * len > bound && std::isfinite(big * len) ? to_vec(scaled / len) : v;
 }
 
 double element(const Mat& m, int r, int c) {

@@ -26,26 +26,27 @@ inline std::vector<char> bytes_of(const ovix::serialize::Buffer& b) {
 }
 
 // Reads values of T until the input ends or fails.  Every value read is written again and read
-// back from those bytes, which must give the same bytes once more.
-template <class T>
-void read_all(ovix::serialize::BinaryInputArchive& in, T blank) {
+// back from those bytes, which must give the same bytes once more.  Held is the object read into
+// (a class derived from T where T has no public constructor).
+template <class T, class Held = T>
+void read_all(ovix::serialize::BinaryInputArchive& in, Held blank) {
   for (int i = 0; i < 8 && in.remaining() > 0; ++i) {
-    T value = blank;
+    Held value = blank;
     try {
-      in & value;
+      in & static_cast<T&>(value);
     } catch (const cereal::Exception&) {
       return;
     } catch (const ovix::exceptions::IOError&) {
       return;
     }
     ovix::serialize::BinaryOutputArchive out;
-    out & value;
+    out & static_cast<const T&>(value);
     const ovix::serialize::Buffer first = out.pop_buffer();
-    T again = blank;
+    Held again = blank;
     ovix::serialize::BinaryInputArchive back(first);
-    back & again;
+    back & static_cast<T&>(again);
     check(back.remaining() == 0);
-    out & again;
+    out & static_cast<const T&>(again);
     check(bytes_of(out.pop_buffer()) == bytes_of(first));
   }
 }
@@ -70,13 +71,19 @@ inline meridex::geometry::Ray2i blank<meridex::geometry::Ray2i>() {
 
 template <class T>
 void read_type(ovix::serialize::BinaryInputArchive& in) {
-  read_all(in, blank<T>());
+  read_all<T>(in, blank<T>());
+}
+// The decoders' base is read through a DataMatrix decoder.
+template <>
+inline void read_type<ovix::Code2DDecoderBase>(ovix::serialize::BinaryInputArchive& in) {
+  read_all<ovix::Code2DDecoderBase>(in, ovix::DMCodeDecoder());
 }
 
 using Reading = void (*)(ovix::serialize::BinaryInputArchive&);
 #define MERIDEX_FUZZ_READING(T) &read_type<T>,
-// One reading per archivable type, in the order of the library's list.
-constexpr Reading kReadings[] = {OVIX_SERIALIZE_ARCHIVABLE_TYPES(MERIDEX_FUZZ_READING)};
+// One reading per archivable type, in the order of the library's lists, the code decoders last.
+constexpr Reading kReadings[] = {OVIX_SERIALIZE_ARCHIVABLE_TYPES(MERIDEX_FUZZ_READING)
+                                     OVIX_SERIALIZE_TOOL_TYPES(MERIDEX_FUZZ_READING)};
 #undef MERIDEX_FUZZ_READING
 constexpr size_t kTypeCount = sizeof(kReadings) / sizeof(kReadings[0]);
 

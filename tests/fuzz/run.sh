@@ -3,7 +3,10 @@
 #   tests/fuzz/run.sh [seconds per format] [format ...]      (default: 120 s; png jpeg tiff bmp)
 # The format ovimg fuzzes the reader of the multi-image container's stored form, the format code
 # the barcode readers and 2-D code decoders (their sources instrumented too), the format label the
-# reader of annotation label documents.
+# reader of annotation label documents, wkt the geometry library's WKT reader, runs the region run
+# codings, model the shape model's stored form with a search (the matching sources instrumented)
+# and archive the input archive over every archivable type (the serialize sources instrumented).
+# Every target: png jpeg tiff bmp ovimg code label wkt runs model archive.
 # Needs clang with libFuzzer (libclang-rt-*-dev).  Targets and working corpora go to build-fuzz/;
 # the seed corpus (tiny files) is tests/fuzz/corpus/<format>/.  Crashes are written to
 # build-fuzz/crash-<format>-*; each found one becomes a file under tests/fuzz/regressions/, which
@@ -48,6 +51,38 @@ for f in "${formats[@]}"; do
     clang++ "${flags[@]}" -c "$root/ovix/region/label.cpp" -o "$out/label.o"
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/label_fuzz.cpp" "$out/label.o" \
       "${libs[@]}" -o "$bin"
+  elif [[ $f == wkt || $f == runs ]]; then
+    # The reader's sources instrumented: the WKT module, or the run-length sets and regions.
+    bin=$out/${f}_fuzz
+    if [[ $f == wkt ]]; then srcs=("$root"/geometry/serialize/wkt.cpp); else srcs=("$root"/ovix/region/*.cpp); fi
+    reader_objs=()
+    for src in "${srcs[@]}"; do
+      obj=$out/${f}_$(basename "$src" .cpp).o
+      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
+      reader_objs+=("$obj")
+    done
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/${f}_fuzz.cpp" "${reader_objs[@]}" "${libs[@]}" \
+      -o "$bin"
+  elif [[ $f == model ]]; then
+    bin=$out/model_fuzz
+    model_objs=()
+    for src in "$root"/ovix/match/template_*.cpp; do
+      obj=$out/match_$(basename "$src" .cpp).o
+      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
+      model_objs+=("$obj")
+    done
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/model_fuzz.cpp" "${model_objs[@]}" "${libs[@]}" \
+      -o "$bin"
+  elif [[ $f == archive ]]; then
+    bin=$out/archive_fuzz
+    archive_objs=()
+    for src in "$root"/ovix/serialize/*.cpp; do
+      obj=$out/serialize_$(basename "$src" .cpp).o
+      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
+      archive_objs+=("$obj")
+    done
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/archive_fuzz.cpp" "${archive_objs[@]}" "${libs[@]}" \
+      -o "$bin"
   elif [[ $f == ovimg ]]; then
     bin=$out/ovimage_fuzz
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/ovimage_fuzz.cpp" \
@@ -58,8 +93,10 @@ for f in "${formats[@]}"; do
       "${objs[@]}" "${libs[@]}" -o "$bin"
   fi
   mkdir -p "$out/corpus-$f"
-  regressions=("$root"/tests/fuzz/regressions/*)
-  if [[ -e ${regressions[0]} ]]; then "$bin" "${regressions[@]}" >/dev/null 2>&1 || { echo "$f: a regression fails"; exit 1; }; fi
+  shopt -s nullglob
+  regressions=("$root"/tests/fuzz/regressions/*.* "$root"/tests/fuzz/regressions/"$f"/*)
+  shopt -u nullglob
+  if (( ${#regressions[@]} )); then "$bin" "${regressions[@]}" >/dev/null 2>&1 || { echo "$f: a regression fails"; exit 1; }; fi
   echo "== $f: ${seconds}s"
   "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$out/crash-$f-" "$out/corpus-$f" "$root/tests/fuzz/corpus/$f" 2>&1 |

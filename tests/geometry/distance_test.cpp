@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -169,6 +170,29 @@ TEST(DistanceBoost, AreasAndHoles) {
   });
   EXPECT_FLOAT_EQ(mg::distance(Point2f(0, 0), Point2f(3, 4)), 5);
   EXPECT_FLOAT_EQ(mg::distance(MultiPolygon2f{Polygon2f{square_f(0, 0, 1)}}, Point2f(4, 5)), 5);
+}
+
+// Integer geometries at opposite ends of the int range, and nested or crossing ones spanning it:
+// differences and products beyond 32 bits.
+TEST(DistanceBoost, IntegerGeometriesNearTheIntLimits) {
+  constexpr int kLo = std::numeric_limits<int>::min() + 10, kHi = std::numeric_limits<int>::max() - 10;
+  const float apart = static_cast<float>(std::hypot(double{kHi} - (kLo + 5.0), double{kHi} - (kLo + 5.0)));
+  const Rect2i low_box(Point2i(kLo, kLo), 5, 5), high_box(Point2i(kHi - 5, kHi - 5), 5, 5);
+  check_both_orders<Point2i, Rect2i>({
+      {"far corner", Point2i(kHi, kHi), low_box, apart},
+      {"inside", Point2i(kHi - 2, kHi - 2), high_box, 0},
+  });
+  check_both_orders<Rect2i, Rect2i>({{"opposite corners", low_box, high_box,
+                                      static_cast<float>(std::hypot(double{kHi} - 5 - (kLo + 5.0), double{kHi} - 5 - (kLo + 5.0)))}});
+  const Ring2i whole{{kLo, kLo}, {kHi, kLo}, {kHi, kHi}, {kLo, kHi}};
+  const Ring2i inner{{kLo + 1000, kLo + 1000}, {kHi - 1000, kLo + 1000}, {kHi - 1000, kHi - 1000}};
+  check_both_orders<Ring2i, Ring2i>({{"nested", inner, whole, 0}});
+  check_both_orders<LineString2i, Polygon2i>({
+      {"inside", LineString2i{{0, 0}, {5, 5}}, Polygon2i{whole}, 0},
+  });
+  const LineString2i rising{{kLo, kLo}, {kHi, kHi}}, falling{{kLo, kHi}, {kHi, kLo}};
+  check_both_orders<LineString2i, LineString2i>({{"crossing", rising, falling, 0}});
+  check_both_orders<Segment2i, LineString2i>({{"crossing", Segment2i(Point2i(kLo, kLo), Point2i(kHi, kHi)), falling, 0}});
 }
 
 TEST(DistanceBoost, EmptyInputThrows) {

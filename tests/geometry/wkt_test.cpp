@@ -19,12 +19,15 @@ TEST(WktWrite, AllSixTypes) {
             "POLYGON((0 0,4 0,4 4,0 4,0 0),(1 1,1 2,2 2,1 1))");
 }
 
-TEST(WktWrite, RingClosingUsesPointEquality) {
-  // Already closed within the relative float tolerance: no extra point.
+TEST(WktWrite, RingsAreClosedWheneverTheReaderDropsAClosingPoint) {
+  // Rings of three points or more get their first point again, also when their open form already
+  // ends on (a float copy of) it; shorter ones, which the reader keeps whole, are written as they
+  // are.
   EXPECT_EQ(geometry_to_wkt(Polygon2f{Ring2f{{1e6f, 0}, {2e6f, 0}, {2e6f, 1e6f}, {1000000.06f, 0}}}),
-            "POLYGON((1e+06 0,2e+06 0,2e+06 1e+06,1e+06 0))");
-  EXPECT_EQ(geometry_to_wkt(Polygon2i{Ring2i{{0, 0}, {4, 0}, {4, 3}, {0, 0}}}), "POLYGON((0 0,4 0,4 3,0 0))");
+            "POLYGON((1e+06 0,2e+06 0,2e+06 1e+06,1e+06 0,1e+06 0))");
+  EXPECT_EQ(geometry_to_wkt(Polygon2i{Ring2i{{0, 0}, {4, 0}, {4, 3}, {0, 0}}}), "POLYGON((0 0,4 0,4 3,0 0,0 0))");
   EXPECT_EQ(geometry_to_wkt(Polygon2i{Ring2i{{5, 5}}}), "POLYGON((5 5))");
+  EXPECT_EQ(geometry_to_wkt(Polygon2i{Ring2i{{5, 5}, {6, 6}}}), "POLYGON((5 5,6 6))");
 }
 
 TEST(WktRead, ValidTexts) {
@@ -55,6 +58,33 @@ TEST(WktRead, ValidTexts) {
   EXPECT_TRUE(holes.inners.empty());
   geometry_read_wkt("POLYGON(())", holes);
   EXPECT_TRUE(holes.outer.empty());
+}
+
+// Every ring reads back as it was written, however many of its last points repeat the first.
+TEST(WktRead, RingsRoundTripWithRepeatedFirstPoints) {
+  const Ring2i cases[] = {
+      {{1, 0}, {0, 1}, {1, 0}, {1, 0}},
+      {{1, 0}, {0, 1}, {1, 0}},
+      {{1, 0}, {1, 0}, {1, 0}, {1, 0}},
+      {{0, 0}, {4, 0}, {4, 3}, {0, 0}},
+      {{0, 0}, {4, 0}},
+      {{0, 0}, {0, 0}},
+      {{3, 3}},
+  };
+  for (const Ring2i& ring : cases) {
+    const Polygon2i original{ring, ring};
+    Polygon2i back;
+    geometry_read_wkt(geometry_to_wkt(original), back);
+    EXPECT_EQ(back.outer, ring) << geometry_to_wkt(original);
+    ASSERT_EQ(back.inners.size(), 1u);
+    EXPECT_EQ(back.inners[0], ring) << geometry_to_wkt(original);
+    Polygon2i again;
+    geometry_read_wkt(geometry_to_wkt(back), again);
+    EXPECT_EQ(again.outer, ring);
+  }
+  Polygon2f back;
+  geometry_read_wkt(geometry_to_wkt(Polygon2f{Ring2f{{1, 0}, {0, 1}, {1, 0}, {1, 0}, {1, 0}}}), back);
+  EXPECT_EQ(back.outer, Ring2f({{1, 0}, {0, 1}, {1, 0}, {1, 0}, {1, 0}}));
 }
 
 TEST(WktRead, RoundTripsWrittenText) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,16 @@ TEST(BlobValue, SetOperationsMorphologyAndFilling) {
   BlobExc c = a.clone();
   c.complement();
   EXPECT_TRUE(c.empty());
+  // Scenes from ranges near the int limits: reversed ones are empty, wide ones are measured in
+  // 64 bits, and scenes of more rows or columns than a region can hold are refused.
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  BlobExc::blob_complement(a, dst, ovix::Range(19, kMin), ovix::Range(0, 10));
+  EXPECT_TRUE(dst.empty());
+  BlobExc::blob_complement(a, dst, ovix::Range(), ovix::Range(-(1 << 30), (1 << 30) - 1));
+  EXPECT_DOUBLE_EQ(dst.area(), 6 * 2147483647.0 - 36);
+  EXPECT_THROW(BlobExc::blob_complement(a, dst, ovix::Range(0, kMax), ovix::Range()), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(a.clone().complement(ovix::Range(), ovix::Range(kMin, kMax)), ovix::exceptions::ArgumentsError);
+  EXPECT_EQ(a.area(), 36);
   BlobExc view = a;  // a handle on the same blob
   view.intersection_with(b);
   EXPECT_EQ(a.area(), 9);

@@ -110,3 +110,54 @@ TEST(ThreadSetting, DefaultIsTheCoreCount) {
   EXPECT_EQ(ovix::get_num_threads(), 3);
   ovix::set_num_threads(-1);
 }
+
+// Teams follow the processors that other work leaves free between two samples of /proc/stat,
+// counting only the processors of the mask and not this process's own time.
+TEST(ThreadTeams, FreeProcessorsFromTwoSamples) {
+  using ovix::detail::processor_times;
+  const char* before =
+      "cpu  400 0 100 1000 0 0 0 0 0 0\n"
+      "cpu0 100 0 0 100 0 0 0 0 0 0\n"
+      "cpu1 100 0 0 100 0 0 0 0 0 0\n"
+      "cpu2 100 0 0 100 0 0 0 0 0 0\n"
+      "cpu3 100 0 0 100 5 0 0 0 0 0\n"
+      "intr 12345\nctxt 999\nprocs_running 3\n";
+  // 100 ticks later: cpu0 and cpu1 fully busy, cpu2 half (user + system), cpu3 idle or waiting.
+  const char* after =
+      "cpu  700 0 150 1300 0 0 0 0 0 0\n"
+      "cpu0 200 0 0 100 0 0 0 0 0 0\n"
+      "cpu1 150 0 50 100 0 0 0 0 0 0\n"
+      "cpu2 130 0 20 150 0 0 0 0 0 0\n"
+      "cpu3 100 0 0 170 35 0 0 0 0 0\n";
+  const ovix::detail::ProcessorTimes a = processor_times(before, {0, 1, 2, 3});
+  const ovix::detail::ProcessorTimes b = processor_times(after, {0, 1, 2, 3});
+  EXPECT_DOUBLE_EQ(a.total, 805);
+  EXPECT_DOUBLE_EQ(a.busy, 400);
+  EXPECT_DOUBLE_EQ(b.total - a.total, 400);
+  EXPECT_DOUBLE_EQ(b.busy - a.busy, 250);
+  struct Case {
+    const char* what;
+    std::vector<int> cpus;
+    double self_ticks;
+    int free;
+  };
+  const Case cases[] = {
+      {"others keep 2.5 of 4 busy", {0, 1, 2, 3}, 0, 1},
+      {"this process's own 100 ticks are no competition", {0, 1, 2, 3}, 100, 2},
+      {"all of the busy time is this process's", {0, 1, 2, 3}, 250, 4},
+      {"more own time than measured (rounding of the two clocks)", {0, 1, 2, 3}, 400, 4},
+      {"a mask of a half-busy and an idle processor", {2, 3}, 0, 1},
+      {"a mask of the busy ones: never none", {0, 1}, 0, 1},
+      {"one processor", {3}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const auto x = processor_times(before, c.cpus), y = processor_times(after, c.cpus);
+    EXPECT_EQ(ovix::detail::free_processors(x, y, c.self_ticks, static_cast<int>(c.cpus.size())), c.free) << c.what;
+  }
+  // No time passed, or an unreadable file: every processor.
+  EXPECT_EQ(ovix::detail::free_processors(a, a, 0, 4), 4);
+  EXPECT_EQ(processor_times("", {0}).total, 0);
+  const int now = ovix::detail::free_processor_count();
+  EXPECT_GE(now, 1);
+  EXPECT_LE(now, ovix::detail::processor_count());
+}

@@ -189,6 +189,11 @@ TEST(Plane3DEstimator, FailsWithoutThreePoints) {
   EXPECT_FALSE(est.execute(img, std::vector<Point2i>{{1, 1}, {5, 5}}, plane));
   EXPECT_FALSE(est.execute(img, Rect2i(Point2i(700, 0), 10, 10), plane));
   EXPECT_FALSE(est.execute(RangeImage(), Rect2i(Point2i(0, 0), 10, 10), plane));
+  // No usable pixel at all: every one masked.
+  Plane3DEstimator hidden;
+  ASSERT_TRUE(hidden.set_mask(Mat(img.get_image_data().rows, img.get_image_data().cols, OV_8UC1, Scalar(0, 0, 0, 0))));
+  EXPECT_FALSE(hidden.execute(img, Rect2i(Point2i(0, 0), 50, 50), plane));
+  EXPECT_FALSE(hidden.execute(img, std::vector<Point2i>{{1, 1}, {5, 5}, {9, 2}}, plane));
   EXPECT_EQ(plane.plane_point().z, 3);
   EXPECT_FALSE(est.set_neighbor_window(Size(0, 3)));
 }
@@ -384,12 +389,15 @@ TEST(RangeImageProcessor, HeightTransformAndFills) {
   ASSERT_TRUE(RangeImageProcessor::transform_height(img, dst, plane, true, 0.5));
   const Mat& out = dst.get_image_data();
   ASSERT_EQ(out.depth(), kDepth_U16);
-  double ox, oy, oz;
-  dst.get_offset(ox, oy, oz);
-  EXPECT_EQ(oz, -0.5);
   // along z: box cells read 3 mm, plane cells 0, both + 0.5 mm bias, in µm
   EXPECT_NEAR(out.at<uint16_t>(100, 100), 3500, 1);
   EXPECT_NEAR(out.at<uint16_t>(400, 500), 500, 1);
+  // Read back through dst's own offset and resolution, the heights carry the bias.
+  double ox, oy, oz, rx, ry, rz;
+  dst.get_offset(ox, oy, oz);
+  dst.get_resolution(rx, ry, rz);
+  EXPECT_NEAR(oz + out.at<uint16_t>(100, 100) * rz, 3.5, 1e-3);
+  EXPECT_NEAR(oz + out.at<uint16_t>(400, 500) * rz, 0.5, 1e-3);
 
   // With a bias of 64 mm the box (67 mm) leaves the 16-bit range and is filled.
   for (auto [type, want] : {std::pair{RangeImageProcessor::kFillZero, 0}, {RangeImageProcessor::kFillStaturatedTrunc, 65535},

@@ -385,6 +385,33 @@ TEST(RunSetOperations, MorphologyMatchesTheImageMorphology) {
   EXPECT_THROW(set.morphology(ovix::kMorphologyGradient, RunSet::rectangle(0, 0, 1, 1)), ovix::exceptions::ArgumentsError);
 }
 
+// Mask pixels placed beyond the int coordinates are left out; the rest keep their places.
+TEST(RunSetPixelRule, MasksPlacedAtTheIntLimitsKeepWhatFits) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const Mat mask(3, 20, OV_8UC1, ovix::Scalar(255, 0, 0, 0));
+  struct Case {
+    const char* what;
+    Point origin;
+    int64_t area;
+    Rect box;
+  };
+  const Case cases[] = {
+      {"last columns", Point(kMax - 5, 0), 15, Rect(kMax - 5, 0, 5, 3)},
+      {"last rows", Point(0, kMax - 2), 40, Rect(0, kMax - 2, 20, 2)},
+      {"first columns and rows", Point(kMin, kMin), 60, Rect(kMin, kMin, 20, 3)},
+      {"beyond the last column", Point(kMax, 0), 0, Rect()},
+  };
+  for (const Case& c : cases) {
+    const RunSet set = RunSet::from_mask(mask, c.origin);
+    EXPECT_EQ(set.area(), c.area) << c.what;
+    for (const ovix::Run& r : set.runs()) EXPECT_LT(r.x0, r.x1) << c.what;
+    if (c.area == 0) continue;
+    const Rect b = set.bounding_box();
+    EXPECT_EQ(std::vector<int>({b.x, b.y, b.width, b.height}), std::vector<int>({c.box.x, c.box.y, c.box.width, c.box.height}))
+        << c.what;
+  }
+}
+
 TEST(RunSetOperations, FarApartPixelsNeedNoCanvas) {
   // Two pixels two billion columns apart: labelling, tracing and morphology stay cheap.
   const RunSet set({{0, -1000000000, -999999999}, {5, 1000000000, 1000000001}});

@@ -1,5 +1,6 @@
-// Replays the kept inputs of the archive fuzz programs (tests/fuzz/corpus and the inputs that once
-// made them fail, tests/fuzz/regressions) through the same entry functions, in the normal build.
+// Replays the kept inputs of the archive and reader fuzz programs (tests/fuzz/corpus and the inputs
+// that once made them fail, tests/fuzz/regressions) through the same entry functions, in the
+// normal build.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "../fuzz/fuzz_entries.h"
+#include "../fuzz/reader_entries.h"
 
 namespace {
 
@@ -44,4 +46,16 @@ TEST(ArchiveFuzzInputs, ReadCleanly) {
 
 TEST(TiffFuzzInputs, DecodeCleanly) {
   EXPECT_GT(replay(meridex_fuzz::tiff_input, {"corpus/tiff", "regressions/tiff"}), 0);
+}
+
+TEST(WktFuzzInputs, ReadCleanly) {
+  EXPECT_GT(replay(meridex_fuzz::wkt_input, {"corpus/wkt", "regressions/wkt"}), 0);
+}
+
+TEST(RegionRunsFuzzInputs, ReadCleanly) {
+  EXPECT_GT(replay(meridex_fuzz::region_runs_input, {"corpus/runs", "regressions/runs"}), 0);
+}
+
+TEST(TemplateModelFuzzInputs, ReadCleanly) {
+  EXPECT_GT(replay(meridex_fuzz::template_model_input, {"corpus/model", "regressions/model"}), 0);
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "ovix/core/exceptions.h"
 #include "ovix/serialize.h"
@@ -293,6 +295,45 @@ TEST(Distance3DTest, DistancesAndIntersections) {
 }  // namespace
 
 namespace {
+
+// A normal or direction that was read is stored again with the same bytes, directly and through
+// an archive; only vectors not of unit length are normalised.
+TEST(Shape3DArchive, UnitVectorsReadBackKeepTheirBytes) {
+  using ovix::serialize::BinaryInputArchive;
+  using ovix::serialize::BinaryOutputArchive;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-10, 10);
+  auto bytes_of = [](const Vec3d& v) { return std::vector<double>(v.val, v.val + 3); };
+  int changed = 0;
+  for (int i = 0; i < 200; ++i) {
+    const Vec3d v(u(rng), u(rng), u(rng));
+    const Point3d p(u(rng), u(rng), u(rng));
+    const Plane3D plane(p, v);
+    const Line3D line(p, v);
+    const Circle3D circle(p, v, 2.0);
+    EXPECT_NEAR(plane.norm().val[0] * plane.norm().val[0] + plane.norm().val[1] * plane.norm().val[1] +
+                    plane.norm().val[2] * plane.norm().val[2], 1.0, 1e-15);
+    changed += bytes_of(Plane3D(p, plane.norm()).norm()) != bytes_of(plane.norm());
+    changed += bytes_of(Line3D(p, line.norm()).norm()) != bytes_of(line.norm());
+    changed += bytes_of(Circle3D(p, circle.norm(), 2.0).norm()) != bytes_of(circle.norm());
+    BinaryOutputArchive out;
+    out.write(plane).write(line).write(circle);
+    const ovix::serialize::Buffer first = out.pop_buffer();
+    BinaryInputArchive in(first);
+    Plane3D plane2;
+    Line3D line2;
+    Circle3D circle2;
+    in.read(plane2).read(line2).read(circle2);
+    EXPECT_EQ(bytes_of(plane2.norm()), bytes_of(plane.norm()));
+    EXPECT_EQ(bytes_of(line2.norm()), bytes_of(line.norm()));
+    EXPECT_EQ(bytes_of(circle2.norm()), bytes_of(circle.norm()));
+    out.write(plane2).write(line2).write(circle2);
+    const ovix::serialize::Buffer second = out.pop_buffer();
+    ASSERT_EQ(second.byte_size(), first.byte_size());
+    EXPECT_EQ(std::memcmp(second.data(), first.data(), first.byte_size()), 0) << i;
+  }
+  EXPECT_EQ(changed, 0);
+}
 
 TEST(Shape3DArchive, LayoutsAndRoundTrips) {
   using ovix::serialize::BinaryInputArchive;

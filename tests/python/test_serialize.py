@@ -127,6 +127,28 @@ def test_call_forms_and_their_texts():
     assert ar.pop_buffer().byte_size() == 0
 
 
+# The vision-library objects in the order of the archives' prototype lists (the base decoder
+# before the decoders derived from it).
+OBJECT_PROTOTYPE_ORDER = [
+    "RangeImage", "Plane3D", "Sphere3D", "Line3D", "LineSeg3D", "Circle3D", "AlignedBox3D", "Box3D",
+    "Cylinder3D", "CalibBoardModel", "CameraIntrinParamNoneLinear", "CameraModel", "PointPairCameraModel",
+    "Pose3DRT", "CameraModelPack", "HeightCalculator", "Plane3DEstimator", "VolumeCalculator",
+    "Code2DDecoderBase", "DMCodeDecoder", "QRCodeDecoder", "OvvCode2DDecoder"]
+
+
+@pytest.mark.parametrize("call, prefix, form", [
+    (lambda: m.BinaryOutputArchive().write(None), "ovix::serialize::BinaryOutputArchive::write(", " const &)"),
+    (lambda: m.BinaryInputArchive(m.Buffer()).read(None), "ovix::serialize::BinaryInputArchive::read(", " &)"),
+])
+def test_prototype_lists_follow_the_archivable_order(call, prefix, form):
+    with pytest.raises(TypeError) as err:
+        call()
+    types = [line.strip()[len(prefix):-len(form)] for line in str(err.value).splitlines()
+             if line.strip().startswith(prefix + "ovix::") and line.endswith(form)]
+    after_model = types[types.index("ovix::TemplateMatchModel") + 1:]
+    assert after_model == ["ovix::" + name for name in OBJECT_PROTOTYPE_ORDER]
+
+
 # ---- archives ----
 
 def test_pop_buffer_and_clear():

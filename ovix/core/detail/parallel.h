@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <vector>
 
 namespace ovix {
 namespace detail {
@@ -35,6 +36,22 @@ void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn, int max_threads
 // refresh_processor_count() (which set_cpu_affinity() calls); the default thread count.
 int processor_count();
 int refresh_processor_count();
+
+// Team sizes follow what the machine has free now, not libgomp's dynamic teams (which size
+// themselves from the load average of the last 15 minutes).  processor_times sums the busy and
+// total clock ticks of the listed processors from the per-processor lines of a /proc/stat text
+// (busy: everything but idle and iowait); free_processors is the count of `cpus` that other work
+// left free between two such samples, self_ticks being this process's own CPU time over the same
+// interval (its workers are not competition), at least 1.  free_processor_count samples the
+// processors of the calling thread's affinity mask at most every 100 ms and answers the last
+// figure (the running-task count of /proc/loadavg when no recent sample is there); the processor
+// count where /proc cannot be read.
+struct ProcessorTimes {
+  double busy = 0, total = 0;
+};
+ProcessorTimes processor_times(const char* stat_text, const std::vector<int>& cpus);
+int free_processors(const ProcessorTimes& before, const ProcessorTimes& after, double self_ticks, int cpus);
+int free_processor_count();
 
 // Called by every pool worker before its share of a region: applies the processor set of
 // set_cpu_affinity() once per change (the calling thread, worker 0, is never pinned).

@@ -13,13 +13,14 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "imgproc/filter/detail/otsu.h"
 #include "imgproc/histogram/detail/counts.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
 namespace {
 
-using Histogram = std::array<double, 256>;
+using Histogram = detail::LevelHistogram;
 
 // From the exact counts of the histogram module (several tables, so that equal neighbours do not
 // wait on one another's stores).
@@ -28,23 +29,6 @@ Histogram histogram_of(const Mat& src) {
   Histogram h{};
   for (size_t v = 0; v < h.size(); ++v) h[v] = static_cast<double>(counts[v]);
   return h;
-}
-
-double otsu(const Histogram& h) {
-  double total = 0, sum = 0;
-  for (int i = 0; i < 256; ++i) total += h[static_cast<size_t>(i)], sum += i * h[static_cast<size_t>(i)];
-  double w0 = 0, sum0 = 0, best = -1;
-  int best_t = 0;
-  for (int t = 0; t < 255; ++t) {
-    w0 += h[static_cast<size_t>(t)];
-    sum0 += t * h[static_cast<size_t>(t)];
-    const double w1 = total - w0;
-    if (w0 == 0 || w1 == 0) continue;
-    const double m0 = sum0 / w0, m1 = (sum - sum0) / w1;
-    const double between = w0 * w1 * (m0 - m1) * (m0 - m1);
-    if (between > best) best = between, best_t = t;
-  }
-  return best_t;
 }
 
 double triangle(const Histogram& h) {
@@ -103,6 +87,28 @@ void threshold_rows(const Mat& src, Mat& dst, double thresh, double maxval, int 
 
 }  // namespace
 
+namespace detail {
+
+int otsu_level(const LevelHistogram& h) {
+  double total = 0, sum = 0;
+  for (int i = 0; i < 256; ++i) total += h[static_cast<size_t>(i)], sum += i * h[static_cast<size_t>(i)];
+  double w0 = 0, sum0 = 0, best = -1;
+  int best_t = 0;
+  // t = 255 leaves the upper class empty.
+  for (int t = 0; t < 255; ++t) {
+    w0 += h[static_cast<size_t>(t)];
+    sum0 += t * h[static_cast<size_t>(t)];
+    const double w1 = total - w0;
+    if (w0 == 0 || w1 == 0) continue;
+    const double m0 = sum0 / w0, m1 = (sum - sum0) / w1;
+    const double between = w0 * w1 * (m0 - m1) * (m0 - m1);
+    if (between > best) best = between, best_t = t;
+  }
+  return best_t;
+}
+
+}  // namespace detail
+
 double threshold(const Mat& src, Mat& dst, double thresh, double maxval, int type) {
   static const char* const func = "ovix::threshold";
   const int kind = type & kThresholdMask;
@@ -117,7 +123,7 @@ double threshold(const Mat& src, Mat& dst, double thresh, double maxval, int typ
       detail::throw_arguments_error("Otsu's and Triangle methods need an 8-bit one-channel image", func);
     }
     const Histogram h = histogram_of(src);
-    thresh = automatic == kThresholdOtsu ? otsu(h) : triangle(h);
+    thresh = automatic == kThresholdOtsu ? detail::otsu_level(h) : triangle(h);
   }
   if (std::isnan(thresh)) detail::throw_arguments_error("the threshold is NaN", func);
   if (src.depth() <= OV_32S) thresh = std::floor(thresh);

@@ -1,8 +1,11 @@
 // Shape-model training and search on seeded synthetic scenes.
 #include <gtest/gtest.h>
 
+#include <cereal/details/helpers.hpp>
+
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "shape_scenes.h"
@@ -461,7 +464,84 @@ TEST(TemplateMatchModel, ArchivedModelsFindTheSameMatches) {
   bad[12] = 'X';  // the magic word
   serialize::BinaryInputArchive damaged(serialize::Buffer(bad.data(), bad.size()));
   TemplateMatchModel target;
-  EXPECT_ANY_THROW(damaged.read(target));
+  EXPECT_THROW(damaged.read(target), cereal::Exception);
+}
+
+// Stored values a training could not have produced are refused with the archive's read error
+// when they are read, not converted later by the search.
+TEST(TemplateMatchModel, StoredValuesOutOfBoundsAreRefusedWhenRead) {
+  serialize::BinaryOutputArchive out;
+  out.write(trained_model());
+  const serialize::Buffer bytes = out.pop_buffer();
+  const std::vector<char> all(bytes.data(), bytes.data() + bytes.byte_size());
+  // The archive's version word and count, then the model's header up to its trained data.
+  constexpr size_t kTrained = 12 + 69;
+  constexpr size_t kNoise = kTrained + 8, kOrigin = kNoise + 4, kUnit = kOrigin + 16;
+  struct Case {
+    const char* what;
+    size_t at;
+    double value;
+    bool as_float;
+  };
+  const Case cases[] = {
+      {"a corner far away", kUnit + 2 * 8, 6.9e156, false},
+      {"a huge side", kUnit, 1e30, false},
+      {"a side beyond the coordinate bound", kUnit + 4 * 8, 3e7, false},
+      {"a singular map", kUnit + 4 * 8, 0, false},
+      {"an origin far away", kOrigin, 1e300, false},
+      {"a noise threshold beyond the grey levels", kNoise, 1e30, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> bad = all;
+    if (c.as_float) {
+      const float f = static_cast<float>(c.value);
+      std::memcpy(bad.data() + c.at, &f, sizeof f);
+    } else {
+      std::memcpy(bad.data() + c.at, &c.value, sizeof c.value);
+    }
+    serialize::BinaryInputArchive in(serialize::Buffer(bad.data(), bad.size()));
+    TemplateMatchModel target = trained_model();
+    EXPECT_THROW(in.read(target), cereal::Exception) << c.what;
+    EXPECT_TRUE(target.is_trained()) << c.what;
+  }
+}
+
+// Pixels that are not numbers, and regions far larger than the image, are trained around or
+// refused, never read as histogram bins or sizes.
+TEST(TemplateMatchModel, TrainsOnImagesWithPixelsThatAreNotNumbers) {
+  SceneSpec spec;
+  spec.rows = 160, spec.cols = 200;
+  spec.shapes = {{100, 80, 0, 1}};
+  Mat img;
+  test::render_scene(spec).convert_to(img, OV_32F);
+  const RotateRect2f roi(Point2f(100, 80), meridex::geometry::Size2f(100, 80));
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    Mat f = img.clone();
+    f.at<float>(70, 90) = bad;
+    TemplateMatchModel model;
+    ASSERT_TRUE(model.train(f, roi, 100, 80)) << bad;
+    EXPECT_GE(model.get_noise_thre(), 0);
+    PointFeatArraySet quick, low, high;
+    ASSERT_TRUE(model.get_train_features(quick, low, high));
+    for (const PointFeatArraySet* set : {&quick, &low, &high})
+      for (const auto& chain : set->point_features)
+        for (const PointFeat& p : chain) {
+          ASSERT_TRUE(std::isfinite(p.pt.x) && std::isfinite(p.pt.y) && std::isfinite(p.angle)) << bad;
+          ASSERT_TRUE(std::isfinite(p.magnitude)) << bad;
+        }
+    // The model still finds the plate in the clean image.
+    TemplateMatchRuntime rt = runtime_for(model);
+    ASSERT_TRUE(rt.execute(img, Rect2f(Point2f(0, 0), 200, 160)));
+    expect_found(rt.get_result_set(), {{100, 80, 0, 1}}, 0.01);
+  }
+  TemplateMatchModel model;
+  for (float side : {1e30f, 3e7f}) {
+    EXPECT_FALSE(model.train(img, RotateRect2f(Point2f(100, 80), meridex::geometry::Size2f(side, 80)), 100, 80)) << side;
+    EXPECT_EQ(model.get_train_info_ID(), 4) << side;
+  }
+  // A region reaching well beyond the image trains on the part inside it.
+  EXPECT_TRUE(model.train(img, RotateRect2f(Point2f(100, 80), meridex::geometry::Size2f(1e6f, 80)), 100, 80));
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ class RangeImageProcessor {
   virtual ~RangeImageProcessor() = default;
 
   // Writes into dst the height of every cell of src above base_plane, plus bias (in sensor
-  // units), as 16-bit values in src's z resolution; dst's z offset is -bias, so dst's points
-  // are the heights.  The height is taken along z when align_z, else along the plane's normal.
+  // units, a translation along z), as 16-bit values in src's z resolution; dst's z offset is 0,
+  // so dst's points read back the heights plus the bias.  The height is taken along z when align_z, else along the plane's normal.
   // Heights that leave 0..65535 are filled as type says (zero, clamped to the range, or the
   // plane's own value); cells without a measurement stay 0.  false for an empty src, a zero z
   // resolution, a plane that is not valid, a plane parallel to z when align_z, or a type other

@@ -79,7 +79,7 @@ class RunSet {
   // [x, x + width) x [y, y + height); empty for a side <= 0.
   static RunSet rectangle(int x, int y, int width, int height);
   // The non-zero pixels of an 8-bit one-channel mask; mask pixel (c, r) is pixel
-  // (c + origin.x, r + origin.y).
+  // (c + origin.x, r + origin.y), left out where that lies beyond the int coordinates.
   static RunSet from_mask(const Mat& mask, Point origin = Point());
   // The pixels of an 8-bit one-channel image with lo <= value <= hi, or, with invert, the others;
   // image pixel (c, r) is pixel (c + origin.x, r + origin.y).

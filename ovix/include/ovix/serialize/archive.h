@@ -10,8 +10,11 @@
 //
 // Reading treats its bytes as outside input: every count is checked against the bytes that
 // remain before anything large is allocated, and a short or damaged input throws the read error
-// (cereal::Exception, "Failed to read N bytes from input stream! Read M").  A failed read leaves
-// the fields read before it replaced.
+// (cereal::Exception, "Failed to read N bytes from input stream! Read M"; a value that is there
+// but that its type refuses, such as a damaged shape model or a shape of another type, throws
+// cereal::Exception too, "the archived ..."), except that the bytes of a matrix that are no TIFF
+// image of one throw the image decoder's exceptions::IOError.  A failed read leaves the fields
+// read before it replaced.
 
 #include <cstddef>
 #include <memory>
