@@ -13,6 +13,8 @@
 #include "ovix/arithm.h"
 #include "ovix/core/algebra.h"
 #include "ovix/core/interrupt.h"
+#include "ovix/fit/ransac.h"
+#include "ovix/shape/shape.h"
 #include "ovix/imgproc.h"
 #include "ovix/ovix.h"
 
@@ -97,6 +99,16 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
        }},
       {"kmeans", [] { kmeans_of(ramp(40, 2), 3, INT_MAX); }},
       {"erode", [] { erode_of(rectangle_image(), 1 << 30); }},
+      {"ransac",
+       [] {
+         // No point lies strictly within a threshold of 0: no consensus ever stops the run.
+         ovix::RansacFit<ovix::LineFitModel> fit;
+         fit.set_inner_thresh(0);
+         fit.set_iter_num(INT_MAX);
+         Mat points(20, 2, OV_64FC1);
+         for (int i = 0; i < 20; ++i) points.at<double>(i, 0) = points.at<double>(i, 1) = i % 7;
+         fit.execute(points);
+       }},
   };
   g_stop = true;
   for (const auto& c : cases) {
