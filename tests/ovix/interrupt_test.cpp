@@ -99,6 +99,12 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
        }},
       {"kmeans", [] { kmeans_of(ramp(40, 2), 3, INT_MAX); }},
       {"erode", [] { erode_of(rectangle_image(), 1 << 30); }},
+      {"warp_circle_spread_inv",
+       [] {
+         Mat cart;
+         ovix::warp_circle_spread_inv(ramp(20, 30), cart, ovix::Size(4096, 4096), meridex::geometry::Point2f(2048, 2048),
+                                      10, 2000, meridex::geometry::Radian(0), meridex::geometry::Radian(6.2831853f));
+       }},
       {"ransac",
        [] {
          // No point lies strictly within a threshold of 0: no consensus ever stops the run.
