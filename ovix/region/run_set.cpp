@@ -58,28 +58,76 @@ void check_extent(double x0, double y0, double x1, double y1, double max_pixels)
                           kFunc);
 }
 
-// A convex shape's pixels (closed test on the centres) within the bounds of the real box
-// [x0, x1] x [y0, y1].
-RunSet convex_shape(double x0, double y0, double x1, double y1, double max_pixels,
-                    const std::function<bool(double, double)>& inside) {
+// The point at which pixel column (or row) c is sampled, and the first and last column sampled
+// at or after, at or before a real coordinate.
+inline double sample_point(int64_t c) { return static_cast<double>(c) + 0.5; }
+inline double first_sampled(double v) { return std::ceil(v - 0.5); }
+inline double last_sampled(double v) { return std::floor(v - 0.5); }
+
+// A convex shape's pixels within the bounds of the real box [x0, x1] x [y0, y1]: those whose
+// sampling point satisfies inside (a closed test).  Row by row: span(y, lo, hi) gives the real
+// interval [lo, hi] that the shape covers on the line through the row's sampling points (a point
+// near the shape when the line misses it), and inside then settles the columns at both ends, so
+// a row costs a few tests whatever its width.
+template <class Span, class Inside>
+RunSet convex_shape(double x0, double y0, double x1, double y1, double max_pixels, Span span, Inside inside) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return RunSet();
-  const double cx0 = std::ceil(x0 - 0.5), cy0 = std::ceil(y0 - 0.5);
-  const double cx1 = std::floor(x1 - 0.5), cy1 = std::floor(y1 - 0.5);
+  const double cx0 = first_sampled(x0), cy0 = first_sampled(y0);
+  const double cx1 = last_sampled(x1), cy1 = last_sampled(y1);
   if (cx1 < cx0 || cy1 < cy0) return RunSet();
   check_extent(cx0, cy0, cx1, cy1, max_pixels);
-  return RunSet::from_predicate(static_cast<int>(cx0), static_cast<int>(cy0), static_cast<int>(cx1) + 1,
-                                static_cast<int>(cy1) + 1, inside);
+  const int64_t c0 = static_cast<int64_t>(cx0), c1 = static_cast<int64_t>(cx1);
+  const auto column = [&](double v) { return static_cast<int64_t>(std::min(std::max(v, cx0 - 1), cx1 + 1)); };
+  std::vector<Run> runs;
+  for (int64_t r = static_cast<int64_t>(cy0); r <= static_cast<int64_t>(cy1); ++r) {
+    const double y = sample_point(r);
+    double lo = 0, hi = 0;
+    span(y, lo, hi);
+    if (!(lo <= hi)) continue;
+    int64_t a = column(first_sampled(lo)), b = column(last_sampled(hi));
+    if (a > b) a = b = column(first_sampled((lo + hi) / 2));  // no sampling point in between
+    a = std::max(a, c0);
+    b = std::min(b, c1);
+    while (a <= b && !inside(sample_point(a), y)) ++a;
+    while (b >= a && !inside(sample_point(b), y)) --b;
+    if (a > b) continue;
+    while (a > c0 && inside(sample_point(a - 1), y)) --a;
+    while (b < c1 && inside(sample_point(b + 1), y)) ++b;
+    runs.push_back(Run{static_cast<int>(r), static_cast<int>(a), static_cast<int>(b + 1)});
+  }
+  return detail::RunSetAccess::adopt(std::move(runs));
 }
 
 RunSet ellipse_set(double cx, double cy, double a, double b, double angle, double max_pixels) {
   if (!(a > 0) || !(b > 0)) return RunSet();
   const double c = std::cos(angle), s = std::sin(angle);
   const double ex = std::sqrt(a * a * c * c + b * b * s * s), ey = std::sqrt(a * a * s * s + b * b * c * c);
-  return convex_shape(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels, [=](double x, double y) {
+  // On the line y: A dx^2 + B dx + C <= 0 for dx = x - cx.
+  const double ia = 1 / (a * a), ib = 1 / (b * b);
+  const double qa = c * c * ia + s * s * ib, qb = 2 * c * s * (ia - ib), qc = s * s * ia + c * c * ib;
+  auto span = [=](double y, double& lo, double& hi) {
+    const double dy = y - cy, B = qb * dy, C = qc * dy * dy - 1;
+    const double mid = -B / (2 * qa), disc = B * B - 4 * qa * C;
+    const double half = disc > 0 ? std::sqrt(disc) / (2 * qa) : 0;
+    lo = cx + mid - half;
+    hi = cx + mid + half;
+  };
+  return convex_shape(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels, span, [=](double x, double y) {
     const double dx = x - cx, dy = y - cy;
     const double u = (c * dx + s * dy) / a, v = (-s * dx + c * dy) / b;
     return u * u + v * v <= 1.0;
   });
+}
+
+// Intersects [lo, hi] with the dx where |p dx + q| <= h (every dx when p is 0 and |q| <= h).
+void clip_to_slab(double p, double q, double h, double& lo, double& hi) {
+  if (p == 0) {
+    if (!(std::abs(q) <= h)) hi = lo - 1;
+    return;
+  }
+  const double e0 = (-h - q) / p, e1 = (h - q) / p;
+  lo = std::max(lo, std::min(e0, e1));
+  hi = std::min(hi, std::max(e0, e1));
 }
 
 RunSet rotated_rect_set(double cx, double cy, double w, double h, double angle, double max_pixels) {
@@ -87,7 +135,16 @@ RunSet rotated_rect_set(double cx, double cy, double w, double h, double angle, 
   if (!(hw > 0) || !(hh > 0)) return RunSet();
   const double c = std::cos(angle), s = std::sin(angle);
   const double ex = std::abs(c) * hw + std::abs(s) * hh, ey = std::abs(s) * hw + std::abs(c) * hh;
-  return convex_shape(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels, [=](double x, double y) {
+  auto span = [=](double y, double& lo, double& hi) {
+    const double dy = y - cy;
+    double a = -ex - 1, b = ex + 1;
+    clip_to_slab(c, s * dy, hw, a, b);
+    clip_to_slab(-s, c * dy, hh, a, b);
+    if (!(a <= b)) a = b = (a + b) / 2;  // the line misses the rectangle, or nearly
+    lo = cx + a;
+    hi = cx + b;
+  };
+  return convex_shape(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels, span, [=](double x, double y) {
     const double dx = x - cx, dy = y - cy;
     return std::abs(c * dx + s * dy) <= hw && std::abs(-s * dx + c * dy) <= hh;
   });
@@ -226,11 +283,11 @@ RunSet RunSet::from_polygons(const mg::MultiPolygon2i& polygons, const Rect* cli
 RunSet RunSet::from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside) {
   std::vector<Run> runs;
   for (int y = y0; y < y1; ++y) {
-    const double cy = y + 0.5;
+    const double cy = sample_point(y);
     int start = 0;
     bool open = false;
     for (int x = x0; x < x1; ++x) {
-      const bool in = inside(x + 0.5, cy);
+      const bool in = inside(sample_point(x), cy);
       if (in && !open) start = x;
       if (!in && open) runs.push_back(Run{y, start, x});
       open = in;

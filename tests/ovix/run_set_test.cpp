@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -156,6 +157,81 @@ TEST(RunSetPixelRule, ShapesFollowPixelCentresHalfOpen) {
   // A circle of radius 2 around a pixel centre: the 13 centres within distance 2 (closed).
   EXPECT_EQ(RunSet::from_geometry(mg::Circle2f(mg::Point2f(5.5, 5.5), 2.0f)).area(), 13);
   EXPECT_TRUE(RunSet::from_geometry(mg::LineString2f()).empty());
+}
+
+// Circles, ellipses and rotated rectangles are the pixels whose centres pass the shape's closed
+// test, found row by row: the same pixels as testing every centre of a box around the shape.
+TEST(RunSetPixelRule, CurvedAndTurnedShapesAreThePixelsTheirCentresPass) {
+  struct Case {
+    const char* name;
+    double cx, cy, a, b, angle;
+    bool rectangle;
+  };
+  const Case cases[] = {
+      {"circle on a centre", 5.5, 5.5, 2, 2, 0, false},
+      {"circle on a corner", 0, 0, 7.5, 7.5, 0, false},
+      {"circle through centres", 10.5, -3.5, 5, 5, 0, false},
+      {"thin ellipse", 3.25, 8.75, 30, 0.6, 0.3, false},
+      {"turned ellipse", -20.5, 4, 11, 4, -1.1, false},
+      {"upright ellipse", 2.5, 2.5, 3, 6, 1.5707963267948966, false},
+      {"tiny ellipse", 0.5, 0.5, 0.1, 0.2, 0.7, false},
+      {"rectangle", 4.5, 4.5, 6, 2, 0, true},
+      {"turned rectangle", -3.3, 7.1, 14, 5, 0.6, true},
+      {"quarter turn", 10, 10, 8, 3, 1.5707963267948966, true},
+      {"diamond", 0.5, 0.5, 9.899494936611665, 9.899494936611665, 0.7853981633974483, true},
+      {"needle", 2, 3, 40, 0.3, -0.2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::function<bool(double, double)> inside;
+    RunSet got;
+    if (c.rectangle) {
+      const float angle = static_cast<float>(c.angle);
+      const double fc = std::cos(static_cast<double>(angle)), fs = std::sin(static_cast<double>(angle));
+      const mg::RotateRect2f r(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)),
+                               mg::Size2f(static_cast<float>(c.a), static_cast<float>(c.b)), mg::Radian(angle));
+      inside = [=](double x, double y) {
+        const double dx = x - r.center.x, dy = y - r.center.y;
+        return std::abs(fc * dx + fs * dy) <= r.size.w / 2.0 && std::abs(-fs * dx + fc * dy) <= r.size.h / 2.0;
+      };
+      got = RunSet::from_geometry(r);
+    } else {
+      // The shape as its float geometry holds it.
+      const double fx = static_cast<float>(c.cx), fy = static_cast<float>(c.cy);
+      const double fa = static_cast<float>(c.a), fb = static_cast<float>(c.b);
+      const double fc = std::cos(static_cast<double>(static_cast<float>(c.angle)));
+      const double fs = std::sin(static_cast<double>(static_cast<float>(c.angle)));
+      inside = [=](double x, double y) {
+        const double dx = x - fx, dy = y - fy;
+        const double u = (fc * dx + fs * dy) / fa, v = (-fs * dx + fc * dy) / fb;
+        return u * u + v * v <= 1.0;
+      };
+      if (c.a == c.b && c.angle == 0) {
+        got = RunSet::from_geometry(mg::Circle2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)),
+                                                 static_cast<float>(c.a)));
+      } else {
+        got = RunSet::from_geometry(mg::Ellipse2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)),
+                                                  mg::Ellipse2f::Axis(static_cast<float>(c.a), static_cast<float>(c.b)),
+                                                  mg::Radian(static_cast<float>(c.angle))));
+      }
+    }
+    const int reach = static_cast<int>(std::ceil(std::max(c.a, c.b))) + 3;
+    const int x0 = static_cast<int>(std::floor(c.cx)) - reach, y0 = static_cast<int>(std::floor(c.cy)) - reach;
+    const RunSet want = RunSet::from_predicate(x0, y0, x0 + 2 * reach + 1, y0 + 2 * reach + 1, inside);
+    EXPECT_GT(want.area(), 0);
+    EXPECT_EQ(got, want);
+  }
+  // A circle far wider than any tested box: row y of a radius-R circle around a pixel centre
+  // holds 2 floor(sqrt(R^2 - y^2)) + 1 pixels.
+  const int radius = 15000;
+  const RunSet big = RunSet::from_geometry(mg::Circle2f(mg::Point2f(0.5f, 0.5f), static_cast<float>(radius)));
+  ASSERT_EQ(big.runs().size(), static_cast<size_t>(2 * radius + 1));
+  for (const ovix::Run& r : big.runs()) {
+    const int dy = r.y;
+    const int half = static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius) * radius - double(dy) * dy)));
+    ASSERT_EQ(r.x0, -half) << dy;
+    ASSERT_EQ(r.x1, half + 1) << dy;
+  }
 }
 
 TEST(RunSetOperations, BooleanOperationsAgreeWithPixelLogic) {
