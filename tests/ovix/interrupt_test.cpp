@@ -17,6 +17,8 @@
 #include "ovix/shape/shape.h"
 #include "ovix/imgproc.h"
 #include "ovix/ovix.h"
+#include "ovix/region/region.h"
+#include "support/random_mask.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
          ovix::warp_circle_spread_inv(ramp(20, 30), cart, ovix::Size(4096, 4096), meridex::geometry::Point2f(2048, 2048),
                                       10, 2000, meridex::geometry::Radian(0), meridex::geometry::Radian(6.2831853f));
        }},
+      {"dilation_circle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).dilation_circle(300); }},
       {"ransac",
        [] {
          // No point lies strictly within a threshold of 0: no consensus ever stops the run.

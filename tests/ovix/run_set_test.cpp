@@ -405,6 +405,59 @@ TEST(RunSetOperations, RectangleDilationIsTheMinkowskiSum) {
   EXPECT_EQ(alone, dilated_by_pixels(large, element));
 }
 
+// The pixels p with p + element inside the set, pixel by pixel.
+RunSet eroded_by_pixels(const RunSet& set, const RunSet& element) {
+  std::vector<ovix::Run> runs;
+  const Rect box = set.bounding_box();
+  for (int y = box.y - 1; y <= box.y + box.height; ++y)
+    for (int x = box.x - 1; x <= box.x + box.width; ++x) {
+      bool inside = true;
+      for (const ovix::Run& e : element.runs())
+        for (int dx = e.x0; dx < e.x1 && inside; ++dx) inside = set.contains(x + dx, y + e.y);
+      if (inside) runs.push_back(ovix::Run(y, x, x + 1));
+    }
+  return RunSet(std::move(runs));
+}
+
+// Discs, ellipses and crosses (rows centred, no wider than the row nearer the middle) against
+// the Minkowski sum and the erosion's definition, on sets with rows apart by about the element's
+// reach and with holes the element just fits or just misses.
+TEST(RunSetOperations, MorphologyByCentredElementsIsTheDefinition) {
+  const RunSet gaps({{0, 0, 2}, {4, 1, 3}, {9, 0, 1}, {15, 3, 4}, {15, 6, 8}, {16, -2, 9}, {40, -2, 0}});
+  RunSet holed = RunSet::rectangle(-3, -2, 24, 19);
+  holed = RunSet::subtract(holed, RunSet({{5, 4, 5}, {6, 9, 11}, {7, 9, 11}, {12, 2, 3}}));
+  const struct {
+    const char* name;
+    RunSet set;
+  } sets[] = {
+      {"random, negative coordinates", RunSet::from_mask(random_mask(23, 31, 41, 60), Point(-40, -9))},
+      {"sparse random", RunSet::from_mask(random_mask(30, 27, 43, 8), Point(3, 2))},
+      {"rows apart by the element's height and about", gaps},
+      {"a block with small holes", holed},
+      {"a solid block", RunSet::rectangle(-5, 3, 17, 13)},
+      {"one pixel", RunSet::rectangle(3, -7, 1, 1)},
+  };
+  const struct {
+    const char* name;
+    RunSet element;
+  } elements[] = {
+      {"disc 1", RunSet({{-1, 0, 1}, {0, -1, 2}, {1, 0, 1}})},
+      {"disc 2.5", RunSet({{-2, -1, 2}, {-1, -2, 3}, {0, -2, 3}, {1, -2, 3}, {2, -1, 2}})},
+      {"disc 5", RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11))},
+      {"flat ellipse", RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(13, 5))},
+      {"tall ellipse", RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(3, 9))},
+      {"cross", RunSet::structuring_element(ovix::kMorphologyCross, ovix::Size(7, 5))},
+      {"column", RunSet({{-1, 0, 1}, {0, 0, 1}, {1, 0, 1}})},
+  };
+  for (const auto& s : sets) {
+    for (const auto& e : elements) {
+      SCOPED_TRACE(std::string(s.name) + ", " + e.name);
+      EXPECT_EQ(s.set.dilate(e.element), dilated_by_pixels(s.set, e.element));
+      EXPECT_EQ(s.set.erode(e.element), eroded_by_pixels(s.set, e.element));
+    }
+  }
+}
+
 TEST(RunSetOperations, LabellingMatchesConnectedComponents) {
   for (int connectivity : {4, 8}) {
     const Mat mask = random_mask(61, 47, 21, 50);
