@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ovix/arithm.h"
+#include "ovix/calib/calib.h"
 #include "ovix/core/algebra.h"
 #include "ovix/core/interrupt.h"
 #include "ovix/fit/ransac.h"
@@ -84,6 +85,28 @@ double kmeans_of(const Mat& points, int k, int attempts) {
                       ovix::kKmeansPPCenters);
 }
 
+// A camera calibrated from 30 views of a 6 x 5 grid.
+void calibrate_views() {
+  ovix::SingleCameraCalib calib(ovix::CameraModel(ovix::CameraIntrinParamNoneLinear(640, 480)));
+  for (int v = 0; v < 30; ++v) {
+    const double ax = 0.4 * std::sin(v * 1.3), ay = 0.4 * std::cos(v * 0.7), c = std::cos(ax), s = std::sin(ax);
+    const double cb = std::cos(ay), sb = std::sin(ay);
+    std::vector<meridex::geometry::Point2f> img;
+    std::vector<ovix::Point3f> obj;
+    for (int r = 0; r < 5; ++r)
+      for (int k = 0; k < 6; ++k) {
+        const double X = 0.02 * k - 0.05, Y = 0.02 * r - 0.04;
+        // rotation about x by ax, then about y by ay; the board 0.5 m away
+        const double y1 = c * Y, z1 = s * Y;
+        const double x = cb * X + sb * z1, y = y1, z = -sb * X + cb * z1 + 0.5;
+        img.emplace_back(static_cast<float>(800 * x / z + 320), static_cast<float>(800 * y / z + 240));
+        obj.emplace_back(static_cast<float>(X), static_cast<float>(Y), 0.0f);
+      }
+    calib.add_view_feature(v, ovix::CameraViewFeatures(img, obj));
+  }
+  calib.calibrate();
+}
+
 TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
   const struct {
     const char* name;
@@ -108,6 +131,7 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
                                       10, 2000, meridex::geometry::Radian(0), meridex::geometry::Radian(6.2831853f));
        }},
       {"dilation_circle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).dilation_circle(300); }},
+      {"calibrate", [] { calibrate_views(); }},
       {"ransac",
        [] {
          // No point lies strictly within a threshold of 0: no consensus ever stops the run.
