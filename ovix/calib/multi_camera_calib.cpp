@@ -132,7 +132,8 @@ bool refine_jointly(const std::vector<Observation>& observations, const Layout& 
       own[v].assign(x.begin() + layout.placement_offset[v], x.begin() + layout.placement_offset[v] + kMotionParameters);
     if (!solve_grouped_least_squares(grouped, shared, own, max_iterations).usable) return false;
     std::copy(shared.begin(), shared.end(), x.begin());
-    for (size_t v = 0; v < placements.size(); ++v) std::copy(own[v].begin(), own[v].end(), x.begin() + layout.placement_offset[v]);
+    for (size_t v = 0; v < placements.size(); ++v)
+      std::copy(own[v].begin(), own[v].end(), x.begin() + layout.placement_offset[v]);
   } else if (!solve_least_squares(problem, x, max_iterations).usable) {
     return false;
   }

@@ -164,9 +164,10 @@ mg::MultiPolygon2i centre_outlines(const RunSet& part) {
   for (const RunSet& piece : pieces) {
     const Rect box = piece.bounding_box();
     if (static_cast<double>(box.width) * box.height > kMaxOutlinePixels)
-      throw_arguments_error("an outline through pixel centres is traced on a canvas of at most 2^28 pixels, and a "
-                            "connected piece of the region spans more",
-                            "ovix::Region::find_contours");
+      throw_arguments_error(
+          "an outline through pixel centres is traced on a canvas of at most 2^28 pixels, and a "
+          "connected piece of the region spans more",
+          "ovix::Region::find_contours");
   }
   mg::MultiPolygon2i out;
   for (const RunSet& piece : pieces) {

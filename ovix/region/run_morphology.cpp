@@ -302,8 +302,10 @@ bool as_stack(const std::vector<Run>& element, std::vector<int>& half) {
     const int64_t dy = static_cast<int64_t>(i) - k;
     if (e.y != dy || e.x0 > 0 || static_cast<int64_t>(e.x1) - 1 != -static_cast<int64_t>(e.x0)) return false;
     const size_t d = static_cast<size_t>(dy < 0 ? -dy : dy);
-    if (dy <= 0) half[d] = -e.x0;
-    else if (half[d] != -e.x0) return false;
+    if (dy <= 0)
+      half[d] = -e.x0;
+    else if (half[d] != -e.x0)
+      return false;
   }
   for (size_t d = 1; d < half.size(); ++d)
     if (half[d] > half[d - 1]) return false;
@@ -464,7 +466,8 @@ RunSet erode_stack(const std::vector<Run>& runs, const std::vector<int>& half) {
       const std::vector<Run> stretch(runs.begin() + static_cast<std::ptrdiff_t>(rows[i].begin),
                                      runs.begin() + static_cast<std::ptrdiff_t>(rows[j - 1].end));
       const RunSet part = detail::RunSetAccess::adopt(stretch);
-      const RunSet background = part.complement(Rect(x0 - 1, static_cast<int>(y0), x1 - x0 + 2, static_cast<int>(y1 - y0 + 1)));
+      const RunSet background =
+          part.complement(Rect(x0 - 1, static_cast<int>(y0), x1 - x0 + 2, static_cast<int>(y1 - y0 + 1)));
       const RunSet reached = StackDilation(background.runs(), half).run(y0 + k, y1 - k);
       const RunSet inner = RunSet::subtract(part, reached);
       for (const Run& r : inner.runs())

@@ -15,10 +15,10 @@
 #include "ovix/core/algebra.h"
 #include "ovix/core/interrupt.h"
 #include "ovix/fit/ransac.h"
-#include "ovix/shape/shape.h"
 #include "ovix/imgproc.h"
 #include "ovix/ovix.h"
 #include "ovix/region/region.h"
+#include "ovix/shape/shape.h"
 #include "support/random_mask.h"
 
 namespace {
@@ -127,8 +127,9 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
       {"warp_circle_spread_inv",
        [] {
          Mat cart;
-         ovix::warp_circle_spread_inv(ramp(20, 30), cart, ovix::Size(4096, 4096), meridex::geometry::Point2f(2048, 2048),
-                                      10, 2000, meridex::geometry::Radian(0), meridex::geometry::Radian(6.2831853f));
+         ovix::warp_circle_spread_inv(ramp(20, 30), cart, ovix::Size(4096, 4096),
+                                      meridex::geometry::Point2f(2048, 2048), 10, 2000, meridex::geometry::Radian(0),
+                                      meridex::geometry::Radian(6.2831853f));
        }},
       {"dilation_circle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).dilation_circle(300); }},
       {"calibrate", [] { calibrate_views(); }},

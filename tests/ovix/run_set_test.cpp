@@ -207,8 +207,8 @@ TEST(RunSetPixelRule, CurvedAndTurnedShapesAreThePixelsTheirCentresPass) {
         return u * u + v * v <= 1.0;
       };
       if (c.a == c.b && c.angle == 0) {
-        got = RunSet::from_geometry(mg::Circle2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)),
-                                                 static_cast<float>(c.a)));
+        got = RunSet::from_geometry(
+            mg::Circle2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)), static_cast<float>(c.a)));
       } else {
         got = RunSet::from_geometry(mg::Ellipse2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)),
                                                   mg::Ellipse2f::Axis(static_cast<float>(c.a), static_cast<float>(c.b)),

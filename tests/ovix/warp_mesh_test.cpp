@@ -140,13 +140,19 @@ TEST(PolarWarps, RefuseOutputsBeyondTheirBound) {
     std::function<bool(Mat&)> call;
   } cases[] = {
       {"spread, given size",
-       [&](Mat& dst) { return ovix::warp_circle_spread(src, dst, Point2f(9, 9), 1, 9, start, turn, ovix::Size(30000, 30000)); }},
+       [&](Mat& dst) {
+         return ovix::warp_circle_spread(src, dst, Point2f(9, 9), 1, 9, start, turn, ovix::Size(30000, 30000));
+       }},
       {"spread, adaptive size",
        [&](Mat& dst) { return ovix::warp_circle_spread(src, dst, Point2f(9, 9), 1, 1e5, start, turn, ovix::Size()); }},
       {"inverse",
-       [&](Mat& dst) { return ovix::warp_circle_spread_inv(src, dst, ovix::Size(30000, 30000), Point2f(9, 9), 1, 9, start, turn); }},
+       [&](Mat& dst) {
+         return ovix::warp_circle_spread_inv(src, dst, ovix::Size(30000, 30000), Point2f(9, 9), 1, 9, start, turn);
+       }},
       {"inverse, one row too many",
-       [&](Mat& dst) { return ovix::warp_circle_spread_inv(src, dst, ovix::Size(16384, 16385), Point2f(9, 9), 1, 9, start, turn); }},
+       [&](Mat& dst) {
+         return ovix::warp_circle_spread_inv(src, dst, ovix::Size(16384, 16385), Point2f(9, 9), 1, 9, start, turn);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -190,7 +190,8 @@ bool calibrate_camera(const std::vector<PlanarView>& views, int width, int heigh
   if (!solve_grouped_least_squares(problem, shared, own, settings.max_iterations).usable) return false;
   for (size_t i = 0; i < free.size(); ++i) x[static_cast<size_t>(free[i])] = shared[i];
   for (int v = 0; v < view_count; ++v)
-    std::copy(own[static_cast<size_t>(v)].begin(), own[static_cast<size_t>(v)].end(), x.begin() + kLensParameters + 6 * v);
+    std::copy(own[static_cast<size_t>(v)].begin(), own[static_cast<size_t>(v)].end(),
+              x.begin() + kLensParameters + 6 * v);
 
   outcome.lens = lens_from(x.data());
   if (!(outcome.lens.fx > 0) || !(outcome.lens.fy > 0)) return false;

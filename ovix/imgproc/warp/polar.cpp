@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/detail/errors.h"
-#include "ovix/core/interrupt.h"
 #include "imgproc/warp/detail/polar.h"
 #include "imgproc/warp/detail/sampler.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {
