@@ -321,13 +321,16 @@ bool as_stack(const std::vector<Run>& element, std::vector<int>& half) {
 // and one upwards, and cost the spans they hold, never the columns they cover.
 class StackDilation {
  public:
-  StackDilation(const std::vector<Run>& runs, const std::vector<int>& half)
-      : runs_(runs), rows_(rows_of(runs)), half_(half), k_(static_cast<int64_t>(half.size()) - 1) {}
+  StackDilation(const std::vector<Run>& runs, const std::vector<Row>& rows, const std::vector<int>& half)
+      : runs_(runs), rows_(rows), half_(half), k_(static_cast<int64_t>(half.size()) - 1) {}
 
-  // The answer's rows in [y_lo, y_hi].
-  RunSet run(int64_t y_lo, int64_t y_hi) {
+  // The answer's rows in [y_lo, y_hi], sorted.
+  std::vector<Run> run(int64_t y_lo, int64_t y_hi) {
     std::vector<int64_t> starts, ends;  // output row segments: rows within k of a source row
-    for (const Row& row : rows_) {
+    auto first =
+        std::lower_bound(rows_.begin(), rows_.end(), y_lo - k_, [](const Row& r, int64_t v) { return r.y < v; });
+    for (auto it = first; it != rows_.end() && it->y <= y_hi + k_; ++it) {
+      const Row& row = *it;
       const int64_t a = std::max<int64_t>(row.y - k_, y_lo), b = std::min<int64_t>(row.y + k_, y_hi);
       if (a > b) continue;
       if (!ends.empty() && a <= ends.back() + 1) {
@@ -370,7 +373,7 @@ class StackDilation {
         unite_into(spans, static_cast<int>(y), out);
       }
     }
-    return detail::RunSetAccess::adopt(std::move(out));
+    return out;
   }
 
  private:
@@ -438,11 +441,30 @@ class StackDilation {
   }
 
   const std::vector<Run>& runs_;
-  const std::vector<Row> rows_;
+  const std::vector<Row>& rows_;
   const std::vector<int>& half_;
   const int64_t k_;
   std::vector<Piece> profile_, next_;
 };
+
+// The dilation's rows y_lo .. y_hi in fixed bands of rows on the pool, joined in order: each band
+// starts its profiles k rows outside itself, so it answers exactly its rows, and the answer does
+// not depend on the thread count.  Bands of fewer than 4k rows would spend more on those starts
+// than on their own rows.
+RunSet dilate_stack(const std::vector<Run>& runs, const std::vector<int>& half, int64_t y_lo, int64_t y_hi) {
+  const std::vector<Row> rows = rows_of(runs);
+  const int64_t k = static_cast<int64_t>(half.size()) - 1, span = y_hi - y_lo + 1;
+  const int bands = static_cast<int>(std::clamp<int64_t>(span / std::max<int64_t>(4 * k, 64), 1, 64));
+  std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
+  auto body = [&](int b0, int b1) {
+    for (int b = b0; b < b1; ++b) {
+      const int64_t lo = y_lo + span * b / bands, hi = y_lo + span * (b + 1) / bands - 1;
+      parts[static_cast<size_t>(b)] = StackDilation(runs, rows, half).run(lo, hi);
+    }
+  };
+  detail::run_row_bands(bands, runs.size() * sizeof(Run) * 4 / static_cast<size_t>(bands) + 1, detail::RowBandFn(body));
+  return joined_bands(parts);
+}
 
 // Erosion by a stacked element: the pixels p with p + element inside the set are those no
 // background pixel reaches by the (symmetric) element.  Only rows with k rows of the set on both
@@ -468,7 +490,7 @@ RunSet erode_stack(const std::vector<Run>& runs, const std::vector<int>& half) {
       const RunSet part = detail::RunSetAccess::adopt(stretch);
       const RunSet background =
           part.complement(Rect(x0 - 1, static_cast<int>(y0), x1 - x0 + 2, static_cast<int>(y1 - y0 + 1)));
-      const RunSet reached = StackDilation(background.runs(), half).run(y0 + k, y1 - k);
+      const RunSet reached = dilate_stack(background.runs(), half, y0 + k, y1 - k);
       const RunSet inner = RunSet::subtract(part, reached);
       for (const Run& r : inner.runs())
         if (r.y >= y0 + k && r.y <= y1 - k) out.push_back(r);
@@ -506,7 +528,7 @@ RunSet RunSet::dilate(const RunSet& element) const {
   if (as_stack(element.runs_, half)) {
     const Rect b = bounding_box();
     const int64_t k = static_cast<int64_t>(half.size()) - 1;
-    return StackDilation(runs_, half).run(int64_t(b.y) - k, int64_t(b.y) + b.height - 1 + k);
+    return dilate_stack(runs_, half, int64_t(b.y) - k, int64_t(b.y) + b.height - 1 + k);
   }
   const std::vector<Row> rows = rows_of(runs_);
   const std::vector<Run>& se = element.runs_;

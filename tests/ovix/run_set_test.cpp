@@ -456,6 +456,22 @@ TEST(RunSetOperations, MorphologyByCentredElementsIsTheDefinition) {
       EXPECT_EQ(s.set.erode(e.element), eroded_by_pixels(s.set, e.element));
     }
   }
+  // Large sets in bands of rows on the pool give the answer one thread gives.
+  const RunSet large = RunSet::from_mask(random_mask(400, 300, 44, 4), Point(-150, 17));
+  const RunSet solid = RunSet::from_mask(random_mask(400, 300, 45, 97), Point(20, -30));
+  const RunSet disc = RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11));
+  const int threads = ovix::get_num_threads();
+  ovix::set_num_threads(1);
+  const RunSet dilated = large.dilate(disc), eroded = solid.erode(disc);
+  for (int n : {2, 3, 8}) {
+    ovix::set_num_threads(n);
+    EXPECT_EQ(large.dilate(disc), dilated) << n << " threads";
+    EXPECT_EQ(solid.erode(disc), eroded) << n << " threads";
+  }
+  ovix::set_num_threads(threads);
+  EXPECT_EQ(dilated, dilated_by_pixels(large, disc));
+  EXPECT_EQ(eroded, eroded_by_pixels(solid, disc));
+  EXPECT_GT(eroded.area(), 0);
 }
 
 TEST(RunSetOperations, LabellingMatchesConnectedComponents) {
