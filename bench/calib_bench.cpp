@@ -59,6 +59,18 @@ void BM_SingleCameraCalibration15Views(benchmark::State& state) {
 }
 BENCHMARK(BM_SingleCameraCalibration15Views)->Unit(benchmark::kMillisecond);
 
+// The same from many views: each step eliminates the views' poses, so the cost grows about
+// linearly with the views.
+void BM_SingleCameraCalibrationManyViews(benchmark::State& state) {
+  const std::vector<CameraViewFeatures> views = board_views(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    SingleCameraCalib calib(CameraModel(CameraIntrinParamNoneLinear(640, 480)), false);
+    for (size_t v = 0; v < views.size(); ++v) calib.add_view_feature(static_cast<int>(v), views[v]);
+    if (!calib.calibrate()) state.SkipWithError("calibration failed");
+  }
+}
+BENCHMARK(BM_SingleCameraCalibrationManyViews)->Arg(48)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond);
+
 // Two cameras 0.2 m apart, both calibrated from scratch, from 15 board placements that both see
 // (11x8 corners, 0.1 px noise): the two single-camera calibrations, the relative pose from the
 // shared placements and the joint refinement of 126 parameters over 5280 residuals.

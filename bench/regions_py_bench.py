@@ -3,7 +3,8 @@
 Run with the module on the path: PYTHONPATH=build/python /usr/bin/python3 bench/regions_py_bench.py
 
 Two 4096 x 4096 regions of about 26,000 small ellipses each (the blob benchmark's scene): the dilation of one by a 15 x 15
-rectangle against scipy.ndimage.binary_dilation, and their union and intersection against numpy's
+rectangle against scipy.ndimage.binary_dilation, its dilation by a disc of radius 40 against the
+Euclidean distance transform (scipy.ndimage.distance_transform_edt) thresholded, and their union and intersection against numpy's
 boolean operators on the masks (the regions and masks are made once, outside the timings; the
 answers are checked equal first).  Each case is timed twice: each side's calls in a row (its data
 stays in the caches from call to call), and the two sides' calls alternated (each call finds what
@@ -63,6 +64,8 @@ def main():
     cases = [
         ("dilation 15x15", lambda: a.dilation_rectangle(k), lambda: scipy.ndimage.binary_dilation(mask_a, se),
          "scipy.ndimage.binary_dilation"),
+        ("dilation disc 40", lambda: a.dilation_circle(40.0),
+         lambda: scipy.ndimage.distance_transform_edt(~mask_a) <= 40.0, "scipy EDT <= 40"),
         ("union", lambda: a.union2(b), lambda: mask_a | mask_b, "numpy |"),
         ("intersection", lambda: a.intersection(b), lambda: mask_a & mask_b, "numpy &"),
         ("union, dilated", lambda: da.union2(db), lambda: dmask_a | dmask_b, "numpy |"),
@@ -72,6 +75,7 @@ def main():
     pad = 7
     assert np.array_equal(mask_of(a.dilation_rectangle(k), pad),
                           scipy.ndimage.binary_dilation(np.pad(mask_a, pad), se))
+    assert np.array_equal(mask_of(a.dilation_circle(40.0)), scipy.ndimage.distance_transform_edt(~mask_a) <= 40.0)
     assert np.array_equal(mask_of(a.union2(b)), mask_a | mask_b)
     assert np.array_equal(mask_of(a.intersection(b)), mask_a & mask_b)
     assert np.array_equal(mask_of(da.union2(db)), dmask_a | dmask_b)

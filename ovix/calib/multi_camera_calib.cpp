@@ -101,7 +101,42 @@ bool refine_jointly(const std::vector<Observation>& observations, const Layout& 
     }
     return true;
   };
-  if (!solve_least_squares(problem, x, max_iterations).usable) return false;
+  // The cameras' motions and lenses come first, the placements after them: with both, each
+  // placement's observations depend on the cameras' parameters and that placement's only, and
+  // the solver's steps eliminate the placements.
+  const int shared_count = placements.empty() ? n : layout.placement_offset[0];
+  if (shared_count > 0 && !placements.empty()) {
+    std::vector<std::vector<int>> seen(placements.size());
+    for (int o = 0; o < observation_count; ++o) seen[static_cast<size_t>(observations[o].placement)].push_back(o);
+    GroupedLeastSquaresProblem grouped;
+    grouped.shared_count = shared_count;
+    grouped.own_counts.assign(placements.size(), kMotionParameters);
+    for (const std::vector<int>& list : seen) {
+      int count = 0;
+      for (int o : list) count += offsets[o + 1] - offsets[o];
+      grouped.residual_counts.push_back(count);
+    }
+    grouped.residuals = [&](int g, const double* shared, const double* own, double* r) {
+      const Motion placement = motion_from_vector(own);
+      for (int o : seen[static_cast<size_t>(g)]) {
+        const Observation& obs = observations[o];
+        const Motion board = compose(camera_motion(layout, cameras, obs.camera, shared), placement);
+        if (!view_residuals(obs.view, camera_lens(layout, lenses, obs.camera, shared), board, r)) return false;
+        r += offsets[o + 1] - offsets[o];
+      }
+      return true;
+    };
+    std::vector<double> shared(x.begin(), x.begin() + shared_count);
+    std::vector<std::vector<double>> own(placements.size());
+    for (size_t v = 0; v < placements.size(); ++v)
+      own[v].assign(x.begin() + layout.placement_offset[v], x.begin() + layout.placement_offset[v] + kMotionParameters);
+    if (!solve_grouped_least_squares(grouped, shared, own, max_iterations).usable) return false;
+    std::copy(shared.begin(), shared.end(), x.begin());
+    for (size_t v = 0; v < placements.size(); ++v)
+      std::copy(own[v].begin(), own[v].end(), x.begin() + layout.placement_offset[v]);
+  } else if (!solve_least_squares(problem, x, max_iterations).usable) {
+    return false;
+  }
 
   for (size_t c = 0; c < cameras.size(); ++c) {
     cameras[c] = camera_motion(layout, cameras, static_cast<int>(c), x.data());

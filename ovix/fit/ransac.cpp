@@ -12,12 +12,15 @@
 #include "ovix/fit/ransac.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <exception>
 #include <numeric>
 #include <utility>
 
 #include "core/detail/parallel.h"
 #include "fit/detail/shuffle.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/fit/fit_model.h"
 
 namespace ovix {
@@ -70,6 +73,16 @@ struct PendingShuffle {
     drawn = false;
   }
 };
+
+// The iterations after which, with probability `confidence`, some sample was drawn from inliers
+// alone when a share `ratio` of the points are inliers and a sample holds n of them: log(1 - p) /
+// log(1 - ratio^n), rounded up; INT_MAX when that many cannot be counted.
+int needed_iterations(double ratio, int n, double confidence) {
+  if (ratio >= 1) return 0;
+  const double all_inliers = std::pow(ratio, std::max(n, 1));
+  const double needed = std::ceil(std::log1p(-confidence) / std::log1p(-all_inliers));
+  return needed >= 0 && needed < static_cast<double>(INT_MAX) ? static_cast<int>(needed) : INT_MAX;
+}
 
 }  // namespace
 
@@ -155,7 +168,7 @@ void shuffle_indices(std::vector<int>& v, std::mt19937& g) {
 }
 
 bool ransac(FitModelBase& model, const Mat& data, double inner_thresh, int iter_num,
-            const std::function<std::uint32_t()>& next_seed) {
+            const std::function<std::uint32_t()>& next_seed, double confidence) {
   const Mat points(data);
   if (points.empty() || points.channels() != 1) return false;
   const int rows = points.rows;
@@ -190,21 +203,28 @@ bool ransac(FitModelBase& model, const Mat& data, double inner_thresh, int iter_
   };
 
   bool usable[2] = {false, false};
-  if (iter_num > 0) {
+  // The iterations to run: iter_num, lowered as better consensus sets turn up.  The pipeline
+  // prepares iterations k + 1 and k + 2 only while they lie below the count known when iteration
+  // k starts; what it prepared beyond a count lowered later is dropped.  The counts depend only
+  // on the inliers found in iteration order, so the answer stays the serial one.
+  int limit = iter_num;
+  if (limit > 0) {
     const int n0 = model.get_min_sample_num();
     shuffles[0].seed = next_seed();
     shuffles[0].draw(n);
     shuffle_and_sample(shuffles[0], n0, samples[0], usable[0]);
-    if (iter_num > 1) {
+    if (limit > 1) {
       shuffles[1].seed = next_seed();
       shuffles[1].draw(n);
     }
   }
   // Below this many points one thread does everything: the pool would cost more than it saves.
   const size_t stage_bytes = n >= 65536 ? n * sizeof(int) : 0;
-  for (int k = 0; k < iter_num; ++k) {
-    const bool next = k + 1 < iter_num, after_next = k + 2 < iter_num;
+  for (int k = 0; k < limit; ++k) {
+    if (k > 0) ovix::detail::poll_interrupt();
+    const bool next = k + 1 < limit, after_next = k + 2 < limit;
     const int n_next = next ? model.get_min_sample_num() : 0;
+    const int n_this = static_cast<int>(samples[k % 2].size());
     if (after_next) shuffles[k % 2].seed = next_seed();  // iteration k + 2 reuses k's slot
     size_t count = 0;
     auto stage = [&](int begin, int end) {
@@ -218,6 +238,8 @@ bool ransac(FitModelBase& model, const Mat& data, double inner_thresh, int iter_
     if (count > best_count) {
       best_count = count;
       std::swap(current, best);
+      const int needed = needed_iterations(static_cast<double>(best_count) / rows, n_this, confidence);
+      limit = std::min(limit, std::max(needed, k + 1));
     }
   }
   if (best_count == 0) return false;

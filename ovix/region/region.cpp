@@ -152,25 +152,42 @@ Mat Region::to_mat(const Size& img_size) const {
 
 namespace {
 
-// Outlines through the centres of the border pixels, with the holes as inner rings.
+// The contour tracer's canvas (a byte and an int per pixel) around one 8-connected piece.
+constexpr double kMaxOutlinePixels = 1u << 28;
+
+// Outlines through the centres of the border pixels, with the holes as inner rings: each
+// 8-connected piece traced on a canvas of its own box, in the raster order of its first pixel (the
+// order a tracer over the whole part finds them in), so that the work follows the pieces, not the
+// box the whole part spans.
 mg::MultiPolygon2i centre_outlines(const RunSet& part) {
-  const Rect box = part.bounding_box();
-  const Mat mask = part.to_mask(box.height, box.width, box.tl());
-  std::vector<std::vector<mg::Point2i> > contours;
-  std::vector<Vec4i> hierarchy;
-  find_contours(mask, contours, hierarchy, kRetrievalConnectedComponent, kChainApproxSimple, box.tl());
+  const std::vector<RunSet> pieces = part.components(8);
+  for (const RunSet& piece : pieces) {
+    const Rect box = piece.bounding_box();
+    if (static_cast<double>(box.width) * box.height > kMaxOutlinePixels)
+      throw_arguments_error(
+          "an outline through pixel centres is traced on a canvas of at most 2^28 pixels, and a "
+          "connected piece of the region spans more",
+          "ovix::Region::find_contours");
+  }
   mg::MultiPolygon2i out;
-  std::vector<int> polygon_of(contours.size(), -1);
-  for (size_t i = 0; i < contours.size(); ++i) {
-    mg::Ring2i ring;
-    ring.assign(contours[i].begin(), contours[i].end());
-    if (hierarchy[i][3] < 0) {
-      polygon_of[i] = static_cast<int>(out.size());
-      mg::Polygon2i p;
-      p.outer = std::move(ring);
-      out.push_back(std::move(p));
-    } else if (polygon_of[static_cast<size_t>(hierarchy[i][3])] >= 0) {
-      out[static_cast<size_t>(polygon_of[static_cast<size_t>(hierarchy[i][3])])].inners.push_back(std::move(ring));
+  for (const RunSet& piece : pieces) {
+    const Rect box = piece.bounding_box();
+    const Mat mask = piece.to_mask(box.height, box.width, box.tl());
+    std::vector<std::vector<mg::Point2i> > contours;
+    std::vector<Vec4i> hierarchy;
+    find_contours(mask, contours, hierarchy, kRetrievalConnectedComponent, kChainApproxSimple, box.tl());
+    std::vector<int> polygon_of(contours.size(), -1);
+    for (size_t i = 0; i < contours.size(); ++i) {
+      mg::Ring2i ring;
+      ring.assign(contours[i].begin(), contours[i].end());
+      if (hierarchy[i][3] < 0) {
+        polygon_of[i] = static_cast<int>(out.size());
+        mg::Polygon2i p;
+        p.outer = std::move(ring);
+        out.push_back(std::move(p));
+      } else if (polygon_of[static_cast<size_t>(hierarchy[i][3])] >= 0) {
+        out[static_cast<size_t>(polygon_of[static_cast<size_t>(hierarchy[i][3])])].inners.push_back(std::move(ring));
+      }
     }
   }
   return out;

@@ -1,5 +1,7 @@
-// Morphology on run-length pixel sets, row span by row span: the cost follows the runs times the
-// element's rows, never the area the set spans.
+// Morphology on run-length pixel sets, row span by row span, never over the area the set spans:
+// rectangles by sliding unions over the rows, discs, ellipses and crosses through the vertical
+// distance profiles of the rows (their cost follows the spans of the profiles), any other element
+// at a cost of the runs times the element's rows.
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/region/run_set.h"
 #include "region/detail/runs.h"
 
@@ -286,6 +289,216 @@ RunSet dilate_box(const std::vector<Run>& runs, const Box& box) {
   return joined_bands(parts);
 }
 
+// An element whose rows dy = -k .. k are each one run [-h(dy), h(dy)], with h(-dy) = h(dy) not
+// growing with |dy|: discs, ellipses and crosses.  half[d] is h(d) for d = 0 .. k.
+bool as_stack(const std::vector<Run>& element, std::vector<int>& half) {
+  const size_t rows = element.size();
+  if (rows % 2 == 0) return false;
+  const int64_t k = static_cast<int64_t>(rows / 2);
+  half.assign(static_cast<size_t>(k) + 1, 0);
+  for (size_t i = 0; i < rows; ++i) {
+    const Run& e = element[i];
+    const int64_t dy = static_cast<int64_t>(i) - k;
+    if (e.y != dy || e.x0 > 0 || static_cast<int64_t>(e.x1) - 1 != -static_cast<int64_t>(e.x0)) return false;
+    const size_t d = static_cast<size_t>(dy < 0 ? -dy : dy);
+    if (dy <= 0)
+      half[d] = -e.x0;
+    else if (half[d] != -e.x0)
+      return false;
+  }
+  for (size_t d = 1; d < half.size(); ++d)
+    if (half[d] > half[d - 1]) return false;
+  return true;
+}
+
+// Dilation by a stacked element, through the vertical distances of the set's pixels: pixel (x, y)
+// of the answer has a pixel (x', y') of the set with |x - x'| <= h(|y - y'|), and for each column
+// x' the nearest row y' serves best, as h does not grow with the distance.  So each answer row is
+// the union of the spans of its distance profile (the distance from the row to the nearest pixel
+// of each column above it, and below it, where at most k), each widened by h of its distance.
+// The profiles are piecewise constant lists of spans carried from row to row, one pass downwards
+// and one upwards, and cost the spans they hold, never the columns they cover.
+class StackDilation {
+ public:
+  StackDilation(const std::vector<Run>& runs, const std::vector<Row>& rows, const std::vector<int>& half)
+      : runs_(runs), rows_(rows), half_(half), k_(static_cast<int64_t>(half.size()) - 1) {}
+
+  // The answer's rows in [y_lo, y_hi], sorted.
+  std::vector<Run> run(int64_t y_lo, int64_t y_hi) {
+    std::vector<int64_t> starts, ends;  // output row segments: rows within k of a source row
+    auto first =
+        std::lower_bound(rows_.begin(), rows_.end(), y_lo - k_, [](const Row& r, int64_t v) { return r.y < v; });
+    for (auto it = first; it != rows_.end() && it->y <= y_hi + k_; ++it) {
+      const Row& row = *it;
+      const int64_t a = std::max<int64_t>(row.y - k_, y_lo), b = std::min<int64_t>(row.y + k_, y_hi);
+      if (a > b) continue;
+      if (!ends.empty() && a <= ends.back() + 1) {
+        ends.back() = std::max(ends.back(), b);
+      } else {
+        starts.push_back(a);
+        ends.push_back(b);
+      }
+    }
+    // Upwards: the widened spans of the profile below each row, stored from the last row back.
+    std::vector<size_t> up_begin;
+    std::vector<Run> up;
+    ovix::detail::InterruptPoll<6> poll;
+    for (size_t s = starts.size(); s-- > 0;) {
+      profile_.clear();
+      // The source rows up to k below the segment's end count from the start.
+      for (int64_t y = std::max(ends[s], std::min<int64_t>(ends[s] + k_, last_row())); y >= starts[s]; --y) {
+        poll();
+        step(y);
+        if (y > ends[s]) continue;
+        up_begin.push_back(up.size());
+        widen_into(up);
+      }
+    }
+    const size_t total = up_begin.size();
+    up_begin.push_back(up.size());
+    std::vector<Run> out, spans;
+    size_t done = 0;  // answer rows so far; row m of the upward pass is row total - 1 - m
+    for (size_t s = 0; s < starts.size(); ++s) {
+      profile_.clear();
+      for (int64_t y = std::min(starts[s], std::max<int64_t>(starts[s] - k_, first_row())); y <= ends[s]; ++y) {
+        poll();
+        step(y);
+        if (y < starts[s]) continue;
+        spans.clear();
+        widen_into(spans);
+        const size_t m = total - 1 - done++;
+        spans.insert(spans.end(), up.begin() + static_cast<std::ptrdiff_t>(up_begin[m]),
+                     up.begin() + static_cast<std::ptrdiff_t>(up_begin[m + 1]));
+        unite_into(spans, static_cast<int>(y), out);
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Piece {
+    int x0, x1;
+    int64_t d;
+  };
+
+  int64_t first_row() const { return rows_.empty() ? 0 : rows_.front().y; }
+  int64_t last_row() const { return rows_.empty() ? 0 : rows_.back().y; }
+
+  // The profile one row further on: every distance one more (those beyond k dropped), then the
+  // source row's runs at distance 0 laid over it.
+  void step(int64_t y) {
+    next_.clear();
+    const Row* row = find_row(rows_, y);
+    const Run* r = row ? runs_.data() + row->begin : nullptr;
+    const size_t nr = row ? row->end - row->begin : 0;
+    size_t j = 0;
+    int64_t cover = std::numeric_limits<int64_t>::min();  // the end of the last run laid
+    for (const Piece& q : profile_) {
+      const int64_t d = q.d + 1;
+      if (d > k_) continue;
+      int64_t a = q.x0;
+      const int64_t b = q.x1;
+      while (j < nr && r[j].x0 < b) {
+        a = std::max(a, cover);
+        if (a < r[j].x0) add(a, std::min<int64_t>(b, r[j].x0), d);
+        add(r[j].x0, r[j].x1, 0);
+        cover = r[j].x1;
+        ++j;
+      }
+      a = std::max(a, cover);
+      if (a < b) add(a, b, d);
+    }
+    for (; j < nr; ++j) add(r[j].x0, r[j].x1, 0);
+    profile_.swap(next_);
+  }
+
+  void add(int64_t x0, int64_t x1, int64_t d) {
+    if (!next_.empty() && next_.back().x1 == x0 && next_.back().d == d) {
+      next_.back().x1 = static_cast<int>(x1);
+      return;
+    }
+    next_.push_back(Piece{static_cast<int>(x0), static_cast<int>(x1), d});
+  }
+
+  void widen_into(std::vector<Run>& to) const {
+    for (const Piece& q : profile_) {
+      const int h = half_[static_cast<size_t>(q.d)];
+      to.push_back(Run(0, q.x0 - h, q.x1 + h));
+    }
+  }
+
+  // The union of spans (any order) as the runs of row y.
+  static void unite_into(std::vector<Run>& spans, int y, std::vector<Run>& out) {
+    std::sort(spans.begin(), spans.end(), [](const Run& a, const Run& b) { return a.x0 < b.x0; });
+    const size_t first = out.size();
+    for (const Run& r : spans) {
+      if (out.size() > first && r.x0 <= out.back().x1)
+        out.back().x1 = std::max(out.back().x1, r.x1);
+      else
+        out.push_back(Run(y, r.x0, r.x1));
+    }
+  }
+
+  const std::vector<Run>& runs_;
+  const std::vector<Row>& rows_;
+  const std::vector<int>& half_;
+  const int64_t k_;
+  std::vector<Piece> profile_, next_;
+};
+
+// The dilation's rows y_lo .. y_hi in fixed bands of rows on the pool, joined in order: each band
+// starts its profiles k rows outside itself, so it answers exactly its rows, and the answer does
+// not depend on the thread count.  Bands of fewer than 4k rows would spend more on those starts
+// than on their own rows.
+RunSet dilate_stack(const std::vector<Run>& runs, const std::vector<int>& half, int64_t y_lo, int64_t y_hi) {
+  const std::vector<Row> rows = rows_of(runs);
+  const int64_t k = static_cast<int64_t>(half.size()) - 1, span = y_hi - y_lo + 1;
+  const int bands = static_cast<int>(std::clamp<int64_t>(span / std::max<int64_t>(4 * k, 64), 1, 64));
+  std::vector<std::vector<Run> > parts(static_cast<size_t>(bands));
+  auto body = [&](int b0, int b1) {
+    for (int b = b0; b < b1; ++b) {
+      const int64_t lo = y_lo + span * b / bands, hi = y_lo + span * (b + 1) / bands - 1;
+      parts[static_cast<size_t>(b)] = StackDilation(runs, rows, half).run(lo, hi);
+    }
+  };
+  detail::run_row_bands(bands, runs.size() * sizeof(Run) * 4 / static_cast<size_t>(bands) + 1, detail::RowBandFn(body));
+  return joined_bands(parts);
+}
+
+// Erosion by a stacked element: the pixels p with p + element inside the set are those no
+// background pixel reaches by the (symmetric) element.  Only rows with k rows of the set on both
+// sides can hold such a pixel, so each stretch of consecutive rows of the set is handled alone:
+// its background between one column left of its leftmost pixel and one right of its rightmost
+// (any background further out is reached through those columns), dilated, and taken away.
+RunSet erode_stack(const std::vector<Run>& runs, const std::vector<int>& half) {
+  const std::vector<Row> rows = rows_of(runs);
+  const int64_t k = static_cast<int64_t>(half.size()) - 1;
+  std::vector<Run> out;
+  for (size_t i = 0; i < rows.size();) {
+    size_t j = i + 1;
+    while (j < rows.size() && int64_t(rows[j].y) == int64_t(rows[j - 1].y) + 1) ++j;
+    const int64_t y0 = rows[i].y, y1 = rows[j - 1].y;
+    if (y1 - y0 >= 2 * k) {
+      int x0 = std::numeric_limits<int>::max(), x1 = std::numeric_limits<int>::min();
+      for (size_t r = rows[i].begin; r < rows[j - 1].end; ++r) {
+        x0 = std::min(x0, runs[r].x0);
+        x1 = std::max(x1, runs[r].x1);
+      }
+      const std::vector<Run> stretch(runs.begin() + static_cast<std::ptrdiff_t>(rows[i].begin),
+                                     runs.begin() + static_cast<std::ptrdiff_t>(rows[j - 1].end));
+      const RunSet part = detail::RunSetAccess::adopt(stretch);
+      const RunSet background =
+          part.complement(Rect(x0 - 1, static_cast<int>(y0), x1 - x0 + 2, static_cast<int>(y1 - y0 + 1)));
+      const RunSet reached = dilate_stack(background.runs(), half, y0 + k, y1 - k);
+      const RunSet inner = RunSet::subtract(part, reached);
+      for (const Run& r : inner.runs())
+        if (r.y >= y0 + k && r.y <= y1 - k) out.push_back(r);
+    }
+    i = j;
+  }
+  return detail::RunSetAccess::adopt(std::move(out));
+}
+
 }  // namespace
 
 RunSet RunSet::structuring_element(MorphShapes shape, Size ksize) {
@@ -316,6 +529,12 @@ RunSet RunSet::dilate(const RunSet& element) const {
   check_reach(*this, element);
   Box box;
   if (as_box(element.runs_, box)) return dilate_box(runs_, box);
+  std::vector<int> half;
+  if (as_stack(element.runs_, half)) {
+    const Rect b = bounding_box();
+    const int64_t k = static_cast<int64_t>(half.size()) - 1;
+    return dilate_stack(runs_, half, int64_t(b.y) - k, int64_t(b.y) + b.height - 1 + k);
+  }
   const std::vector<Row> rows = rows_of(runs_);
   const std::vector<Run>& se = element.runs_;
   // The rows the answer can reach, ascending.
@@ -366,6 +585,8 @@ RunSet RunSet::dilate(const RunSet& element) const {
 RunSet RunSet::erode(const RunSet& element) const {
   if (runs_.empty() || element.runs_.empty()) return RunSet();
   check_reach(*this, element);
+  std::vector<int> half;
+  if (as_stack(element.runs_, half)) return erode_stack(runs_, half);
   const std::vector<Row> rows = rows_of(runs_);
   const Run& first = element.runs_.front();
   std::vector<Run> out, acc, part, tmp;

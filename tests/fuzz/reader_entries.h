@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "match/detail/template_state.h"
+#include "match/template_state.h"
 #include "meridex/geometry.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/match/match.h"

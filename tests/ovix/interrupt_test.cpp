@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "ovix/arithm.h"
+#include "ovix/calib/calib.h"
 #include "ovix/core/algebra.h"
 #include "ovix/core/interrupt.h"
+#include "ovix/fit/ransac.h"
 #include "ovix/imgproc.h"
 #include "ovix/ovix.h"
+#include "ovix/region/region.h"
+#include "ovix/shape/shape.h"
+#include "support/random_mask.h"
 
 namespace {
 
@@ -80,6 +85,28 @@ double kmeans_of(const Mat& points, int k, int attempts) {
                       ovix::kKmeansPPCenters);
 }
 
+// A camera calibrated from 30 views of a 6 x 5 grid.
+void calibrate_views() {
+  ovix::SingleCameraCalib calib(ovix::CameraModel(ovix::CameraIntrinParamNoneLinear(640, 480)));
+  for (int v = 0; v < 30; ++v) {
+    const double ax = 0.4 * std::sin(v * 1.3), ay = 0.4 * std::cos(v * 0.7), c = std::cos(ax), s = std::sin(ax);
+    const double cb = std::cos(ay), sb = std::sin(ay);
+    std::vector<meridex::geometry::Point2f> img;
+    std::vector<ovix::Point3f> obj;
+    for (int r = 0; r < 5; ++r)
+      for (int k = 0; k < 6; ++k) {
+        const double X = 0.02 * k - 0.05, Y = 0.02 * r - 0.04;
+        // rotation about x by ax, then about y by ay; the board 0.5 m away
+        const double y1 = c * Y, z1 = s * Y;
+        const double x = cb * X + sb * z1, y = y1, z = -sb * X + cb * z1 + 0.5;
+        img.emplace_back(static_cast<float>(800 * x / z + 320), static_cast<float>(800 * y / z + 240));
+        obj.emplace_back(static_cast<float>(X), static_cast<float>(Y), 0.0f);
+      }
+    calib.add_view_feature(v, ovix::CameraViewFeatures(img, obj));
+  }
+  calib.calibrate();
+}
+
 TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
   const struct {
     const char* name;
@@ -97,6 +124,25 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
        }},
       {"kmeans", [] { kmeans_of(ramp(40, 2), 3, INT_MAX); }},
       {"erode", [] { erode_of(rectangle_image(), 1 << 30); }},
+      {"warp_circle_spread_inv",
+       [] {
+         Mat cart;
+         ovix::warp_circle_spread_inv(ramp(20, 30), cart, ovix::Size(4096, 4096),
+                                      meridex::geometry::Point2f(2048, 2048), 10, 2000, meridex::geometry::Radian(0),
+                                      meridex::geometry::Radian(6.2831853f));
+       }},
+      {"dilation_circle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).dilation_circle(300); }},
+      {"calibrate", [] { calibrate_views(); }},
+      {"ransac",
+       [] {
+         // No point lies strictly within a threshold of 0: no consensus ever stops the run.
+         ovix::RansacFit<ovix::LineFitModel> fit;
+         fit.set_inner_thresh(0);
+         fit.set_iter_num(INT_MAX);
+         Mat points(20, 2, OV_64FC1);
+         for (int i = 0; i < 20; ++i) points.at<double>(i, 0) = points.at<double>(i, 1) = i % 7;
+         fit.execute(points);
+       }},
   };
   g_stop = true;
   for (const auto& c : cases) {

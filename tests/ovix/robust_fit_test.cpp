@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -434,6 +435,47 @@ TEST(RansacTest, EarliestBestWins) {
   unsigned s = 1;
   ASSERT_TRUE(fit::ransac(m, pts, 1, 2, [&] { return s++; }));
   EXPECT_EQ(m.fitted, (std::vector<int>{0, 1}));
+}
+
+// The run stops once more iterations are unlikely to find a larger consensus: at once when every
+// row is an inlier, otherwise after log(1 - p) / log(1 - w^n) iterations for the best inlier share
+// w so far (p = 0.999), never beyond the count it was given.
+class GrowingModel : public ScriptedModel {
+ public:
+  std::vector<int> inliers;  // inlier rows of round k (the last entry for later rounds)
+  int rows = 8;
+  bool init_model(const Mat& m, const std::vector<int>& s) override {
+    const int k = std::min<int>(init_calls, static_cast<int>(inliers.size()) - 1);
+    dist.assign(static_cast<size_t>(rows), 9.0);
+    for (int i = 0; i < inliers[static_cast<size_t>(k)]; ++i) dist[static_cast<size_t>(i)] = 0;
+    return ScriptedModel::init_model(m, s);
+  }
+};
+
+TEST(RansacTest, StopsOnceTheConsensusCannotGrow) {
+  const struct {
+    const char* name;
+    std::vector<int> inliers;
+    int min_samples, iter_num, runs, fitted;
+  } cases[] = {
+      {"every row an inlier", {8}, 2, INT_MAX, 1, 8},
+      {"half, pairs", {4}, 2, INT_MAX, 25, 4},
+      {"half, single points", {4}, 1, INT_MAX, 10, 4},
+      {"fewer iterations asked", {4}, 2, 7, 7, 4},
+      {"a better consensus lowers the count", {1, 1, 4, 3}, 2, INT_MAX, 25, 4},
+      {"the whole set found later", {4, 8, 1}, 2, INT_MAX, 2, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrowingModel m;
+    m.inliers = c.inliers;
+    m.min_samples = c.min_samples;
+    Mat pts(m.rows, 2, OV_64FC1, Scalar(0));
+    unsigned seed = 1;
+    ASSERT_TRUE(fit::ransac(m, pts, 1, c.iter_num, [&] { return seed++; }));
+    EXPECT_EQ(m.init_calls, c.runs);
+    EXPECT_EQ(static_cast<int>(m.fitted.size()), c.fitted);
+  }
 }
 
 struct RansacCase {

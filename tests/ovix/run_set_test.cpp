@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -161,6 +162,81 @@ TEST(RunSetPixelRule, ShapesFollowPixelCentresHalfOpen) {
   EXPECT_TRUE(disk.contains(3, 5));
   EXPECT_FALSE(disk.contains(7, 5) || disk.contains(5, 3) || disk.contains(5, 7));
   EXPECT_TRUE(RunSet::from_geometry(mg::LineString2f()).empty());
+}
+
+// Circles, ellipses and rotated rectangles are the pixels whose centres pass the shape's closed
+// test, found row by row: the same pixels as testing every centre of a box around the shape.
+TEST(RunSetPixelRule, CurvedAndTurnedShapesAreThePixelsTheirCentresPass) {
+  struct Case {
+    const char* name;
+    double cx, cy, a, b, angle;
+    bool rectangle;
+  };
+  const Case cases[] = {
+      {"circle on a centre", 5.5, 5.5, 2, 2, 0, false},
+      {"circle on a corner", 0, 0, 7.5, 7.5, 0, false},
+      {"circle through centres", 10.5, -3.5, 5, 5, 0, false},
+      {"thin ellipse", 3.25, 8.75, 30, 0.6, 0.3, false},
+      {"turned ellipse", -20.5, 4, 11, 4, -1.1, false},
+      {"upright ellipse", 2.5, 2.5, 3, 6, 1.5707963267948966, false},
+      {"tiny ellipse", 0.5, 0.5, 0.1, 0.2, 0.7, false},
+      {"rectangle", 4.5, 4.5, 6, 2, 0, true},
+      {"turned rectangle", -3.3, 7.1, 14, 5, 0.6, true},
+      {"quarter turn", 10, 10, 8, 3, 1.5707963267948966, true},
+      {"diamond", 0.5, 0.5, 9.899494936611665, 9.899494936611665, 0.7853981633974483, true},
+      {"needle", 2, 3, 40, 0.3, -0.2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::function<bool(double, double)> inside;
+    RunSet got;
+    if (c.rectangle) {
+      const float angle = static_cast<float>(c.angle);
+      const double fc = std::cos(static_cast<double>(angle)), fs = std::sin(static_cast<double>(angle));
+      const mg::RotateRect2f r(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)),
+                               mg::Size2f(static_cast<float>(c.a), static_cast<float>(c.b)), mg::Radian(angle));
+      inside = [=](double x, double y) {
+        const double dx = x - r.center.x, dy = y - r.center.y;
+        return std::abs(fc * dx + fs * dy) <= r.size.w / 2.0 && std::abs(-fs * dx + fc * dy) <= r.size.h / 2.0;
+      };
+      got = RunSet::from_geometry(r);
+    } else {
+      // The shape as its float geometry holds it.
+      const double fx = static_cast<float>(c.cx), fy = static_cast<float>(c.cy);
+      const double fa = static_cast<float>(c.a), fb = static_cast<float>(c.b);
+      const double fc = std::cos(static_cast<double>(static_cast<float>(c.angle)));
+      const double fs = std::sin(static_cast<double>(static_cast<float>(c.angle)));
+      inside = [=](double x, double y) {
+        const double dx = x - fx, dy = y - fy;
+        const double u = (fc * dx + fs * dy) / fa, v = (-fs * dx + fc * dy) / fb;
+        return u * u + v * v <= 1.0;
+      };
+      if (c.a == c.b && c.angle == 0) {
+        got = RunSet::from_geometry(
+            mg::Circle2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)), static_cast<float>(c.a)));
+      } else {
+        got = RunSet::from_geometry(mg::Ellipse2f(mg::Point2f(static_cast<float>(c.cx), static_cast<float>(c.cy)),
+                                                  mg::Ellipse2f::Axis(static_cast<float>(c.a), static_cast<float>(c.b)),
+                                                  mg::Radian(static_cast<float>(c.angle))));
+      }
+    }
+    const int reach = static_cast<int>(std::ceil(std::max(c.a, c.b))) + 3;
+    const int x0 = static_cast<int>(std::floor(c.cx)) - reach, y0 = static_cast<int>(std::floor(c.cy)) - reach;
+    const RunSet want = RunSet::from_predicate(x0, y0, x0 + 2 * reach + 1, y0 + 2 * reach + 1, inside);
+    EXPECT_GT(want.area(), 0);
+    EXPECT_EQ(got, want);
+  }
+  // A circle far wider than any tested box: row y of a radius-R circle around a pixel centre
+  // holds 2 floor(sqrt(R^2 - y^2)) + 1 pixels.
+  const int radius = 15000;
+  const RunSet big = RunSet::from_geometry(mg::Circle2f(mg::Point2f(0.5f, 0.5f), static_cast<float>(radius)));
+  ASSERT_EQ(big.runs().size(), static_cast<size_t>(2 * radius + 1));
+  for (const ovix::Run& r : big.runs()) {
+    const int dy = r.y;
+    const int half = static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius) * radius - double(dy) * dy)));
+    ASSERT_EQ(r.x0, -half) << dy;
+    ASSERT_EQ(r.x1, half + 1) << dy;
+  }
 }
 
 TEST(RunSetOperations, BooleanOperationsAgreeWithPixelLogic) {
@@ -332,6 +408,75 @@ TEST(RunSetOperations, RectangleDilationIsTheMinkowskiSum) {
   }
   ovix::set_num_threads(threads);
   EXPECT_EQ(alone, dilated_by_pixels(large, element));
+}
+
+// The pixels p with p + element inside the set, pixel by pixel.
+RunSet eroded_by_pixels(const RunSet& set, const RunSet& element) {
+  std::vector<ovix::Run> runs;
+  const Rect box = set.bounding_box();
+  for (int y = box.y - 1; y <= box.y + box.height; ++y)
+    for (int x = box.x - 1; x <= box.x + box.width; ++x) {
+      bool inside = true;
+      for (const ovix::Run& e : element.runs())
+        for (int dx = e.x0; dx < e.x1 && inside; ++dx) inside = set.contains(x + dx, y + e.y);
+      if (inside) runs.push_back(ovix::Run(y, x, x + 1));
+    }
+  return RunSet(std::move(runs));
+}
+
+// Discs, ellipses and crosses (rows centred, no wider than the row nearer the middle) against
+// the Minkowski sum and the erosion's definition, on sets with rows apart by about the element's
+// reach and with holes the element just fits or just misses.
+TEST(RunSetOperations, MorphologyByCentredElementsIsTheDefinition) {
+  const RunSet gaps({{0, 0, 2}, {4, 1, 3}, {9, 0, 1}, {15, 3, 4}, {15, 6, 8}, {16, -2, 9}, {40, -2, 0}});
+  RunSet holed = RunSet::rectangle(-3, -2, 24, 19);
+  holed = RunSet::subtract(holed, RunSet({{5, 4, 5}, {6, 9, 11}, {7, 9, 11}, {12, 2, 3}}));
+  const struct {
+    const char* name;
+    RunSet set;
+  } sets[] = {
+      {"random, negative coordinates", RunSet::from_mask(random_mask(23, 31, 41, 60), Point(-40, -9))},
+      {"sparse random", RunSet::from_mask(random_mask(30, 27, 43, 8), Point(3, 2))},
+      {"rows apart by the element's height and about", gaps},
+      {"a block with small holes", holed},
+      {"a solid block", RunSet::rectangle(-5, 3, 17, 13)},
+      {"one pixel", RunSet::rectangle(3, -7, 1, 1)},
+  };
+  const struct {
+    const char* name;
+    RunSet element;
+  } elements[] = {
+      {"disc 1", RunSet({{-1, 0, 1}, {0, -1, 2}, {1, 0, 1}})},
+      {"disc 2.5", RunSet({{-2, -1, 2}, {-1, -2, 3}, {0, -2, 3}, {1, -2, 3}, {2, -1, 2}})},
+      {"disc 5", RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11))},
+      {"flat ellipse", RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(13, 5))},
+      {"tall ellipse", RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(3, 9))},
+      {"cross", RunSet::structuring_element(ovix::kMorphologyCross, ovix::Size(7, 5))},
+      {"column", RunSet({{-1, 0, 1}, {0, 0, 1}, {1, 0, 1}})},
+  };
+  for (const auto& s : sets) {
+    for (const auto& e : elements) {
+      SCOPED_TRACE(std::string(s.name) + ", " + e.name);
+      EXPECT_EQ(s.set.dilate(e.element), dilated_by_pixels(s.set, e.element));
+      EXPECT_EQ(s.set.erode(e.element), eroded_by_pixels(s.set, e.element));
+    }
+  }
+  // Large sets in bands of rows on the pool give the answer one thread gives.
+  const RunSet large = RunSet::from_mask(random_mask(400, 300, 44, 4), Point(-150, 17));
+  const RunSet solid = RunSet::from_mask(random_mask(400, 300, 45, 97), Point(20, -30));
+  const RunSet disc = RunSet::structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11));
+  const int threads = ovix::get_num_threads();
+  ovix::set_num_threads(1);
+  const RunSet dilated = large.dilate(disc), eroded = solid.erode(disc);
+  for (int n : {2, 3, 8}) {
+    ovix::set_num_threads(n);
+    EXPECT_EQ(large.dilate(disc), dilated) << n << " threads";
+    EXPECT_EQ(solid.erode(disc), eroded) << n << " threads";
+  }
+  ovix::set_num_threads(threads);
+  EXPECT_EQ(dilated, dilated_by_pixels(large, disc));
+  EXPECT_EQ(eroded, eroded_by_pixels(solid, disc));
+  EXPECT_GT(eroded.area(), 0);
 }
 
 TEST(RunSetOperations, LabellingMatchesConnectedComponents) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -122,4 +123,36 @@ TEST(WarpMoves, ResultsDoNotDependOnTheThreadCount) {
   }
   ovix::set_num_threads(saved);
   for (size_t k = 0; k < runs[0].size(); ++k) EXPECT_TRUE(same(runs[0][k], runs[1][k])) << k;
+}
+
+TEST(PolarWarps, RefuseOutputsBeyondTheirBound) {
+  using meridex::geometry::Radian;
+  const Mat src = random_image(20, 30, OV_8UC1, 3);
+  const Radian start(0), turn(6.2831853f);
+  const struct {
+    const char* name;
+    std::function<bool(Mat&)> call;
+  } cases[] = {
+      {"spread, given size",
+       [&](Mat& dst) {
+         return ovix::warp_circle_spread(src, dst, Point2f(9, 9), 1, 9, start, turn, ovix::Size(30000, 30000));
+       }},
+      {"spread, adaptive size",
+       [&](Mat& dst) { return ovix::warp_circle_spread(src, dst, Point2f(9, 9), 1, 1e5, start, turn, ovix::Size()); }},
+      {"inverse",
+       [&](Mat& dst) {
+         return ovix::warp_circle_spread_inv(src, dst, ovix::Size(30000, 30000), Point2f(9, 9), 1, 9, start, turn);
+       }},
+      {"inverse, one row too many",
+       [&](Mat& dst) {
+         return ovix::warp_circle_spread_inv(src, dst, ovix::Size(16384, 16385), Point2f(9, 9), 1, 9, start, turn);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mat dst(2, 3, OV_8UC1, ovix::Scalar(7));
+    EXPECT_THROW(c.call(dst), ovix::exceptions::ArgumentsError);
+    EXPECT_EQ(dst.rows, 2);
+    EXPECT_EQ(dst.at<unsigned char>(1, 2), 7);
+  }
 }

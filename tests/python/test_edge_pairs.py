@@ -349,6 +349,12 @@ def test_polar_tool_images():
         tool.circle_spread(src, polar, pyovix.OvSize(100, 20), 99)
     assert tool.circle_spread_inv(polar, back, pyovix.OvSize(64, 64), pyovix.kInterLinear, 0) is True
     assert (back.cols, back.rows) == (64, 64)
+    for size in [pyovix.OvSize(30000, 30000), pyovix.OvSize(16384, 16385)]:
+        with pytest.raises(pyovix.ArgumentsError, match=r"at most 2\^28 pixels \(16384 x 16384\)"):
+            tool.circle_spread_inv(polar, back, size)
+        with pytest.raises(pyovix.ArgumentsError, match=r"at most 2\^28 pixels"):
+            tool.circle_spread(src, polar, size)
+    assert (back.cols, back.rows) == (64, 64)
     protos = [WARP + "circle_spread(ovix::Mat const &,ovix::Mat &,ovix::Size const &,ovix::InterMethod,"
                      "ovix::BorderTypes,ovix::Scalar const &)",
               WARP + "circle_spread(ovix::Mat const &,ovix::Mat &,ovix::Size const &,ovix::InterMethod,"

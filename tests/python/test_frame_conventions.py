@@ -381,7 +381,16 @@ def cluster_for_ages():
                   pyovix.TermCriteria(pyovix.TermCriteria_kCount, 100, 0), 2**31 - 1, 0)
 
 
-@pytest.mark.parametrize("call", [shuffle_for_ages, cluster_for_ages], ids=["rand_shuffle", "kmeans"])
+def fit_for_ages():
+    # No point lies strictly within a threshold of 0, so no consensus ends the run early.
+    driver = pyovix.RansacFitLine()
+    driver.set_inner_thresh(0.0)
+    driver.set_iter_num(2**31 - 1)
+    driver.execute(pyovix.Mat(100, 2, pyovix.OV_64FC1, pyovix.OvScalar(1)))
+
+
+@pytest.mark.parametrize("call", [shuffle_for_ages, cluster_for_ages, fit_for_ages],
+                         ids=["rand_shuffle", "kmeans", "ransac"])
 def test_ctrl_c_ends_a_long_call_with_keyboard_interrupt(call):
     raises_on_ctrl_c(call)
     assert pyovix.Mat(2, 2, pyovix.OV_8UC1).rows == 2  # and the module goes on working

@@ -289,6 +289,32 @@ def test_union_and_intersection_over_row_widths_match_numpy(rows, cols, dx, dy):
         assert alone.area() == got.area() and np.array_equal(back(alone), expected), name
 
 
+def squared_distance_to(fg):
+    """The exact squared distance of every pixel to the nearest pixel of fg."""
+    iy, ix = ndimage.distance_transform_edt(~fg, return_distances=False, return_indices=True)
+    yy, xx = np.mgrid[0:fg.shape[0], 0:fg.shape[1]]
+    return (yy - iy) ** 2 + (xx - ix) ** 2
+
+
+@pytest.mark.parametrize("size, density, radius", [(1000, 0.5, 400.0), (300, 0.02, 150.5), (400, 0.9, 60.0)])
+def test_circle_morphology_of_large_regions_matches_the_distance_transform(size, density, radius):
+    """Dilation by a disc reaches the pixels within the radius of the region, closing keeps those
+    of the dilation no farther than the radius from its background; also for radii of hundreds
+    of pixels over a million pixels of noise."""
+    fg = np.random.default_rng(size).random((size, size)) < density
+    pad = 2 * int(radius) + 2
+    big = np.pad(fg, pad)
+    region = region_of(big).transform_translate(-pad, -pad)
+    dilated = squared_distance_to(big) <= radius * radius
+    closed = squared_distance_to(~dilated) > radius * radius
+
+    def back(r):
+        return mask_of(r.transform_translate(pad, pad), big.shape)
+
+    assert np.array_equal(back(region.dilation_circle(radius)), dilated)
+    assert np.array_equal(back(region.closing_circle(radius)), closed)
+
+
 def test_morphology_calling_forms():
     r = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9, 9)))
     raises_text(TypeError, "in method 'Region_dilation_circle', argument 2 of type 'double'", r.dilation_circle, "1")

@@ -166,57 +166,32 @@ bool calibrate_camera(const std::vector<PlanarView>& views, int width, int heigh
     vector_from_motion(m, x.data() + kLensParameters + 6 * v);
   }
 
-  // The free parameters: all but p1 and p2 when the tangential terms are left out.
+  // The lens parameters that are free (all but p1 and p2 when the tangential terms are left
+  // out), shared by every view; each view's pose its own.  A view's residuals depend on the lens
+  // and its own pose only, which the solver's steps exploit.
   std::vector<int> free;
-  for (int k = 0; k < static_cast<int>(x.size()); ++k)
+  for (int k = 0; k < kLensParameters; ++k)
     if (settings.tangential || (k != 6 && k != 7)) free.push_back(k);
-  std::vector<int> offsets(view_count + 1, 0);
-  for (int v = 0; v < view_count; ++v) offsets[v + 1] = offsets[v] + 2 * static_cast<int>(views[v].obj.size());
-
-  auto full = [&](const double* f) {
-    std::vector<double> all = x;
-    for (size_t i = 0; i < free.size(); ++i) all[free[i]] = f[i];
-    return all;
+  GroupedLeastSquaresProblem problem;
+  problem.shared_count = static_cast<int>(free.size());
+  problem.own_counts.assign(views.size(), 6);
+  for (const PlanarView& view : views) problem.residual_counts.push_back(2 * static_cast<int>(view.obj.size()));
+  problem.residuals = [&](int v, const double* shared, const double* own, double* r) {
+    double all[kLensParameters];
+    std::copy(x.begin(), x.begin() + kLensParameters, all);
+    for (size_t i = 0; i < free.size(); ++i) all[free[i]] = shared[i];
+    return view_residuals(views[static_cast<size_t>(v)], lens_from(all), motion_from_vector(own), r);
   };
-  LeastSquaresProblem problem;
-  problem.parameter_count = static_cast<int>(free.size());
-  problem.residual_count = offsets[view_count];
-  problem.residuals = [&](const double* f, double* r) {
-    const std::vector<double> all = full(f);
-    const Lens l = lens_from(all.data());
-    for (int v = 0; v < view_count; ++v)
-      if (!view_residuals(views[v], l, motion_from_vector(all.data() + kLensParameters + 6 * v), r + offsets[v]))
-        return false;
-    return true;
-  };
-  // Forward differences, but a pose parameter only moves its own view's residuals.
-  problem.jacobian = [&](const double* f, double* j) {
-    const int n = problem.parameter_count, m = problem.residual_count;
-    std::vector<double> all = full(f), r0(m), r1(m);
-    if (!problem.residuals(f, r0.data())) return false;
-    std::fill(j, j + static_cast<size_t>(n) * m, 0.0);
-    for (int c = 0; c < n; ++c) {
-      const int k = free[c];
-      const double h = 1e-7 * std::max(1.0, std::abs(all[k]));
-      const double keep = all[k];
-      all[k] = keep + h;
-      const Lens l = lens_from(all.data());
-      const int first = k < kLensParameters ? 0 : (k - kLensParameters) / 6;
-      const int last = k < kLensParameters ? view_count : first + 1;
-      for (int v = first; v < last; ++v) {
-        if (!view_residuals(views[v], l, motion_from_vector(all.data() + kLensParameters + 6 * v),
-                            r1.data() + offsets[v]))
-          return false;
-        for (int i = offsets[v]; i < offsets[v + 1]; ++i) j[static_cast<size_t>(i) * n + c] = (r1[i] - r0[i]) / h;
-      }
-      all[k] = keep;
-    }
-    return true;
-  };
-  std::vector<double> f(free.size());
-  for (size_t i = 0; i < free.size(); ++i) f[i] = x[free[i]];
-  if (!solve_least_squares(problem, f, settings.max_iterations).usable) return false;
-  x = full(f.data());
+  std::vector<double> shared(free.size());
+  for (size_t i = 0; i < free.size(); ++i) shared[i] = x[static_cast<size_t>(free[i])];
+  std::vector<std::vector<double>> own(views.size());
+  for (int v = 0; v < view_count; ++v)
+    own[static_cast<size_t>(v)].assign(x.begin() + kLensParameters + 6 * v, x.begin() + kLensParameters + 6 * (v + 1));
+  if (!solve_grouped_least_squares(problem, shared, own, settings.max_iterations).usable) return false;
+  for (size_t i = 0; i < free.size(); ++i) x[static_cast<size_t>(free[i])] = shared[i];
+  for (int v = 0; v < view_count; ++v)
+    std::copy(own[static_cast<size_t>(v)].begin(), own[static_cast<size_t>(v)].end(),
+              x.begin() + kLensParameters + 6 * v);
 
   outcome.lens = lens_from(x.data());
   if (!(outcome.lens.fx > 0) || !(outcome.lens.fy > 0)) return false;

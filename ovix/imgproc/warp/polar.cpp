@@ -8,6 +8,7 @@
 #include "core/detail/errors.h"
 #include "imgproc/warp/detail/polar.h"
 #include "imgproc/warp/detail/sampler.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {
@@ -17,6 +18,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
 constexpr double kMaxPolarSide = 1 << 20;
+// The most pixels either warp writes (a 16384 x 16384 image), and the pixels sampled between two
+// polls of the interrupt hook.
+constexpr double kMaxOutputPixels = double(1 << 28);
+constexpr int kSlabPixels = 1 << 20;
 
 AnnulusSector sector_of(const meridex::geometry::Point2f& center, double r_start, double r_end,
                         const meridex::geometry::Radian& start_angle, const meridex::geometry::Radian& span_angle) {
@@ -28,6 +33,24 @@ AnnulusSector sector_of(const meridex::geometry::Point2f& center, double r_start
   s.start_angle = start_angle.radian;
   s.span_angle = span_angle.radian;
   return s;
+}
+
+void check_output_size(const Size& size, const char* func) {
+  if (static_cast<double>(size.width) * size.height > kMaxOutputPixels)
+    throw_arguments_error("the output may hold at most 2^28 pixels (16384 x 16384)", func);
+}
+
+// sample_rows over dst in slabs of rows, polling the interrupt hook between them.
+template <class Coords>
+void sample_slabs(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, Coords coords,
+                  const char* func) {
+  const int slab = std::max(1, kSlabPixels / std::max(dst.cols, 1));
+  for (int y0 = 0; y0 < dst.rows; y0 += slab) {
+    if (y0 > 0) poll_interrupt();
+    Mat rows = dst.row_range(y0, std::min(dst.rows, y0 + slab));
+    auto shifted = [&](int y, int n, double* xs, double* ys) { coords(y + y0, n, xs, ys); };
+    sample_rows(src, rows, inter, border, value, CoordRowFn(shifted), func);
+  }
 }
 
 // One full turn within the float angle's precision: the angular axis is then periodic.
@@ -102,12 +125,13 @@ bool warp_circle_spread(const Mat& src_in, Mat& dst, const meridex::geometry::Po
     dsize = detail::adaptive_polar_size(s);
     if (dsize.width < 1) detail::throw_arguments_error("the annulus is too large for an adaptive size", func);
   }
+  detail::check_output_size(dsize, func);
   const Mat src = detail::source_apart_from(src_in, dst);
   detail::prepare_destination(dst, dsize, src.type(), border_mode);
   const int rows = dsize.height;
   const detail::PolarColumns dirs = detail::polar_columns(s, dsize.width);
   auto coords = [&](int y, int, double* xs, double* ys) { detail::polar_row_positions(s, dirs, rows, y, xs, ys); };
-  detail::sample_rows(src, dst, inter_method, border_mode, border_value, detail::CoordRowFn(coords), func);
+  detail::sample_slabs(src, dst, inter_method, border_mode, border_value, coords, func);
   return true;
 }
 
@@ -118,6 +142,7 @@ bool warp_circle_spread_inv(const Mat& src_in, Mat& dst, const Size& cart_size,
   static const char* const func = "ovix::warp_circle_spread_inv";
   if (src_in.empty() || src_in.dims > 2) detail::throw_arguments_error("the source must be a non-empty image", func);
   if (cart_size.width < 1 || cart_size.height < 1) detail::throw_arguments_error("the output size must be positive", func);
+  detail::check_output_size(cart_size, func);
   const detail::AnnulusSector s = detail::sector_of(center, r_start, r_end, start_angle, span_angle);
   if (const char* fault = detail::sector_fault(s)) detail::throw_arguments_error(fault, func);
   detail::check_sampling_modes(inter_method, border_mode, func);
@@ -142,7 +167,7 @@ bool warp_circle_spread_inv(const Mat& src_in, Mat& dst, const Size& cart_size,
       ys[x] = v;
     }
   };
-  detail::sample_rows(src, dst, inter_method, border_mode, border_value, detail::CoordRowFn(coords), func);
+  detail::sample_slabs(src, dst, inter_method, border_mode, border_value, coords, func);
   return true;
 }
 

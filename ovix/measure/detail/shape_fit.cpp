@@ -79,7 +79,8 @@ bool robust_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vec
     Mat data(static_cast<int>(n), 2, OV_64FC1, xy.data());
     typename Shape::Consensus consensus;
     std::mt19937 seeds(20261217u);
-    if (!fit::ransac(consensus, data, kConsensusTolerance, iterations, [&] { return std::uint32_t(seeds()); })) {
+    const auto next_seed = [&] { return std::uint32_t(seeds()); };
+    if (!fit::ransac(consensus, data, kConsensusTolerance, iterations, next_seed, 1 - 1e-6)) {
       return false;
     }
     model = Shape::of(consensus);

@@ -78,6 +78,24 @@ TEST(CameraCalibration, RecoversTheCameraFromNoisyViews) {
   }
 }
 
+// Hundreds of views: each step eliminates the poses, so the fit stays cheap where one dense
+// Jacobian of every view would take gigabytes.
+TEST(CameraCalibration, CalibratesFromHundredsOfViews) {
+  const Lens truth = true_lens();
+  std::vector<Motion> true_poses;
+  const std::vector<PlanarView> views = synthetic_views(truth, 400, 0.1, &true_poses);
+  CalibrationOutcome out;
+  ASSERT_TRUE(calibrate_camera(views, 640, 480, Lens(), CalibrationSettings(), out));
+  EXPECT_NEAR(out.lens.fx, truth.fx, 5e-4 * truth.fx);
+  EXPECT_NEAR(out.lens.fy, truth.fy, 5e-4 * truth.fy);
+  EXPECT_NEAR(out.lens.cx, truth.cx, 0.3);
+  EXPECT_NEAR(out.lens.cy, truth.cy, 0.3);
+  EXPECT_NEAR(out.rms, 0.1 * std::sqrt(2.0), 0.005);  // the noise of both coordinates remains
+  ASSERT_EQ(out.poses.size(), views.size());
+  for (size_t v = 0; v < views.size(); ++v)
+    for (int i = 0; i < 3; ++i) ASSERT_NEAR(out.poses[v].t[i], true_poses[v].t[i], 1e-3) << v;
+}
+
 TEST(CameraCalibration, ExactOnNoiseFreeViewsWithoutTangentialTerms) {
   Lens truth = true_lens();
   truth.p1 = truth.p2 = 0.0;

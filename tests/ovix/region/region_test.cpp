@@ -9,6 +9,7 @@
 #include "meridex/geometry/shapes.h"
 #include "ovix/arithm.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/imgproc/contours.h"
 #include "ovix/region/region.h"
 #include "../support/random_mask.h"
 #include "../support/builders.h"
@@ -36,6 +37,17 @@ Region random_region(unsigned seed, int percent, int size = 24) {
 }
 
 const RunSet& part(const Region& r, size_t i = 0) { return r.parts().at(i); }
+
+// The rings of the polygons in order, each outer ring followed by its holes and the holes' count.
+std::vector<std::vector<mg::Point2i> > rings_of(const mg::MultiPolygon2i& polygons) {
+  std::vector<std::vector<mg::Point2i> > out;
+  for (const mg::Polygon2i& p : polygons) {
+    out.emplace_back(p.outer.begin(), p.outer.end());
+    for (const mg::Ring2i& r : p.inners) out.emplace_back(r.begin(), r.end());
+    out.push_back({mg::Point2i(static_cast<int>(p.inners.size()), -1)});
+  }
+  return out;
+}
 
 // A ring (3 x 3 hole), a bar of area 10 and a 2 x 2 square.
 const std::vector<std::string> kScene = {
@@ -151,6 +163,51 @@ TEST(RegionContours, OutlinesAlongPixelsAndThroughCentres) {
   EXPECT_TRUE(Region().find_contours().empty());
   EXPECT_EQ(ring.concat(ring).convert_to_multipolygon2f().size(), 2u);
   EXPECT_EQ(RunSet::from_geometry(ring.convert_to_multipolygon2f()), part(ring));
+}
+
+// Outlines through the centres are those a tracer over the whole part's mask finds, whatever
+// box the part spans; a connected piece too wide for a tracing canvas is refused before any is
+// allocated.
+TEST(RegionContours, CentreOutlinesFollowThePiecesNotTheirBox) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    for (int percent : {20, 45, 60, 80}) {
+      SCOPED_TRACE(::testing::Message() << seed << " " << percent);
+      const Mat mask = ovix_test::random_mask(40, 40, seed, percent);
+      std::vector<std::vector<mg::Point2i> > contours;
+      std::vector<ovix::Vec4i> hierarchy;
+      ovix::find_contours(mask, contours, hierarchy, ovix::kRetrievalConnectedComponent, ovix::kChainApproxSimple,
+                          ovix::Point(-7, 5));
+      mg::MultiPolygon2i want;
+      std::vector<int> polygon_of(contours.size(), -1);
+      for (size_t i = 0; i < contours.size(); ++i) {
+        mg::Ring2i ring;
+        ring.assign(contours[i].begin(), contours[i].end());
+        const int parent = hierarchy[i][3];
+        if (parent < 0) {
+          polygon_of[i] = static_cast<int>(want.size());
+          want.emplace_back();
+          want.back().outer = ring;
+        } else {
+          ASSERT_GE(polygon_of[static_cast<size_t>(parent)], 0);
+          want[static_cast<size_t>(polygon_of[static_cast<size_t>(parent)])].inners.push_back(ring);
+        }
+      }
+      const std::vector<mg::MultiPolygon2i> got = Region(mask, 1).transform_translate(-7, 5).find_contours(true, true);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(rings_of(got[0]), rings_of(want));
+    }
+  }
+  // Two short bars at the far corners of a box of 555 million pixels.
+  const Region apart(std::vector<short>{0, 17921}, std::vector<short>{0, 30973}, std::vector<short>{1, 30974});
+  const std::vector<mg::MultiPolygon2i> two = apart.find_contours(true, true);
+  ASSERT_EQ(two.size(), 1u);
+  ASSERT_EQ(two[0].size(), 2u);
+  EXPECT_EQ(two[0][1].outer[0], mg::Point2i(30973, 17921));
+  // One 8-connected diagonal across 20000 x 20000 pixels.
+  std::vector<short> rows, begins;
+  for (short k = 0; k < 20000; ++k) rows.push_back(k), begins.push_back(k);
+  EXPECT_THROW(Region(rows, begins, begins).find_contours(true, true), ovix::exceptions::ArgumentsError);
+  EXPECT_EQ(Region(rows, begins, begins).find_contours(true, false)[0].size(), 1u);
 }
 
 TEST(RegionMeasures, AgreeWithDirectComputations) {

@@ -2,15 +2,18 @@
 // RANSAC over a fit model (the interface of ovix::FitModelBase: get_min_sample_num, init_model,
 // fit, distance over the rows of a point matrix).
 //
-// fit::ransac runs `iter_num` iterations.  Each asks the model's minimal sample size n, seeds a
-// fresh std::mt19937 with next_seed(), shuffles the whole index vector 0 .. rows - 1 with
+// fit::ransac runs at most `iter_num` iterations.  Each asks the model's minimal sample size n,
+// seeds a fresh std::mt19937 with next_seed(), shuffles the whole index vector 0 .. rows - 1 with
 // std::shuffle (the vector is never reset: each iteration shuffles the order the previous one
 // left), builds the model from the first n entries, measures every point and counts as inliers
 // the rows whose distance d has -inner_thresh < d < inner_thresh (NaN never counts).  The first
 // iteration with the largest count wins; the model is finally fitted to its inliers (ascending
-// rows) and that fit's answer is returned.  False, without touching the model, for an empty
-// matrix, more than one channel or fewer rows than the minimal sample; false when no iteration
-// finds an inlier (iter_num 0, every sample degenerate, a threshold of 0 or NaN).
+// rows) and that fit's answer is returned.  The run stops early once more iterations are unlikely
+// to find a larger consensus: after each new best count c of r rows with samples of n points, the
+// iterations are capped at log(1 - confidence) / log(1 - (c / r)^n), rounded up (at once when
+// every row is an inlier).  Each iteration polls the interrupt hook.  False, without touching the
+// model, for an empty matrix, more than one channel or fewer rows than the minimal sample; false
+// when no iteration finds an inlier (iter_num 0, every sample degenerate, a threshold of 0 or NaN).
 //
 // With the same seeds the result is the same: RansacFit draws them from the C runtime's rand(),
 // which it never seeds, so a fresh process repeats its results; fit::ransac with a seeded
@@ -31,6 +34,9 @@ class FitModelBase;
 
 namespace fit {
 
+// The probability with which a run that stops early has drawn a sample of inliers only.
+constexpr double kRansacConfidence = 0.999;
+
 // std::shuffle(v.begin(), v.end(), g): the same permutation from the same generator state, and
 // the generator left as std::shuffle leaves it.
 void shuffle_indices(std::vector<int>& v, std::mt19937& g);
@@ -38,9 +44,10 @@ void shuffle_indices(std::vector<int>& v, std::mt19937& g);
 // The algorithm above for any fit model; next_seed gives one seed per iteration.  A run of many
 // points overlaps, on the thread pool, the next iterations' shuffles with this iteration's model
 // and distances; the model's operations run on one thread at a time, in iteration order, and the
-// answer does not depend on the thread count.
+// answer does not depend on the thread count.  confidence lies in (0, 1); the seeds drawn for
+// iterations the early stop leaves out are dropped.
 bool ransac(FitModelBase& model, const Mat& data, double inner_thresh, int iter_num,
-            const std::function<std::uint32_t()>& next_seed);
+            const std::function<std::uint32_t()>& next_seed, double confidence = kRansacConfidence);
 
 }  // namespace fit
 
