@@ -6,7 +6,7 @@ The layers, bottom up:
                PointFeat); core/detail holds what every layer may use (depth dispatch, the thread
                pool and the row walker, CPU targets, kept memory, errors).
   1 engines    the shared machinery every operation and tool builds on: the element-wise and row
-               kernels, FFT, borders, linear row filters, gradients, pyramid, samplers and their
+               kernels, FFT, borders, linear row filters, the automatic threshold level, gradients, pyramid, samplers and their
                taps, correlation, the rasteriser, run-length sets with labelling, tracing and
                moments, robust fits with the fit-model interface, RANSAC and the parabola top.
   2 operations arithm, imgproc, draw, imgcodecs, shape, shape3d
@@ -38,7 +38,7 @@ ENGINES = [
     "arithm/detail/byte_lut.cpp", "arithm/detail/fft.h", "arithm/detail/fft.cpp",
     "arithm/detail/fft_lanes.cpp", "include/ovix/arithm/dxt.h", "arithm/dxt.cpp",
     "imgproc/detail/",
-    "imgproc/filter/detail/linear.h",
+    "imgproc/filter/detail/linear.h", "imgproc/filter/detail/otsu.h",
     "imgproc/warp/detail/", "imgproc/warp/sampling.cpp", "imgproc/warp/fixed_taps.cpp",
     "imgproc/warp/float_taps.cpp", "imgproc/warp/listed_taps.cpp",
     "imgproc/match/detail/correlation.h", "imgproc/match/correlation.cpp",
