@@ -91,9 +91,9 @@ inline int region_runs_input(const uint8_t* data, size_t size) {
   region.orientation();
   region.bounding_box();
   region.convex_hull();
-  const ovix::Region pieces = region.connection();
+  const ovix::Region components = region.connection();
   double total = 0;
-  for (double a : pieces.area()) total += a;
+  for (double a : components.area()) total += a;
   reader_detail::check(region.size() == 1 && total == region.area()[0]);
   const ovix::Region filled = region.fill_up();
   reader_detail::check(filled.area()[0] >= region.area()[0]);
