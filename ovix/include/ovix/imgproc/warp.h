@@ -110,7 +110,8 @@ bool vertical_rotate(const Mat& src, Mat& dst, VerticalRotateFlags flag);
 // span_angle) into dst: row v holds the radius r_start + (r_end - r_start) (v + 0.5) / rows,
 // column u the angle start + span (u + 0.5) / cols; a positive span turns clockwise on screen.
 // An empty dsize gives ceil(|span| max(r_start, r_end)) x ceil(|r_end - r_start|).  Radii must
-// not be negative or equal and the span not zero.
+// not be negative or equal and the span not zero.  Either warp writes at most 2^28 pixels (a
+// larger output raises ArgumentsError) and polls the interrupt hook as it goes.
 bool warp_circle_spread(const Mat& src, Mat& dst, const meridex::geometry::Point2f& center, double r_start,
                         double r_end, const meridex::geometry::Radian& start_angle,
                         const meridex::geometry::Radian& span_angle, Size dsize,

@@ -168,7 +168,9 @@ class Region {
   Mat to_mat(const Size& img_size = Size()) const;
   // One multi-polygon per part along the pixel boundary of each 8-connected piece, with the holes
   // when include_inners; pixel_edge_boundary runs the outlines through the centres of the border
-  // pixels instead (parts of more than one row and column only).
+  // pixels instead (parts of more than one row and column only), tracing each 8-connected piece
+  // on a canvas of its bounding box: a piece whose box holds more than 2^28 pixels raises
+  // ArgumentsError.
   std::vector<meridex::geometry::MultiPolygon2i> find_contours(bool include_inners = true,
                                                                 bool pixel_edge_boundary = false) const;
   // The outlines of every part, holes included, as they are (overlapping parts are not merged).
