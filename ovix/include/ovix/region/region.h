@@ -199,7 +199,8 @@ class Region {
   bool min_max_gray(const Mat& img, std::vector<double>& min_val, std::vector<double>& max_val) const;
   bool mean_gray(const Mat& img, std::vector<double>& mean_val) const;
   bool mean_std_dev_gray(const Mat& img, std::vector<double>& mean_val, std::vector<double>& std_dev_val) const;
-  // Whether any part holds the pixel under the point.
+  // Whether any part holds the pixel under the point: pixel (x, y) holds the points within half a
+  // pixel of (x, y), its left and top sides included.
   bool cover_point(const Point2f& point) const;
 
   // ---- morphology, components, shape transforms ---------------------------------------------
