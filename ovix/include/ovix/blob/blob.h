@@ -400,6 +400,8 @@ class BlobExc {
                   const Range& row_range = Range(), const Range& col_range = Range()) const;
   int connect_num() const;
   int holes_num() const;
+  // Whether the blob holds the pixel under the point (pixel (x, y) holds the points within half a
+  // pixel of (x, y), its left and top sides included).
   bool cover_point(const Point2f& point) const;
 
   void intersection_with(const BlobExc& blob);

@@ -18,8 +18,9 @@
 // without parts.  They are those of the blob values (ovix/blob/blob.h): mass centre, centred second
 // moments divided by the area, orientation of the principal axis of least second moment in
 // (-pi/2, pi/2] from the x axis towards y (image coordinates), circularity, roundness, convexity,
-// compactness (of the first piece of the part) and rectangularity; the convex hull and the
-// bounding circle enclose the pixel squares; the inner circle is the largest circle inside one
+// compactness (of the first piece of the part) and rectangularity; the convex hull (a ring of the
+// traced outlines' integer corners, so that it fills back to whole pixels) and the bounding
+// circle enclose the pixel squares; the inner circle is the largest circle inside one
 // piece (the first largest in raster order), the inner rectangle the largest axis-parallel
 // rectangle of whole pixels; the equivalent ellipse has semi-axes twice the square roots of the
 // principal second moments, 0.5 across a part of one row or one column.
@@ -201,7 +202,8 @@ class Region {
   bool min_max_gray(const Mat& img, std::vector<double>& min_val, std::vector<double>& max_val) const;
   bool mean_gray(const Mat& img, std::vector<double>& mean_val) const;
   bool mean_std_dev_gray(const Mat& img, std::vector<double>& mean_val, std::vector<double>& std_dev_val) const;
-  // Whether any part holds the pixel under the point.
+  // Whether any part holds the pixel under the point: pixel (x, y) holds the points within half a
+  // pixel of (x, y), its left and top sides included.
   bool cover_point(const Point2f& point) const;
 
   // ---- morphology, components, shape transforms ---------------------------------------------
