@@ -524,8 +524,11 @@ void Search::drop_converged(int level, std::vector<Candidate>& cands) const {
   const double place_radius = std::max(2.0, 0.5 * m_.radius[level]);
   const int per_place = level == t_.levels - 2 ? 3 : 2;
   std::vector<Candidate> kept;
+  // Above the last level's climb the bar rises towards the accept threshold: the half-size level
+  // already scores a part about as the full size does.
+  const float bar = level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept)) : coarse_threshold();
   for (const Candidate& c : cands) {
-    if (c.score < coarse_threshold()) break;
+    if (c.score < bar) break;
     bool same = false;
     int at_place = 0;
     for (const Candidate& k : kept) {
