@@ -515,17 +515,20 @@ void Search::refine_level(int level, Candidate& c) const {
   c.level = level;
 }
 
-// After a level's climb: candidates that fell below the coarse threshold (a wrong angle a blurred
-// top level could not tell apart) end, and of those that climbed to the same pose only the best
-// goes on.
+// After a level's climb of one place's poses: those that fell below the bar (a wrong angle a
+// blurred top level could not tell apart) end, of those that climbed to the same pose only the
+// best goes on, and only the best few go on at all.
 void Search::drop_converged(int level, std::vector<Candidate>& cands) const {
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   const double da = 1.5 * angle_step(level), ds = 1.5 * scale_step(level);
   const double place_radius = std::max(2.0, 0.5 * m_.radius[level]);
   const int per_place = level == t_.levels - 2 ? 3 : 2;
   std::vector<Candidate> kept;
+  // Above the last level's climb the bar rises towards the accept threshold: the half-size level
+  // already scores a part about as the full size does.
+  const float bar = level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept)) : coarse_threshold();
   for (const Candidate& c : cands) {
-    if (c.score < coarse_threshold()) break;
+    if (c.score < bar) break;
     bool same = false;
     int at_place = 0;
     for (const Candidate& k : kept) {
@@ -829,31 +832,37 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
   std::vector<detail::ResultState> found;
   std::vector<unsigned char> claimed(static_cast<size_t>(dirs_[t_.levels - 1].rows) * dirs_[t_.levels - 1].cols, 0);
   for (size_t next = 0; next < cands.size() && !expired();) {
-    std::vector<Candidate> wave;
-    while (next < cands.size() && wave.size() < kWave) {
+    std::vector<std::vector<Candidate>> wave;  // the poses of each place
+    for (size_t count = 0; next < cands.size() && count < kWave;) {
       size_t end = next;
       while (end < cands.size() && cands[end].place == cands[next].place) ++end;
-      if (!explained(cands[next], claimed)) wave.insert(wave.end(), cands.begin() + next, cands.begin() + end);
+      if (!explained(cands[next], claimed)) {
+        wave.emplace_back(cands.begin() + next, cands.begin() + end);
+        count += end - next;
+      }
       next = end;
     }
-    for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
-      auto band = [&](int i0, int i1) {
-        for (int i = i0; i < i1 && !expired(); ++i) refine_level(l, wave[i]);
-      };
-      detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
-      drop_converged(l, wave);
-    }
-    std::vector<detail::ResultState> states(wave.size());
-    std::vector<unsigned char> keep(wave.size(), 0);
+    // One thread takes a place down every level and through the fit.
+    std::vector<std::vector<detail::ResultState>> states(wave.size());
     auto band = [&](int i0, int i1) {
-      for (int i = i0; i < i1 && !expired(); ++i) keep[i] = finish(wave[i], roi, states[i]) ? 1 : 0;
+      for (int i = i0; i < i1 && !expired(); ++i) {
+        std::vector<Candidate>& poses = wave[i];
+        for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
+          for (Candidate& c : poses) refine_level(l, c);
+          drop_converged(l, poses);
+        }
+        for (const Candidate& c : poses) {
+          detail::ResultState r;
+          if (!expired() && finish(c, roi, r)) states[i].push_back(r);
+        }
+      }
     };
     detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
     if (expired()) break;
-    for (size_t i = 0; i < wave.size(); ++i)
-      if (keep[i]) {
-        found.push_back(states[i]);
-        claim(states[i].pose, claimed);
+    for (const auto& place_states : states)
+      for (const auto& r : place_states) {
+        found.push_back(r);
+        claim(r.pose, claimed);
       }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.score > b.score; });

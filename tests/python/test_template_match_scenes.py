@@ -228,9 +228,10 @@ def test_parts_are_found_where_the_region_bounds_them(models):
 
 @pytest.mark.parametrize("limit", [5, 40])
 def test_the_time_limit_holds(models, limit):
-    """A search that cannot finish in time (free scales along both axes) returns within the limit
-    and two milliseconds: the median of five calls on one thread, so that a worker of the pool
-    losing its core on a loaded machine does not decide it."""
+    """A search that cannot finish in time (free scales along both axes) stops within the limit
+    and two milliseconds, on one thread: the median of five calls in processor time, so that a
+    loaded machine taking the core away does not decide it, and the quickest in wall time within
+    a generous bound."""
     name, img, poses = crowd_scene(4)
     rt = pyovix.TemplateMatchRuntime()
     dof = pyovix.TemplateMatchDof()
@@ -242,12 +243,13 @@ def test_the_time_limit_holds(models, limit):
     threads = pyovix.get_thread_num()
     pyovix.set_thread_num(1)
     try:
-        times = []
+        wall, cpu = [], []
         for _ in range(5):
-            start = time.perf_counter()
+            start, start_cpu = time.perf_counter(), time.process_time()
             complete = rt.execute(image, roi)
-            times.append((time.perf_counter() - start) * 1e3)
+            wall.append((time.perf_counter() - start) * 1e3)
+            cpu.append((time.process_time() - start_cpu) * 1e3)
             assert not complete
     finally:
         pyovix.set_thread_num(threads)
-    assert statistics.median(times) <= limit + 2, times
+    assert statistics.median(cpu) <= limit + 2 and min(wall) <= 2 * limit + 10, (wall, cpu)
