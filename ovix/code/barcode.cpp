@@ -688,7 +688,17 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
   results.clear();
   for (const RotateRect2f& area : code::detail::find_bar_areas(gray)) {
     BarcodeResult result;
-    if (Decoder::read(*settings, gray, area, result) || keep_all_detections) results.push_back(std::move(result));
+    const bool read = Decoder::read(*settings, gray, area, result);
+    // One symbol may lie in several areas (a larger one around it, say): it is answered once.
+    const auto same_symbol = [&result](const BarcodeResult& earlier) {
+      if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) return false;
+      const code::detail::RegionFrame f = code::detail::frame_of(earlier.region);
+      const double dx = result.region.center.x - f.corner.x, dy = result.region.center.y - f.corner.y;
+      const double u = dx * f.ex[0] + dy * f.ex[1], v = dx * f.ey[0] + dy * f.ey[1];
+      return u >= 0 && u <= earlier.region.size.w && v >= 0 && v <= earlier.region.size.h;
+    };
+    if (read && std::any_of(results.begin(), results.end(), same_symbol)) continue;
+    if (read || keep_all_detections) results.push_back(std::move(result));
   }
   return true;
 }
