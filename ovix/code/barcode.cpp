@@ -14,6 +14,7 @@
 #include "code/detail/symbol_reader.h"
 #include "fit/detail/parabola.h"
 #include "ovix/arithm/layout.h"
+#include "ovix/arithm/reduce.h"
 #include "ovix/code/code.h"
 
 namespace ovix {
@@ -328,6 +329,90 @@ double module_width(const Mat& line, int x0, int x1) {
   return runs[runs.size() / 10];
 }
 
+// The column means of rows [begin, end) of an upright sample.
+std::vector<double> column_means(const Mat& upright, int begin, int end) {
+  Mat mean;
+  reduce(upright.row_range(begin, end), mean, 0, kReduceAvg, OV_64F);
+  const double* p = reinterpret_cast<const double*>(mean.ptr(0));
+  return std::vector<double>(p, p + mean.cols);
+}
+
+// The shift (pixels, to a fraction) that best carries line a's edges onto line b's, within
+// +-reach.
+double edge_shift(const std::vector<double>& a, const std::vector<double>& b, int reach) {
+  const int n = static_cast<int>(a.size());
+  std::vector<double> score(2 * reach + 1, 0.0);
+  for (int s = -reach; s <= reach; ++s) {
+    double sum = 0;
+    for (int x = std::max(1, 1 - s); x < std::min(n, n - s); ++x) sum += (a[x] - a[x - 1]) * (b[x + s] - b[x + s - 1]);
+    score[s + reach] = sum;
+  }
+  const int best = static_cast<int>(std::max_element(score.begin(), score.end()) - score.begin());
+  if (best == 0 || best == 2 * reach) return best - reach;
+  return best - reach + fit::detail::parabola_top(score[best - 1], score[best], score[best + 1], 0.5).offset;
+}
+
+// The area of a symbol read in `area` (its width across the bars), to a fraction of a pixel: turned
+// until the bars' edges in its upper and lower halves line up, then cut at the outer edges of the
+// first and last bars (where the mean line crosses halfway between the quiet zone's light and the
+// bars' dark) and at the rows that carry the bars.
+RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area) {
+  const int reach = 12;  // pixels of quiet zone looked at beyond each end
+  for (int pass = 0; pass < 2; ++pass) {
+    RotateRect2f wide = area;
+    wide.size.w += 2 * reach;
+    if (!usable_region(wide) || wide.size.h < 8) return area;
+    Mat upright;
+    code::detail::sample_upright(gray, wide, 0, 0, upright);
+    const int rows = upright.rows;
+    const int band = std::max(2, rows * 2 / 5);
+    const std::vector<double> upper = column_means(upright, rows / 2 - band, rows / 2);
+    const std::vector<double> lower = column_means(upright, rows / 2, rows / 2 + band);
+    const double shift = edge_shift(upper, lower, std::max(1, band / 4));
+    const double turn = -std::atan2(shift, band);
+    area = RotateRect2f(area.center, area.size, meridex::geometry::Radian(static_cast<float>(area.radian.radian + turn)));
+  }
+  // The rows of the bars and the ends of the first and last bar, in the turned frame, sampled a
+  // few rows beyond the area so that the bars' ends show.
+  RotateRect2f wide = area;
+  wide.size.w += 2 * reach;
+  const int grow = std::max(4, static_cast<int>(area.size.h / 4));
+  wide.size.h += 2 * grow;
+  if (!usable_region(wide)) return area;
+  Mat upright;
+  code::detail::sample_upright(gray, wide, 0, 0, upright);
+  int top = 0, bottom = upright.rows;
+  bar_rows(upright, reach, upright.cols - reach, top, bottom);
+  if (bottom - top < 2) return area;
+  const std::vector<double> line = column_means(upright, top, bottom);
+  const auto [lo_it, hi_it] = std::minmax_element(line.begin(), line.end());
+  const double level = 0.5 * (*lo_it + *hi_it);
+  const int n = static_cast<int>(line.size());
+  int first = 0, last = n - 1;
+  while (first < n && line[first] >= level) ++first;
+  while (last >= 0 && line[last] >= level) --last;
+  if (first <= 0 || last >= n - 1 || last <= first) return area;
+  // Columns are sampled at frame distances x + 0.5; the crossings between samples.
+  const double u0 = first - 0.5 + (line[first - 1] - level) / (line[first - 1] - line[first]) + 0.5;
+  const double u1 = last + 0.5 + (line[last + 1] - level) / (line[last + 1] - line[last]) * -1.0 + 0.5;
+  // A leaning symbol's bars slant against its length: the rectangle follows the length, the line
+  // through the middles of the bars at either end.
+  const int third = static_cast<int>((u1 - u0) / 3);
+  int top0 = top, bottom0 = bottom, top1 = top, bottom1 = bottom;
+  double lean = 0;
+  if (third >= 4) {
+    bar_rows(upright, static_cast<int>(u0), static_cast<int>(u0) + third, top0, bottom0);
+    bar_rows(upright, static_cast<int>(u1) - third, static_cast<int>(u1), top1, bottom1);
+    lean = std::atan2(0.5 * (top1 + bottom1 - top0 - bottom0), u1 - u0 - third);
+    if (!(std::fabs(lean) < 0.1)) lean = 0;
+  }
+  const code::detail::RegionFrame f = code::detail::frame_of(wide);
+  const GPoint mid = f.at(0.5 * (u0 + u1), 0.25 * (top0 + bottom0 + top1 + bottom1));
+  const double height = 0.5 * (bottom0 - top0 + bottom1 - top1);
+  return RotateRect2f(mid, meridex::geometry::Size2f(static_cast<float>((u1 - u0) / std::cos(lean)), static_cast<float>(height)),
+                      meridex::geometry::Radian(static_cast<float>(area.radian.radian + lean)));
+}
+
 }  // namespace
 
 // ---- the multi-type reader ------------------------------------------------------------------
@@ -481,8 +566,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     const GPoint mid = f.at((x_start + x_stop) / 2, (top + bottom) / 2.0);
     // The width axis runs in reading direction.
     const double angle = std::remainder(widened.radian.radian + (reversed ? M_PI : 0.0), 2 * M_PI);
-    result.region = RotateRect2f(mid, meridex::geometry::Size2f(float(x_stop - x_start), float(bottom - top)),
-                                 meridex::geometry::Radian(static_cast<float>(angle)));
+    result.region = refined_bar_area(
+        gray, RotateRect2f(mid, meridex::geometry::Size2f(float(x_stop - x_start), float(bottom - top)),
+                           meridex::geometry::Radian(static_cast<float>(angle))));
     result.code_string = read.text;
     if (read.symbology == code::detail::kSymbolCode39 && attempt.code39 &&
         attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)
@@ -602,7 +688,17 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
   results.clear();
   for (const RotateRect2f& area : code::detail::find_bar_areas(gray)) {
     BarcodeResult result;
-    if (Decoder::read(*settings, gray, area, result) || keep_all_detections) results.push_back(std::move(result));
+    const bool read = Decoder::read(*settings, gray, area, result);
+    // One symbol may lie in several areas (a larger one around it, say): it is answered once.
+    const auto same_symbol = [&result](const BarcodeResult& earlier) {
+      if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) return false;
+      const code::detail::RegionFrame f = code::detail::frame_of(earlier.region);
+      const double dx = result.region.center.x - f.corner.x, dy = result.region.center.y - f.corner.y;
+      const double u = dx * f.ex[0] + dy * f.ex[1], v = dx * f.ey[0] + dy * f.ey[1];
+      return u >= 0 && u <= earlier.region.size.w && v >= 0 && v <= earlier.region.size.h;
+    };
+    if (read && std::any_of(results.begin(), results.end(), same_symbol)) continue;
+    if (read || keep_all_detections) results.push_back(std::move(result));
   }
   return true;
 }

@@ -7,12 +7,14 @@ import gc
 import math
 import shutil
 import subprocess
+import tempfile
 
 import numpy as np
 import pytest
 
 import pyovix
-from conftest import _pyovix, array_of, count_text, f32, mat_from, overload_text, raises_text, render_plane, rotation
+from conftest import (_pyovix, array_of, count_text, f32, mat_from, overload_text, raises_text, render_plane,
+                      rotation)
 
 G = "meridex::geometry::"
 
@@ -259,6 +261,85 @@ def test_reader_reads_a_zint_symbol(code128):
                 single.decode, image, regions, result)
     raises_text(TypeError, "in method 'OvvBarcodeReader_get_barcode_type', argument 1 of type "
                 "'ovix::OvvBarcodeReader const *'", _pyovix.OvvBarcodeReader_get_barcode_type, reader)
+
+
+_BARS = {}
+
+
+def zint_bars(kind, data):
+    """The modules (True dark) of a linear symbol written by zint, from its first bar to its last."""
+    if (kind, data) not in _BARS:
+        with tempfile.TemporaryDirectory() as tmp:
+            out = "%s/bars.png" % tmp
+            run_tool(["zint", "-b", kind, "--notext", "--scale=0.5", "--height=10", "-o", out, "-d", data])
+            a = array_of(png_gray(out))
+        row = a[a.shape[0] // 2] < 128
+        dark = np.nonzero(row)[0]
+        _BARS[kind, data] = row[dark[0]:dark[-1] + 1]
+    return _BARS[kind, data]
+
+
+def labelled_symbol(bars, module_px, degrees, tilt, blur, noise, seed):
+    """Bars (module units, 60 pixels tall) on a light label with a dark frame, twelve modules of
+    quiet zone on either side, on a blocky grey background; seen turned by degrees and leaning by
+    tilt degrees about a random axis, blurred by a Gaussian of blur pixels, with noise.  The image
+    and the bars' corners (first bar's top-left, last bar's top-right, ...)."""
+    rng = np.random.default_rng(seed)
+    w, rows = len(bars), max(12.0, 60.0 / module_px)
+    x0, x1, y0, y1, frame = -16, w + 16, -7, rows + 7, 3
+    side = int(math.hypot(x1 - x0, y1 - y0) * module_px + 30)
+    f = 3000.0
+    k = np.array([[f, 0, side / 2 - 0.5], [0, f, side / 2 - 0.5], [0, 0, 1]])
+    axis = rng.uniform(0, 2 * math.pi)
+    r = rotation([0, 0, math.radians(degrees)]) @ rotation([math.radians(tilt) * math.cos(axis),
+                                                            math.radians(tilt) * math.sin(axis), 0])
+    unit = module_px / f
+    h = k @ np.column_stack([r[:, 0] * unit, r[:, 1] * unit, np.array([0, 0, 1.0]) - r @ [w * unit / 2, rows * unit / 2, 0]])
+    blocks = rng.uniform(60, 190, (64, 64))
+
+    def shade(x, y):
+        j = np.floor(x).astype(int)
+        on_bars = (j >= 0) & (j < w) & (y >= 0) & (y < rows)
+        dark = np.zeros(x.shape, bool)
+        dark[on_bars] = bars[j[on_bars]]
+        label = (x >= x0) & (x < x1) & (y >= y0) & (y < y1)
+        inner = (x >= x0 + frame) & (x < x1 - frame) & (y >= y0 + frame) & (y < y1 - frame)
+        ground = blocks[np.floor(y / 3).astype(int) % 64, np.floor(x / 3).astype(int) % 64]
+        return np.where(label, np.where(dark | ~inner, 35.0, 225.0), ground)
+    a = array_of(render_plane(h, shade, noise=0, size=(side, side), sub=3, seed=seed)).astype(float)
+    if blur:
+        taps = np.exp(-np.arange(-4, 5) ** 2 / (2 * blur ** 2))
+        taps /= taps.sum()
+        for ax in (0, 1):
+            a = np.apply_along_axis(lambda line: np.convolve(line, taps, "same"), ax, a)
+    a = np.clip(np.rint(a + rng.normal(0, noise, a.shape)), 0, 255).astype(np.uint8)
+    c = h @ np.array([[0, 0, 1], [w, 0, 1], [w, rows, 1], [0, rows, 1]], float).T
+    return a, (c[:2] / c[2]).T
+
+
+@needs_zint
+@pytest.mark.parametrize("kind, data, module_px, degrees, tilt, blur, noise, seed", [
+    ("CODE128", "OV-12", 3.1, 180, 6.0, 1.2, 2, 0),
+    ("CODE128", "OV-12", 2.5, 302, 4.7, 0.7, 2, 1),
+    ("CODE128", "OV-12", 4.2, 269, 0.4, 0.0, 2, 2),
+    ("CODE128", "OV-12", 3.3, 17, 0.8, 0.0, 5, 3),
+    ("CODE39", "OVX39", 3.2, 141, 5.0, 0.7, 2, 4),
+    ("CODE39", "OVX39", 2.8, 57, 3.6, 1.2, 5, 5),
+    ("CODE39", "OVX39", 2.6, 16, 4.5, 1.2, 5, 6),
+    ("EANX", "590123412345", 3.3, 337, 4.9, 0.7, 2, 7),
+    ("EANX", "590123412345", 2.6, 288, 2.5, 0.0, 2, 8),
+    ("UPCA", "03600029145", 3.8, 172, 0.5, 0.0, 2, 9),
+    ("UPCA", "03600029145", 3.0, 199, 9.5, 0.0, 5, 10),
+    ("UPCA", "03600029145", 2.4, 25, 3.0, 0.7, 2, 11),
+])
+def test_reader_finds_each_symbol_once_and_its_area(kind, data, module_px, degrees, tilt, blur, noise, seed):
+    image, truth = labelled_symbol(zint_bars(kind, data), module_px, degrees, tilt, blur, noise, seed)
+    results = pyovix.OvBarcodeResultVec()
+    assert pyovix.BarcodeReader().detect_and_decode(mat_from(image), results, False) is True
+    assert [r.code_string[:len(data)] for r in results] == [data]
+    corners = [(p.x, p.y) for p in results[0].region.to_ring()]
+    for x, y in truth:
+        assert min(math.hypot(x - cx, y - cy) for cx, cy in corners) <= 2.0
 
 
 # --- 2-D code values ----------------------------------------------------------------------------

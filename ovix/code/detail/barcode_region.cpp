@@ -87,6 +87,8 @@ constexpr float kMinEnergy = 600.0f;
 constexpr float kMinCoherence = 0.65f;
 // Components smaller than this (blocks) or thinner than the window cannot hold a symbol.
 constexpr int kMinArea = 3 * kWindow * kWindow;
+// Direction sectors (of 180 degrees) the coherent blocks are joined in.
+constexpr int kSectors = 12;
 
 }  // namespace
 
@@ -140,20 +142,43 @@ std::vector<RotateRect2f> find_bar_areas(const Mat& gray) {
     jxy = c;
   }
 
-  Mat mask(brows, bcols, OV_8UC1);
+  // The coherent, strong blocks and their gradient axes.
+  Mat coherent(brows, bcols, OV_8UC1), axis(brows, bcols, OV_32FC1);
   for (int y = 0; y < brows; ++y) {
     const float* a = reinterpret_cast<const float*>(jxx.ptr(y));
     const float* b = reinterpret_cast<const float*>(jyy.ptr(y));
     const float* c = reinterpret_cast<const float*>(jxy.ptr(y));
-    unsigned char* m = mask.ptr(y);
+    unsigned char* m = coherent.ptr(y);
+    float* t = reinterpret_cast<float*>(axis.ptr(y));
     for (int x = 0; x < bcols; ++x) {
       const float trace = a[x] + b[x];
       const float diff = a[x] - b[x];
       const float aniso = diff * diff + 4.0f * c[x] * c[x];
       const float limit = kMinCoherence * trace;
       m[x] = (trace > kMinEnergy && aniso > limit * limit) ? 255 : 0;
+      t[x] = 0.5f * std::atan2(2.0f * c[x], diff);
     }
   }
+  struct Candidate {
+    RotateRect2f rect;
+    float area;
+  };
+  std::vector<Candidate> found;
+  // One symbol's blocks share an axis; texture around it and a label's border meet the coherent
+  // blocks in other directions.  So the blocks are joined by direction, in overlapping sectors of
+  // twice kSector, wide enough that every symbol falls whole into one of them.
+  Mat mask(brows, bcols, OV_8UC1);
+  for (int sector = 0; sector < kSectors; ++sector) {
+    const float centre = static_cast<float>(-M_PI / 2 + (sector + 0.5) * M_PI / kSectors);
+    for (int y = 0; y < brows; ++y) {
+      const unsigned char* m = coherent.ptr(y);
+      const float* t = reinterpret_cast<const float*>(axis.ptr(y));
+      unsigned char* out = mask.ptr(y);
+      for (int x = 0; x < bcols; ++x) {
+        const float d = std::remainder(t[x] - centre, static_cast<float>(M_PI));
+        out[x] = m[x] && std::fabs(d) <= static_cast<float>(M_PI / kSectors) ? 255 : 0;
+      }
+    }
   // Close the gaps a bar wider than the window leaves, then drop specks.
   morphology(mask, mask, kMorphologyClose, get_structuring_element(kMorphologyRect, Size(kClosing, kClosing)),
              Point(-1, -1), 1, kBorderReplicate);
@@ -162,11 +187,6 @@ std::vector<RotateRect2f> find_bar_areas(const Mat& gray) {
 
   Mat labels, stats, centroids;
   const int count = connected_components_with_stats(mask, labels, stats, centroids, 8, OV_32S);
-  struct Candidate {
-    RotateRect2f rect;
-    float area;
-  };
-  std::vector<Candidate> found;
   for (int label = 1; label < count; ++label) {
     const int* s = reinterpret_cast<const int*>(stats.ptr(label));
     const int left = s[0], top = s[1], width = s[2], height = s[3], area = s[4];
@@ -197,19 +217,40 @@ std::vector<RotateRect2f> find_bar_areas(const Mat& gray) {
       outline.emplace_back(x0, y1);
       outline.emplace_back(x1, y1);
     }
-    RotateRect2f rect;
-    meridex::geometry::min_area_rect(outline, rect);
-    const double across = 0.5 * std::atan2(2.0 * sc, sa - sb);  // the gradient's axis
-    // Turn the rectangle so its width axis is the one nearer the gradient's axis.
-    const double d = std::remainder(rect.radian.radian - across, M_PI);
-    if (std::fabs(d) > M_PI / 4) {
-      rect = RotateRect2f(rect.center, meridex::geometry::Size2f(rect.size.h, rect.size.w),
-                          meridex::geometry::Radian(static_cast<float>(rect.radian.radian + M_PI / 2)));
+    // The box of the outline in the frame of the gradient's axis, whose width runs across the
+    // bars: the component's smallest rectangle would follow whatever else it holds.
+    const double across = 0.5 * std::atan2(2.0 * sc, sa - sb);
+    const double ux = std::cos(across), uy = std::sin(across);
+    double u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
+    for (const Point2f& p : outline) {
+      const double u = ux * p.x + uy * p.y, v = -uy * p.x + ux * p.y;
+      u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
     }
+    const double cu = 0.5 * (u0 + u1), cv = 0.5 * (v0 + v1);
+    const RotateRect2f rect(Point2f(static_cast<float>(ux * cu - uy * cv), static_cast<float>(uy * cu + ux * cv)),
+                            meridex::geometry::Size2f(static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)),
+                            meridex::geometry::Radian(static_cast<float>(across)));
     found.push_back({rect, static_cast<float>(area)});
   }
+  }
   std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.area > b.area; });
-  for (const Candidate& c : found) areas.push_back(c.rect);
+  // A symbol found in two neighbouring sectors: the smaller area lies in the larger, turned alike
+  // and not much smaller.
+  std::vector<const Candidate*> kept;
+  for (const Candidate& c : found) {
+    bool seen = false;
+    for (const Candidate* k : kept) {
+      const RegionFrame f = frame_of(k->rect);
+      const double dx = c.rect.center.x - f.corner.x, dy = c.rect.center.y - f.corner.y;
+      const double u = dx * f.ex[0] + dy * f.ex[1], v = dx * f.ey[0] + dy * f.ey[1];
+      const double turn = std::fabs(std::remainder(double(c.rect.radian.radian) - k->rect.radian.radian, M_PI));
+      if (u >= 0 && u <= k->rect.size.w && v >= 0 && v <= k->rect.size.h && turn < M_PI / kSectors &&
+          c.area > 0.4 * k->area)
+        seen = true;
+    }
+    if (!seen) kept.push_back(&c);
+  }
+  for (const Candidate* c : kept) areas.push_back(c->rect);
   return areas;
 }
 
