@@ -44,7 +44,7 @@ inline void gaussians(double z0, double dz, int n, double* e) {
 // unchanged, when the fit does not settle or ends with a blur outside [min_blur, max_blur]; a
 // fit needs at least five samples.
 inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double min_blur, double max_blur,
-                          int max_iter = 12) {
+                          int max_iter = 60) {
   if (n < 5 || !(e.blur > 0)) return false;
   // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
   // and g, the normal equations' parts.

@@ -74,7 +74,7 @@ constexpr double kTailSpread = 4.0;
 // threshold is noise that crossed it in the short filter, and goes.
 void refine_edges(const std::vector<double>& grey, int h, double threshold, std::vector<Edge>& edges) {
   const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
-  const double reach = std::max(1.0, 0.5 * h);
+  const double reach = std::max(2.0, static_cast<double>(h));  // how far a fit may move an edge from its peak
   std::vector<fit::detail::StepEdge> model(edges.size());
   std::vector<int> first(edges.size()), last(edges.size());
   std::vector<char> fitted(edges.size(), 0), weak(edges.size(), 0);
