@@ -179,7 +179,7 @@ TEST(RunSetPixelRule, CurvedAndTurnedShapesAreThePixelsTheirCentresPass) {
       {"thin ellipse", 3.25, 8.75, 30, 0.6, 0.3, false},
       {"turned ellipse", -20.5, 4, 11, 4, -1.1, false},
       {"upright ellipse", 2.5, 2.5, 3, 6, 1.5707963267948966, false},
-      {"tiny ellipse", 0.5, 0.5, 0.1, 0.2, 0.7, false},
+      {"tiny ellipse", 0, 0, 0.1, 0.2, 0.7, false},
       {"rectangle", 4.5, 4.5, 6, 2, 0, true},
       {"turned rectangle", -3.3, 7.1, 14, 5, 0.6, true},
       {"quarter turn", 10, 10, 8, 3, 1.5707963267948966, true},
@@ -226,14 +226,15 @@ TEST(RunSetPixelRule, CurvedAndTurnedShapesAreThePixelsTheirCentresPass) {
     EXPECT_GT(want.area(), 0);
     EXPECT_EQ(got, want);
   }
-  // A circle far wider than any tested box: row y of a radius-R circle around a pixel centre
-  // holds 2 floor(sqrt(R^2 - y^2)) + 1 pixels.
+  // A circle far wider than any tested box: row y of a circle of radius R + 1/2 around pixel
+  // (0, 0) holds 2 floor(sqrt((R + 1/2)^2 - y^2)) + 1 pixels (no pixel lies on the curve).
   const int radius = 15000;
-  const RunSet big = RunSet::from_geometry(mg::Circle2f(mg::Point2f(0.5f, 0.5f), static_cast<float>(radius)));
+  const double r2 = (radius + 0.5) * (radius + 0.5);
+  const RunSet big = RunSet::from_geometry(mg::Circle2f(mg::Point2f(0.f, 0.f), static_cast<float>(radius + 0.5)));
   ASSERT_EQ(big.runs().size(), static_cast<size_t>(2 * radius + 1));
   for (const ovix::Run& r : big.runs()) {
     const int dy = r.y;
-    const int half = static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius) * radius - double(dy) * dy)));
+    const int half = static_cast<int>(std::floor(std::sqrt(r2 - double(dy) * dy)));
     ASSERT_EQ(r.x0, -half) << dy;
     ASSERT_EQ(r.x1, half + 1) << dy;
   }
