@@ -16,6 +16,8 @@
 #include "ovix/arithm/layout.h"
 #include "ovix/arithm/reduce.h"
 #include "ovix/code/code.h"
+#include "ovix/imgproc/morphology.h"
+#include "ovix/imgproc/warp.h"
 
 namespace ovix {
 
@@ -59,22 +61,10 @@ bool usable_region(const RotateRect2f& r) {
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
 // image placed at column `pad` of a wider image filled with `fill`.
 Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill) {
-  const int rows = upright.rows, cols = upright.cols;
-  count = std::max(1, std::min(count, rows));
-  Mat lines(count, cols + 2 * pad, OV_8UC1, Scalar::all(fill));
-  std::vector<unsigned> sum(cols);
-  for (int i = 0; i < count; ++i) {
-    const int begin = static_cast<int>(int64_t(rows) * i / count);
-    const int end = std::max(begin + 1, static_cast<int>(int64_t(rows) * (i + 1) / count));
-    std::fill(sum.begin(), sum.end(), 0u);
-    for (int y = begin; y < end; ++y) {
-      const unsigned char* p = upright.ptr(y);
-      for (int x = 0; x < cols; ++x) sum[x] += p[x];
-    }
-    unsigned char* out = lines.ptr(i) + pad;
-    const unsigned n = static_cast<unsigned>(end - begin);
-    for (int x = 0; x < cols; ++x) out[x] = static_cast<unsigned char>((sum[x] + n / 2) / n);
-  }
+  count = std::max(1, std::min(count, upright.rows));
+  Mat bands, lines;
+  resize(upright, bands, Size(upright.cols, count), 0, 0, kInterArea);
+  copy_make_border(bands, lines, 0, 0, pad, pad, kBorderConstant, Scalar::all(fill));
   return lines;
 }
 
@@ -96,17 +86,21 @@ Mat sharpened(const Mat& lines) {
 // pixels each way), which follows uneven light and keeps blurred narrow elements; where the line
 // is flat the line's own midpoint decides.
 Mat binarized(const Mat& lines, int window) {
+  const Mat span = get_structuring_element(kMorphologyRect, Size(2 * window + 1, 1));
+  Mat local_lo, local_hi;
+  erode(lines, local_lo, span, Point(-1, -1), 1, kBorderReplicate);
+  dilate(lines, local_hi, span, Point(-1, -1), 1, kBorderReplicate);
   Mat out(lines.rows, lines.cols, OV_8UC1);
   for (int y = 0; y < lines.rows; ++y) {
     const unsigned char* p = lines.ptr(y);
+    const unsigned char* lo = local_lo.ptr(y);
+    const unsigned char* hi = local_hi.ptr(y);
     unsigned char* q = out.ptr(y);
     const auto [lo_it, hi_it] = std::minmax_element(p, p + lines.cols);
     const int mid = (*lo_it + *hi_it) / 2;
     const int flat = std::max(16, (*hi_it - *lo_it) / 4);
     for (int x = 0; x < lines.cols; ++x) {
-      const int a = std::max(0, x - window), b = std::min(lines.cols, x + window + 1);
-      const auto [lo, hi] = std::minmax_element(p + a, p + b);
-      const int t = (*hi - *lo) < flat ? mid : (*lo + *hi) / 2;
+      const int t = (hi[x] - lo[x]) < flat ? mid : (lo[x] + hi[x]) / 2;
       q[x] = p[x] < t ? 0 : 255;
     }
   }
@@ -220,18 +214,14 @@ std::string code39_check_character(const std::string& text) {
   return std::string(1, kAlphabet[sum % 43]);
 }
 
-// Doubles the lines' sampling along x (linear), for modules near one pixel.
+// Doubles the lines' sampling along x (linear, the last sample repeated), for modules near one
+// pixel: sample 2x is the line's x, sample 2x + 1 halfway to the next.
 Mat doubled(const Mat& lines) {
-  Mat out(lines.rows, lines.cols * 2, OV_8UC1);
-  for (int y = 0; y < lines.rows; ++y) {
-    const unsigned char* p = lines.ptr(y);
-    unsigned char* q = out.ptr(y);
-    for (int x = 0; x < lines.cols; ++x) {
-      const int next = p[std::min(x + 1, lines.cols - 1)];
-      q[2 * x] = p[x];
-      q[2 * x + 1] = static_cast<unsigned char>((p[x] + next + 1) / 2);
-    }
-  }
+  Mat m(2, 3, OV_64FC1, Scalar::all(0));
+  reinterpret_cast<double*>(m.ptr(0))[0] = 2.0;
+  reinterpret_cast<double*>(m.ptr(1))[1] = 1.0;
+  Mat out;
+  warp_affine(lines, out, m, Size(lines.cols * 2, lines.rows), kInterLinear, kBorderReplicate);
   return out;
 }
 
