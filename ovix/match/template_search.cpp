@@ -611,6 +611,9 @@ bool solve(double a[4][4], double b[4], int n) {
   return true;
 }
 
+// How far on each side of its peak a gradient profile counts towards an edge's centroid.
+constexpr int kCentroidReach = 2;
+
 void Search::least_squares(MatchPose& p, detail::ResultState& r) const {
   const bool free_scale = dof_.size[1] - dof_.size[0] > 1e-9;
   const int n = free_scale ? 4 : 3;
@@ -641,10 +644,33 @@ void Search::least_squares(MatchPose& p, detail::ResultState& r) const {
         if (kbest < 0 || v > prof[kbest]) kbest = k + reach;
       }
       if (kbest <= 0 || kbest >= 2 * reach || prof[kbest] < thr) continue;
-      const double f0 = prof[kbest - 1], f1 = prof[kbest], f2 = prof[kbest + 1];
-      const double den = f0 - 2 * f1 + f2;
-      const double delta = den < 0 ? std::clamp(0.5 * (f0 - f2) / den, -0.5, 0.5) : 0.0;
-      const double d = kbest - reach + delta;  // edge lies d along the normal
+      // The edge is the centroid of the gradient bump around the peak, as far as the profile stays
+      // positive and falls: sampled at whole steps along the normal, the bilinear surface gives
+      // the centroid of the pixel samples whatever the sub-pixel phase (exact for an edge sampled
+      // over the pixels' area), where a parabola through three samples locks onto the pixel grid.
+      const int kc = kbest - reach;
+      const float peak = prof[kbest];
+      double m0 = peak, m1 = 0;
+      for (int side = -1; side <= 1; side += 2) {
+        float prev = peak;
+        for (int k = 1; k <= kCentroidReach; ++k) {
+          const int kk = kc + side * k;
+          float v;
+          if (kk >= -reach && kk <= reach) {
+            v = prof[kk + reach];
+          } else {
+            float gx, gy;
+            bilinear(mx + kk * q.dx, my + kk * q.dy, gx, gy);
+            v = gx * q.dx + gy * q.dy;
+            if (rt_.ignore_polarity) v = std::fabs(v);
+          }
+          if (v <= 0 || v > prev) break;
+          m0 += v;
+          m1 += side * k * v;
+          prev = v;
+        }
+      }
+      const double d = kc + m1 / m0;  // edge lies d along the normal
       float gx, gy;
       bilinear(mx + (kbest - reach) * q.dx, my + (kbest - reach) * q.dy, gx, gy);
       const double gm = std::hypot(gx, gy);

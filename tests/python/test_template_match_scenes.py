@@ -253,3 +253,32 @@ def test_the_time_limit_holds(models, limit):
     finally:
         pyovix.set_thread_num(threads)
     assert statistics.median(cpu) <= limit + 2 and min(wall) <= 2 * limit + 10, (wall, cpu)
+
+
+def area_sampled_plate(rows, cols, x, y):
+    """The L-shaped plate upright at (x, y), each pixel the exact share of its area the plate
+    covers (no supersampling grid to lock onto)."""
+    def cover(lo, hi, n):
+        j = np.arange(n)
+        return np.clip(np.minimum(j + 0.5, hi) - np.maximum(j - 0.5, lo), 0, 1)
+
+    inside = np.outer(cover(y - 30, y, rows), cover(x - 40, x + 40, cols)) + \
+        np.outer(cover(y, y + 30, rows), cover(x - 40, x + 10, cols))
+    return np.rint(60 + 140 * inside).astype(np.uint8)
+
+
+def test_positions_do_not_follow_the_pixel_grid():
+    """The fit of an upright part is as good at every sub-pixel phase: no locking onto the grid."""
+    model = pyovix.TemplateMatchModel()
+    assert model.train(mat_from(area_sampled_plate(160, 200, 100, 80)),
+                       pyovix.RotateRect2f(pyovix.Point2f(100, 80), pyovix.Size2f(100, 80)), 100, 80)
+    rt = pyovix.TemplateMatchRuntime()
+    dof = pyovix.TemplateMatchDof()
+    assert dof.set_zone_rotate(pyovix.Radian(-0.2), pyovix.Radian(0.2)) and rt.set_model(model) and rt.set_dof(dof)
+    errors = []
+    for k in range(10):
+        x, y = 160.0 + 0.1 * k, 120.35 - 0.07 * k
+        assert rt.execute(mat_from(area_sampled_plate(240, 320, x, y)), pyovix.Rect2f(pyovix.Point2f(0, 0), 320, 240))
+        p = rt.get_result_set().get_result(0).get_auxiliary_model_origin1()
+        errors.append((p.x - x, p.y - y))
+    assert np.abs(errors).max() < 0.02, errors
