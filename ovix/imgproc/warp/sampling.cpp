@@ -195,9 +195,9 @@ __attribute__((always_inline)) inline void add_spline_blends_impl(const T* base,
 // blend runs in float (8 lanes): its 16 terms of at most 255 keep a relative error below 1e-6,
 // a few 1e-5 of a grey level.
 __attribute__((target_clones("avx2", "default"))) void add_spline_word_blends(const uint32_t* q0, const uint32_t* q1,
-                                                                               const uint32_t* q2, const uint32_t* q3,
-                                                                               const double* fx, const double* fy,
-                                                                               int n, double* sums) {
+                                                                              const uint32_t* q2, const uint32_t* q3,
+                                                                              const double* fx, const double* fy, int n,
+                                                                              double* sums) {
   for (int i = 0; i < n; ++i) {
     float wx[4], wy[4];
     bspline_weights(static_cast<float>(fx[i]), wx);
