@@ -192,22 +192,24 @@ __attribute__((always_inline)) inline void add_spline_blends_impl(const T* base,
   }
 }
 // The same for 8-bit images from the four taps of each tap row read as one little-endian word
-// (q0 .. q3 the rows' words of each sample), where the unpacking and the blend vectorise.
+// (q0 .. q3 the rows' words of each sample), where the unpacking and the blend vectorise.  The
+// blend runs in float (8 lanes): its 16 terms of at most 255 keep a relative error below 1e-6,
+// a few 1e-5 of a grey level.
 __attribute__((target_clones("avx2", "default"))) void add_spline_word_blends(const uint32_t* q0, const uint32_t* q1,
                                                                               const uint32_t* q2, const uint32_t* q3,
                                                                               const double* fx, const double* fy, int n,
                                                                               double* sums) {
   for (int i = 0; i < n; ++i) {
-    double wx[4], wy[4];
-    bspline_weights(fx[i], wx);
-    bspline_weights(fy[i], wy);
+    float wx[4], wy[4];
+    bspline_weights(static_cast<float>(fx[i]), wx);
+    bspline_weights(static_cast<float>(fy[i]), wy);
     const auto row = [&](uint32_t q) {
-      return wx[0] * static_cast<double>(static_cast<int>(q & 255u)) +
-             wx[1] * static_cast<double>(static_cast<int>((q >> 8) & 255u)) +
-             wx[2] * static_cast<double>(static_cast<int>((q >> 16) & 255u)) +
-             wx[3] * static_cast<double>(static_cast<int>(q >> 24));
+      return wx[0] * static_cast<float>(static_cast<int>(q & 255u)) +
+             wx[1] * static_cast<float>(static_cast<int>((q >> 8) & 255u)) +
+             wx[2] * static_cast<float>(static_cast<int>((q >> 16) & 255u)) +
+             wx[3] * static_cast<float>(static_cast<int>(q >> 24));
     };
-    sums[i] += wy[0] * row(q0[i]) + wy[1] * row(q1[i]) + wy[2] * row(q2[i]) + wy[3] * row(q3[i]);
+    sums[i] += static_cast<double>(wy[0] * row(q0[i]) + wy[1] * row(q1[i]) + wy[2] * row(q2[i]) + wy[3] * row(q3[i]));
   }
 }
 

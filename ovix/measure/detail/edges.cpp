@@ -75,9 +75,13 @@ constexpr double kTailSpread = 4.0;
 void refine_edges(const std::vector<double>& grey, int h, double threshold, std::vector<Edge>& edges) {
   const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
   const double reach = std::max(2.0, static_cast<double>(h));  // how far a fit may move an edge from its peak
-  std::vector<fit::detail::StepEdge> model(edges.size());
-  std::vector<int> first(edges.size()), last(edges.size());
-  std::vector<char> fitted(edges.size(), 0), weak(edges.size(), 0);
+  // Each edge's fit, its window [first, last], and whether it stands (fitted) or goes (weak).
+  struct Fit {
+    fit::detail::StepEdge model;
+    int first, last;
+    bool fitted, weak;
+  };
+  std::vector<Fit> fits(edges.size());
   for (int i = 0; i < count; ++i) {
     const Edge& e = edges[static_cast<size_t>(i)];
     const int at = static_cast<int>(std::lround(e.pos));
@@ -87,46 +91,50 @@ void refine_edges(const std::vector<double>& grey, int h, double threshold, std:
     int a = at, b = at;
     while (a > lo && grey[static_cast<size_t>(a - 1)] == grey[static_cast<size_t>(a - 1)]) --a;
     while (b < hi && grey[static_cast<size_t>(b + 1)] == grey[static_cast<size_t>(b + 1)]) ++b;
-    first[i] = a, last[i] = b;
-    fit::detail::StepEdge m{e.level, e.contrast > 0 ? e.light - e.dark : e.dark - e.light, e.pos, e.blur};
+    fits[i].first = a, fits[i].last = b;
+    // The start: the levels at the window's two ends.
+    const double lead = b - a >= 3 ? 0.5 * (grey[static_cast<size_t>(a)] + grey[static_cast<size_t>(a + 1)]) : e.level;
+    const double tail = b - a >= 3 ? 0.5 * (grey[static_cast<size_t>(b)] + grey[static_cast<size_t>(b - 1)])
+                                   : e.level + (e.contrast > 0 ? e.light - e.dark : e.dark - e.light);
+    fit::detail::StepEdge m{lead, tail - lead, e.pos, e.blur};
     const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0.2, kFitReach) &&
                       std::abs(m.pos - e.pos) <= reach;
-    weak[i] = here && !(m.contrast * (e.contrast > 0 ? 1 : -1) >= threshold);
-    fitted[i] = here && !weak[i];
-    model[i] = m;
+    fits[i].weak = here && !(m.contrast * (e.contrast > 0 ? 1 : -1) >= threshold);
+    fits[i].fitted = here && !fits[i].weak;
+    fits[i].model = m;
   }
   std::vector<double> own;
   for (int i = 0; i < count; ++i) {
-    if (!fitted[i]) continue;
-    fit::detail::StepEdge m = model[i];
+    if (!fits[i].fitted) continue;
+    fit::detail::StepEdge m = fits[i].model;
     // The neighbours' steps as far as they differ from a constant inside the window.
     bool near = false;
     for (int j : {i - 1, i + 1}) {
-      near = near || (j >= 0 && j < count && fitted[j] &&
-                      std::abs(model[j].pos - model[i].pos) < 2 * (kTailSpread * model[j].blur));
+      near = near || (j >= 0 && j < count && fits[j].fitted &&
+                      std::abs(fits[j].model.pos - fits[i].model.pos) < 2 * (kTailSpread * fits[j].model.blur));
     }
     if (near) {
-      own.assign(grey.begin() + first[i], grey.begin() + last[i] + 1);
+      own.assign(grey.begin() + fits[i].first, grey.begin() + fits[i].last + 1);
       for (int j : {i - 1, i + 1}) {
-        if (j < 0 || j >= count || !fitted[j]) continue;
-        const fit::detail::StepEdge& o = model[j];
+        if (j < 0 || j >= count || !fits[j].fitted) continue;
+        const fit::detail::StepEdge& o = fits[j].model;
         const double settled = j < i ? 1.0 : 0.0;
-        for (int k = first[i]; k <= last[i]; ++k) {
+        for (int k = fits[i].first; k <= fits[i].last; ++k) {
           double cdf, pdf;
           fit::detail::normal_cdf_pdf((k - o.pos) / o.blur, cdf, pdf);
-          own[static_cast<size_t>(k - first[i])] -= o.contrast * (cdf - settled);
+          own[static_cast<size_t>(k - fits[i].first)] -= o.contrast * (cdf - settled);
         }
       }
-      if (!fit::detail::fit_step_edge(own.data(), last[i] - first[i] + 1, first[i], m, 0.2, kFitReach) ||
+      if (!fit::detail::fit_step_edge(own.data(), fits[i].last - fits[i].first + 1, fits[i].first, m, 0.2, kFitReach) ||
           m.contrast * edges[i].contrast <= 0 || std::abs(m.pos - edges[i].pos) > reach) {
-        m = model[i];
+        m = fits[i].model;
       }
     }
     edges[i].pos = m.pos;
   }
   size_t kept = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
-    if (!weak[i]) edges[kept++] = edges[i];
+    if (!fits[i].weak) edges[kept++] = edges[i];
   }
   edges.resize(kept);
 }
