@@ -323,9 +323,8 @@ def test_crops_against_map_coordinates():
         rows, cols = round(r.size.h), round(r.size.w)
         assert got.shape == (rows, cols)
         a = float(r.radian.radian)
-        # the rectangle's corner on pixel (0, 0), as crop_roi turns it upright
         v, u = np.mgrid[0:rows, 0:cols]
-        u, v = u - cols / 2, v - rows / 2
+        u, v = u - (cols - 1) / 2, v - (rows - 1) / 2
         x = r.center.x + u * math.cos(a) - v * math.sin(a)
         y = r.center.y + u * math.sin(a) + v * math.cos(a)
         want = ndimage.map_coordinates(src.astype(np.float64), [y, x], order=1, mode="grid-constant", cval=0)

@@ -93,8 +93,8 @@ TEST(ROIArray, CropsKeepTheRectangleAndZeroTheRest) {
   EXPECT_EQ(imgs[0].at<uint16_t>(0, 0), 0);
   EXPECT_EQ(imgs[0].at<uint16_t>(5, 5), 3 * 20 + 50 * 15);
 
-  // Straight: bilinear samples along the rectangle's axes, its corner on pixel (0, 0) as crop_roi
-  // turns it; the ramp is reproduced exactly.
+  // Straight: bilinear samples along the rectangle's axes, its centre on the crop's centre; the
+  // ramp is reproduced exactly.
   const Mat fsrc = ramp(40, 30, OV_32FC1);
   const float a = 0.3f;
   ASSERT_TRUE(tool.crop_image({RotateRect2f(Point2f(20.25f, 14.5f), Size2f(9, 5), Radian(a))}, fsrc, imgs, true));
@@ -102,7 +102,7 @@ TEST(ROIArray, CropsKeepTheRectangleAndZeroTheRest) {
   ASSERT_EQ(imgs[0].rows, 5);
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 9; ++j) {
-      const double u = j - 4.5, v = i - 2.5;
+      const double u = j - 4.0, v = i - 2.0;
       const double x = 20.25 + u * std::cos(a) - v * std::sin(a), y = 14.5 + u * std::sin(a) + v * std::cos(a);
       EXPECT_NEAR(imgs[0].at<float>(i, j), 3 * x + 50 * y, 1e-3);
     }

@@ -187,8 +187,8 @@ class ROIArray {
   // One image per rectangle, of src's type, replacing imgs: crop_roi of the rectangle
   // (ovix/imgproc/warp.h) kept whole beyond src, zeros outside it.  Without straight: the pixels
   // of the rectangle's bounding box whose centres lie in the rectangle, 0 elsewhere.  With
-  // straight: the rectangle turned upright, round(width) x round(height) bilinear samples, its
-  // corner on pixel (0, 0).  False (imgs untouched) for an empty src, a rectangle with a
+  // straight: the rectangle turned upright, round(width) x round(height) bilinear samples, the
+  // rectangle's centre on the crop's centre.  False (imgs untouched) for an empty src, a rectangle with a
   // non-finite value or a size below 1, one that misses src, or a crop of more than 2^26 pixels.
   bool crop_image(const std::vector<meridex::geometry::RotateRect2f>& rects, const Mat& src, std::vector<Mat>& imgs,
                   bool straight);
