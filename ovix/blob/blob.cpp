@@ -11,6 +11,7 @@
 #include "blob/detail/segment.h"
 #include "core/detail/errors.h"
 #include "ovix/blob/blob.h"
+#include "shape/detail/features.h"
 
 namespace ovix {
 
@@ -64,19 +65,11 @@ Blob::Ptr blob_at(const std::shared_ptr<detail::BlobForest>& forest, int index) 
   return std::make_shared<Made>(std::move(n));
 }
 
-// The principal second moments (largest first) and the angle of the least one.
-void principal(const RunSet& set, double& max_m, double& min_m, double& angle) {
+// The principal second moments and the angle of the axis of least second moment.
+detail::PrincipalAxes principal(const RunSet& set) {
   const RunMoments m = set.moments();
-  if (m.area <= 0) {
-    max_m = min_m = angle = 0;
-    return;
-  }
-  const double a = m.mu20 / m.area, b = m.mu11 / m.area, c = m.mu02 / m.area;
-  const double r = std::hypot((a - c) / 2, b);
-  max_m = (a + c) / 2 + r;
-  min_m = std::max((a + c) / 2 - r, 0.0);
-  angle = 0.5 * std::atan2(2 * b, a - c);
-  if (angle <= -M_PI / 2) angle += M_PI;
+  if (m.area <= 0) return detail::PrincipalAxes();
+  return detail::principal_axes(m.mu20 / m.area, m.mu11 / m.area, m.mu02 / m.area);
 }
 
 double hierarchy_measure(const BlobExc& b, BlobHierarchies::FilterType type) {
@@ -147,23 +140,14 @@ mg::RotateRect2f Blob::get_min_area_bbox() const { return value_of(node).get_min
 double Blob::get_x_moment() const { return value_of(node).get_x_moment(); }
 double Blob::get_y_moment() const { return value_of(node).get_y_moment(); }
 
-double Blob::get_min_moment() const {
-  double hi, lo, a;
-  principal(value_of(node).pixels(), hi, lo, a);
-  return lo;
-}
-
-double Blob::get_max_moment() const {
-  double hi, lo, a;
-  principal(value_of(node).pixels(), hi, lo, a);
-  return hi;
-}
+double Blob::get_min_moment() const { return principal(value_of(node).pixels()).minor; }
+double Blob::get_max_moment() const { return principal(value_of(node).pixels()).major; }
 
 mg::Radian Blob::get_angle() const { return value_of(node).get_angle(); }
 
 double Blob::get_elongation() const {
-  double hi, lo, a;
-  principal(value_of(node).pixels(), hi, lo, a);
+  const detail::PrincipalAxes p = principal(value_of(node).pixels());
+  const double hi = p.major, lo = p.minor;
   if (hi <= 0) return 0.0;
   return lo > 0 ? (hi * hi) / (lo * lo) : std::numeric_limits<double>::infinity();
 }
@@ -171,8 +155,7 @@ double Blob::get_elongation() const {
 mg::RotateRect2f Blob::get_principal_bbox() const {
   const RunSet& set = value_of(node).pixels();
   if (set.empty()) return mg::RotateRect2f();
-  double hi, lo, angle;
-  principal(set, hi, lo, angle);
+  const double angle = principal(set).angle;
   const double c = std::cos(angle), s = std::sin(angle);
   double u0 = std::numeric_limits<double>::max(), u1 = -u0, v0 = u0, v1 = -u0;
   // The corners of the runs' pixel squares, each pixel the square of side 1 about its point.

@@ -11,6 +11,7 @@
 #include "meridex/geometry/hull.h"
 #include "meridex/geometry/min_area_rect.h"
 #include "ovix/imgproc/contours.h"
+#include "shape/detail/features.h"
 
 namespace ovix {
 
@@ -20,16 +21,6 @@ using detail::throw_arguments_error;
 namespace {
 
 const char* const kFunc = "ovix::BlobExc";
-
-double ring_area(const mg::Ring2i& ring) {
-  double twice = 0;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const mg::Point2i& p = ring[i];
-    const mg::Point2i& q = ring[(i + 1) % ring.size()];
-    twice += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
-  }
-  return std::abs(twice) / 2;
-}
 
 // The unit edges of a pixel-edge ring.
 int64_t ring_edges(const mg::Ring2i& ring) {
@@ -46,6 +37,15 @@ int64_t ring_edges(const mg::Ring2i& ring) {
 // x, y from the top left) in the frame, where pixel (x, y) is centred on (x, y): half a pixel up
 // and to the left.  Sizes and radii are the same in both.
 mg::Point2f outline_to_frame(const mg::Point2f& p) { return mg::Point2f(p.x - 0.5f, p.y - 0.5f); }
+
+constexpr size_t kAllPieces = static_cast<size_t>(-1);
+
+// The boundary of the first `pieces` traced pieces, for the shape features.
+detail::Boundary boundary_of(const mg::MultiPolygon2i& regions, size_t pieces) {
+  detail::Boundary b;
+  for (size_t i = 0; i < regions.size() && i < pieces; ++i) detail::append_polygon(regions[i], b);
+  return b;
+}
 
 // The scene of a complement or a component split: the ranges, Range() standing for the blob's
 // own rows or columns; empty where a range ends before it starts.  Every row of a scene may take
@@ -71,7 +71,9 @@ const detail::BlobFeatures& BlobExc::Impl::shape() const {
   f->regions = pixels.trace();
   if (!pixels.empty()) {
     f->hull = detail::pixel_hull(pixels);
-    f->hull_area = ring_area(f->hull);
+    detail::Boundary hull;
+    detail::append_ring(f->hull, false, hull);
+    f->hull_area = detail::area_moments(hull).area;
     mg::min_area_rect(mg::Ring2f(f->hull), f->min_rect);
     f->min_rect.center = outline_to_frame(f->min_rect.center);
   }
@@ -165,21 +167,12 @@ double BlobExc::get_y_moment() const {
 
 mg::Radian BlobExc::get_angle() const {
   const RunMoments m = impl->pixels.moments();
-  double a = 0.5 * std::atan2(2 * m.mu11, m.mu20 - m.mu02);
-  if (a <= -M_PI / 2) a += M_PI;
-  return mg::Radian(static_cast<float>(a));
+  return mg::Radian(static_cast<float>(detail::principal_axes(m.mu20, m.mu11, m.mu02).angle));
 }
 
 double BlobExc::get_circularity() const {
-  const detail::BlobFeatures& f = impl->shape();
-  if (f.regions.empty()) return 0.0;
-  const RunMoments m = impl->pixels.moments();
-  // The mass centre in the outline's coordinates.
-  const double cx = m.cx + 0.5, cy = m.cy + 0.5;
-  double r2 = 0;
-  for (const mg::Polygon2i& p : f.regions)
-    for (const mg::Point2i& v : p.outer) r2 = std::max(r2, (v.x - cx) * (v.x - cx) + (v.y - cy) * (v.y - cy));
-  return r2 > 0 ? m.area / (M_PI * r2) : 0.0;
+  const double c = detail::circularity(boundary_of(impl->shape().regions, kAllPieces));
+  return c > 0 ? c : 0.0;
 }
 
 double BlobExc::get_roundness() const {
@@ -213,18 +206,12 @@ double BlobExc::get_convexity() const {
 }
 
 double BlobExc::get_compactness() const {
-  const detail::BlobFeatures& f = impl->shape();
-  if (f.regions.empty()) return 0.0;
-  const double l = static_cast<double>(ring_edges(f.regions.front().outer));
-  double a = ring_area(f.regions.front().outer);
-  for (const mg::Ring2i& h : f.regions.front().inners) a -= ring_area(h);
-  return a > 0 ? l * l / (4 * M_PI * a) : 0.0;
+  const double c = detail::compactness(boundary_of(impl->shape().regions, 1));
+  return c > 0 ? c : 0.0;
 }
 
 double BlobExc::get_rectangularity() const {
-  const detail::BlobFeatures& f = impl->shape();
-  const double r = static_cast<double>(f.min_rect.size.w) * f.min_rect.size.h;
-  return r > 0 ? area() / r : 0.0;
+  return detail::rectangularity(boundary_of(impl->shape().regions, kAllPieces));
 }
 
 mg::MultiPoint2i BlobExc::get_inner_points() const {

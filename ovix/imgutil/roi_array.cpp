@@ -1,11 +1,10 @@
-// Arrays of rotated regions of interest: their layout over a rotated range and their crops, sampled
-// through the warps' interpolation engine.
+// Arrays of rotated regions of interest: their layout over a rotated range and their crops, cut
+// by the warps' crop of a region.
 
 #include <cmath>
-#include <limits>
 
-#include "imgproc/warp/detail/sampler.h"
 #include "ovix/imgproc/imgproc.h"
+#include "ovix/imgproc/warp.h"
 #include "ovix/imgutil/imgutil.h"
 
 namespace ovix {
@@ -51,69 +50,23 @@ bool ROIArray::gen_rrect_array(const RotateRect2f& roi_range, int row, int col, 
 
 bool ROIArray::crop_image(const std::vector<RotateRect2f>& rects, const Mat& src, std::vector<Mat>& imgs,
                           bool straight) {
-  static const char* const func = "ovix::ROIArray::crop_image";
   if (src.empty() || src.dims > 2) return false;
-  // Every rectangle is checked before anything is sampled: a refusal leaves imgs as it was.
-  struct Crop {
-    int x0, y0, cols, rows;
-  };
-  std::vector<Crop> crops;
-  crops.reserve(rects.size());
   for (const RotateRect2f& r : rects) {
     if (!finite_rect(r) || r.size.w < 1 || r.size.h < 1) return false;
-    Crop crop{};
-    if (straight) {
-      const double cols = std::round(static_cast<double>(r.size.w)), rows = std::round(static_cast<double>(r.size.h));
-      if (cols * rows > kMaxCropPixels) return false;
-      crop = Crop{0, 0, static_cast<int>(cols), static_cast<int>(rows)};
-    } else {
+    double cols = std::round(static_cast<double>(r.size.w)), rows = std::round(static_cast<double>(r.size.h));
+    if (!straight) {
       const meridex::geometry::Rect2f box = r.bounding_box();
-      const double bx = box.min_corner.x, by = box.min_corner.y;
-      const double x0 = std::floor(bx), y0 = std::floor(by);
-      const double x1 = std::ceil(bx + box.size.w), y1 = std::ceil(by + box.size.h);
-      if ((x1 - x0) * (y1 - y0) > kMaxCropPixels || std::abs(x0) > 1e9 || std::abs(y0) > 1e9) return false;
-      crop = Crop{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+      cols = std::ceil(box.min_corner.x + box.size.w) - std::floor(box.min_corner.x);
+      rows = std::ceil(box.min_corner.y + box.size.h) - std::floor(box.min_corner.y);
     }
-    crops.push_back(crop);
+    if (cols * rows > kMaxCropPixels) return false;
   }
+  // Each crop is the warps' crop of the rectangle, kept whole beyond the image; a refusal leaves
+  // imgs as it was.
   std::vector<Mat> out(rects.size());
-  for (size_t k = 0; k < rects.size(); ++k) {
-    const RotateRect2f& r = rects[k];
-    const Crop& crop = crops[k];
-    const double c = std::cos(static_cast<double>(r.radian.radian)), s = std::sin(static_cast<double>(r.radian.radian));
-    const double cx = r.center.x, cy = r.center.y;
-    Mat& dst = out[k];
-    dst.create(crop.rows, crop.cols, src.type());
-    if (straight) {
-      // Pixel (j, i) of the upright crop is the point (j - (cols - 1) / 2, i - (rows - 1) / 2) of the
-      // rectangle's own frame.
-      const double hu = (crop.cols - 1) / 2.0, hv = (crop.rows - 1) / 2.0;
-      auto coords = [&](int y, int cols, double* xs, double* ys) {
-        const double v = y - hv;
-        for (int x = 0; x < cols; ++x) {
-          const double u = x - hu;
-          xs[x] = cx + u * c - v * s;
-          ys[x] = cy + u * s + v * c;
-        }
-      };
-      detail::sample_rows(src, dst, kInterLinear, kBorderConstant, Scalar(), detail::CoordRowFn(coords), func);
-    } else {
-      // Pixels whose centres leave the rectangle have no source; a little slack keeps the pixels on
-      // its sides.
-      const double hw = r.size.w / 2.0 + 1e-4, hh = r.size.h / 2.0 + 1e-4;
-      const double nan = std::numeric_limits<double>::quiet_NaN();
-      auto coords = [&](int y, int cols, double* xs, double* ys) {
-        const double py = crop.y0 + y - cy;
-        for (int x = 0; x < cols; ++x) {
-          const double px = crop.x0 + x - cx;
-          const bool inside = std::abs(px * c + py * s) <= hw && std::abs(-px * s + py * c) <= hh;
-          xs[x] = inside ? crop.x0 + x : nan;
-          ys[x] = inside ? crop.y0 + y : nan;
-        }
-      };
-      detail::sample_rows(src, dst, kInterNearest, kBorderConstant, Scalar(), detail::CoordRowFn(coords), func);
-    }
-  }
+  Mat affine;
+  for (size_t k = 0; k < rects.size(); ++k)
+    if (!crop_roi(src, rects[k], out[k], affine, false, false, straight, true)) return false;
   imgs = std::move(out);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "ovix/region/region.h"
 #include "ovix/shape/geometry_ops.h"
 #include "region/detail/run_measures.h"
+#include "shape/detail/features.h"
 
 namespace ovix {
 
@@ -70,10 +71,9 @@ mg::Ellipse2f part_ellipse(const BlobExc& b) {
     const float h = box.height == 1 ? 0.5f : static_cast<float>(2 * std::sqrt(syy));
     return mg::Ellipse2f(c, mg::Ellipse2f::Axis(w, h), mg::Radian(0.0f));
   }
-  const double mean = (sxx + syy) / 2, d = std::sqrt(((sxx - syy) / 2) * ((sxx - syy) / 2) + sxy * sxy);
-  const double l1 = mean + d, l2 = std::max(mean - d, 0.0);
-  return mg::Ellipse2f(c, mg::Ellipse2f::Axis(static_cast<float>(2 * std::sqrt(l1)), static_cast<float>(2 * std::sqrt(l2))),
-                       b.get_angle());
+  const detail::PrincipalAxes p = detail::principal_axes(sxx, sxy, syy);
+  return mg::Ellipse2f(c, mg::Ellipse2f::Axis(static_cast<float>(2 * std::sqrt(p.major)), static_cast<float>(2 * std::sqrt(p.minor))),
+                       mg::Radian(static_cast<float>(p.angle)));
 }
 
 }  // namespace detail

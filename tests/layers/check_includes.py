@@ -8,7 +8,8 @@ The layers, bottom up:
   1 engines    the shared machinery every operation and tool builds on: the element-wise and row
                kernels, FFT, borders, linear row filters, the automatic threshold level, gradients, pyramid, samplers and their
                taps, correlation, the rasteriser, run-length sets with labelling, tracing and
-               moments, robust fits with the fit-model interface, RANSAC and the parabola top.
+               moments, the shape features of regions bounded by rings, robust fits with the
+               fit-model interface, RANSAC and the parabola top.
   2 operations arithm, imgproc, draw, imgcodecs, shape, shape3d
   3 tools      measure, blob, region, match, code, calib, range3d, imgutil
   4 serialize
@@ -46,6 +47,7 @@ ENGINES = [
     "draw/detail/raster.h", "draw/raster.cpp",
     "include/ovix/region/run_set.h", "region/run_set.cpp", "region/run_boolean.cpp",
     "region/run_morphology.cpp", "region/run_measures.cpp", "region/detail/",
+    "shape/detail/features.h", "shape/features.cpp",
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

@@ -15,6 +15,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/imgproc.h"
 #include "ovix/region/run_set.h"
+#include "ovix/shape/geometry_ops.h"
 #include "support/builders.h"
 
 namespace mg = meridex::geometry;
@@ -109,6 +110,33 @@ TEST(BlobValue, MeasuresOfARectangle) {
   std::vector<ovix::Run> runs;
   for (int k = 0; k < 30; ++k) runs.push_back({k, k, k + 3});
   EXPECT_NEAR(BlobExc(RunSet(runs)).get_angle().radian, M_PI / 4, 0.01);
+}
+
+// A blob's shape features are those of its outline as a polygon, holes included: one
+// definition for blobs, regions and geometries.
+TEST(BlobValue, ShapeFeaturesAreThoseOfItsOutline) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {"#######", "#######", "##...##", "##...##", "##...##", "#######", "#######"},  // frame
+      {"##......", "##......", "##......", "##......", "########", "########"},      // L
+      {"...#...", "..###..", ".#####.", "#######", ".#####.", "..###..", "...#..."},  // diamond
+      {"..###..", ".#####.", "#######", "#######", "#######", ".#####.", "..###.."},  // disc
+  };
+  for (const std::vector<std::string>& rows : shapes) {
+    const BlobExc b(image_of(rows));
+    const mg::Polygon2i outline = b.get_region();
+    EXPECT_NEAR(b.get_circularity(), ovix::circularity(outline), 1e-12) << rows[0];
+    EXPECT_NEAR(b.get_compactness(), ovix::compactness(outline), 1e-12) << rows[0];
+    EXPECT_NEAR(b.get_rectangularity(), ovix::rectangularity(outline), 1e-12) << rows[0];
+    mg::Radian angle;
+    ASSERT_TRUE(ovix::orientation(outline, angle));
+    EXPECT_NEAR(std::remainder(b.get_angle().radian - angle.radian, M_PI), 0.0, 1e-6) << rows[0];
+  }
+  // The frame: area 40, boundary 28 + 12; its moment rectangle is the centred square of area 40,
+  // which holds the frame's hole and 31 of its 40 pixels.
+  const BlobExc frame(image_of(shapes[0]));
+  EXPECT_NEAR(frame.get_compactness(), 40.0 * 40.0 / (4 * M_PI * 40), 1e-12);
+  EXPECT_NEAR(frame.get_circularity(), 40 / (M_PI * 2 * 3.5 * 3.5), 1e-12);
+  EXPECT_NEAR(frame.get_rectangularity(), 1 - (40 + 40 - 2 * 31.0) / 40, 1e-12);
 }
 
 TEST(BlobValue, SetOperationsMorphologyAndFilling) {

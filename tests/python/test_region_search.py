@@ -373,7 +373,9 @@ def test_crops_against_map_coordinates():
         y = r.center.y + u * math.sin(a) + v * math.cos(a)
         want = ndimage.map_coordinates(src.astype(np.float64), [y, x], order=1, mode="grid-constant", cval=0)
         assert np.allclose(got, want, atol=1e-2)
-    # Without straightening: the bounding box, pixels inside the rectangle copied, the rest 0.
+    # Without straightening: the columns and rows that can hold a pixel centre inside the
+    # rectangle, those pixels copied, the rest 0; pixels whose centres lie on an edge are left to
+    # the rasteriser's rule.
     assert P.ROIArray().crop_image(rects, mat_from(src), imgs, False)
     for r, m in zip(rects, imgs):
         got = array_of(m)
@@ -381,13 +383,21 @@ def test_crops_against_map_coordinates():
         corners = [(r.center.x + su * r.size.w / 2 * math.cos(a) - sv * r.size.h / 2 * math.sin(a),
                     r.center.y + su * r.size.w / 2 * math.sin(a) + sv * r.size.h / 2 * math.cos(a))
                    for su in (-1, 1) for sv in (-1, 1)]
-        x0, y0 = math.floor(min(c[0] for c in corners)), math.floor(min(c[1] for c in corners))
+        x0, y0 = math.ceil(min(c[0] for c in corners)), math.ceil(min(c[1] for c in corners))
         x1, y1 = math.ceil(max(c[0] for c in corners)), math.ceil(max(c[1] for c in corners))
         assert got.shape == (y1 - y0, x1 - x0)
         y, x = np.mgrid[y0:y1, x0:x1]
         du, dv = x - r.center.x, y - r.center.y
-        inside = ((np.abs(du * math.cos(a) + dv * math.sin(a)) <= r.size.w / 2 + 1e-4)
-                  & (np.abs(-du * math.sin(a) + dv * math.cos(a)) <= r.size.h / 2 + 1e-4)
-                  & (x >= 0) & (x < src.shape[1]) & (y >= 0) & (y < src.shape[0]))
-        want = np.where(inside, src[np.clip(y, 0, 79), np.clip(x, 0, 99)], 0)
-        assert np.array_equal(got, want)
+        pu, pv = np.abs(du * math.cos(a) + dv * math.sin(a)), np.abs(-du * math.sin(a) + dv * math.cos(a))
+        in_src = (x >= 0) & (x < src.shape[1]) & (y >= 0) & (y < src.shape[0])
+        inside = (pu < r.size.w / 2 - 1e-3) & (pv < r.size.h / 2 - 1e-3) & in_src
+        outside = (pu > r.size.w / 2 + 1e-3) | (pv > r.size.h / 2 + 1e-3) | ~in_src
+        assert np.array_equal(got[inside], src[y[inside], x[inside]])
+        assert not got[outside].any()
+    # Each crop is crop_roi's, kept whole beyond the image.
+    for straight in (True, False):
+        assert P.ROIArray().crop_image(rects, mat_from(src), imgs, straight)
+        for r, m in zip(rects, imgs):
+            want, mat = P.Mat(), P.Mat()
+            assert P.crop_roi(mat_from(src), r, want, mat, False, False, straight, True)
+            assert np.array_equal(array_of(m), array_of(want))

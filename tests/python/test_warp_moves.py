@@ -267,8 +267,10 @@ def test_crop_roi_boxes_and_matrices():
         (P.Rect2f(P.Point2f(40, 30), 20, 20), (False, False, False, False), a[30:, 40:], (-40, -30)),
         (P.Rect2f(P.Point2f(-4, -3), 10, 8), (False, False, False, True),
          np.pad(a[:5, :6], ((3, 0), (4, 0), (0, 0))), (4, 3)),
-        (P.RotateRect2f(P.Point2f(20, 15), P.Size2f(10, 6), P.Radian(0)), (False, False, True), a[12:18, 15:25],
+        # unturned along pixel edges, straightening cuts the upright box
+        (P.RotateRect2f(P.Point2f(19.5, 14.5), P.Size2f(10, 6), P.Radian(0)), (False, False, True), a[12:18, 15:25],
          (-15, -12)),
+        (P.RotateRect2f(P.Point2f(19.5, 14.5), P.Size2f(10, 6), P.Radian(0)), (), a[12:18, 15:25], (-15, -12)),
     ]
     for roi, flags, want, (tx, ty) in cases:
         assert P.crop_roi(img, roi, out, m, *flags) is True
@@ -308,8 +310,8 @@ def test_crop_roi_straight_rotated_rectangle_and_polygons():
     want, inside = affine_reference(a, mm, (10, 20))
     assert inside.all()
     np.testing.assert_allclose(got, want, atol=2e-3)
-    # the matrix takes the rectangle's corners to the crop's corners (as an upright box is cut)
-    np.testing.assert_allclose(mm @ [30, 28, 1], [10, 5], atol=1e-4)
+    # the matrix takes the rectangle's centre to the crop's centre, pixel (x, y) centred on (x, y)
+    np.testing.assert_allclose(mm @ [30, 28, 1], [9.5, 4.5], atol=1e-4)
     square = P.Polygon2f()
     square.outer = P.Ring2f([P.Point2f(10, 10), P.Point2f(30, 10), P.Point2f(30, 30), P.Point2f(10, 30)])
     square.inners.append(P.Ring2f([P.Point2f(15, 15), P.Point2f(15, 25), P.Point2f(25, 25), P.Point2f(25, 15)]))

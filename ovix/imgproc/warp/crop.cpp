@@ -154,10 +154,11 @@ bool crop_roi(const Mat& img, const g::IGeometry& roi, Mat& cropped_img, Mat& af
     const double w = std::round(r.size.w), h = std::round(r.size.h);
     if (!(w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels)) return false;
     const Size size(std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h)));
-    // Crop pixel (u, v) sits at centre + (u - w / 2) e_w + (v - h / 2) e_h of the image: the
-    // rectangle's corner on pixel (0, 0), as the upright box of an unturned rectangle is cut.
+    // Crop pixel (u, v) sits at centre + (u - (w - 1) / 2) e_w + (v - (h - 1) / 2) e_h of the
+    // image: the crop's pixels cover the rectangle, its corner on the outer corner of pixel (0, 0),
+    // so that a rectangle along pixel edges is cut as its upright box is.
     const double c = std::cos(r.radian.radian), s = std::sin(r.radian.radian);
-    const double cu = size.width * 0.5, cv = size.height * 0.5;
+    const double cu = (size.width - 1) * 0.5, cv = (size.height - 1) * 0.5;
     const double m[6] = {c, s, cu - (c * r.center.x + s * r.center.y), -s, c, cv - (-s * r.center.x + c * r.center.y)};
     Mat out;
     warp_affine(img, out, Mat(2, 3, OV_64FC1, const_cast<double*>(m)), size, kInterLinear, kBorderConstant, Scalar());

@@ -68,9 +68,10 @@ TEST(ROIArray, CropsKeepTheRectangleAndZeroTheRest) {
   ROIArray tool;
   const Mat src = ramp(40, 30, OV_16UC1);
   std::vector<Mat> imgs;
-  // Upright and turned by a quarter: the bounding box, pixels copied as they are.
+  // Upright and turned by a quarter: the columns and rows that can hold a pixel centre inside the
+  // rectangle (as crop_roi cuts), pixels copied as they are.
   const std::vector<RotateRect2f> rects = {RotateRect2f(Point2f(10, 10), Size2f(6, 4)),
-                                           RotateRect2f(Point2f(20.5f, 15.5f), Size2f(3, 5), Radian(1.5707964f)),
+                                           RotateRect2f(Point2f(20.25f, 15.25f), Size2f(3, 5), Radian(1.5707964f)),
                                            RotateRect2f(Point2f(38, 28), Size2f(6, 6))};
   ASSERT_TRUE(tool.crop_image(rects, src, imgs, false));
   ASSERT_EQ(imgs.size(), 3u);
@@ -85,12 +86,15 @@ TEST(ROIArray, CropsKeepTheRectangleAndZeroTheRest) {
   EXPECT_EQ(imgs[2].at<uint16_t>(0, 0), 3 * 35 + 50 * 25);
   EXPECT_EQ(imgs[2].at<uint16_t>(5, 5), 0);
 
-  // A diamond: the corners of its box lie outside it.
+  // A diamond, x and y within 5.66 of its centre: the corners of its box lie outside it.
   ASSERT_TRUE(tool.crop_image({RotateRect2f(Point2f(20, 15), Size2f(8, 8), Radian(0.7853982f))}, src, imgs, false));
+  EXPECT_EQ(imgs[0].cols, 11);
+  EXPECT_EQ(imgs[0].rows, 11);
   EXPECT_EQ(imgs[0].at<uint16_t>(0, 0), 0);
-  EXPECT_EQ(imgs[0].at<uint16_t>(imgs[0].rows / 2, imgs[0].cols / 2), 3 * (14 + imgs[0].cols / 2) + 50 * (9 + imgs[0].rows / 2));
+  EXPECT_EQ(imgs[0].at<uint16_t>(5, 5), 3 * 20 + 50 * 15);
 
-  // Straight: bilinear samples along the rectangle's axes; the ramp is reproduced exactly.
+  // Straight: bilinear samples along the rectangle's axes, its centre on the crop's centre; the
+  // ramp is reproduced exactly.
   const Mat fsrc = ramp(40, 30, OV_32FC1);
   const float a = 0.3f;
   ASSERT_TRUE(tool.crop_image({RotateRect2f(Point2f(20.25f, 14.5f), Size2f(9, 5), Radian(a))}, fsrc, imgs, true));

@@ -134,8 +134,9 @@ bool warp_circle_spread_inv(const Mat& src, Mat& dst, const Size& cart_size, con
 //  - otherwise cropped_img is the region's bounding box, pixels outside the region 0; the box is
 //    cut to the image unless fill_up_border, which keeps it whole with zeros outside the image.
 //  - straight (RotateRect2f only): the rectangle turned upright, round(width) x round(height),
-//    its corner on pixel (0, 0) as for an unturned box, sampled bilinearly, zeros outside the
-//    image (fill_up_border has no further effect).
+//    sampled bilinearly at the pixel centres (the rectangle's centre on the crop's centre, its
+//    corner on the outer corner of pixel (0, 0)), zeros outside the image (fill_up_border has no
+//    further effect).
 bool crop_roi(const Mat& img, const meridex::geometry::IGeometry& roi, Mat& cropped_img, Mat& affine_mat,
               bool invert = false, bool keep_size = false, bool straight = false, bool fill_up_border = false);
 

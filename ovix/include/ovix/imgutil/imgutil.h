@@ -184,12 +184,12 @@ class ROIArray {
   // (res untouched) for counts or sizes below 1, more than 2^20 rectangles or a non-finite range.
   bool gen_rrect_array(const meridex::geometry::RotateRect2f& roi_range, int row, int col, int width, int height,
                        const meridex::geometry::Radian& angle, std::vector<meridex::geometry::RotateRect2f>& res);
-  // One image per rectangle, of src's type, replacing imgs.  Without straight: the pixels of the
-  // rectangle's bounding box (from the floor of its smallest to the ceiling of its largest
-  // coordinates) whose centres lie in the rectangle, 0 elsewhere.  With straight: the rectangle
-  // turned upright, round(width) x round(height) bilinear samples, 0 outside src.  False (imgs
-  // untouched) for an empty src, a rectangle with a non-finite value or a size below 1, or a crop
-  // of more than 2^26 pixels.
+  // One image per rectangle, of src's type, replacing imgs: crop_roi of the rectangle
+  // (ovix/imgproc/warp.h) kept whole beyond src, zeros outside it.  Without straight: the pixels
+  // of the rectangle's bounding box whose centres lie in the rectangle, 0 elsewhere.  With
+  // straight: the rectangle turned upright, round(width) x round(height) bilinear samples, the
+  // rectangle's centre on the crop's centre.  False (imgs untouched) for an empty src, a rectangle with a
+  // non-finite value or a size below 1, one that misses src, or a crop of more than 2^26 pixels.
   bool crop_image(const std::vector<meridex::geometry::RotateRect2f>& rects, const Mat& src, std::vector<Mat>& imgs,
                   bool straight);
 };
