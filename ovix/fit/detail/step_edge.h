@@ -42,9 +42,9 @@ inline void gaussians(double z0, double dz, int n, double* e) {
 // The least-squares step through the samples v[0 .. n) at positions x0, x0 + 1, ..., from the
 // start e (Gauss-Newton with Levenberg damping, at most max_iter steps).  Answers false, e
 // unchanged, when the fit does not settle or ends with a blur outside [min_blur, max_blur]; a
-// fit needs at least five samples.
+// fit needs at least five samples.  cost, if given, takes the residuals' sum of squares.
 inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double min_blur, double max_blur,
-                          int max_iter = 60) {
+                          int max_iter = 60, double* cost_out = nullptr) {
   if (n < 5 || !(e.blur > 0)) return false;
   // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
   // and g, the normal equations' parts.
@@ -135,6 +135,7 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
   }
   if (!settled || !(cur.blur >= min_blur && cur.blur <= max_blur) || !std::isfinite(cur.pos)) return false;
   e = cur;
+  if (cost_out != nullptr) *cost_out = cost;
   return true;
 }
 

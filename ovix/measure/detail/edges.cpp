@@ -63,6 +63,10 @@ int project_rows(const Mat& image, int n, int m, RowPositions positions, std::ve
 constexpr int kFitReach = 8;
 // Blurs beyond which a step's tail no longer matters (Phi(-4) = 3e-5).
 constexpr double kTailSpread = 4.0;
+// The step model's parameters (two levels, position, blur).
+constexpr int kFitParams = 4;
+// Standard errors a step's height must reach to count as an edge rather than noise.
+constexpr double kSignificance = 4.0;
 
 // The position of each edge from a least-squares fit of the blurred step to the profile around
 // it (up to half-way to its neighbours, at most kFitReach samples to each side): the filter's
@@ -80,6 +84,7 @@ void refine_edges(const std::vector<double>& grey, int h, double threshold, std:
     fit::detail::StepEdge model;
     int first, last;
     bool fitted, weak;
+    double spread;  // the residuals' standard deviation, NaN without one
   };
   std::vector<Fit> fits(edges.size());
   for (int i = 0; i < count; ++i) {
@@ -97,11 +102,54 @@ void refine_edges(const std::vector<double>& grey, int h, double threshold, std:
     const double tail = b - a >= 3 ? 0.5 * (grey[static_cast<size_t>(b)] + grey[static_cast<size_t>(b - 1)])
                                    : e.level + (e.contrast > 0 ? e.light - e.dark : e.dark - e.light);
     fit::detail::StepEdge m{lead, tail - lead, e.pos, e.blur};
-    const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0.2, kFitReach) &&
+    double cost = 0;
+    const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0.2, kFitReach, 60, &cost) &&
                       std::abs(m.pos - e.pos) <= reach;
     fits[i].weak = here && !(m.contrast * (e.contrast > 0 ? 1 : -1) >= threshold);
     fits[i].fitted = here && !fits[i].weak;
     fits[i].model = m;
+    fits[i].spread = here && b - a + 1 > kFitParams + 1 ? std::sqrt(cost / (b - a + 1 - kFitParams)) : kNaN;
+  }
+  // The profile's noise: the median of the fits' residual spreads (noise peaks and edges alike
+  // leave the noise behind once their step is taken away).  A step no larger than the noise makes
+  // in a window of its size is a noise peak however far it crosses the threshold, and goes.
+  std::vector<double> spreads;
+  for (const Fit& f : fits) {
+    if (f.spread == f.spread) spreads.push_back(f.spread);
+  }
+  if (!spreads.empty()) {
+    auto mid = spreads.begin() + static_cast<std::ptrdiff_t>(spreads.size() / 2);
+    std::nth_element(spreads.begin(), mid, spreads.end());
+    const double noise = *mid;
+    for (Fit& f : fits) {
+      if (!f.fitted) continue;
+      // The step height's standard error: the noise of the two levels' means.
+      const double left = std::max(1.0, f.model.pos - f.first + 0.5), right = std::max(1.0, f.last - f.model.pos + 0.5);
+      if (std::abs(f.model.contrast) < kSignificance * noise * std::sqrt(1 / left + 1 / right)) {
+        f.fitted = false;
+        f.weak = true;
+      }
+    }
+  }
+  // An edge whose fit does not settle (most often a jump between two samples, below any blur)
+  // stands on its filter peak alone: the peak must stand out of the profile's noise (from the
+  // median sample-to-sample change, robust to the few steps) by as many standard errors.
+  std::vector<double> jumps;
+  for (int k = 0; k + 1 < n; ++k) {
+    const double d = grey[static_cast<size_t>(k + 1)] - grey[static_cast<size_t>(k)];
+    if (d == d) jumps.push_back(std::abs(d));
+  }
+  if (!jumps.empty()) {
+    auto mid = jumps.begin() + static_cast<std::ptrdiff_t>(jumps.size() / 2);
+    std::nth_element(jumps.begin(), mid, jumps.end());
+    // The median |difference| of two normal samples is 0.954 sigma; the filter's peak spreads by
+    // sigma sqrt(2 / h).
+    const double floor = kSignificance * (*mid / 0.954) * std::sqrt(2.0 / h);
+    for (int i = 0; i < count; ++i) {
+      if (!fits[i].fitted && !fits[i].weak && std::abs(edges[static_cast<size_t>(i)].contrast) < floor) {
+        fits[i].weak = true;
+      }
+    }
   }
   std::vector<double> own;
   for (int i = 0; i < count; ++i) {

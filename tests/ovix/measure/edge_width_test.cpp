@@ -128,6 +128,44 @@ TEST(EdgeWidthMeasure, DualEdgeTypesPickTheirPair) {
   EXPECT_TRUE(measure.execute(image));
 }
 
+// One-pixel calipers across a stripe in heavy noise (sigma 8): a noise peak ahead of the stripe
+// crosses the contrast threshold in many profiles, yet must not stand as the first edge, while the
+// stripe's own faint edges (contrast 30) stay found.
+TEST(EdgeWidthMeasure, NoisePeaksDoNotPassAsEdges) {
+  struct Case {
+    double contrast, blur;
+    int most_gross;  // of the 159 calipers
+  };
+  const Case cases[] = {{100, 0.7, 5}, {100, 1.5, 4}, {30, 0.7, 14}, {30, 1.5, 26}};
+  for (const Case& c : cases) {
+    std::mt19937 rng(23);
+    int gross = 0, calipers = 0;
+    for (int image_index = 0; image_index < 2; ++image_index) {
+      const double a = 0.4 + image_index, nx = std::cos(a), ny = std::sin(a), w = 10.37;
+      const Mat image = render(200, 128 - c.contrast / 2, 128 + c.contrast / 2, 8.0, rng, [&](double x, double y) {
+        return step(x, y, 100 - w / 2 * nx, 100 - w / 2 * ny, nx, ny, c.blur) *
+               (1 - step(x, y, 100 + w / 2 * nx, 100 + w / 2 * ny, nx, ny, c.blur));
+      });
+      LineProfileCaliperSet set;
+      const geo::Point2f p(float(100 - 40 * ny), float(100 + 40 * nx)), q(float(100 + 40 * ny), float(100 - 40 * nx));
+      ASSERT_TRUE(set.set_lineseg(geo::Segment2f(p, q)));
+      ASSERT_TRUE(set.set_caliper_width(1));
+      ASSERT_TRUE(set.set_caliper_space(0));
+      ASSERT_TRUE(set.set_caliper_height(32));
+      EdgeWidthMeasure measure(set);
+      measure.execute(image);
+      EdgeWidthMeasureResult res;
+      measure.get_measure_result(res);
+      for (const EdgeWidthSet& widths : res.edges_width) {
+        ++calipers;
+        gross += widths.size() != 1 || !(std::abs(widths[0].width - w) <= 2.0);
+      }
+    }
+    EXPECT_GE(calipers, 150) << c.contrast << " " << c.blur;
+    EXPECT_LE(gross, c.most_gross) << c.contrast << " " << c.blur;
+  }
+}
+
 TEST(EdgeWidthMeasure, SettingsAndBadInput) {
   EdgeWidthMeasure measure;
   EXPECT_EQ(measure.get_dual_edge_type(), kDualEdgeMaxScore);
