@@ -296,10 +296,24 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
     runs.emplace_back(y, std::min(m.cols - 1, (r.x0 + f / 2) / f), std::min(m.cols - 1, (r.x1 - 1 + f / 2) / f) + 1);
   }
   const RunSet roi_top(std::move(runs));
-  const int grow = static_cast<int>(std::ceil(m_.radius[top] * max_scale())) + 1;
-  const RunSet reachable = RunSet::intersect(
-      roi_top.dilate(RunSet::structuring_element(kMorphologyEllipse, Size(2 * grow + 1, 2 * grow + 1))),
-      RunSet::rectangle(0, 0, m.cols, m.rows));
+  // A reach wider than the disc elements go (a large model with a wide scale range) takes the
+  // ROI's box grown by the reach instead: a superset, whose extra cells only score low.
+  const double reach = std::ceil(m_.radius[top] * max_scale()) + 1;
+  RunSet reachable;
+  if (reach <= 4095) {
+    const int grow = static_cast<int>(reach);
+    reachable = RunSet::intersect(
+        roi_top.dilate(RunSet::structuring_element(kMorphologyEllipse, Size(2 * grow + 1, 2 * grow + 1))),
+        RunSet::rectangle(0, 0, m.cols, m.rows));
+  } else if (!roi_top.empty()) {
+    const Rect b = roi_top.bounding_box();
+    const double x0 = std::max(0.0, b.x - reach), y0 = std::max(0.0, b.y - reach);
+    const double x1 = std::min<double>(m.cols, b.x + b.width + reach),
+                 y1 = std::min<double>(m.rows, b.y + b.height + reach);
+    if (x0 < x1 && y0 < y1)
+      reachable = RunSet::rectangle(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                    static_cast<int>(y1 - y0));
+  }
   if (reachable.empty()) return {};
   const Mat allowed = reachable.to_mask(m.rows, m.cols);
   const Rect box = reachable.bounding_box();

@@ -4,6 +4,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "code/detail/symbol_reader.h"
 
@@ -49,7 +50,15 @@ std::vector<SymbolRead> read_symbols(const Mat& image, const ReadOptions& option
 
   const ZXing::ImageView view(image.ptr(0), image.cols, image.rows, ZXing::ImageFormat::Lum,
                               static_cast<int>(image.step[0]), 1);
-  for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+  // The reader library throws on some damaged symbols (a standard-library range check in its
+  // micro QR sampler): such an image holds no symbol it can read.
+  ZXing::Results results;
+  try {
+    results = ZXing::ReadBarcodes(view, hints);
+  } catch (const std::exception&) {
+    return out;
+  }
+  for (const ZXing::Result& r : results) {
     if (!r.isValid()) continue;
     SymbolRead read;
     bool known = false;
