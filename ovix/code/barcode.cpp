@@ -13,6 +13,7 @@
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
 #include "fit/detail/parabola.h"
+#include "ovix/arithm/arithmetic.h"
 #include "ovix/arithm/layout.h"
 #include "ovix/arithm/reduce.h"
 #include "ovix/code/code.h"
@@ -56,6 +57,13 @@ bool usable_region(const RotateRect2f& r) {
     if (!std::isfinite(x)) return false;
   return r.size.w >= 4 && r.size.h >= 1 && r.size.w <= kMaxRegionSide && r.size.h <= kMaxRegionSide &&
          double(r.size.w) * r.size.h <= kMaxRegionArea;
+}
+
+// Samples a region upright with its bars dark: a symbol of light bars on a dark ground is sampled
+// negated, and outside the image counts as dark either way.
+void sample_bars_dark(const Mat& gray, const RotateRect2f& region, bool inverted, Mat& out) {
+  code::detail::sample_upright(gray, region, 0, inverted ? 255 : 0, out);
+  if (inverted) bitwise_not(out, out);
 }
 
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
@@ -346,14 +354,14 @@ double edge_shift(const std::vector<double>& a, const std::vector<double>& b, in
 // until the bars' edges in its upper and lower halves line up, then cut at the outer edges of the
 // first and last bars (where the mean line crosses halfway between the quiet zone's light and the
 // bars' dark) and at the rows that carry the bars.
-RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area) {
+RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area, bool inverted) {
   const int reach = 12;  // pixels of quiet zone looked at beyond each end
   for (int pass = 0; pass < 2; ++pass) {
     RotateRect2f wide = area;
     wide.size.w += 2 * reach;
     if (!usable_region(wide) || wide.size.h < 8) return area;
     Mat upright;
-    code::detail::sample_upright(gray, wide, 0, 0, upright);
+    sample_bars_dark(gray, wide, inverted, upright);
     const int rows = upright.rows;
     const int band = std::max(2, rows * 2 / 5);
     const std::vector<double> upper = column_means(upright, rows / 2 - band, rows / 2);
@@ -370,7 +378,7 @@ RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area) {
   wide.size.h += 2 * grow;
   if (!usable_region(wide)) return area;
   Mat upright;
-  code::detail::sample_upright(gray, wide, 0, 0, upright);
+  sample_bars_dark(gray, wide, inverted, upright);
   int top = 0, bottom = upright.rows;
   bar_rows(upright, reach, upright.cols - reach, top, bottom);
   if (bottom - top < 2) return area;
@@ -444,6 +452,7 @@ class BarcodeReader::Decoder {
     bool quiet_zone;
     unsigned symbologies;
     const BarDecodeParamCode39* code39;
+    bool inverted;  // light bars on a dark ground
   };
   static bool read_oriented(const Settings& settings, const Mat& gray, const RotateRect2f& region,
                             const Attempt& attempt, BarcodeResult& result);
@@ -490,11 +499,14 @@ bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, con
   if (settings.model == kBarDecodeModelTypeAdvance)
     axes.push_back(RotateRect2f(oriented.center, meridex::geometry::Size2f(oriented.size.h, oriented.size.w),
                                 meridex::geometry::Radian(static_cast<float>(oriented.radian.radian + M_PI / 2))));
-  for (const RotateRect2f& axis : axes) {
-    if (!usable_region(axis)) continue;
-    if (padded && read_oriented(settings, gray, axis, {false, padded, code39}, result)) return true;
-    if (framed && read_oriented(settings, gray, axis, {true, framed, code39}, result)) return true;
-  }
+  // Dark bars on a light ground are read first; a symbol of the other polarity (light bars on a
+  // dark label) only when no reading of the usual one succeeds.
+  for (bool inverted : {false, true})
+    for (const RotateRect2f& axis : axes) {
+      if (!usable_region(axis)) continue;
+      if (padded && read_oriented(settings, gray, axis, {false, padded, code39, inverted}, result)) return true;
+      if (framed && read_oriented(settings, gray, axis, {true, framed, code39, inverted}, result)) return true;
+    }
   result.error_msg = "no barcode of the listed types reads in the region";
   return false;
 }
@@ -509,7 +521,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   widened.size.w += 2 * reach;
   if (!usable_region(widened)) return false;
   Mat upright;
-  code::detail::sample_upright(gray, widened, 0, 0, upright);
+  sample_bars_dark(gray, widened, attempt.inverted, upright);
   const unsigned char light = light_level(upright);
   const int pad = attempt.quiet_zone ? 0 : std::max(24, upright.cols / 4);
   const int lines_wanted = settings.num_scanlines;
@@ -558,7 +570,8 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     const double angle = std::remainder(widened.radian.radian + (reversed ? M_PI : 0.0), 2 * M_PI);
     result.region = refined_bar_area(
         gray, RotateRect2f(mid, meridex::geometry::Size2f(float(x_stop - x_start), float(bottom - top)),
-                           meridex::geometry::Radian(static_cast<float>(angle))));
+                           meridex::geometry::Radian(static_cast<float>(angle))),
+        attempt.inverted);
     result.code_string = read.text;
     if (read.symbology == code::detail::kSymbolCode39 && attempt.code39 &&
         attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)

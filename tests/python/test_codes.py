@@ -279,11 +279,12 @@ def zint_bars(kind, data):
     return _BARS[kind, data]
 
 
-def labelled_symbol(bars, module_px, degrees, tilt, blur, noise, seed):
+def labelled_symbol(bars, module_px, degrees, tilt, blur, noise, seed, invert=False):
     """Bars (module units, 60 pixels tall) on a light label with a dark frame, twelve modules of
     quiet zone on either side, on a blocky grey background; seen turned by degrees and leaning by
-    tilt degrees about a random axis, blurred by a Gaussian of blur pixels, with noise.  The image
-    and the bars' corners (first bar's top-left, last bar's top-right, ...)."""
+    tilt degrees about a random axis, blurred by a Gaussian of blur pixels, with noise; inverted
+    (light bars on a dark label) if asked.  The image and the bars' corners (first bar's top-left,
+    last bar's top-right, ...)."""
     rng = np.random.default_rng(seed)
     w, rows = len(bars), max(12.0, 60.0 / module_px)
     x0, x1, y0, y1, frame = -16, w + 16, -7, rows + 7, 3
@@ -312,12 +313,15 @@ def labelled_symbol(bars, module_px, degrees, tilt, blur, noise, seed):
         taps /= taps.sum()
         for ax in (0, 1):
             a = np.apply_along_axis(lambda line: np.convolve(line, taps, "same"), ax, a)
+    if invert:
+        a = 255 - a
     a = np.clip(np.rint(a + rng.normal(0, noise, a.shape)), 0, 255).astype(np.uint8)
     c = h @ np.array([[0, 0, 1], [w, 0, 1], [w, rows, 1], [0, rows, 1]], float).T
     return a, (c[:2] / c[2]).T
 
 
 @needs_zint
+@pytest.mark.parametrize("invert", [False, True])
 @pytest.mark.parametrize("kind, data, module_px, degrees, tilt, blur, noise, seed", [
     ("CODE128", "OV-12", 3.1, 180, 6.0, 1.2, 2, 0),
     ("CODE128", "OV-12", 2.5, 302, 4.7, 0.7, 2, 1),
@@ -332,8 +336,8 @@ def labelled_symbol(bars, module_px, degrees, tilt, blur, noise, seed):
     ("UPCA", "03600029145", 3.0, 199, 9.5, 0.0, 5, 10),
     ("UPCA", "03600029145", 2.4, 25, 3.0, 0.7, 2, 11),
 ])
-def test_reader_finds_each_symbol_once_and_its_area(kind, data, module_px, degrees, tilt, blur, noise, seed):
-    image, truth = labelled_symbol(zint_bars(kind, data), module_px, degrees, tilt, blur, noise, seed)
+def test_reader_finds_each_symbol_once_and_its_area(kind, data, module_px, degrees, tilt, blur, noise, seed, invert):
+    image, truth = labelled_symbol(zint_bars(kind, data), module_px, degrees, tilt, blur, noise, seed, invert)
     results = pyovix.OvBarcodeResultVec()
     assert pyovix.BarcodeReader().detect_and_decode(mat_from(image), results, False) is True
     assert [r.code_string[:len(data)] for r in results] == [data]

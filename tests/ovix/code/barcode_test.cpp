@@ -109,6 +109,38 @@ TEST_F(BarcodeSymbols, DetectAndDecodeReadsScenes) {
   EXPECT_GE(degraded_read * 100, degraded_total * 99) << degraded_read << " of " << degraded_total;
 }
 
+// Light bars on a dark ground: every symbology found and read once, with its exact region, plain
+// and degraded.
+TEST_F(BarcodeSymbols, DetectAndDecodeReadsInvertedScenes) {
+  unsigned seed = 100;
+  for (const Symbology& s : kSymbologies)
+    for (int module : {2, 3, 5})
+      for (double degrees : {0.0, 13.0, 160.0})
+        for (bool degraded : {false, true}) {
+          Look look;
+          look.module = module;
+          look.degrees = degrees;
+          look.inverted = true;
+          if (degraded) {
+            look.tilt = 0.17;
+            look.blur_sigma = 0.3 * module;
+            look.noise_sigma = 6;
+          }
+          const Scene scene = code_test::make_scene(symbols[s.type], look, seed++);
+          ovix::BarcodeReader reader;
+          std::vector<ovix::BarcodeResult> results;
+          ASSERT_TRUE(reader.detect_and_decode(scene.image, results, false));
+          const std::string where = std::string(s.zint_name) + " module " + std::to_string(module) + " turn " +
+                                    std::to_string(int(degrees)) + (degraded ? " degraded" : "");
+          ASSERT_EQ(results.size(), 1u) << where;
+          EXPECT_EQ(results[0].barcode_type, s.type) << where;
+          EXPECT_EQ(results[0].code_string, s.expected) << where;
+          if (!degraded) {
+            EXPECT_LE(code_test::corner_distance(corners_of(results[0].region), scene.corners), 2.0) << where;
+          }
+        }
+}
+
 TEST_F(BarcodeSymbols, TypeListFiltersTheReading) {
   const Scene scene = code_test::make_scene(symbols[ovix::kBarTypeCode39], Look{3}, 7);
   ovix::BarcodeReader reader;
