@@ -6,6 +6,7 @@ found, and nothing else at the default accept; the worst errors are printed.  Th
 limit."""
 
 import math
+import os
 import statistics
 import time
 
@@ -226,6 +227,8 @@ def test_parts_are_found_where_the_region_bounds_them(models):
     assert rt.get_result_set().get_results_num() == 0
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="the sanitizers' instrumentation stretches the work between two polls of the limit")
 @pytest.mark.parametrize("limit", [5, 40])
 def test_the_time_limit_holds(models, limit):
     """A search that cannot finish in time (free scales along both axes) stops within the limit
