@@ -27,25 +27,28 @@ build=${MERIDEX_BUILD_DIR:-$root/build}
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
        -I"$root/ovix/include" -I"$root/ovix" -I"$root/geometry/include")
 libs=(-L"$build/lib" -Wl,-rpath,"$build/lib" -lovix -lgeometry -lpng -ljpeg -ltiff -lz)
-objs=()
-for src in "$root"/ovix/imgcodecs/*.cpp; do
-  obj=$out/$(basename "$src" .cpp).o
-  if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
-  objs+=("$obj")
-done
+# instrument PREFIX SOURCE...: compiles each source (again only when it changed) into
+# $out/PREFIXname.o with the fuzzer's coverage and the sanitizers; the objects go to `built`.
+instrument() {
+  local prefix=$1 src obj
+  shift
+  built=()
+  for src in "$@"; do
+    obj=$out/$prefix$(basename "$src" .cpp).o
+    if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
+    built+=("$obj")
+  done
+}
+instrument "" "$root"/ovix/imgcodecs/*.cpp
+objs=("${built[@]}")
 
 declare -A code=([png]=1 [jpeg]=2 [tiff]=3 [bmp]=4)
 for f in "${formats[@]}"; do
   if [[ $f == code ]]; then
     bin=$out/code_fuzz
-    code_objs=()
-    for src in "$root"/ovix/code/*.cpp "$root"/ovix/code/detail/*.cpp; do
-      obj=$out/code_$(basename "$src" .cpp).o
-      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
-      code_objs+=("$obj")
-    done
+    instrument "code_" "$root"/ovix/code/*.cpp "$root"/ovix/code/detail/*.cpp
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/code_fuzz.cpp" \
-      "${code_objs[@]}" "${libs[@]}" -lZXing -o "$bin"
+      "${built[@]}" "${libs[@]}" -lZXing -o "$bin"
   elif [[ $f == label ]]; then
     bin=$out/label_fuzz
     clang++ "${flags[@]}" -c "$root/ovix/region/label.cpp" -o "$out/label.o"
@@ -55,33 +58,18 @@ for f in "${formats[@]}"; do
     # The reader's sources instrumented: the WKT module, or the run-length sets and regions.
     bin=$out/${f}_fuzz
     if [[ $f == wkt ]]; then srcs=("$root"/geometry/serialize/wkt.cpp); else srcs=("$root"/ovix/region/*.cpp); fi
-    reader_objs=()
-    for src in "${srcs[@]}"; do
-      obj=$out/${f}_$(basename "$src" .cpp).o
-      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
-      reader_objs+=("$obj")
-    done
-    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/${f}_fuzz.cpp" "${reader_objs[@]}" "${libs[@]}" \
+    instrument "${f}_" "${srcs[@]}"
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/${f}_fuzz.cpp" "${built[@]}" "${libs[@]}" \
       -o "$bin"
   elif [[ $f == model ]]; then
     bin=$out/model_fuzz
-    model_objs=()
-    for src in "$root"/ovix/match/template_*.cpp; do
-      obj=$out/match_$(basename "$src" .cpp).o
-      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
-      model_objs+=("$obj")
-    done
-    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/model_fuzz.cpp" "${model_objs[@]}" "${libs[@]}" \
+    instrument "match_" "$root"/ovix/match/template_*.cpp
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/model_fuzz.cpp" "${built[@]}" "${libs[@]}" \
       -o "$bin"
   elif [[ $f == archive ]]; then
     bin=$out/archive_fuzz
-    archive_objs=()
-    for src in "$root"/ovix/serialize/*.cpp; do
-      obj=$out/serialize_$(basename "$src" .cpp).o
-      if [[ ! -e $obj || $src -nt $obj ]]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
-      archive_objs+=("$obj")
-    done
-    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/archive_fuzz.cpp" "${archive_objs[@]}" "${libs[@]}" \
+    instrument "serialize_" "$root"/ovix/serialize/*.cpp
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/archive_fuzz.cpp" "${built[@]}" "${libs[@]}" \
       -o "$bin"
   elif [[ $f == ovimg ]]; then
     bin=$out/ovimage_fuzz
