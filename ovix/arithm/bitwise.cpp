@@ -17,7 +17,8 @@ namespace {
       return static_cast<T>(expr);                                                                                    \
     }                                                                                                                 \
   };                                                                                                                  \
-  OVIX_CPU_CLONES void Name##_bytes(const void* a, const void* b, void* d, size_t n, const OpParams& p) {             \
+  OVIX_CPU_CLONES(void, Name##_bytes, (const void* a, const void* b, void* d, size_t n, const OpParams& p),           \
+                  (a, b, d, n, p)) {                                                                                  \
     binary_row<Name, uint8_t, uint8_t>(a, b, d, n, p);                                                                \
   }                                                                                                                   \
   const KernelRow Name##_kernels{{Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, Name##_bytes, \

@@ -47,9 +47,13 @@ __attribute__((always_inline)) inline void merge_row(const void* const* src, voi
 using SplitFn = void (*)(const void*, void* const*, size_t);
 using MergeFn = void (*)(const void* const*, void*, size_t);
 
-#define OVIX_PLANE_ROWS(T, CN, suffix)                                                                        \
-  OVIX_CPU_CLONES void split_##suffix(const void* s, void* const* d, size_t n) { split_row<T, CN>(s, d, n); } \
-  OVIX_CPU_CLONES void merge_##suffix(const void* const* s, void* d, size_t n) { merge_row<T, CN>(s, d, n); }
+#define OVIX_PLANE_ROWS(T, CN, suffix)                                                          \
+  OVIX_CPU_CLONES(void, split_##suffix, (const void* s, void* const* d, size_t n), (s, d, n)) { \
+    split_row<T, CN>(s, d, n);                                                                  \
+  }                                                                                             \
+  OVIX_CPU_CLONES(void, merge_##suffix, (const void* const* s, void* d, size_t n), (s, d, n)) { \
+    merge_row<T, CN>(s, d, n);                                                                  \
+  }
 #define OVIX_PLANE_ROWS_CN(T, suffix) \
   OVIX_PLANE_ROWS(T, 2, suffix##_2)   \
   OVIX_PLANE_ROWS(T, 3, suffix##_3)   \

@@ -71,8 +71,10 @@ __attribute__((always_inline)) inline void min_max_run(const T* p, size_t n, T& 
   }
 }
 
-#define OVIX_MIN_MAX_RUN(T, suffix)                                                                           \
-  OVIX_CPU_CLONES void min_max_##suffix(const T* p, size_t n, T& lo, T& hi) { min_max_run<T>(p, n, lo, hi); } \
+#define OVIX_MIN_MAX_RUN(T, suffix)                                                               \
+  OVIX_CPU_CLONES(void, min_max_##suffix, (const T* p, size_t n, T& lo, T& hi), (p, n, lo, hi)) { \
+    min_max_run<T>(p, n, lo, hi);                                                                 \
+  }                                                                                               \
   inline void min_max_of(const T* p, size_t n, T& lo, T& hi) { min_max_##suffix(p, n, lo, hi); }
 OVIX_MIN_MAX_RUN(uint8_t, u8)
 OVIX_MIN_MAX_RUN(int8_t, s8)

@@ -167,7 +167,7 @@ __attribute__((always_inline)) inline void reverse_row(const void* src, void* ds
   for (size_t i = 0; i < n; ++i) d[i] = s[n - 1 - i];
 }
 #define OVIX_REVERSE_ROW(T, suffix) \
-  OVIX_CPU_CLONES void reverse_##suffix(const void* s, void* d, size_t n) { reverse_row<T>(s, d, n); }
+  OVIX_CPU_CLONES(void, reverse_##suffix, (const void* s, void* d, size_t n), (s, d, n)) { reverse_row<T>(s, d, n); }
 OVIX_REVERSE_ROW(uint8_t, b1)
 OVIX_REVERSE_ROW(uint16_t, b2)
 OVIX_REVERSE_ROW(detail::Bytes<3>, b3)

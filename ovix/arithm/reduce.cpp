@@ -302,8 +302,8 @@ __attribute__((always_inline)) inline size_t count_run(const T* p, size_t n) {
   for (size_t i = 0; i < n; ++i) c += p[i] != T(0);
   return c;
 }
-#define OVIX_COUNT_RUN(T, suffix)                                                            \
-  OVIX_CPU_CLONES size_t count_##suffix(const T* p, size_t n) { return count_run<T>(p, n); } \
+#define OVIX_COUNT_RUN(T, suffix)                                                                        \
+  OVIX_CPU_CLONES(size_t, count_##suffix, (const T* p, size_t n), (p, n)) { return count_run<T>(p, n); } \
   inline size_t count_of(const T* p, size_t n) { return count_##suffix(p, n); }
 OVIX_COUNT_RUN(uint8_t, u8)
 OVIX_COUNT_RUN(uint16_t, u16)

@@ -78,9 +78,10 @@ inline double value_of(S v) {
 
 // dst[i] = saturate(alpha * src[i] + beta) for n scalars, or the plain conversion when !scaled.
 // Source and destination may be the same row (conversion in place between equal sizes).
-template <class S, class D>
-OVIX_CPU_CLONES_WIDE void convert_row(const unsigned char* src_bytes, unsigned char* dst_bytes, size_t n, double alpha,
-                                      double beta, bool scaled) {
+OVIX_CPU_CLONES_WIDE_T((class S, class D), (S, D), void, convert_row,
+                       (const unsigned char* src_bytes, unsigned char* dst_bytes, size_t n, double alpha, double beta,
+                        bool scaled),
+                       (src_bytes, dst_bytes, n, alpha, beta, scaled)) {
   const S* src = reinterpret_cast<const S*>(src_bytes);
   D* dst = reinterpret_cast<D*>(dst_bytes);
   if (scaled) {
@@ -126,9 +127,10 @@ using Bits = std::conditional_t<Size == 1, uint8_t,
 // dst element i (cn scalars) takes src element i where mask[i] != 0.  CN 0: cn given at run time.
 // A bit blend rather than a conditional store, so that the loop vectorises whatever the mask;
 // source and destination never overlap here (a copy onto itself returns before).
-template <class T, int CN>
-OVIX_CPU_CLONES_WIDE void copy_masked_row(const unsigned char* src_bytes, unsigned char* dst_bytes,
-                                          const unsigned char* mask_bytes, size_t n, int cn_runtime) {
+OVIX_CPU_CLONES_WIDE_T((class T, int CN), (T, CN), void, copy_masked_row,
+                       (const unsigned char* src_bytes, unsigned char* dst_bytes, const unsigned char* mask_bytes,
+                        size_t n, int cn_runtime),
+                       (src_bytes, dst_bytes, mask_bytes, n, cn_runtime)) {
   const T* __restrict src = reinterpret_cast<const T*>(src_bytes);
   T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
   const unsigned char* __restrict mask = mask_bytes;
@@ -140,9 +142,10 @@ OVIX_CPU_CLONES_WIDE void copy_masked_row(const unsigned char* src_bytes, unsign
 }
 
 // dst element i takes the value where mask[i] != 0.
-template <class T, int CN>
-OVIX_CPU_CLONES_WIDE void fill_masked_row(const unsigned char* value_bytes, unsigned char* dst_bytes,
-                                          const unsigned char* mask_bytes, size_t n, int cn_runtime) {
+OVIX_CPU_CLONES_WIDE_T((class T, int CN), (T, CN), void, fill_masked_row,
+                       (const unsigned char* value_bytes, unsigned char* dst_bytes, const unsigned char* mask_bytes,
+                        size_t n, int cn_runtime),
+                       (value_bytes, dst_bytes, mask_bytes, n, cn_runtime)) {
   const T* value = reinterpret_cast<const T*>(value_bytes);
   T* __restrict dst = reinterpret_cast<T*>(dst_bytes);
   const unsigned char* __restrict mask = mask_bytes;

@@ -156,9 +156,10 @@ __attribute__((always_inline)) inline void band_moments(const Mat& img, int begi
 }
 
 // One entry per depth, each cloned for the wider vector units and picked at run time.
-#define OVIX_MOMENTS_BAND(code, T)                                                                             \
-  OVIX_CPU_CLONES void band_moments_##code(const Mat& img, int begin, int end, bool binary, RawMoments& out) { \
-    band_moments<T>(img, begin, end, binary, out);                                                             \
+#define OVIX_MOMENTS_BAND(code, T)                                                                               \
+  OVIX_CPU_CLONES(void, band_moments_##code, (const Mat& img, int begin, int end, bool binary, RawMoments& out), \
+                  (img, begin, end, binary, out)) {                                                              \
+    band_moments<T>(img, begin, end, binary, out);                                                               \
   }
 OVIX_DEPTH_TABLE(OVIX_MOMENTS_BAND)
 #undef OVIX_MOMENTS_BAND

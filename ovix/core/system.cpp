@@ -97,8 +97,20 @@ namespace {
 std::atomic<int> g_kernel_tier_limit{OVIX_CPU_TIER_AVX512};
 }  // namespace
 
+std::atomic<int> g_clone_tier{-1};
+
 int kernel_tier_limit() { return g_kernel_tier_limit.load(std::memory_order_relaxed); }
-void set_kernel_tier_limit(int tier) { g_kernel_tier_limit.store(tier, std::memory_order_relaxed); }
+void set_kernel_tier_limit(int tier) {
+  g_kernel_tier_limit.store(tier, std::memory_order_relaxed);
+  choose_clone_tier();
+}
+
+int choose_clone_tier() {
+  int tier = OVIX_CPU_TIER_AVX512;
+  while (tier > OVIX_CPU_TIER_BASELINE && !tier_kernels_available(tier)) --tier;
+  g_clone_tier.store(tier, std::memory_order_relaxed);
+  return tier;
+}
 }  // namespace detail
 
 bool check_cpu_intrins() {

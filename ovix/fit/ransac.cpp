@@ -93,11 +93,13 @@ MersenneBlock::MersenneBlock(std::uint32_t seed) {
   for (int i = 1; i < kN; ++i) state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
 }
 
-// The generator's twist and tempering, each a loop over independent words.
-OVIX_CPU_CLONES void MersenneBlock::refill() {
+// The generator's twist and tempering of its kTwistWords words, each a loop over independent words.
+namespace {
+constexpr int kTwistWords = 624;
+OVIX_CPU_CLONES(void, twist_and_temper, (std::uint32_t* __restrict x, std::uint32_t* __restrict out), (x, out)) {
+  constexpr int kN = kTwistWords;
   constexpr std::uint32_t kUpper = 0x80000000u, kLower = 0x7fffffffu, kMatrix = 0x9908b0dfu;
   constexpr int kM = 397;
-  std::uint32_t* x = state_;
   for (int k = 0; k < kN - kM; ++k) {
     const std::uint32_t y = (x[k] & kUpper) | (x[k + 1] & kLower);
     x[k] = x[k + kM] ^ (y >> 1) ^ (-(y & 1u) & kMatrix);
@@ -114,8 +116,14 @@ OVIX_CPU_CLONES void MersenneBlock::refill() {
     z ^= (z << 7) & 0x9d2c5680u;
     z ^= (z << 15) & 0xefc60000u;
     z ^= z >> 18;
-    out_[k] = z;
+    out[k] = z;
   }
+}
+}  // namespace
+
+void MersenneBlock::refill() {
+  static_assert(kN == kTwistWords, "the twist is written for the state's size");
+  twist_and_temper(state_, out_);
   pos_ = 0;
 }
 

@@ -86,13 +86,13 @@ DirectionMaps direction_maps(const detail::GradientField& g, float thr, int pad,
   return m;
 }
 
-OVIX_CPU_CLONES
-void accumulate_signed(float* acc, const float* nx, const float* ny, float cx, float cy, int n) {
+OVIX_CPU_CLONES(void, accumulate_signed, (float* acc, const float* nx, const float* ny, float cx, float cy, int n),
+                (acc, nx, ny, cx, cy, n)) {
   for (int i = 0; i < n; ++i) acc[i] += cx * nx[i] + cy * ny[i];
 }
 
-OVIX_CPU_CLONES
-void accumulate_unsigned(float* acc, const float* nx, const float* ny, float cx, float cy, int n) {
+OVIX_CPU_CLONES(void, accumulate_unsigned, (float* acc, const float* nx, const float* ny, float cx, float cy, int n),
+                (acc, nx, ny, cx, cy, n)) {
   for (int i = 0; i < n; ++i) acc[i] += std::fabs(cx * nx[i] + cy * ny[i]);
 }
 

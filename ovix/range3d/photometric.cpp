@@ -25,16 +25,18 @@ namespace {
 
 using Radians = std::vector<meridex::geometry::Radian>;
 
-OVIX_CPU_CLONES void add_weighted_row(float* gx, float* gy, float* gz, const unsigned char* in, float a, float b,
-                                      float c, int n) {
+OVIX_CPU_CLONES(void, add_weighted_row,
+                (float* gx, float* gy, float* gz, const unsigned char* in, float a, float b, float c, int n),
+                (gx, gy, gz, in, a, b, c, n)) {
   for (int x = 0; x < n; ++x) {
     const float v = in[x];
     gx[x] += a * v, gy[x] += b * v, gz[x] += c * v;
   }
 }
 
-OVIX_CPU_CLONES void finish_row(const float* gx, const float* gy, const float* gz, float* rho, float* nrm, float* grad,
-                                int n) {
+OVIX_CPU_CLONES(void, finish_row,
+                (const float* gx, const float* gy, const float* gz, float* rho, float* nrm, float* grad, int n),
+                (gx, gy, gz, rho, nrm, grad, n)) {
   for (int x = 0; x < n; ++x) {
     const float len = std::sqrt(gx[x] * gx[x] + gy[x] * gy[x] + gz[x] * gz[x]);
     const float inv = len > 0 ? 1.0f / len : 0.0f;
@@ -48,7 +50,8 @@ OVIX_CPU_CLONES void finish_row(const float* gx, const float* gy, const float* g
 
 // Products of every pair of images over one row, exact in 32 bits for up to kExactColumns pixels.
 constexpr int kExactColumns = 32768;
-OVIX_CPU_CLONES int32_t dot_row(const unsigned char* a, const unsigned char* b, const unsigned char* use, int n) {
+OVIX_CPU_CLONES(int32_t, dot_row, (const unsigned char* a, const unsigned char* b, const unsigned char* use, int n),
+                (a, b, use, n)) {
   int32_t s = 0;
   for (int x = 0; x < n; ++x) s += use[x] ? int32_t(a[x]) * int32_t(b[x]) : 0;
   return s;

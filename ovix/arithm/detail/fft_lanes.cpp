@@ -20,9 +20,10 @@ namespace {
 // One stage: the sequences of length len (= radix * m) at stride `stride` lanes-vectors, in x,
 // become radix interleaved sequences of length m in y, twiddled.  tw_re/tw_im hold w_len^(p k)
 // at [p * (R - 1) + k - 1], w = exp(-+2 pi i / len).  c: the radix's own rotation constants.
-template <class T, int R>
-OVIX_CPU_CLONES void lane_stage(const T* __restrict xr, const T* __restrict xi, T* __restrict yr, T* __restrict yi,
-                                int m, int stride, const T* tw_re, const T* tw_im, bool inverse) {
+OVIX_CPU_CLONES_T((class T, int R), (T, R), void, lane_stage,
+                  (const T* __restrict xr, const T* __restrict xi, T* __restrict yr, T* __restrict yi, int m,
+                   int stride, const T* tw_re, const T* tw_im, bool inverse),
+                  (xr, xi, yr, yi, m, stride, tw_re, tw_im, inverse)) {
   typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   constexpr int L = 32 / sizeof(T);
   const V* ar_ = reinterpret_cast<const V*>(xr);
@@ -94,8 +95,8 @@ OVIX_CPU_CLONES void lane_stage(const T* __restrict xr, const T* __restrict xi, 
 
 // The spectrum X[0 .. h] of n = 2h reals from the spectrum Z of z_j = x_2j + i x_2j+1 (in zr, zi,
 // room for h + 1): X[k] = (Z[k] + conj Z[h-k]) / 2 - i W^k (Z[k] - conj Z[h-k]) / 2.
-template <class T>
-OVIX_CPU_CLONES void lane_untangle(T* __restrict zr, T* __restrict zi, int h, const T* wr, const T* wi) {
+OVIX_CPU_CLONES_T((class T), (T), void, lane_untangle,
+                  (T* __restrict zr, T* __restrict zi, int h, const T* wr, const T* wi), (zr, zi, h, wr, wi)) {
   typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   V* r = reinterpret_cast<V*>(zr);
   V* i = reinterpret_cast<V*>(zi);
@@ -118,8 +119,8 @@ OVIX_CPU_CLONES void lane_untangle(T* __restrict zr, T* __restrict zi, int h, co
 // The inverse: Z[k] = (X[k] + conj X[h-k]) + i conj(W^k) (X[k] - conj X[h-k]) for k < h (the
 // imaginary parts of X[0] and X[h] ignored), whose inverse transform is n (x_2j + i x_2j+1) / 2
 // times 2: the n reals times n.  Pairs (k, h - k) are read before either is written.
-template <class T>
-OVIX_CPU_CLONES void lane_tangle(T* __restrict xr, T* __restrict xi, int h, const T* wr, const T* wi) {
+OVIX_CPU_CLONES_T((class T), (T), void, lane_tangle,
+                  (T* __restrict xr, T* __restrict xi, int h, const T* wr, const T* wi), (xr, xi, h, wr, wi)) {
   typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   V* r = reinterpret_cast<V*>(xr);
   V* i = reinterpret_cast<V*>(xi);
@@ -145,8 +146,8 @@ OVIX_CPU_CLONES void lane_tangle(T* __restrict xr, T* __restrict xi, int h, cons
 
 // Makhoul's reordering of the cosine transform's input x (n lanes-vectors) into the complex
 // sequence z_j = v_2j + i v_2j+1 with v = (x0, x2, x4, ..., x5, x3, x1).
-template <class T>
-OVIX_CPU_CLONES void lane_cosine_order(const T* __restrict x, T* __restrict zr, T* __restrict zi, int n) {
+OVIX_CPU_CLONES_T((class T), (T), void, lane_cosine_order,
+                  (const T* __restrict x, T* __restrict zr, T* __restrict zi, int n), (x, zr, zi, n)) {
   typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   const V* in = reinterpret_cast<const V*>(x);
   V* out[2] = {reinterpret_cast<V*>(zr), reinterpret_cast<V*>(zi)};
@@ -158,9 +159,9 @@ OVIX_CPU_CLONES void lane_cosine_order(const T* __restrict x, T* __restrict zr, 
 }
 
 // The cosine transform from the spectrum X[0 .. n/2] of v: y_k = Re(X_k s_k), y_(n-k) = -Im(X_k s_k).
-template <class T>
-OVIX_CPU_CLONES void lane_cosine_twist(const T* __restrict xr, const T* __restrict xi, T* __restrict y, int n,
-                                       const T* sr, const T* si) {
+OVIX_CPU_CLONES_T((class T), (T), void, lane_cosine_twist,
+                  (const T* __restrict xr, const T* __restrict xi, T* __restrict y, int n, const T* sr, const T* si),
+                  (xr, xi, y, n, sr, si)) {
   typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   const V* r = reinterpret_cast<const V*>(xr);
   const V* i = reinterpret_cast<const V*>(xi);
@@ -173,9 +174,10 @@ OVIX_CPU_CLONES void lane_cosine_twist(const T* __restrict xr, const T* __restri
 }
 
 // The inverse's first step: V_k = (y_k - i y_(n-k)) conj(s_k) / |s_k|^2 for k <= n/2 (y_n = 0).
-template <class T>
-OVIX_CPU_CLONES void lane_cosine_untwist(const T* __restrict y, T* __restrict xr, T* __restrict xi, int n,
-                                         const T* sr, const T* si, const T* unnorm) {
+OVIX_CPU_CLONES_T((class T), (T), void, lane_cosine_untwist,
+                  (const T* __restrict y, T* __restrict xr, T* __restrict xi, int n, const T* sr, const T* si,
+                   const T* unnorm),
+                  (y, xr, xi, n, sr, si, unnorm)) {
   typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   const V* in = reinterpret_cast<const V*>(y);
   V* r = reinterpret_cast<V*>(xr);
@@ -191,8 +193,8 @@ OVIX_CPU_CLONES void lane_cosine_untwist(const T* __restrict y, T* __restrict xr
 }
 
 // The reordered sequence back into x, divided by n.
-template <class T>
-OVIX_CPU_CLONES void lane_cosine_unorder(const T* __restrict zr, const T* __restrict zi, T* __restrict x, int n) {
+OVIX_CPU_CLONES_T((class T), (T), void, lane_cosine_unorder,
+                  (const T* __restrict zr, const T* __restrict zi, T* __restrict x, int n), (zr, zi, x, n)) {
   typedef T V __attribute__((vector_size(32), aligned(sizeof(T))));  // any alignment
   const V* in[2] = {reinterpret_cast<const V*>(zr), reinterpret_cast<const V*>(zi)};
   V* out = reinterpret_cast<V*>(x);

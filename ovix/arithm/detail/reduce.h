@@ -134,10 +134,11 @@ __attribute__((always_inline)) inline void fold_unmasked(const Both<First, Secon
   for (size_t j = 0; j < W; ++j) lanes[j] = {x[j], y[j]};
 }
 
-// Compiled for several instruction sets; the best one for the running CPU is picked at load.
-template <class T, class Op>
-OVIX_CPU_CLONES void fold_run(const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
-                              typename Op::Acc* lanes, uint64_t& counted) {
+// Compiled for several instruction sets; the best one the running CPU has within the tier limit runs.
+OVIX_CPU_CLONES_T((class T, class Op), (T, Op), void, fold_run,
+                  (const Op& op, const T* a, const T* b, const uint8_t* mask, size_t pixels, int cn,
+                   typename Op::Acc* lanes, uint64_t& counted),
+                  (op, a, b, mask, pixels, cn, lanes, counted)) {
   if (mask == nullptr) {
     const size_t n = pixels * static_cast<size_t>(cn);
     switch (cn) {

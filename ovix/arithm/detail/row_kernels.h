@@ -2,8 +2,8 @@
 // Row kernels of the element-wise engine: an operation supplies a functor with
 //   template <class T> static R apply(T a, T b, const OpParams& p)
 // (R is T, or uint8_t for the comparisons) and OVIX_DEFINE_KERNELS turns it into one row loop per
-// depth.  Each loop is compiled for several instruction sets (target_clones) and the best one for
-// the running CPU is picked when the library loads; the loops are plain so that the compiler
+// depth.  Each loop is compiled for several instruction sets (OVIX_CPU_CLONES) and the best one
+// the running CPU has within the kernel tier limit runs; the loops are plain so that the compiler
 // vectorises them.
 
 #include <algorithm>
@@ -63,9 +63,10 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
   for (size_t i = 0; i < n; ++i) z[i] = Op::template apply<T>(x[i], y[i], p);
 }
 
-#define OVIX_ROW_FN(Op, Out, T, suffix)                                                                    \
-  OVIX_CPU_CLONES void Op##_##suffix(const void* a, const void* b, void* d, size_t n, const OpParams& p) { \
-    binary_row<Op, T, Out<T>>(a, b, d, n, p);                                                              \
+#define OVIX_ROW_FN(Op, Out, T, suffix)                                                                      \
+  OVIX_CPU_CLONES(void, Op##_##suffix, (const void* a, const void* b, void* d, size_t n, const OpParams& p), \
+                  (a, b, d, n, p)) {                                                                         \
+    binary_row<Op, T, Out<T>>(a, b, d, n, p);                                                                \
   }
 
 // Defines the row loops of functor Op for the seven computing depths and the table
@@ -91,11 +92,12 @@ __attribute__((always_inline)) inline void binary_row(const void* a, const void*
 // The same for float operations whose arithmetic is long (exp's polynomial): their loops are
 // compiled for AVX-512 as well, whose wider vectors give the out-of-order core twice the
 // elements in flight.
-#define OVIX_DEFINE_LONG_FLOAT_KERNELS(Op)                                                                 \
-  OVIX_CPU_CLONES_WIDE void Op##_f32(const void* a, const void* b, void* d, size_t n, const OpParams& p) { \
-    binary_row<Op, float, float>(a, b, d, n, p);                                                           \
-  }                                                                                                        \
-  OVIX_ROW_FN(Op, same_t, double, f64)                                                                     \
+#define OVIX_DEFINE_LONG_FLOAT_KERNELS(Op)                                                                   \
+  OVIX_CPU_CLONES_WIDE(void, Op##_f32, (const void* a, const void* b, void* d, size_t n, const OpParams& p), \
+                       (a, b, d, n, p)) {                                                                    \
+    binary_row<Op, float, float>(a, b, d, n, p);                                                             \
+  }                                                                                                          \
+  OVIX_ROW_FN(Op, same_t, double, f64)                                                                       \
   const KernelRow Op##_kernels{{nullptr, nullptr, nullptr, nullptr, nullptr, Op##_f32, Op##_f64, nullptr}};
 
 // A hand-written kernel and the CPU tier it needs (core/detail/cpu_targets.h).

@@ -43,19 +43,23 @@ struct RunMaps {
   }
 };
 
-OVIX_CPU_CLONES void decode_u8(const uint8_t* s, float* f, int n, const float* sc, const float* of) {
+OVIX_CPU_CLONES(void, decode_u8, (const uint8_t* s, float* f, int n, const float* sc, const float* of),
+                (s, f, n, sc, of)) {
   for (int i = 0; i < n; ++i) f[i] = static_cast<float>(s[i]) * sc[i] + of[i];
 }
 
-OVIX_CPU_CLONES void decode_u16(const uint16_t* s, float* f, int n, const float* sc, const float* of) {
+OVIX_CPU_CLONES(void, decode_u16, (const uint16_t* s, float* f, int n, const float* sc, const float* of),
+                (s, f, n, sc, of)) {
   for (int i = 0; i < n; ++i) f[i] = static_cast<float>(s[i]) * sc[i] + of[i];
 }
 
-OVIX_CPU_CLONES void decode_f32(const float* s, float* f, int n, const float* sc, const float* of) {
+OVIX_CPU_CLONES(void, decode_f32, (const float* s, float* f, int n, const float* sc, const float* of),
+                (s, f, n, sc, of)) {
   for (int i = 0; i < n; ++i) f[i] = s[i] * sc[i] + of[i];
 }
 
-OVIX_CPU_CLONES void encode_u8(const float* f, uint8_t* d, int n, const float* sc, const float* of) {
+OVIX_CPU_CLONES(void, encode_u8, (const float* f, uint8_t* d, int n, const float* sc, const float* of),
+                (f, d, n, sc, of)) {
   for (int i = 0; i < n; ++i) {
     float v = f[i] * sc[i] + of[i];
     v = v > 0.f ? v : 0.f;  // NaN becomes 0
@@ -64,7 +68,8 @@ OVIX_CPU_CLONES void encode_u8(const float* f, uint8_t* d, int n, const float* s
   }
 }
 
-OVIX_CPU_CLONES void encode_u16(const float* f, uint16_t* d, int n, const float* sc, const float* of) {
+OVIX_CPU_CLONES(void, encode_u16, (const float* f, uint16_t* d, int n, const float* sc, const float* of),
+                (f, d, n, sc, of)) {
   for (int i = 0; i < n; ++i) {
     float v = f[i] * sc[i] + of[i];
     v = v > 0.f ? v : 0.f;
@@ -73,7 +78,8 @@ OVIX_CPU_CLONES void encode_u16(const float* f, uint16_t* d, int n, const float*
   }
 }
 
-OVIX_CPU_CLONES void encode_f32(const float* f, float* d, int n, const float* sc, const float* of) {
+OVIX_CPU_CLONES(void, encode_f32, (const float* f, float* d, int n, const float* sc, const float* of),
+                (f, d, n, sc, of)) {
   for (int i = 0; i < n; ++i) d[i] = f[i] * sc[i] + of[i];
 }
 

@@ -50,8 +50,8 @@ __attribute__((always_inline)) inline void hue_planes(Planes& p, int n, float hr
   }
 }
 
-template <bool HLS>
-OVIX_CPU_CLONES void rgb_to_hue(const float* in, float* out, int n, const KernelArgs& a) {
+OVIX_CPU_CLONES_T((bool HLS), (HLS), void, rgb_to_hue, (const float* in, float* out, int n, const KernelArgs& a),
+                  (in, out, n, a)) {
   Planes p;
   split(in, n, a, p);
   if (a.round_hue)
@@ -89,8 +89,8 @@ __attribute__((always_inline)) inline void rgb_planes(Planes& p, int n, float hr
   }
 }
 
-template <bool HLS>
-OVIX_CPU_CLONES void hue_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
+OVIX_CPU_CLONES_T((bool HLS), (HLS), void, hue_to_rgb, (const float* in, float* out, int n, const KernelArgs& a),
+                  (in, out, n, a)) {
   Planes p;
   split3(in, n, p);
   rgb_planes<HLS>(p, n, a.hue_range);
@@ -153,8 +153,9 @@ __attribute__((always_inline)) inline uint8_t store_u8(float v) {
 // arithmetic of the float engine (the same scales, the same expressions in the same order, the
 // same rounding store), so the bytes are those the engine gives, without its passes through
 // natural values.  in_scale: the engine's 1/255; out_scale: its inverse, as the engine computes it.
-OVIX_CPU_CLONES void bgr_u8_to_hsv(const uint8_t* s, uint8_t* d, int width, int scn, int blue, float hr,
-                                   float in_scale, float out_scale) {
+OVIX_CPU_CLONES(void, bgr_u8_to_hsv,
+                (const uint8_t* s, uint8_t* d, int width, int scn, int blue, float hr, float in_scale, float out_scale),
+                (s, d, width, scn, blue, hr, in_scale, out_scale)) {
   constexpr int kBlock = 64;
   uint8_t bytes[3][kBlock], hsv[3][kBlock];
   float f[3][kBlock], out[3][kBlock];

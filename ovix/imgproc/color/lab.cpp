@@ -102,8 +102,8 @@ __attribute__((always_inline)) inline void xyz_planes(Planes& p, int n, const fl
   }
 }
 
-template <bool LUV>
-OVIX_CPU_CLONES void rgb_to_cie(const float* in, float* out, int n, const KernelArgs& a) {
+OVIX_CPU_CLONES_T((bool LUV), (LUV), void, rgb_to_cie, (const float* in, float* out, int n, const KernelArgs& a),
+                  (in, out, n, a)) {
   Planes p;
   split(in, n, a, p);
   const float *lr, *lg, *lb;
@@ -130,8 +130,8 @@ OVIX_CPU_CLONES void rgb_to_cie(const float* in, float* out, int n, const Kernel
   join(p, n, out);
 }
 
-template <bool LUV>
-OVIX_CPU_CLONES void cie_to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
+OVIX_CPU_CLONES_T((bool LUV), (LUV), void, cie_to_rgb, (const float* in, float* out, int n, const KernelArgs& a),
+                  (in, out, n, a)) {
   Planes p;
   split3(in, n, p);
   for (int i = 0; i < n; ++i) {
@@ -167,8 +167,10 @@ OVIX_CPU_CLONES void cie_to_rgb(const float* in, float* out, int n, const Kernel
 // table (the engine's decoding and sRGB curve, evaluated once per byte value), then the engine's
 // arithmetic (the same expressions in the same order, the same rounding store), so the bytes are
 // those the engine gives.  out_scale, out_offset: the engine's encoding of L, a and b.
-OVIX_CPU_CLONES void bgr_u8_to_lab(const uint8_t* s, uint8_t* d, int width, int scn, int blue, const float* linear,
-                                   const float* out_scale, const float* out_offset) {
+OVIX_CPU_CLONES(void, bgr_u8_to_lab,
+                (const uint8_t* s, uint8_t* d, int width, int scn, int blue, const float* linear,
+                 const float* out_scale, const float* out_offset),
+                (s, d, width, scn, blue, linear, out_scale, out_offset)) {
   Planes p;
   const Curve& f = lab_curve();
   const int bi = blue, ri = 2 - blue;

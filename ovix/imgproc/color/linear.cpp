@@ -37,7 +37,7 @@ void luma_chroma(double* m, bool red_first, double k_red, double k_blue) {
   }
 }
 
-OVIX_CPU_CLONES void from_rgb(const float* in, float* out, int n, const KernelArgs& a) {
+OVIX_CPU_CLONES(void, from_rgb, (const float* in, float* out, int n, const KernelArgs& a), (in, out, n, a)) {
   Planes p;
   split(in, n, a, p);
   const float* m = a.m;
@@ -50,7 +50,7 @@ OVIX_CPU_CLONES void from_rgb(const float* in, float* out, int n, const KernelAr
   join(p, n, out);
 }
 
-OVIX_CPU_CLONES void to_rgb(const float* in, float* out, int n, const KernelArgs& a) {
+OVIX_CPU_CLONES(void, to_rgb, (const float* in, float* out, int n, const KernelArgs& a), (in, out, n, a)) {
   Planes p;
   split3(in, n, p);
   const float* m = a.m;

@@ -71,7 +71,8 @@ __attribute__((always_inline)) inline void gray_u8_n(const uint8_t* s, uint8_t* 
   }
 }
 
-OVIX_CPU_CLONES void gray_u8(const uint8_t* s, uint8_t* d, int w, int scn, int w0, int w1, int w2) {
+OVIX_CPU_CLONES(void, gray_u8, (const uint8_t* s, uint8_t* d, int w, int scn, int w0, int w1, int w2),
+                (s, d, w, scn, w0, w1, w2)) {
   if (scn == 3)
     gray_u8_n<3>(s, d, w, w0, w1, w2);
   else
@@ -79,7 +80,8 @@ OVIX_CPU_CLONES void gray_u8(const uint8_t* s, uint8_t* d, int w, int scn, int w
 }
 
 // 16-bit data needs finer weights than 14 bits: float, exact to well below half a level.
-OVIX_CPU_CLONES void gray_u16(const uint16_t* s, uint16_t* d, int w, int scn, float w0, float w1, float w2) {
+OVIX_CPU_CLONES(void, gray_u16, (const uint16_t* s, uint16_t* d, int w, int scn, float w0, float w1, float w2),
+                (s, d, w, scn, w0, w1, w2)) {
   for (int x = 0; x < w; ++x) {
     const uint16_t* p = s + x * scn;
     const float v = w0 * static_cast<float>(p[0]) + w1 * static_cast<float>(p[1]) + w2 * static_cast<float>(p[2]);

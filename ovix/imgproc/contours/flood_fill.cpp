@@ -76,11 +76,13 @@ inline uint64_t classify(const T* p, const unsigned char* m, const Bounds<T, CN>
   return bits;
 }
 
-#define OVIX_FILL_CLASSIFY(T, CN)                                                                \
-  OVIX_CPU_CLONES uint64_t joining(const T* p, const unsigned char* m, const Bounds<T, CN>& b) { \
-    return classify<T, CN, true>(p, m, b);                                                       \
-  }                                                                                              \
-  OVIX_CPU_CLONES uint64_t joining(const T* p, const Bounds<T, CN>& b) { return classify<T, CN, false>(p, nullptr, b); }
+#define OVIX_FILL_CLASSIFY(T, CN)                                                                               \
+  OVIX_CPU_CLONES(uint64_t, joining, (const T* p, const unsigned char* m, const Bounds<T, CN>& b), (p, m, b)) { \
+    return classify<T, CN, true>(p, m, b);                                                                      \
+  }                                                                                                             \
+  OVIX_CPU_CLONES(uint64_t, joining, (const T* p, const Bounds<T, CN>& b), (p, b)) {                            \
+    return classify<T, CN, false>(p, nullptr, b);                                                               \
+  }
 #define OVIX_FILL_CLASSIFY_CN(T) \
   OVIX_FILL_CLASSIFY(T, 1) OVIX_FILL_CLASSIFY(T, 2) OVIX_FILL_CLASSIFY(T, 3) OVIX_FILL_CLASSIFY(T, 4)
 OVIX_FILL_CLASSIFY_CN(unsigned char)

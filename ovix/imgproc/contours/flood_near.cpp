@@ -45,21 +45,26 @@ inline uint64_t classify_near3(const T* ref, const T* v, const unsigned char* m,
 
 }  // namespace
 
-#define OVIX_FILL_NEAR(T, CN)                                                                                          \
-  OVIX_CPU_CLONES uint64_t joining_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) { \
-    return classify_near<64>(ref, v, m, t);                                                                            \
-  }                                                                                                                    \
-  OVIX_CPU_CLONES uint64_t joining_near16(const T* ref, const T* v, const unsigned char* m,                            \
-                                          const Tolerance<T, CN>& t) {                                                 \
-    return classify_near<16>(ref, v, m, t);                                                                            \
-  }                                                                                                                    \
-  OVIX_CPU_CLONES uint64_t joining_near3(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t,  \
-                                         const uint64_t* where) {                                                      \
-    return classify_near3<64>(ref, v, m, t, where);                                                                    \
-  }                                                                                                                    \
-  OVIX_CPU_CLONES uint64_t joining_near3_16(const T* ref, const T* v, const unsigned char* m,                          \
-                                            const Tolerance<T, CN>& t, const uint64_t* where) {                        \
-    return classify_near3<16>(ref, v, m, t, where);                                                                    \
+#define OVIX_FILL_NEAR(T, CN)                                                                                      \
+  OVIX_CPU_CLONES(uint64_t, joining_near,                                                                          \
+                  (const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t), (ref, v, m, t)) { \
+    return classify_near<64>(ref, v, m, t);                                                                        \
+  }                                                                                                                \
+  OVIX_CPU_CLONES(uint64_t, joining_near16,                                                                        \
+                  (const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t), (ref, v, m, t)) { \
+    return classify_near<16>(ref, v, m, t);                                                                        \
+  }                                                                                                                \
+  OVIX_CPU_CLONES(                                                                                                 \
+      uint64_t, joining_near3,                                                                                     \
+      (const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t, const uint64_t* where),        \
+      (ref, v, m, t, where)) {                                                                                     \
+    return classify_near3<64>(ref, v, m, t, where);                                                                \
+  }                                                                                                                \
+  OVIX_CPU_CLONES(                                                                                                 \
+      uint64_t, joining_near3_16,                                                                                  \
+      (const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t, const uint64_t* where),        \
+      (ref, v, m, t, where)) {                                                                                     \
+    return classify_near3<16>(ref, v, m, t, where);                                                                \
   }
 #define OVIX_FILL_NEAR_CN(T) OVIX_FILL_NEAR(T, 1) OVIX_FILL_NEAR(T, 2) OVIX_FILL_NEAR(T, 3) OVIX_FILL_NEAR(T, 4)
 OVIX_FILL_NEAR_CN(unsigned char)

@@ -13,8 +13,8 @@ namespace detail {
 namespace {
 
 // One output row from the rows above, at and below it (already border-replicated pointers).
-OVIX_CPU_CLONES
-void sobel_row(const float* up, const float* mid, const float* down, int cols, float* gx, float* gy) {
+OVIX_CPU_CLONES(void, sobel_row, (const float* up, const float* mid, const float* down, int cols, float* gx, float* gy),
+                (up, mid, down, cols, gx, gy)) {
   if (cols == 1) {
     gx[0] = 0.0f;
     gy[0] = (down[0] - up[0]) * 4.0f * 0.25f;

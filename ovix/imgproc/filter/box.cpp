@@ -32,9 +32,9 @@ constexpr int kChunkRows = 64;
 
 // A source row converted to the sum type (squared for the sums of squares) in the middle of pad,
 // its margins read through the border map.
-template <class S, class A>
-OVIX_CPU_CLONES void load_padded(const S* __restrict row, A* __restrict pad, const detail::BorderMap& xmap, int cn,
-                                 bool squares) {
+OVIX_CPU_CLONES_T((class S, class A), (S, A), void, load_padded,
+                  (const S* __restrict row, A* __restrict pad, const detail::BorderMap& xmap, int cn, bool squares),
+                  (row, pad, xmap, cn, squares)) {
   const size_t c = static_cast<size_t>(cn), n = static_cast<size_t>(xmap.len) * c;
   A* middle = pad + static_cast<size_t>(xmap.before) * c;
   auto value = [](S v) { return static_cast<A>(detail::to_double(v)); };
@@ -49,8 +49,9 @@ OVIX_CPU_CLONES void load_padded(const S* __restrict row, A* __restrict pad, con
 // Window sums along a padded row: a running sum (first window added in order, then one entry in
 // and one out), which is what the double sums have always been; exact integer sums of narrow
 // windows are added tap by tap instead, which vectorises.
-template <class A>
-OVIX_CPU_CLONES void row_sums(const A* __restrict pad, A* __restrict out, size_t width, int cn, int kw) {
+OVIX_CPU_CLONES_T((class A), (A), void, row_sums,
+                  (const A* __restrict pad, A* __restrict out, size_t width, int cn, int kw),
+                  (pad, out, width, cn, kw)) {
   const size_t c = static_cast<size_t>(cn);
   if (std::is_integral_v<A> && kw <= 8) {
     for (size_t x = 0; x < width; ++x) out[x] = pad[x];
@@ -71,18 +72,17 @@ OVIX_CPU_CLONES void row_sums(const A* __restrict pad, A* __restrict out, size_t
   }
 }
 
-template <class A>
-OVIX_CPU_CLONES void add_row(A* __restrict acc, const A* __restrict r, size_t n) {
+OVIX_CPU_CLONES_T((class A), (A), void, add_row, (A* __restrict acc, const A* __restrict r, size_t n), (acc, r, n)) {
   for (size_t x = 0; x < n; ++x) acc[x] += r[x];
 }
 
-template <class A>
-OVIX_CPU_CLONES void slide_row(A* __restrict acc, const A* __restrict add, const A* __restrict sub, size_t n) {
+OVIX_CPU_CLONES_T((class A), (A), void, slide_row,
+                  (A* __restrict acc, const A* __restrict add, const A* __restrict sub, size_t n), (acc, add, sub, n)) {
   for (size_t x = 0; x < n; ++x) acc[x] += add[x] - sub[x];
 }
 
-template <class D, class A>
-OVIX_CPU_CLONES void store_scaled(const A* __restrict acc, D* __restrict out, size_t n, double scale) {
+OVIX_CPU_CLONES_T((class D, class A), (D, A), void, store_scaled,
+                  (const A* __restrict acc, D* __restrict out, size_t n, double scale), (acc, out, n, scale)) {
   for (size_t x = 0; x < n; ++x) {
     if constexpr (std::is_same_v<D, detail::float16>) {
       out[x] = detail::saturate_cast<D>(static_cast<double>(acc[x]) * scale);
@@ -93,9 +93,9 @@ OVIX_CPU_CLONES void store_scaled(const A* __restrict acc, D* __restrict out, si
 }
 
 // v - sub + add (squared values for the sums of squares): the column sums one row further down.
-template <class S, class W>
-OVIX_CPU_CLONES void slide_columns(W* __restrict v, const S* __restrict add, const S* __restrict sub, size_t n,
-                                   bool squares) {
+OVIX_CPU_CLONES_T((class S, class W), (S, W), void, slide_columns,
+                  (W* __restrict v, const S* __restrict add, const S* __restrict sub, size_t n, bool squares),
+                  (v, add, sub, n, squares)) {
   if (squares) {
     for (size_t x = 0; x < n; ++x) {
       const W a = static_cast<W>(add[x]), b = static_cast<W>(sub[x]);
@@ -167,8 +167,9 @@ inline D mean_of(int32_t sum, const MeanByMultiplication& mean) {
   return static_cast<D>(r);
 }
 
-template <class D, class W>
-OVIX_CPU_CLONES void store_mean(const W* __restrict sums, D* __restrict out, size_t n, MeanByMultiplication mean) {
+OVIX_CPU_CLONES_T((class D, class W), (D, W), void, store_mean,
+                  (const W* __restrict sums, D* __restrict out, size_t n, MeanByMultiplication mean),
+                  (sums, out, n, mean)) {
   for (size_t x = 0; x < n; ++x) out[x] = mean_of<D>(static_cast<int32_t>(sums[x]), mean);
 }
 
@@ -207,9 +208,9 @@ decltype(auto) with_window_width(int kw, F&& f) {
 // The window sums of N taps along a padded row (taps `step` elements apart) and their means, in
 // one sweep and in 16-bit lanes: the narrow windows of 8-bit images.  Sums, differences and
 // products wrap modulo 2^16, which leaves every true value below 2^16 as it is.
-template <int N, class D>
-OVIX_CPU_CLONES void window_means(const int16_t* __restrict pad, D* __restrict out, size_t n, size_t step,
-                                  MeanByMultiplication mean) {
+OVIX_CPU_CLONES_T((int N, class D), (N, D), void, window_means,
+                  (const int16_t* __restrict pad, D* __restrict out, size_t n, size_t step, MeanByMultiplication mean),
+                  (pad, out, n, step, mean)) {
   for (size_t x = 0; x < n; ++x) {
     uint16_t sum = 0;
     for (int j = 0; j < N; ++j) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(pad[x + static_cast<size_t>(j) * step]));

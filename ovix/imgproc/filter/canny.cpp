@@ -158,22 +158,26 @@ __attribute__((always_inline)) inline void row_taps_of(const T* __restrict smoot
 
 // The two loops above, inlined into each CPU target's clone: AVX-512 pays for the longer kernels
 // and for several channels, while one channel's 3x3 loops run a little faster without it.
-template <int K, class T>
-OVIX_CPU_CLONES void column_sums_narrow(Window<K> w, T* __restrict smooth, T* __restrict diff, int cols) {
+OVIX_CPU_CLONES_T((int K, class T), (K, T), void, column_sums_narrow,
+                  (Window<K> w, T* __restrict smooth, T* __restrict diff, int cols), (w, smooth, diff, cols)) {
   column_sums_of<K, T>(w, smooth, diff, cols);
 }
-template <int K, class T>
-OVIX_CPU_CLONES_WIDE void column_sums_wide(Window<K> w, T* __restrict smooth, T* __restrict diff, int cols) {
+OVIX_CPU_CLONES_WIDE_T((int K, class T), (K, T), void, column_sums_wide,
+                       (Window<K> w, T* __restrict smooth, T* __restrict diff, int cols), (w, smooth, diff, cols)) {
   column_sums_of<K, T>(w, smooth, diff, cols);
 }
-template <int K, class T, class G, class M, bool L2, bool First>
-OVIX_CPU_CLONES void row_taps_narrow(const T* __restrict smooth, const T* __restrict diff, G* __restrict gx,
-                                   G* __restrict gy, M* __restrict mag, int cols) {
+OVIX_CPU_CLONES_T((int K, class T, class G, class M, bool L2, bool First), (K, T, G, M, L2, First), void,
+                  row_taps_narrow,
+                  (const T* __restrict smooth, const T* __restrict diff, G* __restrict gx, G* __restrict gy,
+                   M* __restrict mag, int cols),
+                  (smooth, diff, gx, gy, mag, cols)) {
   row_taps_of<K, T, G, M, L2, First>(smooth, diff, gx, gy, mag, cols);
 }
-template <int K, class T, class G, class M, bool L2, bool First>
-OVIX_CPU_CLONES_WIDE void row_taps_wide(const T* __restrict smooth, const T* __restrict diff, G* __restrict gx,
-                                        G* __restrict gy, M* __restrict mag, int cols) {
+OVIX_CPU_CLONES_WIDE_T((int K, class T, class G, class M, bool L2, bool First), (K, T, G, M, L2, First), void,
+                       row_taps_wide,
+                       (const T* __restrict smooth, const T* __restrict diff, G* __restrict gx, G* __restrict gy,
+                        M* __restrict mag, int cols),
+                       (smooth, diff, gx, gy, mag, cols)) {
   row_taps_of<K, T, G, M, L2, First>(smooth, diff, gx, gy, mag, cols);
 }
 
@@ -196,8 +200,9 @@ void row_taps(const T* smooth, const T* diff, G* gx, G* gy, M* mag, int cols, bo
 }
 
 // Pixels of cn interleaved channels into cn planes of `plane` bytes.
-template <int CN>
-OVIX_CPU_CLONES void split_channels(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t plane, int cols) {
+OVIX_CPU_CLONES_T((int CN), (CN), void, split_channels,
+                  (const uint8_t* __restrict src, uint8_t* __restrict dst, size_t plane, int cols),
+                  (src, dst, plane, cols)) {
   for (int x = 0; x < cols; ++x)
     for (int c = 0; c < CN; ++c) dst[c * plane + static_cast<size_t>(x)] = src[static_cast<size_t>(x) * CN + c];
 }
@@ -256,10 +261,11 @@ class ChannelRows {
 // The states of one row from the magnitudes of the rows above, at and below (index x + 1 for
 // column x, zero at 0 and cols + 1): a pixel is kept when its magnitude exceeds low and the
 // neighbour before it across the edge, and is at least the one after it.
-template <class M>
-OVIX_CPU_CLONES void suppress_row(const M* __restrict up, const M* __restrict mid, const M* __restrict down,
-                                  const int16_t* __restrict gx, const int16_t* __restrict gy, uint8_t* __restrict out,
-                                  int cols, KeyOf<M> low, KeyOf<M> high) {
+OVIX_CPU_CLONES_T((class M), (M), void, suppress_row,
+                  (const M* __restrict up, const M* __restrict mid, const M* __restrict down,
+                   const int16_t* __restrict gx, const int16_t* __restrict gy, uint8_t* __restrict out, int cols,
+                   KeyOf<M> low, KeyOf<M> high),
+                  (up, mid, down, gx, gy, out, cols, low, high)) {
   for (int x = 0; x < cols; ++x) {
     const int dx = gx[x], dy = gy[x];
     const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
@@ -546,10 +552,11 @@ struct IntegerSuppression {
 // ---- Suppression of float gradients (7x7).
 
 // suppress_row for float magnitudes and gradients, with the direction test in double.
-OVIX_CPU_CLONES void suppress_float_row(const float* __restrict up, const float* __restrict mid,
-                                        const float* __restrict down, const float* __restrict gx,
-                                        const float* __restrict gy, uint8_t* __restrict out, int cols, double low,
-                                        double high) {
+OVIX_CPU_CLONES(void, suppress_float_row,
+                (const float* __restrict up, const float* __restrict mid, const float* __restrict down,
+                 const float* __restrict gx, const float* __restrict gy, uint8_t* __restrict out, int cols, double low,
+                 double high),
+                (up, mid, down, gx, gy, out, cols, low, high)) {
   const double tan22 = std::tan(M_PI / 8);
   for (int x = 0; x < cols; ++x) {
     const float dx = gx[x], dy = gy[x];
@@ -775,9 +782,10 @@ void suppress_integer(const Mat& src, Mat& edges, double low, double high) {
 // ---- Hysteresis.
 
 // Marks the candidates of row y next to an edge (hit[x] non-zero); near holds cols + 2 bytes.
-OVIX_CPU_CLONES void candidates_next_to_edges(const uint8_t* __restrict up, const uint8_t* __restrict at,
-                                              const uint8_t* __restrict down, uint8_t* __restrict near,
-                                              uint8_t* __restrict hit, int cols) {
+OVIX_CPU_CLONES(void, candidates_next_to_edges,
+                (const uint8_t* __restrict up, const uint8_t* __restrict at, const uint8_t* __restrict down,
+                 uint8_t* __restrict near, uint8_t* __restrict hit, int cols),
+                (up, at, down, near, hit, cols)) {
   // 255 | 1 is 255, 1 | 0 is 1: the OR of the states is kEdge exactly when one of them is.
   for (int x = 0; x < cols; ++x) near[x + 1] = static_cast<uint8_t>(up[x] | at[x] | down[x]);
   near[0] = near[cols + 1] = 0;
@@ -787,7 +795,7 @@ OVIX_CPU_CLONES void candidates_next_to_edges(const uint8_t* __restrict up, cons
   }
 }
 
-OVIX_CPU_CLONES void clear_candidates(uint8_t* __restrict row, int cols) {
+OVIX_CPU_CLONES(void, clear_candidates, (uint8_t* __restrict row, int cols), (row, cols)) {
   for (int x = 0; x < cols; ++x) row[x] = row[x] == kEdge ? kEdge : 0;
 }
 

@@ -26,8 +26,8 @@ using RowToW = void (*)(const unsigned char* src, W* dst, size_t n);
 template <class W>
 using RowFromW = void (*)(const W* src, unsigned char* dst, size_t n);
 
-template <class T, class W>
-OVIX_CPU_CLONES void load_row(const T* __restrict src, W* __restrict dst, size_t n) {
+OVIX_CPU_CLONES_T((class T, class W), (T, W), void, load_row, (const T* __restrict src, W* __restrict dst, size_t n),
+                  (src, dst, n)) {
   for (size_t i = 0; i < n; ++i) dst[i] = static_cast<W>(to_double(src[i]));
 }
 
@@ -42,8 +42,8 @@ RowToW<W> to_working(int depth) {
 // Rounds a row of working values to the output depth: nearest (ties to even), saturated, NaN to 0.
 // Integers of up to 16 bits round in float itself, which gives the same values as through double
 // and runs twice as many lanes.
-template <class T, class W>
-OVIX_CPU_CLONES void store_row(const W* __restrict src, T* __restrict dst, size_t n) {
+OVIX_CPU_CLONES_T((class T, class W), (T, W), void, store_row, (const W* __restrict src, T* __restrict dst, size_t n),
+                  (src, dst, n)) {
   if constexpr (std::is_same_v<T, float16>) {
     for (size_t i = 0; i < n; ++i) dst[i] = saturate_cast<T>(static_cast<double>(src[i]));
   } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2 && std::is_same_v<W, float>) {
@@ -72,8 +72,9 @@ RowFromW<W> from_working(int depth) {
 // acc = ((acc + c0 * p0) + c1 * p1) + ..., in that order, for up to four taps in one sweep (fewer
 // sweeps over the row; the order of the additions, and so every result, is that of one tap at a
 // time).  `first` starts from `init` instead of acc.
-template <int N, class W>
-OVIX_CPU_CLONES void accumulate_taps(W* __restrict acc, const W* const* p, const W* c, size_t n, bool first, W init) {
+OVIX_CPU_CLONES_T((int N, class W), (N, W), void, accumulate_taps,
+                  (W* __restrict acc, const W* const* p, const W* c, size_t n, bool first, W init),
+                  (acc, p, c, n, first, init)) {
   const W* p0 = p[0];
   const W* p1 = p[N > 1 ? 1 : 0];
   const W* p2 = p[N > 2 ? 2 : 0];

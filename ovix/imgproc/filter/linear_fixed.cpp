@@ -37,8 +37,8 @@ namespace detail {
 namespace {
 
 // acc (=|+=) c0 * p0 + ... for up to four taps in one sweep.
-template <int N, class S, class W>
-OVIX_CPU_CLONES void add_taps(W* __restrict acc, const S* const* p, const W* c, size_t n, bool first) {
+OVIX_CPU_CLONES_T((int N, class S, class W), (N, S, W), void, add_taps,
+                  (W* __restrict acc, const S* const* p, const W* c, size_t n, bool first), (acc, p, c, n, first)) {
   const S* __restrict p0 = p[0];
   const S* __restrict p1 = p[N > 1 ? 1 : 0];
   const S* __restrict p2 = p[N > 2 ? 2 : 0];
@@ -93,9 +93,11 @@ struct RoundShifted {
 
 // out = store(sum of c[i] * (a[i] +- b[i]) + cm * m): a symmetric kernel (+) or an antisymmetric
 // one (-, no middle tap) of up to seven taps in one sweep, with half the multiplications.
-template <int Pairs, bool Middle, bool Minus, class S, class W, class Store>
-OVIX_CPU_CLONES void add_pairs(typename Store::type* __restrict out, const S* const* a, const S* const* b, const W* c,
-                               const S* m, W cm, size_t n, Store store) {
+OVIX_CPU_CLONES_T((int Pairs, bool Middle, bool Minus, class S, class W, class Store),
+                  (Pairs, Middle, Minus, S, W, Store), void, add_pairs,
+                  (typename Store::type* __restrict out, const S* const* a, const S* const* b, const W* c, const S* m,
+                   W cm, size_t n, Store store),
+                  (out, a, b, c, m, cm, n, store)) {
   const S* __restrict a0 = a[0];
   const S* __restrict b0 = b[0];
   const S* __restrict a1 = a[Pairs > 1 ? 1 : 0];
@@ -116,8 +118,7 @@ OVIX_CPU_CLONES void add_pairs(typename Store::type* __restrict out, const S* co
   }
 }
 
-template <class W>
-OVIX_CPU_CLONES void drop_bits(W* v, size_t n, int drop) {
+OVIX_CPU_CLONES_T((class W), (W), void, drop_bits, (W * v, size_t n, int drop), (v, n, drop)) {
   const W half = static_cast<W>(W(1) << (drop - 1));
   for (size_t x = 0; x < n; ++x) v[x] = static_cast<W>((v[x] + half) >> drop);
 }
@@ -228,8 +229,9 @@ class Pass {
 
 // out = (v + delta) / 2^shift, rounded to nearest with ties to even and saturated for integer
 // outputs; exact for float outputs (|v| < 2^24).
-template <class D, class W>
-OVIX_CPU_CLONES void store_shifted(const W* __restrict v, D* __restrict out, size_t n, int32_t delta, int shift) {
+OVIX_CPU_CLONES_T((class D, class W), (D, W), void, store_shifted,
+                  (const W* __restrict v, D* __restrict out, size_t n, int32_t delta, int shift),
+                  (v, out, n, delta, shift)) {
   if constexpr (std::is_floating_point_v<D>) {
     const float unit = std::ldexp(1.0f, -shift);
     for (size_t x = 0; x < n; ++x) out[x] = static_cast<D>(static_cast<float>(static_cast<int32_t>(v[x]) + delta) * unit);
@@ -640,9 +642,10 @@ SmoothPlan plan_smoothing(const FixedPlan& plan, bool is_signed) {
 }
 
 // acc[x] += c * (a[x] + b[x] (+ lifts)) * 128 / 2^16, rounded down.
-template <class S>
-OVIX_CPU_CLONES void smooth_column_term(uint16_t* __restrict acc, const S* __restrict a, const S* __restrict b,
-                                        uint32_t c, int lift, size_t n) {
+OVIX_CPU_CLONES_T((class S), (S), void, smooth_column_term,
+                  (uint16_t* __restrict acc, const S* __restrict a, const S* __restrict b, uint32_t c, int lift,
+                   size_t n),
+                  (acc, a, b, c, lift, n)) {
   if (b != nullptr) {
     for (size_t x = 0; x < n; ++x) {
       const uint32_t s = static_cast<uint32_t>(a[x] + b[x] + 2 * lift) << 7;
@@ -657,8 +660,9 @@ OVIX_CPU_CLONES void smooth_column_term(uint16_t* __restrict acc, const S* __res
 }
 
 // acc[x] += c * (a[x] + b[x], or 2 a[x]) / 2^16, rounded down.
-OVIX_CPU_CLONES void smooth_row_term(uint16_t* __restrict acc, const uint16_t* a, const uint16_t* b, uint32_t c,
-                                     size_t n) {
+OVIX_CPU_CLONES(void, smooth_row_term,
+                (uint16_t* __restrict acc, const uint16_t* a, const uint16_t* b, uint32_t c, size_t n),
+                (acc, a, b, c, n)) {
   if (b != nullptr) {
     for (size_t x = 0; x < n; ++x) acc[x] = static_cast<uint16_t>(acc[x] + high_product(uint32_t{a[x]} + b[x], c));
   } else {
@@ -666,8 +670,9 @@ OVIX_CPU_CLONES void smooth_row_term(uint16_t* __restrict acc, const uint16_t* a
   }
 }
 
-template <class D>
-OVIX_CPU_CLONES void smooth_store(const uint16_t* __restrict acc, D* __restrict out, uint32_t round, int lift, size_t n) {
+OVIX_CPU_CLONES_T((class D), (D), void, smooth_store,
+                  (const uint16_t* __restrict acc, D* __restrict out, uint32_t round, int lift, size_t n),
+                  (acc, out, round, lift, n)) {
   for (size_t x = 0; x < n; ++x) out[x] = static_cast<D>(static_cast<int>((acc[x] + round) >> 8) - lift);
 }
 

@@ -105,7 +105,7 @@ struct KeyOf<float> {
 // A float's key (self-inverse on keys: key_bits(key_bits(b)) == b for b >= 0 and b < 0 alike).
 inline int32_t key_bits(int32_t b) { return b ^ static_cast<int32_t>(static_cast<uint32_t>(b >> 31) >> 1); }
 
-OVIX_CPU_CLONES void floats_to_keys(const float* in, int32_t* out, size_t n) {
+OVIX_CPU_CLONES(void, floats_to_keys, (const float* in, int32_t* out, size_t n), (in, out, n)) {
   for (size_t i = 0; i < n; ++i) {
     int32_t b;
     std::memcpy(&b, in + i, 4);
@@ -616,8 +616,10 @@ OVIX_MEDIAN_INLINE void move_rows_body(const uint8_t* leaving, const uint8_t* en
   }
 }
 
-OVIX_CPU_CLONES void move_rows(const uint8_t* leaving, const uint8_t* entering, const int* columns, int count, int cn,
-                               uint8_t* fine, uint16_t* coarse) {
+OVIX_CPU_CLONES(void, move_rows,
+                (const uint8_t* leaving, const uint8_t* entering, const int* columns, int count, int cn, uint8_t* fine,
+                 uint16_t* coarse),
+                (leaving, entering, columns, count, cn, fine, coarse)) {
   const ValueSteps& steps = value_steps();
   const size_t n = static_cast<size_t>(count);
   if (cn == 1) return move_rows_body<1>(leaving, entering, columns, n, fine, coarse, steps);

@@ -98,24 +98,24 @@ OVIX_TARGET_AVX2 void triangle_row_avx2(const int32_t* in, int32_t* out, int n, 
 #endif
 
 // The row loops of the vertical pass, one rounding per operation as written.
-template <class A>
-OVIX_CPU_CLONES void add_row(A* __restrict d, const A* __restrict a, size_t n) {
+OVIX_CPU_CLONES_T((class A), (A), void, add_row, (A* __restrict d, const A* __restrict a, size_t n), (d, a, n)) {
   for (size_t x = 0; x < n; ++x) d[x] += a[x];
 }
 
-template <class A>
-OVIX_CPU_CLONES void slide_row(A* __restrict cur, const A* __restrict prev, const A* __restrict add,
-                               const A* __restrict sub, size_t n) {
+OVIX_CPU_CLONES_T((class A), (A), void, slide_row,
+                  (A* __restrict cur, const A* __restrict prev, const A* __restrict add, const A* __restrict sub,
+                   size_t n),
+                  (cur, prev, add, sub, n)) {
   for (size_t x = 0; x < n; ++x) cur[x] = prev[x] + add[x] - sub[x];
 }
 
-template <class A>
-OVIX_CPU_CLONES void slide_in_place(A* __restrict d, const A* __restrict add, const A* __restrict sub, size_t n) {
+OVIX_CPU_CLONES_T((class A), (A), void, slide_in_place,
+                  (A* __restrict d, const A* __restrict add, const A* __restrict sub, size_t n), (d, add, sub, n)) {
   for (size_t x = 0; x < n; ++x) d[x] += add[x] - sub[x];
 }
 
-template <class T, class A>
-OVIX_CPU_CLONES void scaled_row(T* __restrict out, const A* __restrict acc, double norm, size_t n) {
+OVIX_CPU_CLONES_T((class T, class A), (T, A), void, scaled_row,
+                  (T* __restrict out, const A* __restrict acc, double norm, size_t n), (out, acc, norm, n)) {
   for (size_t x = 0; x < n; ++x) out[x] = detail::round_to<T>(static_cast<double>(acc[x]) * norm);
 }
 

@@ -60,8 +60,8 @@ double triangle(const Histogram& h) {
 
 // One row; the threshold and the value come in as arguments, never read through memory that the
 // stores might change, so the loops vectorise.
-template <class T>
-OVIX_CPU_CLONES void threshold_row(const T* s, T* d, size_t width, T t, T m, int kind) {
+OVIX_CPU_CLONES_T((class T), (T), void, threshold_row, (const T* s, T* d, size_t width, T t, T m, int kind),
+                  (s, d, width, t, m, kind)) {
   switch (kind) {
     case kThresholdBinary: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? m : T(0); break;
     case kThresholdBinaryInverse: for (size_t x = 0; x < width; ++x) d[x] = s[x] > t ? T(0) : m; break;
@@ -196,8 +196,9 @@ struct ByteTest {
 };
 
 // d may be p (the threshold in place).
-OVIX_CPU_CLONES void compare_by_offset(const uint8_t* p, const uint8_t* m, uint8_t* d, size_t n, int16_t offset,
-                                       uint8_t hit, uint8_t miss) {
+OVIX_CPU_CLONES(void, compare_by_offset,
+                (const uint8_t* p, const uint8_t* m, uint8_t* d, size_t n, int16_t offset, uint8_t hit, uint8_t miss),
+                (p, m, d, n, offset, hit, miss)) {
   for (size_t x = 0; x < n; ++x) d[x] = static_cast<int16_t>(p[x] - m[x]) >= offset ? hit : miss;
 }
 
@@ -207,9 +208,10 @@ void compare_by_table(const uint8_t* p, const uint8_t* m, uint8_t* d, size_t n, 
 }
 
 // One row of the foreground test in double, the polarity chosen outside the loops; d may be p.
-template <class T>
-OVIX_CPU_CLONES void foreground_row(const T* p, const double* __restrict m, T* d, size_t n,
-                                    AdaptiveThresholdForegroundTypes type, double c, T on) {
+OVIX_CPU_CLONES_T((class T), (T), void, foreground_row,
+                  (const T* p, const double* __restrict m, T* d, size_t n, AdaptiveThresholdForegroundTypes type,
+                   double c, T on),
+                  (p, m, d, n, type, c, on)) {
   switch (type) {
     case kAdaptiveThresholdForegroundLight:
       for (size_t x = 0; x < n; ++x) d[x] = static_cast<double>(p[x]) - m[x] >= c ? on : T(0);

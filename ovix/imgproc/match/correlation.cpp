@@ -9,7 +9,7 @@
 namespace ovix {
 namespace detail {
 
-OVIX_CPU_CLONES void add_scaled(double* acc, double k, const float* src, int n) {
+OVIX_CPU_CLONES(void, add_scaled, (double* acc, double k, const float* src, int n), (acc, k, src, n)) {
   for (int i = 0; i < n; ++i) acc[i] += k * static_cast<double>(src[i]);
 }
 
@@ -18,7 +18,9 @@ namespace {
 // out[x] = sum over the taps t, in order, of k[t] * src[x + offset[t]], in float, for x < n: a
 // block of outputs stays in registers through all the taps (the sums are the ones add_scaled
 // would build tap by tap, in the same order).
-OVIX_CPU_CLONES void correlate_taps(const float* src, const float* k, const int* offset, int taps, float* out, int n) {
+OVIX_CPU_CLONES(void, correlate_taps,
+                (const float* src, const float* k, const int* offset, int taps, float* out, int n),
+                (src, k, offset, taps, out, n)) {
   typedef float V __attribute__((vector_size(32), aligned(4)));  // 8 floats, any alignment
   int x = 0;
   for (; x + 32 <= n; x += 32) {

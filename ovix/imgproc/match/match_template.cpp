@@ -74,8 +74,10 @@ struct Scores {
 
 // out[x] for x < n from the correlation num, the window energies s2 and the window sums s1 (cn
 // rows `s1_stride` apart); extra: scratch of n doubles.  Each method is one branch-free loop.
-OVIX_CPU_CLONES void finish_row(const Scores& a, const double* num, const double* s2, const double* s1,
-                                size_t s1_stride, double* extra, float* out, int n) {
+OVIX_CPU_CLONES(void, finish_row,
+                (const Scores& a, const double* num, const double* s2, const double* s1, size_t s1_stride,
+                 double* extra, float* out, int n),
+                (a, num, s2, s1, s1_stride, extra, out, n)) {
   switch (a.mode) {
     case kTMSqDiff:
       for (int x = 0; x < n; ++x) out[x] = static_cast<float>(std::max(0.0, a.t_shifted_energy - 2 * num[x] + s2[x]));

@@ -82,33 +82,35 @@ Element element_of(const Mat& kernel, Point anchor, const char* func) {
 
 // The row loops of the passes: plain element-wise extrema, compiled per CPU target so that they
 // run on the widest vectors the processor has.  Every pass below is made of them.
-template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void extremum_of(T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n) {
+OVIX_CPU_CLONES_WIDE_T((class Op, class T), (Op, T), void, extremum_of,
+                       (T* __restrict d, const T* __restrict a, const T* __restrict b, size_t n), (d, a, b, n)) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(a[i], b[i]);
 }
 
-template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void extremum_into(T* __restrict d, const T* __restrict b, size_t n) {
+OVIX_CPU_CLONES_WIDE_T((class Op, class T), (Op, T), void, extremum_into,
+                       (T* __restrict d, const T* __restrict b, size_t n), (d, b, n)) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(d[i], b[i]);
 }
 
-template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void extremum_of3(T* __restrict d, const T* __restrict a, const T* __restrict b,
-                                       const T* __restrict c, size_t n) {
+OVIX_CPU_CLONES_WIDE_T((class Op, class T), (Op, T), void, extremum_of3,
+                       (T* __restrict d, const T* __restrict a, const T* __restrict b, const T* __restrict c, size_t n),
+                       (d, a, b, c, n)) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(Op::apply(a[i], b[i]), c[i]);
 }
 
-template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void extremum_of4(T* __restrict d, const T* __restrict a, const T* __restrict b,
-                                       const T* __restrict c, const T* __restrict e, size_t n) {
+OVIX_CPU_CLONES_WIDE_T((class Op, class T), (Op, T), void, extremum_of4,
+                       (T* __restrict d, const T* __restrict a, const T* __restrict b, const T* __restrict c,
+                        const T* __restrict e, size_t n),
+                       (d, a, b, c, e, n)) {
   for (size_t i = 0; i < n; ++i) d[i] = Op::apply(Op::apply(a[i], b[i]), Op::apply(c[i], e[i]));
 }
 
 // One row h = extremum(a, b) entering a block of the column pass: kept in `row`, and folded into
 // the running extremum `down` of the block (which it starts when `start`).
-template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void block_enter(T* __restrict row, T* __restrict down, const T* __restrict a,
-                                      const T* __restrict b, size_t n, bool start) {
+OVIX_CPU_CLONES_WIDE_T((class Op, class T), (Op, T), void, block_enter,
+                       (T* __restrict row, T* __restrict down, const T* __restrict a, const T* __restrict b, size_t n,
+                        bool start),
+                       (row, down, a, b, n, start)) {
   if (start) {
     for (size_t i = 0; i < n; ++i) down[i] = row[i] = Op::apply(a[i], b[i]);
   } else {
@@ -122,10 +124,10 @@ OVIX_CPU_CLONES_WIDE void block_enter(T* __restrict row, T* __restrict down, con
 
 // block_enter, and the output row that ends at this row: the extremum of `up` (the previous
 // block's upward extremum from the output row's first row) and the new `down`.
-template <class Op, class T>
-OVIX_CPU_CLONES_WIDE void block_enter_out(T* __restrict out, T* __restrict row, T* __restrict down,
-                                          const T* __restrict up, const T* __restrict a, const T* __restrict b,
-                                          size_t n) {
+OVIX_CPU_CLONES_WIDE_T((class Op, class T), (Op, T), void, block_enter_out,
+                       (T* __restrict out, T* __restrict row, T* __restrict down, const T* __restrict up,
+                        const T* __restrict a, const T* __restrict b, size_t n),
+                       (out, row, down, up, a, b, n)) {
   for (size_t i = 0; i < n; ++i) {
     const T h = Op::apply(a[i], b[i]);
     const T d = Op::apply(down[i], h);

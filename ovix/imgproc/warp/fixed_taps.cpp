@@ -74,8 +74,10 @@ void nearest_portable(const TapSource& src, const int* ix, const int* iy, int n,
 
 }  // namespace
 
-OVIX_CPU_CLONES void list_linear_positions(const SteppedPositions& p, int n, int* __restrict ix, int* __restrict iy,
-                                 int* __restrict fx, int* __restrict fy) {
+OVIX_CPU_CLONES(void, list_linear_positions,
+                (const SteppedPositions& p, int n, int* __restrict ix, int* __restrict iy, int* __restrict fx,
+                 int* __restrict fy),
+                (p, n, ix, iy, fx, fy)) {
   for (int i = 0; i < n; ++i) {
     const int qx = linear_coord(p.x0 + i * p.dx), qy = linear_coord(p.y0 + i * p.dy);
     ix[i] = qx >> kCoordBits;
@@ -85,7 +87,8 @@ OVIX_CPU_CLONES void list_linear_positions(const SteppedPositions& p, int n, int
   }
 }
 
-OVIX_CPU_CLONES void list_nearest_positions(const SteppedPositions& p, int n, int* __restrict ix, int* __restrict iy) {
+OVIX_CPU_CLONES(void, list_nearest_positions,
+                (const SteppedPositions& p, int n, int* __restrict ix, int* __restrict iy), (p, n, ix, iy)) {
   for (int i = 0; i < n; ++i) {
     ix[i] = nearest_tap(p.x0 + i * p.dx);
     iy[i] = nearest_tap(p.y0 + i * p.dy);
@@ -137,20 +140,28 @@ __attribute__((always_inline)) inline void nearest_positions_body(const T* __res
   }
 }
 
-OVIX_CPU_CLONES void linear_positions_portable(const double* xs, const double* ys, int stride, int n, unsigned xlim,
-                                               unsigned ylim, int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
+OVIX_CPU_CLONES(void, linear_positions_portable,
+                (const double* xs, const double* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                 int* fx, int* fy, uint8_t* inside),
+                (xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside)) {
   linear_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
 }
-OVIX_CPU_CLONES void linear_positions_portable(const float* xs, const float* ys, int stride, int n, unsigned xlim,
-                                               unsigned ylim, int* ix, int* iy, int* fx, int* fy, uint8_t* inside) {
+OVIX_CPU_CLONES(void, linear_positions_portable,
+                (const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                 int* fx, int* fy, uint8_t* inside),
+                (xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside)) {
   linear_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, fx, fy, inside);
 }
-OVIX_CPU_CLONES void nearest_positions_portable(const double* xs, const double* ys, int stride, int n, unsigned xlim,
-                                                unsigned ylim, int* ix, int* iy, uint8_t* inside) {
+OVIX_CPU_CLONES(void, nearest_positions_portable,
+                (const double* xs, const double* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                 uint8_t* inside),
+                (xs, ys, stride, n, xlim, ylim, ix, iy, inside)) {
   nearest_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
 }
-OVIX_CPU_CLONES void nearest_positions_portable(const float* xs, const float* ys, int stride, int n, unsigned xlim,
-                                                unsigned ylim, int* ix, int* iy, uint8_t* inside) {
+OVIX_CPU_CLONES(void, nearest_positions_portable,
+                (const float* xs, const float* ys, int stride, int n, unsigned xlim, unsigned ylim, int* ix, int* iy,
+                 uint8_t* inside),
+                (xs, ys, stride, n, xlim, ylim, ix, iy, inside)) {
   nearest_positions_body(xs, ys, stride, n, xlim, ylim, ix, iy, inside);
 }
 

@@ -30,7 +30,8 @@ namespace {
 constexpr int kChunk = 256;
 
 // place[i] from linear_positions' inside flags (held in place on entry) and first taps.
-OVIX_CPU_CLONES void places_of(const int* ix, const int* iy, int n, int cols, int rows, uint8_t* place) {
+OVIX_CPU_CLONES(void, places_of, (const int* ix, const int* iy, int n, int cols, int rows, uint8_t* place),
+                (ix, iy, n, cols, rows, place)) {
   for (int i = 0; i < n; ++i) {
     const bool beyond = ix[i] < -1 || ix[i] >= cols || iy[i] < -1 || iy[i] >= rows;
     place[i] = static_cast<uint8_t>(place[i] != 0 ? kTapsInside : (beyond ? kTapsBeyond : kTapsAtEdge));
@@ -39,8 +40,10 @@ OVIX_CPU_CLONES void places_of(const int* ix, const int* iy, int n, int cols, in
 
 // The positions of a stretch of a perspective row from column x0 on: row start (px, py, pw) and
 // step (dx, dy, dw) of the homogeneous position.  Without branches, so that it vectorises.
-OVIX_CPU_CLONES void perspective_stretch(double px, double dx, double py, double dy, double pw, double dw, int x0,
-                                         int n, double* __restrict xs, double* __restrict ys) {
+OVIX_CPU_CLONES(void, perspective_stretch,
+                (double px, double dx, double py, double dy, double pw, double dw, int x0, int n, double* __restrict xs,
+                 double* __restrict ys),
+                (px, dx, py, dy, pw, dw, x0, n, xs, ys)) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (int i = 0; i < n; ++i) {
     const double x = x0 + i;

@@ -10,15 +10,18 @@ namespace ovix {
 namespace {
 
 // A row of the maps as doubles: (x, y) pairs, or one array per coordinate.
-OVIX_CPU_CLONES void pair_row(const float* __restrict m, int n, double* __restrict xs, double* __restrict ys) {
+OVIX_CPU_CLONES(void, pair_row, (const float* __restrict m, int n, double* __restrict xs, double* __restrict ys),
+                (m, n, xs, ys)) {
   for (int x = 0; x < n; ++x) {
     xs[x] = m[2 * x];
     ys[x] = m[2 * x + 1];
   }
 }
 
-OVIX_CPU_CLONES void split_row(const float* __restrict mx, const float* __restrict my, int n, double* __restrict xs,
-                               double* __restrict ys) {
+OVIX_CPU_CLONES(void, split_row,
+                (const float* __restrict mx, const float* __restrict my, int n, double* __restrict xs,
+                 double* __restrict ys),
+                (mx, my, n, xs, ys)) {
   for (int x = 0; x < n; ++x) {
     xs[x] = mx[x];
     ys[x] = my[x];

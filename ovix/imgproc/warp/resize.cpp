@@ -123,13 +123,13 @@ void resize_rows(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty) {
 
 // The first vertical tap of a row: 0 + w * p, as the reference sums from zero (a product of -0
 // becomes +0).
-template <class T, class W>
-OVIX_CPU_CLONES_WIDE void first_row_tap(const T* __restrict p, W w, W* __restrict a, size_t n) {
+OVIX_CPU_CLONES_WIDE_T((class T, class W), (T, W), void, first_row_tap,
+                       (const T* __restrict p, W w, W* __restrict a, size_t n), (p, w, a, n)) {
   for (size_t i = 0; i < n; ++i) a[i] = W(0) + w * detail::load<W>(p[i]);
 }
 
-template <class T, class W>
-OVIX_CPU_CLONES_WIDE void next_row_tap(const T* __restrict p, W w, W* __restrict a, size_t n) {
+OVIX_CPU_CLONES_WIDE_T((class T, class W), (T, W), void, next_row_tap,
+                       (const T* __restrict p, W w, W* __restrict a, size_t n), (p, w, a, n)) {
   for (size_t i = 0; i < n; ++i) a[i] += w * detail::load<W>(p[i]);
 }
 
@@ -137,9 +137,9 @@ OVIX_CPU_CLONES_WIDE void next_row_tap(const T* __restrict p, W w, W* __restrict
 // images round in float: clamping and rounding to nearest (ties to even, by the 1.5 * 2^23
 // addition, exact below 2^22) give the same integers as in double.  Their sums are finite (small
 // integers times finite weights), so the reference's NaN test never holds for them.
-template <class T, class W>
-OVIX_CPU_CLONES_WIDE void store_row(const W* __restrict s, size_t n, const double* __restrict xdiv, double ydiv,
-                                    T* __restrict out) {
+OVIX_CPU_CLONES_WIDE_T((class T, class W), (T, W), void, store_row,
+                       (const W* __restrict s, size_t n, const double* __restrict xdiv, double ydiv, T* __restrict out),
+                       (s, n, xdiv, ydiv, out)) {
   if (xdiv != nullptr) {
     for (size_t i = 0; i < n; ++i) out[i] = detail::store<T>(static_cast<double>(s[i]) / (ydiv * xdiv[i]));
   } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2 && std::is_same_v<W, float>) {
@@ -327,8 +327,7 @@ LaneTaps<W> lane_taps(const Taps& tx, int cn, int lanes) {
 }
 
 // The horizontal taps of one row, lane by lane in the reference's order.
-template <class W>
-OVIX_CPU_CLONES void row_taps(const W* acc, const LaneTaps<W>& t, W* out) {
+OVIX_CPU_CLONES_T((class W), (W), void, row_taps, (const W* acc, const LaneTaps<W>& t, W* out), (acc, t, out)) {
   const size_t L = static_cast<size_t>(t.lanes), kmax = static_cast<size_t>(t.kmax);
   for (size_t b = 0; b < t.blocks; ++b) {
     const W* a = acc + t.base[b];
@@ -723,8 +722,9 @@ void resize_nearest(const Mat& src, Mat& dst, const Taps& tx, const Taps& ty, de
 
 // Row k of an 8-bit row resampled by the two taps of each element (offsets o0, o1, the second
 // weighing w1 in kWeightBits bits) into 16-bit values with kRowBits fraction bits.
-OVIX_CPU_CLONES void resample_row_u8(const uint8_t* row, const int* o0, const int* o1, const int* w1, size_t n,
-                                     uint16_t* out) {
+OVIX_CPU_CLONES(void, resample_row_u8,
+                (const uint8_t* row, const int* o0, const int* o1, const int* w1, size_t n, uint16_t* out),
+                (row, o0, o1, w1, n, out)) {
   constexpr int shift = detail::kWeightBits - detail::kRowBits;
   for (size_t k = 0; k < n; ++k) {
     const int a = row[o0[k]], b = row[o1[k]];
@@ -794,7 +794,8 @@ OVIX_TARGET_AVX2 void resample_row_u8_windows(const uint8_t* row, const int* o0,
 #endif
 
 // Two resampled rows blended with weight w1 (kWeightBits bits) on the second, rounded to 8 bits.
-OVIX_CPU_CLONES void blend_rows_u8(const uint16_t* a, const uint16_t* b, uint32_t w1, size_t n, uint8_t* out) {
+OVIX_CPU_CLONES(void, blend_rows_u8, (const uint16_t* a, const uint16_t* b, uint32_t w1, size_t n, uint8_t* out),
+                (a, b, w1, n, out)) {
   constexpr int shift = detail::kWeightBits + detail::kRowBits;
   const uint32_t w0 = detail::kWeightOne - w1;
   for (size_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>(detail::round_shift(a[k] * w0 + b[k] * w1, shift));

@@ -62,9 +62,10 @@ constexpr int kBlock = 128;  // grid columns per band unit
 
 // The positions of a stretch of n samples at (x + dx[i], y + dy[i]): tap offsets (in elements)
 // and fractions.  A loop without branches, vectorised where the CPU allows.
-OVIX_CPU_CLONES void stretch_taps(double x, double y, const double* dx,
-                                                                     const double* dy, int n, int step, int* off,
-                                                                     double* fx, double* fy) {
+OVIX_CPU_CLONES(void, stretch_taps,
+                (double x, double y, const double* dx, const double* dy, int n, int step, int* off, double* fx,
+                 double* fy),
+                (x, y, dx, dy, n, step, off, fx, fy)) {
   for (int i = 0; i < n; ++i) {
     const double px = x + dx[i], py = y + dy[i];
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
@@ -84,14 +85,16 @@ __attribute__((always_inline)) inline void add_blends_impl(const V* a, const V* 
                               static_cast<double>(d[i]), fx[i], fy[i]);
   }
 }
-OVIX_CPU_CLONES void add_blends(const double* a, const double* b, const double* c,
-                                                                   const double* d, const double* fx,
-                                                                   const double* fy, int n, double* sums) {
+OVIX_CPU_CLONES(void, add_blends,
+                (const double* a, const double* b, const double* c, const double* d, const double* fx, const double* fy,
+                 int n, double* sums),
+                (a, b, c, d, fx, fy, n, sums)) {
   add_blends_impl(a, b, c, d, fx, fy, n, sums);
 }
-OVIX_CPU_CLONES void add_blends(const int* a, const int* b, const int* c,
-                                                                   const int* d, const double* fx, const double* fy,
-                                                                   int n, double* sums) {
+OVIX_CPU_CLONES(void, add_blends,
+                (const int* a, const int* b, const int* c, const int* d, const double* fx, const double* fy, int n,
+                 double* sums),
+                (a, b, c, d, fx, fy, n, sums)) {
   add_blends_impl(a, b, c, d, fx, fy, n, sums);
 }
 
@@ -195,10 +198,10 @@ __attribute__((always_inline)) inline void add_spline_blends_impl(const T* base,
 // (q0 .. q3 the rows' words of each sample), where the unpacking and the blend vectorise.  The
 // blend runs in float (8 lanes): its 16 terms of at most 255 keep a relative error below 1e-6,
 // a few 1e-5 of a grey level.
-__attribute__((target_clones("avx2", "default"))) void add_spline_word_blends(const uint32_t* q0, const uint32_t* q1,
-                                                                              const uint32_t* q2, const uint32_t* q3,
-                                                                              const double* fx, const double* fy, int n,
-                                                                              double* sums) {
+OVIX_CPU_CLONES(void, add_spline_word_blends,
+                (const uint32_t* q0, const uint32_t* q1, const uint32_t* q2, const uint32_t* q3, const double* fx,
+                 const double* fy, int n, double* sums),
+                (q0, q1, q2, q3, fx, fy, n, sums)) {
   for (int i = 0; i < n; ++i) {
     float wx[4], wy[4];
     bspline_weights(static_cast<float>(fx[i]), wx);
@@ -214,8 +217,10 @@ __attribute__((target_clones("avx2", "default"))) void add_spline_word_blends(co
 }
 
 #define OVIX_SPLINE_BLENDS(T)                                                                                \
-  __attribute__((target_clones("avx2", "default"))) void add_spline_blends(                                  \
-      const T* base, size_t step, const int* off, const double* fx, const double* fy, int n, double* sums) { \
+  OVIX_CPU_CLONES(                                                                                           \
+      void, add_spline_blends,                                                                               \
+      (const T* base, size_t step, const int* off, const double* fx, const double* fy, int n, double* sums), \
+      (base, step, off, fx, fy, n, sums)) {                                                                  \
     add_spline_blends_impl(base, step, off, fx, fy, n, sums);                                                \
   }
 OVIX_SPLINE_BLENDS(uint16_t)
@@ -464,8 +469,10 @@ void sample_band(const Mat& src, Mat& dst, int border, const Scalar& value, cons
 
 // The source positions of a stretch of an affine row from column x0 on: (ax + mx x, ay + my x),
 // x counted from the row's start, as sample_affine's coords give them.
-OVIX_CPU_CLONES void affine_positions(double ax, double mx, double ay, double my, int x0, int n, double* __restrict xs,
-                                      double* __restrict ys) {
+OVIX_CPU_CLONES(void, affine_positions,
+                (double ax, double mx, double ay, double my, int x0, int n, double* __restrict xs,
+                 double* __restrict ys),
+                (ax, mx, ay, my, x0, n, xs, ys)) {
   for (int i = 0; i < n; ++i) {
     xs[i] = ax + mx * (x0 + i);
     ys[i] = ay + my * (x0 + i);
@@ -565,8 +572,10 @@ SteppedPositions affine_row(const double* m, int y, int64_t bias) {
 // span: a line is read once and written once, and the kernels find every byte they may read.
 // The rows some way ahead are fetched meanwhile: each row of the source lies in a page of its
 // own, and the fetches keep many of them on the way.
-OVIX_CPU_CLONES_WIDE void copy_spans(const TapSource& src, size_t at, size_t phase, const int* first, const int* end,
-                                     int n, uint8_t* to, size_t step) {
+OVIX_CPU_CLONES_WIDE(void, copy_spans,
+                     (const TapSource& src, size_t at, size_t phase, const int* first, const int* end, int n,
+                      uint8_t* to, size_t step),
+                     (src, at, phase, first, end, n, to, step)) {
   constexpr int kAhead = 16;
   constexpr size_t kLine = 64;
   const uint8_t* const data = src.data;

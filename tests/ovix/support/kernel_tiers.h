@@ -1,5 +1,5 @@
 #pragma once
-// Runs a test body once for each form of the library's hand-written kernels that this machine
+// Runs a test body once for each form of the library's kernels (hand-written and cloned) this machine
 // has (portable, AVX2, AVX-512), through the library's one kernel tier switch.
 
 #include <string>
