@@ -98,82 +98,54 @@ OVIX_CPU_CLONES(void, add_blends,
   add_blends_impl(a, b, c, d, fx, fy, n, sums);
 }
 
-// Columns [k0, k1) (at most kBlock) of every row of the grid.  A row's stretch whose two ends lie inside
-// [0, cols - 1) x [0, rows - 1) lies inside with both taps of every sample (the image is convex),
-// and runs without checks.
+// The bilinear taps of the grid sums.  A stretch whose two ends lie inside [0, cols - 1) x
+// [0, rows - 1) has both taps of every sample inside (the image is convex); the other samples
+// are read one by one, NaN outside.
 template <class T>
-void sum_grid_band(const Mat& src, const LinearGrid& g, int k0, int k1, double* sums, int* counts) {
-  const BilinearTaps<T> taps(src);
-  const T* base = reinterpret_cast<const T*>(src.data);
-  const size_t step = src.step.p[0] / sizeof(T);
-  const double xlim = src.cols - 1, ylim = src.rows - 1;
-  // The unchecked path keeps its tap offsets in int.
-  const bool small = static_cast<double>(src.rows) * step < 2147483647.0;
-  const auto strictly_inside = [&](double x, double y) {
-    return small && x >= 0 && x < xlim && y >= 0 && y < ylim;
-  };
-  const int n = k1 - k0;
-  // Integer elements of up to 16 bits stay integers until the blend.
-  using V = std::conditional_t<std::is_integral_v<T> && sizeof(T) <= 2, int, double>;
-  int off[kBlock];
-  double fx[kBlock], fy[kBlock];
-  V a[kBlock], b[kBlock], c[kBlock], d[kBlock];
-  // The steps of the block's columns along a row, the same for every row.
-  double dx[kBlock], dy[kBlock];
-  for (int i = 0; i < n; ++i) {
-    dx[i] = (k0 + i) * g.ux;
-    dy[i] = (k0 + i) * g.uy;
-  }
-  int inside_rows = 0;
-  for (int j = 0; j < g.rows; ++j) {
-    const double rx = g.x0 + j * g.vx, ry = g.y0 + j * g.vy;
-    if (strictly_inside(rx + k0 * g.ux, ry + k0 * g.uy) && strictly_inside(rx + (k1 - 1) * g.ux, ry + (k1 - 1) * g.uy)) {
-      stretch_taps(rx, ry, dx, dy, n, static_cast<int>(step), off, fx, fy);
-      for (int i = 0; i < n; ++i) {
-        const T* p = base + off[i];
-        if constexpr (std::is_same_v<V, int>) {
-          a[i] = p[0];
-          b[i] = p[1];
-          c[i] = p[step];
-          d[i] = p[step + 1];
-        } else {
-          a[i] = load<double>(p[0]);
-          b[i] = load<double>(p[1]);
-          c[i] = load<double>(p[step]);
-          d[i] = load<double>(p[step + 1]);
-        }
-      }
-      add_blends(a, b, c, d, fx, fy, n, sums + k0);
-      ++inside_rows;
-      continue;
-    }
-    for (int k = k0; k < k1; ++k) {
-      const double v = taps.inside(rx + k * g.ux, ry + k * g.uy);
-      if (v == v) {
-        sums[k] += v;
-        ++counts[k];
+struct LinearTapForm {
+  static constexpr size_t kCostPerSample = 16;  // bytes of work per grid sample, for the bands
+  const BilinearTaps<T> taps;
+  const T* base;
+  size_t step;
+  double xlim, ylim;
+
+  explicit LinearTapForm(const Mat& src)
+      : taps(src),
+        base(reinterpret_cast<const T*>(src.data)),
+        step(src.step.p[0] / sizeof(T)),
+        xlim(src.cols - 1),
+        ylim(src.rows - 1) {}
+
+  bool unchecked(double x, double y) const { return x >= 0 && x < xlim && y >= 0 && y < ylim; }
+
+  // sums[i] += the sample at tap offset off[i] and fractions (fx[i], fy[i]), i < n <= kBlock.
+  void add_stretch(const int* off, const double* fx, const double* fy, int n, double* sums) const {
+    // Integer elements of up to 16 bits stay integers until the blend.
+    using V = std::conditional_t<std::is_integral_v<T> && sizeof(T) <= 2, int, double>;
+    V a[kBlock], b[kBlock], c[kBlock], d[kBlock];
+    for (int i = 0; i < n; ++i) {
+      const T* p = base + off[i];
+      if constexpr (std::is_same_v<V, int>) {
+        a[i] = p[0];
+        b[i] = p[1];
+        c[i] = p[step];
+        d[i] = p[step + 1];
+      } else {
+        a[i] = load<double>(p[0]);
+        b[i] = load<double>(p[1]);
+        c[i] = load<double>(p[step]);
+        d[i] = load<double>(p[step + 1]);
       }
     }
+    add_blends(a, b, c, d, fx, fy, n, sums);
   }
-  for (int k = k0; k < k1; ++k) counts[k] += inside_rows;
-}
 
-}  // namespace
-
-void sum_linear_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* counts) {
-  check_plane(src, "ovix::detail::sum_linear_grid_columns");
-  if (g.rows <= 0 || g.cols <= 0) return;
-  const int blocks = (g.cols + kBlock - 1) / kBlock;
-  visit_depth(src.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    auto band = [&](int b0, int b1) {
-      for (int b = b0; b < b1; ++b) sum_grid_band<T>(src, g, b * kBlock, std::min(g.cols, (b + 1) * kBlock), sums, counts);
-    };
-    run_row_bands(blocks, static_cast<size_t>(kBlock) * g.rows * 16, RowBandFn(band));
-  });
-}
-
-namespace {
+  // The sample at (x, y) into v; false outside the image.
+  bool sample(double x, double y, double& v) const {
+    v = taps.inside(x, y);
+    return v == v;
+  }
+};
 
 // sums[i] += the spline blend of the 4 x 4 taps around base + off[i] at fractions (fx[i], fy[i]);
 // every tap lies inside the image.
@@ -250,21 +222,54 @@ double spline_clamped(const T* base, size_t step, int cols, int rows, double x, 
   return v;
 }
 
-// Columns [k0, k1) (at most kBlock) of every row of the grid with cubic B-spline taps.  A row's stretch
-// whose two ends lie inside [1, cols - 2) x [1, rows - 2) has all 16 taps of every sample inside.
+// The cubic B-spline taps of the grid sums.  A stretch whose two ends lie inside [1, cols - 2) x
+// [1, rows - 2) has all 16 taps of every sample inside; the other samples inside [0, cols - 1] x
+// [0, rows - 1] take their taps clamped to the image.
 template <class T>
-void sum_spline_band(const Mat& src, const LinearGrid& g, int k0, int k1, double* sums, int* counts) {
-  const T* base = reinterpret_cast<const T*>(src.data);
-  const size_t step = src.step.p[0] / sizeof(T);
-  const int cols = src.cols, rows = src.rows;
-  const double xlim = cols - 1, ylim = rows - 1;
-  const bool small = static_cast<double>(rows) * step < 2147483647.0;
-  const auto well_inside = [&](double x, double y) {
-    return small && x >= 1 && x < cols - 2 && y >= 1 && y < rows - 2;
-  };
+struct SplineTapForm {
+  static constexpr size_t kCostPerSample = 64;
+  const T* base;
+  size_t step;
+  int cols, rows;
+
+  explicit SplineTapForm(const Mat& src)
+      : base(reinterpret_cast<const T*>(src.data)), step(src.step.p[0] / sizeof(T)), cols(src.cols), rows(src.rows) {}
+
+  bool unchecked(double x, double y) const { return x >= 1 && x < cols - 2 && y >= 1 && y < rows - 2; }
+
+  void add_stretch(const int* off, const double* fx, const double* fy, int n, double* sums) const {
+    if constexpr (std::is_same_v<T, uint8_t>) {
+      uint32_t q[4][kBlock];
+      for (int i = 0; i < n; ++i) {
+        const T* p = base + off[i] - step - 1;
+        for (int r = 0; r < 4; ++r) std::memcpy(&q[r][i], p + r * step, 4);
+      }
+      add_spline_word_blends(q[0], q[1], q[2], q[3], fx, fy, n, sums);
+    } else {
+      add_spline_blends(base, step, off, fx, fy, n, sums);
+    }
+  }
+
+  bool sample(double x, double y, double& v) const {
+    if (!(x >= 0 && x <= cols - 1 && y >= 0 && y <= rows - 1)) return false;
+    v = spline_clamped(base, step, cols, rows, x, y);
+    return true;
+  }
+};
+
+// Columns [k0, k1) (at most kBlock) of every row of the grid with the taps of Form.  A row's
+// stretch whose two ends the form reads unchecked runs as one stretch (its tap offsets in int);
+// the other rows sample by sample.
+template <class Form>
+void sum_grid_band(const Mat& src, const Form& form, const LinearGrid& g, int k0, int k1, double* sums, int* counts) {
+  const size_t step = form.step;
+  const bool small = static_cast<double>(src.rows) * step < 2147483647.0;
+  const auto unchecked = [&](double x, double y) { return small && form.unchecked(x, y); };
   const int n = k1 - k0;
   int off[kBlock];
-  double fx[kBlock], fy[kBlock], dx[kBlock], dy[kBlock];
+  double fx[kBlock], fy[kBlock];
+  // The steps of the block's columns along a row, the same for every row.
+  double dx[kBlock], dy[kBlock];
   for (int i = 0; i < n; ++i) {
     dx[i] = (k0 + i) * g.ux;
     dy[i] = (k0 + i) * g.uy;
@@ -272,46 +277,49 @@ void sum_spline_band(const Mat& src, const LinearGrid& g, int k0, int k1, double
   int inside_rows = 0;
   for (int j = 0; j < g.rows; ++j) {
     const double rx = g.x0 + j * g.vx, ry = g.y0 + j * g.vy;
-    if (well_inside(rx + k0 * g.ux, ry + k0 * g.uy) && well_inside(rx + (k1 - 1) * g.ux, ry + (k1 - 1) * g.uy)) {
+    if (unchecked(rx + k0 * g.ux, ry + k0 * g.uy) && unchecked(rx + (k1 - 1) * g.ux, ry + (k1 - 1) * g.uy)) {
       stretch_taps(rx, ry, dx, dy, n, static_cast<int>(step), off, fx, fy);
-      if constexpr (std::is_same_v<T, uint8_t>) {
-        uint32_t q[4][kBlock];
-        for (int i = 0; i < n; ++i) {
-          const T* p = base + off[i] - step - 1;
-          for (int r = 0; r < 4; ++r) std::memcpy(&q[r][i], p + r * step, 4);
-        }
-        add_spline_word_blends(q[0], q[1], q[2], q[3], fx, fy, n, sums + k0);
-      } else {
-        add_spline_blends(base, step, off, fx, fy, n, sums + k0);
-      }
+      form.add_stretch(off, fx, fy, n, sums + k0);
       ++inside_rows;
       continue;
     }
     for (int k = k0; k < k1; ++k) {
-      const double x = rx + k * g.ux, y = ry + k * g.uy;
-      if (!(x >= 0 && x <= xlim && y >= 0 && y <= ylim)) continue;
-      sums[k] += spline_clamped(base, step, cols, rows, x, y);
-      ++counts[k];
+      double v;
+      if (form.sample(rx + k * g.ux, ry + k * g.uy, v)) {
+        sums[k] += v;
+        ++counts[k];
+      }
     }
   }
   for (int k = k0; k < k1; ++k) counts[k] += inside_rows;
 }
 
-}  // namespace
-
-void sum_spline_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* counts) {
-  check_plane(src, "ovix::detail::sum_spline_grid_columns");
+// The grid's columns in bands of kBlock on the pool, each with the taps of Form<T>.
+template <template <class> class Form>
+void sum_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* counts, const char* func) {
+  check_plane(src, func);
   if (g.rows <= 0 || g.cols <= 0) return;
   const int blocks = (g.cols + kBlock - 1) / kBlock;
   visit_depth(src.depth(), [&](auto tag) {
     using T = typename decltype(tag)::type;
+    const Form<T> form(src);
     auto band = [&](int b0, int b1) {
       for (int b = b0; b < b1; ++b) {
-        sum_spline_band<T>(src, g, b * kBlock, std::min(g.cols, (b + 1) * kBlock), sums, counts);
+        sum_grid_band(src, form, g, b * kBlock, std::min(g.cols, (b + 1) * kBlock), sums, counts);
       }
     };
-    run_row_bands(blocks, static_cast<size_t>(kBlock) * g.rows * 64, RowBandFn(band));
+    run_row_bands(blocks, kBlock * Form<T>::kCostPerSample * static_cast<size_t>(g.rows), RowBandFn(band));
   });
+}
+
+}  // namespace
+
+void sum_linear_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* counts) {
+  sum_grid_columns<LinearTapForm>(src, g, sums, counts, "ovix::detail::sum_linear_grid_columns");
+}
+
+void sum_spline_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* counts) {
+  sum_grid_columns<SplineTapForm>(src, g, sums, counts, "ovix::detail::sum_spline_grid_columns");
 }
 
 double sample_linear_at(const Mat& src, double x, double y) {
