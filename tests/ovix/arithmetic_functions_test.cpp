@@ -20,27 +20,18 @@ using ovix::_InputOutputArray;
 using ovix::_OutputArray;
 using ovix::Mat;
 using ovix::Scalar;
-using ovix::detail::visit_depth;
 using ovix::exceptions::ArgumentsError;
 
 namespace {
 
+using ovix::test::at;
 using ovix::test::kAllDepths;
-
-// Elements over a moderate range of every depth (so that sums of squares stay exact in double).
-Mat random_mat(int rows, int cols, int type, uint32_t seed, double lo = -100, double hi = 200) {
-  return ovix::test::uniform_mat(rows, cols, type, seed, lo, hi);
-}
+// Inputs are uniform_mat(..., -100, 200) unless a test needs its own range: a moderate range of
+// every depth, so that sums of squares stay exact in double.
+using ovix::test::uniform_mat;
 
 void expect_same(const Scalar& x, const Scalar& y) {
   for (int c = 0; c < 4; ++c) EXPECT_EQ(x[c], y[c]) << c;
-}
-
-double elem(const Mat& m, int r, int i) {
-  return visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    return ovix::detail::to_double(reinterpret_cast<const T*>(m.ptr(r))[i]);
-  });
 }
 
 Mat random_mask(int rows, int cols, uint32_t seed) {
@@ -54,7 +45,7 @@ Mat random_mask(int rows, int cols, uint32_t seed) {
 // ---- operands, outputs, masks ----------------------------------------------------------------
 
 TEST(ArrayArithmetic, ScalarOperandsBroadcastPerChannel) {
-  const Mat a = random_mat(5, 7, OV_8UC3, 1, 0, 255);
+  const Mat a = uniform_mat(5, 7, OV_8UC3, 1, 0, 255);
   Mat dst;
   // A number is channel 0 of a scalar; the other channels add 0.
   ovix::add(a, _InputArray(10.0), _OutputArray(dst));
@@ -65,24 +56,24 @@ TEST(ArrayArithmetic, ScalarOperandsBroadcastPerChannel) {
   ovix::subtract(s3, a, _OutputArray(sub));
   for (int r = 0; r < 5; ++r)
     for (int i = 0; i < 21; ++i) {
-      const double v = elem(a, r, i);
-      EXPECT_EQ(elem(dst, r, i), i % 3 == 0 ? std::min(v + 10, 255.0) : v);
+      const double v = at(a, r, i);
+      EXPECT_EQ(at(dst, r, i), i % 3 == 0 ? std::min(v + 10, 255.0) : v);
       const double s = i % 3 == 0 ? 1 : (i % 3 == 1 ? -2 : 300);
-      EXPECT_EQ(elem(sub, r, i), std::clamp(s - v, 0.0, 255.0));
+      EXPECT_EQ(at(sub, r, i), std::clamp(s - v, 0.0, 255.0));
     }
   // Scalars the elements cannot hold apply exactly: saturate(a + s), not a + saturate(s); and an
   // integer quotient by zero stays 0 when the scalar dividend forces the work into double.
-  const Mat g = random_mat(3, 6, OV_8UC1, 40, 0, 4);
+  const Mat g = uniform_mat(3, 6, OV_8UC1, 40, 0, 4);
   Mat minus, halves, quotient;
   ovix::add(g, _InputArray(-2.0), _OutputArray(minus));
   ovix::multiply(g, _InputArray(0.5), _OutputArray(halves));
   ovix::divide(_InputArray(2.5), g, _OutputArray(quotient));
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 6; ++c) {
-      const double v = elem(g, r, c);
-      EXPECT_EQ(elem(minus, r, c), std::max(0.0, v - 2));
-      EXPECT_EQ(elem(halves, r, c), std::nearbyint(v * 0.5));
-      EXPECT_EQ(elem(quotient, r, c), v == 0 ? 0 : std::nearbyint(2.5 / v));
+      const double v = at(g, r, c);
+      EXPECT_EQ(at(minus, r, c), std::max(0.0, v - 2));
+      EXPECT_EQ(at(halves, r, c), std::nearbyint(v * 0.5));
+      EXPECT_EQ(at(quotient, r, c), v == 0 ? 0 : std::nearbyint(2.5 / v));
     }
   // A number is a scalar even against a one-element matrix.
   Mat one(1, 1, OV_8UC1, Scalar(7)), sum1;
@@ -94,8 +85,8 @@ TEST(ArrayArithmetic, ScalarOperandsBroadcastPerChannel) {
 }
 
 TEST(ArrayArithmetic, MaskKeepsUnselectedElementsAndOutputsMayAliasInputs) {
-  const Mat a = random_mat(6, 9, OV_16SC2, 2);
-  const Mat b = random_mat(6, 9, OV_16SC2, 3);
+  const Mat a = uniform_mat(6, 9, OV_16SC2, 2, -100, 200);
+  const Mat b = uniform_mat(6, 9, OV_16SC2, 3, -100, 200);
   const Mat mask = random_mask(6, 9, 4);
   Mat dst(6, 9, OV_16SC2, Scalar(-7, -7));
   ovix::add(a, b, _OutputArray(dst), mask);
@@ -109,18 +100,18 @@ TEST(ArrayArithmetic, MaskKeepsUnselectedElementsAndOutputsMayAliasInputs) {
   for (int r = 0; r < 6; ++r)
     for (int i = 0; i < 18; ++i) {
       const bool on = mask.ptr(r)[i / 2] != 0;
-      const double sum = std::clamp(elem(a, r, i) + elem(b, r, i), -32768.0, 32767.0);
-      EXPECT_EQ(elem(dst, r, i), on ? sum : -7);
-      EXPECT_EQ(elem(in_place, r, i), on ? sum : elem(a, r, i));
-      EXPECT_EQ(elem(fresh, r, i), on ? elem(a, r, i) - elem(b, r, i) : 0);
+      const double sum = std::clamp(at(a, r, i) + at(b, r, i), -32768.0, 32767.0);
+      EXPECT_EQ(at(dst, r, i), on ? sum : -7);
+      EXPECT_EQ(at(in_place, r, i), on ? sum : at(a, r, i));
+      EXPECT_EQ(at(fresh, r, i), on ? at(a, r, i) - at(b, r, i) : 0);
     }
 }
 
 // An output of another type than its operands is reallocated; where the output is also an
 // operand or the mask, the call still reads their elements as they were before it.
 TEST(ArrayArithmetic, OutputReallocatedWhileItIsAnOperandOrTheMask) {
-  const Mat a = random_mat(4, 13, OV_8UC1, 7, 0, 255);
-  const Mat b = random_mat(4, 13, OV_8UC1, 8, 0, 255);
+  const Mat a = uniform_mat(4, 13, OV_8UC1, 7, 0, 255);
+  const Mat b = uniform_mat(4, 13, OV_8UC1, 8, 0, 255);
   const Mat mask = random_mask(4, 13, 9);
   enum Role { kFirst, kSecond, kMask, kQuotient, kCompared };
   for (const Role role : {kFirst, kSecond, kMask, kQuotient, kCompared}) {
@@ -157,12 +148,12 @@ TEST(ArrayArithmetic, OutputReallocatedWhileItIsAnOperandOrTheMask) {
     ASSERT_EQ(out.type(), expected.type());
     EXPECT_NE(out.data, old_data);
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 13; ++c) EXPECT_EQ(elem(out, r, c), elem(expected, r, c)) << r << "," << c;
+      for (int c = 0; c < 13; ++c) EXPECT_EQ(at(out, r, c), at(expected, r, c)) << r << "," << c;
   }
 }
 
 TEST(ArrayArithmetic, OutputKindsAndFixedOutputs) {
-  const Mat a = random_mat(3, 4, OV_32FC1, 5), b = random_mat(3, 4, OV_32FC1, 6);
+  const Mat a = uniform_mat(3, 4, OV_32FC1, 5, -100, 200), b = uniform_mat(3, 4, OV_32FC1, 6, -100, 200);
   std::vector<Mat> vec;
   ovix::multiply(a, b, _OutputArray(vec), 0.5);
   ASSERT_EQ(vec.size(), 1u);
@@ -179,13 +170,14 @@ TEST(ArrayArithmetic, OutputKindsAndFixedOutputs) {
   EXPECT_THROW(ovix::absdiff(a, b, _OutputArray(wrong)), ArgumentsError);
   Mat d;
   EXPECT_THROW(ovix::add(a, Mat(3, 5, OV_32FC1, Scalar(0)), _OutputArray(d)), ArgumentsError);
-  EXPECT_THROW(ovix::add(a, random_mat(3, 4, OV_8UC1, 7), _OutputArray(d)), ArgumentsError);  // depths differ
+  EXPECT_THROW(ovix::add(a, uniform_mat(3, 4, OV_8UC1, 7, -100, 200), _OutputArray(d)),
+               ArgumentsError);  // depths differ
   EXPECT_THROW(ovix::add(a, b, _OutputArray(d), Mat(3, 4, OV_8UC2, Scalar(1))), ArgumentsError);
 }
 
 TEST(ArrayArithmetic, DivisionWeightedSumsAndScaledAbsolutes) {
-  const Mat a = random_mat(4, 6, OV_16UC1, 8, 0, 1000);
-  Mat b = random_mat(4, 6, OV_16UC1, 9, 0, 5);
+  const Mat a = uniform_mat(4, 6, OV_16UC1, 8, 0, 1000);
+  Mat b = uniform_mat(4, 6, OV_16UC1, 9, 0, 5);
   Mat q, s, w, sa, abs8;
   ovix::divide(a, b, _OutputArray(q), 3.0);
   ovix::divide(1000.0, b, _OutputArray(s));
@@ -196,18 +188,18 @@ TEST(ArrayArithmetic, DivisionWeightedSumsAndScaledAbsolutes) {
   ASSERT_EQ(w.type(), OV_32SC1);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 6; ++c) {
-      const double x = elem(a, r, c), y = elem(b, r, c);
-      EXPECT_EQ(elem(q, r, c), y == 0 ? 0 : std::min(65535.0, std::nearbyint(x * 3 / y)));
-      EXPECT_EQ(elem(s, r, c), y == 0 ? 0 : std::nearbyint(1000 / y));
-      EXPECT_EQ(elem(w, r, c), std::nearbyint(x * 0.25 - 2 * y + 7.5));
-      EXPECT_EQ(elem(sa, r, c), std::clamp(std::nearbyint(x * -1.5 + y), 0.0, 65535.0));
-      EXPECT_EQ(elem(abs8, r, c), std::min(255.0, std::nearbyint(std::abs(x * -0.5 + 3))));
+      const double x = at(a, r, c), y = at(b, r, c);
+      EXPECT_EQ(at(q, r, c), y == 0 ? 0 : std::min(65535.0, std::nearbyint(x * 3 / y)));
+      EXPECT_EQ(at(s, r, c), y == 0 ? 0 : std::nearbyint(1000 / y));
+      EXPECT_EQ(at(w, r, c), std::nearbyint(x * 0.25 - 2 * y + 7.5));
+      EXPECT_EQ(at(sa, r, c), std::clamp(std::nearbyint(x * -1.5 + y), 0.0, 65535.0));
+      EXPECT_EQ(at(abs8, r, c), std::min(255.0, std::nearbyint(std::abs(x * -0.5 + 3))));
     }
-  EXPECT_THROW(ovix::scale_add(a, 1, random_mat(4, 6, OV_8UC1, 1), sa), ArgumentsError);
+  EXPECT_THROW(ovix::scale_add(a, 1, uniform_mat(4, 6, OV_8UC1, 1, -100, 200), sa), ArgumentsError);
 }
 
 TEST(ArrayLogic, BitwiseOnBitPatternsUnderMaskAndMaskedCopy) {
-  const Mat a = random_mat(5, 5, OV_32FC1, 10), b = random_mat(5, 5, OV_32FC1, 11);
+  const Mat a = uniform_mat(5, 5, OV_32FC1, 10, -100, 200), b = uniform_mat(5, 5, OV_32FC1, 11, -100, 200);
   const Mat mask = random_mask(5, 5, 12);
   Mat x, n;
   ovix::bitwise_xor(a, b, _OutputArray(x), mask);
@@ -227,11 +219,11 @@ TEST(ArrayLogic, BitwiseOnBitPatternsUnderMaskAndMaskedCopy) {
       EXPECT_EQ(copied.at<float>(r, c), on ? a.at<float>(r, c) : 9.0f);
     }
   Mat d;
-  EXPECT_THROW(ovix::bitwise_and(a, random_mat(5, 5, OV_32SC1, 1), _OutputArray(d)), ArgumentsError);
+  EXPECT_THROW(ovix::bitwise_and(a, uniform_mat(5, 5, OV_32SC1, 1, -100, 200), _OutputArray(d)), ArgumentsError);
 }
 
 TEST(ArrayMinMax, ArrayMatrixAndExpressionFormsAgree) {
-  const Mat a = random_mat(4, 5, OV_8SC3, 13), b = random_mat(4, 5, OV_8SC3, 14);
+  const Mat a = uniform_mat(4, 5, OV_8SC3, 13, -100, 200), b = uniform_mat(4, 5, OV_8SC3, 14, -100, 200);
   Mat lo, hi;
   ovix::min(a, b, lo);
   ovix::max(_InputArray(a), _InputArray(b), _OutputArray(hi));
@@ -240,12 +232,12 @@ TEST(ArrayMinMax, ArrayMatrixAndExpressionFormsAgree) {
   const Mat lo_scalar = ovix::min(-3.0, a);
   for (int r = 0; r < 4; ++r)
     for (int i = 0; i < 15; ++i) {
-      const double x = elem(a, r, i), y = elem(b, r, i);
-      EXPECT_EQ(elem(lo, r, i), std::min(x, y));
-      EXPECT_EQ(elem(lo_expr, r, i), std::min(x, y));
-      EXPECT_EQ(elem(hi, r, i), std::max(x, y));
-      EXPECT_EQ(elem(hi_scalar, r, i), std::max(x, 5.0));  // a number stands for every channel
-      EXPECT_EQ(elem(lo_scalar, r, i), std::min(x, -3.0));
+      const double x = at(a, r, i), y = at(b, r, i);
+      EXPECT_EQ(at(lo, r, i), std::min(x, y));
+      EXPECT_EQ(at(lo_expr, r, i), std::min(x, y));
+      EXPECT_EQ(at(hi, r, i), std::max(x, y));
+      EXPECT_EQ(at(hi_scalar, r, i), std::max(x, 5.0));  // a number stands for every channel
+      EXPECT_EQ(at(lo_scalar, r, i), std::min(x, -3.0));
     }
 }
 
@@ -254,8 +246,8 @@ TEST(ArrayMinMax, ArrayMatrixAndExpressionFormsAgree) {
 TEST(ArrayMaths, UnaryFunctionsOnFloatDepths) {
   for (int depth : {OV_32F, OV_64F}) {
     SCOPED_TRACE(depth);
-    const Mat src = random_mat(3, 8, OV_MAKETYPE(depth, 2), 15, 0.01, 20);
-    const Mat neg = random_mat(3, 8, OV_MAKETYPE(depth, 2), 16, -5, 5);
+    const Mat src = uniform_mat(3, 8, OV_MAKETYPE(depth, 2), 15, 0.01, 20);
+    const Mat neg = uniform_mat(3, 8, OV_MAKETYPE(depth, 2), 16, -5, 5);
     Mat s, e, l, p2, ph, pr, pi;
     ovix::sqrt(src, s);
     ovix::exp(src, e);
@@ -267,18 +259,18 @@ TEST(ArrayMaths, UnaryFunctionsOnFloatDepths) {
     const double tol = depth == OV_32F ? 2e-6 : 1e-14;
     for (int r = 0; r < 3; ++r)
       for (int i = 0; i < 16; ++i) {
-        const double x = elem(src, r, i), y = elem(neg, r, i);
-        EXPECT_NEAR(elem(s, r, i), std::sqrt(x), tol * std::sqrt(x));
-        EXPECT_NEAR(elem(e, r, i), std::exp(x), tol * std::exp(x));
-        EXPECT_NEAR(elem(l, r, i), std::log(x), tol * (1 + std::abs(std::log(x))));
-        EXPECT_NEAR(elem(p2, r, i), y * y, tol * y * y);
-        EXPECT_NEAR(elem(ph, r, i), std::sqrt(std::abs(y)), tol * 4);
-        EXPECT_NEAR(elem(pr, r, i), std::pow(std::abs(y), 1.7), tol * 20);
-        EXPECT_NEAR(elem(pi, r, i), y * y * y, tol * 200);
+        const double x = at(src, r, i), y = at(neg, r, i);
+        EXPECT_NEAR(at(s, r, i), std::sqrt(x), tol * std::sqrt(x));
+        EXPECT_NEAR(at(e, r, i), std::exp(x), tol * std::exp(x));
+        EXPECT_NEAR(at(l, r, i), std::log(x), tol * (1 + std::abs(std::log(x))));
+        EXPECT_NEAR(at(p2, r, i), y * y, tol * y * y);
+        EXPECT_NEAR(at(ph, r, i), std::sqrt(std::abs(y)), tol * 4);
+        EXPECT_NEAR(at(pr, r, i), std::pow(std::abs(y), 1.7), tol * 20);
+        EXPECT_NEAR(at(pi, r, i), y * y * y, tol * 200);
       }
   }
   Mat d;
-  EXPECT_THROW(ovix::sqrt(random_mat(2, 2, OV_8UC1, 1), d), ArgumentsError);
+  EXPECT_THROW(ovix::sqrt(uniform_mat(2, 2, OV_8UC1, 1, -100, 200), d), ArgumentsError);
 }
 
 TEST(ArrayMaths, FloatExponentOverItsWholeRange) {
@@ -308,14 +300,14 @@ TEST(ArrayMaths, FloatExponentOverItsWholeRange) {
 }
 
 TEST(ArrayMaths, IntegerPowersSaturate) {
-  const Mat a = random_mat(3, 5, OV_8SC1, 17);
+  const Mat a = uniform_mat(3, 5, OV_8SC1, 17, -100, 200);
   Mat cube, root;
   ovix::pow(a, 3, cube);
   ovix::pow(a, 0.5, root);
   for (int c = 0; c < 5; ++c) {
-    const double x = elem(a, 0, c);
-    EXPECT_EQ(elem(cube, 0, c), std::clamp(x * x * x, -128.0, 127.0));
-    EXPECT_EQ(elem(root, 0, c), std::nearbyint(std::sqrt(std::abs(x))));
+    const double x = at(a, 0, c);
+    EXPECT_EQ(at(cube, 0, c), std::clamp(x * x * x, -128.0, 127.0));
+    EXPECT_EQ(at(root, 0, c), std::nearbyint(std::sqrt(std::abs(x))));
   }
 }
 
@@ -338,7 +330,7 @@ TEST(ArrayMaths, VectorAnglesMagnitudesAndCoordinates) {
     EXPECT_LT(deg.at<float>(0, i), 360.f);
   }
   // Round trip through polar form, with outputs written over the inputs.
-  Mat px = random_mat(4, 4, OV_64FC1, 18), py = random_mat(4, 4, OV_64FC1, 19);
+  Mat px = uniform_mat(4, 4, OV_64FC1, 18, -100, 200), py = uniform_mat(4, 4, OV_64FC1, 19, -100, 200);
   const Mat ox = px.clone(), oy = py.clone();
   ovix::cart_to_polar(px, py, px, py, true);  // px: magnitudes, py: angles in degrees
   ovix::polar_to_cart(px, py, px, py, true);
@@ -362,7 +354,7 @@ TEST(ArrayMaths, VectorAnglesMagnitudesAndCoordinates) {
   ovix::polar_to_cart(Mat(), Mat(1, 1, OV_64FC1, Scalar(M_PI / 2)), ux, uy);
   EXPECT_NEAR(ux.at<double>(0, 0), 0, 1e-15);
   EXPECT_EQ(uy.at<double>(0, 0), 1);
-  EXPECT_THROW(ovix::magnitude(x, random_mat(1, 6, OV_64FC1, 1), mag), ArgumentsError);
+  EXPECT_THROW(ovix::magnitude(x, uniform_mat(1, 6, OV_64FC1, 1, -100, 200), mag), ArgumentsError);
 }
 
 // ---- reductions ---------------------------------------------------------------------------------
@@ -381,7 +373,7 @@ Naive naive_moments(const Mat& m, const Mat& mask) {
       if (!mask.empty() && mask.ptr(y)[x] == 0) continue;
       r.n += 1;
       for (int c = 0; c < cn; ++c) {
-        const long double v = elem(m, y, x * cn + c);
+        const long double v = at(m, y, x * cn + c);
         r.sum[c] += static_cast<double>(v);
       }
     }
@@ -389,7 +381,7 @@ Naive naive_moments(const Mat& m, const Mat& mask) {
     for (int x = 0; x < m.cols; ++x) {
       if (!mask.empty() && mask.ptr(y)[x] == 0) continue;
       for (int c = 0; c < cn; ++c) {
-        const double d = elem(m, y, x * cn + c) - r.sum[c] / r.n;
+        const double d = at(m, y, x * cn + c) - r.sum[c] / r.n;
         r.sq[c] += d * d;
       }
     }
@@ -401,7 +393,7 @@ TEST(ArrayReductions, SumsMeansAndDeviationsOverDepthsChannelsAndMasks) {
     for (int cn = 1; cn <= 4; ++cn)
       for (bool masked : {false, true}) {
         SCOPED_TRACE(testing::Message() << "depth " << depth << " cn " << cn << " mask " << masked);
-        const Mat big = random_mat(40, 50, OV_MAKETYPE(depth, cn), 20 + depth * 8 + cn);
+        const Mat big = uniform_mat(40, 50, OV_MAKETYPE(depth, cn), 20 + depth * 8 + cn, -100, 200);
         const Mat src = big(ovix::Rect(3, 2, 41, 33));  // a region: rows are not continuous
         const Mat mask = masked ? random_mask(33, 41, 21) : Mat();
         const Naive ref = naive_moments(src, mask);
@@ -428,7 +420,7 @@ TEST(ArrayReductions, SumsMeansAndDeviationsOverDepthsChannelsAndMasks) {
 }
 
 TEST(ArrayReductions, EmptySelectionsGiveZerosAndBadMasksThrow) {
-  const Mat src = random_mat(5, 5, OV_8UC3, 22);
+  const Mat src = uniform_mat(5, 5, OV_8UC3, 22, -100, 200);
   const Mat none(5, 5, OV_8UC1, Scalar(0));
   Scalar mu(9, 9, 9, 9), sd(9, 9, 9, 9);
   ovix::mean_std_dev(src, mu, sd, none);
@@ -441,8 +433,8 @@ TEST(ArrayReductions, EmptySelectionsGiveZerosAndBadMasksThrow) {
 }
 
 TEST(ArrayReductions, ResultsDoNotDependOnTheThreadCount) {
-  const Mat src = random_mat(700, 900, OV_32FC3, 23, -1e3, 1e6);
-  const Mat other = random_mat(700, 900, OV_32FC3, 24, -1e3, 1e6);
+  const Mat src = uniform_mat(700, 900, OV_32FC3, 23, -1e3, 1e6);
+  const Mat other = uniform_mat(700, 900, OV_32FC3, 24, -1e3, 1e6);
   auto run = [&](int threads) {
     ovix::set_num_threads(threads);
     Scalar mu, sd;
@@ -501,17 +493,18 @@ TEST(ArrayReductions, NormsOfEveryKind) {
 
   for (int depth : kAllDepths) {
     SCOPED_TRACE(depth);
-    const Mat a = random_mat(6, 7, OV_MAKETYPE(depth, 2), 25), b = random_mat(6, 7, OV_MAKETYPE(depth, 2), 26);
+    const Mat a = uniform_mat(6, 7, OV_MAKETYPE(depth, 2), 25, -100, 200),
+              b = uniform_mat(6, 7, OV_MAKETYPE(depth, 2), 26, -100, 200);
     const Mat mask = random_mask(6, 7, 27);
     double inf = 0, l1 = 0, l2 = 0, b2 = 0;
     for (int r = 0; r < 6; ++r)
       for (int i = 0; i < 14; ++i) {
         if (mask.ptr(r)[i / 2] == 0) continue;
-        const double d = elem(a, r, i) - elem(b, r, i);
+        const double d = at(a, r, i) - at(b, r, i);
         inf = std::max(inf, std::abs(d));
         l1 += std::abs(d);
         l2 += d * d;
-        b2 += elem(b, r, i) * elem(b, r, i);
+        b2 += at(b, r, i) * at(b, r, i);
       }
     EXPECT_EQ(ovix::norm(a, b, ovix::kNormInf, mask), inf);
     EXPECT_NEAR(ovix::norm(a, b, ovix::kNormL1, mask), l1, 1e-9 * l1);
@@ -548,24 +541,24 @@ TEST(ArrayReductions, NormalizeAndPsnr) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(out.at<double>(0, i), c.expect[i], 0.005) << c.type;
   }
   // Min-max onto 8 bits under a mask: only the selected elements are written.
-  const Mat src = random_mat(4, 4, OV_32FC1, 28);
+  const Mat src = uniform_mat(4, 4, OV_32FC1, 28, -100, 200);
   const Mat mask = random_mask(4, 4, 29);
   Mat dst(4, 4, OV_8UC1, Scalar(3));
   ovix::normalize(src, _InputOutputArray(dst), 10, 250, ovix::kNormMinMax, OV_8U, mask);
   double lo = 1e300, hi = -1e300;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      if (mask.at<uint8_t>(r, c)) lo = std::min(lo, elem(src, r, c)), hi = std::max(hi, elem(src, r, c));
+      if (mask.at<uint8_t>(r, c)) lo = std::min(lo, at(src, r, c)), hi = std::max(hi, at(src, r, c));
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       EXPECT_EQ(dst.at<uint8_t>(r, c),
-                mask.at<uint8_t>(r, c) ? std::nearbyint(10 + (elem(src, r, c) - lo) * 240 / (hi - lo)) : 3);
+                mask.at<uint8_t>(r, c) ? std::nearbyint(10 + (at(src, r, c) - lo) * 240 / (hi - lo)) : 3);
   // A constant source maps to the lower bound.
   Mat flat;
   ovix::normalize(Mat(2, 2, OV_32FC1, Scalar(4)), _InputOutputArray(flat), 5, 1, ovix::kNormMinMax);
   EXPECT_EQ(flat.at<float>(1, 1), 1.f);
 
-  const Mat a = random_mat(8, 8, OV_8UC3, 30, 0, 255);
+  const Mat a = uniform_mat(8, 8, OV_8UC3, 30, 0, 255);
   Mat b = a.clone();
   EXPECT_EQ(ovix::psnr(a, b), std::numeric_limits<double>::infinity());
   b.at<uint8_t>(0, 0) = static_cast<uint8_t>(a.at<uint8_t>(0, 0) ^ 0x10);
@@ -582,7 +575,7 @@ TEST(ArrayReductions, RegionFormsCountThePixelsWhoseCentresTheyHold) {
   outside.outer = Ring2i{{8, -5}, {8, 20}, {20, 20}, {20, -5}, {8, -5}};
   regions.push_back(square);
   regions.push_back(outside);
-  const Mat src = random_mat(10, 10, OV_8UC3, 31, 0, 255);
+  const Mat src = uniform_mat(10, 10, OV_8UC3, 31, 0, 255);
   Mat mask(10, 10, OV_8UC1, Scalar(0));
   // The square holds the pixel centres of columns 2 .. 5 and rows 1 .. 3; the other polygon
   // every centre from column 8 on.

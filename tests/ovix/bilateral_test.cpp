@@ -10,9 +10,11 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 using ovix::Size;
+using ovix::test::at;
 
 namespace {
 
@@ -31,11 +33,6 @@ Mat noise(int rows, int cols, int type, unsigned seed) {
     }
   }
   return m;
-}
-
-double at(const Mat& m, int y, int i) {
-  const unsigned char* row = m.ptr(y);
-  return m.depth() == OV_8U ? row[i] : reinterpret_cast<const float*>(row)[i];
 }
 
 // The filter pixel by pixel as defined: float spatial weights over the disc, float colour weights

@@ -27,10 +27,7 @@ namespace {
 using ovix::Mat;
 using ovix::Point;
 using ovix::Size;
-
-Mat random_bytes(int rows, int cols, int type, unsigned seed) {
-  return ovix::test::uniform_mat(rows, cols, type, seed, 0, 256);
-}
+using ovix::test::uniform_mat;
 
 Mat affine(double angle, double scale, double tx, double ty) {
   Mat m(2, 3, OV_64FC1);
@@ -93,17 +90,18 @@ Mat grid_sums(const Mat& image) {
 }
 
 std::vector<Family> families() {
-  const Mat gray = random_bytes(203, 317, OV_8UC1, 1), gray2 = random_bytes(203, 317, OV_8UC1, 6), colour = random_bytes(151, 229, OV_8UC3, 2);
-  const Mat grayf = random_bytes(97, 131, OV_32FC1, 3), grayf2 = random_bytes(97, 131, OV_32FC1, 10);
-  const Mat gray16 = ovix::test::uniform_mat(97, 131, OV_16UC1, 11, 0, 65536);
-  const Mat gray16s = ovix::test::uniform_mat(101, 143, OV_16SC1, 12, -32768, 32768);
-  const Mat gray16s2 = ovix::test::uniform_mat(101, 143, OV_16SC1, 13, -32768, 32768);
-  const Mat colour2 = random_bytes(151, 229, OV_8UC3, 14);
-  const Mat colour16 = ovix::test::uniform_mat(61, 83, OV_16UC3, 15, 0, 65536);
-  const Mat colourf = ovix::test::uniform_mat(61, 83, OV_32FC3, 16, 0, 1);
-  const auto mask = [](int rows, int cols) { return random_bytes(rows, cols, OV_8UC1, 17) > 100; };
+  const Mat gray = uniform_mat(203, 317, OV_8UC1, 1, 0, 256), gray2 = uniform_mat(203, 317, OV_8UC1, 6, 0, 256),
+            colour = uniform_mat(151, 229, OV_8UC3, 2, 0, 256);
+  const Mat grayf = uniform_mat(97, 131, OV_32FC1, 3, 0, 256), grayf2 = uniform_mat(97, 131, OV_32FC1, 10, 0, 256);
+  const Mat gray16 = uniform_mat(97, 131, OV_16UC1, 11, 0, 65536);
+  const Mat gray16s = uniform_mat(101, 143, OV_16SC1, 12, -32768, 32768);
+  const Mat gray16s2 = uniform_mat(101, 143, OV_16SC1, 13, -32768, 32768);
+  const Mat colour2 = uniform_mat(151, 229, OV_8UC3, 14, 0, 256);
+  const Mat colour16 = uniform_mat(61, 83, OV_16UC3, 15, 0, 65536);
+  const Mat colourf = uniform_mat(61, 83, OV_32FC3, 16, 0, 1);
+  const auto mask = [](int rows, int cols) { return uniform_mat(rows, cols, OV_8UC1, 17, 0, 256) > 100; };
   std::vector<Mat> lit;
-  for (unsigned i = 0; i < 4; ++i) lit.push_back(random_bytes(64, 80, OV_8UC1, 20 + i) * 0.5 + 60);
+  for (unsigned i = 0; i < 4; ++i) lit.push_back(uniform_mat(64, 80, OV_8UC1, 20 + i, 0, 256) * 0.5 + 60);
   ovix::test::SceneSpec spec;
   spec.rows = 160, spec.cols = 200;
   spec.shapes = {{100, 80, 0, 1}};
@@ -158,7 +156,7 @@ std::vector<Family> families() {
       {"remap linear 8UC1 two-channel map", out([=](Mat& d) {
          Mat xy;
          ovix::merge(std::vector<Mat>{mx, my}, xy);
-         ovix::remap(random_bytes(97, 131, OV_8UC1, 7), d, xy, Mat(), ovix::kInterLinear);
+         ovix::remap(uniform_mat(97, 131, OV_8UC1, 7, 0, 256), d, xy, Mat(), ovix::kInterLinear);
        })},
       {"resize linear 32FC1 up", out([=](Mat& d) { ovix::resize(grayf, d, Size(201, 157)); })},
       {"resize cubic 32FC1 down", out([=](Mat& d) { ovix::resize(grayf, d, Size(61, 45), 0, 0, ovix::kInterCubic); })},
@@ -173,11 +171,11 @@ std::vector<Family> families() {
       {"dilate 3x7 32FC1",
        out([=](Mat& d) { ovix::dilate(grayf, d, ovix::get_structuring_element(ovix::kMorphologyRect, Size(3, 7))); })},
       {"filter2d 32FC1", out([=](Mat& d) {
-         Mat k = ovix::test::uniform_mat(5, 5, OV_32FC1, 8, -1, 1);
+         Mat k = uniform_mat(5, 5, OV_32FC1, 8, -1, 1);
          ovix::filter2d(grayf, d, -1, k);
        })},
       {"filter2d 8UC1 to 16S", out([=](Mat& d) {
-         Mat k = ovix::test::uniform_mat(3, 3, OV_32FC1, 9, -2, 2);
+         Mat k = uniform_mat(3, 3, OV_32FC1, 9, -2, 2);
          ovix::filter2d(gray, d, OV_16S, k);
        })},
       {"gaussian_blur 32FC1", out([=](Mat& d) { ovix::gaussian_blur(grayf, d, Size(7, 7), 1.7); })},

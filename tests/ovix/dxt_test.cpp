@@ -15,6 +15,7 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc/match_template.h"
+#include "support/builders.h"
 
 using ovix::Mat;
 
@@ -207,24 +208,6 @@ TEST(OptimalDftSize, IsTheNextTwoThreeFiveSmoothNumber) {
   EXPECT_EQ(ovix::get_optimal_dft_size(2147483647), -1);
 }
 
-Mat random_mat(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < rows; ++y) {
-    for (int i = 0; i < cols * m.channels(); ++i) {
-      unsigned char* row = m.ptr(y);
-      if (m.depth() == OV_8U) {
-        row[i] = static_cast<unsigned char>(rng());
-      } else if (m.depth() == OV_32F) {
-        reinterpret_cast<float*>(row)[i] = static_cast<float>(rng() % 1000) / 7.0f;
-      } else {
-        reinterpret_cast<double*>(row)[i] = static_cast<double>(rng() % 1000) / 7.0;
-      }
-    }
-  }
-  return m;
-}
-
 bool same_bits(const Mat& a, const Mat& b) {
   if (a.rows != b.rows || a.cols != b.cols || a.type() != b.type()) return false;
   const size_t row_bytes = static_cast<size_t>(a.cols) * a.elem_size();
@@ -248,21 +231,24 @@ void expect_thread_independent(Run run) {
 }
 
 TEST(Dft, ResultsDoNotDependOnTheThreadCount) {
-  const Mat real = random_mat(300, 257, OV_32FC1, 1), complex = random_mat(128, 96, OV_64FC2, 2);
+  const Mat real = ovix::test::random_integers(300, 257, OV_32FC1, 1, 1000, 0, 7),
+            complex = ovix::test::random_integers(128, 96, OV_64FC2, 2, 1000, 0, 7);
   expect_thread_independent([&](Mat& out) { ovix::dft(real, out); });
   expect_thread_independent([&](Mat& out) { ovix::dft(real, out, ovix::kDftComplexOutput); });
   expect_thread_independent([&](Mat& out) { ovix::dft(complex, out, ovix::kDftInverse); });
-  expect_thread_independent([&](Mat& out) { ovix::dct(random_mat(64, 90, OV_32FC1, 3), out); });
+  expect_thread_independent(
+      [&](Mat& out) { ovix::dct(ovix::test::random_integers(64, 90, OV_32FC1, 3, 1000, 0, 7), out); });
   // whole and partial groups of lanes in both passes
-  const Mat lanes = random_mat(203, 250, OV_32FC1, 8);
+  const Mat lanes = ovix::test::random_integers(203, 250, OV_32FC1, 8, 1000, 0, 7);
   expect_thread_independent([&](Mat& out) { ovix::dft(lanes, out); });
   expect_thread_independent([&](Mat& out) { ovix::dft(lanes, out, static_cast<ovix::DftFlags>(ovix::kDftInverse | ovix::kDftScale), 100); });
 }
 
 TEST(MatchTemplate, ResultsDoNotDependOnTheThreadCount) {
-  const Mat image = random_mat(300, 280, OV_8UC3, 4);
-  const Mat small = random_mat(5, 7, OV_8UC3, 5), large = random_mat(120, 110, OV_8UC3, 6);
-  const Mat mask = random_mat(120, 110, OV_32FC1, 7);
+  const Mat image = ovix::test::random_integers(300, 280, OV_8UC3, 4);
+  const Mat small = ovix::test::random_integers(5, 7, OV_8UC3, 5),
+            large = ovix::test::random_integers(120, 110, OV_8UC3, 6);
+  const Mat mask = ovix::test::random_integers(120, 110, OV_32FC1, 7, 1000, 0, 7);
   for (int method = ovix::kTMSqDiff; method <= ovix::kTMCCoeffNormed; ++method) {
     const auto m = static_cast<ovix::TemplateMatchModes>(method);
     expect_thread_independent([&](Mat& out) { ovix::match_template(image, small, out, m); });
@@ -274,15 +260,20 @@ TEST(MatchTemplate, ResultsDoNotDependOnTheThreadCount) {
 TEST(Dft, RefusesWhatItCannotTransform) {
   Mat out;
   EXPECT_THROW(ovix::dft(Mat(), out), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dft(random_mat(4, 4, OV_8UC1, 1), out), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dft(random_mat(4, 4, OV_32FC3, 1), out), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dct(random_mat(4, 5, OV_32FC1, 1), out), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dct(random_mat(4, 4, OV_32FC2, 1), out), ovix::exceptions::ArgumentsError);
-  const Mat a = random_mat(4, 4, OV_32FC1, 1);
-  EXPECT_THROW(ovix::mul_spectrums(a, random_mat(4, 5, OV_32FC1, 1), out, ovix::kDftDefault),
+  EXPECT_THROW(ovix::dft(ovix::test::random_integers(4, 4, OV_8UC1, 1), out), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::dft(ovix::test::random_integers(4, 4, OV_32FC3, 1, 1000, 0, 7), out),
                ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::mul_spectrums(a, random_mat(4, 4, OV_64FC1, 1), out, ovix::kDftDefault),
+  EXPECT_THROW(ovix::dct(ovix::test::random_integers(4, 5, OV_32FC1, 1, 1000, 0, 7), out),
                ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::dct(ovix::test::random_integers(4, 4, OV_32FC2, 1, 1000, 0, 7), out),
+               ovix::exceptions::ArgumentsError);
+  const Mat a = ovix::test::random_integers(4, 4, OV_32FC1, 1, 1000, 0, 7);
+  EXPECT_THROW(
+      ovix::mul_spectrums(a, ovix::test::random_integers(4, 5, OV_32FC1, 1, 1000, 0, 7), out, ovix::kDftDefault),
+      ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(
+      ovix::mul_spectrums(a, ovix::test::random_integers(4, 4, OV_64FC1, 1, 1000, 0, 7), out, ovix::kDftDefault),
+      ovix::exceptions::ArgumentsError);
 }
 
 }  // namespace

@@ -24,25 +24,8 @@ using ovix::detail::visit_depth;
 
 namespace {
 
+using ovix::test::full_range_mat;
 using ovix::test::kAllDepths;
-
-// Random elements over the whole range of the depth (floats in +-1000, with exact zeros mixed in
-// so that division by zero is exercised).
-Mat random_mat(int rows, int cols, int type, uint32_t seed) {
-  std::mt19937 rng(seed);
-  return ovix::test::generated(rows, cols, type, [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    double v;
-    if constexpr (std::is_integral_v<T>) {
-      std::uniform_int_distribution<int64_t> d(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-      v = static_cast<double>(d(rng));
-    } else {
-      v = std::uniform_real_distribution<double>(-1000, 1000)(rng);
-    }
-    if (rng() % 7 == 0) v = 0;
-    return v;
-  });
-}
 
 double element(const Mat& m, int r, int c) {
   const unsigned char* row = m.data + static_cast<size_t>(r) * m.step.p[0];
@@ -127,8 +110,8 @@ TEST(Elementwise, OperationsOverDepthsAndChannels) {
       }
       for (int cn : {1, 3, 4}) {
         const int type = OV_MAKETYPE(depth, cn);
-        const Mat big_a = random_mat(9, 13, type, 1u + static_cast<uint32_t>(depth * 10 + cn));
-        const Mat big_b = random_mat(9, 13, type, 100u + static_cast<uint32_t>(depth * 10 + cn));
+        const Mat big_a = full_range_mat(9, 13, type, 1u + static_cast<uint32_t>(depth * 10 + cn), 1000, 7);
+        const Mat big_b = full_range_mat(9, 13, type, 100u + static_cast<uint32_t>(depth * 10 + cn), 1000, 7);
         const Mat a = big_a(ovix::Range(1, 8), ovix::Range(2, 12));
         const Mat b = big_b(ovix::Range(0, 7), ovix::Range(1, 11));
         Mat d;
@@ -167,8 +150,10 @@ TEST(Elementwise, ContinuousOperandsGiveWhatRegionsGive) {
           const std::string where = std::string(c.name) + " depth " + std::to_string(depth) + " cn " +
                                     std::to_string(cn) + " " + std::to_string(shape.width) + "x" +
                                     std::to_string(shape.height);
-          const Mat big_a = random_mat(shape.height + 2, shape.width + 1, type, 7u + static_cast<uint32_t>(depth));
-          const Mat big_b = random_mat(shape.height + 2, shape.width + 1, type, 70u + static_cast<uint32_t>(cn));
+          const Mat big_a =
+              full_range_mat(shape.height + 2, shape.width + 1, type, 7u + static_cast<uint32_t>(depth), 1000, 7);
+          const Mat big_b =
+              full_range_mat(shape.height + 2, shape.width + 1, type, 70u + static_cast<uint32_t>(cn), 1000, 7);
           const Mat region_a = big_a(ovix::Range(1, shape.height + 1), ovix::Range(0, shape.width));
           const Mat region_b = big_b(ovix::Range(2, shape.height + 2), ovix::Range(1, shape.width + 1));
           const Mat a = region_a.clone(), b = region_b.clone();
@@ -328,8 +313,8 @@ TEST(Elementwise, OutputMayBeAnInput) {
 }
 
 TEST(Elementwise, ResultsDoNotDependOnTheThreadCount) {
-  const Mat a = random_mat(700, 600, OV_16SC3, 7);
-  const Mat b = random_mat(700, 600, OV_16SC3, 8);
+  const Mat a = full_range_mat(700, 600, OV_16SC3, 7, 1000, 7);
+  const Mat b = full_range_mat(700, 600, OV_16SC3, 8, 1000, 7);
   Mat one, many;
   ovix::set_num_threads(1);
   elementwise(ElementOp::kWeighted, a, b, one, Mat(), OV_8U, {1, 0.3, 0.7, 1}, "test");

@@ -19,23 +19,11 @@ using ovix::Mat;
 using ovix::Point;
 using ovix::Size;
 using ovix::detail::visit_depth;
+using ovix::test::at;
+using ovix::test::holds_negatives;
+using ovix::test::random_integers;
 
 namespace {
-
-Mat random_image(int rows, int cols, int type, unsigned seed) {
-  std::mt19937 rng(seed);
-  return ovix::test::generated(rows, cols, type, [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    return static_cast<double>(rng() % 256) - (std::is_signed_v<T> ? 128 : 0);
-  });
-}
-
-double at(const Mat& m, int r, int i) {
-  return visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    return ovix::detail::to_double(reinterpret_cast<const T*>(m.data + static_cast<size_t>(r) * m.step.p[0])[i]);
-  });
-}
 
 Mat kernel_of(int rows, int cols, const std::vector<double>& v) {
   Mat k(rows, cols, OV_64FC1);
@@ -119,7 +107,7 @@ TEST(Filter, Filter2dAgainstDirectSums) {
                                        ovix::kBorderWrap, ovix::kBorderReflect101};
   const std::vector<double> k = {0.5, -1, 2, 0.25, 1, -0.75, 3, 0, -2, 1.5, 0.125, -0.5, 1, 2, -1};
   for (int type : {OV_8UC1, OV_8UC3, OV_16SC1, OV_32FC4, OV_64FC1}) {
-    const Mat big = random_image(14, 17, type, static_cast<unsigned>(type));
+    const Mat big = random_integers(14, 17, type, static_cast<unsigned>(type), 256, holds_negatives(type) ? -128 : 0);
     const Mat src = big(ovix::Range(2, 13), ovix::Range(1, 16));  // a region: its surroundings are not read
     for (ovix::BorderTypes border : borders) {
       for (Point anchor : {Point(-1, -1), Point(0, 2)}) {
@@ -139,7 +127,7 @@ TEST(Filter, SeparableEqualsItsOuterProduct) {
   for (double a : ky) {
     for (double b : kx) k.push_back(a * b);
   }
-  const Mat src = random_image(23, 19, OV_16UC2, 3);
+  const Mat src = random_integers(23, 19, OV_16UC2, 3);
   Mat sep, full;
   ovix::separable_filter2d(src, sep, OV_32F, kernel_of(1, 3, kx), kernel_of(5, 1, ky), Point(1, 3), -4,
                            ovix::kBorderReflect);
@@ -183,7 +171,7 @@ TEST(Filter, Kernels) {
 }
 
 TEST(Filter, DerivativesUseTheirDocumentedKernels) {
-  const Mat src = random_image(12, 15, OV_8UC1, 9);
+  const Mat src = random_integers(12, 15, OV_8UC1, 9);
   Mat d;
   ovix::sobel(src, d, OV_16S, 1, 0, 3, 2, 1, ovix::kBorderReplicate);
   expect_matches(d, reference(src, {-2, 0, 2, -4, 0, 4, -2, 0, 2}, 3, 3, Point(1, 1), 1, ovix::kBorderReplicate),
@@ -209,7 +197,7 @@ TEST(Filter, DerivativesUseTheirDocumentedKernels) {
 }
 
 TEST(Filter, SmoothingFilters) {
-  const Mat src = random_image(21, 18, OV_8UC3, 5);
+  const Mat src = random_integers(21, 18, OV_8UC3, 5);
   Mat d;
   ovix::box_filter(src, d, OV_32S, Size(3, 5), Point(-1, -1), false, ovix::kBorderConstant);
   expect_matches(d, reference(src, std::vector<double>(15, 1.0), 5, 3, Point(1, 2), 0, ovix::kBorderConstant),
@@ -258,7 +246,7 @@ TEST(Filter, BoxMeansOfIntegerImagesRoundTheExactSums) {
       {OV_8UC3, OV_32F, Size(6, 2), true, ovix::kBorderReplicate},
   };
   for (const Case& c : cases) {
-    const Mat src = random_image(37, 29, c.type, 3);
+    const Mat src = random_integers(37, 29, c.type, 3, 256, holds_negatives(c.type) ? -128 : 0);
     Mat d;
     if (c.squares) {
       ovix::sqr_box_filter(src, d, c.ddepth, c.k, Point(-1, -1), true, c.border);
@@ -295,7 +283,7 @@ TEST(Filter, BoxMeansOfIntegerImagesRoundTheExactSums) {
 }
 
 TEST(Filter, ResultsDoNotDependOnTheThreadCount) {
-  const Mat src = random_image(1500, 700, OV_8UC1, 11);
+  const Mat src = random_integers(1500, 700, OV_8UC1, 11);
   Mat one, many;
   ovix::set_num_threads(1);
   ovix::gaussian_blur(src, one, Size(7, 7), 1.5);

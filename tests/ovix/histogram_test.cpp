@@ -10,26 +10,10 @@
 #include <vector>
 
 #include "ovix/core/utility.h"
+#include "support/builders.h"
 
 namespace ovix {
 namespace {
-
-Mat random_image(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
-  std::mt19937 gen(seed);
-  const bool eight = OV_MAT_DEPTH(type) == OV_8U;
-  for (int y = 0; y < rows; ++y) {
-    unsigned char* p = m.ptr(y);
-    const size_t n = static_cast<size_t>(cols) * m.channels();
-    for (size_t i = 0; i < n; ++i) {
-      if (eight)
-        p[i] = static_cast<uint8_t>(gen());
-      else
-        reinterpret_cast<uint16_t*>(p)[i] = static_cast<uint16_t>(gen() % 5000);
-    }
-  }
-  return m;
-}
 
 TEST(Histogram, BinsPartitionTheRange) {
   struct Case {
@@ -57,7 +41,8 @@ TEST(Histogram, BinsPartitionTheRange) {
 
 TEST(Histogram, CountsMatchADirectCountForAnyThreadCount) {
   for (int type : {OV_8UC1, OV_8UC3, OV_16UC1}) {
-    const Mat img = random_image(301, 257, type, 7u + static_cast<unsigned>(type));
+    const Mat img = test::random_integers(301, 257, type, 7u + static_cast<unsigned>(type),
+                                          OV_MAT_DEPTH(type) == OV_8U ? 256 : 5000);
     Mat mask(301, 257, OV_8UC1);
     std::mt19937 gen(3);
     for (int y = 0; y < mask.rows; ++y)
@@ -88,7 +73,7 @@ TEST(Histogram, CountsMatchADirectCountForAnyThreadCount) {
 // and columns, regions of a larger image (whose surroundings are not counted) and runs of one
 // value.
 TEST(Histogram, UnmaskedByteCountsOverEveryWidth) {
-  const Mat big = random_image(9, 80, OV_8UC1, 5);
+  const Mat big = test::random_integers(9, 80, OV_8UC1, 5);
   for (int cols : {1, 7, 8, 9, 17, 63}) {
     for (int rows : {1, 6}) {
       for (bool runs : {false, true}) {

@@ -14,21 +14,9 @@
 
 using ovix::Mat;
 using ovix::Point;
-using ovix::detail::visit_depth;
+using ovix::test::at;
 
 namespace {
-
-double at(const Mat& m, int y, int i) {
-  return visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    return ovix::detail::to_double(reinterpret_cast<const T*>(m.data + static_cast<size_t>(y) * m.step.p[0])[i]);
-  });
-}
-
-Mat noise(int rows, int cols, int type, unsigned seed) {
-  std::mt19937 rng(seed);
-  return ovix::test::generated(rows, cols, type, [&](auto) { return static_cast<double>(rng() % 200) - 50; });
-}
 
 // Minimum (or maximum) under the element's non-zero entries, outside pixels from the border rule.
 double reference(const Mat& src, const Mat& k, Point a, int y, int x, int c, bool erode, ovix::BorderTypes border,
@@ -56,7 +44,7 @@ TEST(Morphology, ErodeAndDilateAgainstDirectExtrema) {
   };
   const KernelCase kernels[] = {{&cross, Point(-1, -1)}, {&rect, Point(0, 2)}, {&ellipse, Point(-1, -1)}};
   for (int type : {OV_8UC1, OV_16SC3, OV_32FC1, OV_64FC2}) {
-    const Mat big = noise(19, 23, type, static_cast<unsigned>(type));
+    const Mat big = ovix::test::random_integers(19, 23, type, static_cast<unsigned>(type), 200, -50);
     const Mat src = big(ovix::Range(1, 18), ovix::Range(2, 21));
     for (const KernelCase& kc : kernels) {
       for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReplicate, ovix::kBorderReflect101}) {
@@ -92,7 +80,7 @@ TEST(Morphology, LargeElementsOnTallImagesAgainstDirectExtrema) {
   const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(13, 11));
   const Mat line = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(2, 17));
   const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(15, 15));
-  const Mat big = noise(160, 47, OV_8UC1, 5);
+  const Mat big = ovix::test::random_integers(160, 47, OV_8UC1, 5, 200, -50);
   const Mat src = big(ovix::Range(3, 157), ovix::Range(1, 44));
   const Mat* const kernels[] = {&gaps, &rect, &line, &ellipse};
   for (const Mat* k : kernels) {
@@ -118,7 +106,7 @@ TEST(Morphology, LargeElementsOnTallImagesAgainstDirectExtrema) {
 }
 
 TEST(Morphology, DefaultBorderIterationsAndOperations) {
-  const Mat src = noise(12, 15, OV_8UC1, 3);
+  const Mat src = ovix::test::random_integers(12, 15, OV_8UC1, 3, 200, -50);
   Mat once, twice, e2;
   // The default border never wins: with a 3 x 3 element, twice is the 5 x 5 element once.
   ovix::erode(src, once, Mat(), Point(-1, -1), 2);
@@ -193,7 +181,7 @@ TEST(Morphology, RectanglesOfAnyHeightAgainstDirectExtrema) {
   const ovix::Size sizes[] = {{1, 1}, {5, 1}, {3, 1}, {1, 2},  {3, 2},   {1, 7},  {3, 3},
                               {9, 2}, {3, 4}, {2, 8}, {7, 31}, {40, 45}, {33, 64}};
   for (int type : {OV_8UC1, OV_8UC3, OV_8SC1, OV_16UC2, OV_16SC1, OV_32SC1, OV_32FC1, OV_64FC1}) {
-    const Mat big = noise(50, 41, type, static_cast<unsigned>(type) + 100);
+    const Mat big = ovix::test::random_integers(50, 41, type, static_cast<unsigned>(type) + 100, 200, -50);
     const Mat src = big(ovix::Range(3, 47), ovix::Range(2, 39));  // 44 x 37
     for (const ovix::Size& size : sizes) {
       const Mat k = ovix::get_structuring_element(ovix::kMorphologyRect, size);
@@ -225,7 +213,7 @@ TEST(Morphology, RectanglesOfAnyHeightAgainstDirectExtrema) {
 
 // Images large enough to be cut into several bands give the same bytes on any number of threads.
 TEST(Morphology, ResultsDoNotDependOnTheThreadCount) {
-  const Mat src = noise(1500, 700, OV_8UC1, 13);
+  const Mat src = ovix::test::random_integers(1500, 700, OV_8UC1, 13, 200, -50);
   const Mat rect = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(9, 7));
   const Mat ellipse = ovix::get_structuring_element(ovix::kMorphologyEllipse, ovix::Size(11, 11));
   const Mat tall = ovix::get_structuring_element(ovix::kMorphologyRect, ovix::Size(3, 45));  // bands start mid-block

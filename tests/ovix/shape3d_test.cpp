@@ -12,11 +12,13 @@
 
 #include "ovix/core/exceptions.h"
 #include "ovix/serialize.h"
+#include "support/builders.h"
 
 namespace {
 
 using namespace ovix;
 using meridex::geometry::Radian;
+using ovix::test::at;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = 3.14159265358979323846;
@@ -32,8 +34,6 @@ void expect_vec(const Vec3d& v, double x, double y, double z, double tol = 1e-12
   EXPECT_NEAR(v[1], y, tol);
   EXPECT_NEAR(v[2], z, tol);
 }
-
-double at(const Mat& m, int r, int c) { return reinterpret_cast<const double*>(m.data + r * m.step.p[0])[c]; }
 
 Mat matrix(int rows, int cols, std::initializer_list<double> values) {
   Mat m(rows, cols, OV_64FC1);

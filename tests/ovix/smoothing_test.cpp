@@ -10,8 +10,10 @@
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
+#include "support/builders.h"
 
 using ovix::Mat;
+using ovix::test::at;
 
 namespace {
 
@@ -33,20 +35,6 @@ Mat noise(int rows, int cols, int type, unsigned seed) {
     }
   }
   return m;
-}
-
-double at(const Mat& m, int y, int i) {
-  const unsigned char* row = m.data + static_cast<size_t>(y) * m.step.p[0];
-  switch (m.depth()) {
-    case OV_8U:
-      return row[i];
-    case OV_16U:
-      return reinterpret_cast<const uint16_t*>(row)[i];
-    case OV_16S:
-      return reinterpret_cast<const int16_t*>(row)[i];
-    default:
-      return reinterpret_cast<const float*>(row)[i];
-  }
 }
 
 // 16-bit data with the larger kernels sums beyond 32-bit integers (in double), with the smaller

@@ -12,24 +12,14 @@
 #include "support/builders.h"
 
 using ovix::Mat;
-using ovix::detail::visit_depth;
+using ovix::test::at;
+using ovix::test::uniform_mat;
 
 namespace {
 
-double at(const Mat& m, int r, int i) {
-  return visit_depth(m.depth(), [&](auto tag) {
-    using T = typename decltype(tag)::type;
-    return ovix::detail::to_double(reinterpret_cast<const T*>(m.data + static_cast<size_t>(r) * m.step.p[0])[i]);
-  });
-}
-
-Mat random_image(int rows, int cols, int type, unsigned seed, double lo, double hi) {
-  return ovix::test::uniform_mat(rows, cols, type, seed, lo, hi);
-}
-
 TEST(Threshold, FixedKindsOverDepths) {
   for (int type : {OV_8UC1, OV_16SC3, OV_32FC1, OV_64FC2}) {
-    const Mat src = random_image(6, 7, type, static_cast<unsigned>(type), -300, 300);
+    const Mat src = uniform_mat(6, 7, type, static_cast<unsigned>(type), -300, 300);
     for (int kind = ovix::kThresholdBinary; kind <= ovix::kThresholdToZeroInverse; ++kind) {
       Mat dst;
       const double used = ovix::threshold(src, dst, 100.5, 77.5, kind);
@@ -56,7 +46,7 @@ TEST(Threshold, FixedKindsOverDepths) {
 
 // Rows longer than a vector, their tails, regions, and the output written over the source.
 TEST(Threshold, ByteRowsOfAnyLengthAndInPlace) {
-  const Mat big = random_image(5, 140, OV_8UC1, 8, 0, 256);
+  const Mat big = uniform_mat(5, 140, OV_8UC1, 8, 0, 256);
   const Mat src = big(ovix::Range(1, 4), ovix::Range(3, 136));
   for (int kind = ovix::kThresholdBinary; kind <= ovix::kThresholdToZeroInverse; ++kind) {
     Mat dst, in_place = src.clone();
@@ -103,7 +93,7 @@ TEST(Threshold, HistogramThresholds) {
 }
 
 TEST(Threshold, AdaptiveAgainstLocalMeans) {
-  const Mat src = random_image(9, 11, OV_8UC1, 4, 0, 255);
+  const Mat src = uniform_mat(9, 11, OV_8UC1, 4, 0, 255);
   Mat dst;
   ovix::adaptive_threshold(src, dst, 255, ovix::kAdaptiveThresholdMeanC, ovix::kThresholdBinary, 3, 4);
   for (int y = 0; y < src.rows; ++y) {
@@ -155,9 +145,9 @@ TEST(Threshold, AdaptiveBytesMatchTheDoubleComparison) {
   const double below_one = std::nextafter(1.0, 0.0);
   const double offsets[] = {2, 0, -3, 2.5, -0.25, 1e-300, below_one, -below_one, 255.5, -300, 1e300,
                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
-  const Mat whole = random_image(40, 75, OV_8UC1, 31, 0, 256);
-  const Mat images[] = {random_image(13, 37, OV_8UC1, 7, 0, 256), Mat(whole, ovix::Rect(3, 2, 67, 33)),
-                        random_image(1, 9, OV_8UC1, 8, 100, 140), random_image(21, 1, OV_8UC1, 9, 0, 256)};
+  const Mat whole = uniform_mat(40, 75, OV_8UC1, 31, 0, 256);
+  const Mat images[] = {uniform_mat(13, 37, OV_8UC1, 7, 0, 256), Mat(whole, ovix::Rect(3, 2, 67, 33)),
+                        uniform_mat(1, 9, OV_8UC1, 8, 100, 140), uniform_mat(21, 1, OV_8UC1, 9, 0, 256)};
   for (const Mat& src : images) {
     for (auto method : {ovix::kAdaptiveThresholdMeanC, ovix::kAdaptiveThresholdGaussianC}) {
       for (int block : {3, 5, 11, 31}) {
@@ -196,7 +186,7 @@ TEST(Threshold, AdaptiveForegroundsMatchTheDoubleComparisons) {
       ovix::kAdaptiveThresholdForegroundLight, ovix::kAdaptiveThresholdForegroundDark,
       ovix::kAdaptiveThresholdForegroundEqual, ovix::kAdaptiveThresholdForegroundNotEqual};
   for (int type : {OV_8UC1, OV_8SC1, OV_16UC1, OV_16SC1, OV_32SC1, OV_32FC1, OV_64FC1}) {
-    const Mat whole = random_image(19, 29, type, static_cast<unsigned>(type) + 3, -20, 60);
+    const Mat whole = uniform_mat(19, 29, type, static_cast<unsigned>(type) + 3, -20, 60);
     const Mat src(whole, ovix::Rect(1, 2, 23, 15));
     for (auto method : {ovix::kAdaptiveThresholdMeanC, ovix::kAdaptiveThresholdGaussianC}) {
       for (ovix::Size block : {ovix::Size(3, 3), ovix::Size(5, 9)}) {

@@ -17,16 +17,8 @@ using ovix::Mat;
 
 namespace {
 
+using ovix::test::random_bytes;
 using ovix::test::same;
-
-Mat random_image(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
-  std::mt19937 rng(seed);
-  for (int r = 0; r < rows; ++r) {
-    for (size_t i = 0; i < static_cast<size_t>(cols) * m.elem_size(); ++i) m.ptr(r)[i] = static_cast<unsigned char>(rng());
-  }
-  return m;
-}
 
 }  // namespace
 
@@ -104,7 +96,7 @@ TEST(PolarSampling, CellPositionsInvertTheRowPositions) {
 }
 
 TEST(WarpMoves, ResultsDoNotDependOnTheThreadCount) {
-  const Mat src = random_image(211, 190, OV_8UC3, 5);
+  const Mat src = random_bytes(211, 190, OV_8UC3, 5);
   MultiPoint2f sp, dp;
   ASSERT_TRUE(ovix::get_distortion_grids(ovix::Size(190, 211), sp, dp, 2.0f, 9, 6));
   const int saved = ovix::get_num_threads();
@@ -127,7 +119,7 @@ TEST(WarpMoves, ResultsDoNotDependOnTheThreadCount) {
 
 TEST(PolarWarps, RefuseOutputsBeyondTheirBound) {
   using meridex::geometry::Radian;
-  const Mat src = random_image(20, 30, OV_8UC1, 3);
+  const Mat src = random_bytes(20, 30, OV_8UC1, 3);
   const Radian start(0), turn(6.2831853f);
   const struct {
     const char* name;

@@ -22,12 +22,9 @@ using ovix::detail::visit_depth;
 
 namespace {
 
+using ovix::test::at;
+using ovix::test::random_integers;
 using ovix::test::same;
-
-Mat random_image(int rows, int cols, int type, unsigned seed) {
-  std::mt19937 rng(seed);
-  return ovix::test::generated(rows, cols, type, [&](auto) { return double(rng() % 256); });
-}
 
 Mat mat64(int rows, int cols, std::vector<double> v) {
   Mat m(rows, cols, OV_64FC1);
@@ -35,13 +32,8 @@ Mat mat64(int rows, int cols, std::vector<double> v) {
   return m;
 }
 
-template <class T>
-T at(const Mat& m, int r, int c) {
-  return reinterpret_cast<const T*>(m.data + static_cast<size_t>(r) * m.step.p[0])[c];
-}
-
 TEST(Warp, ResultsDoNotDependOnTheThreadCount) {
-  const Mat src = random_image(300, 280, OV_8UC3, 1), gray = random_image(301, 279, OV_8UC1, 1);
+  const Mat src = random_integers(300, 280, OV_8UC3, 1), gray = random_integers(301, 279, OV_8UC1, 1);
   const Mat m = mat64(2, 3, {0.9, 0.2, 5.5, -0.15, 1.1, 3.25});
   const int saved = ovix::get_num_threads();
   std::vector<Mat> outs;
@@ -62,7 +54,7 @@ TEST(Warp, ResultsDoNotDependOnTheThreadCount) {
 
 TEST(Warp, IdentityKeepsEveryDepth) {
   for (int depth : {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_32F, OV_64F}) {
-    const Mat src = random_image(17, 23, OV_MAKETYPE(depth, 2), 2);
+    const Mat src = random_integers(17, 23, OV_MAKETYPE(depth, 2), 2);
     for (int inter : {ovix::kInterNearest, ovix::kInterLinear, ovix::kInterCubic}) {
       Mat dst;
       ASSERT_TRUE(ovix::warp_affine(src, dst, mat64(2, 3, {1, 0, 0, 0, 1, 0}), Size(23, 17),
@@ -73,7 +65,7 @@ TEST(Warp, IdentityKeepsEveryDepth) {
 }
 
 TEST(Remap, PositionsWithoutSourceReadTheBorder) {
-  const Mat src = random_image(8, 8, OV_8UC1, 3);
+  const Mat src = random_integers(8, 8, OV_8UC1, 3);
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const std::vector<float> xs = {nan, inf, -inf, 1e30f, -1e30f, 3.0f};
   Mat mx(1, 6, OV_32FC1), my(1, 6, OV_32FC1);
@@ -81,13 +73,13 @@ TEST(Remap, PositionsWithoutSourceReadTheBorder) {
   for (int i = 0; i < 6; ++i) reinterpret_cast<float*>(my.data)[i] = 2.0f;
   Mat dst;
   ASSERT_TRUE(ovix::remap(src, dst, mx, my, ovix::kInterLinear, ovix::kBorderConstant, Scalar::all(77)));
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(at<uint8_t>(dst, 0, i), 77) << i;
-  EXPECT_EQ(at<uint8_t>(dst, 0, 5), at<uint8_t>(src, 2, 3));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(at(dst, 0, i), 77) << i;
+  EXPECT_EQ(at(dst, 0, 5), at(src, 2, 3));
   ASSERT_TRUE(ovix::remap(src, dst, mx, my, ovix::kInterCubic, ovix::kBorderReflect101));  // far taps stay in range
   Mat keep(1, 6, OV_8UC1, Scalar::all(9));
   ASSERT_TRUE(ovix::remap(src, keep, mx, my, ovix::kInterNearest, ovix::kBorderTransparent));
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(at<uint8_t>(keep, 0, i), 9) << i;
-  EXPECT_EQ(at<uint8_t>(keep, 0, 5), at<uint8_t>(src, 2, 3));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(at(keep, 0, i), 9) << i;
+  EXPECT_EQ(at(keep, 0, 5), at(src, 2, 3));
   EXPECT_THROW(ovix::remap(src, keep, mx, Mat(), ovix::kInterLinear), ovix::exceptions::ArgumentsError);
   Mat same_src = src;
   EXPECT_THROW(ovix::remap(src, same_src, mx, my), ovix::exceptions::ArgumentsError);
@@ -95,12 +87,12 @@ TEST(Remap, PositionsWithoutSourceReadTheBorder) {
 
 TEST(Warp, PerspectiveHorizonReadsTheBorder) {
   // w = 1 - x / 4 vanishes on destination column 4 of the inverse mapping
-  const Mat src = random_image(6, 6, OV_8UC1, 4);
+  const Mat src = random_integers(6, 6, OV_8UC1, 4);
   const Mat m = mat64(3, 3, {1, 0, 0, 0, 1, 0, 0.25, 0, 1});
   Mat dst;
   ASSERT_TRUE(
       ovix::warp_perspective(src, dst, m, Size(10, 6), ovix::kInterLinear, ovix::kBorderConstant, Scalar::all(5)));
-  EXPECT_EQ(at<uint8_t>(dst, 2, 0), at<uint8_t>(src, 2, 0));
+  EXPECT_EQ(at(dst, 2, 0), at(src, 2, 0));
   EXPECT_THROW(ovix::warp_perspective(src, dst, mat64(3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}), Size(4, 4)),
                ovix::exceptions::ArgumentsError);
 }
@@ -153,7 +145,7 @@ TEST(FixedPointTaps, LinearEightBitStaysWithinOneOfTheFloatTaps) {
   const Mat m = mat64(2, 3, {0.93, -0.31, 2.3, 0.29, 1.07, -1.6});
   for (const Size shape : shapes) {
     for (int cn : {1, 2, 3, 4}) {
-      const Mat src = random_image(shape.height, shape.width, OV_MAKETYPE(OV_8U, cn), 11);
+      const Mat src = random_integers(shape.height, shape.width, OV_MAKETYPE(OV_8U, cn), 11);
       const Mat src32 = in_depth(src, OV_32F);
       const Mat map = random_map(7, 45, shape, 12);
       for (int border : kBorders) {
@@ -226,7 +218,7 @@ TEST(FixedPointTaps, EightBitLinearPixelsAtTheEdgesFollowTheRule) {
   const Scalar value(9, 180.5, 44, 250);
   for (const Size shape : {Size(37, 13), Size(8, 9), Size(130, 67)}) {
     for (int cn : {1, 3, 4}) {
-      const Mat src = random_image(shape.height, shape.width, OV_MAKETYPE(OV_8U, cn), 41);
+      const Mat src = random_integers(shape.height, shape.width, OV_MAKETYPE(OV_8U, cn), 41);
       std::mt19937 rng(42);
       // positions within two pixels of an edge or a corner, on and off the 1/1024 grid
       std::uniform_real_distribution<float> near(-2.0f, 2.0f), along_x(-2.0f, shape.width + 1.0f),
@@ -284,7 +276,7 @@ TEST(FixedPointTaps, EightBitLinearPixelsAtTheEdgesFollowTheRule) {
 TEST(FixedPointTaps, PositionsOnTheGridGiveTheFloatTapsExactly) {
   // shifts by quarters: every position a multiple of 1/1024, ties (x.5) rounded to even as in
   // the float taps; widths leave tails shorter than a vector
-  const Mat src = random_image(35, 53, OV_8UC1, 13);
+  const Mat src = random_integers(35, 53, OV_8UC1, 13);
   for (const double dx : {0.5, -0.25, 7.75}) {
     const Mat m = mat64(2, 3, {1, 0, dx, 0, 1, 0.5});
     Mat got, want;
@@ -297,7 +289,7 @@ TEST(FixedPointTaps, PositionsOnTheGridGiveTheFloatTapsExactly) {
 
 TEST(FixedPointTaps, FarAffineMapsReadTheBorder) {
   // positions (or steps) beyond the reach of the fixed-point steps take the general path
-  const Mat src = random_image(6, 9, OV_8UC1, 16);
+  const Mat src = random_integers(6, 9, OV_8UC1, 16);
   for (const double shift : {-3e6, 5e8}) {
     for (const double scale : {1.0, 1e-7}) {
       Mat dst;
@@ -307,8 +299,8 @@ TEST(FixedPointTaps, FarAffineMapsReadTheBorder) {
         for (int c = 0; c < 5; ++c) {
           // the inverse map sends column c to (c - shift) / scale and row r to r - 0.25
           const int edge = (c - shift) / scale < 0 ? 0 : 8;
-          const double want = 0.25 * at<uint8_t>(src, std::max(r - 1, 0), edge) + 0.75 * at<uint8_t>(src, r, edge);
-          EXPECT_NEAR(at<uint8_t>(dst, r, c), want, 0.5) << shift << " " << scale << " " << r << " " << c;
+          const double want = 0.25 * at(src, std::max(r - 1, 0), edge) + 0.75 * at(src, r, edge);
+          EXPECT_NEAR(at(dst, r, c), want, 0.5) << shift << " " << scale << " " << r << " " << c;
         }
       }
     }
@@ -323,7 +315,7 @@ TEST(FixedPointTaps, ResizeEightBitLinearMatchesTheFloatTaps) {
                         {{53, 37}, {31, 20}}, {{31, 20}, {45, 41}}, {{128, 96}, {33, 25}}};
   for (const Case& c : cases) {
     for (int cn : {1, 3}) {
-      const Mat src = random_image(c.from.height, c.from.width, OV_MAKETYPE(OV_8U, cn), 14);
+      const Mat src = random_integers(c.from.height, c.from.width, OV_MAKETYPE(OV_8U, cn), 14);
       Mat got, want;
       ASSERT_TRUE(ovix::resize(src, got, c.to, 0, 0, ovix::kInterLinear));
       ASSERT_TRUE(ovix::resize(in_depth(src, OV_32F), want, c.to, 0, 0, ovix::kInterLinear));
@@ -338,7 +330,7 @@ TEST(FixedPointTaps, EightBitWarpsOfViewsIntoViewsFollowTheFloatTaps) {
   // A source view with padded rows against its continuous copy, and a destination view inside a
   // larger image: identity, translation, rotation with parts beyond the image, scales up and
   // down; destinations wider than a tile and narrower than a vector; every border mode.
-  const Mat parent = random_image(90, 130, OV_8UC4, 21);
+  const Mat parent = random_integers(90, 130, OV_8UC4, 21);
   const Mat maps[] = {mat64(2, 3, {1, 0, 0, 0, 1, 0}), mat64(2, 3, {1, 0, -3.4, 0, 1, 2.7}),
                       mat64(2, 3, {0.955, -0.296, 30, 0.296, 0.955, -20}), mat64(2, 3, {2.5, 0, -4, 0, 2.2, -3}),
                       mat64(2, 3, {0.4, 0.05, 1, -0.03, 0.45, 2})};
@@ -430,10 +422,10 @@ void expect_first_channel_of_wider(const Mat& gray, const Mat& wide3, const Mat&
 struct WiderImages {
   Mat parent, gray, wide3, parent4, wide4;
   WiderImages(int rows, int cols, unsigned seed)
-      : parent(random_image(rows + 10, cols + 12, OV_8UC1, seed)),
+      : parent(random_integers(rows + 10, cols + 12, OV_8UC1, seed)),
         gray(parent(ovix::Rect(5, 4, cols, rows))),
-        wide3(random_image(rows, cols, OV_8UC3, seed + 2)),
-        parent4(random_image(rows + 7, cols + 5, OV_8UC4, seed + 1)),
+        wide3(random_integers(rows, cols, OV_8UC3, seed + 2)),
+        parent4(random_integers(rows + 7, cols + 5, OV_8UC4, seed + 1)),
         wide4(parent4(ovix::Rect(2, 3, cols, rows))) {
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < cols; ++c) wide3.ptr(r)[3 * c] = wide4.ptr(r)[4 * c] = gray.ptr(r)[c];
@@ -472,8 +464,8 @@ TEST(FixedPointTaps, OneChannelWarpsEqualTheFirstChannelOfWider) {
 // that start at several places in a cache line, down to the parent's last row (whose bytes end
 // the buffer), whose copies take whole lines but never read outside the view.
 TEST(FixedPointTaps, WarpsOfSourcesWithAliasingStepsEqualThoseOfContinuousCopies) {
-  const Mat wide = random_image(420, 4096, OV_8UC1, 41);
-  const Mat narrow = random_image(300, 2048, OV_8UC1, 42);
+  const Mat wide = random_integers(420, 4096, OV_8UC1, 41);
+  const Mat narrow = random_integers(300, 2048, OV_8UC1, 42);
   const Mat sources[] = {wide(ovix::Rect(7, 3, 1100, 417)), narrow(ovix::Rect(0, 0, 2048, 300)),
                          wide(ovix::Rect(61, 0, 1000, 420)), wide(ovix::Rect(2990, 1, 1106, 419))};
   const double angles[] = {0.3, -0.45, 1.2, 2.6, 0.1};
@@ -564,7 +556,7 @@ Mat resize_rule(const Mat& src, Size to) {
 TEST(FixedPointTaps, ResizeEightBitLinearFollowsItsFixedPointRule) {
   // enlargements (whose rows are read in windows), reductions and mixed factors, widths below
   // one block of eight and with tails, every channel count, views with padded rows
-  Mat parent = random_image(60, 170, OV_8UC4, 22);
+  Mat parent = random_integers(60, 170, OV_8UC4, 22);
   const Size shapes[][2] = {{{16, 9}, {64, 36}},  {{37, 11}, {150, 50}}, {{5, 3}, {7, 9}},    {{2, 2}, {33, 17}},
                             {{40, 30}, {41, 31}}, {{41, 23}, {17, 70}},  {{150, 50}, {37, 12}}, {{1, 1}, {9, 4}}};
   for (const auto& shape : shapes) {
@@ -583,7 +575,7 @@ TEST(NearestTaps, CopyTheElementsOfEveryDepth) {
   const Mat m = mat64(2, 3, {0.8, 0.35, -2.2, -0.3, 1.15, 1.4});
   for (int depth : {OV_8U, OV_8S, OV_16U, OV_16S, OV_32S, OV_16F, OV_32F}) {
     for (int cn : {1, 3}) {
-      const Mat src = random_image(19, 1 + 2 * cn, OV_MAKETYPE(depth, cn), 15);
+      const Mat src = random_integers(19, 1 + 2 * cn, OV_MAKETYPE(depth, cn), 15);
       const Mat src64 = in_depth(src, OV_64F);
       for (int border : kBorders) {
         const auto b = static_cast<ovix::BorderTypes>(border);
@@ -606,9 +598,9 @@ TEST(Resize, RoundsHalfToEvenAndWorksInPlace) {
   std::memcpy(src.data, v, 4);
   Mat dst;
   ASSERT_TRUE(ovix::resize(src, dst, Size(2, 1), 0, 0, ovix::kInterArea));
-  EXPECT_EQ(at<uint8_t>(dst, 0, 0), 2);
-  EXPECT_EQ(at<uint8_t>(dst, 0, 1), 2);
-  Mat img = random_image(10, 12, OV_16UC1, 5), copy = img.clone(), want;
+  EXPECT_EQ(at(dst, 0, 0), 2);
+  EXPECT_EQ(at(dst, 0, 1), 2);
+  Mat img = random_integers(10, 12, OV_16UC1, 5), copy = img.clone(), want;
   ovix::resize(copy, want, Size(), 0.5, 0.5, ovix::kInterArea);
   ASSERT_TRUE(ovix::resize(img, img, Size(), 0.5, 0.5, ovix::kInterArea));
   EXPECT_TRUE(same(img, want));
@@ -619,14 +611,14 @@ TEST(Resize, RoundsHalfToEvenAndWorksInPlace) {
 }
 
 TEST(CopyMakeBorder, SourceInTheMiddleOfDstBuildsOnlyTheBorder) {
-  Mat dst = random_image(10, 12, OV_8UC1, 6);
+  Mat dst = random_integers(10, 12, OV_8UC1, 6);
   const Mat before = dst.clone();
   const Mat middle = dst(ovix::Rect(3, 2, 6, 5));
   ovix::copy_make_border(middle, dst, 2, 3, 3, 3, ovix::kBorderReplicate);
   for (int r = 0; r < 10; ++r) {
     for (int c = 0; c < 12; ++c) {
       const int sr = std::min(std::max(r, 2), 6), sc = std::min(std::max(c, 3), 8);
-      EXPECT_EQ(at<uint8_t>(dst, r, c), at<uint8_t>(before, sr, sc)) << r << " " << c;
+      EXPECT_EQ(at(dst, r, c), at(before, sr, sc)) << r << " " << c;
     }
   }
   EXPECT_THROW(ovix::copy_make_border(before, dst, -1, 0, 0, 0, ovix::kBorderConstant),
@@ -654,7 +646,7 @@ TEST(AffineMat3d, ExactAndRobustFits) {
   ASSERT_TRUE(ovix::get_affine_mat_3d(src, dst, m, 0.5, mask, 50));
   ASSERT_EQ(m.type(), OV_64FC1);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(at<double>(m, r, c), a[r][c], 1e-9);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(at(m, r, c), a[r][c], 1e-9);
   ASSERT_EQ(mask.size(), 40u);
   for (size_t i = 0; i < 40; ++i) EXPECT_EQ(mask[i], i % 5 != 0) << i;
   ASSERT_TRUE(ovix::get_affine_mat_3d(src, dst, m2, 0.5, mask2, 50));  // seeded: the same answer again
@@ -670,7 +662,7 @@ TEST(AffineMat3d, ExactAndRobustFits) {
   }
   ASSERT_TRUE(ovix::get_affine_mat_3d(mat64(32, 3, sv), mat64(32, 3, dv), m2));
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(at<double>(m2, r, c), a[r][c], 1e-9);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(at(m2, r, c), a[r][c], 1e-9);
 
   // points in one plane determine no 3-D transform
   std::vector<ovix::Point3d> flat = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 3, 1}};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/builders.h"
 #include "core/detail/cpu_targets.h"
 #include "imgproc/color/detail/color.h"
 #include "imgproc/color/detail/hue_rows.h"
@@ -32,16 +33,6 @@ Mat every_triple(int cn) {
       p[x * cn + 2] = static_cast<uint8_t>(v >> 16);
       if (cn == 4) p[x * cn + 3] = static_cast<uint8_t>(255 - x);
     }
-  }
-  return m;
-}
-
-Mat random_image(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
-  std::mt19937 gen(seed);
-  for (int y = 0; y < rows; ++y) {
-    uint8_t* p = m.data + static_cast<size_t>(y) * m.step.p[0];
-    for (size_t i = 0; i < static_cast<size_t>(cols) * m.channels(); ++i) p[i] = static_cast<uint8_t>(gen());
   }
   return m;
 }
@@ -142,7 +133,8 @@ TEST_F(VectorRows, EveryHueRowKernelOfThisCpuMatchesTheEngine) {
       {"avx2", ovix::detail::avx2_kernels_available(), ovix::detail::color::hue_row_avx2},
       {"avx512", ovix::detail::avx512_vbmi_kernels_available(), ovix::detail::color::hue_row_avx512}};
   const Mat all = every_triple(3), all4 = every_triple(4);
-  const Mat canvas3 = random_image(3, 140, OV_8UC3, 5), canvas4 = random_image(3, 140, OV_8UC4, 6);
+  const Mat canvas3 = ovix::test::random_bytes(3, 140, OV_8UC3, 5),
+            canvas4 = ovix::test::random_bytes(3, 140, OV_8UC4, 6);
   const float in_scale = ovix::detail::color::colour_map(OV_8U).scale[0];
   for (const Case& k : kHueCases) {
     const Conversion c = conversion(k);
@@ -183,7 +175,7 @@ TEST_F(VectorRows, LabMatchesTheEngineForEveryColour) {
 
 // Widths below, at and around the 64 pixels of a block, views with a row step, in place.
 TEST_F(VectorRows, LabMatchesTheEngineForEveryWidthAndLayout) {
-  const Mat canvas = random_image(5, 200, OV_8UC3, 11);
+  const Mat canvas = ovix::test::random_bytes(5, 200, OV_8UC3, 11);
   for (const Case& k : kLabCases) {
     const Conversion c = conversion(k);
     for (int width : {1, 3, 8, 17, 63, 64, 65, 128, 150}) {
@@ -201,7 +193,8 @@ TEST_F(VectorRows, LabMatchesTheEngineForEveryWidthAndLayout) {
 
 // Widths below, at and around the 16 pixels of a vector step, views with a row step, in place.
 TEST_F(VectorRows, HueConversionsMatchTheEngineForEveryWidthAndLayout) {
-  const Mat canvas3 = random_image(9, 80, OV_8UC3, 7), canvas4 = random_image(9, 80, OV_8UC4, 8);
+  const Mat canvas3 = ovix::test::random_bytes(9, 80, OV_8UC3, 7),
+            canvas4 = ovix::test::random_bytes(9, 80, OV_8UC4, 8);
   for (const Case& k : kHueCases) {
     const Conversion c = conversion(k);
     const Mat& canvas = c.scn == 4 ? canvas4 : canvas3;

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "../support/builders.h"
 #include "imgproc/warp/detail/sampler.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
@@ -18,19 +19,6 @@
 using namespace ovix;
 
 namespace {
-
-Mat random_image(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> v(0, 250);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      if (type == OV_8UC1) m.ptr(y)[x] = static_cast<unsigned char>(v(rng));
-      if (type == OV_32FC1) reinterpret_cast<float*>(m.ptr(y))[x] = static_cast<float>(v(rng));
-    }
-  }
-  return m;
-}
 
 // The direct bilinear value with every tap inside, or NaN.
 double direct(const Mat& m, double x, double y) {
@@ -47,7 +35,7 @@ double direct(const Mat& m, double x, double y) {
 
 TEST(Sampling, GridColumnSumsMatchPointTapsInsideAndOutside) {
   for (int type : {OV_8UC1, OV_32FC1}) {
-    const Mat image = random_image(57, 83, type, 3);
+    const Mat image = test::uniform_mat(57, 83, type, 3, 0, 250);
     // Grids wholly inside, crossing every side, and wholly outside.
     const detail::LinearGrid grids[] = {
         {10.3, 12.7, 0.94, 0.34, -0.34, 0.94, 40, 20},
@@ -78,7 +66,7 @@ TEST(Sampling, GridColumnSumsMatchPointTapsInsideAndOutside) {
 }
 
 TEST(Sampling, PointsOutsideAreNaNAndClampedTapsReplicateTheEdge) {
-  const Mat image = random_image(9, 7, OV_8UC1, 5);
+  const Mat image = test::uniform_mat(9, 7, OV_8UC1, 5, 0, 250);
   EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, -0.01, 3)));
   EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, 6.01, 3)));
   EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, 2, NAN)));

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/detail/depth.h"
@@ -37,6 +39,56 @@ inline Mat uniform_mat(int rows, int cols, int type, uint32_t seed, double lo, d
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> d(lo, hi);
   return generated(rows, cols, type, [&](auto) { return d(rng); });
+}
+
+// Integers rng() % modulus + lo, divided by divisor, from a Mersenne twister seeded with seed (one
+// draw per element, row by row and channel by channel), saturated to the depth.
+inline Mat random_integers(int rows, int cols, int type, uint32_t seed, uint32_t modulus = 256, double lo = 0,
+                           double divisor = 1) {
+  std::mt19937 rng(seed);
+  return generated(rows, cols, type, [&](auto) { return (static_cast<double>(rng() % modulus) + lo) / divisor; });
+}
+
+// Whether a type's depth holds negative values (all but the unsigned integer depths).
+inline bool holds_negatives(int type) { return OV_MAT_DEPTH(type) != OV_8U && OV_MAT_DEPTH(type) != OV_16U; }
+
+// Every byte of every element drawn from a Mersenne twister seeded with seed (any bit pattern:
+// for integer depths).
+inline Mat random_bytes(int rows, int cols, int type, uint32_t seed) {
+  Mat m(rows, cols, type);
+  std::mt19937 rng(seed);
+  const size_t n = static_cast<size_t>(cols) * m.elem_size();
+  for (int r = 0; r < rows; ++r) {
+    unsigned char* p = m.ptr(r);
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(rng());
+  }
+  return m;
+}
+
+// Elements over the whole range of an integer depth, or uniform in (-float_range, float_range)
+// for the floating-point depths; one element in zero_odds (0: none) is an exact zero.
+inline Mat full_range_mat(int rows, int cols, int type, uint32_t seed, double float_range, uint32_t zero_odds = 0) {
+  std::mt19937 rng(seed);
+  return generated(rows, cols, type, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    double v;
+    if constexpr (std::is_integral_v<T>) {
+      std::uniform_int_distribution<int64_t> d(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+      v = static_cast<double>(d(rng));
+    } else {
+      v = std::uniform_real_distribution<double>(-float_range, float_range)(rng);
+    }
+    if (zero_odds != 0 && rng() % zero_odds == 0) v = 0;
+    return v;
+  });
+}
+
+// Element i (channels interleaved) of row r, of any depth, as a double.
+inline double at(const Mat& m, int r, int i) {
+  return detail::visit_depth(m.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    return detail::to_double(reinterpret_cast<const T*>(m.ptr(r))[i]);
+  });
 }
 
 // An image from rows of '#' (200), '+' (120) and '.' (10).
