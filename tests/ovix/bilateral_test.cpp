@@ -15,25 +15,10 @@
 using ovix::Mat;
 using ovix::Size;
 using ovix::test::at;
+// Random pixels: bytes over their whole range, floats with fractions and negatives.
+using ovix::test::random_pixels;
 
 namespace {
-
-// Random pixels: bytes over their whole range, floats with fractions and negatives.
-Mat noise(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < rows; ++y) {
-    unsigned char* row = m.ptr(y);
-    for (int i = 0; i < cols * m.channels(); ++i) {
-      if (m.depth() == OV_8U) {
-        row[i] = static_cast<unsigned char>(rng());
-      } else {
-        reinterpret_cast<float*>(row)[i] = static_cast<float>(static_cast<int>(rng() % 2000) - 300) / 7.0f;
-      }
-    }
-  }
-  return m;
-}
 
 // The filter pixel by pixel as defined: float spatial weights over the disc, float colour weights
 // (a table of them for 8-bit data), the taps summed row by row in double, out-of-image taps of a
@@ -119,7 +104,8 @@ TEST(BilateralFilter, EveryKernelGivesTheDirectSums) {
                                        ovix::kBorderWrap, ovix::kBorderReflect101};
   for (int type : {OV_8UC1, OV_8UC3, OV_32FC1, OV_32FC3}) {
     for (Size shape : shapes) {
-      const Mat whole = noise(shape.height + 3, shape.width + 5, type, static_cast<unsigned>(shape.area() * 7 + type));
+      const Mat whole = random_pixels(shape.height + 3, shape.width + 5, type,
+                                      static_cast<unsigned>(shape.area() * 7 + type), 2000, -300, 7);
       const Mat src(whole, ovix::Rect(3, 2, shape.width, shape.height));
       for (const Case& c : cases) {
         for (ovix::BorderTypes border : borders) {
@@ -147,7 +133,7 @@ TEST(BilateralFilter, EveryKernelGivesTheDirectSums) {
 // destination that is the source is read before it is written.
 TEST(BilateralFilter, BandsAndInPlaceGiveTheDirectSums) {
   for (int type : {OV_8UC1, OV_8UC3, OV_32FC1}) {
-    const Mat src = noise(90, 70, type, static_cast<unsigned>(type + 5));
+    const Mat src = random_pixels(90, 70, type, static_cast<unsigned>(type + 5), 2000, -300, 7);
     for (ovix::BorderTypes border : {ovix::kBorderConstant, ovix::kBorderReflect101}) {
       const Mat want = direct_bilateral(src, 9, 35, 3, border);
       for (int threads : {1, 6}) {
@@ -167,7 +153,7 @@ TEST(BilateralFilter, BandsAndInPlaceGiveTheDirectSums) {
 
 TEST(BilateralFilter, RefusesWhatItCannotFilter) {
   Mat d;
-  const Mat bytes = noise(4, 4, OV_8UC1, 1);
+  const Mat bytes = random_pixels(4, 4, OV_8UC1, 1, 2000, -300, 7);
   EXPECT_THROW(ovix::bilateral_filter(Mat(4, 4, OV_16UC1), d, 3, 10, 10), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::bilateral_filter(Mat(4, 4, OV_8UC4), d, 3, 10, 10), ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::bilateral_filter(Mat(), d, 3, 10, 10), ovix::exceptions::ArgumentsError);

@@ -231,24 +231,24 @@ void expect_thread_independent(Run run) {
 }
 
 TEST(Dft, ResultsDoNotDependOnTheThreadCount) {
-  const Mat real = ovix::test::random_integers(300, 257, OV_32FC1, 1, 1000, 0, 7),
-            complex = ovix::test::random_integers(128, 96, OV_64FC2, 2, 1000, 0, 7);
+  const Mat real = ovix::test::random_pixels(300, 257, OV_32FC1, 1, 1000, 0, 7),
+            complex = ovix::test::random_pixels(128, 96, OV_64FC2, 2, 1000, 0, 7);
   expect_thread_independent([&](Mat& out) { ovix::dft(real, out); });
   expect_thread_independent([&](Mat& out) { ovix::dft(real, out, ovix::kDftComplexOutput); });
   expect_thread_independent([&](Mat& out) { ovix::dft(complex, out, ovix::kDftInverse); });
   expect_thread_independent(
-      [&](Mat& out) { ovix::dct(ovix::test::random_integers(64, 90, OV_32FC1, 3, 1000, 0, 7), out); });
+      [&](Mat& out) { ovix::dct(ovix::test::random_pixels(64, 90, OV_32FC1, 3, 1000, 0, 7), out); });
   // whole and partial groups of lanes in both passes
-  const Mat lanes = ovix::test::random_integers(203, 250, OV_32FC1, 8, 1000, 0, 7);
+  const Mat lanes = ovix::test::random_pixels(203, 250, OV_32FC1, 8, 1000, 0, 7);
   expect_thread_independent([&](Mat& out) { ovix::dft(lanes, out); });
   expect_thread_independent([&](Mat& out) { ovix::dft(lanes, out, static_cast<ovix::DftFlags>(ovix::kDftInverse | ovix::kDftScale), 100); });
 }
 
 TEST(MatchTemplate, ResultsDoNotDependOnTheThreadCount) {
-  const Mat image = ovix::test::random_integers(300, 280, OV_8UC3, 4);
-  const Mat small = ovix::test::random_integers(5, 7, OV_8UC3, 5),
-            large = ovix::test::random_integers(120, 110, OV_8UC3, 6);
-  const Mat mask = ovix::test::random_integers(120, 110, OV_32FC1, 7, 1000, 0, 7);
+  const Mat image = ovix::test::random_pixels(300, 280, OV_8UC3, 4, 1000, 0, 7);
+  const Mat small = ovix::test::random_pixels(5, 7, OV_8UC3, 5, 1000, 0, 7),
+            large = ovix::test::random_pixels(120, 110, OV_8UC3, 6, 1000, 0, 7);
+  const Mat mask = ovix::test::random_pixels(120, 110, OV_32FC1, 7, 1000, 0, 7);
   for (int method = ovix::kTMSqDiff; method <= ovix::kTMCCoeffNormed; ++method) {
     const auto m = static_cast<ovix::TemplateMatchModes>(method);
     expect_thread_independent([&](Mat& out) { ovix::match_template(image, small, out, m); });
@@ -260,20 +260,19 @@ TEST(MatchTemplate, ResultsDoNotDependOnTheThreadCount) {
 TEST(Dft, RefusesWhatItCannotTransform) {
   Mat out;
   EXPECT_THROW(ovix::dft(Mat(), out), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dft(ovix::test::random_integers(4, 4, OV_8UC1, 1), out), ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dft(ovix::test::random_integers(4, 4, OV_32FC3, 1, 1000, 0, 7), out),
+  EXPECT_THROW(ovix::dft(ovix::test::random_pixels(4, 4, OV_8UC1, 1, 1000, 0, 7), out),
                ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dct(ovix::test::random_integers(4, 5, OV_32FC1, 1, 1000, 0, 7), out),
+  EXPECT_THROW(ovix::dft(ovix::test::random_pixels(4, 4, OV_32FC3, 1, 1000, 0, 7), out),
                ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(ovix::dct(ovix::test::random_integers(4, 4, OV_32FC2, 1, 1000, 0, 7), out),
+  EXPECT_THROW(ovix::dct(ovix::test::random_pixels(4, 5, OV_32FC1, 1, 1000, 0, 7), out),
                ovix::exceptions::ArgumentsError);
-  const Mat a = ovix::test::random_integers(4, 4, OV_32FC1, 1, 1000, 0, 7);
-  EXPECT_THROW(
-      ovix::mul_spectrums(a, ovix::test::random_integers(4, 5, OV_32FC1, 1, 1000, 0, 7), out, ovix::kDftDefault),
-      ovix::exceptions::ArgumentsError);
-  EXPECT_THROW(
-      ovix::mul_spectrums(a, ovix::test::random_integers(4, 4, OV_64FC1, 1, 1000, 0, 7), out, ovix::kDftDefault),
-      ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::dct(ovix::test::random_pixels(4, 4, OV_32FC2, 1, 1000, 0, 7), out),
+               ovix::exceptions::ArgumentsError);
+  const Mat a = ovix::test::random_pixels(4, 4, OV_32FC1, 1, 1000, 0, 7);
+  EXPECT_THROW(ovix::mul_spectrums(a, ovix::test::random_pixels(4, 5, OV_32FC1, 1, 1000, 0, 7), out, ovix::kDftDefault),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::mul_spectrums(a, ovix::test::random_pixels(4, 4, OV_64FC1, 1, 1000, 0, 7), out, ovix::kDftDefault),
+               ovix::exceptions::ArgumentsError);
 }
 
 }  // namespace

@@ -14,35 +14,16 @@
 
 using ovix::Mat;
 using ovix::test::at;
+using ovix::test::random_pixels;
 
 namespace {
-
-Mat noise(int rows, int cols, int type, unsigned seed) {
-  Mat m(rows, cols, type);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < rows; ++y) {
-    for (int i = 0; i < cols * m.channels(); ++i) {
-      unsigned char* row = m.data + static_cast<size_t>(y) * m.step.p[0];
-      if (m.depth() == OV_8U) {
-        row[i] = static_cast<unsigned char>(rng());
-      } else if (m.depth() == OV_16U) {
-        reinterpret_cast<uint16_t*>(row)[i] = static_cast<uint16_t>(rng());
-      } else if (m.depth() == OV_16S) {
-        reinterpret_cast<int16_t*>(row)[i] = static_cast<int16_t>(rng());
-      } else {
-        reinterpret_cast<float*>(row)[i] = static_cast<float>(rng() % 1000) / 7.0f;
-      }
-    }
-  }
-  return m;
-}
 
 // 16-bit data with the larger kernels sums beyond 32-bit integers (in double), with the smaller
 // ones within them, as 8-bit data always does here.
 TEST(StackBlur, IsTheNormalisedTriangleKernel) {
   for (int type : {OV_8UC1, OV_8UC3, OV_32FC1, OV_16UC1, OV_16SC1, OV_16SC2}) {
     for (ovix::Size k : {ovix::Size(3, 3), ovix::Size(7, 3), ovix::Size(1, 9), ovix::Size(41, 41)}) {
-      const Mat src = noise(70, 23, type, static_cast<unsigned>(k.width * 100 + type));
+      const Mat src = random_pixels(70, 23, type, static_cast<unsigned>(k.width * 100 + type), 1000, 0, 7);
       Mat dst;
       ovix::stack_blur(src, dst, k);
       const int rx = k.width / 2, ry = k.height / 2, cn = src.channels();
@@ -70,12 +51,13 @@ TEST(StackBlur, IsTheNormalisedTriangleKernel) {
     }
   }
   Mat d;
-  EXPECT_THROW(ovix::stack_blur(noise(4, 4, OV_8UC1, 1), d, ovix::Size(2, 3)), ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::stack_blur(random_pixels(4, 4, OV_8UC1, 1, 1000, 0, 7), d, ovix::Size(2, 3)),
+               ovix::exceptions::ArgumentsError);
   EXPECT_THROW(ovix::stack_blur(Mat(4, 4, OV_64FC1), d, ovix::Size(3, 3)), ovix::exceptions::ArgumentsError);
 }
 
 TEST(StackBlur, FloatResultsDoNotDependOnTheThreadCount) {
-  const Mat src = noise(700, 300, OV_32FC1, 3);
+  const Mat src = random_pixels(700, 300, OV_32FC1, 3, 1000, 0, 7);
   Mat one, many;
   ovix::set_num_threads(1);
   ovix::stack_blur(src, one, ovix::Size(15, 15));
@@ -87,7 +69,7 @@ TEST(StackBlur, FloatResultsDoNotDependOnTheThreadCount) {
 
 TEST(BilateralFilter, AgainstDirectWeights) {
   for (int type : {OV_8UC1, OV_8UC3, OV_32FC1}) {
-    const Mat src = noise(12, 14, type, 9);
+    const Mat src = random_pixels(12, 14, type, 9, 1000, 0, 7);
     Mat dst;
     const double sc = 40, ss = 2;
     ovix::bilateral_filter(src, dst, 5, sc, ss, ovix::kBorderReflect101);

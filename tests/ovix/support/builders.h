@@ -41,12 +41,26 @@ inline Mat uniform_mat(int rows, int cols, int type, uint32_t seed, double lo, d
   return generated(rows, cols, type, [&](auto) { return d(rng); });
 }
 
-// Integers rng() % modulus + lo, divided by divisor, from a Mersenne twister seeded with seed (one
-// draw per element, row by row and channel by channel), saturated to the depth.
-inline Mat random_integers(int rows, int cols, int type, uint32_t seed, uint32_t modulus = 256, double lo = 0,
-                           double divisor = 1) {
+// Integers rng() % modulus + lo from a Mersenne twister seeded with seed (one draw per element,
+// row by row and channel by channel), saturated to the depth.
+inline Mat random_integers(int rows, int cols, int type, uint32_t seed, uint32_t modulus = 256, double lo = 0) {
   std::mt19937 rng(seed);
-  return generated(rows, cols, type, [&](auto) { return (static_cast<double>(rng() % modulus) + lo) / divisor; });
+  return generated(rows, cols, type, [&](auto) { return static_cast<double>(rng() % modulus) + lo; });
+}
+
+// One draw per element as random_integers: on the integer depths its low bits (every value of the
+// depth alike), on the floating-point depths (draw % modulus + lo) / divisor in the depth's type.
+inline Mat random_pixels(int rows, int cols, int type, uint32_t seed, uint32_t modulus, int lo, int divisor) {
+  std::mt19937 rng(seed);
+  return generated(rows, cols, type, [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (std::is_integral_v<T>) {
+      return static_cast<double>(static_cast<T>(rng()));
+    } else {
+      using F = std::conditional_t<std::is_same_v<T, double>, double, float>;
+      return static_cast<double>(static_cast<F>(static_cast<int>(rng() % modulus) + lo) / static_cast<F>(divisor));
+    }
+  });
 }
 
 // Whether a type's depth holds negative values (all but the unsigned integer depths).
