@@ -2,33 +2,27 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 #include "ovix/imgproc.h"
+#include "noise_images.h"
 
 namespace {
 
-ovix::Mat noise() {
-  ovix::Mat m(4096, 4096, OV_8UC1);
-  std::mt19937 rng(1);
-  for (size_t i = 0; i < m.total(); ++i) m.data[i] = static_cast<unsigned char>(rng());
-  return m;
-}
+using ovix_bench::noise;
 
 void BM_gaussian_blur_7x7(benchmark::State& state) {
-  const ovix::Mat src = noise();
+  const ovix::Mat src = noise(4096, 4096, OV_8UC1);
   ovix::Mat dst;
   for (auto _ : state) ovix::gaussian_blur(src, dst, ovix::Size(7, 7), 1.5);
 }
 
 void BM_box_filter_15x15(benchmark::State& state) {
-  const ovix::Mat src = noise();
+  const ovix::Mat src = noise(4096, 4096, OV_8UC1);
   ovix::Mat dst;
   for (auto _ : state) ovix::box_filter(src, dst, -1, ovix::Size(15, 15));
 }
 
 void BM_sobel_dx(benchmark::State& state) {
-  const ovix::Mat src = noise();
+  const ovix::Mat src = noise(4096, 4096, OV_8UC1);
   ovix::Mat dst;
   for (auto _ : state) ovix::sobel(src, dst, OV_16S, 1, 0);
 }

@@ -17,18 +17,13 @@
 #include "ovix/core/parallel.h"
 #include "ovix/arithm.h"
 #include "ovix/imgproc.h"
+#include "noise_images.h"
 
 namespace {
 
-constexpr int kSide = 4096;
+using ovix_bench::noise;
 
-ovix::Mat noise(int rows, int cols, int type) {
-  ovix::Mat m(rows, cols, type);
-  std::mt19937 rng(1);
-  const size_t bytes = m.total() * m.elem_size();
-  for (size_t i = 0; i < bytes; ++i) m.data[i] = static_cast<unsigned char>(rng());
-  return m;
-}
+constexpr int kSide = 4096;
 
 const ovix::Mat& gray() {
   static const ovix::Mat m = noise(kSide, kSide, OV_8UC1);

@@ -11,16 +11,11 @@
 #include "ovix/arithm.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
+#include "noise_images.h"
 
 namespace {
 
-ovix::Mat noise(int rows, int cols, int type) {
-  ovix::Mat m(rows, cols, type);
-  std::mt19937 rng(1);
-  const size_t bytes = m.total() * m.elem_size();
-  for (size_t i = 0; i < bytes; ++i) m.data[i] = static_cast<unsigned char>(rng());
-  return m;
-}
+using ovix_bench::noise;
 
 // A smooth 32F image (random bytes read as floats would hold NaNs).
 ovix::Mat smooth_float(int rows, int cols) {
