@@ -328,9 +328,11 @@ OVIX_TARGET_AVX2 void wide_window_means_avx2(const int16_t* pad, D* out, size_t 
 }
 
 // The same windows times scale, rounded as store_scaled rounds them: the product in double, rint
-// (the current rounding mode, to nearest even), then saturated.
+// (the current rounding mode, to nearest even), then saturated.  Aligned to a cache line: the
+// speed of its short inner loop depends on where that loop falls in the fetch windows (a fifth of
+// the box filter's time on a Zen core when the library's layout moved it).
 template <class D>
-OVIX_TARGET_AVX2 void wide_window_scaled_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
+OVIX_TARGET_AVX2 __attribute__((aligned(64))) void wide_window_scaled_avx2(const int16_t* pad, D* out, size_t n, size_t step, int kw,
                                                              double scale) {
   const __m256d k = _mm256_set1_pd(scale);
   size_t x = 0;
