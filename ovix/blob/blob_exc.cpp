@@ -71,9 +71,6 @@ const detail::BlobFeatures& BlobExc::Impl::shape() const {
   f->regions = pixels.trace();
   if (!pixels.empty()) {
     f->hull = detail::pixel_hull(pixels);
-    detail::Boundary hull;
-    detail::append_ring(f->hull, false, hull);
-    f->hull_area = detail::area_moments(hull).area;
     mg::min_area_rect(mg::Ring2f(f->hull), f->min_rect);
     f->min_rect.center = outline_to_frame(f->min_rect.center);
   }
@@ -176,33 +173,16 @@ double BlobExc::get_circularity() const {
 }
 
 double BlobExc::get_roundness() const {
-  const detail::BlobFeatures& f = impl->shape();
-  if (f.regions.empty()) return 0.0;
-  const RunMoments m = impl->pixels.moments();
-  const double cx = m.cx + 0.5, cy = m.cy + 0.5;  // in the outline's coordinates
-  // Distances to the midpoints of the outer contour's unit edges.
-  double n = 0, sum = 0, sum2 = 0;
-  const mg::Ring2i& ring = f.regions.front().outer;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const mg::Point2i& p = ring[i];
-    const mg::Point2i& q = ring[(i + 1) % ring.size()];
-    const int len = std::abs(q.x - p.x) + std::abs(q.y - p.y);
-    const double ux = len > 0 ? (q.x - p.x) / static_cast<double>(len) : 0, uy = len > 0 ? (q.y - p.y) / static_cast<double>(len) : 0;
-    for (int k = 0; k < len; ++k) {
-      const double d = std::hypot(p.x + (k + 0.5) * ux - cx, p.y + (k + 0.5) * uy - cy);
-      n += 1;
-      sum += d;
-      sum2 += d * d;
-    }
-  }
-  if (n == 0 || sum == 0) return 0.0;
-  const double mu = sum / n;
-  return 1.0 - std::sqrt(std::max(sum2 / n - mu * mu, 0.0)) / mu;
+  detail::Roundness r;
+  return detail::roundness(boundary_of(impl->shape().regions, kAllPieces), r) ? r.round : 0.0;
 }
 
 double BlobExc::get_convexity() const {
   const detail::BlobFeatures& f = impl->shape();
-  return f.hull_area > 0 ? area() / f.hull_area : 0.0;
+  detail::Boundary hull;
+  detail::append_ring(f.hull, false, hull);
+  const double c = detail::convexity(boundary_of(f.regions, kAllPieces), hull);
+  return c > 0 ? c : 0.0;
 }
 
 double BlobExc::get_compactness() const {

@@ -16,7 +16,6 @@ struct BlobFeatures {
   meridex::geometry::MultiPolygon2i regions;  // traced outlines, one polygon per component
   meridex::geometry::Ring2i hull;             // convex hull of the pixel corners
   meridex::geometry::RotateRect2f min_rect;
-  double hull_area = 0;
 };
 
 }  // namespace detail
