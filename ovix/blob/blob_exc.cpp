@@ -8,10 +8,7 @@
 #include "blob/detail/blob_impl.h"
 #include "blob/detail/forest.h"
 #include "core/detail/errors.h"
-#include "meridex/geometry/hull.h"
-#include "meridex/geometry/min_area_rect.h"
 #include "ovix/imgproc/contours.h"
-#include "shape/detail/features.h"
 
 namespace ovix {
 
@@ -21,31 +18,6 @@ using detail::throw_arguments_error;
 namespace {
 
 const char* const kFunc = "ovix::BlobExc";
-
-// The unit edges of a pixel-edge ring.
-int64_t ring_edges(const mg::Ring2i& ring) {
-  int64_t n = 0;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const mg::Point2i& p = ring[i];
-    const mg::Point2i& q = ring[(i + 1) % ring.size()];
-    n += std::abs(static_cast<int64_t>(q.x) - p.x) + std::abs(static_cast<int64_t>(q.y) - p.y);
-  }
-  return n;
-}
-
-// A point of the outline coordinates (traced outlines and hulls, whose corner x, y bounds pixel
-// x, y from the top left) in the frame, where pixel (x, y) is centred on (x, y): half a pixel up
-// and to the left.  Sizes and radii are the same in both.
-mg::Point2f outline_to_frame(const mg::Point2f& p) { return mg::Point2f(p.x - 0.5f, p.y - 0.5f); }
-
-constexpr size_t kAllPieces = static_cast<size_t>(-1);
-
-// The boundary of the first `pieces` traced pieces, for the shape features.
-detail::Boundary boundary_of(const mg::MultiPolygon2i& regions, size_t pieces) {
-  detail::Boundary b;
-  for (size_t i = 0; i < regions.size() && i < pieces; ++i) detail::append_polygon(regions[i], b);
-  return b;
-}
 
 // The scene of a complement or a component split: the ranges, Range() standing for the blob's
 // own rows or columns; empty where a range ends before it starts.  Every row of a scene may take
@@ -64,22 +36,6 @@ Rect scene_of(const RunSet& set, const Range& rows, const Range& cols, const cha
 }
 
 }  // namespace
-
-const detail::BlobFeatures& BlobExc::Impl::shape() const {
-  if (features) return *features;
-  auto f = std::make_shared<detail::BlobFeatures>();
-  f->regions = pixels.trace();
-  if (!pixels.empty()) {
-    f->hull = detail::pixel_hull(pixels);
-    detail::Boundary hull;
-    detail::append_ring(f->hull, false, hull);
-    f->hull_area = detail::area_moments(hull).area;
-    mg::min_area_rect(mg::Ring2f(f->hull), f->min_rect);
-    f->min_rect.center = outline_to_frame(f->min_rect.center);
-  }
-  features = f;
-  return *f;
-}
 
 // ---- construction ------------------------------------------------------------------------
 
@@ -142,77 +98,17 @@ bool BlobExc::filtered() const { return impl->filtered; }
 
 // ---- measures ------------------------------------------------------------------------------
 
-double BlobExc::area() const { return static_cast<double>(impl->pixels.area()); }
-
-mg::Point2f BlobExc::get_mass_center() const {
-  const RunMoments m = impl->pixels.moments();
-  return mg::Point2f(static_cast<float>(m.cx), static_cast<float>(m.cy));
-}
-
-mg::Point2f BlobExc::get_geom_center() const {
-  const Rect b = impl->pixels.bounding_box();
-  if (b.width == 0) return mg::Point2f();
-  return mg::Point2f(static_cast<float>(b.x + (b.width - 1) / 2.0), static_cast<float>(b.y + (b.height - 1) / 2.0));
-}
-
-double BlobExc::get_x_moment() const {
-  const RunMoments m = impl->pixels.moments();
-  return m.area > 0 ? m.mu20 / m.area : 0.0;
-}
-
-double BlobExc::get_y_moment() const {
-  const RunMoments m = impl->pixels.moments();
-  return m.area > 0 ? m.mu02 / m.area : 0.0;
-}
-
-mg::Radian BlobExc::get_angle() const {
-  const RunMoments m = impl->pixels.moments();
-  return mg::Radian(static_cast<float>(detail::principal_axes(m.mu20, m.mu11, m.mu02).angle));
-}
-
-double BlobExc::get_circularity() const {
-  const double c = detail::circularity(boundary_of(impl->shape().regions, kAllPieces));
-  return c > 0 ? c : 0.0;
-}
-
-double BlobExc::get_roundness() const {
-  const detail::BlobFeatures& f = impl->shape();
-  if (f.regions.empty()) return 0.0;
-  const RunMoments m = impl->pixels.moments();
-  const double cx = m.cx + 0.5, cy = m.cy + 0.5;  // in the outline's coordinates
-  // Distances to the midpoints of the outer contour's unit edges.
-  double n = 0, sum = 0, sum2 = 0;
-  const mg::Ring2i& ring = f.regions.front().outer;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const mg::Point2i& p = ring[i];
-    const mg::Point2i& q = ring[(i + 1) % ring.size()];
-    const int len = std::abs(q.x - p.x) + std::abs(q.y - p.y);
-    const double ux = len > 0 ? (q.x - p.x) / static_cast<double>(len) : 0, uy = len > 0 ? (q.y - p.y) / static_cast<double>(len) : 0;
-    for (int k = 0; k < len; ++k) {
-      const double d = std::hypot(p.x + (k + 0.5) * ux - cx, p.y + (k + 0.5) * uy - cy);
-      n += 1;
-      sum += d;
-      sum2 += d * d;
-    }
-  }
-  if (n == 0 || sum == 0) return 0.0;
-  const double mu = sum / n;
-  return 1.0 - std::sqrt(std::max(sum2 / n - mu * mu, 0.0)) / mu;
-}
-
-double BlobExc::get_convexity() const {
-  const detail::BlobFeatures& f = impl->shape();
-  return f.hull_area > 0 ? area() / f.hull_area : 0.0;
-}
-
-double BlobExc::get_compactness() const {
-  const double c = detail::compactness(boundary_of(impl->shape().regions, 1));
-  return c > 0 ? c : 0.0;
-}
-
-double BlobExc::get_rectangularity() const {
-  return detail::rectangularity(boundary_of(impl->shape().regions, kAllPieces));
-}
+double BlobExc::area() const { return impl->measures().area(); }
+mg::Point2f BlobExc::get_mass_center() const { return impl->measures().mass_center(); }
+mg::Point2f BlobExc::get_geom_center() const { return impl->measures().geom_center(); }
+double BlobExc::get_x_moment() const { return impl->measures().x_moment(); }
+double BlobExc::get_y_moment() const { return impl->measures().y_moment(); }
+mg::Radian BlobExc::get_angle() const { return impl->measures().angle(); }
+double BlobExc::get_circularity() const { return impl->measures().circularity(); }
+double BlobExc::get_roundness() const { return impl->measures().roundness(); }
+double BlobExc::get_convexity() const { return impl->measures().convexity(); }
+double BlobExc::get_compactness() const { return impl->measures().compactness(); }
+double BlobExc::get_rectangularity() const { return impl->measures().rectangularity(); }
 
 mg::MultiPoint2i BlobExc::get_inner_points() const {
   mg::MultiPoint2i out;
@@ -223,49 +119,33 @@ mg::MultiPoint2i BlobExc::get_inner_points() const {
 }
 
 mg::Ring2i BlobExc::get_contour() const {
-  const detail::BlobFeatures& f = impl->shape();
+  const detail::PixelShape& f = impl->shape();
   return f.regions.empty() ? mg::Ring2i() : f.regions.front().outer;
 }
 
 mg::Polygon2i BlobExc::get_region() const {
-  const detail::BlobFeatures& f = impl->shape();
+  const detail::PixelShape& f = impl->shape();
   return f.regions.empty() ? mg::Polygon2i() : f.regions.front();
 }
 
 mg::MultiPolygon2i BlobExc::get_all_regions() const { return impl->shape().regions; }
 
-int BlobExc::get_boundary_length() const {
-  const detail::BlobFeatures& f = impl->shape();
-  return f.regions.empty() ? 0 : static_cast<int>(ring_edges(f.regions.front().outer));
-}
-
-double BlobExc::get_perimeter() const {
-  const detail::BlobFeatures& f = impl->shape();
-  if (f.regions.empty()) return 0.0;
-  // Through the midpoints of the unit edges: 1 along a straight edge, sqrt(1/2) at each corner.
-  const mg::Ring2i& ring = f.regions.front().outer;
-  const double edges = static_cast<double>(ring_edges(ring)), corners = static_cast<double>(ring.size());
-  return edges - corners + corners * std::sqrt(0.5);
-}
-
-mg::Rect2i BlobExc::get_bbox() const {
-  const Rect b = impl->pixels.bounding_box();
-  return mg::Rect2i(mg::Point2i(b.x, b.y), b.width, b.height);
-}
-
+int BlobExc::get_boundary_length() const { return static_cast<int>(impl->measures().boundary_length()); }
+double BlobExc::get_perimeter() const { return impl->measures().perimeter(); }
+mg::Rect2i BlobExc::get_bbox() const { return impl->measures().bbox(); }
 mg::RotateRect2f BlobExc::get_min_area_rect() const { return impl->shape().min_rect; }
 
 mg::Circle2f BlobExc::get_min_enclosing_circle() const {
   mg::Circle2f c;
-  const detail::BlobFeatures& f = impl->shape();
-  if (!f.hull.empty() && min_enclosing_circle(f.hull, c)) c.center = outline_to_frame(c.center);
+  const detail::PixelShape& f = impl->shape();
+  if (!f.hull.empty() && min_enclosing_circle(f.hull, c)) c.center = detail::outline_to_frame(c.center);
   return c;
 }
 
 mg::Circle2f BlobExc::get_max_inscribed_circle() const {
   mg::Circle2f c;
-  const detail::BlobFeatures& f = impl->shape();
-  if (!f.regions.empty() && max_inscribed_circle(f.regions.front(), c)) c.center = outline_to_frame(c.center);
+  const detail::PixelShape& f = impl->shape();
+  if (!f.regions.empty() && max_inscribed_circle(f.regions.front(), c)) c.center = detail::outline_to_frame(c.center);
   return c;
 }
 

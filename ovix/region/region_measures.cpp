@@ -1,5 +1,5 @@
-// Region measures, gray statistics, features, selection and sorting, part by part on the shape
-// measures of the blob values (one set of definitions for blobs and regions).
+// Region measures, gray statistics, features, selection and sorting, part by part on the measures
+// of pixel sets (detail/run_measures.h: one set of definitions for blobs and regions).
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/detail/errors.h"
-#include "ovix/blob/blob.h"
 #include "ovix/imgproc/contours.h"
 #include "ovix/region/region.h"
 #include "ovix/shape/geometry_ops.h"
@@ -18,6 +17,7 @@
 namespace ovix {
 
 namespace mg = meridex::geometry;
+using detail::PixelMeasures;
 using detail::throw_arguments_error;
 
 namespace {
@@ -26,7 +26,7 @@ template <class T, class F>
 std::vector<T> per_part(const std::vector<RunSet>& parts, F f) {
   std::vector<T> out;
   out.reserve(std::max<size_t>(parts.size(), 1));
-  for (const RunSet& p : parts) out.push_back(f(BlobExc(p)));
+  for (const RunSet& p : parts) out.push_back(f(PixelMeasures(p)));
   if (parts.empty()) out.push_back(T());
   return out;
 }
@@ -36,9 +36,9 @@ std::vector<T> per_part(const std::vector<RunSet>& parts, F f) {
 // The shapes of one part that the measures, the features and the shape transforms share.
 namespace detail {
 
-mg::Rect2i part_inner_rectangle(const BlobExc& b) {
+mg::Rect2i part_inner_rectangle(const PixelMeasures& b) {
   std::vector<mg::Rect2i> rects;
-  const mg::MultiPolygon2i regions = b.get_all_regions();
+  const mg::MultiPolygon2i& regions = b.shape().regions;
   if (regions.empty()) return mg::Rect2i();
   max_area_inner_rect(regions, rects);
   size_t best = 0;
@@ -48,18 +48,24 @@ mg::Rect2i part_inner_rectangle(const BlobExc& b) {
   return rects[best];
 }
 
-mg::Circle2f part_inner_circle(const BlobExc& b) {
+mg::Circle2f part_inner_circle(const PixelMeasures& b) {
   mg::Circle2f best;
-  for (const mg::Polygon2i& p : b.get_all_regions()) {
+  for (const mg::Polygon2i& p : b.shape().regions) {
     mg::Circle2f c;
     if (max_inscribed_circle(p, c) && c.radius > best.radius) best = c;
   }
-  // From the outline's coordinates to the frame of the pixels (see BlobExc).
-  if (best.radius > 0) best.center = mg::Point2f(best.center.x - 0.5f, best.center.y - 0.5f);
+  if (best.radius > 0) best.center = outline_to_frame(best.center);
   return best;
 }
 
-mg::Ellipse2f part_ellipse(const BlobExc& b) {
+mg::Circle2f part_outer_circle(const PixelMeasures& b) {
+  mg::Circle2f c;
+  const PixelShape& f = b.shape();
+  if (!f.hull.empty() && min_enclosing_circle(f.hull, c)) c.center = outline_to_frame(c.center);
+  return c;
+}
+
+mg::Ellipse2f part_ellipse(const PixelMeasures& b) {
   const RunSet& pixels = b.pixels();
   if (pixels.empty()) return mg::Ellipse2f();
   const RunMoments m = pixels.moments();
@@ -81,49 +87,49 @@ mg::Ellipse2f part_ellipse(const BlobExc& b) {
 // ---- measures ---------------------------------------------------------------------------------
 
 std::vector<double> Region::area() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.area(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.area(); });
 }
 std::vector<mg::Point2f> Region::mass_center() const {
-  return per_part<mg::Point2f>(parts_, [](const BlobExc& b) { return b.get_mass_center(); });
+  return per_part<mg::Point2f>(parts_, [](const PixelMeasures& b) { return b.mass_center(); });
 }
 std::vector<mg::Point2f> Region::geom_center() const {
-  return per_part<mg::Point2f>(parts_, [](const BlobExc& b) { return b.get_geom_center(); });
+  return per_part<mg::Point2f>(parts_, [](const PixelMeasures& b) { return b.geom_center(); });
 }
 std::vector<double> Region::x_second_moment() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.get_x_moment(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.x_moment(); });
 }
 std::vector<double> Region::y_second_moment() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.get_y_moment(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.y_moment(); });
 }
 std::vector<mg::Radian> Region::orientation() const {
-  return per_part<mg::Radian>(parts_, [](const BlobExc& b) { return b.get_angle(); });
+  return per_part<mg::Radian>(parts_, [](const PixelMeasures& b) { return b.angle(); });
 }
 std::vector<double> Region::circularity() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.get_circularity(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.circularity(); });
 }
 std::vector<double> Region::roundness() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.get_roundness(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.roundness(); });
 }
 std::vector<double> Region::convexity() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.get_convexity(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.convexity(); });
 }
 std::vector<double> Region::compactness() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.get_compactness(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.compactness(); });
 }
 std::vector<double> Region::rectangularity() const {
-  return per_part<double>(parts_, [](const BlobExc& b) { return b.get_rectangularity(); });
+  return per_part<double>(parts_, [](const PixelMeasures& b) { return b.rectangularity(); });
 }
 std::vector<mg::Rect2i> Region::bounding_box() const {
-  return per_part<mg::Rect2i>(parts_, [](const BlobExc& b) { return b.get_bbox(); });
+  return per_part<mg::Rect2i>(parts_, [](const PixelMeasures& b) { return b.bbox(); });
 }
 std::vector<mg::RotateRect2f> Region::min_area_rect() const {
-  return per_part<mg::RotateRect2f>(parts_, [](const BlobExc& b) { return b.get_min_area_rect(); });
+  return per_part<mg::RotateRect2f>(parts_, [](const PixelMeasures& b) { return b.shape().min_rect; });
 }
 std::vector<mg::Rect2i> Region::inner_rectangle() const {
   return per_part<mg::Rect2i>(parts_, detail::part_inner_rectangle);
 }
 std::vector<mg::Circle2f> Region::bounding_circle() const {
-  return per_part<mg::Circle2f>(parts_, [](const BlobExc& b) { return b.get_min_enclosing_circle(); });
+  return per_part<mg::Circle2f>(parts_, detail::part_outer_circle);
 }
 std::vector<mg::Circle2f> Region::inner_circle() const {
   return per_part<mg::Circle2f>(parts_, detail::part_inner_circle);
@@ -132,7 +138,7 @@ std::vector<mg::Ellipse2f> Region::elliptic_axis() const {
   return per_part<mg::Ellipse2f>(parts_, detail::part_ellipse);
 }
 std::vector<mg::Ring2i> Region::convex_hull() const {
-  return per_part<mg::Ring2i>(parts_, [](const BlobExc& b) { return detail::pixel_hull(b.pixels()); });
+  return per_part<mg::Ring2i>(parts_, [](const PixelMeasures& b) { return b.shape().hull; });
 }
 
 // ---- gray statistics --------------------------------------------------------------------------
@@ -179,38 +185,39 @@ bool Region::cover_point(const Point2f& point) const {
 
 namespace {
 
-double feature(const BlobExc& b, Region::FeatureType type) {
+double feature(const PixelMeasures& b, Region::FeatureType type) {
+  const bool empty = b.pixels().empty();
   switch (type) {
-    case Region::kLabel: return b.empty() ? 0.0 : 1.0;
+    case Region::kLabel: return empty ? 0.0 : 1.0;
     case Region::kMaxArea:
     case Region::kArea: return b.area();
-    case Region::kRow: return b.get_geom_center().y;
-    case Region::kColumn: return b.get_geom_center().x;
-    case Region::kWidth: return b.get_bbox().size.w;
-    case Region::kHeight: return b.get_bbox().size.h;
-    case Region::kRow1: return b.get_bbox().min_corner.y;
-    case Region::kColumn1: return b.get_bbox().min_corner.x;
-    case Region::kRow2: return b.empty() ? 0.0 : b.get_bbox().min_corner.y + static_cast<double>(b.get_bbox().size.h) - 1;
-    case Region::kColumn2: return b.empty() ? 0.0 : b.get_bbox().min_corner.x + static_cast<double>(b.get_bbox().size.w) - 1;
-    case Region::kCircularity: return b.get_circularity();
-    case Region::kCompactness: return b.get_compactness();
-    case Region::kConvexity: return b.get_convexity();
-    case Region::kRectangularity: return b.get_rectangularity();
-    case Region::kOuterRadius: return b.get_min_enclosing_circle().radius;
+    case Region::kRow: return b.geom_center().y;
+    case Region::kColumn: return b.geom_center().x;
+    case Region::kWidth: return b.bbox().size.w;
+    case Region::kHeight: return b.bbox().size.h;
+    case Region::kRow1: return b.bbox().min_corner.y;
+    case Region::kColumn1: return b.bbox().min_corner.x;
+    case Region::kRow2: return empty ? 0.0 : b.bbox().min_corner.y + static_cast<double>(b.bbox().size.h) - 1;
+    case Region::kColumn2: return empty ? 0.0 : b.bbox().min_corner.x + static_cast<double>(b.bbox().size.w) - 1;
+    case Region::kCircularity: return b.circularity();
+    case Region::kCompactness: return b.compactness();
+    case Region::kConvexity: return b.convexity();
+    case Region::kRectangularity: return b.rectangularity();
+    case Region::kOuterRadius: return detail::part_outer_circle(b).radius;
     case Region::kInnerRadius: return detail::part_inner_circle(b).radius;
     case Region::kInnerWidth: return detail::part_inner_rectangle(b).size.w;
     case Region::kInnerHeight: return detail::part_inner_rectangle(b).size.h;
-    case Region::kRoundness: return b.get_roundness();
-    case Region::kOrientation: return b.get_angle().radian;
-    case Region::kMassCenterRow: return b.get_mass_center().y;
-    case Region::kMassCenterColumn: return b.get_mass_center().x;
-    case Region::kMinAreaRectLongSide: return b.get_min_area_rect().long_side();
-    case Region::kMinAreaRectShortSide: return b.get_min_area_rect().short_side();
-    case Region::kMinAreaRectCenterRow: return b.get_min_area_rect().center.y;
-    case Region::kMinAreaRectCenterColumn: return b.get_min_area_rect().center.x;
-    case Region::kMinAreaRectAngle: return b.get_min_area_rect().radian.radian;
-    case Region::kMomentX2nd: return b.get_x_moment();
-    case Region::kMomentY2nd: return b.get_y_moment();
+    case Region::kRoundness: return b.roundness();
+    case Region::kOrientation: return b.angle().radian;
+    case Region::kMassCenterRow: return b.mass_center().y;
+    case Region::kMassCenterColumn: return b.mass_center().x;
+    case Region::kMinAreaRectLongSide: return b.shape().min_rect.long_side();
+    case Region::kMinAreaRectShortSide: return b.shape().min_rect.short_side();
+    case Region::kMinAreaRectCenterRow: return b.shape().min_rect.center.y;
+    case Region::kMinAreaRectCenterColumn: return b.shape().min_rect.center.x;
+    case Region::kMinAreaRectAngle: return b.shape().min_rect.radian.radian;
+    case Region::kMomentX2nd: return b.x_moment();
+    case Region::kMomentY2nd: return b.y_moment();
   }
   throw_arguments_error("unknown feature " + std::to_string(static_cast<int>(type)), "ovix::Region::region_features");
 }
@@ -230,7 +237,7 @@ std::vector<double> Region::region_features(const std::vector<FeatureType>& type
   if (types.size() == 1 && types[0] == kMaxArea) return {static_cast<double>(parts_[largest_part(parts_)].area())};
   std::vector<double> out;
   for (const RunSet& p : parts_) {
-    const BlobExc b(p);
+    const PixelMeasures b(p);
     for (FeatureType t : types)
       if (t != kMaxArea) out.push_back(feature(b, t));
   }
@@ -253,7 +260,7 @@ Region Region::select_shape(const std::vector<SelectFeature>& feats, SelectLogic
     if (f.type != kMaxArea) tests.push_back(f);
   std::vector<RunSet> kept;
   for (const RunSet& p : parts_) {
-    const BlobExc b(p);
+    const PixelMeasures b(p);
     bool all = true, any = false;
     for (const SelectFeature& f : tests) {
       const double v = feature(b, f.type);
@@ -322,7 +329,7 @@ Region Region::sort_region(SortMode mode, int axis, bool reverse, double overlap
 Region Region::sort_by_feature(FeatureType type, bool ascending) const {
   std::vector<double> values;
   values.reserve(parts_.size());
-  for (const RunSet& p : parts_) values.push_back(feature(BlobExc(p), type));
+  for (const RunSet& p : parts_) values.push_back(feature(PixelMeasures(p), type));
   std::vector<size_t> order(parts_.size());
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {

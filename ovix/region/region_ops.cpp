@@ -7,7 +7,6 @@
 
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "ovix/blob/blob.h"
 #include "ovix/region/region.h"
 #include "region/detail/run_measures.h"
 #include "region/detail/runs.h"
@@ -18,9 +17,10 @@ namespace mg = meridex::geometry;
 using detail::throw_arguments_error;
 
 namespace detail {
-mg::Rect2i part_inner_rectangle(const BlobExc& b);
-mg::Circle2f part_inner_circle(const BlobExc& b);
-mg::Ellipse2f part_ellipse(const BlobExc& b);
+mg::Rect2i part_inner_rectangle(const PixelMeasures& b);
+mg::Circle2f part_inner_circle(const PixelMeasures& b);
+mg::Circle2f part_outer_circle(const PixelMeasures& b);
+mg::Ellipse2f part_ellipse(const PixelMeasures& b);
 }  // namespace detail
 
 namespace {
@@ -126,7 +126,7 @@ Region Region::shape_transform(ShapeTransType type) const {
     throw_arguments_error("unknown shape " + std::to_string(static_cast<int>(type)), func);
   return each_part(parts_, [&](const RunSet& p) {
     if (p.empty()) return RunSet();
-    const BlobExc b(p);
+    const detail::PixelMeasures b(p);
     switch (type) {
       case kConvex: {
         mg::MultiPolygon2i hull;
@@ -135,10 +135,10 @@ Region Region::shape_transform(ShapeTransType type) const {
         return RunSet::from_polygons(hull);
       }
       case kEllipse: return RunSet::from_geometry(detail::part_ellipse(b));
-      case kOuterCircle: return RunSet::from_geometry(b.get_min_enclosing_circle());
+      case kOuterCircle: return RunSet::from_geometry(detail::part_outer_circle(b));
       case kInnerCircle: return RunSet::from_geometry(detail::part_inner_circle(b));
-      case kBoundingBox: return RunSet::from_geometry(b.get_bbox());
-      case kMinAreaRect: return RunSet::from_geometry(b.get_min_area_rect());
+      case kBoundingBox: return RunSet::from_geometry(b.bbox());
+      case kMinAreaRect: return RunSet::from_geometry(b.shape().min_rect);
       default: return RunSet::from_geometry(detail::part_inner_rectangle(b));
     }
   });

@@ -8,6 +8,8 @@
 
 #include "core/detail/errors.h"
 #include "meridex/geometry/hull.h"
+#include "meridex/geometry/min_area_rect.h"
+#include "shape/detail/features.h"
 
 namespace ovix {
 
@@ -60,6 +62,117 @@ mg::Ring2i pixel_hull(const RunSet& pixels) {
   }
   if (!corners.empty()) mg::convex_hull(corners, hull);
   return hull;
+}
+
+namespace {
+
+constexpr size_t kAllPieces = static_cast<size_t>(-1);
+
+// The boundary of the first `pieces` traced pieces, for the shape features.
+Boundary boundary_of(const mg::MultiPolygon2i& regions, size_t pieces) {
+  Boundary b;
+  for (size_t i = 0; i < regions.size() && i < pieces; ++i) append_polygon(regions[i], b);
+  return b;
+}
+
+// The unit edges of a pixel-edge ring.
+int64_t ring_edges(const mg::Ring2i& ring) {
+  int64_t n = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const mg::Point2i& p = ring[i];
+    const mg::Point2i& q = ring[(i + 1) % ring.size()];
+    n += std::abs(static_cast<int64_t>(q.x) - p.x) + std::abs(static_cast<int64_t>(q.y) - p.y);
+  }
+  return n;
+}
+
+}  // namespace
+
+PixelShape pixel_shape(const RunSet& pixels) {
+  PixelShape f;
+  f.regions = pixels.trace();
+  if (!pixels.empty()) {
+    f.hull = pixel_hull(pixels);
+    mg::min_area_rect(mg::Ring2f(f.hull), f.min_rect);
+    f.min_rect.center = outline_to_frame(f.min_rect.center);
+  }
+  return f;
+}
+
+const PixelShape& PixelMeasures::shape() const {
+  if (!*cache_) *cache_ = std::make_shared<const PixelShape>(pixel_shape(pixels_));
+  return **cache_;
+}
+
+mg::Point2f PixelMeasures::mass_center() const {
+  const RunMoments m = pixels_.moments();
+  return mg::Point2f(static_cast<float>(m.cx), static_cast<float>(m.cy));
+}
+
+mg::Point2f PixelMeasures::geom_center() const {
+  const Rect b = pixels_.bounding_box();
+  if (b.width == 0) return mg::Point2f();
+  return mg::Point2f(static_cast<float>(b.x + (b.width - 1) / 2.0), static_cast<float>(b.y + (b.height - 1) / 2.0));
+}
+
+double PixelMeasures::x_moment() const {
+  const RunMoments m = pixels_.moments();
+  return m.area > 0 ? m.mu20 / m.area : 0.0;
+}
+
+double PixelMeasures::y_moment() const {
+  const RunMoments m = pixels_.moments();
+  return m.area > 0 ? m.mu02 / m.area : 0.0;
+}
+
+mg::Radian PixelMeasures::angle() const {
+  const RunMoments m = pixels_.moments();
+  return mg::Radian(static_cast<float>(principal_axes(m.mu20, m.mu11, m.mu02).angle));
+}
+
+mg::Rect2i PixelMeasures::bbox() const {
+  const Rect b = pixels_.bounding_box();
+  return mg::Rect2i(mg::Point2i(b.x, b.y), b.width, b.height);
+}
+
+double PixelMeasures::circularity() const {
+  const double c = detail::circularity(boundary_of(shape().regions, kAllPieces));
+  return c > 0 ? c : 0.0;
+}
+
+double PixelMeasures::roundness() const {
+  Roundness r;
+  return detail::roundness(boundary_of(shape().regions, kAllPieces), r) ? r.round : 0.0;
+}
+
+double PixelMeasures::convexity() const {
+  const PixelShape& f = shape();
+  Boundary hull;
+  append_ring(f.hull, false, hull);
+  const double c = detail::convexity(boundary_of(f.regions, kAllPieces), hull);
+  return c > 0 ? c : 0.0;
+}
+
+double PixelMeasures::compactness() const {
+  const double c = detail::compactness(boundary_of(shape().regions, 1));
+  return c > 0 ? c : 0.0;
+}
+
+double PixelMeasures::rectangularity() const {
+  return detail::rectangularity(boundary_of(shape().regions, kAllPieces));
+}
+
+int64_t PixelMeasures::boundary_length() const {
+  const PixelShape& f = shape();
+  return f.regions.empty() ? 0 : ring_edges(f.regions.front().outer);
+}
+
+double PixelMeasures::perimeter() const {
+  const PixelShape& f = shape();
+  if (f.regions.empty()) return 0.0;
+  const mg::Ring2i& ring = f.regions.front().outer;
+  const double edges = static_cast<double>(ring_edges(ring)), corners = static_cast<double>(ring.size());
+  return edges - corners + corners * std::sqrt(0.5);
 }
 
 }  // namespace detail

@@ -2,7 +2,6 @@
 // translation, components and holes (the boolean operations are in run_boolean.cpp).
 
 #include "ovix/region/run_set.h"
-#include "region/detail/union_find.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "imgproc/contours/detail/regions.h"
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "region/detail/run_labels.h"
 #include "region/detail/runs.h"
 
 namespace ovix {
@@ -443,35 +443,29 @@ RunSet RunSet::translated(int dx, int dy) const {
 // ---- components and holes ------------------------------------------------------------------
 
 std::vector<int> RunSet::label_runs(int connectivity, int& count) const {
-  if (connectivity != 4 && connectivity != 8) throw_arguments_error("connectivity must be 4 or 8", kFunc);
-  const int reach = connectivity == 8 ? 1 : 0;  // how far a run touches the row above beyond its ends
+  // Bands of about this many runs are labelled on the pool; a smaller set is one band.
+  constexpr size_t kRunsPerBand = size_t(1) << 16;
   const size_t n = runs_.size();
-  std::vector<int> parent(n);
-  for (size_t i = 0; i < n; ++i) parent[i] = static_cast<int>(i);
-  size_t prev_begin = 0, prev_end = 0;  // the runs of the row above, when it is y - 1
-  size_t i = 0;
-  while (i < n) {
-    const int y = runs_[i].y;
-    size_t end = i;
-    while (end < n && runs_[end].y == y) ++end;
-    if (!(prev_end > prev_begin && runs_[prev_begin].y == y - 1)) prev_begin = prev_end = i;
-    size_t j = prev_begin;
-    for (size_t k = i; k < end; ++k) {
-      const Run& r = runs_[k];
-      while (j < prev_end && runs_[j].x1 + reach <= r.x0) ++j;
-      for (size_t q = j; q < prev_end && runs_[q].x0 < r.x1 + reach; ++q)
-        detail::unite(parent.data(), static_cast<int>(q), static_cast<int>(k));
-    }
-    prev_begin = i;
-    prev_end = end;
-    i = end;
-  }
+  const std::vector<size_t> start = detail::run_bands(runs_.data(), n, kRunsPerBand, 64);
+  const int bands = static_cast<int>(start.size()) - 1;
+  detail::RunLabeller labeller(bands, connectivity, kFunc);
   std::vector<int> label(n);
-  count = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const int root = detail::find_root(parent.data(), static_cast<int>(k));
-    label[k] = root == static_cast<int>(k) ? count++ : label[static_cast<size_t>(root)];
-  }
+  auto band = [&](int b0, int b1) {
+    for (int b = b0; b < b1; ++b) {
+      const size_t k0 = start[static_cast<size_t>(b)], k1 = start[static_cast<size_t>(b) + 1];
+      labeller.label_band(b, runs_.data() + k0, k1 - k0, label.data() + k0);
+    }
+  };
+  detail::run_row_bands(bands, kRunsPerBand * sizeof(Run), band);
+  count = labeller.finish();
+  auto relabel = [&](int b0, int b1) {
+    for (int b = b0; b < b1; ++b) {
+      const int* component = labeller.components(b);
+      for (size_t k = start[static_cast<size_t>(b)]; k < start[static_cast<size_t>(b) + 1]; ++k)
+        label[k] = component[label[k]];
+    }
+  };
+  detail::run_row_bands(bands, kRunsPerBand * sizeof(int), relabel);
   return label;
 }
 

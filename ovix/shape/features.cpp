@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace ovix {
 namespace detail {
@@ -152,6 +154,41 @@ double compactness(const Boundary& region) {
   double l = 0;
   for (const BoundaryRing& r : region) l += ring_length(r.points);
   return std::max(1.0, l * l / (4 * M_PI * m.area));
+}
+
+bool roundness(const Boundary& region, Roundness& out) {
+  const AreaMoments m = area_moments(region);
+  if (!has_area(m)) return false;
+  std::vector<double> d;
+  for (const BoundaryRing& ring : region) {
+    const std::vector<Point2d>& r = ring.points;
+    for (size_t i = 0; i < r.size(); ++i) {
+      const Point2d a = r[i], b = r[(i + 1) % r.size()];
+      const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)))));
+      for (int k = 0; k < steps; ++k) {
+        const double t = static_cast<double>(k) / steps;
+        d.push_back(std::hypot(a.x + t * (b.x - a.x) - m.cx, a.y + t * (b.y - a.y) - m.cy));
+      }
+    }
+  }
+  double mean = 0;
+  for (double v : d) mean += v;
+  mean /= static_cast<double>(d.size());
+  double var = 0;
+  for (double v : d) var += (v - mean) * (v - mean);
+  var /= static_cast<double>(d.size());
+  out.distance = mean;
+  out.sigma = std::sqrt(var);
+  out.round = 1.0 - out.sigma / mean;
+  out.sides = out.sigma > 0 ? 1.4111 * std::pow(mean / out.sigma, 0.4724) : std::numeric_limits<double>::infinity();
+  return true;
+}
+
+double convexity(const Boundary& region, const Boundary& hull) {
+  const AreaMoments m = area_moments(region);
+  const double hull_area = area_moments(hull).area;
+  if (!has_area(m) || !(hull_area > 0)) return -1.0;
+  return std::min(1.0, m.area / hull_area);
 }
 
 double rectangularity(const Boundary& region) {

@@ -59,31 +59,12 @@ double circularity_geom(const mg::IGeometry& geom) { return circularity_of(geom)
 bool roundness(const mg::IGeometry& region, double& distance, double& sigma, double& round, double& sides) {
   Boundary rings;
   AreaMoments m;
-  if (!prepare(region, rings, m)) return false;
-  const double cx = m.cx, cy = m.cy;
-  // The boundary densified to steps of at most one unit, so that long edges weigh by length.
-  std::vector<double> d;
-  for (const auto& ring : rings) {
-    const std::vector<Point2d>& r = ring.points;
-    for (size_t i = 0; i < r.size(); ++i) {
-      const Point2d a = r[i], b = r[(i + 1) % r.size()];
-      const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)))));
-      for (int k = 0; k < steps; ++k) {
-        const double t = static_cast<double>(k) / steps;
-        d.push_back(std::hypot(a.x + t * (b.x - a.x) - cx, a.y + t * (b.y - a.y) - cy));
-      }
-    }
-  }
-  double mean = 0;
-  for (double v : d) mean += v;
-  mean /= static_cast<double>(d.size());
-  double var = 0;
-  for (double v : d) var += (v - mean) * (v - mean);
-  var /= static_cast<double>(d.size());
-  distance = mean;
-  sigma = std::sqrt(var);
-  round = 1.0 - sigma / mean;
-  sides = sigma > 0 ? 1.4111 * std::pow(mean / sigma, 0.4724) : std::numeric_limits<double>::infinity();
+  detail::Roundness r;
+  if (!prepare(region, rings, m) || !detail::roundness(rings, r)) return false;
+  distance = r.distance;
+  sigma = r.sigma;
+  round = r.round;
+  sides = r.sides;
   return true;
 }
 
@@ -97,9 +78,7 @@ double convexity(const mg::IGeometry& region) {
   mg::convex_hull(outer, hull);
   Boundary hull_boundary;
   detail::append_ring(hull, false, hull_boundary);
-  const double hull_area = detail::area_moments(hull_boundary).area;
-  if (!(hull_area > 0)) return -1.0;
-  return std::min(1.0, m.area / hull_area);
+  return detail::convexity(rings, hull_boundary);
 }
 
 double compactness(const mg::IGeometry& region) {

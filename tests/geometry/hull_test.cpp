@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,57 @@ TEST(ConvexHull, IntegerCoordinatesSpanningTheWholeRange) {
   EXPECT_EQ(mg::return_convex_hull(wide), (Ring2i{{-2147483647 - 1, -5}, {2000000000, 0}, {0, 2000000000}}));
 }
 
+// ---- index forms in double precision ----
+
+namespace {
+
+struct XYd {
+  double x, y;
+};
+using Indices = std::vector<std::size_t>;
+
+}  // namespace
+
+TEST(ConvexHullIndices, Table) {
+  struct Case {
+    const char* name;
+    std::vector<XYd> points;
+    Indices expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, {}},
+      {"one point", {{3, 4}}, {0}},
+      {"a point twice", {{3, 4}, {3, 4}}, {0}},
+      {"two points by x", {{5, 0}, {1, 2}}, {1, 0}},
+      {"collinear points keep their ends", {{0, 0}, {2, 2}, {1, 1}, {3, 3}}, {0, 3}},
+      {"square with an interior and an edge point", {{1, 1}, {0, 1}, {0.5, 0.5}, {0, 0}, {1, 0}, {0.5, 0}},
+       {3, 4, 0, 1}},
+      {"duplicated vertex names its first index", {{0, 0}, {2, 0}, {0, 2}, {2, 0}}, {0, 1, 2}},
+      {"a point just below an edge is a vertex", {{0, 0}, {1, -1e-9}, {2, 0}, {1, 1}}, {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mg::convex_hull_indices(c.points), c.expected);
+  }
+}
+
+// The index form and the geometry form give one hull: the same vertices in the same order.
+TEST(ConvexHullIndices, AgreeWithTheGeometryHull) {
+  std::vector<Point2i> ints;
+  std::vector<XYd> points;
+  for (int k = 0; k < 200; ++k) {  // a fixed scatter, with repeats and points on the edges
+    const int x = (k * 37) % 41, y = (k * 53 + k / 7) % 29;
+    ints.emplace_back(x, y);
+    points.push_back(XYd{static_cast<double>(x), static_cast<double>(y)});
+  }
+  Ring2i ring;
+  for (const Point2i& p : ints) ring.push_back(p);
+  const Ring2i hull = mg::return_convex_hull(ring);
+  const Indices idx = mg::convex_hull_indices(points);
+  ASSERT_EQ(idx.size(), hull.size());
+  for (size_t k = 0; k < idx.size(); ++k) EXPECT_EQ(ints[idx[k]], hull[k]) << k;
+}
+
 // ---- simplify ----
 
 TEST(Simplify, Table) {
@@ -115,6 +167,33 @@ TEST(Simplify, RingsStayOpen) {
   EXPECT_EQ(mg::return_simplify(integer, 2.0f), (Ring2i{{40, 40}, {0, 40}, {0, 0}, {40, 0}}));
   // Nothing to remove: the ring keeps its points (rotated) and stays open.
   EXPECT_EQ(mg::return_simplify(square_i(0, 0, 10), 0.5f).size(), 4u);
+}
+
+TEST(SimplifyIndices, OpenAndClosedCurves) {
+  struct Case {
+    const char* name;
+    std::vector<XYd> points;
+    double tolerance;
+    bool closed;
+    Indices expected;
+  };
+  const std::vector<Case> cases = {
+      {"short curves keep every point", {{0, 0}, {5, 5}}, 10, false, {0, 1}},
+      {"open: the ends and what lies far from the chord", {{0, 0}, {1, 0.1}, {2, 0}, {3, 3}, {4, 0}}, 0.5, false,
+       {0, 2, 3, 4}},
+      {"open: a point exactly at the tolerance is dropped", {{0, 0}, {1, 0.5}, {2, 0}}, 0.5, false, {0, 2}},
+      {"open: zero tolerance keeps points off the chord", {{0, 0}, {1, 0}, {2, 1e-12}}, 0, false, {0, 1, 2}},
+      // Closed: split at the first point and the one farthest from it (index 2), each half simplified.
+      {"closed square with points on its sides", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}}, 0.5, true,
+       {0, 2, 3, 4}},
+      {"closed: a coincident curve keeps its first point", {{1, 1}, {1, 1}, {1, 1}}, 0, true, {0}},
+      {"closed: the half back to the first point", {{0, 0}, {10, 0}, {5, 1}, {5, 8}, {0, 9}, {-0.1, 4}}, 0.5, true,
+       {0, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mg::simplify_indices(c.points, c.tolerance, c.closed), c.expected);
+  }
 }
 
 // ---- correct, unique, reverse ----

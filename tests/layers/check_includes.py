@@ -46,7 +46,7 @@ ENGINES = [
     "imgproc/contours/detail/regions.h", "imgproc/contours/detail/trace.h",
     "draw/detail/raster.h", "draw/raster.cpp",
     "include/ovix/region/run_set.h", "region/run_set.cpp", "region/run_boolean.cpp",
-    "region/run_morphology.cpp", "region/run_measures.cpp", "region/detail/",
+    "region/run_morphology.cpp", "region/run_measures.cpp", "region/run_labels.cpp", "region/detail/",
     "shape/detail/features.h", "shape/features.cpp",
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

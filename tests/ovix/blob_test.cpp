@@ -127,6 +127,10 @@ TEST(BlobValue, ShapeFeaturesAreThoseOfItsOutline) {
     EXPECT_NEAR(b.get_circularity(), ovix::circularity(outline), 1e-12) << rows[0];
     EXPECT_NEAR(b.get_compactness(), ovix::compactness(outline), 1e-12) << rows[0];
     EXPECT_NEAR(b.get_rectangularity(), ovix::rectangularity(outline), 1e-12) << rows[0];
+    EXPECT_NEAR(b.get_convexity(), ovix::convexity(outline), 1e-12) << rows[0];
+    double distance = 0, sigma = 0, round = 0, sides = 0;
+    ASSERT_TRUE(ovix::roundness(outline, distance, sigma, round, sides));
+    EXPECT_NEAR(b.get_roundness(), round, 1e-12) << rows[0];
     mg::Radian angle;
     ASSERT_TRUE(ovix::orientation(outline, angle));
     EXPECT_NEAR(std::remainder(b.get_angle().radian - angle.radian, M_PI), 0.0, 1e-6) << rows[0];

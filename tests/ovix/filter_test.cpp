@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/detail/depth.h"
+#include "imgproc/detail/gradient.h"
 #include "imgproc/filter/detail/linear.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
@@ -277,6 +278,62 @@ TEST(Filter, BoxMeansOfIntegerImagesRoundTheExactSums) {
         });
         ASSERT_EQ(at(d, y, i), want) << "type " << c.type << " window " << c.k.width << "x" << c.k.height << " at " << y
                                      << "," << i;
+      }
+    }
+  }
+}
+
+// The gradient engine gives both 3x3 Sobel derivatives in one pass: the exact sums of the
+// separable filter, for every border mode and for the narrow shapes where the edge columns are
+// each other's neighbours.
+TEST(Filter, GradientPairsAreTheSobelSums) {
+  const ovix::BorderTypes borders[] = {ovix::kBorderReplicate, ovix::kBorderReflect101, ovix::kBorderReflect,
+                                       ovix::kBorderWrap, ovix::kBorderConstant};
+  const Size sizes[] = {{1, 1}, {5, 1}, {1, 5}, {2, 2}, {3, 4}, {33, 17}};
+  unsigned seed = 1;
+  for (const ovix::BorderTypes border : borders) {
+    for (const Size sz : sizes) {
+      const Mat bytes = random_image(sz.height, sz.width, OV_8UC1, seed++);
+      Mat floats;
+      bytes.convert_to(floats, OV_32F);
+      struct Case {
+        const Mat& src;
+        int depth;
+        float scale;
+      } cases[] = {{bytes, OV_16S, 1.0f}, {floats, OV_32F, 0.25f}};
+      for (const Case& c : cases) {
+        Mat gx, gy, wx, wy;
+        ovix::detail::sobel3x3(c.src, gx, gy, border, c.scale, "test");
+        ovix::sobel(c.src, wx, c.depth, 1, 0, 3, c.scale, 0, border);
+        ovix::sobel(c.src, wy, c.depth, 0, 1, 3, c.scale, 0, border);
+        EXPECT_TRUE(ovix::test::same(gx, wx)) << "gx depth " << c.depth << " border " << border << " " << sz.width << "x" << sz.height;
+        EXPECT_TRUE(ovix::test::same(gy, wy)) << "gy depth " << c.depth << " border " << border << " " << sz.width << "x" << sz.height;
+      }
+    }
+  }
+  Mat gx, gy;
+  EXPECT_THROW(ovix::detail::sobel3x3(Mat(4, 4, OV_8UC3), gx, gy, ovix::kBorderReplicate, 1, "test"),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::detail::sobel3x3(Mat(4, 4, OV_16UC1), gx, gy, ovix::kBorderReplicate, 1, "test"),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::detail::sobel3x3(Mat(4, 4, OV_8UC1), gx, gy, ovix::kBorderTransparent, 1, "test"),
+               ovix::exceptions::ArgumentsError);
+  EXPECT_THROW(ovix::detail::sobel_gradient(Mat(4, 4, OV_8UC1)), ovix::exceptions::ArgumentsError);
+}
+
+// At the left and right edge, the shape searches' gradients of a mirrored image are the mirrored
+// gradients to the bit (gx negated), whatever the float rounding of non-integer pixels.
+TEST(Filter, GradientEdgesOfAMirroredImageAreMirrored) {
+  for (const int cols : {1, 2, 3, 9}) {
+    const Mat src = ovix::test::uniform_mat(6, cols, OV_32FC1, 5 + static_cast<uint32_t>(cols), -100, 100);
+    Mat mirrored(src.rows, cols, OV_32FC1);
+    for (int y = 0; y < src.rows; ++y)
+      for (int x = 0; x < cols; ++x) mirrored.at<float>(y, x) = src.at<float>(y, cols - 1 - x);
+    const auto g = ovix::detail::sobel_gradient(src), m = ovix::detail::sobel_gradient(mirrored);
+    for (int y = 0; y < src.rows; ++y) {
+      for (const int x : {0, cols - 1}) {
+        EXPECT_EQ(g.gy.at<float>(y, x), m.gy.at<float>(y, cols - 1 - x)) << cols << " " << y << "," << x;
+        EXPECT_EQ(g.gx.at<float>(y, x), -m.gx.at<float>(y, cols - 1 - x)) << cols << " " << y << "," << x;
       }
     }
   }

@@ -495,6 +495,68 @@ TEST(RunSetOperations, LabellingMatchesConnectedComponents) {
   }
 }
 
+// Labels by flood fill from each unlabelled pixel in raster order (-1 off the mask): the
+// definition the run labeller must give, however it splits the rows into bands.
+std::vector<int> flood_labels(const Mat& mask, int connectivity, int& count) {
+  const int rows = mask.rows, cols = mask.cols;
+  std::vector<int> label(static_cast<size_t>(rows) * static_cast<size_t>(cols), -1);
+  std::vector<int> stack;
+  count = 0;
+  for (int start = 0; start < rows * cols; ++start) {
+    if (mask.ptr(start / cols)[start % cols] == 0 || label[static_cast<size_t>(start)] >= 0) continue;
+    label[static_cast<size_t>(start)] = count;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const int p = stack.back();
+      stack.pop_back();
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int y = p / cols + dy, x = p % cols + dx;
+          if ((dx == 0 && dy == 0) || (connectivity == 4 && dx != 0 && dy != 0)) continue;
+          if (y < 0 || y >= rows || x < 0 || x >= cols || mask.ptr(y)[x] == 0) continue;
+          int& l = label[static_cast<size_t>(y * cols + x)];
+          if (l < 0) {
+            l = count;
+            stack.push_back(y * cols + x);
+          }
+        }
+      }
+    }
+    ++count;
+  }
+  return label;
+}
+
+// A set large enough to be labelled in bands of rows, with empty rows here and there so that
+// some bands meet across a gap, and an image labelled in as many bands as the threads make.
+TEST(RunSetOperations, BandedLabellingIsTheFloodFill) {
+  Mat mask = random_mask(1000, 900, 5, 55);
+  for (int y = 0; y < mask.rows; y += 97) std::fill(mask.ptr(y), mask.ptr(y) + mask.cols, 0);
+  const RunSet set = RunSet::from_mask(mask);
+  ASSERT_GT(set.runs().size(), size_t(3) << 16);  // three bands
+  for (const int connectivity : {4, 8}) {
+    int want = 0, count = 0;
+    const std::vector<int> expected = flood_labels(mask, connectivity, want);
+    const std::vector<int> labels = set.label_runs(connectivity, count);
+    EXPECT_EQ(count, want) << connectivity;
+    for (size_t k = 0; k < labels.size(); ++k) {
+      const ovix::Run& r = set.runs()[k];
+      ASSERT_EQ(labels[k], expected[static_cast<size_t>(r.y * mask.cols + r.x0)]) << connectivity << " run " << k;
+    }
+    for (const int threads : {1, 3}) {
+      ovix::set_num_threads(threads);
+      Mat image_labels;
+      EXPECT_EQ(ovix::connected_components(mask, image_labels, connectivity, OV_32S), want + 1);
+      ovix::set_num_threads(-1);
+      int wrong = 0;
+      for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+          wrong += image_labels.at<int>(y, x) != expected[static_cast<size_t>(y * mask.cols + x)] + 1;
+      EXPECT_EQ(wrong, 0) << connectivity << " threads " << threads;
+    }
+  }
+}
+
 TEST(RunSetOperations, HolesAndFilling) {
   const Mat mask = mask_of(kShapes[3].rows);
   const RunSet set = RunSet::from_mask(mask);

@@ -14,6 +14,7 @@
 //   set_operations.h intersection, difference, union_areal, sym_difference and their return_ forms
 //   hull.h           convex_hull, return_convex_hull
 //   simplify.h       simplify, return_simplify
+//   point_chains.h   convex_hull_indices, simplify_indices (double precision, any point type)
 //   correct.h        correct, return_correct
 //   unique.h         unique, return_unique
 //   reverse.h        reverse, return_reverse
@@ -38,6 +39,7 @@
 #include "meridex/geometry/set_operations.h"
 #include "meridex/geometry/hull.h"
 #include "meridex/geometry/simplify.h"
+#include "meridex/geometry/point_chains.h"
 #include "meridex/geometry/correct.h"
 #include "meridex/geometry/unique.h"
 #include "meridex/geometry/reverse.h"

@@ -9,17 +9,6 @@
 #include "region/detail/run_measures.h"
 
 namespace ovix {
-namespace detail {
-
-// Shape features, computed on first use and kept until the pixels change.
-struct BlobFeatures {
-  meridex::geometry::MultiPolygon2i regions;  // traced outlines, one polygon per component
-  meridex::geometry::Ring2i hull;             // convex hull of the pixel corners
-  meridex::geometry::RotateRect2f min_rect;
-  double hull_area = 0;
-};
-
-}  // namespace detail
 
 class BlobExc::Impl {
  public:
@@ -43,13 +32,15 @@ class BlobExc::Impl {
     parent = prev = next = -1;
     children.clear();
   }
-  const detail::BlobFeatures& shape() const;
+  // The measures of the pixels, their outline traced on first use and kept until they change.
+  detail::PixelMeasures measures() const { return detail::PixelMeasures(pixels, &features); }
+  const detail::PixelShape& shape() const { return measures().shape(); }
   // The statistics under the blob of img, or, for an empty img, those the tool computed or those
   // of the image the blob was made from.
   detail::GrayStats gray(const Mat& img) const;
 
  private:
-  mutable std::shared_ptr<const detail::BlobFeatures> features;
+  mutable std::shared_ptr<const detail::PixelShape> features;
 };
 
 }  // namespace ovix

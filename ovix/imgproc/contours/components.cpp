@@ -1,4 +1,5 @@
-// Connected-component labelling: two passes with union-find over row bands of the thread pool.
+// Connected-component labelling: the runs of row bands of the thread pool, labelled by the run
+// labeller, then written out with their statistics.
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 #include "core/detail/parallel.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc/contours.h"
-#include "region/detail/union_find.h"
+#include "region/detail/run_labels.h"
 
 namespace ovix {
 namespace detail {
@@ -21,18 +22,23 @@ const char* const kFunc = "ovix::connected_components";
 struct Stat {
   int x0, y0, x1, y1;
   int64_t area, sx, sy;
-  void add_run(int y, int xa, int xb) {  // pixels xa .. xb - 1 of row y
+  static Stat of_run(int y, int xa, int xb) {  // pixels xa .. xb - 1 of row y
     const int64_t n = xb - xa;
+    return Stat{xa, y, xb - 1, y, n, n * (xa + xb - 1) / 2, n * y};
+  }
+  void add_run(int y, int xa, int xb) {
     if (area == 0) {
-      x0 = xa;
-      x1 = xb - 1;
-      y0 = y1 = y;
-    } else {
-      x0 = std::min(x0, xa);
-      x1 = std::max(x1, xb - 1);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y);
+      *this = of_run(y, xa, xb);
+      return;
     }
+    grow(y, xa, xb);
+  }
+  void grow(int y, int xa, int xb) {  // a non-empty one
+    const int64_t n = xb - xa;
+    x0 = std::min(x0, xa);
+    x1 = std::max(x1, xb - 1);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
     area += n;
     sx += n * (xa + xb - 1) / 2;
     sy += n * y;
@@ -53,18 +59,11 @@ struct Stat {
   }
 };
 
-struct Run {
-  int xs, xe;  // pixels xs .. xe - 1
-  int label;   // provisional, local to the band
-};
-
-// One band of rows: its runs of object pixels row by row, the union-find of its provisional
-// labels and their statistics.
+// One band of rows: its runs, their provisional labels and the statistics of those labels.
 struct Band {
   int r0 = 0, r1 = 0;
   std::vector<Run> runs;
-  std::vector<int> row_start;  // runs of row r0 + k: row_start[k] .. row_start[k + 1]
-  std::vector<int> parent;
+  std::vector<int> label;
   std::vector<Stat> stats;
   Stat background{0, 0, 0, 0, 0, 0, 0};
 };
@@ -86,42 +85,55 @@ void find_runs(const unsigned char* s, int w, std::vector<int>& edges) {
   edges.resize(static_cast<size_t>(k));
 }
 
-void label_band(const Mat& img, Band& band, bool eight, bool want_stats) {
+// The runs of a band's rows, labelled row by row, and the statistics of its labels and of its
+// background.
+void label_band(const Mat& img, int b, Band& band, RunLabeller& labeller, bool want_stats) {
   const int w = img.cols;
   std::vector<int> edges;
-  band.row_start.assign(1, 0);
+  std::vector<Stat>& stats = band.stats;
+  // Every label is at most one more than those before it: a run adds to its label's statistics
+  // or opens them.
+  auto add_stats = [&stats](const Run& r, int l) {
+    if (static_cast<size_t>(l) == stats.size())
+      stats.push_back(Stat::of_run(r.y, r.x0, r.x1));
+    else
+      stats[static_cast<size_t>(l)].grow(r.y, r.x0, r.x1);
+  };
+  size_t prev = 0;  // the first run of the row above
   for (int y = band.r0; y < band.r1; ++y) {
-    const int prev_begin = y > band.r0 ? band.row_start[band.row_start.size() - 2] : 0;
-    const int prev_end = y > band.r0 ? band.row_start.back() : 0;
     find_runs(img.ptr(y), w, edges);
-    int j = prev_begin;
-    const int reach = eight ? 1 : 0;  // how far a run touches the row above beyond its ends
-    int covered = 0;
-    for (size_t k = 0; k < edges.size(); k += 2) {
-      const int a = edges[k], b = edges[k + 1];
-      covered += b - a;
-      while (j < prev_end && band.runs[static_cast<size_t>(j)].xe + reach <= a) ++j;
-      int label = -1;
-      for (int q = j; q < prev_end && band.runs[static_cast<size_t>(q)].xs < b + reach; ++q) {
-        const int other = band.runs[static_cast<size_t>(q)].label;
-        label = label < 0 ? find_root(band.parent.data(), other) : unite(band.parent.data(), label, other);
-      }
-      if (label < 0) {
-        label = static_cast<int>(band.parent.size());
-        band.parent.push_back(label);
-        if (want_stats) band.stats.push_back(Stat{0, 0, 0, 0, 0, 0, 0});
-      }
-      band.runs.push_back(Run{a, b, label});
-      if (want_stats) band.stats[static_cast<size_t>(label)].add_run(y, a, b);
+    const size_t row = band.runs.size(), n = edges.size() / 2;
+    if (row + n > band.runs.capacity()) {
+      // Room for the band's rows at the density of those so far, so that the runs are seldom
+      // copied to grow.
+      const size_t rows = static_cast<size_t>(band.r1 - band.r0), done = static_cast<size_t>(y - band.r0 + 1);
+      const size_t want = std::max(2 * band.runs.capacity(), (row + n) * rows / done + (row + n) * rows / done / 4);
+      band.runs.reserve(want);
+      band.label.reserve(want);
     }
-    band.row_start.push_back(static_cast<int>(band.runs.size()));
+    band.runs.resize(row + n);
+    band.label.resize(row + n);
+    Run* runs = band.runs.data() + row;
+    int covered = 0;
+    for (size_t k = 0; k < n; ++k) {
+      runs[k] = Run(y, edges[2 * k], edges[2 * k + 1]);
+      covered += edges[2 * k + 1] - edges[2 * k];
+    }
+    const Run* above = band.runs.data() + prev;
+    const int* above_label = band.label.data() + prev;
+    int* label = band.label.data() + row;
+    if (want_stats)
+      labeller.label_row(b, above, above_label, row - prev, runs, label, n, add_stats);
+    else
+      labeller.label_row(b, above, above_label, row - prev, runs, label, n, [](const Run&, int) {});
+    prev = row;
     if (want_stats && covered < w) {
       // The background of the row: its area and sums by difference, its extent from the runs.
-      Stat row{0, 0, 0, 0, 0, 0, 0};
-      row.add_run(y, 0, w);
+      Stat bg_row{0, 0, 0, 0, 0, 0, 0};
+      bg_row.add_run(y, 0, w);
       const int first_bg = edges.empty() || edges[0] > 0 ? 0 : edges[1];
       const int last_bg = edges.empty() || edges.back() < w ? w - 1 : edges[edges.size() - 2] - 1;
-      Stat bg{first_bg, y, last_bg, y, row.area - covered, row.sx, row.sy};
+      Stat bg{first_bg, y, last_bg, y, bg_row.area - covered, bg_row.sx, bg_row.sy};
       for (size_t k = 0; k < edges.size(); k += 2) {
         Stat fg{0, 0, 0, 0, 0, 0, 0};
         fg.add_run(y, edges[k], edges[k + 1]);
@@ -131,19 +143,21 @@ void label_band(const Mat& img, Band& band, bool eight, bool want_stats) {
       band.background.merge(bg);
     }
   }
+  labeller.set_band(b, band.runs.data(), band.label.data(), band.runs.size());
 }
 
+// The labels of a band's rows: component c + 1 on its runs, 0 elsewhere.
 template <class L>
-void write_labels(Mat& out, const Band& band, const std::vector<int>& final_label, int offset) {
+void write_labels(Mat& out, int b, const Band& band, const RunLabeller& labeller) {
   const int w = out.cols;
+  const int* component = labeller.components(b);
+  size_t k = 0;
   for (int y = band.r0; y < band.r1; ++y) {
     L* l = reinterpret_cast<L*>(out.ptr(y));
     std::fill(l, l + w, L(0));
-    const size_t k0 = static_cast<size_t>(band.row_start[static_cast<size_t>(y - band.r0)]);
-    const size_t k1 = static_cast<size_t>(band.row_start[static_cast<size_t>(y - band.r0) + 1]);
-    for (size_t k = k0; k < k1; ++k) {
+    for (; k < band.runs.size() && band.runs[k].y == y; ++k) {
       const Run& r = band.runs[k];
-      std::fill(l + r.xs, l + r.xe, static_cast<L>(final_label[static_cast<size_t>(offset + r.label)]));
+      std::fill(l + r.x0, l + r.x1, static_cast<L>(component[band.label[k]] + 1));
     }
   }
 }
@@ -155,7 +169,6 @@ int label_image(const Mat& src, Mat& labels, const _OutputArray* stats, const _O
   if (ltype != OV_32S && ltype != OV_16U) throw_arguments_error("ltype must be OV_32S or OV_16U", kFunc);
   const Mat img = src;  // keeps the source alive should labels be the same matrix
   const int h = img.rows, w = img.cols;
-  const bool eight = connectivity == 8;
   const bool want_stats = stats != nullptr || centroids != nullptr;
 
   const int threads = std::max(1, get_num_threads());
@@ -165,49 +178,14 @@ int label_image(const Mat& src, Mat& labels, const _OutputArray* stats, const _O
     bands[static_cast<size_t>(b)].r0 = static_cast<int>(static_cast<int64_t>(h) * b / nbands);
     bands[static_cast<size_t>(b)].r1 = static_cast<int>(static_cast<int64_t>(h) * (b + 1) / nbands);
   }
+  RunLabeller labeller(nbands, connectivity, kFunc);
   {
     auto pass = [&](int b0, int b1) {
-      for (int b = b0; b < b1; ++b) label_band(img, bands[static_cast<size_t>(b)], eight, want_stats);
+      for (int b = b0; b < b1; ++b) label_band(img, b, bands[static_cast<size_t>(b)], labeller, want_stats);
     };
     run_row_bands(nbands, static_cast<size_t>(h / nbands + 1) * static_cast<size_t>(w), pass);
   }
-  // One union-find over all bands (labels offset by band), joined across the bands' first rows.
-  std::vector<int> offset(static_cast<size_t>(nbands) + 1, 0);
-  for (int b = 0; b < nbands; ++b) {
-    const int64_t next = static_cast<int64_t>(offset[static_cast<size_t>(b)]) +
-                         static_cast<int64_t>(bands[static_cast<size_t>(b)].parent.size());
-    if (next >= std::numeric_limits<int>::max()) throw_arguments_error("the image is too large", kFunc);
-    offset[static_cast<size_t>(b) + 1] = static_cast<int>(next);
-  }
-  std::vector<int> parent(static_cast<size_t>(offset.back()));
-  for (int b = 0; b < nbands; ++b) {
-    const Band& band = bands[static_cast<size_t>(b)];
-    const int off = offset[static_cast<size_t>(b)];
-    for (size_t k = 0; k < band.parent.size(); ++k) parent[static_cast<size_t>(off) + k] = band.parent[k] + off;
-  }
-  const int reach = eight ? 1 : 0;
-  for (int b = 1; b < nbands; ++b) {
-    const Band& up = bands[static_cast<size_t>(b) - 1];
-    const Band& down = bands[static_cast<size_t>(b)];
-    if (up.r1 == up.r0 || down.r1 == down.r0) continue;
-    const int ub = up.row_start[up.row_start.size() - 2], ue = up.row_start.back();
-    const int db = down.row_start[0], de = down.row_start[1];
-    int j = ub;
-    for (int k = db; k < de; ++k) {
-      const Run& r = down.runs[static_cast<size_t>(k)];
-      while (j < ue && up.runs[static_cast<size_t>(j)].xe + reach <= r.xs) ++j;
-      for (int q = j; q < ue && up.runs[static_cast<size_t>(q)].xs < r.xe + reach; ++q)
-        unite(parent.data(), r.label + offset[static_cast<size_t>(b)],
-              up.runs[static_cast<size_t>(q)].label + offset[static_cast<size_t>(b) - 1]);
-    }
-  }
-  // Final labels in the order of the roots (which is the raster order of the components).
-  std::vector<int> final_label(parent.size(), 0);
-  int count = 1;
-  for (size_t k = 0; k < parent.size(); ++k) {
-    const int r = find_root(parent.data(), static_cast<int>(k));
-    final_label[k] = r == static_cast<int>(k) ? count++ : final_label[static_cast<size_t>(r)];
-  }
+  const int count = labeller.finish() + 1;  // the background is label 0
   if (ltype == OV_16U && count > 65536) throw_arguments_error("more than 65535 labels do not fit OV_16U", kFunc);
 
   Mat out;
@@ -221,9 +199,9 @@ int label_image(const Mat& src, Mat& labels, const _OutputArray* stats, const _O
     auto relabel = [&](int b0, int b1) {
       for (int b = b0; b < b1; ++b) {
         if (ltype == OV_32S)
-          write_labels<int>(out, bands[static_cast<size_t>(b)], final_label, offset[static_cast<size_t>(b)]);
+          write_labels<int>(out, b, bands[static_cast<size_t>(b)], labeller);
         else
-          write_labels<unsigned short>(out, bands[static_cast<size_t>(b)], final_label, offset[static_cast<size_t>(b)]);
+          write_labels<unsigned short>(out, b, bands[static_cast<size_t>(b)], labeller);
       }
     };
     run_row_bands(nbands, static_cast<size_t>(h / nbands + 1) * static_cast<size_t>(w) * 4, relabel);
@@ -235,8 +213,8 @@ int label_image(const Mat& src, Mat& labels, const _OutputArray* stats, const _O
     for (int b = 0; b < nbands; ++b) {
       const Band& band = bands[static_cast<size_t>(b)];
       all[0].merge(band.background);
-      const size_t off = static_cast<size_t>(offset[static_cast<size_t>(b)]);
-      for (size_t k = 0; k < band.stats.size(); ++k) all[static_cast<size_t>(final_label[off + k])].merge(band.stats[k]);
+      const int* component = labeller.components(b);
+      for (size_t k = 0; k < band.stats.size(); ++k) all[static_cast<size_t>(component[k] + 1)].merge(band.stats[k]);
     }
     if (stats != nullptr && stats->needed()) {
       Mat sm(count, 5, OV_32SC1);

@@ -5,6 +5,7 @@
 #include "arithm/detail/elementwise.h"
 #include "core/detail/errors.h"
 #include "detail/linear.h"
+#include "imgproc/detail/gradient.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {
@@ -67,12 +68,7 @@ void spatial_gradient(const Mat& src, Mat& dx, Mat& dy, BorderTypes border_type)
   if (border_type != kBorderDefault && border_type != kBorderReplicate) {
     detail::throw_arguments_error("only kBorderDefault and kBorderReplicate are supported", func);
   }
-  const Mat s = src;  // dx or dy may be src
-  Mat gx, gy;
-  sobel(s, gx, OV_16S, 1, 0, 3, 1, 0, border_type);
-  sobel(s, gy, OV_16S, 0, 1, 3, 1, 0, border_type);
-  dx = gx;
-  dy = gy;
+  detail::sobel3x3(src, dx, dy, border_type, 1, func);
 }
 
 }  // namespace ovix

@@ -46,6 +46,18 @@ PrincipalAxes principal_axes(double mu20, double mu11, double mu02);
 double circularity(const Boundary& region);
 // max(1, L^2 / (4 * pi * area)), L the length of every ring of the boundary.
 double compactness(const Boundary& region);
+// The distances from the centre of the area to the boundary, taken at every vertex and at steps
+// of at most one unit along every edge of every ring (so that edges weigh by their length): their
+// mean `distance`, their standard deviation `sigma`, round = 1 - sigma / distance and the number
+// of sides of the regular polygon they suggest, sides = 1.4111 * (distance / sigma)^0.4724
+// (infinite for sigma 0).  False, with out untouched, for a region without positive area.
+struct Roundness {
+  double distance = 0, sigma = 0, round = 0, sides = 0;
+};
+bool roundness(const Boundary& region, Roundness& out);
+// The area of the region over the area of its convex hull (given as a boundary), at most 1; -1
+// when either has no positive area.
+double convexity(const Boundary& region, const Boundary& hull);
 // 1 - (the area of the symmetric difference of the region and its moment rectangle) / area,
 // clamped to [0, 1]; the moment rectangle has the region's centre, principal angle and area and
 // sides in the ratio of the principal second moments.  0 without positive area or when a

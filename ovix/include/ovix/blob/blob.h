@@ -25,14 +25,15 @@
 // ovix/region/run_set.h (integer corners bounding the pixel indices, x to x + 1 for pixel x).  The boundary
 // length counts the unit edges of the outer contour (its perimeter); the perimeter proper is the
 // length of the polyline through the midpoints of those edges (corners cut), which is shorter.
-// Circularity, compactness and rectangularity are those of the traced outlines as polygons
-// (ovix/shape/geometry_ops.h), 0 for an empty blob: circularity = area / (pi r^2) with r the
-// largest distance from the mass centre to a corner of the outlines; compactness = L^2 / (4 pi
-// area) of the first component, L the length of its outer contour and its holes' contours;
-// rectangularity = 1 - |B xor Q| / |B|, Q the rectangle with the blob's area, mass centre and
-// principal second moments (a square turned from the axes scores below 1).  roundness = 1 -
-// sigma / mu of the distances from the mass centre to the outer contour's edge midpoints;
-// convexity = area / convex hull area; elongation = largest / smallest principal second moment.
+// Circularity, compactness, rectangularity, roundness and convexity are those of the traced
+// outlines as polygons (ovix/shape/geometry_ops.h), 0 for an empty blob: circularity = area /
+// (pi r^2) with r the largest distance from the mass centre to a corner of the outlines;
+// compactness = L^2 / (4 pi area) of the first component, L the length of its outer contour and
+// its holes' contours; rectangularity = 1 - |B xor Q| / |B|, Q the rectangle with the blob's
+// area, mass centre and principal second moments (a square turned from the axes scores below 1);
+// roundness = 1 - sigma / mu of the distances from the mass centre to the outlines, holes
+// included, taken at every corner and every unit step along them; convexity = area / area of the
+// convex hull of the pixel corners; elongation = largest / smallest principal second moment.
 //
 // Errors: an image that is not 8UC1, out-of-range indices, sizes beyond the caps below and
 // unsupported operations raise ArgumentsError; nothing reads outside its data.
