@@ -173,6 +173,8 @@ struct Candidate {
   int scale_bin = 0;  // the part of the scale range the top level found it in
   int level = 0;      // the level x and y are in
   int place = 0;      // the place of the top level it comes from
+  // The scales the first climb may reach: the candidate's own step of the top level's grid.
+  double scale_lo = 0, scale_hi = 0;
 };
 
 // The model as the search moves it: every point relative to the centre of the model's edges
@@ -224,14 +226,22 @@ class Search {
   double scale_step(int level) const { return 1.0 / (m_.radius[level]); }
   // The lowest score a candidate may have on the levels above the last.
   float coarse_threshold() const { return static_cast<float>(std::max(0.15, 0.7 * rt_.accept)); }
-  // Poses a place keeps off the top level, and how far a candidate may score below the best of
-  // its place after a level's climb.
-  static constexpr int kPosesPerPlace = 6;
+  // The lowest score a pose may have after a level's climb.  Above the last level's climb the bar
+  // rises towards the accept threshold: the half-size level already scores a part about as the
+  // full size does.
+  float level_bar(int level) const {
+    return level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept)) : coarse_threshold();
+  }
+  // Poses a place keeps off the top level.
+  static constexpr int kPosesPerPlace = 8;
   bool build_levels(const Mat& image);
   std::vector<Candidate> coarse(const RunSet& roi);
   float score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const;
   void score_shifts(int level, int x, int y, const std::vector<PlacedPoint>& pts, float out[9]) const;
   void refine_level(int level, Candidate& c) const;
+  void climb(int level, Candidate& c, const MatchPose& start) const;
+  void widen(int level, Candidate& c) const;
+  void widen_weak(int level, std::vector<Candidate>& cands) const;
   void drop_converged(int level, std::vector<Candidate>& cands) const;
   void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
   bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
@@ -338,7 +348,7 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   // Each cell keeps its best pose in each of a few sectors of the rotation range and parts of the
   // scale range, so that a part keeps its own angle and scale where another scores higher on the
   // blurred top level (the model half on a neighbour, or shrunk onto two sides of the part).
-  const int sectors = static_cast<int>(std::min<size_t>(8, angles.size()));
+  const int sectors = static_cast<int>(std::min<size_t>(16, angles.size()));
   const int bins = static_cast<int>(std::min<size_t>(3, scales.size()));
   const int maps = sectors * bins;
   // The grid's poses with the points of each as offsets into the padded maps, in flat arrays
@@ -407,6 +417,7 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
 
   // Local maxima of each map inside the allowed cells.
   const float thr = coarse_threshold();
+  const double scale_spacing = scales.size() > 1 ? scales[1] - scales[0] : 0.0;
   std::vector<Candidate> cands;
   for (int g = 0; g < maps; ++g) {
     const float* map = best.data() + g * cells;
@@ -434,6 +445,8 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
         c.score = v;
         c.scale_bin = g % bins;
         c.level = top;
+        c.scale_lo = std::max(dof_.size[0], c.pose.scale - 0.6 * scale_spacing);
+        c.scale_hi = std::min(dof_.size[1], c.pose.scale + 0.6 * scale_spacing);
         cands.push_back(c);
       }
   }
@@ -497,9 +510,20 @@ void Search::score_shifts(int level, int x, int y, const std::vector<PlacedPoint
 // the level, so that a coarse pose several steps off (a blurred top level tells scales apart
 // poorly) still reaches its peak.  Positions stay on whole pixels of the level.
 void Search::refine_level(int level, Candidate& c) const {
+  MatchPose start = c.pose;
+  start.x *= 2, start.y *= 2;
+  climb(level, c, start);
+}
+
+// The climb itself, from a pose in whole pixels of the level.  The first climb below the top
+// level keeps the scale within the candidate's step of the top grid: the blurred levels score a
+// smaller model beside a partly hidden part higher than the part's own scale, and the candidates
+// of the neighbouring steps hold those scales.
+void Search::climb(int level, Candidate& c, const MatchPose& start) const {
   std::vector<PlacedPoint> buf;
-  MatchPose best = c.pose;
-  best.x *= 2, best.y *= 2;
+  MatchPose best = start;
+  const bool first = level == t_.levels - 2;
+  const double scale_lo = first ? c.scale_lo : dof_.size[0], scale_hi = first ? c.scale_hi : dof_.size[1];
   const double da = angle_step(level), ds = scale_step(level);
   const bool whole = full_turn();
   const bool free_scale = dof_.size[1] > dof_.size[0];
@@ -512,7 +536,7 @@ void Search::refine_level(int level, Candidate& c) const {
         MatchPose q = centre;
         q.angle += ia * da;
         if (!whole) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));
-        q.scale = std::clamp(q.scale + is * ds, dof_.size[0], dof_.size[1]);
+        q.scale = std::clamp(q.scale + is * ds, scale_lo, scale_hi);
         place(m_.search[level], q, buf);
         score_shifts(level, static_cast<int>(q.x), static_cast<int>(q.y), buf, shifts);
         for (int k = 0; k < 9; ++k)
@@ -529,18 +553,64 @@ void Search::refine_level(int level, Candidate& c) const {
   c.level = level;
 }
 
+// A wider look around a pose after a level's climb, for places that would end weak: positions
+// within six pixels of the level, every scale of the range and angles within two steps, then the
+// climb again from the best.  The blurred levels above can pull a partly hidden part's pose onto
+// a smaller model beside it, further than one climb comes back from; this is the first level
+// that tells them apart.
+void Search::widen(int level, Candidate& c) const {
+  std::vector<PlacedPoint> buf;
+  const double da = angle_step(level);
+  const bool whole = full_turn();
+  const std::vector<double> scales = range_steps(dof_.size[0], dof_.size[1], scale_step(level), false);
+  MatchPose best = c.pose;
+  float best_score = c.score, shifts[9];
+  for (int ia = -2; ia <= 2 && !expired(); ++ia)
+    for (double sc : scales) {
+      MatchPose q = c.pose;
+      q.angle += ia * da;
+      if (!whole) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));
+      q.scale = sc;
+      place(m_.search[level], q, buf);
+      for (int oy = -6; oy <= 6; oy += 3)
+        for (int ox = -6; ox <= 6; ox += 3) {
+          score_shifts(level, static_cast<int>(q.x) + ox, static_cast<int>(q.y) + oy, buf, shifts);
+          for (int k = 0; k < 9; ++k)
+            if (shifts[k] > best_score) {
+              best_score = shifts[k], best = q;
+              best.x += ox + k % 3 - 1, best.y += oy + k / 3 - 1;
+            }
+        }
+    }
+  if (best_score <= c.score) return;
+  Candidate w = c;
+  climb(level, w, best);
+  if (w.score > c.score) c = w;
+}
+
 // After a level's climb of one place's poses: those that fell below the bar (a wrong angle a
 // blurred top level could not tell apart) end, of those that climbed to the same pose only the
 // best goes on, and only the best few go on at all.
+// The level above the last widens the look around the poses of a place whose best would end
+// near the accept threshold (a partly hidden part, or a wrong pose where the part's own was
+// lost); the poses below the bar of drop_converged are left alone.
+void Search::widen_weak(int level, std::vector<Candidate>& cands) const {
+  float top_score = -1;
+  for (const Candidate& c : cands) top_score = std::max(top_score, c.score);
+  if (top_score >= rt_.accept + 0.15) return;
+  for (Candidate& c : cands)
+    if (!expired() && c.score >= level_bar(level)) widen(level, c);
+}
+
 void Search::drop_converged(int level, std::vector<Candidate>& cands) const {
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   const double da = 1.5 * angle_step(level), ds = 1.5 * scale_step(level);
   const double place_radius = std::max(2.0, 0.5 * m_.radius[level]);
-  const int per_place = level == t_.levels - 2 ? 3 : 2;
+  // The first level below the top tells the scale and the angle of a near-symmetric part apart
+  // poorly, so more of a place's poses go on from it.
+  const int per_place = level == t_.levels - 2 ? 6 : 2;
   std::vector<Candidate> kept;
-  // Above the last level's climb the bar rises towards the accept threshold: the half-size level
-  // already scores a part about as the full size does.
-  const float bar = level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept)) : coarse_threshold();
+  const float bar = level_bar(level);
   for (const Candidate& c : cands) {
     if (c.score < bar) break;
     bool same = false;
@@ -889,6 +959,7 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
         std::vector<Candidate>& poses = wave[i];
         for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
           for (Candidate& c : poses) refine_level(l, c);
+          if (l == t_.low_level + 1) widen_weak(l, poses);
           drop_converged(l, poses);
         }
         for (const Candidate& c : poses) {

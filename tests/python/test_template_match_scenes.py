@@ -15,8 +15,8 @@ import pytest
 
 import pyovix
 from conftest import array_of, mat_from
-from shape_scenes import (COLS, PARTS, ROWS, TRAIN, border_scene, crowd_scene, pair_scene, render, search,
-                          trained_models)
+from shape_scenes import (COLS, PARTS, ROWS, TRAIN, border_scene, crowd_scene, occluded_scene, pair_scene, render,
+                          search, trained_models)
 
 
 @pytest.fixture(scope="module")
@@ -50,12 +50,17 @@ class Errors:
 
 
 @pytest.mark.parametrize("scenes, make", [(range(16), border_scene), (range(10), pair_scene),
-                                          (range(14), crowd_scene)], ids=["borders", "pairs", "crowds"])
+                                          (range(14), crowd_scene), ([14, 125, 165, 298, 357], occluded_scene)],
+                         ids=["borders", "pairs", "crowds", "occluded"])
 def test_every_instance_is_found(models, capsys, scenes, make):
+    """The occluded scenes are searched over a whole turn from the angle they draw: a hidden
+    stretch of the outline, a nearly symmetric part and scales at the ends of the range, where
+    the coarse levels favour a wrong angle or a smaller model beside the part."""
     errors = Errors()
     for seed in scenes:
-        name, img, poses = make(seed)
-        errors.check((make.__name__, seed), search(models[name], img), poses)
+        name, img, poses, *phase = make(seed)
+        start = -math.pi + (phase[0] if phase else 0.0)
+        errors.check((make.__name__, seed), search(models[name], img, (start, start + 2 * math.pi)), poses)
     errors.report(capsys, make.__name__)
 
 
