@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <limits>
 
 #include "core/detail/cpu_targets.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/parallel.h"
 #include "core/detail/parallel.h"
 #include "imgproc/detail/gradient.h"
 #include "imgproc/detail/pyramid.h"
@@ -33,23 +35,49 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kPi = 3.141592653589793;
 
+// Whether the calling thread works in a team of the thread pool now (TeamStage).
+thread_local bool t_in_team = false;
+
+// Marks the work of one band of a parallel stage: the deadline polled inside it is the team's.
+class TeamStage {
+ public:
+  explicit TeamStage(bool in_team) : saved_(t_in_team) { t_in_team = in_team; }
+  ~TeamStage() { t_in_team = saved_; }
+
+ private:
+  bool saved_;
+};
+
 // The time limit of one search, polled by every stage (from several threads): once passed it
-// stays passed.
+// stays passed.  Work in a team stops a margin earlier (a quarter of the limit, at most 2 ms),
+// and the calling thread takes what the team left up to the limit itself: on a loaded machine a
+// worker that waits for a core holds the end of its team's region up, and the margin absorbs
+// that instead of the caller's limit.
 class Deadline {
  public:
-  Deadline(Clock::time_point at, bool limited) : at_(at), limited_(limited) {}
+  Deadline(Clock::time_point start, long limit_ms, bool limited)
+      : at_(start + std::chrono::milliseconds(limit_ms)),
+        team_at_(at_ - std::min<Clock::duration>(std::chrono::milliseconds(2),
+                                                 std::chrono::microseconds(250 * std::max(0L, limit_ms)))),
+        limited_(limited) {}
+  bool limited() const { return limited_; }
   bool passed() const {
     if (!limited_) return false;
-    if (passed_.load(std::memory_order_relaxed)) return true;
-    if (Clock::now() < at_) return false;
-    passed_.store(true, std::memory_order_relaxed);
-    return true;
+    if (t_in_team) return reached(team_at_, team_passed_);
+    return reached(at_, passed_);
   }
 
  private:
-  Clock::time_point at_;
+  static bool reached(Clock::time_point at, std::atomic<bool>& flag) {
+    if (flag.load(std::memory_order_relaxed)) return true;
+    if (Clock::now() < at) return false;
+    flag.store(true, std::memory_order_relaxed);
+    return true;
+  }
+
+  Clock::time_point at_, team_at_;
   bool limited_;
-  mutable std::atomic<bool> passed_{false};
+  mutable std::atomic<bool> passed_{false}, team_passed_{false};
 };
 
 // Unit gradient directions of one level, zero where the gradient is weaker than the noise
@@ -209,8 +237,8 @@ struct CentredModel {
 class Search {
  public:
   Search(const TrainedTemplate& t, const detail::DofState& dof, const detail::RuntimeSettings& rt,
-         Clock::time_point deadline, bool limited)
-      : t_(t), m_(t), dof_(dof), rt_(rt), deadline_(deadline, limited) {}
+         Clock::time_point start, long limit_ms, bool limited)
+      : t_(t), m_(t), dof_(dof), rt_(rt), deadline_(start, limit_ms, limited) {}
 
   bool run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out);
 
@@ -387,7 +415,12 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   const size_t cells = static_cast<size_t>(m.rows) * m.cols;
   std::vector<float> best(cells * maps, -1.0f);
   std::vector<int> best_pose(best.size(), -1);
+  // Rows whose every pose is in the maps; a row done twice (part by the team, then by the
+  // caller) ends as once, the poses taken in the same order.
+  std::vector<unsigned char> row_done(ry1 - ry0, 0);
+  bool serial = false;
   auto band = [&](int y0, int y1) {
+    const TeamStage stage(!serial);
     std::vector<float> acc(width);
     for (int y = ry0 + y0; y < ry0 + y1; ++y) {
       const float* bx = m.x_at(rx0, y);
@@ -409,10 +442,14 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
           if (v > brow[i]) brow[i] = v, prow[i] = static_cast<int>(pi);
         }
       }
+      row_done[y - ry0] = 1;
     }
   };
   detail::run_row_bands(ry1 - ry0, static_cast<size_t>(width) * poses.size() * m_.search[top].size() * 2,
                         detail::RowBandFn(band));
+  serial = true;
+  for (int r = 0; r < ry1 - ry0 && !expired(); ++r)
+    if (!row_done[r]) band(r, r + 1);
   if (expired()) return {};
 
   // Local maxima of each map inside the allowed cells.
@@ -930,7 +967,21 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
 }
 
 bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out) {
-  if (!build_levels(image)) return false;
+  // Under a deadline the levels are built on the calling thread (a team gains nothing on these
+  // short stages and may wait for a worker that has no core), and where other work leaves fewer
+  // processors free than there are threads, the later stages take half of those free.
+  bool built;
+  {
+    detail::TeamLimit front(deadline_.limited() ? 1 : INT_MAX);
+    built = build_levels(image);
+  }
+  int team = INT_MAX;
+  if (deadline_.limited()) {
+    const int free = detail::free_processor_count();
+    if (free < get_num_threads()) team = std::max(1, free / 2);
+  }
+  detail::TeamLimit cap(team);
+  if (!built) return false;
   std::vector<Candidate> cands = coarse(roi);
 
   // Places go down the levels in waves of about a fixed number of poses, best first: inside a
@@ -954,9 +1005,13 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
     }
     // One thread takes a place down every level and through the fit.
     std::vector<std::vector<detail::ResultState>> states(wave.size());
+    std::vector<unsigned char> done(wave.size(), 0);
+    bool serial = false;
     auto band = [&](int i0, int i1) {
+      const TeamStage stage(!serial);
       for (int i = i0; i < i1 && !expired(); ++i) {
-        std::vector<Candidate>& poses = wave[i];
+        std::vector<Candidate> poses = wave[i];
+        std::vector<detail::ResultState> place_states;
         for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
           for (Candidate& c : poses) refine_level(l, c);
           if (l == t_.low_level + 1) widen_weak(l, poses);
@@ -964,11 +1019,17 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
         }
         for (const Candidate& c : poses) {
           detail::ResultState r;
-          if (!expired() && finish(c, roi, r)) states[i].push_back(r);
+          if (!expired() && finish(c, roi, r)) place_states.push_back(r);
         }
+        if (expired()) break;  // unfinished: the caller may take it again
+        states[i] = std::move(place_states);
+        done[i] = 1;
       }
     };
     detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
+    serial = true;
+    for (size_t i = 0; i < wave.size() && !expired(); ++i)
+      if (!done[i]) band(static_cast<int>(i), static_cast<int>(i) + 1);
     if (expired()) break;
     for (const auto& place_states : states)
       for (const auto& r : place_states) {
@@ -1082,7 +1143,7 @@ bool run_search(const detail::RuntimeSettings& rt, TemplateMatchResultSet& resul
   if (!rt.model || image.empty() || image.dims > 2 || image.channels() != 1) return false;
   const RunSet roi = RunSet::intersect(roi_in, RunSet::rectangle(0, 0, image.cols, image.rows));
   if (roi.empty()) return false;
-  Search search(*rt.model, rt.dof, rt, start + std::chrono::milliseconds(rt.time_limit), rt.time_limit > 0);
+  Search search(*rt.model, rt.dof, rt, start, rt.time_limit, rt.time_limit > 0);
   std::vector<detail::ResultState> found;
   const bool complete = search.run(image, roi, found);
   auto& list = detail::TemplateMatchAccess::results(results);
