@@ -1034,7 +1034,9 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
     for (const auto& place_states : states)
       for (const auto& r : place_states) {
         found.push_back(r);
-        claim(r.pose, claimed);
+        // A weak result (a partly hidden part, or a wrong pose of a part whose own pose a later
+        // place holds) leaves its edges to the places after it.
+        if (r.score >= 0.5 * (1.0 + rt_.accept)) claim(r.pose, claimed);
       }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.score > b.score; });

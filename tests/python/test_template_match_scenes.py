@@ -50,12 +50,13 @@ class Errors:
 
 
 @pytest.mark.parametrize("scenes, make", [(range(16), border_scene), (range(10), pair_scene),
-                                          (range(14), crowd_scene), ([14, 125, 165, 298, 357], occluded_scene)],
+                                          (range(14), crowd_scene), ([14, 125, 165, 298, 357, 1271], occluded_scene)],
                          ids=["borders", "pairs", "crowds", "occluded"])
 def test_every_instance_is_found(models, capsys, scenes, make):
     """The occluded scenes are searched over a whole turn from the angle they draw: a hidden
     stretch of the outline, a nearly symmetric part and scales at the ends of the range, where
-    the coarse levels favour a wrong angle or a smaller model beside the part."""
+    the coarse levels favour a wrong angle or a smaller model beside the part, and a weak wrong
+    pose found first must not take the part's edges from the places after it."""
     errors = Errors()
     for seed in scenes:
         name, img, poses, *phase = make(seed)
