@@ -258,7 +258,8 @@ class Search {
   // rises towards the accept threshold: the half-size level already scores a part about as the
   // full size does.
   float level_bar(int level) const {
-    return level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept)) : coarse_threshold();
+    return level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept))
+                                     : coarse_threshold();
   }
   // Poses a place keeps off the top level.
   static constexpr int kPosesPerPlace = 8;
