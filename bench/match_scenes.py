@@ -26,15 +26,15 @@ _models = None
 
 
 def run_scene(seed):
-    """(seed, part, lost, misplaced, false positives, [errors of the instances found], ms)."""
+    """(seed, part, lost, misplaced, false positives, [errors of the instances found], (wall ms, processor ms))."""
     global _models
     if _models is None:
         pyovix.set_thread_num(1)
         _models = trained_models()
     name, img, poses, phase = occluded_scene(seed)
-    start = time.perf_counter()
+    start, start_cpu = time.perf_counter(), time.process_time()
     found = search(_models[name], img, (-math.pi + phase, math.pi + phase))
-    ms = (time.perf_counter() - start) * 1e3
+    ms = ((time.perf_counter() - start) * 1e3, (time.process_time() - start_cpu) * 1e3)
     used = set()
     lost, misplaced, errors = [], [], []
     for x, y, a, s in poses:
@@ -73,8 +73,9 @@ def main():
     if errors:
         print(f"worst errors of the instances placed: position {max(e[0] for e in errors):.3f} px, "
               f"angle {max(e[1] for e in errors):.3f} deg, scale {100 * max(e[2] for e in errors):.3f} %")
-    ms = sorted(r[6] for r in rows)
-    print(f"search time per scene (one thread): median {ms[len(ms) // 2]:.1f} ms, max {ms[-1]:.1f} ms")
+    wall, cpu = sorted(r[6][0] for r in rows), sorted(r[6][1] for r in rows)
+    print(f"search time per scene (one thread): median {wall[len(wall) // 2]:.1f} ms, max {wall[-1]:.1f} ms; "
+          f"processor time: median {cpu[len(cpu) // 2]:.1f} ms, total {sum(cpu) / 1e3:.2f} s")
     for seed, name, lo, mi, fa, _, t in rows:
         if lo or mi or fa:
             print(f"seed {seed} ({name}):", *(f"lost {p}" for p in lo), *(f"misplaced {p}" for p in mi),

@@ -592,15 +592,15 @@ void Search::climb(int level, Candidate& c, const MatchPose& start) const {
 }
 
 // A wider look around a pose after a level's climb, for places that would end weak: positions
-// within six pixels of the level, every scale of the range and angles within two steps, then the
-// climb again from the best.  The blurred levels above can pull a partly hidden part's pose onto
-// a smaller model beside it, further than one climb comes back from; this is the first level
-// that tells them apart.
+// within six pixels of the level, scales two steps apart over the whole range and angles within
+// two steps, then the climb again from the best.  The blurred levels above can pull a partly
+// hidden part's pose onto a smaller model beside it, further than one climb comes back from;
+// this is the first level that tells them apart.
 void Search::widen(int level, Candidate& c) const {
   std::vector<PlacedPoint> buf;
   const double da = angle_step(level);
   const bool whole = full_turn();
-  const std::vector<double> scales = range_steps(dof_.size[0], dof_.size[1], scale_step(level), false);
+  const std::vector<double> scales = range_steps(dof_.size[0], dof_.size[1], 2 * scale_step(level), false);
   MatchPose best = c.pose;
   float best_score = c.score, shifts[9];
   for (int ia = -2; ia <= 2 && !expired(); ++ia)
