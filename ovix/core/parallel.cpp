@@ -40,9 +40,13 @@ constexpr size_t kMinBytesPerBand = 256 * 1024;
 // waited for, as the remaining bands go to whichever worker is free.
 constexpr int kBandsPerThread = 4;
 
+// The cap of the calling thread's teams (TeamLimit).
+thread_local int t_team_limit = INT_MAX;
+
 // Runs tasks 0..count-1 on up to threads threads; the first exception is rethrown afterwards.
 template <class Task>
 void run_tasks(int count, int threads, Task&& task) {
+  threads = std::min(threads, t_team_limit);
   // (no more threads than tasks: every worker woken costs its start, and one the machine preempts
   // holds the call up even when it has nothing to do)
   threads = std::min(threads, count);
@@ -228,13 +232,16 @@ int free_processor_count() {
   return result;
 }
 
+TeamLimit::TeamLimit(int max_threads) : saved_(t_team_limit) { t_team_limit = std::min(saved_, std::max(1, max_threads)); }
+TeamLimit::~TeamLimit() { t_team_limit = saved_; }
+
 void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn, int max_threads) {
   if (rows <= 0) return;
   if (rows == 1) {  // nothing to split (the fixed cost of small calls)
     fn(0, 1);
     return;
   }
-  const int threads = std::max(1, std::min(get_num_threads(), max_threads));
+  const int threads = std::max(1, std::min({get_num_threads(), max_threads, t_team_limit}));
   const size_t total_bytes = static_cast<size_t>(rows) * bytes_per_row;
   // Each band is computed as it would be serially, so the split changes the speed, not the result.
   int bands = threads <= 1 ? 1

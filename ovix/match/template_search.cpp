@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <limits>
 
 #include "core/detail/cpu_targets.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/parallel.h"
 #include "core/detail/parallel.h"
 #include "imgproc/detail/gradient.h"
 #include "imgproc/detail/pyramid.h"
@@ -33,23 +35,49 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kPi = 3.141592653589793;
 
+// Whether the calling thread works in a team of the thread pool now (TeamStage).
+thread_local bool t_in_team = false;
+
+// Marks the work of one band of a parallel stage: the deadline polled inside it is the team's.
+class TeamStage {
+ public:
+  explicit TeamStage(bool in_team) : saved_(t_in_team) { t_in_team = in_team; }
+  ~TeamStage() { t_in_team = saved_; }
+
+ private:
+  bool saved_;
+};
+
 // The time limit of one search, polled by every stage (from several threads): once passed it
-// stays passed.
+// stays passed.  Work in a team stops a margin earlier (a quarter of the limit, at most 2 ms),
+// and the calling thread takes what the team left up to the limit itself: on a loaded machine a
+// worker that waits for a core holds the end of its team's region up, and the margin absorbs
+// that instead of the caller's limit.
 class Deadline {
  public:
-  Deadline(Clock::time_point at, bool limited) : at_(at), limited_(limited) {}
+  Deadline(Clock::time_point start, long limit_ms, bool limited)
+      : at_(start + std::chrono::milliseconds(limit_ms)),
+        team_at_(at_ - std::min<Clock::duration>(std::chrono::milliseconds(2),
+                                                 std::chrono::microseconds(250 * std::max(0L, limit_ms)))),
+        limited_(limited) {}
+  bool limited() const { return limited_; }
   bool passed() const {
     if (!limited_) return false;
-    if (passed_.load(std::memory_order_relaxed)) return true;
-    if (Clock::now() < at_) return false;
-    passed_.store(true, std::memory_order_relaxed);
-    return true;
+    if (t_in_team) return reached(team_at_, team_passed_);
+    return reached(at_, passed_);
   }
 
  private:
-  Clock::time_point at_;
+  static bool reached(Clock::time_point at, std::atomic<bool>& flag) {
+    if (flag.load(std::memory_order_relaxed)) return true;
+    if (Clock::now() < at) return false;
+    flag.store(true, std::memory_order_relaxed);
+    return true;
+  }
+
+  Clock::time_point at_, team_at_;
   bool limited_;
-  mutable std::atomic<bool> passed_{false};
+  mutable std::atomic<bool> passed_{false}, team_passed_{false};
 };
 
 // Unit gradient directions of one level, zero where the gradient is weaker than the noise
@@ -173,6 +201,8 @@ struct Candidate {
   int scale_bin = 0;  // the part of the scale range the top level found it in
   int level = 0;      // the level x and y are in
   int place = 0;      // the place of the top level it comes from
+  // The scales the first climb may reach: the candidate's own step of the top level's grid.
+  double scale_lo = 0, scale_hi = 0;
 };
 
 // The model as the search moves it: every point relative to the centre of the model's edges
@@ -207,8 +237,8 @@ struct CentredModel {
 class Search {
  public:
   Search(const TrainedTemplate& t, const detail::DofState& dof, const detail::RuntimeSettings& rt,
-         Clock::time_point deadline, bool limited)
-      : t_(t), m_(t), dof_(dof), rt_(rt), deadline_(deadline, limited) {}
+         Clock::time_point start, long limit_ms, bool limited)
+      : t_(t), m_(t), dof_(dof), rt_(rt), deadline_(start, limit_ms, limited) {}
 
   bool run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out);
 
@@ -224,14 +254,23 @@ class Search {
   double scale_step(int level) const { return 1.0 / (m_.radius[level]); }
   // The lowest score a candidate may have on the levels above the last.
   float coarse_threshold() const { return static_cast<float>(std::max(0.15, 0.7 * rt_.accept)); }
-  // Poses a place keeps off the top level, and how far a candidate may score below the best of
-  // its place after a level's climb.
-  static constexpr int kPosesPerPlace = 6;
+  // The lowest score a pose may have after a level's climb.  Above the last level's climb the bar
+  // rises towards the accept threshold: the half-size level already scores a part about as the
+  // full size does.
+  float level_bar(int level) const {
+    return level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept))
+                                     : coarse_threshold();
+  }
+  // Poses a place keeps off the top level.
+  static constexpr int kPosesPerPlace = 8;
   bool build_levels(const Mat& image);
   std::vector<Candidate> coarse(const RunSet& roi);
   float score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const;
   void score_shifts(int level, int x, int y, const std::vector<PlacedPoint>& pts, float out[9]) const;
   void refine_level(int level, Candidate& c) const;
+  void climb(int level, Candidate& c, const MatchPose& start) const;
+  void widen(int level, Candidate& c) const;
+  void widen_weak(int level, std::vector<Candidate>& cands) const;
   void drop_converged(int level, std::vector<Candidate>& cands) const;
   void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
   bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
@@ -338,7 +377,7 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   // Each cell keeps its best pose in each of a few sectors of the rotation range and parts of the
   // scale range, so that a part keeps its own angle and scale where another scores higher on the
   // blurred top level (the model half on a neighbour, or shrunk onto two sides of the part).
-  const int sectors = static_cast<int>(std::min<size_t>(8, angles.size()));
+  const int sectors = static_cast<int>(std::min<size_t>(16, angles.size()));
   const int bins = static_cast<int>(std::min<size_t>(3, scales.size()));
   const int maps = sectors * bins;
   // The grid's poses with the points of each as offsets into the padded maps, in flat arrays
@@ -377,7 +416,12 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   const size_t cells = static_cast<size_t>(m.rows) * m.cols;
   std::vector<float> best(cells * maps, -1.0f);
   std::vector<int> best_pose(best.size(), -1);
+  // Rows whose every pose is in the maps; a row done twice (part by the team, then by the
+  // caller) ends as once, the poses taken in the same order.
+  std::vector<unsigned char> row_done(ry1 - ry0, 0);
+  bool serial = false;
   auto band = [&](int y0, int y1) {
+    const TeamStage stage(!serial);
     std::vector<float> acc(width);
     for (int y = ry0 + y0; y < ry0 + y1; ++y) {
       const float* bx = m.x_at(rx0, y);
@@ -399,14 +443,19 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
           if (v > brow[i]) brow[i] = v, prow[i] = static_cast<int>(pi);
         }
       }
+      row_done[y - ry0] = 1;
     }
   };
   detail::run_row_bands(ry1 - ry0, static_cast<size_t>(width) * poses.size() * m_.search[top].size() * 2,
                         detail::RowBandFn(band));
+  serial = true;
+  for (int r = 0; r < ry1 - ry0 && !expired(); ++r)
+    if (!row_done[r]) band(r, r + 1);
   if (expired()) return {};
 
   // Local maxima of each map inside the allowed cells.
   const float thr = coarse_threshold();
+  const double scale_spacing = scales.size() > 1 ? scales[1] - scales[0] : 0.0;
   std::vector<Candidate> cands;
   for (int g = 0; g < maps; ++g) {
     const float* map = best.data() + g * cells;
@@ -434,6 +483,8 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
         c.score = v;
         c.scale_bin = g % bins;
         c.level = top;
+        c.scale_lo = std::max(dof_.size[0], c.pose.scale - 0.6 * scale_spacing);
+        c.scale_hi = std::min(dof_.size[1], c.pose.scale + 0.6 * scale_spacing);
         cands.push_back(c);
       }
   }
@@ -497,9 +548,20 @@ void Search::score_shifts(int level, int x, int y, const std::vector<PlacedPoint
 // the level, so that a coarse pose several steps off (a blurred top level tells scales apart
 // poorly) still reaches its peak.  Positions stay on whole pixels of the level.
 void Search::refine_level(int level, Candidate& c) const {
+  MatchPose start = c.pose;
+  start.x *= 2, start.y *= 2;
+  climb(level, c, start);
+}
+
+// The climb itself, from a pose in whole pixels of the level.  The first climb below the top
+// level keeps the scale within the candidate's step of the top grid: the blurred levels score a
+// smaller model beside a partly hidden part higher than the part's own scale, and the candidates
+// of the neighbouring steps hold those scales.
+void Search::climb(int level, Candidate& c, const MatchPose& start) const {
   std::vector<PlacedPoint> buf;
-  MatchPose best = c.pose;
-  best.x *= 2, best.y *= 2;
+  MatchPose best = start;
+  const bool first = level == t_.levels - 2;
+  const double scale_lo = first ? c.scale_lo : dof_.size[0], scale_hi = first ? c.scale_hi : dof_.size[1];
   const double da = angle_step(level), ds = scale_step(level);
   const bool whole = full_turn();
   const bool free_scale = dof_.size[1] > dof_.size[0];
@@ -512,7 +574,7 @@ void Search::refine_level(int level, Candidate& c) const {
         MatchPose q = centre;
         q.angle += ia * da;
         if (!whole) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));
-        q.scale = std::clamp(q.scale + is * ds, dof_.size[0], dof_.size[1]);
+        q.scale = std::clamp(q.scale + is * ds, scale_lo, scale_hi);
         place(m_.search[level], q, buf);
         score_shifts(level, static_cast<int>(q.x), static_cast<int>(q.y), buf, shifts);
         for (int k = 0; k < 9; ++k)
@@ -529,18 +591,64 @@ void Search::refine_level(int level, Candidate& c) const {
   c.level = level;
 }
 
+// A wider look around a pose after a level's climb, for places that would end weak: positions
+// within six pixels of the level, scales two steps apart over the whole range and angles within
+// two steps, then the climb again from the best.  The blurred levels above can pull a partly
+// hidden part's pose onto a smaller model beside it, further than one climb comes back from;
+// this is the first level that tells them apart.
+void Search::widen(int level, Candidate& c) const {
+  std::vector<PlacedPoint> buf;
+  const double da = angle_step(level);
+  const bool whole = full_turn();
+  const std::vector<double> scales = range_steps(dof_.size[0], dof_.size[1], 2 * scale_step(level), false);
+  MatchPose best = c.pose;
+  float best_score = c.score, shifts[9];
+  for (int ia = -2; ia <= 2 && !expired(); ++ia)
+    for (double sc : scales) {
+      MatchPose q = c.pose;
+      q.angle += ia * da;
+      if (!whole) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));
+      q.scale = sc;
+      place(m_.search[level], q, buf);
+      for (int oy = -6; oy <= 6; oy += 3)
+        for (int ox = -6; ox <= 6; ox += 3) {
+          score_shifts(level, static_cast<int>(q.x) + ox, static_cast<int>(q.y) + oy, buf, shifts);
+          for (int k = 0; k < 9; ++k)
+            if (shifts[k] > best_score) {
+              best_score = shifts[k], best = q;
+              best.x += ox + k % 3 - 1, best.y += oy + k / 3 - 1;
+            }
+        }
+    }
+  if (best_score <= c.score) return;
+  Candidate w = c;
+  climb(level, w, best);
+  if (w.score > c.score) c = w;
+}
+
 // After a level's climb of one place's poses: those that fell below the bar (a wrong angle a
 // blurred top level could not tell apart) end, of those that climbed to the same pose only the
 // best goes on, and only the best few go on at all.
+// The level above the last widens the look around the poses of a place whose best would end
+// near the accept threshold (a partly hidden part, or a wrong pose where the part's own was
+// lost); the poses below the bar of drop_converged are left alone.
+void Search::widen_weak(int level, std::vector<Candidate>& cands) const {
+  float top_score = -1;
+  for (const Candidate& c : cands) top_score = std::max(top_score, c.score);
+  if (top_score >= rt_.accept + 0.15) return;
+  for (Candidate& c : cands)
+    if (!expired() && c.score >= level_bar(level)) widen(level, c);
+}
+
 void Search::drop_converged(int level, std::vector<Candidate>& cands) const {
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   const double da = 1.5 * angle_step(level), ds = 1.5 * scale_step(level);
   const double place_radius = std::max(2.0, 0.5 * m_.radius[level]);
-  const int per_place = level == t_.levels - 2 ? 3 : 2;
+  // The first level below the top tells the scale and the angle of a near-symmetric part apart
+  // poorly, so more of a place's poses go on from it.
+  const int per_place = level == t_.levels - 2 ? 6 : 2;
   std::vector<Candidate> kept;
-  // Above the last level's climb the bar rises towards the accept threshold: the half-size level
-  // already scores a part about as the full size does.
-  const float bar = level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept)) : coarse_threshold();
+  const float bar = level_bar(level);
   for (const Candidate& c : cands) {
     if (c.score < bar) break;
     bool same = false;
@@ -860,7 +968,21 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
 }
 
 bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out) {
-  if (!build_levels(image)) return false;
+  // Under a deadline the levels are built on the calling thread (a team gains nothing on these
+  // short stages and may wait for a worker that has no core), and where other work leaves fewer
+  // processors free than there are threads, the later stages take half of those free.
+  bool built;
+  {
+    detail::TeamLimit front(deadline_.limited() ? 1 : INT_MAX);
+    built = build_levels(image);
+  }
+  int team = INT_MAX;
+  if (deadline_.limited()) {
+    const int free = detail::free_processor_count();
+    if (free < get_num_threads()) team = std::max(1, free / 2);
+  }
+  detail::TeamLimit cap(team);
+  if (!built) return false;
   std::vector<Candidate> cands = coarse(roi);
 
   // Places go down the levels in waves of about a fixed number of poses, best first: inside a
@@ -884,25 +1006,38 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
     }
     // One thread takes a place down every level and through the fit.
     std::vector<std::vector<detail::ResultState>> states(wave.size());
+    std::vector<unsigned char> done(wave.size(), 0);
+    bool serial = false;
     auto band = [&](int i0, int i1) {
+      const TeamStage stage(!serial);
       for (int i = i0; i < i1 && !expired(); ++i) {
-        std::vector<Candidate>& poses = wave[i];
+        std::vector<Candidate> poses = wave[i];
+        std::vector<detail::ResultState> place_states;
         for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
           for (Candidate& c : poses) refine_level(l, c);
+          if (l == t_.low_level + 1) widen_weak(l, poses);
           drop_converged(l, poses);
         }
         for (const Candidate& c : poses) {
           detail::ResultState r;
-          if (!expired() && finish(c, roi, r)) states[i].push_back(r);
+          if (!expired() && finish(c, roi, r)) place_states.push_back(r);
         }
+        if (expired()) break;  // unfinished: the caller may take it again
+        states[i] = std::move(place_states);
+        done[i] = 1;
       }
     };
     detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
+    serial = true;
+    for (size_t i = 0; i < wave.size() && !expired(); ++i)
+      if (!done[i]) band(static_cast<int>(i), static_cast<int>(i) + 1);
     if (expired()) break;
     for (const auto& place_states : states)
       for (const auto& r : place_states) {
         found.push_back(r);
-        claim(r.pose, claimed);
+        // A weak result (a partly hidden part, or a wrong pose of a part whose own pose a later
+        // place holds) leaves its edges to the places after it.
+        if (r.score >= 0.5 * (1.0 + rt_.accept)) claim(r.pose, claimed);
       }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
@@ -1011,7 +1146,7 @@ bool run_search(const detail::RuntimeSettings& rt, TemplateMatchResultSet& resul
   if (!rt.model || image.empty() || image.dims > 2 || image.channels() != 1) return false;
   const RunSet roi = RunSet::intersect(roi_in, RunSet::rectangle(0, 0, image.cols, image.rows));
   if (roi.empty()) return false;
-  Search search(*rt.model, rt.dof, rt, start + std::chrono::milliseconds(rt.time_limit), rt.time_limit > 0);
+  Search search(*rt.model, rt.dof, rt, start, rt.time_limit, rt.time_limit > 0);
   std::vector<detail::ResultState> found;
   const bool complete = search.run(image, roi, found);
   auto& list = detail::TemplateMatchAccess::results(results);

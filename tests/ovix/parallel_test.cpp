@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -98,6 +99,60 @@ TEST_P(ThreadSetting, RowBandsKeepToTheirThreadLimit) {
     ovix::detail::run_row_bands(4096, 1 << 20, body, limit);
     EXPECT_LE(seen.size(), static_cast<size_t>(limit));
     for (auto& m : marks) ASSERT_EQ(m.load(), 1);
+  }
+}
+
+TEST_P(ThreadSetting, TeamLimitsCapTheRegionsStartedInTheirScope) {
+  // The threads that ran bands of 4096 rows, each band long enough that an idle worker would
+  // take one of its own; every row once.
+  auto threads_of = [](int argument) {
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    std::vector<std::atomic<int>> marks(4096);
+    auto body = [&](int begin, int end) {
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        seen.insert(std::this_thread::get_id());
+      }
+      for (int y = begin; y < end; ++y) marks[static_cast<size_t>(y)].fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    ovix::detail::run_row_bands(4096, 1 << 20, body, argument);
+    for (auto& m : marks) EXPECT_EQ(m.load(), 1);
+    return seen.size();
+  };
+  struct Case {
+    int argument, outer, inner;
+    size_t most;  // the smallest of the three holds
+  };
+  for (const Case& c : {Case{INT_MAX, 1, INT_MAX, 1}, Case{INT_MAX, 2, 5, 2}, Case{INT_MAX, 5, 2, 2},
+                        Case{3, 2, INT_MAX, 2}, Case{1, 8, 8, 1}}) {
+    const ovix::detail::TeamLimit outer(c.outer);
+    const ovix::detail::TeamLimit inner(c.inner);
+    EXPECT_LE(threads_of(c.argument), c.most) << c.argument << " " << c.outer << " " << c.inner;
+  }
+  {
+    const ovix::detail::TeamLimit one(1);
+    {
+      const ovix::detail::TeamLimit wider(4);  // a wider cap inside does not lift the outer one
+      EXPECT_EQ(threads_of(INT_MAX), 1u);
+    }
+    // parallel_for_ keeps to it as well
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    struct Body : ovix::ParallelLoopBody {
+      std::mutex& lock;
+      std::set<std::thread::id>& seen;
+      Body(std::mutex& l, std::set<std::thread::id>& s) : lock(l), seen(s) {}
+      bool operator()(const ovix::Range&) const override {
+        std::lock_guard<std::mutex> hold(lock);
+        seen.insert(std::this_thread::get_id());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return true;
+      }
+    };
+    EXPECT_TRUE(ovix::parallel_for_(ovix::Range(0, 64), Body(lock, seen), 64));
+    EXPECT_EQ(seen.size(), 1u);
   }
 }
 

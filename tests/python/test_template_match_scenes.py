@@ -15,144 +15,13 @@ import pytest
 
 import pyovix
 from conftest import array_of, mat_from
-from shape_scenes import PARTS, render
+from shape_scenes import (COLS, PARTS, ROWS, TRAIN, border_scene, crowd_scene, occluded_scene, pair_scene, render,
+                          search, trained_models)
 
-ROWS, COLS = 480, 640
-TRAIN = 220  # side of the square training image; the part's reference point is its centre
 
 @pytest.fixture(scope="module")
 def models():
-    """Each part trained upright in the middle of its image, the origin at the image's corner."""
-    out = {}
-    for name, part in PARTS.items():
-        img = render(TRAIN, TRAIN, [(TRAIN / 2, TRAIN / 2, 0.0, 1.0)], part=part)
-        m = pyovix.TemplateMatchModel()
-        side = 2 * part.reach + 6
-        assert m.train(mat_from(img), pyovix.RotateRect2f(pyovix.Point2f(TRAIN / 2, TRAIN / 2),
-                                                          pyovix.Size2f(side, side)), 0.0, 0.0)
-        out[name] = m
-    return out
-
-
-def posed_outline(part, pose):
-    x, y, a, s = pose
-    p = part.outline(2.0) * s
-    c, n = math.cos(a), math.sin(a)
-    return np.stack([x + c * p[:, 0] - n * p[:, 1], y + n * p[:, 0] + c * p[:, 1]], 1)
-
-
-def occluder_for(part, pose, rng, low, high):
-    """A ground-grey square over one stretch of the outline hiding a share in [low, high] of it."""
-    pts = posed_outline(part, pose)
-    for _ in range(100):
-        cx, cy = pts[rng.integers(len(pts))]
-        target = rng.uniform(low, high)
-        for half in np.arange(3.0, 40.0, 0.5):
-            share = np.mean((np.abs(pts[:, 0] - cx) <= half) & (np.abs(pts[:, 1] - cy) <= half))
-            if share >= target:
-                break
-        if low <= share <= high:
-            return (cx, cy, half, 60.0)
-    raise AssertionError("no occluder fits")
-
-
-def inside_image(part, pose, margin):
-    pts = posed_outline(part, pose)
-    return pts[:, 0].min() >= margin and pts[:, 1].min() >= margin and \
-        pts[:, 0].max() <= COLS - 1 - margin and pts[:, 1].max() <= ROWS - 1 - margin
-
-
-def apart(part, poses, pose, gap=6.0):
-    return all(math.hypot(pose[0] - q[0], pose[1] - q[1]) >= part.reach * (pose[3] + q[3]) + gap for q in poses)
-
-
-def clutter_for(rng, poses, part, count=20):
-    """Small squares away from the parts."""
-    out = []
-    while len(out) < count:
-        x, y, h = rng.uniform(0, COLS), rng.uniform(0, ROWS), rng.uniform(3, 9)
-        if all(math.hypot(x - q[0], y - q[1]) > part.reach * q[3] + h * 1.5 + 4 for q in poses):
-            out.append((x, y, h, rng.uniform(100, 200)))
-    return out
-
-
-def border_scene(seed):
-    """One or two parts whose outlines come within a few pixels of a border or a corner."""
-    rng = np.random.default_rng(seed)
-    name = list(PARTS)[seed % 3]
-    part = PARTS[name]
-    sides = [(0, -1), (0, 1), (-1, 0), (1, 0), (-1, -1), (1, -1), (-1, 1), (1, 1)]
-    poses = []
-    for k in range(1 + seed % 2):
-        sx, sy = sides[(seed + 3 * k) % len(sides)]
-        a, s = rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1)
-        pts = posed_outline(part, (0, 0, a, s))
-        margin = rng.uniform(2, 6)
-        x = rng.uniform(0.3, 0.7) * COLS if sx == 0 else (margin - pts[:, 0].min() if sx < 0 else
-                                                          COLS - 1 - margin - pts[:, 0].max())
-        y = rng.uniform(0.3, 0.7) * ROWS if sy == 0 else (margin - pts[:, 1].min() if sy < 0 else
-                                                          ROWS - 1 - margin - pts[:, 1].max())
-        if apart(part, poses, (x, y, a, s)):
-            poses.append((x, y, a, s))
-    img = render(ROWS, COLS, poses, clutter_for(rng, poses, part), noise=3.0, gradient=0.3, seed=seed, part=part)
-    return name, img, poses
-
-
-def pair_scene(seed):
-    """Two instances side by side, the second with 7 to 25 percent of its outline hidden."""
-    rng = np.random.default_rng(seed)
-    name = list(PARTS)[seed % 3]
-    part = PARTS[name]
-    while True:
-        x, y = rng.uniform(150, COLS - 150), rng.uniform(120, ROWS - 120)
-        d = rng.uniform(1.05, 1.4) * 2 * part.reach
-        t = rng.uniform(-math.pi, math.pi)
-        poses = [(x - d / 2 * math.cos(t), y - d / 2 * math.sin(t), rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1)),
-                 (x + d / 2 * math.cos(t), y + d / 2 * math.sin(t), rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1))]
-        if all(inside_image(part, p, 3) for p in poses) and apart(part, poses[:1], poses[1], 2):
-            break
-    occluder = occluder_for(part, poses[1], rng, 0.07, 0.25)
-    img = render(ROWS, COLS, poses, clutter_for(rng, poses, part), [occluder], noise=3.0, seed=seed, part=part)
-    return name, img, poses
-
-
-def crowd_scene(seed):
-    """One to five instances at any rotation and scales 0.9 to 1.1, some with up to a quarter of
-    the outline hidden, clutter, an illumination gradient and noise."""
-    rng = np.random.default_rng(seed)
-    name = list(PARTS)[seed % 3]
-    part = PARTS[name]
-    count = 1 + seed % 5
-    poses = []
-    while len(poses) < count:
-        p = (rng.uniform(0, COLS), rng.uniform(0, ROWS), rng.uniform(-math.pi, math.pi), rng.uniform(0.9, 1.1))
-        if inside_image(part, p, 3) and apart(part, poses, p):
-            poses.append(p)
-    occluders = [occluder_for(part, p, rng, 0.05, 0.25) for p in poses[::2]]
-    img = render(ROWS, COLS, poses, clutter_for(rng, poses, part), occluders, noise=4.0, gradient=0.4, seed=seed,
-                 part=part)
-    return name, img, poses
-
-
-def search(model, img, rotate=(-math.pi, math.pi), rot_dup=None, scale=(0.9, 1.1, None), accept=None,
-           mode=None):
-    rt = pyovix.TemplateMatchRuntime()
-    dof = pyovix.TemplateMatchDof()
-    r = [pyovix.Radian(rotate[0]), pyovix.Radian(rotate[1])] + ([pyovix.Radian(rot_dup)] if rot_dup else [])
-    assert dof.set_zone_rotate(*r)
-    assert dof.set_zone_size(*[v for v in scale if v is not None])
-    assert rt.set_model(model) and rt.set_dof(dof) and rt.set_num_to_find(10)
-    if accept is not None:
-        assert rt.set_accept_threshold(accept)
-    if mode is not None:
-        rt.set_search_mode(mode)
-    assert rt.execute(mat_from(img), pyovix.Rect2f(pyovix.Point2f(0, 0), COLS, ROWS))
-    out = []
-    for r in rt.get_result_set().get_results():
-        t = array_of(r.get_transform())
-        x, y = t @ np.array([TRAIN / 2, TRAIN / 2, 1.0])
-        out.append((x, y, r.get_rotation().radian, math.hypot(t[0, 0], t[1, 0]), r.get_score()))
-    return out
+    return trained_models()
 
 
 class Errors:
@@ -181,12 +50,18 @@ class Errors:
 
 
 @pytest.mark.parametrize("scenes, make", [(range(16), border_scene), (range(10), pair_scene),
-                                          (range(14), crowd_scene)], ids=["borders", "pairs", "crowds"])
+                                          (range(14), crowd_scene), ([14, 125, 165, 298, 357, 1271], occluded_scene)],
+                         ids=["borders", "pairs", "crowds", "occluded"])
 def test_every_instance_is_found(models, capsys, scenes, make):
+    """The occluded scenes are searched over a whole turn from the angle they draw: a hidden
+    stretch of the outline, a nearly symmetric part and scales at the ends of the range, where
+    the coarse levels favour a wrong angle or a smaller model beside the part, and a weak wrong
+    pose found first must not take the part's edges from the places after it."""
     errors = Errors()
     for seed in scenes:
-        name, img, poses = make(seed)
-        errors.check((make.__name__, seed), search(models[name], img), poses)
+        name, img, poses, *phase = make(seed)
+        start = -math.pi + (phase[0] if phase else 0.0)
+        errors.check((make.__name__, seed), search(models[name], img, (start, start + 2 * math.pi)), poses)
     errors.report(capsys, make.__name__)
 
 

@@ -32,6 +32,21 @@ class RowBandFn {
 // band has finished.
 void run_row_bands(int rows, size_t bytes_per_row, RowBandFn fn, int max_threads = INT_MAX);
 
+// Caps the teams of the regions the calling thread starts while it lives (the smallest of the caps
+// in force holds).  A caller with a deadline caps the short stages it times: every worker of a
+// team must reach the end of the region, and on a loaded machine one that waits for a core holds
+// the region up for a scheduler slice, far longer than the stage's own work.
+class TeamLimit {
+ public:
+  explicit TeamLimit(int max_threads);
+  ~TeamLimit();
+  TeamLimit(const TeamLimit&) = delete;
+  TeamLimit& operator=(const TeamLimit&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The number of processors the process may run on, as read at the first call or at the last
 // refresh_processor_count() (which set_cpu_affinity() calls); the default thread count.
 int processor_count();
