@@ -293,7 +293,7 @@ TEST(Filter, GradientPairsAreTheSobelSums) {
   unsigned seed = 1;
   for (const ovix::BorderTypes border : borders) {
     for (const Size sz : sizes) {
-      const Mat bytes = random_image(sz.height, sz.width, OV_8UC1, seed++);
+      const Mat bytes = random_integers(sz.height, sz.width, OV_8UC1, seed++);
       Mat floats;
       bytes.convert_to(floats, OV_32F);
       struct Case {
