@@ -6,8 +6,10 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "fit/detail/robust_weights.h"
+#include "fit/detail/step_edge.h"
 #include "imgproc/warp/detail/sampler.h"
 
 namespace ovix {
@@ -47,12 +49,111 @@ double PoseRefiner::score(const MatchPose& p, double& contrast) const {
 
 namespace {
 
+// Samples on each side of a model point that its edge's profile takes: the plateaus beside the
+// blurred step pin its two levels, so its position loses little to them.
+constexpr int kReach = 8;
+constexpr int kProfile = 2 * kReach + 1;
+// Blurs the first fits of a candidate may end with (profile samples; the spline sampling alone
+// gives an ideal step a blur of about 0.58).
+constexpr double kMinBlur = 0.3, kMaxBlur = 6.0;
+// The most steps of a free fit and of one holding the blur (which starts with its levels fitted
+// and settles in two or three): a fit that takes more has no clear edge.
+constexpr int kFreeFitSteps = 30, kHeldFitSteps = 8;
+// The share of the accept threshold a candidate must score after the gradient stage for the
+// step fits: one that scores lower ends below the threshold, however well it is placed.
+constexpr double kStepFitShare = 0.9;
+// How far (pixels) the step fits may find an edge from where the pose puts it.
+constexpr double kOffset = 1.5;
+// Clip factors of the weights, against the spread of the normalised offsets (1.4826 times their
+// median absolute value): Huber's keeps 98% of least squares' efficiency, Tukey's 95%.
+constexpr double kHuberClip = 2.0, kTukeyClip = 4.685;
+// Pose steps of the gradient stage and of the step-fit stage, and the reweighted solves of each
+// of the latter.
+constexpr int kGradientSteps = 4, kStepFitSteps = 3, kReweights = 3;
+// Points whose free fits give the profiles' blur.
+constexpr size_t kBlurSamples = 32;
+// A pose step (pixels at the model's points) after which the step fits stop.
+constexpr double kSettled = 0.15;
 // How far on each side of its peak a gradient profile counts towards an edge's centroid.
 constexpr int kCentroidReach = 2;
 
+// Below this blur of a profile (an ideal step sampled with the spline taps shows about 0.65)
+// the step is too sharp for its blurred-step fit: the pixels alias it, and the fitted position
+// swings with the sub-pixel phase by up to 0.03 pixels.  Such an edge is placed where the
+// profile's rise balances, the centroid of its differences over the samples within
+// kBalanceReach, which telescopes to an exact position whatever the phase.
+constexpr double kSharpBlur = 0.8;
+constexpr int kBalanceReach = 5;
+
+struct Profile {
+  double v[kProfile];
+  int first, count;  // the samples inside the image: v[first .. first + count)
+};
+
+// The profile of an edge through (x, y) along the unit normal (nx, ny), sampled with cubic
+// B-spline taps (which leave no ripple of the pixel grid in its shape) at whole steps.
+void profile_at(const Mat& gray, double x, double y, double nx, double ny, Profile& out) {
+  LinearGrid g;
+  g.x0 = x - kReach * nx, g.y0 = y - kReach * ny, g.ux = nx, g.uy = ny, g.vx = -ny, g.vy = nx;
+  g.cols = kProfile, g.rows = 1;
+  int counts[kProfile] = {};
+  for (double& v : out.v) v = 0;
+  sum_spline_grid_columns(gray, g, out.v, counts);
+  // The stretch around the middle with samples.
+  int a = kReach, b = kReach;
+  if (!counts[kReach]) {
+    out.first = kReach, out.count = 0;
+    return;
+  }
+  while (a > 0 && counts[a - 1]) --a;
+  while (b + 1 < kProfile && counts[b + 1]) ++b;
+  out.first = a, out.count = b - a + 1;
+}
+
+// The blurred step through a profile (positions relative to the point), from the start e: its
+// levels from the profile's ends, unless held (a later fit starting from the last one).
+bool fit_profile(const Profile& pr, fit::detail::StepEdge& e, double min_blur, double max_blur) {
+  if (pr.count < 5) return false;
+  return fit::detail::fit_step_edge(pr.v + pr.first, pr.count, pr.first - kReach, e, min_blur, max_blur,
+                                    min_blur == max_blur ? kHeldFitSteps : kFreeFitSteps);
+}
+
+// The balance point of the profile's rise between the samples kBalanceReach before and after
+// the middle; NaN where it is not inside the image or does not rise.
+double balance_point(const Profile& pr) {
+  const int a = kReach - kBalanceReach, b = kReach + kBalanceReach;
+  if (pr.first > a || pr.first + pr.count <= b) return std::numeric_limits<double>::quiet_NaN();
+  const double rise = pr.v[b] - pr.v[a];
+  double m = 0;
+  for (int k = a; k < b; ++k) m += (k - kReach + 0.5) * (pr.v[k + 1] - pr.v[k]);
+  return rise > 0 ? m / rise : std::numeric_limits<double>::quiet_NaN();
+}
+
 }  // namespace
 
-void PoseRefiner::fit(MatchPose& p, ResultState& r) const {
+void settle_on_edges(const Mat& gray, double ox, double oy, std::vector<ModelPoint>& pts) {
+  Profile pr;
+  for (ModelPoint& q : pts) {
+    profile_at(gray, q.x + ox, q.y + oy, q.dx, q.dy, pr);
+    if (pr.count < 5) continue;
+    fit::detail::StepEdge e{pr.v[pr.first], pr.v[pr.first + pr.count - 1] - pr.v[pr.first], 0.0, 1.0};
+    if (e.contrast <= 0 || !fit_profile(pr, e, kMinBlur, kMaxBlur) || e.contrast <= 0) continue;
+    double d = e.pos;
+    if (e.blur < kSharpBlur) {
+      const double at = balance_point(pr);
+      if (at == at) d = at;
+    }
+    if (!(std::fabs(d) <= 1.0)) continue;
+    q.x = static_cast<float>(q.x + d * q.dx);
+    q.y = static_cast<float>(q.y + d * q.dy);
+  }
+}
+
+// The first stage of the pose fit: each model point's edge is the centroid of the gradient bump
+// along its normal, a few samples of the gradient images, and the pose moves to the robust
+// least-squares fit of those offsets.  Cheap, and within a few hundredths of a pixel of the edges,
+// so that the step fits after it start where they settle.
+void PoseRefiner::gradient_fit(MatchPose& p, ResultState& r) const {
   const bool free_scale = dof_.size[1] - dof_.size[0] > 1e-9;
   const int n = free_scale ? 4 : 3;
   const FitMode mode = rt_.mode == TemplateMatchRuntime::kRobustFine ? kTukey : kHuber;
@@ -63,7 +164,7 @@ void PoseRefiner::fit(MatchPose& p, ResultState& r) const {
   std::vector<double> residuals;
   int matched = 0;
   double eval_sum = 0;
-  for (int iter = 0; iter < 6 && !expired_(); ++iter) {
+  for (int iter = 0; iter < kGradientSteps && !expired_(); ++iter) {
     place(fine_, p, buf);
     const int reach = iter == 0 ? 2 : 1;
     Eigen::Matrix4d a = Eigen::Matrix4d::Zero();
@@ -147,6 +248,151 @@ void PoseRefiner::fit(MatchPose& p, ResultState& r) const {
   r.coverage = static_cast<double>(matched) / std::max<size_t>(1, t_.fine.size());
   r.fit_error = matched ? std::sqrt(sq / matched) : 0.0;
   r.eval = matched ? eval_sum / matched : 0.0;
+}
+
+// The second stage: each model point's edge is the blurred step fitted to the image's profile
+// along its normal; the pose moves to the least-squares fit of those offsets, weighted by the
+// steps' information (their contrast squared) and robustly, and the profiles are taken again at
+// the new pose while it still moves.  The profile's blur is the median of free fits at a share
+// of the points; every point's fit holds it, leaving the levels and the position to fit (which
+// keeps noise from trading the blur against the levels, and costs fewer steps).
+bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
+  const bool free_scale = dof_.size[1] - dof_.size[0] > 1e-9;
+  const int n = free_scale ? 4 : 3;
+  const FitMode mode = rt_.mode == TemplateMatchRuntime::kRobustFine ? kTukey : kHuber;
+  const double clip = mode == kTukey ? kTukeyClip : kHuberClip;
+  const float thr = t_.noise_thre * 0.5f;
+  const size_t count = fine_.size();
+  std::vector<PlacedPoint> buf;
+  std::vector<unsigned char> found(count, 0);
+  std::vector<double> offset(count), info(count), norm, blurs;
+  std::vector<Eigen::Vector4d> jac(count);
+  Profile pr;
+  double blur = 0;
+  int matched = 0;
+  double eval_sum = 0, sq = 0;
+  MatchPose q0 = p;
+  place(fine_, q0, buf);
+  double radius = 0;  // the farthest point from the centre
+  for (const PlacedPoint& q : buf) radius = std::max(radius, std::hypot(double(q.x), double(q.y)));
+  for (int iter = 0; iter < kStepFitSteps && !expired_(); ++iter) {
+    place(fine_, q0, buf);
+    if (iter == 0) {
+      // The blur from free fits at a share of the points.
+      const size_t stride = std::max<size_t>(1, count / kBlurSamples);
+      for (size_t i = 0; i < count; i += stride) {
+        const PlacedPoint& q = buf[i];
+        profile_at(gray_, q0.x + q.x, q0.y + q.y, q.dx, q.dy, pr);
+        if (pr.count < 5) continue;
+        fit::detail::StepEdge e{pr.v[pr.first], pr.v[pr.first + pr.count - 1] - pr.v[pr.first], 0.0, 1.0};
+        if (!(rt_.ignore_polarity ? e.contrast != 0 : e.contrast > 0)) continue;
+        if (fit_profile(pr, e, kMinBlur, kMaxBlur) && std::fabs(e.pos) <= kOffset) blurs.push_back(e.blur);
+      }
+      if (blurs.size() < 3) return false;
+      auto mid = blurs.begin() + static_cast<std::ptrdiff_t>(blurs.size() / 2);
+      std::nth_element(blurs.begin(), mid, blurs.end());
+      blur = *mid;
+    }
+    matched = 0;
+    eval_sum = 0, sq = 0;
+    // The step's shape at the points, where the fits start: with the blur held the levels follow
+    // by linear least squares, and the fits have only the position left to find.
+    double shape[kProfile];
+    for (int k = 0; k < kProfile; ++k) {
+      double pdf;
+      fit::detail::normal_cdf_pdf((k - kReach) / blur, shape[k], pdf);
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const PlacedPoint& q = buf[i];
+      const double mx = q0.x + q.x, my = q0.y + q.y;
+      found[i] = 0;
+      profile_at(gray_, mx, my, q.dx, q.dy, pr);
+      if (pr.count < 5) continue;
+      double s1 = 0, sc = 0, scc = 0, sv = 0, scv = 0;
+      for (int k = pr.first; k < pr.first + pr.count; ++k) {
+        s1 += 1, sc += shape[k], scc += shape[k] * shape[k], sv += pr.v[k], scv += shape[k] * pr.v[k];
+      }
+      const double det = s1 * scc - sc * sc;
+      if (!(det > 1e-9 * s1 * s1)) continue;
+      const double contrast = (s1 * scv - sc * sv) / det;
+      fit::detail::StepEdge e{(sv - contrast * sc) / s1, contrast, 0.0, blur};
+      if (!(rt_.ignore_polarity ? e.contrast != 0 : e.contrast > 0)) continue;
+      if (!fit_profile(pr, e, blur, blur) || !(std::fabs(e.pos) <= kOffset)) continue;
+      if (!rt_.ignore_polarity && e.contrast <= 0) continue;
+      double d = e.pos;
+      if (blur < kSharpBlur) {
+        // The fit found the edge; its place comes from the balance of the rise around it.
+        if (e.contrast < 0)
+          for (int k = pr.first; k < pr.first + pr.count; ++k) pr.v[k] = -pr.v[k];
+        const double at = balance_point(pr);
+        if (at == at && std::fabs(at - e.pos) <= 0.5) d = at;
+      }
+      // The gradient at the edge agrees with the model's normal.
+      float gx, gy;
+      gradient_at(mx + d * q.dx, my + d * q.dy, gx, gy);
+      const double gm = std::hypot(gx, gy);
+      if (gm < thr || std::fabs(gx * q.dx + gy * q.dy) < 0.8 * gm) continue;
+      found[i] = 1;
+      offset[i] = d;
+      info[i] = e.contrast * e.contrast;
+      // The offset's derivatives by angle, x, y and scale.
+      jac[i] = Eigen::Vector4d(q.dx * -q.y + q.dy * q.x, q.dx, q.dy, (q.dx * q.x + q.dy * q.y) / q0.scale);
+      ++matched;
+      sq += d * d;
+      const double mag_m = t_.fine[i].mag;
+      eval_sum += (std::fabs(gx * q.dx + gy * q.dy) / gm) * std::min(gm, mag_m) / std::max(gm, mag_m);
+    }
+    if (matched < 8) return false;
+    // Robust weights against the offsets left once the pose moves (reweighted a few times),
+    // each offset scaled by its standard error (inversely its step's contrast).
+    Eigen::VectorXd s = Eigen::VectorXd::Zero(n);
+    bool solved = false;
+    for (int pass = 0; pass < kReweights; ++pass) {
+      norm.clear();
+      for (size_t i = 0; i < count; ++i)
+        if (found[i]) norm.push_back(std::fabs((offset[i] - jac[i].head(n).dot(s)) * std::sqrt(info[i])));
+      auto mid = norm.begin() + static_cast<std::ptrdiff_t>(norm.size() / 2);
+      std::nth_element(norm.begin(), mid, norm.end());
+      const double t = clip * 1.4826 * *mid;
+      Eigen::Matrix4d a = Eigen::Matrix4d::Zero();
+      Eigen::Vector4d b = Eigen::Vector4d::Zero();
+      for (size_t i = 0; i < count; ++i) {
+        if (!found[i]) continue;
+        const double res = (offset[i] - jac[i].head(n).dot(s)) * std::sqrt(info[i]);
+        const double w = info[i] * (t > 0 ? fit::detail::robust_weight(mode, res, t) : 1.0);
+        b += w * jac[i] * offset[i];
+        a += w * jac[i] * jac[i].transpose();
+      }
+      // A singular system (all edges parallel) ends the fit.
+      const Eigen::LDLT<Eigen::MatrixXd> ldlt(a.topLeftCorner(n, n));
+      if (ldlt.info() != Eigen::Success || !ldlt.isPositive() ||
+          (ldlt.vectorD().array() <= 1e-12 * a.diagonal().head(n).maxCoeff()).any())
+        break;
+      const Eigen::VectorXd next = ldlt.solve(b.head(n));
+      if (!next.allFinite()) break;
+      s = next;
+      solved = true;
+    }
+    if (!solved) return false;
+    q0.angle += s[0];
+    q0.x += s[1];
+    q0.y += s[2];
+    if (free_scale) q0.scale = std::clamp(q0.scale + s[3], dof_.size[0], dof_.size[1]);
+    // A step this small changes the profiles' windows too little to take them again.
+    if (std::fabs(s[1]) + std::fabs(s[2]) + (std::fabs(s[0]) + (free_scale ? std::fabs(s[3]) : 0.0)) * radius < kSettled)
+      break;
+  }
+  p = q0;
+  r.coverage = static_cast<double>(matched) / std::max<size_t>(1, t_.fine.size());
+  r.fit_error = matched ? std::sqrt(sq / matched) : 0.0;
+  r.eval = matched ? eval_sum / matched : 0.0;
+  return true;
+}
+
+void PoseRefiner::fit(MatchPose& p, ResultState& r) const {
+  gradient_fit(p, r);
+  double contrast;
+  if (!expired_() && score(p, contrast) >= kStepFitShare * rt_.accept) step_fit(p, r);
 }
 
 }  // namespace detail

@@ -39,6 +39,11 @@ inline void place(const std::vector<ModelPoint>& pts, const MatchPose& p, std::v
   }
 }
 
+// Moves each model point (origin-relative, level 0, of a training image whose origin lies at
+// (ox, oy)) along its normal onto the sub-pixel edge the pose fit finds there, so that a part
+// found where it was trained has no offsets left.  Points without a clear edge stay.
+void settle_on_edges(const Mat& gray, double ox, double oy, std::vector<ModelPoint>& pts);
+
 // A borrowed callable answering whether the search has run out of time.
 class ExpiredFn {
  public:
@@ -73,6 +78,8 @@ class PoseRefiner {
 
  private:
   void gradient_at(double x, double y, float& gx, float& gy) const;
+  void gradient_fit(MatchPose& p, ResultState& r) const;
+  bool step_fit(MatchPose& p, ResultState& r) const;
 
   const TrainedTemplate& t_;
   const std::vector<ModelPoint>& fine_;
