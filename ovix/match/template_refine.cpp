@@ -51,7 +51,7 @@ namespace {
 
 // Samples on each side of a model point that its edge's profile takes: the plateaus beside the
 // blurred step pin its two levels, so its position loses little to them.
-constexpr int kReach = 8;
+constexpr int kReach = 10;
 constexpr int kProfile = 2 * kReach + 1;
 // Blurs the first fits of a candidate may end with (profile samples; the spline sampling alone
 // gives an ideal step a blur of about 0.58).
@@ -59,9 +59,7 @@ constexpr double kMinBlur = 0.3, kMaxBlur = 6.0;
 // The most steps of a free fit and of one holding the blur (which starts with its levels fitted
 // and settles in two or three): a fit that takes more has no clear edge.
 constexpr int kFreeFitSteps = 30, kHeldFitSteps = 8;
-// The share of the accept threshold a candidate must score after the gradient stage for the
-// step fits: one that scores lower ends below the threshold, however well it is placed.
-constexpr double kStepFitShare = 0.9;
+
 // How far (pixels) the step fits may find an edge from where the pose puts it.
 constexpr double kOffset = 1.5;
 // Clip factors of the weights, against the spread of the normalised offsets (1.4826 times their
@@ -69,11 +67,14 @@ constexpr double kOffset = 1.5;
 constexpr double kHuberClip = 2.0, kTukeyClip = 4.685;
 // Pose steps of the gradient stage and of the step-fit stage, and the reweighted solves of each
 // of the latter.
-constexpr int kGradientSteps = 4, kStepFitSteps = 3, kReweights = 3;
+constexpr int kGradientSteps = 8, kStepFitSteps = 6, kReweights = 3;
+// A pose step (pixels at the model's points) after which the gradient stage stops: the step fits
+// take it from there.
+constexpr double kGradientSettled = 0.01;
 // Points whose free fits give the profiles' blur.
 constexpr size_t kBlurSamples = 32;
 // A pose step (pixels at the model's points) after which the step fits stop.
-constexpr double kSettled = 0.15;
+constexpr double kSettled = 0.03;
 // How far on each side of its peak a gradient profile counts towards an edge's centroid.
 constexpr int kCentroidReach = 2;
 
@@ -129,23 +130,55 @@ double balance_point(const Profile& pr) {
   return rise > 0 ? m / rise : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The offset of the edge in a profile from its middle, the step's blur held (a linear estimate,
+// exact once the middle is on the edge), and the offset's information (in units of the inverse
+// noise variance); false without a rising step (or a falling one, when either counts) within
+// kOffset.  Steps too sharp for the fit take the balance of their rise.
+bool edge_offset(Profile& pr, double blur, bool either, double& d, double* weight) {
+  if (pr.count < 5) return false;
+  fit::detail::StepEdge e{0, 0, 0, blur};
+  if (!fit::detail::step_edge_newton(pr.v + pr.first, pr.count, pr.first - kReach, e, weight) ||
+      !(std::fabs(e.pos) <= kOffset) || (!either && e.contrast <= 0))
+    return false;
+  d = e.pos;
+  if (blur < kSharpBlur) {
+    if (e.contrast < 0)
+      for (int k = pr.first; k < pr.first + pr.count; ++k) pr.v[k] = -pr.v[k];
+    const double at = balance_point(pr);
+    if (at == at && std::fabs(at - e.pos) <= 0.5) d = at;
+  }
+  return true;
+}
+
 }  // namespace
 
 void settle_on_edges(const Mat& gray, double ox, double oy, std::vector<ModelPoint>& pts) {
+  // The training image's blur from free fits, then the points moved as the search measures them.
   Profile pr;
-  for (ModelPoint& q : pts) {
+  std::vector<double> blurs;
+  for (const ModelPoint& q : pts) {
     profile_at(gray, q.x + ox, q.y + oy, q.dx, q.dy, pr);
     if (pr.count < 5) continue;
     fit::detail::StepEdge e{pr.v[pr.first], pr.v[pr.first + pr.count - 1] - pr.v[pr.first], 0.0, 1.0};
-    if (e.contrast <= 0 || !fit_profile(pr, e, kMinBlur, kMaxBlur) || e.contrast <= 0) continue;
-    double d = e.pos;
-    if (e.blur < kSharpBlur) {
-      const double at = balance_point(pr);
-      if (at == at) d = at;
+    if (e.contrast > 0 && fit_profile(pr, e, kMinBlur, kMaxBlur) && std::fabs(e.pos) <= kOffset) blurs.push_back(e.blur);
+  }
+  if (blurs.empty()) return;
+  auto mid = blurs.begin() + static_cast<std::ptrdiff_t>(blurs.size() / 2);
+  std::nth_element(blurs.begin(), mid, blurs.end());
+  const double blur = *mid;
+  for (ModelPoint& q : pts) {
+    double moved = 0;
+    for (int step = 0; step < 3; ++step) {
+      const double x = q.x + ox + moved * q.dx, y = q.y + oy + moved * q.dy;
+      profile_at(gray, x, y, q.dx, q.dy, pr);
+      double d;
+      if (!edge_offset(pr, blur, false, d, nullptr)) break;
+      moved += d;
+      if (std::fabs(d) < 1e-4) break;
     }
-    if (!(std::fabs(d) <= 1.0)) continue;
-    q.x = static_cast<float>(q.x + d * q.dx);
-    q.y = static_cast<float>(q.y + d * q.dy);
+    if (!(std::fabs(moved) <= 1.0)) continue;
+    q.x = static_cast<float>(q.x + moved * q.dx);
+    q.y = static_cast<float>(q.y + moved * q.dy);
   }
 }
 
@@ -164,6 +197,9 @@ void PoseRefiner::gradient_fit(MatchPose& p, ResultState& r) const {
   std::vector<double> residuals;
   int matched = 0;
   double eval_sum = 0;
+  place(fine_, p, buf);
+  double radius = 0;  // the farthest point from the centre
+  for (const PlacedPoint& q : buf) radius = std::max(radius, std::hypot(double(q.x), double(q.y)));
   for (int iter = 0; iter < kGradientSteps && !expired_(); ++iter) {
     place(fine_, p, buf);
     const int reach = iter == 0 ? 2 : 1;
@@ -241,7 +277,7 @@ void PoseRefiner::gradient_fit(MatchPose& p, ResultState& r) const {
     p.x += s[1];
     p.y += s[2];
     if (free_scale) p.scale = std::clamp(p.scale + s[3], dof_.size[0], dof_.size[1]);
-    if (std::fabs(s[1]) + std::fabs(s[2]) < 1e-4 && std::fabs(s[0]) < 1e-6) break;
+    if (std::fabs(s[1]) + std::fabs(s[2]) + std::fabs(s[0]) * radius < kGradientSettled) break;
   }
   double sq = 0;
   for (double d : residuals) sq += d * d;
@@ -295,38 +331,14 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
     }
     matched = 0;
     eval_sum = 0, sq = 0;
-    // The step's shape at the points, where the fits start: with the blur held the levels follow
-    // by linear least squares, and the fits have only the position left to find.
-    double shape[kProfile];
-    for (int k = 0; k < kProfile; ++k) {
-      double pdf;
-      fit::detail::normal_cdf_pdf((k - kReach) / blur, shape[k], pdf);
-    }
     for (size_t i = 0; i < count; ++i) {
       const PlacedPoint& q = buf[i];
       const double mx = q0.x + q.x, my = q0.y + q.y;
       found[i] = 0;
       profile_at(gray_, mx, my, q.dx, q.dy, pr);
       if (pr.count < 5) continue;
-      double s1 = 0, sc = 0, scc = 0, sv = 0, scv = 0;
-      for (int k = pr.first; k < pr.first + pr.count; ++k) {
-        s1 += 1, sc += shape[k], scc += shape[k] * shape[k], sv += pr.v[k], scv += shape[k] * pr.v[k];
-      }
-      const double det = s1 * scc - sc * sc;
-      if (!(det > 1e-9 * s1 * s1)) continue;
-      const double contrast = (s1 * scv - sc * sv) / det;
-      fit::detail::StepEdge e{(sv - contrast * sc) / s1, contrast, 0.0, blur};
-      if (!(rt_.ignore_polarity ? e.contrast != 0 : e.contrast > 0)) continue;
-      if (!fit_profile(pr, e, blur, blur) || !(std::fabs(e.pos) <= kOffset)) continue;
-      if (!rt_.ignore_polarity && e.contrast <= 0) continue;
-      double d = e.pos;
-      if (blur < kSharpBlur) {
-        // The fit found the edge; its place comes from the balance of the rise around it.
-        if (e.contrast < 0)
-          for (int k = pr.first; k < pr.first + pr.count; ++k) pr.v[k] = -pr.v[k];
-        const double at = balance_point(pr);
-        if (at == at && std::fabs(at - e.pos) <= 0.5) d = at;
-      }
+      double d, weight;
+      if (!edge_offset(pr, blur, rt_.ignore_polarity, d, &weight)) continue;
       // The gradient at the edge agrees with the model's normal.
       float gx, gy;
       gradient_at(mx + d * q.dx, my + d * q.dy, gx, gy);
@@ -334,7 +346,7 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
       if (gm < thr || std::fabs(gx * q.dx + gy * q.dy) < 0.8 * gm) continue;
       found[i] = 1;
       offset[i] = d;
-      info[i] = e.contrast * e.contrast;
+      info[i] = weight;
       // The offset's derivatives by angle, x, y and scale.
       jac[i] = Eigen::Vector4d(q.dx * -q.y + q.dy * q.x, q.dx, q.dy, (q.dx * q.x + q.dy * q.y) / q0.scale);
       ++matched;
@@ -392,7 +404,9 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
 void PoseRefiner::fit(MatchPose& p, ResultState& r) const {
   gradient_fit(p, r);
   double contrast;
-  if (!expired_() && score(p, contrast) >= kStepFitShare * rt_.accept) step_fit(p, r);
+  // A candidate that scores below the accept threshold once the gradient stage has placed it
+  // ends there: placing it closer changes its score by far less than it lacks.
+  if (!expired_() && score(p, contrast) >= rt_.accept) step_fit(p, r);
 }
 
 }  // namespace detail
