@@ -1,5 +1,6 @@
-// The final stage of the shape search: a least-squares fit of position, angle and scale to the
-// edges found along the model normals on the full-size level, and the score of the fitted pose.
+// The final stage of the shape search on the full-size level: position, angle and scale fitted
+// to the edges found along the model normals, first from the centroids of gradient bumps, then
+// from blurred-step fits of the image's profiles; and the score of the fitted pose.
 
 #include "match/template_refine.h"
 
@@ -56,9 +57,8 @@ constexpr int kProfile = 2 * kReach + 1;
 // Blurs the first fits of a candidate may end with (profile samples; the spline sampling alone
 // gives an ideal step a blur of about 0.58).
 constexpr double kMinBlur = 0.3, kMaxBlur = 6.0;
-// The most steps of a free fit and of one holding the blur (which starts with its levels fitted
-// and settles in two or three): a fit that takes more has no clear edge.
-constexpr int kFreeFitSteps = 30, kHeldFitSteps = 8;
+// The most steps of a free fit: one that takes more has no clear edge.
+constexpr int kFreeFitSteps = 30;
 
 // How far (pixels) the step fits may find an edge from where the pose puts it.
 constexpr double kOffset = 1.5;
@@ -91,8 +91,9 @@ struct Profile {
   int first, count;  // the samples inside the image: v[first .. first + count)
 };
 
-// The profile of an edge through (x, y) along the unit normal (nx, ny), sampled with cubic
-// B-spline taps (which leave no ripple of the pixel grid in its shape) at whole steps.
+// The profile of an edge through (x, y) along the unit normal (nx, ny), sampled at whole steps
+// with cubic B-spline taps: a blurred edge's profile then keeps its shape wherever the samples
+// fall on the pixels (linear taps make it swing with the phase).
 void profile_at(const Mat& gray, double x, double y, double nx, double ny, Profile& out) {
   LinearGrid g;
   g.x0 = x - kReach * nx, g.y0 = y - kReach * ny, g.ux = nx, g.uy = ny, g.vx = -ny, g.vy = nx;
@@ -111,12 +112,13 @@ void profile_at(const Mat& gray, double x, double y, double nx, double ny, Profi
   out.first = a, out.count = b - a + 1;
 }
 
-// The blurred step through a profile (positions relative to the point), from the start e: its
-// levels from the profile's ends, unless held (a later fit starting from the last one).
-bool fit_profile(const Profile& pr, fit::detail::StepEdge& e, double min_blur, double max_blur) {
+// The blurred step through a profile (positions relative to its middle), all four parameters
+// free, from a start at the middle with the levels of the profile's ends; e takes it.
+bool fit_profile(const Profile& pr, fit::detail::StepEdge& e) {
   if (pr.count < 5) return false;
-  return fit::detail::fit_step_edge(pr.v + pr.first, pr.count, pr.first - kReach, e, min_blur, max_blur,
-                                    min_blur == max_blur ? kHeldFitSteps : kFreeFitSteps);
+  e = {pr.v[pr.first], pr.v[pr.first + pr.count - 1] - pr.v[pr.first], 0.0, 1.0};
+  return fit::detail::fit_step_edge(pr.v + pr.first, pr.count, pr.first - kReach, e, kMinBlur, kMaxBlur,
+                                    kFreeFitSteps);
 }
 
 // The balance point of the profile's rise between the samples kBalanceReach before and after
@@ -158,9 +160,8 @@ void settle_on_edges(const Mat& gray, double ox, double oy, std::vector<ModelPoi
   std::vector<double> blurs;
   for (const ModelPoint& q : pts) {
     profile_at(gray, q.x + ox, q.y + oy, q.dx, q.dy, pr);
-    if (pr.count < 5) continue;
-    fit::detail::StepEdge e{pr.v[pr.first], pr.v[pr.first + pr.count - 1] - pr.v[pr.first], 0.0, 1.0};
-    if (e.contrast > 0 && fit_profile(pr, e, kMinBlur, kMaxBlur) && std::fabs(e.pos) <= kOffset) blurs.push_back(e.blur);
+    fit::detail::StepEdge e;
+    if (fit_profile(pr, e) && e.contrast > 0 && std::fabs(e.pos) <= kOffset) blurs.push_back(e.blur);
   }
   if (blurs.empty()) return;
   auto mid = blurs.begin() + static_cast<std::ptrdiff_t>(blurs.size() / 2);
@@ -286,12 +287,13 @@ void PoseRefiner::gradient_fit(MatchPose& p, ResultState& r) const {
   r.eval = matched ? eval_sum / matched : 0.0;
 }
 
-// The second stage: each model point's edge is the blurred step fitted to the image's profile
-// along its normal; the pose moves to the least-squares fit of those offsets, weighted by the
-// steps' information (their contrast squared) and robustly, and the profiles are taken again at
-// the new pose while it still moves.  The profile's blur is the median of free fits at a share
-// of the points; every point's fit holds it, leaving the levels and the position to fit (which
-// keeps noise from trading the blur against the levels, and costs fewer steps).
+// The second stage: each model point's edge comes from the blurred step through the image's
+// profile along its normal, one Gauss-Newton step in its position from the profile's middle with
+// the levels fitted linearly and the blur held at the median of free fits at a share of the
+// points (noise can neither make such an estimate wander nor trade the blur against the levels).
+// The pose moves to the robust least-squares fit of those offsets, each weighted by its
+// information, and the profiles are taken again at the new pose while it still moves: each pass
+// centres them better, and the estimate is exact once they are centred.
 bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
   const bool free_scale = dof_.size[1] - dof_.size[0] > 1e-9;
   const int n = free_scale ? 4 : 3;
@@ -319,10 +321,9 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
       for (size_t i = 0; i < count; i += stride) {
         const PlacedPoint& q = buf[i];
         profile_at(gray_, q0.x + q.x, q0.y + q.y, q.dx, q.dy, pr);
-        if (pr.count < 5) continue;
-        fit::detail::StepEdge e{pr.v[pr.first], pr.v[pr.first + pr.count - 1] - pr.v[pr.first], 0.0, 1.0};
-        if (!(rt_.ignore_polarity ? e.contrast != 0 : e.contrast > 0)) continue;
-        if (fit_profile(pr, e, kMinBlur, kMaxBlur) && std::fabs(e.pos) <= kOffset) blurs.push_back(e.blur);
+        fit::detail::StepEdge e;
+        if (fit_profile(pr, e) && (rt_.ignore_polarity || e.contrast > 0) && std::fabs(e.pos) <= kOffset)
+          blurs.push_back(e.blur);
       }
       if (blurs.size() < 3) return false;
       auto mid = blurs.begin() + static_cast<std::ptrdiff_t>(blurs.size() / 2);

@@ -42,14 +42,10 @@ inline void gaussians(double z0, double dz, int n, double* e) {
 // The least-squares step through the samples v[0 .. n) at positions x0, x0 + 1, ..., from the
 // start e (Gauss-Newton with Levenberg damping, at most max_iter steps).  Answers false, e
 // unchanged, when the fit does not settle or ends with a blur outside [min_blur, max_blur]; a
-// fit needs at least five samples.  A range of one value (min_blur == max_blur == e.blur) holds
-// the blur, where it is known, and fits the levels and the position alone.  cost, if given,
-// takes the residuals' sum of squares.
+// fit needs at least five samples.  cost, if given, takes the residuals' sum of squares.
 inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double min_blur, double max_blur,
                           int max_iter = 60, double* cost_out = nullptr) {
   if (n < 5 || !(e.blur > 0)) return false;
-  const bool held = min_blur == max_blur;
-  if (held && e.blur != min_blur) return false;
   // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
   // and g, the normal equations' parts.
   constexpr int kRecurred = 64;  // samples whose Gaussians come from the recurrence
@@ -92,10 +88,6 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
       for (int y = x; y < 4; ++y, ++k) m[x][y] = m[y][x] = a[k];
     }
     for (int x = 0; x < 4; ++x) m[x][x] *= 1 + lambda;
-    if (held) {  // the blur's step is 0
-      for (int x = 0; x < 3; ++x) m[x][3] = m[3][x] = 0;
-      m[3][3] = 1;
-    }
     double l[4][4] = {}, d[4];
     bool ok = true;
     for (int x = 0; x < 4 && ok; ++x) {
@@ -112,7 +104,7 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
     }
     if (!ok) return false;
     for (int x = 0; x < 4; ++x) {
-      double s = x == 3 && held ? 0.0 : g[x];
+      double s = g[x];
       for (int k = 0; k < x; ++k) s -= l[x][k] * d[k];
       d[x] = s / l[x][x];
     }
