@@ -18,10 +18,17 @@ namespace detail {
 
 // The gradient at (x, y) with bilinear taps, zero outside the image.
 void PoseRefiner::gradient_at(double x, double y, float& gx, float& gy) const {
-  const double vx = BilinearTaps<float>(grad_.gx).inside(x, y), vy = BilinearTaps<float>(grad_.gy).inside(x, y);
-  const bool in = vx == vx && vy == vy;
-  gx = in ? static_cast<float>(vx) : 0.0f;
-  gy = in ? static_cast<float>(vy) : 0.0f;
+  const Mat& ax = grad_.gx;
+  const Mat& ay = grad_.gy;
+  if (!(x >= 0 && x <= ax.cols - 1 && y >= 0 && y <= ax.rows - 1)) {
+    gx = gy = 0;
+    return;
+  }
+  const BilinearTaps<float> tx(ax), ty(ay);
+  const auto tap = tx.clamped_tap(x, y);
+  // The two maps share their layout, so one tap reads both.
+  gx = static_cast<float>(tx.blend(tap));
+  gy = static_cast<float>(ax.step.p[0] == ay.step.p[0] ? ty.blend(tap) : ty.clamped(x, y));
 }
 
 double PoseRefiner::score(const MatchPose& p, double& contrast) const {
@@ -33,7 +40,7 @@ double PoseRefiner::score(const MatchPose& p, double& contrast) const {
   for (const PlacedPoint& q : buf) {
     float gx, gy;
     gradient_at(p.x + q.x, p.y + q.y, gx, gy);
-    const float m = std::hypot(gx, gy);
+    const float m = std::sqrt(gx * gx + gy * gy);
     if (m < thr || m == 0) continue;
     const double d = (q.dx * gx + q.dy * gy) / m;
     sum += rt_.ignore_polarity ? std::fabs(d) : d;
@@ -67,14 +74,17 @@ constexpr double kOffset = 1.5;
 constexpr double kHuberClip = 2.0, kTukeyClip = 4.685;
 // Pose steps of the gradient stage and of the step-fit stage, and the reweighted solves of each
 // of the latter.
-constexpr int kGradientSteps = 8, kStepFitSteps = 6, kReweights = 3;
+constexpr int kGradientSteps = 8, kStepFitSteps = 3, kReweights = 3;
 // A pose step (pixels at the model's points) after which the gradient stage stops: the step fits
 // take it from there.
 constexpr double kGradientSettled = 0.01;
 // Points whose free fits give the profiles' blur.
-constexpr size_t kBlurSamples = 32;
-// A pose step (pixels at the model's points) after which the step fits stop.
-constexpr double kSettled = 0.03;
+constexpr size_t kBlurSamples = 16;
+// The share of the points whose edges the gradient stage must have found for the step fits.
+constexpr double kStepFitCoverage = 0.5;
+// A pose step (pixels at the model's points) after which the step fits stop: the next pass would
+// move the pose by about a hundredth of that.
+constexpr double kSettled = 0.1;
 // How far on each side of its peak a gradient profile counts towards an edge's centroid.
 constexpr int kCentroidReach = 2;
 
@@ -252,7 +262,7 @@ void PoseRefiner::gradient_fit(MatchPose& p, ResultState& r) const {
       const double d = kc + m1 / m0;  // edge lies d along the normal
       float gx, gy;
       gradient_at(mx + (kbest - reach) * q.dx, my + (kbest - reach) * q.dy, gx, gy);
-      const double gm = std::hypot(gx, gy);
+      const double gm = std::sqrt(double(gx) * gx + double(gy) * gy);
       if (gm <= 0 || std::fabs(gx * q.dx + gy * q.dy) < 0.8 * gm) continue;
       // Edges of clutter or occluders picked up along a normal lie off the fit: Huber weights
       // damp them, Tukey's (the robust mode) drop them.
@@ -343,7 +353,7 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
       // The gradient at the edge agrees with the model's normal.
       float gx, gy;
       gradient_at(mx + d * q.dx, my + d * q.dy, gx, gy);
-      const double gm = std::hypot(gx, gy);
+      const double gm = std::sqrt(double(gx) * gx + double(gy) * gy);
       if (gm < thr || std::fabs(gx * q.dx + gy * q.dy) < 0.8 * gm) continue;
       found[i] = 1;
       offset[i] = d;
@@ -406,8 +416,11 @@ void PoseRefiner::fit(MatchPose& p, ResultState& r) const {
   gradient_fit(p, r);
   double contrast;
   // A candidate that scores below the accept threshold once the gradient stage has placed it
-  // ends there: placing it closer changes its score by far less than it lacks.
-  if (!expired_() && score(p, contrast) >= rt_.accept) step_fit(p, r);
+  // ends there (placing it closer changes its score by far less than it lacks), and so does one
+  // whose edges the gradient stage found at fewer than half of the points: a part that mostly
+  // hides, or another shape that shares a few of its edges, where the step fits would chase
+  // clutter for little gain.
+  if (!expired_() && r.coverage >= kStepFitCoverage && score(p, contrast) >= rt_.accept) step_fit(p, r);
 }
 
 }  // namespace detail
