@@ -78,9 +78,13 @@ constexpr int kGradientSteps = 8, kStepFitSteps = 3, kReweights = 3;
 // A pose step (pixels at the model's points) after which the gradient stage stops: the step fits
 // take it from there.
 constexpr double kGradientSettled = 0.01;
+// Points between two polls of the time limit in a step-fit pass (about a tenth of a millisecond).
+constexpr size_t kPollPoints = 256;
 // Points whose free fits give the profiles' blur.
 constexpr size_t kBlurSamples = 16;
-// The share of the points whose edges the gradient stage must have found for the step fits.
+// The share of the points whose edges a step-fit pass must find for another pass: below it the
+// candidate is a part that mostly hides, or another shape sharing a few of its edges, where
+// further passes would chase clutter for little gain.
 constexpr double kStepFitCoverage = 0.5;
 // A pose step (pixels at the model's points) after which the step fits stop: the next pass would
 // move the pose by about a hundredth of that.
@@ -343,6 +347,9 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
     matched = 0;
     eval_sum = 0, sq = 0;
     for (size_t i = 0; i < count; ++i) {
+      // A large model's pass takes long enough to poll the time limit within it; the candidate
+      // then keeps the gradient stage's pose.
+      if (i % kPollPoints == kPollPoints - 1 && expired_()) return false;
       const PlacedPoint& q = buf[i];
       const double mx = q0.x + q.x, my = q0.y + q.y;
       found[i] = 0;
@@ -402,7 +409,8 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
     q0.y += s[2];
     if (free_scale) q0.scale = std::clamp(q0.scale + s[3], dof_.size[0], dof_.size[1]);
     // A step this small changes the profiles' windows too little to take them again.
-    if (std::fabs(s[1]) + std::fabs(s[2]) + (std::fabs(s[0]) + (free_scale ? std::fabs(s[3]) : 0.0)) * radius < kSettled)
+    if (std::fabs(s[1]) + std::fabs(s[2]) + (std::fabs(s[0]) + (free_scale ? std::fabs(s[3]) : 0.0)) * radius < kSettled ||
+        matched < kStepFitCoverage * static_cast<double>(count))
       break;
   }
   p = q0;
@@ -416,11 +424,8 @@ void PoseRefiner::fit(MatchPose& p, ResultState& r) const {
   gradient_fit(p, r);
   double contrast;
   // A candidate that scores below the accept threshold once the gradient stage has placed it
-  // ends there (placing it closer changes its score by far less than it lacks), and so does one
-  // whose edges the gradient stage found at fewer than half of the points: a part that mostly
-  // hides, or another shape that shares a few of its edges, where the step fits would chase
-  // clutter for little gain.
-  if (!expired_() && r.coverage >= kStepFitCoverage && score(p, contrast) >= rt_.accept) step_fit(p, r);
+  // ends there: placing it closer changes its score by far less than it lacks.
+  if (!expired_() && score(p, contrast) >= rt_.accept) step_fit(p, r);
 }
 
 }  // namespace detail
