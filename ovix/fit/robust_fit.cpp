@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "fit/detail/robust_weights.h"
+
 namespace ovix {
 namespace fit {
 namespace {
@@ -55,13 +57,7 @@ bool robust_weights(FitMode mode, double clip, const Vec& r, Vec& w) {
   }
   bool any = false;
   for (Eigen::Index i = 0; i < r.size(); ++i) {
-    const double ar = std::abs(r[i]);
-    if (mode == kHuber) {
-      w[i] = ar <= t ? 1.0 : t / ar;
-    } else {
-      const double u = ar / t;
-      w[i] = u < 1.0 ? (1.0 - u * u) * (1.0 - u * u) : 0.0;
-    }
+    w[i] = detail::robust_weight(mode, r[i], t);
     any = any || w[i] > 0;
   }
   return any;

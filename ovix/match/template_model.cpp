@@ -9,6 +9,7 @@
 #include "imgproc/detail/gradient.h"
 #include "imgproc/detail/pyramid.h"
 #include "imgproc/filter/detail/otsu.h"
+#include "match/template_refine.h"
 #include "match/template_state.h"
 #include "ovix/region/run_set.h"
 
@@ -429,6 +430,7 @@ std::shared_ptr<const detail::TrainedTemplate> train_template(const detail::Temp
     t->radius[l] = r;
   }
   t->fine = subsample(edges[0], prm.granularity_fine);
+  detail::settle_on_edges(gray, ox, oy, t->fine);
   t->high = feature_set(edges[0], prm.granularity_fine, 0);
   t->low = feature_set(edges[t->low_level], t->low_level == 0 ? gran : 1.0, t->low_level);
   t->quick = feature_set(edges[t->levels - 1], 1.0, t->levels - 1);

@@ -1,6 +1,7 @@
 // Shape-model search: a sweep of rotations and scales on the coarsest pyramid level scored by the
 // mean cosine between model and image gradient directions, refinement level by level, then a
-// least-squares fit of position, angle and scale to the edges found along the model normals.
+// least-squares fit of position, angle and scale to the edges found along the model normals
+// (template_refine.cpp).
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "core/detail/parallel.h"
 #include "imgproc/detail/gradient.h"
 #include "imgproc/detail/pyramid.h"
+#include "match/template_refine.h"
 #include "match/template_state.h"
 #include "meridex/geometry/set_operations.h"
 #include "ovix/region/run_set.h"
@@ -30,6 +32,8 @@ namespace {
 
 using detail::MatchPose;
 using detail::ModelPoint;
+using detail::PlacedPoint;
+using detail::place;
 using detail::TrainedTemplate;
 using Clock = std::chrono::steady_clock;
 
@@ -122,33 +126,6 @@ OVIX_CPU_CLONES(void, accumulate_signed, (float* acc, const float* nx, const flo
 OVIX_CPU_CLONES(void, accumulate_unsigned, (float* acc, const float* nx, const float* ny, float cx, float cy, int n),
                 (acc, nx, ny, cx, cy, n)) {
   for (int i = 0; i < n; ++i) acc[i] += std::fabs(cx * nx[i] + cy * ny[i]);
-}
-
-// A model point moved by a pose (level units): offset and unit normal.
-struct PlacedPoint {
-  float x, y, dx, dy;
-};
-
-void place(const std::vector<ModelPoint>& pts, const MatchPose& p, std::vector<PlacedPoint>& out) {
-  const double c = std::cos(p.angle), s = std::sin(p.angle);
-  const float m00 = static_cast<float>(c * p.scale * p.scale_x), m01 = static_cast<float>(-s * p.scale * p.scale_y);
-  const float m10 = static_cast<float>(s * p.scale * p.scale_x), m11 = static_cast<float>(c * p.scale * p.scale_y);
-  const float fc = static_cast<float>(c), fs = static_cast<float>(s);
-  const bool isotropic = p.scale_x == p.scale_y;
-  out.resize(pts.size());
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const ModelPoint& q = pts[i];
-    float nx, ny;
-    if (isotropic) {
-      nx = fc * q.dx - fs * q.dy, ny = fs * q.dx + fc * q.dy;
-    } else {
-      // Normals move with the inverse transpose of the linear part.
-      const float ax = q.dx / static_cast<float>(p.scale_x), ay = q.dy / static_cast<float>(p.scale_y);
-      const float inv = 1.0f / std::sqrt(ax * ax + ay * ay);
-      nx = (fc * ax - fs * ay) * inv, ny = (fs * ax + fc * ay) * inv;
-    }
-    out[i] = {m00 * q.x + m01 * q.y, m10 * q.x + m11 * q.y, nx, ny};
-  }
 }
 
 inline int round_to_int(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -275,16 +252,14 @@ class Search {
   void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
   bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
   bool finish(Candidate c, const RunSet& roi, detail::ResultState& r) const;
-  double final_score(const MatchPose& p, double& contrast) const;
-  void least_squares(MatchPose& p, detail::ResultState& r) const;
   double clutter(const MatchPose& p) const;
-  void bilinear(double x, double y, float& gx, float& gy) const;
 
   const TrainedTemplate& t_;
   const CentredModel m_;
   const detail::DofState& dof_;
   const detail::RuntimeSettings& rt_;
   Deadline deadline_;
+  Mat gray_;  // level 0 as floats
   std::vector<detail::GradientField> grads_;
   std::vector<DirectionMaps> dirs_;
 };
@@ -306,9 +281,9 @@ float Search::score_nearest(int level, const MatchPose& p, std::vector<PlacedPoi
 // The pyramid, its gradients and the padded direction maps, level by level with the time limit
 // polled in between; false when it ran out.
 bool Search::build_levels(const Mat& image) {
-  const Mat gray = detail::to_float_gray(image, "ovix::TemplateMatchRuntime::execute");
+  gray_ = detail::to_float_gray(image, "ovix::TemplateMatchRuntime::execute");
   if (expired()) return false;
-  const std::vector<Mat> pyr = detail::gaussian_pyramid(gray, t_.levels);
+  const std::vector<Mat> pyr = detail::gaussian_pyramid(gray_, t_.levels);
   if (static_cast<int>(pyr.size()) < t_.levels || expired()) return false;
   const double reach = max_scale();
   for (int l = 0; l < t_.levels; ++l) {
@@ -667,172 +642,6 @@ void Search::drop_converged(int level, std::vector<Candidate>& cands) const {
   cands = std::move(kept);
 }
 
-void Search::bilinear(double x, double y, float& gx, float& gy) const {
-  const Mat& ax = grads_[0].gx;
-  const Mat& ay = grads_[0].gy;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  if (x0 < 0 || y0 < 0 || x0 + 1 >= ax.cols || y0 + 1 >= ax.rows) {
-    gx = gy = 0;
-    return;
-  }
-  const float fx = static_cast<float>(x - x0), fy = static_cast<float>(y - y0);
-  auto lerp2 = [&](const Mat& a) {
-    const float* r0 = reinterpret_cast<const float*>(a.ptr(y0));
-    const float* r1 = reinterpret_cast<const float*>(a.ptr(y0 + 1));
-    const float top = r0[x0] + (r0[x0 + 1] - r0[x0]) * fx;
-    const float bot = r1[x0] + (r1[x0 + 1] - r1[x0]) * fx;
-    return top + (bot - top) * fy;
-  };
-  gx = lerp2(ax);
-  gy = lerp2(ay);
-}
-
-double Search::final_score(const MatchPose& p, double& contrast) const {
-  std::vector<PlacedPoint> buf;
-  place(m_.fine, p, buf);
-  double sum = 0;
-  std::vector<float> mags;
-  const float thr = t_.noise_thre * 0.5f;
-  for (const PlacedPoint& q : buf) {
-    float gx, gy;
-    bilinear(p.x + q.x, p.y + q.y, gx, gy);
-    const float m = std::hypot(gx, gy);
-    if (m < thr || m == 0) continue;
-    const double d = (q.dx * gx + q.dy * gy) / m;
-    sum += rt_.ignore_polarity ? std::fabs(d) : d;
-    if (std::fabs(d) > 0.7) mags.push_back(m);
-  }
-  if (!mags.empty()) {
-    std::nth_element(mags.begin(), mags.begin() + mags.size() / 2, mags.end());
-    contrast = mags[mags.size() / 2];
-  } else {
-    contrast = 0;
-  }
-  return sum / std::max<size_t>(1, t_.fine.size());
-}
-
-// Solves the small symmetric system a x = b in place (Gaussian elimination with pivoting).
-bool solve(double a[4][4], double b[4], int n) {
-  for (int c = 0; c < n; ++c) {
-    int piv = c;
-    for (int r = c + 1; r < n; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[piv][c])) piv = r;
-    if (std::fabs(a[piv][c]) < 1e-12) return false;
-    std::swap(a[c], a[piv]);
-    std::swap(b[c], b[piv]);
-    for (int r = c + 1; r < n; ++r) {
-      const double k = a[r][c] / a[c][c];
-      for (int j = c; j < n; ++j) a[r][j] -= k * a[c][j];
-      b[r] -= k * b[c];
-    }
-  }
-  for (int c = n - 1; c >= 0; --c) {
-    for (int j = c + 1; j < n; ++j) b[c] -= a[c][j] * b[j];
-    b[c] /= a[c][c];
-  }
-  return true;
-}
-
-// How far on each side of its peak a gradient profile counts towards an edge's centroid.
-constexpr int kCentroidReach = 2;
-
-void Search::least_squares(MatchPose& p, detail::ResultState& r) const {
-  const bool free_scale = dof_.size[1] - dof_.size[0] > 1e-9;
-  const int n = free_scale ? 4 : 3;
-  const bool robust = rt_.mode == TemplateMatchRuntime::kRobustFine;
-  const float thr = t_.noise_thre * 0.5f;
-  std::vector<PlacedPoint> buf;
-  std::vector<double> residuals;
-  int matched = 0;
-  double eval_sum = 0;
-  for (int iter = 0; iter < 6 && !expired(); ++iter) {
-    place(m_.fine, p, buf);
-    const int reach = iter == 0 ? 2 : 1;
-    double a[4][4] = {}, b[4] = {};
-    residuals.clear();
-    matched = 0;
-    eval_sum = 0;
-    for (size_t i = 0; i < buf.size(); ++i) {
-      const PlacedPoint& q = buf[i];
-      const double mx = p.x + q.x, my = p.y + q.y;
-      float prof[5];
-      int kbest = -1;
-      for (int k = -reach; k <= reach; ++k) {
-        float gx, gy;
-        bilinear(mx + k * q.dx, my + k * q.dy, gx, gy);
-        float v = gx * q.dx + gy * q.dy;
-        if (rt_.ignore_polarity) v = std::fabs(v);
-        prof[k + reach] = v;
-        if (kbest < 0 || v > prof[kbest]) kbest = k + reach;
-      }
-      if (kbest <= 0 || kbest >= 2 * reach || prof[kbest] < thr) continue;
-      // The edge is the centroid of the gradient bump around the peak, as far as the profile stays
-      // positive and falls: sampled at whole steps along the normal, the bilinear surface gives
-      // the centroid of the pixel samples whatever the sub-pixel phase (exact for an edge sampled
-      // over the pixels' area), where a parabola through three samples locks onto the pixel grid.
-      const int kc = kbest - reach;
-      const float peak = prof[kbest];
-      double m0 = peak, m1 = 0;
-      for (int side = -1; side <= 1; side += 2) {
-        float prev = peak;
-        for (int k = 1; k <= kCentroidReach; ++k) {
-          const int kk = kc + side * k;
-          float v;
-          if (kk >= -reach && kk <= reach) {
-            v = prof[kk + reach];
-          } else {
-            float gx, gy;
-            bilinear(mx + kk * q.dx, my + kk * q.dy, gx, gy);
-            v = gx * q.dx + gy * q.dy;
-            if (rt_.ignore_polarity) v = std::fabs(v);
-          }
-          if (v <= 0 || v > prev) break;
-          m0 += v;
-          m1 += side * k * v;
-          prev = v;
-        }
-      }
-      const double d = kc + m1 / m0;  // edge lies d along the normal
-      float gx, gy;
-      bilinear(mx + (kbest - reach) * q.dx, my + (kbest - reach) * q.dy, gx, gy);
-      const double gm = std::hypot(gx, gy);
-      if (gm <= 0 || std::fabs(gx * q.dx + gy * q.dy) < 0.8 * gm) continue;
-      // Edges of clutter or occluders picked up along a normal lie off the fit: Huber weights
-      // damp them, Tukey's (the robust mode) drop them.
-      double w = 1.0;
-      if (iter > 0) {
-        const double u = std::fabs(d);
-        if (robust)
-          w = u < 1 ? (1 - u * u) * (1 - u * u) : 0.0;
-        else
-          w = u <= 0.5 ? 1.0 : 0.5 / u;
-      }
-      ++matched;
-      residuals.push_back(d);
-      const double mag_m = t_.fine[i].mag;
-      eval_sum += (std::fabs(gx * q.dx + gy * q.dy) / gm) * std::min(gm, mag_m) / std::max(gm, mag_m);
-      if (w <= 0) continue;
-      // Residual e = n . (m - q_edge) = -d; its derivatives by angle, x, y and scale.
-      const double j[4] = {q.dx * -q.y + q.dy * q.x, q.dx, q.dy, (q.dx * q.x + q.dy * q.y) / p.scale};
-      for (int u = 0; u < n; ++u) {
-        b[u] += w * j[u] * d;
-        for (int v = 0; v < n; ++v) a[u][v] += w * j[u] * j[v];
-      }
-    }
-    if (matched < 3 || !solve(a, b, n)) break;
-    p.angle += b[0];
-    p.x += b[1];
-    p.y += b[2];
-    if (free_scale) p.scale = std::clamp(p.scale + b[3], dof_.size[0], dof_.size[1]);
-    if (std::fabs(b[1]) + std::fabs(b[2]) < 1e-4 && std::fabs(b[0]) < 1e-6) break;
-  }
-  double sq = 0;
-  for (double d : residuals) sq += d * d;
-  r.coverage = static_cast<double>(matched) / std::max<size_t>(1, t_.fine.size());
-  r.fit_error = matched ? std::sqrt(sq / matched) : 0.0;
-  r.eval = matched ? eval_sum / matched : 0.0;
-}
-
 double Search::clutter(const MatchPose& p) const {
   const auto& u = t_.unit_square;
   const double c = std::cos(p.angle), s = std::sin(p.angle);
@@ -930,8 +739,10 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
   const double f = std::ldexp(1.0, c.level);
   p.x *= f, p.y *= f;
   r.fine_stage = rt_.mode != TemplateMatchRuntime::kQuick;
+  auto poll = [this] { return expired(); };
+  const detail::PoseRefiner refiner(t_, m_.fine, dof_, rt_, gray_, grads_[0], detail::ExpiredFn(poll));
   if (r.fine_stage) {
-    least_squares(p, r);
+    refiner.fit(p, r);
   }
   // The ROI bounds where the part lies: at least half of its points inside.
   std::vector<PlacedPoint> buf;
@@ -939,7 +750,7 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
   size_t inside = 0;
   for (const PlacedPoint& q : buf) inside += roi.contains(round_to_int(p.x + q.x), round_to_int(p.y + q.y));
   if (inside * 2 < buf.size()) return false;
-  r.score = final_score(p, r.contrast);
+  r.score = refiner.score(p, r.contrast);
   // From the centre back to the model origin: q = M (P - origin) + (x, y).
   const double cs = std::cos(p.angle), sn = std::sin(p.angle);
   const double ax = p.scale * p.scale_x, ay = p.scale * p.scale_y;

@@ -160,3 +160,76 @@ def test_positions_do_not_follow_the_pixel_grid():
         p = rt.get_result_set().get_result(0).get_auxiliary_model_origin1()
         errors.append((p.x - x, p.y - y))
     assert np.abs(errors).max() < 0.02, errors
+
+
+# A part with straight, cornered and round edges (a polygon with a round hole), for the fine stage's
+# accuracy on edges blurred by a Gaussian of a known width.
+BLURRED_PART = np.array([(-30.0, -22.0), (27.0, -22.0), (33.0, 4.0), (9.0, 25.0), (-30.0, 17.0)])
+BLURRED_HOLE = (-9.0, 0.0, 8.0)
+_erfc = np.vectorize(math.erfc)
+
+
+def blurred_part(size, x, y, angle, blur, level=78.0, contrast=100.0):
+    """The part at (x, y, angle) as floats: level + contrast * Phi(-d / blur), d the signed distance
+    to its outline, averaged over 4 x 4 points of each pixel's area."""
+    sub = (np.arange(4) + 0.5) / 4 - 0.5
+    py, px = np.meshgrid(np.arange(size, dtype=float), np.arange(size, dtype=float), indexing="ij")
+    px, py = np.broadcast_arrays(px[..., None, None] + sub[None, None, None, :], py[..., None, None] + sub[:, None])
+    px, py = px.ravel(), py.ravel()
+    c, s = math.cos(angle), math.sin(angle)
+    u, v = c * (px - x) + s * (py - y), -s * (px - x) + c * (py - y)
+    best = np.full(u.shape, np.inf)
+    inside = np.zeros(u.shape, bool)
+    for (x1, y1), (x2, y2) in zip(BLURRED_PART, np.roll(BLURRED_PART, -1, axis=0)):
+        ex, ey = x2 - x1, y2 - y1
+        t = np.clip(((u - x1) * ex + (v - y1) * ey) / (ex * ex + ey * ey), 0, 1)
+        best = np.minimum(best, np.hypot(u - x1 - t * ex, v - y1 - t * ey))
+        if y1 != y2:
+            inside ^= ((y1 > v) != (y2 > v)) & (u < ex * (v - y1) / ey + x1)
+    d = np.maximum(np.where(inside, -best, best), BLURRED_HOLE[2] - np.hypot(u - BLURRED_HOLE[0], v - BLURRED_HOLE[1]))
+    near = np.abs(d) < 6 * blur + 1
+    share = (d < 0).astype(float)
+    share[near] = 0.5 * _erfc(d[near] / (blur * math.sqrt(2)))
+    return (level + contrast * share.reshape(size, size, 16).mean(axis=2)).astype(np.float32)
+
+
+def float_mat(a):
+    m = pyovix.Mat()
+    assert m.from_chars(np.ascontiguousarray(a, np.float32).tobytes(), a.shape[0], a.shape[1], pyovix.OV_32F, 1)
+    return m
+
+
+@pytest.mark.parametrize("blur", [0.7, 1.5])
+def test_fine_stage_sits_on_blurred_edges(blur):
+    """Blurred edges at sub-pixel places and at any angle: without noise the fitted pose has no
+    systematic error (a fine stage locked to a grid of the pixels, or reading the edges off their
+    gradient peaks, errs by 0.02 to 0.05 pixels), and with 8-bit rounding and noise (contrast 100,
+    sigma 3; the statistical limit is about 0.005 pixels) a few seeded scenes stay near the limit."""
+    size, centre = 112, 56.0
+    model = pyovix.TemplateMatchModel()
+    train = np.rint(blurred_part(size, centre, centre, 0.0, blur)).astype(np.uint8)
+    assert model.train(mat_from(train), pyovix.RotateRect2f(pyovix.Point2f(centre, centre), pyovix.Size2f(84, 84)),
+                       centre, centre)
+    rt = pyovix.TemplateMatchRuntime()
+    dof = pyovix.TemplateMatchDof()
+    assert dof.set_zone_rotate(pyovix.Radian(-math.pi), pyovix.Radian(math.pi)) and rt.set_model(model) and rt.set_dof(dof)
+    roi = pyovix.Rect2f(pyovix.Point2f(0, 0), size, size)
+    rng = np.random.default_rng(7)
+
+    def error(image, x, y, angle):
+        assert rt.execute(image, roi) and rt.get_result_set().get_results_num() >= 1
+        r = rt.get_result_set().get_result(0)
+        p = r.get_auxiliary_model_origin1()
+        return p.x - x, p.y - y, math.remainder(r.get_rotation().radian - angle, 2 * math.pi)
+
+    clean, noisy = [], []
+    for k in range(6):
+        x, y = centre + rng.uniform(-0.5, 0.5, 2)
+        angle = 0.0 if k < 2 else rng.uniform(-math.pi, math.pi)
+        image = blurred_part(size, x, y, angle, blur)
+        clean.append(error(float_mat(image), x, y, angle))
+        rounded = np.clip(np.rint(image + rng.normal(0, 3, image.shape)), 0, 255).astype(np.uint8)
+        noisy.append(error(mat_from(rounded), x, y, angle))
+    clean, noisy = np.array(clean), np.array(noisy)
+    assert np.abs(clean[:, :2]).max() < 0.004 and np.abs(clean[:, 2]).max() < 1e-4, clean
+    assert np.sqrt(np.mean(noisy[:, :2] ** 2)) < 0.012 and np.sqrt(np.mean(noisy[:, 2] ** 2)) < 1.2e-3, noisy

@@ -139,4 +139,44 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
   return true;
 }
 
+// One Gauss-Newton step of the step through the samples v[0 .. n) at x0, x0 + 1, ... in its
+// position alone, the blur e.blur held: the two levels fitted by linear least squares with the
+// step at e.pos, then the position's step with the levels free.  Linear in the samples, so noise
+// that makes a full fit wander leaves it unbiased where the step is centred in the samples (as
+// it is once a pose iteration has put it there).  Answers false where the samples do not fix the
+// levels (fewer than five, or the step outside them); else e takes the levels and the stepped
+// position, and info, if given, the position's information in units of the inverse noise
+// variance (the squared contrast over the blur squared times the share of the derivative the
+// levels leave).
+inline bool step_edge_newton(const double* v, int n, double x0, StepEdge& e, double* info = nullptr) {
+  if (n < 5 || !(e.blur > 0)) return false;
+  constexpr int kRecurred = 64;
+  double gauss[kRecurred];
+  const double inv = 1.0 / e.blur;
+  if (n <= kRecurred) gaussians((x0 - e.pos) * inv, inv, n, gauss);
+  double s1 = 0, sc = 0, scc = 0, sv = 0, scv = 0, sp = 0, scp = 0, spp = 0, spv = 0;
+  for (int k = 0; k < n; ++k) {
+    const double z = (x0 + k - e.pos) * inv;
+    double cdf, pdf;
+    normal_cdf_pdf(z, n <= kRecurred ? gauss[k] : std::exp(-0.5 * z * z), cdf, pdf);
+    s1 += 1, sc += cdf, scc += cdf * cdf, sv += v[k], scv += cdf * v[k];
+    sp += pdf, scp += cdf * pdf, spp += pdf * pdf, spv += pdf * v[k];
+  }
+  const double det = s1 * scc - sc * sc;
+  if (!(det > 1e-9 * s1 * s1)) return false;
+  const double contrast = (s1 * scv - sc * sv) / det, level = (sv - contrast * sc) / s1;
+  // The residual's product with the density (the fitted levels leave it orthogonal to 1 and the
+  // step), and the density's part the levels do not take.
+  const double pr = spv - level * sp - contrast * scp;
+  const double proj = (scc * sp * sp - 2 * sc * sp * scp + s1 * scp * scp) / det;
+  const double rest = spp - proj;
+  if (!(rest > 1e-12 * spp) || contrast == 0) return false;
+  // The model's derivative by the position is -contrast / blur times the density.
+  e.level = level;
+  e.contrast = contrast;
+  e.pos -= pr / (rest * contrast * inv);
+  if (info != nullptr) *info = contrast * contrast * inv * inv * rest;
+  return std::isfinite(e.pos);
+}
+
 }  // namespace ovix::fit::detail
