@@ -341,13 +341,41 @@ TEST(CaliperSingleEdge, SoftEdgesSpreadNearTheStatisticalLimit) {
   EXPECT_LE(std::abs(mean), 3 * 0.084 / std::sqrt(80.0));
 }
 
+// Bars only a few pixels wide leave no flat between their edges to tell the profile's noise
+// from: every edge still stands, none taken for noise.
+TEST(CaliperSingleEdge, FindsEveryEdgeOfNarrowBars) {
+  for (int bar : {3, 4, 6}) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> level(0, 60);
+    // 40 bars, the outer two 8 pixels wider, so all 39 edges lie clear of the profile's ends.
+    const int cols = 40 * bar + 16;
+    Mat image(8, cols, OV_8UC1);
+    for (int b = 0; b < 40; ++b) {
+      const int v = b % 2 == 0 ? level(rng) : 255 - level(rng);
+      const int x0 = b == 0 ? 0 : 8 + b * bar, x1 = b == 39 ? cols : 8 + (b + 1) * bar;
+      for (int y = 0; y < 8; ++y) {
+        for (int k = x0; k < x1; ++k) image.ptr(y)[k] = static_cast<unsigned char>(v);
+      }
+    }
+    CaliperSingleEdge caliper;
+    ASSERT_TRUE(caliper.set_max_result_num(1000));
+    ASSERT_TRUE(caliper.execute(image, geo::RotateRect2f(geo::Point2f(0.5f * (cols - 1), 3.5f),
+                                                         geo::Size2f(float(cols), 8), geo::Radian(0.0f))));
+    EXPECT_EQ(caliper.get_result_num(), 39) << bar;
+  }
+}
+
 // Pure noise with no contrast threshold: thousands of edges, still a bounded run.
 TEST(CaliperDualEdge, NoiseStaysBounded) {
+  // Bars three pixels wide at random levels, dark and light in turn: 1365 edges in one profile.
   std::mt19937 rng(11);
-  const Mat image = render(64, 0, 0, 60.0, rng, [](double, double) { return 0.0; });
+  std::uniform_int_distribution<int> level(0, 60);
   Mat wide(8, 4096, OV_8UC1);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 4096; ++x) wide.ptr(y)[x] = image.ptr(y)[x % 64] ^ static_cast<unsigned char>(x * 37);
+  for (int x = 0; x < 4096; x += 3) {
+    const int v = (x / 3) % 2 == 0 ? level(rng) : 255 - level(rng);
+    for (int y = 0; y < 8; ++y) {
+      for (int k = x; k < std::min(x + 3, 4096); ++k) wide.ptr(y)[k] = static_cast<unsigned char>(v);
+    }
   }
   CaliperDualEdge dual;
   ASSERT_TRUE(dual.set_contrast_threshold(0));
