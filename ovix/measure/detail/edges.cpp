@@ -148,12 +148,23 @@ double profile_noise(const std::vector<double>& grey, const std::vector<double>&
   return std::sqrt(squares / clear / (6 - 8 * r1 + 2 * r2));
 }
 
-// An edge's fit, its window [first, last], and whether it stands and on its fit or its peak.
+// An edge's fit, its window [first, last], whether it stands and on its fit or its peak, its
+// filter strength and its standing neighbours.
 struct Fit {
   fit::detail::StepEdge model;
   int first = 0, last = -1;
-  bool fitted = false, weak = true;
+  bool fitted = false, weak = true, done = false;
+  double strength = 0;
+  int before = -1, after = -1;
 };
+
+// Scratch that keeps its capacity from call to call on each thread: a caliper set measures many
+// short profiles one after the other.
+template <class T, int kTag>
+std::vector<T>& scratch() {
+  thread_local std::vector<T> v;
+  return v;
+}
 
 // The position of each edge from a least-squares fit of the blurred step to the profile around
 // it: the filter's peak finds the edge, the fit takes its place from every sample of the step, so
@@ -174,7 +185,10 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   // stand on the threshold alone.
   // (strong: at least half as strong as the weakest of the strongest tenth; strength: the filter's
   // largest sample at the peak, which the peak's refinement may overshoot on sharp peaks)
-  std::vector<double> peaks(edges.size()), strength(edges.size());
+  std::vector<Fit>& fits = scratch<Fit, 0>();
+  fits.assign(edges.size(), Fit{});
+  std::vector<double>& peaks = scratch<double, 1>();
+  peaks.resize(edges.size());
   for (int i = 0; i < count; ++i) {
     const double pos = edges[static_cast<size_t>(i)].pos;
     const size_t k0 = static_cast<size_t>(std::max(0.0, std::floor(pos)));
@@ -183,19 +197,19 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     for (size_t k : {k0, k1}) {
       if (c[k] == c[k]) v = std::max(v, std::abs(c[k]));
     }
-    strength[static_cast<size_t>(i)] = v;
+    fits[static_cast<size_t>(i)].strength = v;
     peaks[static_cast<size_t>(i)] = -v;
   }
   std::nth_element(peaks.begin(), peaks.begin() + count / 10, peaks.end());
   const double reference = -peaks[static_cast<size_t>(count / 10)];
   int strong = 0, valid = 0;
-  for (double v : strength) strong += v >= 0.5 * reference;
+  for (const Fit& f : fits) strong += f.strength >= 0.5 * reference;
   for (double v : grey) valid += v == v;
   const bool dense = 4.0 * strong * (2 * h + 2) >= 3.0 * valid;
   const double noise = dense ? kNaN : profile_noise(grey, c, h);
   const double peak_floor = noise == noise ? kSignificance * noise * step_error(h, h, 1) : 0.0;
-  std::vector<Fit> fits(edges.size());
-  std::vector<int> order(edges.size());
+  std::vector<int>& order = scratch<int, 2>();
+  order.resize(edges.size());
   for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
   std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
     return std::abs(edges[static_cast<size_t>(x)].contrast) > std::abs(edges[static_cast<size_t>(y)].contrast);
@@ -206,18 +220,18 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   // not, and of those still to come (weaker ones) all but a peak of less than half i's filter
   // contrast (noise beside an edge) and one of i's polarity closer than the filter's reach (the
   // same edge's peak split by noise); in a dense profile every one.
-  std::vector<char> done(edges.size(), 0);
   auto bounds = [&](int i, int j) {
     const Edge &a = edges[static_cast<size_t>(i)], &b = edges[static_cast<size_t>(j)];
-    if (done[static_cast<size_t>(j)]) return !fits[static_cast<size_t>(j)].weak;
+    const Fit& fj = fits[static_cast<size_t>(j)];
+    if (fj.done) return !fj.weak;
     if (dense) return true;
-    if (strength[static_cast<size_t>(j)] < 0.5 * strength[static_cast<size_t>(i)]) return false;
+    if (fj.strength < 0.5 * fits[static_cast<size_t>(i)].strength) return false;
     return !(a.contrast * b.contrast > 0 && std::abs(a.pos - b.pos) < 2 * h + 2);
   };
   for (int i : order) {
     const Edge& e = edges[static_cast<size_t>(i)];
     Fit& f = fits[static_cast<size_t>(i)];
-    done[static_cast<size_t>(i)] = 1;
+    f.done = true;
     const int at = static_cast<int>(std::lround(e.pos));
     int lo = std::max(0, at - kFitReach), hi = std::min(n - 1, at + kFitReach);
     for (int j = i - 1; j >= 0; --j) {
@@ -253,32 +267,31 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     f.weak = here ? !f.fitted : !(std::abs(e.contrast) >= peak_floor);
   }
   // The standing edges, and each one's standing neighbours.
-  std::vector<int> kept, before(edges.size(), -1), after(edges.size(), -1);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0, last = -1; i < count; ++i) {
     if (fits[static_cast<size_t>(i)].weak) continue;
-    if (!kept.empty()) {
-      before[static_cast<size_t>(i)] = kept.back();
-      after[static_cast<size_t>(kept.back())] = i;
+    if (last >= 0) {
+      fits[static_cast<size_t>(i)].before = last;
+      fits[static_cast<size_t>(last)].after = i;
     }
-    kept.push_back(i);
+    last = i;
   }
   // Strongest first again, each refit taking the neighbours' latest steps away: the strongest
   // edge's window may hold a whole neighbour's step, whose own window was cut half-way to it.
-  std::vector<double> own;
+  std::vector<double>& own = scratch<double, 3>();
   for (int i : order) {
     Fit& fi = fits[static_cast<size_t>(i)];
     if (fi.weak || !fi.fitted) continue;
     fit::detail::StepEdge m = fi.model;
     // The standing neighbours' steps as far as they differ from a constant inside the window.
     bool near = false;
-    for (int j : {before[static_cast<size_t>(i)], after[static_cast<size_t>(i)]}) {
+    for (int j : {fi.before, fi.after}) {
       if (j < 0 || !fits[static_cast<size_t>(j)].fitted) continue;
       const fit::detail::StepEdge& o = fits[static_cast<size_t>(j)].model;
       near = near || (j < i ? fi.first < o.pos + kTailSpread * o.blur : fi.last > o.pos - kTailSpread * o.blur);
     }
     if (near) {
       own.assign(grey.begin() + fi.first, grey.begin() + fi.last + 1);
-      for (int j : {before[static_cast<size_t>(i)], after[static_cast<size_t>(i)]}) {
+      for (int j : {fi.before, fi.after}) {
         if (j < 0 || !fits[static_cast<size_t>(j)].fitted) continue;
         const fit::detail::StepEdge& o = fits[static_cast<size_t>(j)].model;
         const double settled = j < i ? 1.0 : 0.0;
@@ -296,11 +309,13 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     }
     fi.model = m;
   }
-  for (int i : kept) {
-    if (fits[static_cast<size_t>(i)].fitted) edges[static_cast<size_t>(i)].pos = fits[static_cast<size_t>(i)].model.pos;
+  size_t kept = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    if (fits[i].weak) continue;
+    if (fits[i].fitted) edges[i].pos = fits[i].model.pos;
+    edges[kept++] = edges[i];
   }
-  for (size_t q = 0; q < kept.size(); ++q) edges[q] = edges[static_cast<size_t>(kept[q])];
-  edges.resize(kept.size());
+  edges.resize(kept);
 }
 
 }  // namespace
@@ -361,8 +376,10 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
   g.x0 = f.cx + u0 * g.ux + v0 * g.vx;
   g.y0 = f.cy + u0 * g.uy + v0 * g.vy;
   g.cols = f.n, g.rows = f.m;
-  std::vector<double> sums(static_cast<size_t>(f.n), 0.0);
-  std::vector<int> counts(static_cast<size_t>(f.n), 0);
+  std::vector<double>& sums = scratch<double, 4>();
+  std::vector<int>& counts = scratch<int, 5>();
+  sums.assign(static_cast<size_t>(f.n), 0.0);
+  counts.assign(static_cast<size_t>(f.n), 0);
   sum_spline_grid_columns(image, g, sums.data(), counts.data());
   return column_means(sums, counts, grey);
 }
@@ -396,8 +413,10 @@ int project_annulus(const Mat& image, const AnnulusFrame& f, std::vector<double>
 void contrast_profile(const std::vector<double>& grey, int h, std::vector<double>& contrast) {
   const size_t n = grey.size();
   // Prefix sums of the values (a NaN as 0) and of the samples with a value.
-  std::vector<double> sv(n + 1, 0.0);
-  std::vector<int> sc(n + 1, 0);
+  std::vector<double>& sv = scratch<double, 6>();
+  std::vector<int>& sc = scratch<int, 7>();
+  sv.assign(n + 1, 0.0);
+  sc.assign(n + 1, 0);
   for (size_t i = 0; i < n; ++i) {
     const bool ok = grey[i] == grey[i];
     sv[i + 1] = sv[i] + (ok ? grey[i] : 0.0);
