@@ -384,6 +384,28 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
   return column_means(sums, counts, grey);
 }
 
+int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey) {
+  const double dx = f.cx - ax, dy = f.cy - ay, rho = std::hypot(dx, dy);
+  if (!(rho >= 1e-6) || f.m == 1) return project_rect(image, f, grey);
+  std::vector<double>& sums = scratch<double, 4>();
+  std::vector<int>& counts = scratch<int, 5>();
+  sums.assign(static_cast<size_t>(f.n), 0.0);
+  counts.assign(static_cast<size_t>(f.n), 0);
+  const double u0 = -(f.n - 1) * 0.5;
+  for (int j = 0; j < f.m; ++j) {
+    const double turn = (j - (f.m - 1) * 0.5) / rho, c = std::cos(turn), s = std::sin(turn);
+    // The middle row turned about the apex: its centre and its direction.
+    const double cx = ax + c * dx - s * dy, cy = ay + s * dx + c * dy;
+    LinearGrid g;
+    g.ux = c * f.ux - s * f.uy, g.uy = s * f.ux + c * f.uy;
+    g.vx = -g.uy, g.vy = g.ux;
+    g.x0 = cx + u0 * g.ux, g.y0 = cy + u0 * g.uy;
+    g.cols = f.n, g.rows = 1;
+    sum_spline_grid_columns(image, g, sums.data(), counts.data());
+  }
+  return column_means(sums, counts, grey);
+}
+
 bool annulus_frame(const meridex::geometry::Arc2f& arc, double radius_end, AnnulusFrame& f) {
   AnnulusSector s;
   s.cx = arc.center.x;
