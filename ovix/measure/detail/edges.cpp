@@ -19,8 +19,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMaxSamples = 1 << 24;
-// Rows sampled at once: bounds the scratch of a large region and keeps its sums in row order.
-constexpr size_t kChunkSamples = 1 << 15;
 
 // The mean of each column with samples, NaN for the others; answers the columns with samples.
 int column_means(const std::vector<double>& sums, const std::vector<int>& counts, std::vector<double>& grey) {
@@ -33,30 +31,6 @@ int column_means(const std::vector<double>& sums, const std::vector<int>& counts
     }
   }
   return valid;
-}
-
-// Samples rows x n positions chunk by chunk and averages each column over the rows with a value.
-template <class RowPositions>
-int project_rows(const Mat& image, int n, int m, RowPositions positions, std::vector<double>& grey) {
-  std::vector<double> sums(static_cast<size_t>(n), 0.0);
-  std::vector<int> counts(static_cast<size_t>(n), 0);
-  const int chunk = static_cast<int>(std::max<size_t>(1, kChunkSamples / static_cast<size_t>(n)));
-  std::unique_ptr<double[]> samples(new double[static_cast<size_t>(std::min(chunk, m)) * static_cast<size_t>(n)]);
-  for (int r0 = 0; r0 < m; r0 += chunk) {
-    const int rows = std::min(chunk, m - r0);
-    auto coords = [&](int y, int cols, double* xs, double* ys) { positions(r0 + y, cols, xs, ys); };
-    sample_linear_double(image, rows, n, CoordRowFn(coords), samples.get(), static_cast<size_t>(n));
-    for (int y = 0; y < rows; ++y) {
-      const double* row = samples.get() + static_cast<size_t>(y) * static_cast<size_t>(n);
-      for (int k = 0; k < n; ++k) {
-        const double v = row[k];
-        const bool ok = v == v;
-        sums[static_cast<size_t>(k)] += ok ? v : 0.0;
-        counts[static_cast<size_t>(k)] += ok;
-      }
-    }
-  }
-  return column_means(sums, counts, grey);
 }
 
 // Samples on each side of an edge its model fit takes at most.
@@ -425,11 +399,24 @@ bool annulus_frame(const meridex::geometry::Arc2f& arc, double radius_end, Annul
 }
 
 int project_annulus(const Mat& image, const AnnulusFrame& f, std::vector<double>& grey) {
-  AnnulusSector s;
-  s.cx = f.cx, s.cy = f.cy, s.r_start = f.r0, s.r_end = f.r1, s.start_angle = f.a0, s.span_angle = f.span;
-  const PolarColumns dirs = polar_columns(s, f.n);
-  auto positions = [&](int v, int, double* xs, double* ys) { polar_row_positions(s, dirs, f.m, v, xs, ys); };
-  return project_rows(image, f.n, f.m, positions, grey);
+  // Each column is a radius: a grid of one column and m rows along it, on the same spline taps
+  // as the rectangles' profiles (bilinear taps would make an edge's place follow the samples'
+  // phase on the pixel grid).
+  std::vector<double>& sums = scratch<double, 4>();
+  std::vector<int>& counts = scratch<int, 5>();
+  sums.assign(static_cast<size_t>(f.n), 0.0);
+  counts.assign(static_cast<size_t>(f.n), 0);
+  const double dr = (f.r1 - f.r0) / f.m, r = f.r0 + 0.5 * dr;
+  for (int k = 0; k < f.n; ++k) {
+    const double a = f.angle(k), c = std::cos(a), s = std::sin(a);
+    LinearGrid g;
+    g.x0 = f.cx + r * c, g.y0 = f.cy + r * s;
+    g.ux = -s, g.uy = c;
+    g.vx = dr * c, g.vy = dr * s;
+    g.cols = 1, g.rows = f.m;
+    sum_spline_grid_columns(image, g, sums.data() + k, counts.data() + k);
+  }
+  return column_means(sums, counts, grey);
 }
 
 void contrast_profile(const std::vector<double>& grey, int h, std::vector<double>& contrast) {

@@ -458,6 +458,31 @@ TEST(AnnularCaliper, FindsRadialEdgesOnTheCircle) {
   EXPECT_LE(worst, 0.1);
 }
 
+// A radial edge found by a narrow annulus whose samples fall on it at every phase of their
+// spacing: the edge's place does not follow where the samples fall on the pixel grid (bilinear
+// samples moved it by 0.009 px peak to peak).
+TEST(AnnularCaliper, EdgePlacesDoNotDependOnTheSamplePhase) {
+  std::mt19937 rng(1);
+  const double cx = 100.3, cy = 99.6, a1 = 0.7;
+  const Mat image = render(200, 230, 30, 0.0, rng, [&](double x, double y) {
+    return step(x, y, cx, cy, -std::sin(a1), std::cos(a1), 1.0);
+  });
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (int k = 0; k <= 20; ++k) {
+    // The samples lie 1 / 60 rad apart on the middle radius: 21 phases across one spacing.
+    const double start = a1 - 0.25 + k / 1200.0;
+    AnnularCaliper caliper;
+    ASSERT_TRUE(caliper.execute(image, geo::Arc2f(geo::Point2f(cx, cy), 58, geo::Radian(float(start)),
+                                                  geo::Radian(float(start + 0.6))), 62)) << k;
+    ASSERT_GE(caliper.get_result_num(), 1) << k;
+    const double error = caliper.get_caliper_results()[0].offset - (a1 - static_cast<float>(start)) * 60;
+    low = std::min(low, error);
+    high = std::max(high, error);
+  }
+  EXPECT_LE(high - low, 0.002);
+  EXPECT_LE(std::max(std::abs(low), std::abs(high)), 0.01);
+}
+
 TEST(AnnularCaliper, RefusesWhatItCannotMeasure) {
   AnnularCaliper c;
   const Mat image(50, 50, OV_8UC1, Scalar::all(0));
