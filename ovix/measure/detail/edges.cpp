@@ -191,7 +191,7 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   // Where a standing edge lies: its fit's place, or its peak's.
   auto place = [&](int j) { return fits[static_cast<size_t>(j)].fitted ? fits[static_cast<size_t>(j)].model.pos : edges[static_cast<size_t>(j)].pos; };
   // Whether candidate j ends candidate i's window half-way: a standing edge does, one gone does
-  // not, and of those still to come (weaker ones) all but a peak of less than half i's filter
+  // not, and of those still to come (weaker ones) all but a peak of less than 3/4 of i's filter
   // contrast (noise beside an edge) and one of i's polarity closer than the filter's reach (the
   // same edge's peak split by noise); in a dense profile every one.
   auto bounds = [&](int i, int j) {
@@ -199,7 +199,7 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     const Fit& fj = fits[static_cast<size_t>(j)];
     if (fj.done) return !fj.weak;
     if (dense) return true;
-    if (fj.strength < 0.5 * fits[static_cast<size_t>(i)].strength) return false;
+    if (fj.strength < 0.75 * fits[static_cast<size_t>(i)].strength) return false;
     return !(a.contrast * b.contrast > 0 && std::abs(a.pos - b.pos) < 2 * h + 2);
   };
   for (int i : order) {
