@@ -41,10 +41,8 @@ class CaliperSingleEdge::Impl {
   template <class Centred, class PointAt>
   std::vector<Found> qualify(const std::vector<double>& grey, const meridex::geometry::MultiPolygon2f& mask,
                              Centred centred, PointAt point, int limit, bool order_by_edge_order) {
-    std::vector<double> contrast;
     detail::contrast_profile(grey, half_size, contrast);
-    project_image = detail::profile_mat(grey);
-    contrast_image = detail::profile_mat(contrast);
+    images_stale = true;
     std::vector<Found> found;
     for (const detail::Edge& e : detail::find_edges(grey, contrast, half_size, contrast_threshold)) {
       if (e.sensitivity < sensitivity_threshold) continue;
@@ -90,8 +88,25 @@ class CaliperSingleEdge::Impl {
   int max_results = 1;
   EdgeOrderType order = EdgeOrderType::kBestScore;
   detail::ScoreMap scorers[kScorers];
-  Mat project_image;
-  Mat contrast_image;
+  // The last profile and its edge filter; the images of them are made when first asked for.
+  std::vector<double> grey, contrast;
+  mutable Mat project_image, contrast_image;
+  mutable bool images_stale = false;
+
+  // Forgets the last profile.
+  void clear_profile() {
+    grey.clear();
+    contrast.clear();
+    project_image = Mat();
+    contrast_image = Mat();
+    images_stale = false;
+  }
+  void make_images() const {
+    if (!images_stale) return;
+    project_image = detail::profile_mat(grey);
+    contrast_image = detail::profile_mat(contrast);
+    images_stale = false;
+  }
 };
 
 CaliperSingleEdge::CaliperSingleEdge() : impl(std::make_shared<Impl>()) {}
@@ -160,11 +175,10 @@ OVIX_SINGLE_SCORER(dark_polarity, kDarkPolarity)
 
 bool CaliperSingleEdge::execute(const Mat& image, const meridex::geometry::RotateRect2f& roi) {
   results.clear();
-  impl->project_image = Mat();
-  impl->contrast_image = Mat();
+  impl->clear_profile();
   detail::RectFrame frame;
   if (!detail::measurable_image(image) || !detail::rect_frame(roi, frame)) return false;
-  std::vector<double> grey;
+  std::vector<double>& grey = impl->grey;
   if (detail::project_rect(image, frame, grey) < 3) return false;
   const auto found = impl->qualify(
       grey, mask_region, [&](double pos) { return frame.offset(pos); }, [&](double pos) { return frame.point(pos); },
@@ -179,8 +193,14 @@ bool CaliperSingleEdge::get_caliper_result(unsigned int index, CaliperSingleEdge
   return detail::copy_result(results, index, res);
 }
 
-const Mat& CaliperSingleEdge::get_project_image() const { return impl->project_image; }
-const Mat& CaliperSingleEdge::get_contrast_image() const { return impl->contrast_image; }
+const Mat& CaliperSingleEdge::get_project_image() const {
+  impl->make_images();
+  return impl->project_image;
+}
+const Mat& CaliperSingleEdge::get_contrast_image() const {
+  impl->make_images();
+  return impl->contrast_image;
+}
 
 void CaliperSingleEdge::clear_result() { results.clear(); }
 
@@ -216,12 +236,11 @@ CaliperEdgeSortType AnnularCaliper::get_edge_sort_type() { return sort_type; }
 bool AnnularCaliper::execute(const Mat& image, const meridex::geometry::Arc2f& roi, float radius_end) {
   results.clear();
   result_count = 0;
-  caliper.impl->project_image = Mat();
-  caliper.impl->contrast_image = Mat();
+  caliper.impl->clear_profile();
   detail::AnnulusFrame frame;
   if (image.empty() || image.type() != OV_8UC1 || !detail::annulus_frame(roi, radius_end, frame)) return false;
   arc = roi;
-  std::vector<double> grey;
+  std::vector<double>& grey = caliper.impl->grey;
   if (detail::project_annulus(image, frame, grey) < 3) return false;
   const double mid = 0.5 * (frame.r0 + frame.r1);
   const double step = std::abs(frame.span) * mid / frame.n;  // arc length between samples

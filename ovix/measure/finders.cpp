@@ -48,15 +48,20 @@ struct FinderCore {
     return set.get_caliper_rects();
   }
 
-  // One edge per caliper into `points` (calipers without one add none); `inner` all false.
-  void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask) {
+  // One edge per caliper into `points` (calipers without one add none); `inner` all false.  With
+  // an apex the calipers' rows fan out from it (project_fan).
+  void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
+                  const geo::Point2f* apex = nullptr) {
     std::vector<double> grey, contrast;
     points.clear();
     point_caliper.clear();
     for (size_t k = 0; k < rects.size(); ++k) {
       const geo::RotateRect2f& rect = rects[k];
       detail::RectFrame frame;
-      if (!detail::rect_frame(rect, frame) || detail::project_rect(image, frame, grey) < 3) continue;
+      if (!detail::rect_frame(rect, frame)) continue;
+      const int valid = apex != nullptr ? detail::project_fan(image, frame, apex->x, apex->y, grey)
+                                        : detail::project_rect(image, frame, grey);
+      if (valid < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false;
       double best_contrast = 0;
@@ -301,14 +306,24 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
   core.inner.clear();
   if (!detail::measurable_image(img)) return false;
   const std::vector<geo::RotateRect2f> rects = get_caliper_rects();
-  core.find_edges(img, rects, mask_region);
+  // The calipers' rows fan out from the centre, so each sees the rim at one radius; a circle
+  // whose centre lies away from the region's is measured once more with the rows fanned from
+  // its own (a rim off the rows' centre leans across them).
+  geo::Point2f apex = impl->center;
   fit::Circle2 circle;
   double error = 0;
-  if (!detail::robust_circle_fit(core.points, core.outliers_ratio, core.inner, circle, error)) {
-    core.inner.assign(core.points.size(), false);
-    return false;
+  constexpr double kApexMiss = 0.05;
+  for (int pass = 0; pass < 2; ++pass) {
+    core.find_edges(img, rects, mask_region, &apex);
+    if (!detail::robust_circle_fit(core.points, core.outliers_ratio, core.inner, circle, error)) {
+      core.inner.assign(core.points.size(), false);
+      return false;
+    }
+    const bool wide = !rects.empty() && rects.front().size.h >= 2;
+    if (!wide || std::hypot(circle.cx - apex.x, circle.cy - apex.y) <= kApexMiss) break;
+    apex = geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy));
   }
-  detail::undo_rim_sag(rects, circle);
+  detail::undo_rim_sag(1, circle);
   res = geo::Arc2f(geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy)),
                    static_cast<float>(circle.r), geo::Radian(static_cast<float>(impl->angle)),
                    geo::Radian(static_cast<float>(impl->angle + impl->span)));

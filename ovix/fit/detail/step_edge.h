@@ -42,9 +42,11 @@ inline void gaussians(double z0, double dz, int n, double* e) {
 // The least-squares step through the samples v[0 .. n) at positions x0, x0 + 1, ..., from the
 // start e (Gauss-Newton with Levenberg damping, at most max_iter steps).  Answers false, e
 // unchanged, when the fit does not settle or ends with a blur outside [min_blur, max_blur]; a
-// fit needs at least five samples.  cost, if given, takes the residuals' sum of squares.
+// fit needs at least five samples.  cost, if given, takes the residuals' sum of squares.  The
+// blur stays at or above blur_floor (a start below it rises to it): where the samples cannot
+// hold a sharper edge, noise would otherwise drive the blur towards 0.
 inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double min_blur, double max_blur,
-                          int max_iter = 60, double* cost_out = nullptr) {
+                          int max_iter = 60, double* cost_out = nullptr, double blur_floor = 0) {
   if (n < 5 || !(e.blur > 0)) return false;
   // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
   // and g, the normal equations' parts.
@@ -77,44 +79,63 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
   };
   // Far below any noise the samples leave: the position's last step.
   constexpr double kPosTolerance = 1e-4;
-  double a[10], g[4], na[10], ng[4];
+  double a[10], g[4], na[10], ng[4], last[4] = {0, 0, 0, 0};
   StepEdge cur = e;
+  cur.blur = std::max(cur.blur, blur_floor);
   double cost = evaluate(cur, a, g), lambda = 1e-3;
   bool settled = false;
   for (int it = 0; it < max_iter && !settled; ++it) {
-    // (A + lambda diag A) d = g by Cholesky.
-    double m[4][4];
-    for (int x = 0, k = 0; x < 4; ++x) {
-      for (int y = x; y < 4; ++y, ++k) m[x][y] = m[y][x] = a[k];
-    }
-    for (int x = 0; x < 4; ++x) m[x][x] *= 1 + lambda;
-    double l[4][4] = {}, d[4];
-    bool ok = true;
-    for (int x = 0; x < 4 && ok; ++x) {
-      for (int y = 0; y <= x; ++y) {
-        double s = m[x][y];
-        for (int k = 0; k < y; ++k) s -= l[x][k] * l[y][k];
-        if (x == y) {
-          ok = s > 0;
-          l[x][x] = ok ? std::sqrt(s) : 0;
-        } else {
-          l[x][y] = s / l[y][y];
+    // (A + lambda diag A) d = g by Cholesky; with the blur held, for the three other parameters.
+    auto solve = [&](bool hold, double* d) {
+      double m[4][4], r[4];
+      for (int x = 0, k = 0; x < 4; ++x) {
+        for (int y = x; y < 4; ++y, ++k) m[x][y] = m[y][x] = a[k];
+      }
+      for (int x = 0; x < 4; ++x) m[x][x] *= 1 + lambda, r[x] = g[x];
+      if (hold) {
+        for (int x = 0; x < 4; ++x) m[x][3] = m[3][x] = 0;
+        m[3][3] = 1, r[3] = 0;
+      }
+      double l[4][4] = {};
+      for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y <= x; ++y) {
+          double s = m[x][y];
+          for (int k = 0; k < y; ++k) s -= l[x][k] * l[y][k];
+          if (x == y) {
+            if (!(s > 0)) return false;
+            l[x][x] = std::sqrt(s);
+          } else {
+            l[x][y] = s / l[y][y];
+          }
         }
       }
-    }
-    if (!ok) return false;
-    for (int x = 0; x < 4; ++x) {
-      double s = g[x];
-      for (int k = 0; k < x; ++k) s -= l[x][k] * d[k];
-      d[x] = s / l[x][x];
-    }
-    for (int x = 3; x >= 0; --x) {
-      double s = d[x];
-      for (int k = x + 1; k < 4; ++k) s -= l[k][x] * d[k];
-      d[x] = s / l[x][x];
+      for (int x = 0; x < 4; ++x) {
+        double s = r[x];
+        for (int k = 0; k < x; ++k) s -= l[x][k] * d[k];
+        d[x] = s / l[x][x];
+      }
+      for (int x = 3; x >= 0; --x) {
+        double s = d[x];
+        for (int k = x + 1; k < 4; ++k) s -= l[k][x] * d[k];
+        d[x] = s / l[x][x];
+      }
+      return true;
+    };
+    double d[4];
+    if (!solve(false, d)) return false;
+    // At the blur's floor a step towards a sharper edge holds the blur there instead.
+    if (cur.blur <= blur_floor && d[3] < 0 && !solve(true, d)) return false;
+    // In noise the blur's curvature of the cost, which the normal matrix leaves out, can make
+    // the steps overshoot and turn back each time, shrinking only slowly: the minimum then lies
+    // about half-way, where a half step goes.
+    const double turn = d[2] * last[2] + d[3] * last[3];
+    if (turn < 0) {
+      for (double& x : d) x *= 0.5;
     }
     StepEdge next{cur.level + d[0], cur.contrast + d[1], cur.pos + d[2], cur.blur + d[3]};
     if (!(next.blur > 0.25 * cur.blur)) next.blur = 0.25 * cur.blur;
+    if (next.blur < blur_floor) next.blur = blur_floor;
+    d[3] = next.blur - cur.blur;
     // A step this small lies where the iteration converges quadratically: the last one.
     if (std::abs(d[2]) < kPosTolerance && std::abs(d[3]) < kPosTolerance * 10 * cur.blur) {
       cur = next;
@@ -125,6 +146,7 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
     if (next_cost <= cost) {
       cur = next;
       cost = next_cost;
+      for (int i = 0; i < 4; ++i) last[i] = d[i];
       for (int i = 0; i < 10; ++i) a[i] = na[i];
       for (int i = 0; i < 4; ++i) g[i] = ng[i];
       lambda = std::max(lambda * 0.2, 1e-9);

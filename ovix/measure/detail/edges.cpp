@@ -19,8 +19,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMaxSamples = 1 << 24;
-// Rows sampled at once: bounds the scratch of a large region and keeps its sums in row order.
-constexpr size_t kChunkSamples = 1 << 15;
 
 // The mean of each column with samples, NaN for the others; answers the columns with samples.
 int column_means(const std::vector<double>& sums, const std::vector<int>& counts, std::vector<double>& grey) {
@@ -35,154 +33,261 @@ int column_means(const std::vector<double>& sums, const std::vector<int>& counts
   return valid;
 }
 
-// Samples rows x n positions chunk by chunk and averages each column over the rows with a value.
-template <class RowPositions>
-int project_rows(const Mat& image, int n, int m, RowPositions positions, std::vector<double>& grey) {
-  std::vector<double> sums(static_cast<size_t>(n), 0.0);
-  std::vector<int> counts(static_cast<size_t>(n), 0);
-  const int chunk = static_cast<int>(std::max<size_t>(1, kChunkSamples / static_cast<size_t>(n)));
-  std::unique_ptr<double[]> samples(new double[static_cast<size_t>(std::min(chunk, m)) * static_cast<size_t>(n)]);
-  for (int r0 = 0; r0 < m; r0 += chunk) {
-    const int rows = std::min(chunk, m - r0);
-    auto coords = [&](int y, int cols, double* xs, double* ys) { positions(r0 + y, cols, xs, ys); };
-    sample_linear_double(image, rows, n, CoordRowFn(coords), samples.get(), static_cast<size_t>(n));
-    for (int y = 0; y < rows; ++y) {
-      const double* row = samples.get() + static_cast<size_t>(y) * static_cast<size_t>(n);
-      for (int k = 0; k < n; ++k) {
-        const double v = row[k];
-        const bool ok = v == v;
-        sums[static_cast<size_t>(k)] += ok ? v : 0.0;
-        counts[static_cast<size_t>(k)] += ok;
-      }
-    }
-  }
-  return column_means(sums, counts, grey);
-}
-
 // Samples on each side of an edge its model fit takes at most.
 constexpr int kFitReach = 8;
 // Blurs beyond which a step's tail no longer matters (Phi(-4) = 3e-5).
 constexpr double kTailSpread = 4.0;
-// The step model's parameters (two levels, position, blur).
-constexpr int kFitParams = 4;
+// The sharpest edge a profile holds: the spline blends over a standard deviation of 0.58 px and
+// the pixels over 0.29 (bilinear profiles over 0.41 in all); a sharper fit is noise.
+constexpr double kBlurFloor = 0.4;
 // Standard errors a step's height must reach to count as an edge rather than noise.
 constexpr double kSignificance = 4.0;
 
-// The position of each edge from a least-squares fit of the blurred step to the profile around
-// it (up to half-way to its neighbours, at most kFitReach samples to each side): the filter's
-// peak finds the edge, the fit takes its place from every sample of the step, so the position
-// neither depends on the filter size nor on where the samples fall on the edge.  Where a
-// neighbour's step still reaches into the window, a second fit takes it away first (an edge pair
-// of a narrow stripe would otherwise pull its edges together).  An edge whose fit does not settle
-// near its peak keeps the peak's position; one whose fit settles there on a step lower than the
-// threshold is noise that crossed it in the short filter, and goes.
-void refine_edges(const std::vector<double>& grey, int h, double threshold, std::vector<Edge>& edges) {
-  const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
-  const double reach = std::max(2.0, static_cast<double>(h));  // how far a fit may move an edge from its peak
-  // Each edge's fit, its window [first, last], and whether it stands (fitted) or goes (weak).
-  struct Fit {
-    fit::detail::StepEdge model;
-    int first, last;
-    bool fitted, weak;
-    double spread;  // the residuals' standard deviation, NaN without one
+// The noise correlation of profile samples 1, 2 and 3 apart: each sample blends the 4 x 4 pixels
+// around it with the cubic B-spline's weights, so neighbours share pixels (the spline's
+// autocorrelation at those lags over all sampling phases, in any direction; the mean over rows
+// keeps it).
+constexpr double kNoiseCorrelation[3] = {1191.0 / 2416, 120.0 / 2416, 1.0 / 2416};
+
+// The standard deviation, in units of one sample's noise, of the difference between the means of
+// `right` samples after a place and `left` samples before it, `gap` samples apart (fractional
+// counts as a fit's split gives them).  In the correlated noise of a profile a short mean varies
+// up to twice as much as one of independent samples.
+double step_error(double left, double right, int gap = 0) {
+  left = std::max(1.0, left), right = std::max(1.0, right);
+  // The mean of L samples: (1 + 2 sum_k r_k (1 - k / L)) / L; the two means' covariance from the
+  // pairs across the split, min(k - gap, L, R) of them k apart.
+  auto mean_var = [](double len) {
+    double v = 1;
+    for (int k = 1; k <= 3; ++k) v += 2 * kNoiseCorrelation[k - 1] * std::max(0.0, 1 - k / len);
+    return v / len;
   };
-  std::vector<Fit> fits(edges.size());
+  double across = 0;
+  for (int k = 1 + gap; k <= 3; ++k) {
+    across += std::min({static_cast<double>(k - gap), left, right}) * kNoiseCorrelation[k - 1];
+  }
+  return std::sqrt(std::max(0.0, mean_var(left) + mean_var(right) - 2 * across / (left * right)));
+}
+
+// Profiles up to this long find their noise without allocating.
+constexpr int kStackSamples = 256;
+
+// The profile's noise (one sample's standard deviation) from the second differences of
+// neighbouring samples: first their median over the whole profile, then their mean square over
+// the samples where the edge filter c (of half size h) stays clear of the edges that stand out of
+// that first figure, since a step bends the profile at its shoulders.  NaN for fewer than three samples in a row.
+double profile_noise(const std::vector<double>& grey, const std::vector<double>& c, int h) {
+  const int n = static_cast<int>(grey.size());
+  double stack[kStackSamples];
+  std::vector<double> heap;
+  double* d = stack;
+  if (n > kStackSamples) {
+    heap.resize(static_cast<size_t>(n));
+    d = heap.data();
+  }
+  // The second difference has variance (6 - 8 r1 + 2 r2) sigma^2 and its median |value| is 0.6745
+  // of its standard deviation.
+  const double r1 = kNoiseCorrelation[0], r2 = kNoiseCorrelation[1];
+  const double scale = 1 / (0.6745 * std::sqrt(6 - 8 * r1 + 2 * r2));
+  auto second = [&](int k) {
+    return grey[static_cast<size_t>(k - 1)] - 2 * grey[static_cast<size_t>(k)] + grey[static_cast<size_t>(k + 1)];
+  };
+  int m = 0;
+  for (int k = 1; k + 1 < n; ++k) {
+    const double v = second(k);
+    if (v == v) d[m++] = std::abs(v);
+  }
+  if (m == 0) return kNaN;
+  std::nth_element(d, d + m / 2, d + m);
+  const double rough = scale * d[m / 2];
+  // Filter values this far out of the rough noise, or half-way to the strongest edge's, mark an
+  // edge's samples (the second figure: a profile dense with strong edges makes the rough figure
+  // one of them).
+  constexpr double kClear = 3.0;
+  double strongest = 0;
+  for (double v : c) {
+    if (v == v) strongest = std::max(strongest, std::abs(v));
+  }
+  const double limit = std::min(kClear * rough * step_error(h, h, 1), 0.5 * strongest);
+  int clear = 0;
+  double squares = 0;
+  for (int k = 1; k + 1 < n; ++k) {
+    const double v = second(k), f = c[static_cast<size_t>(k)];
+    if (v == v && !(std::abs(f) > limit)) ++clear, squares += v * v;
+  }
+  // A profile dense with edges leaves no flats to tell its noise from: no figure, and its edges
+  // stand on the threshold alone.
+  if (clear < std::max(8, m / 3)) return kNaN;
+  // Clear of the edges, the mean square holds the noise alone and varies far less than a median.
+  return std::sqrt(squares / clear / (6 - 8 * r1 + 2 * r2));
+}
+
+// An edge's fit, its window [first, last], whether it stands and on its fit or its peak, its
+// filter strength and its standing neighbours.
+struct Fit {
+  fit::detail::StepEdge model;
+  int first = 0, last = -1;
+  bool fitted = false, weak = true, done = false;
+  double strength = 0;
+  int before = -1, after = -1;
+};
+
+// Scratch that keeps its capacity from call to call on each thread: a caliper set measures many
+// short profiles one after the other.
+template <class T, int kTag>
+std::vector<T>& scratch() {
+  thread_local std::vector<T> v;
+  return v;
+}
+
+// The position of each edge from a least-squares fit of the blurred step to the profile around
+// it: the filter's peak finds the edge, the fit takes its place from every sample of the step, so
+// the position neither depends on the filter size nor on where the samples fall on the edge.
+// The edges are taken strongest first, each fit over at most kFitReach samples to each side and
+// up to half-way to its neighbours (see bounds below), so a noise peak beside an edge cannot cut
+// the edge's window short.  An edge stands when its step rises above the threshold and by
+// kSignificance standard errors above the profile's noise; one whose fit does not settle near
+// its peak (most often a jump between two samples, below any blur) keeps the peak's place and
+// stands on its filter peak alone, which must rise as far out of the noise.  Where a standing
+// neighbour's step still reaches into the window, a second fit takes it away first (an edge pair
+// of a narrow stripe would otherwise pull its edges together).
+void refine_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
+                  std::vector<Edge>& edges) {
+  const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
+  if (count == 0) return;
+  // Edges so dense that their steps fill the profile leave no flats to tell the noise from: they
+  // stand on the threshold alone.
+  // (strong: at least half as strong as the weakest of the strongest tenth; strength: the filter's
+  // largest sample at the peak, which the peak's refinement may overshoot on sharp peaks)
+  std::vector<Fit>& fits = scratch<Fit, 0>();
+  fits.assign(edges.size(), Fit{});
+  std::vector<double>& peaks = scratch<double, 1>();
+  peaks.resize(edges.size());
   for (int i = 0; i < count; ++i) {
+    const double pos = edges[static_cast<size_t>(i)].pos;
+    const size_t k0 = static_cast<size_t>(std::max(0.0, std::floor(pos)));
+    const size_t k1 = std::min(c.size() - 1, static_cast<size_t>(std::ceil(pos)));
+    double v = 0;
+    for (size_t k : {k0, k1}) {
+      if (c[k] == c[k]) v = std::max(v, std::abs(c[k]));
+    }
+    fits[static_cast<size_t>(i)].strength = v;
+    peaks[static_cast<size_t>(i)] = -v;
+  }
+  std::nth_element(peaks.begin(), peaks.begin() + count / 10, peaks.end());
+  const double reference = -peaks[static_cast<size_t>(count / 10)];
+  int strong = 0, valid = 0;
+  for (const Fit& f : fits) strong += f.strength >= 0.5 * reference;
+  for (double v : grey) valid += v == v;
+  const bool dense = 4.0 * strong * (2 * h + 2) >= 3.0 * valid;
+  const double noise = dense ? kNaN : profile_noise(grey, c, h);
+  const double peak_floor = noise == noise ? kSignificance * noise * step_error(h, h, 1) : 0.0;
+  std::vector<int>& order = scratch<int, 2>();
+  order.resize(edges.size());
+  for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    return std::abs(edges[static_cast<size_t>(x)].contrast) > std::abs(edges[static_cast<size_t>(y)].contrast);
+  });
+  // Where a standing edge lies: its fit's place, or its peak's.
+  auto place = [&](int j) { return fits[static_cast<size_t>(j)].fitted ? fits[static_cast<size_t>(j)].model.pos : edges[static_cast<size_t>(j)].pos; };
+  // Whether candidate j ends candidate i's window half-way: a standing edge does, one gone does
+  // not, and of those still to come (weaker ones) all but a peak of less than 3/4 of i's filter
+  // contrast (noise beside an edge) and one of i's polarity closer than the filter's reach (the
+  // same edge's peak split by noise); in a dense profile every one.
+  auto bounds = [&](int i, int j) {
+    const Edge &a = edges[static_cast<size_t>(i)], &b = edges[static_cast<size_t>(j)];
+    const Fit& fj = fits[static_cast<size_t>(j)];
+    if (fj.done) return !fj.weak;
+    if (dense) return true;
+    if (fj.strength < 0.75 * fits[static_cast<size_t>(i)].strength) return false;
+    return !(a.contrast * b.contrast > 0 && std::abs(a.pos - b.pos) < 2 * h + 2);
+  };
+  for (int i : order) {
     const Edge& e = edges[static_cast<size_t>(i)];
+    Fit& f = fits[static_cast<size_t>(i)];
+    f.done = true;
     const int at = static_cast<int>(std::lround(e.pos));
     int lo = std::max(0, at - kFitReach), hi = std::min(n - 1, at + kFitReach);
-    if (i > 0) lo = std::max(lo, static_cast<int>(std::floor(0.5 * (edges[i - 1].pos + e.pos))) + 1);
-    if (i + 1 < count) hi = std::min(hi, static_cast<int>(std::ceil(0.5 * (edges[i + 1].pos + e.pos))) - 1);
+    for (int j = i - 1; j >= 0; --j) {
+      if (!bounds(i, j)) continue;
+      lo = std::max(lo, static_cast<int>(std::floor(0.5 * (place(j) + e.pos))) + 1);
+      break;
+    }
+    for (int j = i + 1; j < count; ++j) {
+      if (!bounds(i, j)) continue;
+      hi = std::min(hi, static_cast<int>(std::ceil(0.5 * (place(j) + e.pos))) - 1);
+      break;
+    }
     int a = at, b = at;
     while (a > lo && grey[static_cast<size_t>(a - 1)] == grey[static_cast<size_t>(a - 1)]) --a;
     while (b < hi && grey[static_cast<size_t>(b + 1)] == grey[static_cast<size_t>(b + 1)]) ++b;
-    fits[i].first = a, fits[i].last = b;
+    f.first = a, f.last = b;
     // The start: the levels at the window's two ends.
     const double lead = b - a >= 3 ? 0.5 * (grey[static_cast<size_t>(a)] + grey[static_cast<size_t>(a + 1)]) : e.level;
     const double tail = b - a >= 3 ? 0.5 * (grey[static_cast<size_t>(b)] + grey[static_cast<size_t>(b - 1)])
                                    : e.level + (e.contrast > 0 ? e.light - e.dark : e.dark - e.light);
     fit::detail::StepEdge m{lead, tail - lead, e.pos, e.blur};
-    double cost = 0;
-    const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0.2, kFitReach, 60, &cost) &&
-                      std::abs(m.pos - e.pos) <= reach;
-    fits[i].weak = here && !(m.contrast * (e.contrast > 0 ? 1 : -1) >= threshold);
-    fits[i].fitted = here && !fits[i].weak;
-    fits[i].model = m;
-    fits[i].spread = here && b - a + 1 > kFitParams + 1 ? std::sqrt(cost / (b - a + 1 - kFitParams)) : kNaN;
-  }
-  // The profile's noise: the median of the fits' residual spreads (noise peaks and edges alike
-  // leave the noise behind once their step is taken away).  A step no larger than the noise makes
-  // in a window of its size is a noise peak however far it crosses the threshold, and goes.
-  std::vector<double> spreads;
-  for (const Fit& f : fits) {
-    if (f.spread == f.spread) spreads.push_back(f.spread);
-  }
-  if (!spreads.empty()) {
-    auto mid = spreads.begin() + static_cast<std::ptrdiff_t>(spreads.size() / 2);
-    std::nth_element(spreads.begin(), mid, spreads.end());
-    const double noise = *mid;
-    for (Fit& f : fits) {
-      if (!f.fitted) continue;
+    const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0, kFitReach, 60, nullptr, kBlurFloor) &&
+                      m.pos >= a && m.pos <= b;
+    f.model = m;
+    if (here) {
       // The step height's standard error: the noise of the two levels' means.
-      const double left = std::max(1.0, f.model.pos - f.first + 0.5), right = std::max(1.0, f.last - f.model.pos + 0.5);
-      if (std::abs(f.model.contrast) < kSignificance * noise * std::sqrt(1 / left + 1 / right)) {
-        f.fitted = false;
-        f.weak = true;
-      }
+      const double height = m.contrast * (e.contrast > 0 ? 1 : -1);
+      const double error = noise == noise ? noise * step_error(m.pos - a + 0.5, b - m.pos + 0.5) : 0.0;
+      f.fitted = height >= threshold && height >= kSignificance * error;
+    } else {
+      f.fitted = false;
     }
+    f.weak = here ? !f.fitted : !(std::abs(e.contrast) >= peak_floor);
   }
-  // An edge whose fit does not settle (most often a jump between two samples, below any blur)
-  // stands on its filter peak alone: the peak must stand out of the profile's noise (from the
-  // median sample-to-sample change, robust to the few steps) by as many standard errors.
-  std::vector<double> jumps;
-  for (int k = 0; k + 1 < n; ++k) {
-    const double d = grey[static_cast<size_t>(k + 1)] - grey[static_cast<size_t>(k)];
-    if (d == d) jumps.push_back(std::abs(d));
-  }
-  if (!jumps.empty()) {
-    auto mid = jumps.begin() + static_cast<std::ptrdiff_t>(jumps.size() / 2);
-    std::nth_element(jumps.begin(), mid, jumps.end());
-    // The median |difference| of two normal samples is 0.954 sigma; the filter's peak spreads by
-    // sigma sqrt(2 / h).
-    const double floor = kSignificance * (*mid / 0.954) * std::sqrt(2.0 / h);
-    for (int i = 0; i < count; ++i) {
-      if (!fits[i].fitted && !fits[i].weak && std::abs(edges[static_cast<size_t>(i)].contrast) < floor) {
-        fits[i].weak = true;
-      }
+  // The standing edges, and each one's standing neighbours.
+  for (int i = 0, last = -1; i < count; ++i) {
+    if (fits[static_cast<size_t>(i)].weak) continue;
+    if (last >= 0) {
+      fits[static_cast<size_t>(i)].before = last;
+      fits[static_cast<size_t>(last)].after = i;
     }
+    last = i;
   }
-  std::vector<double> own;
-  for (int i = 0; i < count; ++i) {
-    if (!fits[i].fitted) continue;
-    fit::detail::StepEdge m = fits[i].model;
-    // The neighbours' steps as far as they differ from a constant inside the window.
+  // Strongest first again, each refit taking the neighbours' latest steps away: the strongest
+  // edge's window may hold a whole neighbour's step, whose own window was cut half-way to it.
+  std::vector<double>& own = scratch<double, 3>();
+  for (int i : order) {
+    Fit& fi = fits[static_cast<size_t>(i)];
+    if (fi.weak || !fi.fitted) continue;
+    fit::detail::StepEdge m = fi.model;
+    // The standing neighbours' steps as far as they differ from a constant inside the window.
     bool near = false;
-    for (int j : {i - 1, i + 1}) {
-      near = near || (j >= 0 && j < count && fits[j].fitted &&
-                      std::abs(fits[j].model.pos - fits[i].model.pos) < 2 * (kTailSpread * fits[j].model.blur));
+    for (int j : {fi.before, fi.after}) {
+      if (j < 0 || !fits[static_cast<size_t>(j)].fitted) continue;
+      const fit::detail::StepEdge& o = fits[static_cast<size_t>(j)].model;
+      near = near || (j < i ? fi.first < o.pos + kTailSpread * o.blur : fi.last > o.pos - kTailSpread * o.blur);
     }
     if (near) {
-      own.assign(grey.begin() + fits[i].first, grey.begin() + fits[i].last + 1);
-      for (int j : {i - 1, i + 1}) {
-        if (j < 0 || j >= count || !fits[j].fitted) continue;
-        const fit::detail::StepEdge& o = fits[j].model;
+      own.assign(grey.begin() + fi.first, grey.begin() + fi.last + 1);
+      for (int j : {fi.before, fi.after}) {
+        if (j < 0 || !fits[static_cast<size_t>(j)].fitted) continue;
+        const fit::detail::StepEdge& o = fits[static_cast<size_t>(j)].model;
         const double settled = j < i ? 1.0 : 0.0;
-        for (int k = fits[i].first; k <= fits[i].last; ++k) {
+        for (int k = fi.first; k <= fi.last; ++k) {
           double cdf, pdf;
           fit::detail::normal_cdf_pdf((k - o.pos) / o.blur, cdf, pdf);
-          own[static_cast<size_t>(k - fits[i].first)] -= o.contrast * (cdf - settled);
+          own[static_cast<size_t>(k - fi.first)] -= o.contrast * (cdf - settled);
         }
       }
-      if (!fit::detail::fit_step_edge(own.data(), fits[i].last - fits[i].first + 1, fits[i].first, m, 0.2, kFitReach) ||
-          m.contrast * edges[i].contrast <= 0 || std::abs(m.pos - edges[i].pos) > reach) {
-        m = fits[i].model;
+      if (!fit::detail::fit_step_edge(own.data(), fi.last - fi.first + 1, fi.first, m, 0, kFitReach, 60, nullptr, kBlurFloor) ||
+          m.contrast * edges[static_cast<size_t>(i)].contrast <= 0 ||
+          !(m.pos >= fi.first && m.pos <= fi.last)) {
+        m = fi.model;
       }
     }
-    edges[i].pos = m.pos;
+    fi.model = m;
   }
   size_t kept = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
-    if (!fits[i].weak) edges[kept++] = edges[i];
+    if (fits[i].weak) continue;
+    if (fits[i].fitted) edges[i].pos = fits[i].model.pos;
+    edges[kept++] = edges[i];
   }
   edges.resize(kept);
 }
@@ -245,9 +350,33 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
   g.x0 = f.cx + u0 * g.ux + v0 * g.vx;
   g.y0 = f.cy + u0 * g.uy + v0 * g.vy;
   g.cols = f.n, g.rows = f.m;
-  std::vector<double> sums(static_cast<size_t>(f.n), 0.0);
-  std::vector<int> counts(static_cast<size_t>(f.n), 0);
+  std::vector<double>& sums = scratch<double, 4>();
+  std::vector<int>& counts = scratch<int, 5>();
+  sums.assign(static_cast<size_t>(f.n), 0.0);
+  counts.assign(static_cast<size_t>(f.n), 0);
   sum_spline_grid_columns(image, g, sums.data(), counts.data());
+  return column_means(sums, counts, grey);
+}
+
+int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey) {
+  const double dx = f.cx - ax, dy = f.cy - ay, rho = std::hypot(dx, dy);
+  if (!(rho >= 1e-6) || f.m == 1) return project_rect(image, f, grey);
+  std::vector<double>& sums = scratch<double, 4>();
+  std::vector<int>& counts = scratch<int, 5>();
+  sums.assign(static_cast<size_t>(f.n), 0.0);
+  counts.assign(static_cast<size_t>(f.n), 0);
+  const double u0 = -(f.n - 1) * 0.5;
+  for (int j = 0; j < f.m; ++j) {
+    const double turn = (j - (f.m - 1) * 0.5) / rho, c = std::cos(turn), s = std::sin(turn);
+    // The middle row turned about the apex: its centre and its direction.
+    const double cx = ax + c * dx - s * dy, cy = ay + s * dx + c * dy;
+    LinearGrid g;
+    g.ux = c * f.ux - s * f.uy, g.uy = s * f.ux + c * f.uy;
+    g.vx = -g.uy, g.vy = g.ux;
+    g.x0 = cx + u0 * g.ux, g.y0 = cy + u0 * g.uy;
+    g.cols = f.n, g.rows = 1;
+    sum_spline_grid_columns(image, g, sums.data(), counts.data());
+  }
   return column_means(sums, counts, grey);
 }
 
@@ -270,18 +399,33 @@ bool annulus_frame(const meridex::geometry::Arc2f& arc, double radius_end, Annul
 }
 
 int project_annulus(const Mat& image, const AnnulusFrame& f, std::vector<double>& grey) {
-  AnnulusSector s;
-  s.cx = f.cx, s.cy = f.cy, s.r_start = f.r0, s.r_end = f.r1, s.start_angle = f.a0, s.span_angle = f.span;
-  const PolarColumns dirs = polar_columns(s, f.n);
-  auto positions = [&](int v, int, double* xs, double* ys) { polar_row_positions(s, dirs, f.m, v, xs, ys); };
-  return project_rows(image, f.n, f.m, positions, grey);
+  // Each column is a radius: a grid of one column and m rows along it, on the same spline taps
+  // as the rectangles' profiles (bilinear taps would make an edge's place follow the samples'
+  // phase on the pixel grid).
+  std::vector<double>& sums = scratch<double, 4>();
+  std::vector<int>& counts = scratch<int, 5>();
+  sums.assign(static_cast<size_t>(f.n), 0.0);
+  counts.assign(static_cast<size_t>(f.n), 0);
+  const double dr = (f.r1 - f.r0) / f.m, r = f.r0 + 0.5 * dr;
+  for (int k = 0; k < f.n; ++k) {
+    const double a = f.angle(k), c = std::cos(a), s = std::sin(a);
+    LinearGrid g;
+    g.x0 = f.cx + r * c, g.y0 = f.cy + r * s;
+    g.ux = -s, g.uy = c;
+    g.vx = dr * c, g.vy = dr * s;
+    g.cols = 1, g.rows = f.m;
+    sum_spline_grid_columns(image, g, sums.data() + k, counts.data() + k);
+  }
+  return column_means(sums, counts, grey);
 }
 
 void contrast_profile(const std::vector<double>& grey, int h, std::vector<double>& contrast) {
   const size_t n = grey.size();
   // Prefix sums of the values (a NaN as 0) and of the samples with a value.
-  std::vector<double> sv(n + 1, 0.0);
-  std::vector<int> sc(n + 1, 0);
+  std::vector<double>& sv = scratch<double, 6>();
+  std::vector<int>& sc = scratch<int, 7>();
+  sv.assign(n + 1, 0.0);
+  sc.assign(n + 1, 0);
   for (size_t i = 0; i < n; ++i) {
     const bool ok = grey[i] == grey[i];
     sv[i + 1] = sv[i] + (ok ? grey[i] : 0.0);
@@ -343,7 +487,7 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     e.blur = std::sqrt(std::max(0.25, spread - h * (h + 1) / 6.0));
     edges.push_back(e);
   }
-  refine_edges(grey, h, threshold, edges);
+  refine_edges(grey, c, h, threshold, edges);
   return edges;
 }
 

@@ -60,6 +60,14 @@ bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame);
 // NaN where none lies inside.  Answers the number of samples with a value.
 int project_rect(const Mat& image, const RectFrame& frame, std::vector<double>& grey);
 
+// As project_rect with the rows fanned about an apex instead of parallel: row j is the middle
+// row turned about (ax, ay) by (j - (m - 1) / 2) / rho, rho the apex's distance from the frame's
+// centre, so the rows lie one pixel apart there and sample k of every row lies at the same
+// distance from the apex.  A frame laid along a radius of a circle about the apex thus sees the
+// circle's rim at one place in every row, where parallel rows would average a curved rim.  An
+// apex at the centre projects as project_rect.
+int project_fan(const Mat& image, const RectFrame& frame, double ax, double ay, std::vector<double>& grey);
+
 // The annular sector from (radius r0, angle a0) over a signed span to radius r1, sampled as a
 // polar grid of n columns along the angle (cell centres at a0 + span * (k + 0.5) / n) and m rows
 // along the radius, projected across the radius.

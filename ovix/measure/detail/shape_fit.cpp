@@ -123,8 +123,13 @@ bool robust_circle_fit(const geo::MultiPoint2f& points, double outliers_ratio, s
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle) {
   RectFrame frame;
   if (calipers.empty() || !rect_frame(calipers.front(), frame) || !(circle.r > 0)) return;
-  const double m = frame.m;
-  circle.r += (m * m + 3) / (24 * circle.r);
+  undo_rim_sag(frame.m, circle);
+}
+
+void undo_rim_sag(int rows, fit::Circle2& circle) {
+  if (!(circle.r > 0)) return;
+  const double m = rows;
+  circle.r += (m * m + 4) / (24 * circle.r);
 }
 
 }  // namespace detail

@@ -341,13 +341,41 @@ TEST(CaliperSingleEdge, SoftEdgesSpreadNearTheStatisticalLimit) {
   EXPECT_LE(std::abs(mean), 3 * 0.084 / std::sqrt(80.0));
 }
 
+// Bars only a few pixels wide leave no flat between their edges to tell the profile's noise
+// from: every edge still stands, none taken for noise.
+TEST(CaliperSingleEdge, FindsEveryEdgeOfNarrowBars) {
+  for (int bar : {3, 4, 6}) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> level(0, 60);
+    // 40 bars, the outer two 8 pixels wider, so all 39 edges lie clear of the profile's ends.
+    const int cols = 40 * bar + 16;
+    Mat image(8, cols, OV_8UC1);
+    for (int b = 0; b < 40; ++b) {
+      const int v = b % 2 == 0 ? level(rng) : 255 - level(rng);
+      const int x0 = b == 0 ? 0 : 8 + b * bar, x1 = b == 39 ? cols : 8 + (b + 1) * bar;
+      for (int y = 0; y < 8; ++y) {
+        for (int k = x0; k < x1; ++k) image.ptr(y)[k] = static_cast<unsigned char>(v);
+      }
+    }
+    CaliperSingleEdge caliper;
+    ASSERT_TRUE(caliper.set_max_result_num(1000));
+    ASSERT_TRUE(caliper.execute(image, geo::RotateRect2f(geo::Point2f(0.5f * (cols - 1), 3.5f),
+                                                         geo::Size2f(float(cols), 8), geo::Radian(0.0f))));
+    EXPECT_EQ(caliper.get_result_num(), 39) << bar;
+  }
+}
+
 // Pure noise with no contrast threshold: thousands of edges, still a bounded run.
 TEST(CaliperDualEdge, NoiseStaysBounded) {
+  // Bars three pixels wide at random levels, dark and light in turn: 1365 edges in one profile.
   std::mt19937 rng(11);
-  const Mat image = render(64, 0, 0, 60.0, rng, [](double, double) { return 0.0; });
+  std::uniform_int_distribution<int> level(0, 60);
   Mat wide(8, 4096, OV_8UC1);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 4096; ++x) wide.ptr(y)[x] = image.ptr(y)[x % 64] ^ static_cast<unsigned char>(x * 37);
+  for (int x = 0; x < 4096; x += 3) {
+    const int v = (x / 3) % 2 == 0 ? level(rng) : 255 - level(rng);
+    for (int y = 0; y < 8; ++y) {
+      for (int k = x; k < std::min(x + 3, 4096); ++k) wide.ptr(y)[k] = static_cast<unsigned char>(v);
+    }
   }
   CaliperDualEdge dual;
   ASSERT_TRUE(dual.set_contrast_threshold(0));
@@ -428,6 +456,31 @@ TEST(AnnularCaliper, FindsRadialEdgesOnTheCircle) {
   }
   std::printf("annular edge points: max %.4f px from the truth\n", worst);
   EXPECT_LE(worst, 0.1);
+}
+
+// A radial edge found by a narrow annulus whose samples fall on it at every phase of their
+// spacing: the edge's place does not follow where the samples fall on the pixel grid (bilinear
+// samples moved it by 0.009 px peak to peak).
+TEST(AnnularCaliper, EdgePlacesDoNotDependOnTheSamplePhase) {
+  std::mt19937 rng(1);
+  const double cx = 100.3, cy = 99.6, a1 = 0.7;
+  const Mat image = render(200, 230, 30, 0.0, rng, [&](double x, double y) {
+    return step(x, y, cx, cy, -std::sin(a1), std::cos(a1), 1.0);
+  });
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (int k = 0; k <= 20; ++k) {
+    // The samples lie 1 / 60 rad apart on the middle radius: 21 phases across one spacing.
+    const double start = a1 - 0.25 + k / 1200.0;
+    AnnularCaliper caliper;
+    ASSERT_TRUE(caliper.execute(image, geo::Arc2f(geo::Point2f(cx, cy), 58, geo::Radian(float(start)),
+                                                  geo::Radian(float(start + 0.6))), 62)) << k;
+    ASSERT_GE(caliper.get_result_num(), 1) << k;
+    const double error = caliper.get_caliper_results()[0].offset - (a1 - static_cast<float>(start)) * 60;
+    low = std::min(low, error);
+    high = std::max(high, error);
+  }
+  EXPECT_LE(high - low, 0.002);
+  EXPECT_LE(std::max(std::abs(low), std::abs(high)), 0.01);
 }
 
 TEST(AnnularCaliper, RefusesWhatItCannotMeasure) {

@@ -148,7 +148,9 @@ TEST(FindLine, NoiselessLinesAndCirclesComeOutExact) {
     double r, sigma;
     int width;  // 0: the automatic calipers
   };
-  const Case circles[] = {{12.3, 0.7, 0}, {16.7, 1.5, 0}, {19.1, 0.7, 0}, {12.3, 0.7, 1}, {16.7, 1.5, 1}};
+  // Calipers ten pixels wide across a rim of radius 12 to 16 would see it curve by a pixel.
+  const Case circles[] = {{12.3, 0.7, 0}, {16.7, 1.5, 0}, {19.1, 0.7, 0}, {12.3, 0.7, 1},
+                          {16.7, 1.5, 1}, {12.3, 0.7, 10}, {14.1, 1.5, 10}, {15.8, 0.7, 10}};
   for (const Case& c : circles) {
     const double cx = 32.3, cy = 31.6;
     const Mat image = render_float(64, 60, 160, [&](double x, double y) { return disc(x, y, cx, cy, c.r, c.sigma); });
