@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "arithm/detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "core/detail/depth.h"
 #include "ovix/arithm/arithmetic.h"
 #include "ovix/core/array.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/arithm.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "fit/detail/shuffle.h"
+#include "engine/fit/shuffle.h"
 #include "ovix/fit/ransac.h"
 #include "ovix/shape/shape.h"
 

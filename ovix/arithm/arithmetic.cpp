@@ -2,8 +2,8 @@
 // the weighted sum, run by the element-wise engine.  Scaled float results are computed in double
 // and rounded once to the element type.
 
-#include "detail/elementwise.h"
-#include "detail/row_kernels.h"
+#include "engine/kernels/elementwise.h"
+#include "engine/kernels/row_kernels.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 

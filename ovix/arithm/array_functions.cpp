@@ -7,7 +7,7 @@
 
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
-#include "detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "ovix/arithm/arithmetic.h"
 
 namespace ovix {

@@ -3,8 +3,8 @@
 
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
-#include "detail/elementwise.h"
-#include "detail/row_kernels.h"
+#include "engine/kernels/elementwise.h"
+#include "engine/kernels/row_kernels.h"
 
 namespace ovix {
 namespace detail {

@@ -1,8 +1,8 @@
 // Per-element comparisons: 255 where the relation holds, 0 elsewhere.
 
 #include "core/detail/errors.h"
-#include "detail/elementwise.h"
-#include "detail/row_kernels.h"
+#include "engine/kernels/elementwise.h"
+#include "engine/kernels/row_kernels.h"
 
 namespace ovix {
 namespace detail {

@@ -1,7 +1,7 @@
 // The element-wise engine: lines up the operands, picks the working depth, converts where needed
 // and runs an operation's row kernel over bands of runs on the thread pool.
 
-#include "detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 
 #include <algorithm>
 #include <climits>

@@ -21,7 +21,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "detail/byte_lut.h"
+#include "engine/kernels/byte_lut.h"
 #include "detail/lines.h"
 
 namespace ovix {

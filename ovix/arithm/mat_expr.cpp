@@ -3,7 +3,7 @@
 // evaluate the operands of anything else first.
 #include <utility>
 
-#include "arithm/detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "core/detail/matop.h"
 #include "ovix/core/algebra.h"
 #include "ovix/core/exceptions.h"

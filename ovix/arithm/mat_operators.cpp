@@ -1,7 +1,7 @@
 // The matrix operators: each builds the expression of its kind (or asks the left expression's
 // operation to combine), and the in-place forms write their target through the element-wise
 // engine, the matrix product or the scaling conversion.
-#include "arithm/detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "core/detail/matop.h"
 #include "ovix/core/algebra.h"
 

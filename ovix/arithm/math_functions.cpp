@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "ovix/arithm/mathfuncs.h"
 
 namespace ovix {

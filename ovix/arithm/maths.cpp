@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "core/detail/errors.h"
-#include "detail/elementwise.h"
-#include "detail/row_kernels.h"
+#include "engine/kernels/elementwise.h"
+#include "engine/kernels/row_kernels.h"
 
 namespace ovix {
 namespace detail {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "arithm/detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/matop.h"

@@ -17,7 +17,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "detail/lines.h"
 
 namespace ovix {

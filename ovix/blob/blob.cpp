@@ -11,7 +11,7 @@
 #include "blob/detail/segment.h"
 #include "core/detail/errors.h"
 #include "ovix/blob/blob.h"
-#include "shape/detail/features.h"
+#include "engine/features/features.h"
 
 namespace ovix {
 

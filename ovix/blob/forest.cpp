@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "blob/detail/forest.h"
-#include "region/detail/runs.h"
+#include "engine/runs/runs.h"
 
 namespace ovix {
 namespace detail {

@@ -17,7 +17,7 @@
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/imgproc.h"
 #include "ovix/imgproc/threshold.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 
 namespace ovix {
 namespace calib {

@@ -7,7 +7,7 @@
 
 #include "calib/detail/board_detection.h"
 #include "calib/detail/camera_geometry.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/calib/calib.h"
 
 namespace ovix {

@@ -12,7 +12,7 @@
 
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
-#include "fit/detail/parabola.h"
+#include "engine/fit/parabola.h"
 #include "ovix/arithm/arithmetic.h"
 #include "ovix/arithm/layout.h"
 #include "ovix/arithm/reduce.h"

@@ -7,7 +7,7 @@
 
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/arithm/layout.h"
 #include "ovix/code/code.h"
 #include "ovix/fit/robust_fit.h"

@@ -17,11 +17,11 @@
 #include <numeric>
 #include <optional>
 
-#include "imgproc/detail/pyramid.h"
-#include "imgproc/match/detail/correlation.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/pyramid/pyramid.h"
+#include "engine/correlation/correlation.h"
+#include "engine/sampler/sampler.h"
 #include "core/detail/errors.h"
-#include "fit/detail/parabola.h"
+#include "engine/fit/parabola.h"
 #include "meridex/geometry/set_operations.h"
 #include "ovix/core/interrupt.h"
 #include "ovix/imgproc/imgproc.h"

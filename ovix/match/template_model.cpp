@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "imgproc/detail/gradient.h"
-#include "imgproc/detail/pyramid.h"
-#include "imgproc/filter/detail/otsu.h"
+#include "engine/gradient/gradient.h"
+#include "engine/pyramid/pyramid.h"
+#include "engine/threshold/otsu.h"
 #include "match/template_refine.h"
 #include "match/template_state.h"
 #include "ovix/region/run_set.h"

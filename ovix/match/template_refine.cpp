@@ -9,9 +9,9 @@
 #include <cmath>
 #include <limits>
 
-#include "fit/detail/robust_weights.h"
-#include "fit/detail/step_edge.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/fit/robust_weights.h"
+#include "engine/fit/step_edge.h"
+#include "engine/sampler/sampler.h"
 
 namespace ovix {
 namespace detail {

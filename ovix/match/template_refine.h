@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "imgproc/detail/gradient.h"
+#include "engine/gradient/gradient.h"
 #include "match/template_state.h"
 
 namespace ovix {

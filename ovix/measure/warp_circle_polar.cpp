@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "imgproc/warp/detail/polar.h"
+#include "engine/sampler/polar.h"
 #include "ovix/imgproc/warp.h"
 #include "ovix/measure/measure.h"
 

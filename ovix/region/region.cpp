@@ -9,7 +9,7 @@
 #include "core/detail/errors.h"
 #include "meridex/geometry/geometry_base.h"
 #include "ovix/imgproc/contours.h"
-#include "region/detail/runs.h"
+#include "engine/runs/runs.h"
 
 namespace ovix {
 

@@ -11,8 +11,8 @@
 #include "ovix/imgproc/contours.h"
 #include "ovix/region/region.h"
 #include "ovix/shape/geometry_ops.h"
-#include "region/detail/run_measures.h"
-#include "shape/detail/features.h"
+#include "engine/runs/run_measures.h"
+#include "engine/features/features.h"
 
 namespace ovix {
 

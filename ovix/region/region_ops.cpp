@@ -8,8 +8,8 @@
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "ovix/region/region.h"
-#include "region/detail/run_measures.h"
-#include "region/detail/runs.h"
+#include "engine/runs/run_measures.h"
+#include "engine/runs/runs.h"
 
 namespace ovix {
 

@@ -8,7 +8,7 @@
 
 #include "meridex/geometry/hull.h"
 #include "ovix/shape/geometry_ops.h"
-#include "shape/detail/features.h"
+#include "engine/features/features.h"
 
 namespace ovix {
 namespace {

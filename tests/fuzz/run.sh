@@ -57,7 +57,7 @@ for f in "${formats[@]}"; do
   elif [[ $f == wkt || $f == runs ]]; then
     # The reader's sources instrumented: the WKT module, or the run-length sets and regions.
     bin=$out/${f}_fuzz
-    if [[ $f == wkt ]]; then srcs=("$root"/geometry/serialize/wkt.cpp); else srcs=("$root"/ovix/region/*.cpp); fi
+    if [[ $f == wkt ]]; then srcs=("$root"/geometry/serialize/wkt.cpp); else srcs=("$root"/ovix/region/*.cpp "$root"/ovix/engine/runs/*.cpp); fi
     instrument "${f}_" "${srcs[@]}"
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/${f}_fuzz.cpp" "${built[@]}" "${libs[@]}" \
       -o "$bin"

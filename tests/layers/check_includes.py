@@ -5,17 +5,18 @@ The layers, bottom up:
   0 core       ovix/core, the values, Mat and the shared vocabulary (enumerations, Histogram,
                PointFeat); core/detail holds what every layer may use (depth dispatch, the thread
                pool and the row walker, CPU targets, kept memory, errors).
-  1 engines    the shared machinery every operation and tool builds on: the element-wise and row
-               kernels, FFT, borders, linear row filters, the automatic threshold level, gradients, pyramid, samplers and their
-               taps, correlation, the rasteriser, run-length sets with labelling, tracing and
-               moments, the shape features of regions bounded by rings, robust fits with the
-               fit-model interface, RANSAC and the parabola top.
+  1 engines    ovix/engine, the shared machinery every operation and tool builds on: the
+               element-wise and row kernels, FFT, borders, linear row filters, the automatic
+               threshold level, gradients, pyramid, samplers and their taps, correlation, the
+               rasteriser, run-length sets with labelling, tracing and moments, the shape
+               features of regions bounded by rings, robust fits with the fit-model interface,
+               RANSAC, the parabola top and the step-edge fit.
   2 operations arithm, imgproc, draw, imgcodecs, shape, shape3d
   3 tools      measure, blob, region, match, code, calib, range3d, imgutil
   4 serialize
   5 the umbrella headers (ovix/ovix.h and the domain umbrellas, each at its domain's layer)
 A file may include a header of its own layer or below.  A header in a domain's detail/ folder is
-private to that domain, unless it is an engine (listed in ENGINES) or core's.  Engines include
+private to that domain, unless it is core's.  Engines include
 only core and other engines.  Prints every offending edge and exits 1 if there is one.
 """
 import os
@@ -23,7 +24,7 @@ import re
 import sys
 
 LAYERS = {
-    "core": 0, "fit": 1,
+    "core": 0, "engine": 1, "fit": 1,
     "arithm": 2, "imgproc": 2, "draw": 2, "imgcodecs": 2, "shape": 2, "shape3d": 2,
     "measure": 3, "blob": 3, "region": 3, "match": 3, "code": 3, "calib": 3, "range3d": 3,
     "imgutil": 3,
@@ -31,23 +32,11 @@ LAYERS = {
     "ovix": 5,
 }
 ENGINE = 1
-# Engine files that live beside the operations they grew from (paths below ovix/; a folder ends
-# in a slash and holds only engine files).
+# The engine layer: its folder and the public headers of engines that operations expose (paths
+# below ovix/; a folder ends in a slash).
 ENGINES = [
-    "fit/",
-    "arithm/detail/elementwise.h", "arithm/detail/row_kernels.h", "arithm/detail/byte_lut.h",
-    "arithm/detail/byte_lut.cpp", "arithm/detail/fft.h", "arithm/detail/fft.cpp",
-    "arithm/detail/fft_lanes.cpp", "include/ovix/arithm/dxt.h", "arithm/dxt.cpp",
-    "imgproc/detail/",
-    "imgproc/filter/detail/linear.h", "imgproc/filter/detail/otsu.h",
-    "imgproc/warp/detail/", "imgproc/warp/sampling.cpp", "imgproc/warp/fixed_taps.cpp",
-    "imgproc/warp/float_taps.cpp", "imgproc/warp/listed_taps.cpp",
-    "imgproc/match/detail/correlation.h", "imgproc/match/correlation.cpp",
-    "imgproc/contours/detail/regions.h", "imgproc/contours/detail/trace.h",
-    "draw/detail/raster.h", "draw/raster.cpp",
-    "include/ovix/region/run_set.h", "region/run_set.cpp", "region/run_boolean.cpp",
-    "region/run_morphology.cpp", "region/run_measures.cpp", "region/run_labels.cpp", "region/detail/",
-    "shape/detail/features.h", "shape/features.cpp",
+    "engine/", "include/ovix/fit/", "include/ovix/arithm/dxt.h",
+    "include/ovix/region/run_set.h",
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "arithm/detail/byte_lut.h"
+#include "engine/kernels/byte_lut.h"
 #include "ovix/arithm.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"

@@ -1,7 +1,7 @@
 // The border module: maps of padded axes and padded copies, against the border rule.
 #include <gtest/gtest.h>
 
-#include "imgproc/detail/border.h"
+#include "engine/border/border.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/imgproc.h"
 

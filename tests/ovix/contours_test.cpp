@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "imgproc/contours/detail/regions.h"
+#include "engine/runs/regions.h"
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/set_operations.h"
 #include "meridex/geometry/validity.h"

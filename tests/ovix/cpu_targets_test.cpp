@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fit/detail/shuffle.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/fit/shuffle.h"
+#include "engine/sampler/sampler.h"
 #include "match/shape_scenes.h"
 #include "ovix/arithm.h"
 #include "ovix/core/moments.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <random>
 
-#include "draw/detail/raster.h"
+#include "engine/raster/raster.h"
 #include "ovix/core/mat.h"
 #include "support/builders.h"
 

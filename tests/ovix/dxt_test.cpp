@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "arithm/detail/fft.h"
+#include "engine/fft/fft.h"
 #include "ovix/arithm/dxt.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "arithm/detail/elementwise.h"
-#include "arithm/detail/row_kernels.h"
+#include "engine/kernels/elementwise.h"
+#include "engine/kernels/row_kernels.h"
 #include "core/detail/depth.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/mat.h"

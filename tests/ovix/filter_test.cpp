@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/detail/depth.h"
-#include "imgproc/detail/gradient.h"
-#include "imgproc/filter/detail/linear.h"
+#include "engine/gradient/gradient.h"
+#include "engine/filter/linear.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"

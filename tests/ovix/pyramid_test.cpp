@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "imgproc/detail/pyramid.h"
+#include "engine/pyramid/pyramid.h"
 #include "ovix/imgproc.h"
 
 namespace ovix {

@@ -16,7 +16,7 @@
 
 #include "ovix/core/parallel.h"
 #include "ovix/fit/ransac.h"
-#include "fit/detail/shuffle.h"
+#include "engine/fit/shuffle.h"
 #include "ovix/shape/shape.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "imgproc/warp/detail/polar.h"
+#include "engine/sampler/polar.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
 #include "support/builders.h"

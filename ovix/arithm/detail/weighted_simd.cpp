@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/detail/cpu_targets.h"
-#include "elementwise.h"
-#include "row_kernels.h"
+#include "engine/kernels/elementwise.h"
+#include "engine/kernels/row_kernels.h"
 
 namespace ovix {
 namespace detail {

@@ -6,7 +6,7 @@
 
 #include "ovix/blob/blob.h"
 #include "ovix/region/run_set.h"
-#include "region/detail/run_measures.h"
+#include "engine/runs/run_measures.h"
 
 namespace ovix {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "raster.h"
+#include "engine/raster/raster.h"
 
 namespace ovix {
 namespace draw_detail {

@@ -20,7 +20,7 @@
 
 #include "core/detail/errors.h"
 #include "imgproc/color/detail/color.h"
-#include "imgproc/detail/border.h"
+#include "engine/border/border.h"
 
 namespace ovix {
 namespace detail {

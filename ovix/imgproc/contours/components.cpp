@@ -11,7 +11,7 @@
 #include "core/detail/parallel.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc/contours.h"
-#include "region/detail/run_labels.h"
+#include "engine/runs/run_labels.h"
 
 namespace ovix {
 namespace detail {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "meridex/geometry/point.h"
 #include "ovix/imgproc/contours.h"
 

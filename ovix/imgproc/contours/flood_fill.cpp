@@ -16,7 +16,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "imgproc/contours/detail/flood_near.h"
-#include "imgproc/contours/detail/regions.h"
+#include "engine/runs/regions.h"
 #include "meridex/geometry/point.h"
 #include "meridex/geometry/sequences.h"
 #include "ovix/imgproc/contours.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
-#include "imgproc/contours/detail/regions.h"
+#include "engine/runs/regions.h"
 #include "meridex/geometry/sequences.h"
 #include "ovix/imgproc/contours.h"
 #include "ovix/imgproc/morphology.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
-#include "imgproc/contours/detail/trace.h"
+#include "engine/runs/trace.h"
 #include "meridex/geometry/point.h"
 #include "ovix/imgproc/contours.h"
 

@@ -29,7 +29,7 @@
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "imgproc/detail/border.h"
+#include "engine/border/border.h"
 
 namespace ovix {
 namespace {

@@ -15,14 +15,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "arithm/detail/row_kernels.h"
+#include "engine/kernels/row_kernels.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "detail/avx2_lanes.h"
 #include "detail/avx512_lanes.h"
-#include "detail/linear.h"
+#include "engine/filter/linear.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {

@@ -45,7 +45,7 @@
 #include "detail/avx2_lanes.h"
 #include "detail/avx512_lanes.h"
 #include "detail/canny.h"
-#include "imgproc/detail/border.h"
+#include "engine/border/border.h"
 #include "imgproc/color/detail/byte_lanes512.h"
 #include "ovix/imgproc/filter.h"
 

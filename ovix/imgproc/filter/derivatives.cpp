@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "arithm/detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "core/detail/errors.h"
-#include "detail/linear.h"
-#include "imgproc/detail/gradient.h"
+#include "engine/filter/linear.h"
+#include "engine/gradient/gradient.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {

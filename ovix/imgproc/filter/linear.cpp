@@ -4,13 +4,13 @@
 // Each band of output rows fills its own ring, so bands are independent and every output row is
 // computed the same way whatever the number of threads.
 
-#include "detail/linear.h"
+#include "engine/filter/linear.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "arithm/detail/row_kernels.h"
+#include "engine/kernels/row_kernels.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
-#include "detail/linear.h"
+#include "engine/filter/linear.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {

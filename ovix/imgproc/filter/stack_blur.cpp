@@ -13,13 +13,13 @@
 #include <immintrin.h>
 #endif
 
-#include "arithm/detail/row_kernels.h"
+#include "engine/kernels/row_kernels.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "detail/linear.h"
-#include "imgproc/detail/border.h"
+#include "engine/filter/linear.h"
+#include "engine/border/border.h"
 #include "ovix/imgproc/filter.h"
 
 namespace ovix {

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <vector>
 
-#include "arithm/detail/row_kernels.h"
+#include "engine/kernels/row_kernels.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "imgproc/filter/detail/otsu.h"
+#include "engine/threshold/otsu.h"
 #include "imgproc/histogram/detail/counts.h"
 #include "ovix/imgproc/filter.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "arithm/detail/byte_lut.h"
+#include "engine/kernels/byte_lut.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "imgproc/histogram/detail/counts.h"

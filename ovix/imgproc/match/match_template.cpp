@@ -20,7 +20,7 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "imgproc/match/detail/correlation.h"
+#include "engine/correlation/correlation.h"
 
 namespace ovix {
 namespace {

@@ -10,15 +10,15 @@
 #include <memory>
 #include <vector>
 
-#include "arithm/detail/elementwise.h"
+#include "engine/kernels/elementwise.h"
 #include "core/detail/cpu_targets.h"
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/kept_memory.h"
 #include "core/detail/parallel.h"
-#include "imgproc/detail/border.h"
-#include "imgproc/filter/detail/linear.h"
-#include "region/detail/runs.h"
+#include "engine/border/border.h"
+#include "engine/filter/linear.h"
+#include "engine/runs/runs.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/core/interrupt.h"
 

@@ -10,8 +10,8 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "imgproc/detail/border.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/border/border.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/imgproc/filter.h"
 #include "ovix/imgproc/warp.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
-#include "draw/detail/raster.h"
+#include "engine/raster/raster.h"
 #include "meridex/geometry/shapes.h"
 #include "ovix/imgproc/warp.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/detail/errors.h"
-#include "imgproc/warp/detail/polar.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/polar.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/core/interrupt.h"
 #include "ovix/imgproc/warp.h"
 

@@ -1,9 +1,9 @@
-// remap: the sampler layer (imgproc/warp/detail/sampler.h) reading each destination pixel's
+// remap: the sampler layer (engine/sampler/sampler.h) reading each destination pixel's
 // source position from the maps.
 
 #include "core/detail/cpu_targets.h"
 #include "core/detail/errors.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {

@@ -27,9 +27,9 @@
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
-#include "imgproc/detail/border.h"
-#include "imgproc/warp/detail/resize.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/border/border.h"
+#include "engine/sampler/resize.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {

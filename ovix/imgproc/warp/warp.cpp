@@ -6,7 +6,7 @@
 
 #include "core/detail/depth.h"
 #include "core/detail/errors.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/imgproc/warp.h"
 
 namespace ovix {

@@ -7,10 +7,10 @@
 #include <limits>
 #include <memory>
 
-#include "fit/detail/parabola.h"
-#include "fit/detail/step_edge.h"
-#include "imgproc/warp/detail/polar.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/fit/parabola.h"
+#include "engine/fit/step_edge.h"
+#include "engine/sampler/polar.h"
+#include "engine/sampler/sampler.h"
 #include "meridex/geometry/covered_by.h"
 
 namespace ovix {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/detail/cpu_targets.h"
-#include "imgproc/warp/detail/fixed_taps.h"
+#include "engine/sampler/fixed_taps.h"
 #include "ovix/core/mat.h"
 
 using namespace ovix;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/detail/cpu_targets.h"
-#include "imgproc/warp/detail/fixed_taps.h"
-#include "imgproc/warp/detail/float_taps.h"
+#include "engine/sampler/fixed_taps.h"
+#include "engine/sampler/float_taps.h"
 #include "ovix/core/mat.h"
 #include "ovix/imgproc/warp.h"
 

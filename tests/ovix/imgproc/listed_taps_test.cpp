@@ -15,8 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "imgproc/warp/detail/fixed_taps.h"
-#include "imgproc/warp/detail/listed_taps.h"
+#include "engine/sampler/fixed_taps.h"
+#include "engine/sampler/listed_taps.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc/warp.h"

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "core/detail/depth.h"
-#include "imgproc/warp/detail/resize.h"
+#include "engine/sampler/resize.h"
 #include "ovix/imgproc.h"
 #include "../support/builders.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../support/builders.h"
-#include "imgproc/warp/detail/sampler.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc/warp.h"

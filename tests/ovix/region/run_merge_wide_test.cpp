@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ovix/region/run_set.h"
-#include "region/detail/runs.h"
+#include "engine/runs/runs.h"
 
 using Runs = std::vector<ovix::Run>;
 using ovix::Run;

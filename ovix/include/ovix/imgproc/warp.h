@@ -104,7 +104,7 @@ bool shear(const Mat& src, Mat& dst, Size dsize, ShearMode shear_mode, const mer
 // Quarter and half turns, clockwise: pixels are moved, never interpolated.
 bool vertical_rotate(const Mat& src, Mat& dst, VerticalRotateFlags flag);
 
-// --- circle spread (the polar sampling of imgproc/warp/detail/polar.h) --------------------------
+// --- circle spread (the polar sampling of engine/sampler/polar.h) --------------------------
 
 // Unwraps the annular sector (centre, radii r_start..r_end, angles start_angle..start_angle +
 // span_angle) into dst: row v holds the radius r_start + (r_end - r_start) (v + 0.5) / rows,

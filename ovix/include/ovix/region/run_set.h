@@ -5,7 +5,7 @@
 // The frame, one for the whole library: pixel (x, y) is centred on the point (x, y).
 //
 // The pixel rule, for every geometry made into pixels (regions, blobs, masks from geometry, the
-// region forms of the array functions, and the drawing fills of ovix/draw/detail/raster.h, which
+// region forms of the array functions, and the drawing fills of ovix/engine/raster/raster.h, which
 // share the code): a shape covers the pixels whose point (x, y) lies inside it, even-odd over all
 // its rings; a point on the boundary belongs to the shape when the shape goes on to its right
 // along its row, or below it along a horizontal edge (left and top edges inside, right and bottom

@@ -1,0 +1,180 @@
+// Measures of run-length pixel sets shared by the blob and region tools.
+
+#include "engine/runs/run_measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/detail/errors.h"
+#include "meridex/geometry/hull.h"
+#include "meridex/geometry/min_area_rect.h"
+#include "engine/features/features.h"
+
+namespace ovix {
+
+namespace mg = meridex::geometry;
+using detail::throw_arguments_error;
+
+namespace detail {
+
+GrayStats gray_stats(const RunSet& set, const Mat& img) {
+  GrayStats s;
+  if (img.empty() || set.empty()) return s;
+  if (img.type() != OV_8UC1 || img.dims > 2) throw_arguments_error("the image must be 8UC1", "ovix::BlobExc");
+  int64_t n = 0, sum = 0, sum2 = 0;
+  int lo = 255, hi = 0;
+  for (const Run& r : set.runs()) {
+    if (r.y < 0 || r.y >= img.rows) continue;
+    const int a = std::max(r.x0, 0), b = std::min(r.x1, img.cols);
+    const unsigned char* p = img.ptr(r.y);
+    for (int x = a; x < b; ++x) {
+      const int v = p[x];
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      sum += v;
+      sum2 += v * v;
+    }
+    n += std::max(0, b - a);
+  }
+  if (n == 0) return s;
+  s.min = lo;
+  s.max = hi;
+  s.mean = static_cast<double>(sum) / static_cast<double>(n);
+  const double var = (static_cast<double>(sum2) - static_cast<double>(sum) * s.mean) / static_cast<double>(n);
+  s.std_dev = std::sqrt(std::max(var, 0.0));
+  return s;
+}
+
+mg::Ring2i pixel_hull(const RunSet& pixels) {
+  // The ends of each row's extent suffice.
+  mg::Ring2i corners, hull;
+  const std::vector<Run>& runs = pixels.runs();
+  for (size_t i = 0; i < runs.size();) {
+    size_t j = i;
+    while (j < runs.size() && runs[j].y == runs[i].y) ++j;
+    const int y = runs[i].y, a = runs[i].x0, b = runs[j - 1].x1;
+    corners.emplace_back(a, y);
+    corners.emplace_back(b, y);
+    corners.emplace_back(a, y + 1);
+    corners.emplace_back(b, y + 1);
+    i = j;
+  }
+  if (!corners.empty()) mg::convex_hull(corners, hull);
+  return hull;
+}
+
+namespace {
+
+constexpr size_t kAllPieces = static_cast<size_t>(-1);
+
+// The boundary of the first `pieces` traced pieces, for the shape features.
+Boundary boundary_of(const mg::MultiPolygon2i& regions, size_t pieces) {
+  Boundary b;
+  for (size_t i = 0; i < regions.size() && i < pieces; ++i) append_polygon(regions[i], b);
+  return b;
+}
+
+// The unit edges of a pixel-edge ring.
+int64_t ring_edges(const mg::Ring2i& ring) {
+  int64_t n = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const mg::Point2i& p = ring[i];
+    const mg::Point2i& q = ring[(i + 1) % ring.size()];
+    n += std::abs(static_cast<int64_t>(q.x) - p.x) + std::abs(static_cast<int64_t>(q.y) - p.y);
+  }
+  return n;
+}
+
+}  // namespace
+
+PixelShape pixel_shape(const RunSet& pixels) {
+  PixelShape f;
+  f.regions = pixels.trace();
+  if (!pixels.empty()) {
+    f.hull = pixel_hull(pixels);
+    mg::min_area_rect(mg::Ring2f(f.hull), f.min_rect);
+    f.min_rect.center = outline_to_frame(f.min_rect.center);
+  }
+  return f;
+}
+
+const PixelShape& PixelMeasures::shape() const {
+  if (!*cache_) *cache_ = std::make_shared<const PixelShape>(pixel_shape(pixels_));
+  return **cache_;
+}
+
+mg::Point2f PixelMeasures::mass_center() const {
+  const RunMoments m = pixels_.moments();
+  return mg::Point2f(static_cast<float>(m.cx), static_cast<float>(m.cy));
+}
+
+mg::Point2f PixelMeasures::geom_center() const {
+  const Rect b = pixels_.bounding_box();
+  if (b.width == 0) return mg::Point2f();
+  return mg::Point2f(static_cast<float>(b.x + (b.width - 1) / 2.0), static_cast<float>(b.y + (b.height - 1) / 2.0));
+}
+
+double PixelMeasures::x_moment() const {
+  const RunMoments m = pixels_.moments();
+  return m.area > 0 ? m.mu20 / m.area : 0.0;
+}
+
+double PixelMeasures::y_moment() const {
+  const RunMoments m = pixels_.moments();
+  return m.area > 0 ? m.mu02 / m.area : 0.0;
+}
+
+mg::Radian PixelMeasures::angle() const {
+  const RunMoments m = pixels_.moments();
+  return mg::Radian(static_cast<float>(principal_axes(m.mu20, m.mu11, m.mu02).angle));
+}
+
+mg::Rect2i PixelMeasures::bbox() const {
+  const Rect b = pixels_.bounding_box();
+  return mg::Rect2i(mg::Point2i(b.x, b.y), b.width, b.height);
+}
+
+double PixelMeasures::circularity() const {
+  const double c = detail::circularity(boundary_of(shape().regions, kAllPieces));
+  return c > 0 ? c : 0.0;
+}
+
+double PixelMeasures::roundness() const {
+  Roundness r;
+  return detail::roundness(boundary_of(shape().regions, kAllPieces), r) ? r.round : 0.0;
+}
+
+double PixelMeasures::convexity() const {
+  const PixelShape& f = shape();
+  Boundary hull;
+  append_ring(f.hull, false, hull);
+  const double c = detail::convexity(boundary_of(f.regions, kAllPieces), hull);
+  return c > 0 ? c : 0.0;
+}
+
+double PixelMeasures::compactness() const {
+  const double c = detail::compactness(boundary_of(shape().regions, 1));
+  return c > 0 ? c : 0.0;
+}
+
+double PixelMeasures::rectangularity() const {
+  return detail::rectangularity(boundary_of(shape().regions, kAllPieces));
+}
+
+int64_t PixelMeasures::boundary_length() const {
+  const PixelShape& f = shape();
+  return f.regions.empty() ? 0 : ring_edges(f.regions.front().outer);
+}
+
+double PixelMeasures::perimeter() const {
+  const PixelShape& f = shape();
+  if (f.regions.empty()) return 0.0;
+  const mg::Ring2i& ring = f.regions.front().outer;
+  const double edges = static_cast<double>(ring_edges(ring)), corners = static_cast<double>(ring.size());
+  return edges - corners + corners * std::sqrt(0.5);
+}
+
+}  // namespace detail
+
+}  // namespace ovix
