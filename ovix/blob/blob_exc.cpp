@@ -8,7 +8,6 @@
 #include "blob/detail/blob_impl.h"
 #include "blob/detail/forest.h"
 #include "core/detail/errors.h"
-#include "ovix/imgproc/contours.h"
 
 namespace ovix {
 
@@ -135,18 +134,9 @@ double BlobExc::get_perimeter() const { return impl->measures().perimeter(); }
 mg::Rect2i BlobExc::get_bbox() const { return impl->measures().bbox(); }
 mg::RotateRect2f BlobExc::get_min_area_rect() const { return impl->shape().min_rect; }
 
-mg::Circle2f BlobExc::get_min_enclosing_circle() const {
-  mg::Circle2f c;
-  const detail::PixelShape& f = impl->shape();
-  if (!f.hull.empty() && min_enclosing_circle(f.hull, c)) c.center = detail::outline_to_frame(c.center);
-  return c;
-}
-
+mg::Circle2f BlobExc::get_min_enclosing_circle() const { return impl->measures().outer_circle(); }
 mg::Circle2f BlobExc::get_max_inscribed_circle() const {
-  mg::Circle2f c;
-  const detail::PixelShape& f = impl->shape();
-  if (!f.regions.empty() && max_inscribed_circle(f.regions.front(), c)) c.center = detail::outline_to_frame(c.center);
-  return c;
+  return impl->measures().inner_circle(detail::PixelMeasures::Pieces::kFirst);
 }
 
 detail::GrayStats BlobExc::Impl::gray(const Mat& img) const {

@@ -1,5 +1,5 @@
 // Region measures, gray statistics, features, selection and sorting, part by part on the measures
-// of pixel sets (detail/run_measures.h: one set of definitions for blobs and regions).
+// of pixel sets (engine/runs/run_measures.h: one set of definitions for blobs and regions).
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/detail/errors.h"
-#include "ovix/imgproc/contours.h"
 #include "ovix/region/region.h"
 #include "ovix/shape/geometry_ops.h"
 #include "engine/runs/run_measures.h"
@@ -48,22 +47,8 @@ mg::Rect2i part_inner_rectangle(const PixelMeasures& b) {
   return rects[best];
 }
 
-mg::Circle2f part_inner_circle(const PixelMeasures& b) {
-  mg::Circle2f best;
-  for (const mg::Polygon2i& p : b.shape().regions) {
-    mg::Circle2f c;
-    if (max_inscribed_circle(p, c) && c.radius > best.radius) best = c;
-  }
-  if (best.radius > 0) best.center = outline_to_frame(best.center);
-  return best;
-}
-
-mg::Circle2f part_outer_circle(const PixelMeasures& b) {
-  mg::Circle2f c;
-  const PixelShape& f = b.shape();
-  if (!f.hull.empty() && min_enclosing_circle(f.hull, c)) c.center = outline_to_frame(c.center);
-  return c;
-}
+mg::Circle2f part_inner_circle(const PixelMeasures& b) { return b.inner_circle(PixelMeasures::Pieces::kAll); }
+mg::Circle2f part_outer_circle(const PixelMeasures& b) { return b.outer_circle(); }
 
 mg::Ellipse2f part_ellipse(const PixelMeasures& b) {
   const RunSet& pixels = b.pixels();

@@ -9,6 +9,7 @@
 #include "core/detail/errors.h"
 #include "meridex/geometry/hull.h"
 #include "meridex/geometry/min_area_rect.h"
+#include "engine/features/circles.h"
 #include "engine/features/features.h"
 
 namespace ovix {
@@ -173,6 +174,32 @@ double PixelMeasures::perimeter() const {
   const mg::Ring2i& ring = f.regions.front().outer;
   const double edges = static_cast<double>(ring_edges(ring)), corners = static_cast<double>(ring.size());
   return edges - corners + corners * std::sqrt(0.5);
+}
+
+mg::Circle2f PixelMeasures::outer_circle() const {
+  mg::Circle2f c;
+  const mg::Ring2i& hull = shape().hull;
+  std::vector<Point2d> corners;
+  corners.reserve(hull.size());
+  for (const mg::Point2i& p : hull) corners.push_back(Point2d(p.x, p.y));
+  float x, y, r;
+  if (enclose(corners, x, y, r)) c = mg::Circle2f(outline_to_frame(mg::Point2f(x, y)), r);
+  return c;
+}
+
+mg::Circle2f PixelMeasures::inner_circle(Pieces pieces) const {
+  mg::Circle2f best;
+  bool found = false;
+  for (const mg::Polygon2i& piece : shape().regions) {
+    float x, y, r;
+    if (inscribe(polygon_rings(piece), x, y, r) && (!found || r > best.radius)) {
+      best = mg::Circle2f(mg::Point2f(x, y), r);
+      found = true;
+    }
+    if (pieces == Pieces::kFirst) break;
+  }
+  if (found) best.center = outline_to_frame(best.center);
+  return best;
 }
 
 }  // namespace detail

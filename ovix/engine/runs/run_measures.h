@@ -77,6 +77,15 @@ class PixelMeasures {
   int64_t boundary_length() const;
   double perimeter() const;
 
+  // The smallest circle that encloses the pixel squares (side 1 about each pixel's point), in the
+  // frame; a zero circle for an empty set.
+  meridex::geometry::Circle2f outer_circle() const;
+  // The largest circle inside the pixel squares of one piece (with its holes), in the frame: of
+  // the first piece (kFirst), or the first largest of all pieces in tracing order (kAll); a zero
+  // circle for an empty set.
+  enum class Pieces { kFirst, kAll };
+  meridex::geometry::Circle2f inner_circle(Pieces pieces) const;
+
  private:
   const RunSet& pixels_;
   std::shared_ptr<const PixelShape>* cache_;

@@ -8,6 +8,7 @@
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
 #include "ovix/arithm.h"
+#include "ovix/blob/blob.h"
 #include "ovix/core/exceptions.h"
 #include "ovix/imgproc/contours.h"
 #include "ovix/region/region.h"
@@ -267,6 +268,42 @@ TEST(RegionMeasures, AgreeWithDirectComputations) {
   EXPECT_FALSE(both.cover_point(ovix::Point2f(7.5f, 4.4f)));
   EXPECT_FALSE(both.cover_point(ovix::Point2f(7.9f, 4.5f)));
   EXPECT_FALSE(both.cover_point(ovix::Point2f(NAN, 4.5f)));
+}
+
+// One part of two pieces: a 2 x 2 square first in raster order, then a 6 x 6 square.  The
+// region's inner circle is the largest of all pieces, a blob's inscribed circle that of its first
+// piece; both enclose all pixel squares in the same circle.
+TEST(RegionMeasures, CirclesOfAPartOfTwoPieces) {
+  const RunSet pixels = pixels_where(0, 0, 14, 12, [](int x, int y) {
+    return (x >= 1 && x <= 2 && y >= 1 && y <= 2) || (x >= 6 && x <= 11 && y >= 4 && y <= 9);
+  });
+  const Region region(std::vector<RunSet>{pixels});
+  const ovix::BlobExc blob(pixels);
+  struct Case {
+    const char* what;
+    mg::Circle2f circle;
+    float x, y, radius;
+  };
+  const float outer = static_cast<float>(std::hypot(11.0, 9.0) / 2);
+  const Case cases[] = {
+      {"region inner circle", region.inner_circle().at(0), 8.5f, 6.5f, 3.0f},
+      {"blob inscribed circle", blob.get_max_inscribed_circle(), 1.5f, 1.5f, 1.0f},
+      {"region bounding circle", region.bounding_circle().at(0), 6.0f, 5.0f, outer},
+      {"blob enclosing circle", blob.get_min_enclosing_circle(), 6.0f, 5.0f, outer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(c.circle.center.x, c.x, 1e-3);
+    EXPECT_NEAR(c.circle.center.y, c.y, 1e-3);
+    EXPECT_NEAR(c.circle.radius, c.radius, 1e-3);
+  }
+  EXPECT_NEAR(region.region_features(Region::kInnerRadius).at(0), 3.0, 1e-3);
+  EXPECT_NEAR(region.region_features(Region::kOuterRadius).at(0), outer, 1e-4);
+  // Without pixels every circle is the zero circle.
+  const Region none(std::vector<RunSet>{RunSet()});
+  EXPECT_EQ(none.inner_circle().at(0).radius, 0.0f);
+  EXPECT_EQ(none.bounding_circle().at(0).radius, 0.0f);
+  EXPECT_EQ(ovix::BlobExc(RunSet()).get_max_inscribed_circle().radius, 0.0f);
 }
 
 TEST(RegionMeasures, GrayStatisticsPerPart) {

@@ -17,11 +17,11 @@
 // Measures: the mass centre is the mean of the pixel centres, that is of the pixel indices; the
 // geometric centre is the centre (x + (w - 1) / 2, y + (h - 1) / 2) of the bounding box's
 // pixels; the minimum-area rectangle and the smallest enclosing circle enclose the pixel squares
-// (side 1 about each pixel's point), the largest inscribed circle lies inside them; all are
-// positions in the same frame.  Second moments are the variances
-// (x_moment, y_moment) and the principal variances of the pixel centres; the angle is the
-// direction of the principal axis of least second moment, from the x axis towards the y axis
-// (image coordinates, y down), in (-pi/2, pi/2].  Contours are the traced outlines of
+// (side 1 about each pixel's point), the largest inscribed circle lies inside those of the first
+// piece (8-connected component in raster order); all are positions in the same frame.  Second
+// moments are the variances (x_moment, y_moment) and the principal variances of the pixel
+// centres; the angle is the direction of the principal axis of least second moment, from the x
+// axis towards the y axis (image coordinates, y down), in (-pi/2, pi/2].  Contours are the traced outlines of
 // ovix/region/run_set.h (integer corners bounding the pixel indices, x to x + 1 for pixel x).  The boundary
 // length counts the unit edges of the outer contour (its perimeter); the perimeter proper is the
 // length of the polyline through the midpoints of those edges (corners cut), which is shorter.
