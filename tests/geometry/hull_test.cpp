@@ -120,6 +120,38 @@ TEST(ConvexHullIndices, AgreeWithTheGeometryHull) {
   for (size_t k = 0; k < idx.size(); ++k) EXPECT_EQ(ints[idx[k]], hull[k]) << k;
 }
 
+// The part of a ring inside a convex polygon: its area, and the ring's own orientation kept.
+TEST(ClipToConvex, Table) {
+  const std::vector<XYd> square = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};  // the inside on the left
+  struct Case {
+    const char* name;
+    std::vector<XYd> ring;
+    double area;  // signed, shoelace
+  };
+  const std::vector<Case> cases = {
+      {"inside whole", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, 1},
+      {"the clip itself", square, 16},
+      {"across one edge", {{2, 1}, {6, 1}, {6, 3}, {2, 3}}, 4},
+      {"over a corner", {{2, 2}, {6, 2}, {6, 6}, {2, 6}}, 4},
+      {"covering the clip", {{-1, -1}, {5, -1}, {5, 5}, {-1, 5}}, 16},
+      {"the other orientation", {{2, 1}, {2, 3}, {6, 3}, {6, 1}}, -4},
+      {"outside", {{5, 5}, {6, 5}, {6, 6}}, 0},
+      {"a triangle through two edges", {{-2, 2}, {2, -2}, {2, 2}}, 4},
+      {"empty", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<XYd> part = mg::clip_to_convex(c.ring, square);
+    double a = 0;
+    for (size_t k = 0; k < part.size(); ++k) {
+      const XYd &p = part[k], &q = part[(k + 1) % part.size()];
+      a += p.x * q.y - q.x * p.y;
+      EXPECT_TRUE(p.x >= 0 && p.x <= 4 && p.y >= 0 && p.y <= 4) << p.x << ", " << p.y;
+    }
+    EXPECT_DOUBLE_EQ(a / 2, c.area);
+  }
+}
+
 // ---- simplify ----
 
 TEST(Simplify, Table) {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "meridex/geometry/point_chains.h"
+
 namespace ovix {
 namespace detail {
 namespace {
@@ -79,24 +81,9 @@ double ring_length(const std::vector<Point2d>& r) {
   return l;
 }
 
-// The area of ring r inside the convex, counter-clockwise polygon clip (Sutherland-Hodgman).
+// The area of ring r inside the convex, counter-clockwise polygon clip.
 double clipped_area(const std::vector<Point2d>& r, const std::vector<Point2d>& clip) {
-  std::vector<Point2d> cur = r, next;
-  for (size_t e = 0; e < clip.size() && !cur.empty(); ++e) {
-    const Point2d a = clip[e], b = clip[(e + 1) % clip.size()];
-    auto side = [&](const Point2d& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
-    next.clear();
-    for (size_t i = 0; i < cur.size(); ++i) {
-      const Point2d p = cur[i], q = cur[(i + 1) % cur.size()];
-      const double sp = side(p), sq = side(q);
-      if (sp >= 0) next.push_back(p);
-      if ((sp >= 0) != (sq >= 0)) {
-        const double t = sp / (sp - sq);
-        next.emplace_back(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
-      }
-    }
-    cur.swap(next);
-  }
+  const std::vector<Point2d> cur = mg::clip_to_convex(r, clip);
   return cur.size() < 3 ? 0.0 : ring_raw(cur, clip.front()).m00;
 }
 

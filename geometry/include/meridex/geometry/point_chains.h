@@ -1,6 +1,7 @@
 #pragma once
 // The convex hull and the Douglas-Peucker simplification of points in double precision, as
-// indices into the caller's own points, and the point-segment distance they measure with: for callers that measure point sets of their own (any
+// indices into the caller's own points, the point-segment distance they measure with, and the
+// clip of a ring to a convex polygon: for callers that measure point sets of their own (any
 // point type with double-convertible members x and y) and need to know which points were chosen.
 // The forms on geometries are in hull.h and simplify.h.
 
@@ -184,6 +185,35 @@ std::vector<std::size_t> simplify_indices(const std::vector<P>& pts, double max_
   for (std::size_t k = 0; k < n; ++k)
     if (keep[k]) out.push_back(k);
   return out;
+}
+
+// The part of ring r (either orientation, closed implicitly) inside the convex polygon clip,
+// whose inside lies where the cross product of each edge (a, b) with (a, p) is positive (closed
+// implicitly), as a ring in r's orientation (Sutherland-Hodgman); points on an edge of clip
+// count as inside.  Empty when nothing of r is inside.  P is default-constructible with members
+// x and y.
+template <class P>
+std::vector<P> clip_to_convex(const std::vector<P>& r, const std::vector<P>& clip) {
+  std::vector<P> cur = r, next;
+  for (std::size_t e = 0; e < clip.size() && !cur.empty(); ++e) {
+    const P& a = clip[e];
+    const P& b = clip[(e + 1) % clip.size()];
+    next.clear();
+    for (std::size_t i = 0; i < cur.size(); ++i) {
+      const P p = cur[i], q = cur[(i + 1) % cur.size()];
+      const double sp = chain_detail::cross(a, b, p), sq = chain_detail::cross(a, b, q);
+      if (sp >= 0) next.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        P m;
+        m.x = static_cast<decltype(m.x)>(double(p.x) + t * (double(q.x) - p.x));
+        m.y = static_cast<decltype(m.y)>(double(p.y) + t * (double(q.y) - p.y));
+        next.push_back(m);
+      }
+    }
+    cur.swap(next);
+  }
+  return cur;
 }
 
 }  // namespace geometry
