@@ -151,6 +151,10 @@ class Values:
         # Typedefs (Point2f::Elem, ovix::DepthTypes, enums): numbers first.
         return [3, 1.5, True, "x", self.mat()]
 
+    def is_image(self, type_text):
+        b = bare(type_text)
+        return bool(re.search(r"Array(OfArrays)?$", b)) or self.cls(type_text) is getattr(self.m, "Mat", None)
+
     def generic(self):
         """Candidates for a parameter whose declared type told nothing usable."""
         np, m = self.np, self.m
@@ -188,7 +192,7 @@ class Values:
                           ("huge-ch", np.zeros((1, 1, 600), np.uint8)), ("f16", np.zeros((3, 3), np.float16)),
                           ("list", [[1, 2], [3]]), ("nan", math.nan), ("INT_MAX", 2**31 - 1), ("-1", -1),
                           ("str", "x"), ("dict", {}), ("bytes", b"\x00" * 10)]
-        if re.search(r"Array(OfArrays)?$", b) or self.cls(type_text) is getattr(self.m, "Mat", None):
+        if self.is_image(type_text):
             m = self.m
             mats = [("empty", lambda: m.Mat()), ("1x1", lambda: self.mat(1, 1)),
                     ("64FC4", lambda: self.mat(3, 5, m.OV_64FC4)), ("32FC3", lambda: self.mat(9, 4, m.OV_32FC3)),
@@ -419,6 +423,15 @@ def plan_calls(fn, values, protos, step=None):
                 args = list(base)
                 args[i] = v
                 calls.append(("(%s) arg%d=%s" % (sig, i + 1, label), args))
+        # Every image argument at once given the same odd image (all empty, all of one odd depth).
+        images = [i for i, t in enumerate(params) if values.is_image(t)]
+        if len(images) >= 2:
+            for label in ("empty", "1x1", "64FC4", "32FC3", "16SC2", "roi"):
+                args = list(base)
+                for i in images:
+                    made = dict(values.hostile(params[i]))
+                    args[i] = made.get(label)
+                calls.append(("(%s) all images=%s" % (sig, label), args))
         calls.append(("(%s) extra arg" % sig, list(base) + [None]))
     return calls
 
