@@ -28,6 +28,7 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 
 #include "meridex/geometry.h"
+#include "wide_corners.h"
 
 namespace meridex {
 namespace geometry {
@@ -73,25 +74,6 @@ inline WideLineString widen(const LineString2i& line) {
 }
 // The box as its Boost adaptation presents it (maximum corner formed with 32-bit wrap-around).
 inline WideBox widen(const Rect2i& rect) { return WideBox(widen(rect.min_corner), widen(rect.xmax_ymax())); }
-// A rotated rectangle's corners as `to_ring` computes them (float offsets added to the float
-// centre, truncated toward zero), kept in double instead of being narrowed to 32 bits: a
-// rectangle whose corners leave the integer range (near the limits, or of a size beyond 2^31)
-// still takes part in the widened algorithms. Counter-clockwise in `corners`, as `to_ring`.
-// A corner that is not a number (a non-finite angle) is refused as `to_ring` refuses it.
-struct WideCorners {
-  double x[4];
-  double y[4];
-  bool fit_int() const {
-    for (int i = 0; i < 4; ++i) {
-      if (!(x[i] >= -2147483647.0 && x[i] <= 2147483647.0 && y[i] >= -2147483647.0 && y[i] <= 2147483647.0)) {
-        return false;
-      }
-    }
-    return true;
-  }
-};
-WideCorners wide_corners(const RotateRect2i& rect);
-
 // Clockwise closed, the first point repeated: as widen(rect.to_ring()) wherever that succeeds.
 inline WideRing widen(const RotateRect2i& rect) {
   const WideCorners c = wide_corners(rect);

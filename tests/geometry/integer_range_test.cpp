@@ -282,6 +282,18 @@ TEST(IntegerRange, RotatedRectanglesBeyondTheRange) {
   EXPECT_TRUE(mg::crosses(LineString2i{{0, -100}, {0, 100}}, band));
   EXPECT_FALSE(mg::crosses(LineString2i{{0, -1}, {INT_MAX, 1}}, whole));
 
+  // Containment in such a rectangle; as the first argument its corners must fit the range.
+  EXPECT_TRUE(mg::within(Point2i(INT_MAX, INT_MIN + 1), whole));
+  EXPECT_FALSE(mg::within(Point2i(INT_MAX, INT_MIN), whole));  // on the edge y = -2^31
+  EXPECT_TRUE(mg::covered_by(Point2i(INT_MAX, INT_MIN), whole));
+  EXPECT_FALSE(mg::within(Point2i(0, 5), band));
+  EXPECT_TRUE(mg::covered_by(Point2i(0, 5), band));
+  EXPECT_TRUE(mg::within(square_i(0, 0, 10), whole));
+  EXPECT_FALSE(mg::within(square_i(0, 0, 10), band));
+  EXPECT_TRUE(mg::within(Rect2i(Point2i(-2, -2), Size2i(4, 4)), band));
+  EXPECT_TRUE(mg::covered_by(RotateRect2i(Point2i(-1000000, 0), Size2i(4, 4)), band));
+  EXPECT_THROW(mg::within(band, whole), boost::numeric::positive_overflow);
+
   MultiPoint2i points;
   mg::intersection(Point2i(INT_MIN + 1, 5), band, points);
   mg::intersection(Point2i(0, 6), band, points);

@@ -331,7 +331,10 @@ BAND = (m.Point2i(0, 0), m.Size2i(2 ** 32 - 1, 10))             # y from -5 to 5
     (lambda w, b: m.distance(m.Point2i(7, 105), b), 100.0),
     (lambda w, b: m.equals(w, w), True),
     (lambda w, b: m.crosses(m.LineString2i([m.Point2i(0, -100), m.Point2i(0, 100)]), b), True),
-], ids=["intersects", "disjoint", "both", "distance", "equals", "crosses"])
+    (lambda w, b: m.within(m.Point2i(2 ** 31 - 1, -2 ** 31 + 1), w), True),
+    (lambda w, b: m.covered_by(m.Point2i(0, 5), b), True),
+    (lambda w, b: m.within(m.Rect2i(m.Point2i(-2, -2), m.Size2i(4, 4)), b), True),
+], ids=["intersects", "disjoint", "both", "distance", "equals", "crosses", "within", "covered_by", "box"])
 def test_rotated_rectangles_beyond_the_integer_range_are_judged(call, expected):
     assert call(m.RotateRect2i(*WHOLE), m.RotateRect2i(*BAND)) == expected
 
