@@ -7,7 +7,7 @@
 
 #include "meridex/geometry.h"
 #include "meridex/geometry/boost_adapt.h"
-#include "set_operations_support.h"
+#include "detail/exact_double.h"
 
 #pragma GCC diagnostic error "-Wmissing-declarations"
 
@@ -36,24 +36,41 @@ Point2f centroid(const Rect2i& geometry) {
 
 namespace {
 
-// Boost translates integer coordinates by the first point in the coordinate type, so integer
-// inputs are guarded against differences beyond 32 bits.
+// Boost translates the coordinates by the first point in the coordinate type, which overflows
+// for integer coordinates more than 2^31 apart. Integer inputs are therefore measured on double
+// copies of the same orientation and closure: every 32-bit coordinate and every difference of
+// two is exact in double, and Boost's sums are computed in double for integer input as well, so
+// the copies give the same centroid wherever the integer form did, and one everywhere else.
 template <class G>
 Point2f area_centroid(const G& geometry) {
-  support::check_integer_input(geometry);
   Point2f result(0.0f, 0.0f);
   boost::geometry::centroid(geometry, result);
   return result;
 }
 
+detail::ExactRing double_copy(const Ring2i& ring) { return detail::exact_points<detail::ExactRing>(ring); }
+detail::ExactPolygon double_copy(const Polygon2i& polygon) {
+  detail::ExactPolygon out;
+  out.outer() = double_copy(polygon.outer);
+  out.inners().reserve(polygon.inners.size());
+  for (const Ring2i& inner : polygon.inners) out.inners().push_back(double_copy(inner));
+  return out;
+}
+detail::ExactMultiPolygon double_copy(const MultiPolygon2i& polygons) {
+  detail::ExactMultiPolygon out;
+  out.reserve(polygons.size());
+  for (const Polygon2i& polygon : polygons) out.push_back(double_copy(polygon));
+  return out;
+}
+
 }  // namespace
 
 Point2f centroid(const Ring2f& geometry) { return area_centroid(geometry); }
-Point2f centroid(const Ring2i& geometry) { return area_centroid(geometry); }
+Point2f centroid(const Ring2i& geometry) { return area_centroid(double_copy(geometry)); }
 Point2f centroid(const Polygon2f& geometry) { return area_centroid(geometry); }
-Point2f centroid(const Polygon2i& geometry) { return area_centroid(geometry); }
+Point2f centroid(const Polygon2i& geometry) { return area_centroid(double_copy(geometry)); }
 Point2f centroid(const MultiPolygon2f& geometry) { return area_centroid(geometry); }
-Point2f centroid(const MultiPolygon2i& geometry) { return area_centroid(geometry); }
+Point2f centroid(const MultiPolygon2i& geometry) { return area_centroid(double_copy(geometry)); }
 
 // ---- vertical ----
 

@@ -68,8 +68,12 @@ bool crosses(const LineString2f& line, const RotateRect2f& rect) {
 bool crosses(const LineString2i& line, const Rect2i& rect) {
   return boost_crosses(line, closed_outline<LineString2i>(rect.to_ring()));
 }
+// The rotated rectangle's outline widened (its corners may lie beyond the 32-bit range).
 bool crosses(const LineString2i& line, const RotateRect2i& rect) {
-  return boost_crosses(line, closed_outline<LineString2i>(rect.to_ring()));
+  const detail::WideCorners c = detail::wide_corners(rect);
+  detail::WideLineString outline;
+  for (int i = 0; i < 5; ++i) outline.push_back(detail::WidePoint(c.x[i % 4], c.y[i % 4]));
+  return boost_crosses(line, outline);
 }
 
 bool crosses(const LineString2f&, const Point2f&) { return false; }

@@ -21,13 +21,14 @@ namespace meridex {
 namespace geometry {
 namespace detail {
 
-// Boost sees a registered geometry as it is and a rotated rectangle as its four-corner ring.
+// Boost sees a registered geometry as it is and a rotated rectangle as its four-corner ring (an
+// integer one widened, so that corners beyond the 32-bit range take part as they are).
 template <typename Geometry>
 inline const Geometry& boost_operand(const Geometry& geometry) {
   return geometry;
 }
 inline Ring2f boost_operand(const RotateRect2f& rect) { return rect.to_ring(); }
-inline Ring2i boost_operand(const RotateRect2i& rect) { return rect.to_ring(); }
+inline WideRing boost_operand(const RotateRect2i& rect) { return widen(rect); }
 
 // Integer geometries are widened (widen.h) for Boost.
 template <typename A, typename B>

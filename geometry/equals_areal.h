@@ -50,7 +50,8 @@ inline const Geometry& areal_operand(const Geometry& geometry) {
   return geometry;
 }
 inline Ring2f areal_operand(const RotateRect2f& rect) { return rect.to_ring(); }
-inline Ring2i areal_operand(const RotateRect2i& rect) { return rect.to_ring(); }
+// The integer one widened at once: its corners may lie beyond the 32-bit range.
+inline WideRing areal_operand(const RotateRect2i& rect) { return widen(rect); }
 
 // Line strings have no such shortcut: Boost compares them by relate directly.
 inline bool topological_equals(const LineString2f& a, const LineString2f& b) { return boost::geometry::equals(a, b); }

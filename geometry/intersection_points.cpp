@@ -37,7 +37,7 @@ void append_if_covered(const P& p, const RotateRect2f& g, Out& out) {
 }
 template <class P, class Out>
 void append_if_covered(const P& p, const RotateRect2i& g, Out& out) {
-  append_if_covered(p, g.to_ring(), out);
+  append_if_covered(p, detail::widen(g), out);  // corners beyond the 32-bit range included
 }
 
 // Closed box; a NaN coordinate fails every comparison.

@@ -1,5 +1,5 @@
 #pragma once
-// Private helpers shared by the overlay, hull, simplification and centroid sources: the input
+// Private helpers shared by the overlay, hull and simplification sources: the input
 // guards that keep Boost.Geometry away from arithmetic it cannot do soundly, and the
 // compute-then-append protocol of the out-parameter forms.
 
@@ -19,17 +19,8 @@ namespace meridex {
 namespace geometry {
 namespace support {
 
-// Boost.Geometry's integer arithmetic forms coordinate differences in the coordinate type; where
-// integer inputs are not widened to double (the centroid), they are limited to coordinates whose
-// pairwise differences fit in 32 bits: |v| < 2^30.
-constexpr std::int32_t kMaxSafeInt = (1 << 30) - 1;
-
 inline void check_coordinate(float v) {
   if (!std::isfinite(v)) throw boost::geometry::invalid_input_exception();
-}
-inline void check_coordinate(std::int32_t v) {
-  if (v > kMaxSafeInt) throw boost::numeric::positive_overflow();
-  if (v < -kMaxSafeInt) throw boost::numeric::negative_overflow();
 }
 
 template <class P>
@@ -44,19 +35,11 @@ inline auto check_input(const Range& points) -> decltype(points.begin()->x, void
   for (const auto& p : points) check_point(p);
 }
 inline void check_input(const Point2f& p) { check_point(p); }
-inline void check_input(const Point2i& p) { check_point(p); }
 inline void check_input(const Polygon2f& g) {
   check_input(g.outer);
   for (const auto& r : g.inners) check_input(r);
 }
-inline void check_input(const Polygon2i& g) {
-  check_input(g.outer);
-  for (const auto& r : g.inners) check_input(r);
-}
 inline void check_input(const MultiPolygon2f& g) {
-  for (const auto& p : g) check_input(p);
-}
-inline void check_input(const MultiPolygon2i& g) {
   for (const auto& p : g) check_input(p);
 }
 inline void check_input(const Rect2f& r) {
@@ -64,14 +47,6 @@ inline void check_input(const Rect2f& r) {
   check_coordinate(r.min_corner.x + r.size.w);
   check_coordinate(r.min_corner.y + r.size.h);
 }
-// Guards only integer inputs (float inputs pass as they are): for the centroid, whose Boost
-// arithmetic is not widened.
-template <class G>
-inline void check_integer_input(const G&) {}
-inline void check_integer_input(const Ring2i& g) { check_input(g); }
-inline void check_integer_input(const LineString2i& g) { check_input(g); }
-inline void check_integer_input(const Polygon2i& g) { check_input(g); }
-inline void check_integer_input(const MultiPolygon2i& g) { check_input(g); }
 
 // The guard of the set operations: float inputs must be finite, and an integer box's maximum
 // corner must not wrap around (integer inputs are otherwise widened, detail/widen.h, and need no
@@ -90,13 +65,14 @@ inline void check_operand(const Rect2i& r) {
   if (xmax > INT32_MAX || ymax > INT32_MAX) throw boost::numeric::positive_overflow();
 }
 
-// Rotated rectangles take part in overlays through their corner ring; everything else as it is.
+// Rotated rectangles take part in overlays through their corner ring (an integer one widened at
+// once: its corners may lie beyond the 32-bit range); everything else as it is.
 template <class G>
 inline const G& areal_operand(const G& g) {
   return g;
 }
 inline Ring2f areal_operand(const RotateRect2f& r) { return r.to_ring(); }
-inline Ring2i areal_operand(const RotateRect2i& r) { return r.to_ring(); }
+inline detail::WideRing areal_operand(const RotateRect2i& r) { return detail::widen(r); }
 
 // Appends `result` to `out` without a throwing step once the room is reserved, so that `out` is
 // either fully extended or unchanged.

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/numeric/conversion/converter_policies.hpp>
+
+#include "detail/widen.h"
 #include "meridex/geometry/convert.h"
 #include "meridex/geometry/shapes.h"
 
@@ -153,6 +156,21 @@ Ring2i RotateRect2i::to_ring() const {
 }
 
 Rect2i RotateRect2i::bounding_box() const { return corner_box<Rect2i>(to_ring()); }
+
+// The corners of `to_ring`, truncated in double with no range check.
+detail::WideCorners detail::wide_corners(const RotateRect2i& rect) {
+  Vector2f offsets[4];
+  corner_offsets(static_cast<float>(rect.size.w), static_cast<float>(rect.size.h), rect.radian.radian, offsets);
+  const Point2f c(rect.center);
+  WideCorners corners;
+  for (int i = 0; i < 4; ++i) {
+    const Point2f corner = c + offsets[i];
+    if (std::isnan(corner.x) || std::isnan(corner.y)) throw boost::numeric::bad_numeric_cast();
+    corners.x[i] = std::trunc(static_cast<double>(corner.x));
+    corners.y[i] = std::trunc(static_cast<double>(corner.y));
+  }
+  return corners;
+}
 
 bool RotateRect2i::operator==(const RotateRect2i& other) const {
   return center == other.center && size == other.size && same_angle(radian, other.radian);

@@ -70,10 +70,8 @@ double chain_distance(const A& a, const B& b) {
   return boost::geometry::distance(distance_form(a), distance_form(b));
 }
 
-template <typename A, typename B>
-float boost_distance(const A& a, const B& b) {
-  const auto& ba = boost_form(a);
-  const auto& bb = boost_form(b);
+template <typename FormA, typename FormB>
+float measure_forms(const FormA& ba, const FormB& bb) {
   using BA = std::decay_t<decltype(ba)>;
   using BB = std::decay_t<decltype(bb)>;
   if constexpr (is_segment_chain<BA>::value && is_segment_chain<BB>::value) {
@@ -81,6 +79,25 @@ float boost_distance(const A& a, const B& b) {
   } else {
     return static_cast<float>(boost::geometry::distance(distance_form(ba), distance_form(bb)));
   }
+}
+
+// A rotated rectangle whose corners leave the 32-bit range is measured as its widened ring.
+template <typename G>
+inline bool fits_int(const G&) {
+  return true;
+}
+inline bool fits_int(const RotateRect2i& rect) { return wide_corners(rect).fit_int(); }
+
+template <typename A, typename B>
+float boost_distance(const A& a, const B& b) {
+  if constexpr (std::is_same_v<A, RotateRect2i> && std::is_same_v<B, RotateRect2i>) {
+    if (!fits_int(a) || !fits_int(b)) return measure_forms(widen(a), widen(b));
+  } else if constexpr (std::is_same_v<A, RotateRect2i>) {
+    if (!fits_int(a)) return measure_forms(widen(a), boost_form(b));
+  } else if constexpr (std::is_same_v<B, RotateRect2i>) {
+    if (!fits_int(b)) return measure_forms(boost_form(a), widen(b));
+  }
+  return measure_forms(boost_form(a), boost_form(b));
 }
 
 }  // namespace detail

@@ -10,6 +10,7 @@
 #include "meridex/geometry/constants.h"
 #include "meridex/geometry/point.h"
 #include "meridex/geometry/shapes.h"
+#include "wide_corners.h"
 
 namespace meridex {
 namespace geometry {
@@ -93,6 +94,43 @@ class RotatedRectCorners {
 
  private:
   Ring ring_;
+};
+
+// Integer rectangles keep their corners in 64 bits, truncated as `to_ring` truncates them but not
+// narrowed, so that a rectangle reaching past the 32-bit range still holds the points inside it.
+// The signs are exact (128-bit products), the same as those of the 32-bit corners where they fit.
+template <>
+class RotatedRectCorners<RotateRect2i> {
+ public:
+  using Point = Point2i;
+
+  explicit RotatedRectCorners(const RotateRect2i& rect) {
+    const WideCorners w = wide_corners(rect);
+    for (int i = 0; i < 4; ++i) {
+      x_[i] = static_cast<int64_t>(w.x[i]);
+      y_[i] = static_cast<int64_t>(w.y[i]);
+    }
+  }
+
+  template <Containment K>
+  bool contains(const Point& p) const {
+    if (!product_passes<K>(side(0, 3, p) * side(2, 1, p))) return false;
+    return product_passes<K>(side(1, 0, p) * side(3, 2, p));
+  }
+
+ private:
+  // The sign of (corner b - corner a) x (p - corner a).
+  int side(int a, int b, const Point& p) const {
+    const WideInt ux = x_[b] - x_[a];
+    const WideInt uy = y_[b] - y_[a];
+    const WideInt vx = WideInt{p.x} - x_[a];
+    const WideInt vy = WideInt{p.y} - y_[a];
+    const WideInt c = ux * vy - vx * uy;
+    return (c > 0) - (c < 0);
+  }
+
+  int64_t x_[4];
+  int64_t y_[4];
 };
 
 // ---- Every point of a set passes a test; the first failure decides ----

@@ -28,6 +28,7 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 
 #include "meridex/geometry.h"
+#include "wide_corners.h"
 
 namespace meridex {
 namespace geometry {
@@ -73,7 +74,15 @@ inline WideLineString widen(const LineString2i& line) {
 }
 // The box as its Boost adaptation presents it (maximum corner formed with 32-bit wrap-around).
 inline WideBox widen(const Rect2i& rect) { return WideBox(widen(rect.min_corner), widen(rect.xmax_ymax())); }
-inline WideRing widen(const RotateRect2i& rect) { return widen(rect.to_ring()); }
+// Clockwise closed, the first point repeated: as widen(rect.to_ring()) wherever that succeeds.
+inline WideRing widen(const RotateRect2i& rect) {
+  const WideCorners c = wide_corners(rect);
+  WideRing wide;
+  wide.reserve(5);
+  for (int i = 3; i >= 0; --i) wide.push_back(WidePoint(c.x[i], c.y[i]));
+  wide.push_back(wide.front());
+  return wide;
+}
 
 template <typename Geometry>
 inline const Geometry& widen(const Geometry& geometry) {

@@ -1,6 +1,9 @@
 // The expression holder and the default members of MatOp: these combine the simple kinds
 // (identity, linear, transposed, scaled products) into one expression without evaluating, and
 // evaluate the operands of anything else first.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "engine/kernels/elementwise.h"
@@ -54,11 +57,17 @@ MatExpr MatExpr::operator()(const Range& row_range, const Range& col_range) cons
   operation_of(*this, "ovix::MatExpr::operator ()").roi(*this, row_range, col_range, res);
   return res;
 }
-MatExpr MatExpr::operator()(const Rect& r) const {
-  return (*this)(Range(r.y, r.y + r.height), Range(r.x, r.x + r.width));
+// The end of [start, start + length) held in an int: beyond the int range it is the largest int,
+// which no matrix reaches, so the range is refused like any other past the end.
+static int range_end(int start, int length) {
+  const int64_t end = int64_t{start} + length;
+  return static_cast<int>(std::min<int64_t>(std::max<int64_t>(end, INT_MIN), INT_MAX));
 }
-MatExpr MatExpr::row(int y) const { return (*this)(Range(y, y + 1), Range::all()); }
-MatExpr MatExpr::col(int x) const { return (*this)(Range::all(), Range(x, x + 1)); }
+MatExpr MatExpr::operator()(const Rect& r) const {
+  return (*this)(Range(r.y, range_end(r.y, r.height)), Range(r.x, range_end(r.x, r.width)));
+}
+MatExpr MatExpr::row(int y) const { return (*this)(Range(y, range_end(y, 1)), Range::all()); }
+MatExpr MatExpr::col(int x) const { return (*this)(Range::all(), Range(x, range_end(x, 1))); }
 
 MatExpr MatExpr::diag(int d) const {
   MatExpr res;

@@ -4,22 +4,33 @@
 #include "ovix/core/types.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace ovix {
 namespace {
 
+// An infinite bound has no uniform distribution: such a fill is NaN. Finite bounds whose distance
+// exceeds the type's range are drawn on the halved range and doubled, so that every draw is
+// finite and below the upper bound.
 template <class T>
 void fill_uniform(T* dst, int count, double a, double b) {
   const T lo = static_cast<T>(std::min(a, b)), hi = static_cast<T>(std::max(a, b));
+  const bool unbounded = std::isinf(lo) || std::isinf(hi);
+  const bool halved = !std::isfinite(hi - lo);
   RNG& rng = the_rng();
   for (int i = 0; i < count; ++i) {
     if (!(lo < hi)) {
       dst[i] = lo;
       continue;
     }
+    if (unbounded) {
+      dst[i] = std::numeric_limits<T>::quiet_NaN();
+      continue;
+    }
     // The generator's unit value reaches 1 inclusive, and rounding can reach the upper bound.
     T v;
-    do v = rng.uniform(lo, hi);
+    do v = halved ? rng.uniform(lo / 2, hi / 2) * 2 : rng.uniform(lo, hi);
     while (v >= hi);
     dst[i] = v;
   }

@@ -180,7 +180,9 @@ void raise_current_exception() noexcept {
   } catch (const meridex::geometry::Exception& e) {
     raise_geometry(e);
   } catch (const boost::numeric::bad_numeric_cast& e) {
-    set_error(PyExc_OverflowError, e.what());
+    // The geometry library's checked conversions to 32-bit coordinates.
+    const std::string message = std::string(e.what()) + ": a coordinate does not fit the 32-bit integer range";
+    set_error(PyExc_OverflowError, message.c_str());
   } catch (const std::out_of_range& e) {
     set_error(PyExc_IndexError, e.what());
   } catch (const std::overflow_error& e) {

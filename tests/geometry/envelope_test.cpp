@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -128,7 +129,31 @@ TEST(Centroid, Errors) {
   EXPECT_THROW(mg::centroid(Ring2f()), boost::geometry::centroid_exception);
   EXPECT_THROW(mg::centroid(Polygon2i()), boost::geometry::centroid_exception);
   EXPECT_THROW(mg::centroid(MultiPolygon2f{Polygon2f()}), boost::geometry::centroid_exception);
-  EXPECT_THROW(mg::centroid(Ring2i{{0, 0}, {2000000000, 0}, {0, 5}}), boost::numeric::bad_numeric_cast);
+}
+
+// Integer coordinates more than 2^31 apart: Boost's translation by the first point overflowed in
+// int, and such inputs used to be refused. The centroid of a triangle is its vertices' mean. The
+// tolerance is the spacing of floats at the coordinates' magnitude (256 near 2^31).
+TEST(Centroid, IntegerCoordinatesAcrossTheWholeRange) {
+  const int m = INT_MAX;
+  struct Case {
+    const char* name;
+    Point2f actual;
+    double x, y, x_tolerance, y_tolerance;
+  } cases[] = {
+      {"wide triangle", mg::centroid(Ring2i{{0, 0}, {2000000000, 0}, {0, 6}}), 2e9 / 3, 2, 64, 1e-5},
+      {"whole range", mg::centroid(Ring2i{{-m, -m}, {m, -m}, {m, m}, {-m, m}}), 0, 0, 256, 256},
+      {"corner square", mg::centroid(Polygon2i{Ring2i{{m - 10, m - 10}, {m, m - 10}, {m, m}, {m - 10, m}}}), m - 5.0,
+       m - 5.0, 256, 256},
+      {"far apart", mg::centroid(MultiPolygon2i{Polygon2i{Ring2i{{-m, 0}, {-m + 2, 0}, {-m + 2, 2}, {-m, 2}}},
+                                                Polygon2i{Ring2i{{m - 2, 0}, {m, 0}, {m, 2}, {m - 2, 2}}}}),
+       0, 1, 256, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.actual.x, c.x, c.x_tolerance);
+    EXPECT_NEAR(c.actual.y, c.y, c.y_tolerance);
+  }
 }
 
 TEST(Vertical, FootOfThePerpendicular) {

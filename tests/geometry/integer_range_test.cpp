@@ -261,4 +261,54 @@ TEST(IntegerRange, ExtremeCoordinates) {
   EXPECT_TRUE(mg::is_valid(thin));
 }
 
+// Rotated rectangles whose corners leave the 32-bit range (their ring cannot be formed, and
+// `to_ring` refuses it) take part in the widened algorithms with their corners as they are.
+TEST(IntegerRange, RotatedRectanglesBeyondTheRange) {
+  const std::uint32_t u = UINT32_MAX;
+  const RotateRect2i whole(Point2i(0, 0), Size2i(u, u));  // corners at +-2^31
+  const RotateRect2i band(Point2i(0, 0), Size2i(u, 10));  // x from -2^31 to 2^31, y from -5 to 5
+  EXPECT_THROW(whole.to_ring(), boost::numeric::positive_overflow);
+  EXPECT_THROW(band.bounding_box(), boost::numeric::positive_overflow);
+
+  EXPECT_TRUE(mg::intersects(whole, Point2i(INT_MAX, INT_MIN + 1)));
+  EXPECT_FALSE(mg::disjoint(band, square_i(-3, -3, 100)));
+  EXPECT_TRUE(mg::disjoint(band, square_i(0, 10, 5)));
+  EXPECT_TRUE(mg::intersects(whole, band));
+  EXPECT_FLOAT_EQ(mg::distance(Point2i(7, 105), band), 100.0f);
+  EXPECT_FLOAT_EQ(mg::distance(band, square_i(0, 25, 4)), 20.0f);
+  EXPECT_FLOAT_EQ(mg::distance(whole, band), 0.0f);
+  EXPECT_TRUE(mg::equals(whole, whole));
+  EXPECT_FALSE(mg::equals(whole, band));
+  EXPECT_TRUE(mg::crosses(LineString2i{{0, -100}, {0, 100}}, band));
+  EXPECT_FALSE(mg::crosses(LineString2i{{0, -1}, {INT_MAX, 1}}, whole));
+
+  // Containment in such a rectangle; as the first argument its corners must fit the range.
+  EXPECT_TRUE(mg::within(Point2i(INT_MAX, INT_MIN + 1), whole));
+  EXPECT_FALSE(mg::within(Point2i(INT_MAX, INT_MIN), whole));  // on the edge y = -2^31
+  EXPECT_TRUE(mg::covered_by(Point2i(INT_MAX, INT_MIN), whole));
+  EXPECT_FALSE(mg::within(Point2i(0, 5), band));
+  EXPECT_TRUE(mg::covered_by(Point2i(0, 5), band));
+  EXPECT_TRUE(mg::within(square_i(0, 0, 10), whole));
+  EXPECT_FALSE(mg::within(square_i(0, 0, 10), band));
+  EXPECT_TRUE(mg::within(Rect2i(Point2i(-2, -2), Size2i(4, 4)), band));
+  EXPECT_TRUE(mg::covered_by(RotateRect2i(Point2i(-1000000, 0), Size2i(4, 4)), band));
+  EXPECT_THROW(mg::within(band, whole), boost::numeric::positive_overflow);
+
+  MultiPoint2i points;
+  mg::intersection(Point2i(INT_MIN + 1, 5), band, points);
+  mg::intersection(Point2i(0, 6), band, points);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0], Point2i(INT_MIN + 1, 5));
+
+  // Results inside the range are given; a result reaching past it is refused, the output kept.
+  MultiPolygon2i out;
+  mg::intersection(band, square_i(-3, -3, 100), out);
+  EXPECT_EQ(area_of(out), 100 * 8);
+  MultiPolygon2i empty;
+  mg::difference(square_i(-3, -3, 6), whole, empty);
+  EXPECT_TRUE(empty.empty());
+  EXPECT_THROW(mg::difference(whole, square_i(0, 0, 5), out), boost::numeric::bad_numeric_cast);
+  EXPECT_EQ(area_of(out), 100 * 8);
+}
+
 }  // namespace

@@ -146,6 +146,23 @@ TEST(MatAt, ChecksInOrderWithTheirTexts) {
   EXPECT_NO_THROW(m.at<ovix::Vec1f>(1, 8));
 }
 
+// Steps by the extreme offsets end at the ends; the most negative one had no negation in -=.
+TEST(MatConstIterator, ExtremeOffsetsStopAtTheEnds) {
+  Mat m(3, 4, OV_8UC1);
+  const ptrdiff_t most = PTRDIFF_MAX, least = PTRDIFF_MIN;
+  const struct {
+    ptrdiff_t add, sub;
+    ptrdiff_t expected;
+  } cases[] = {{least, 0, 0}, {0, most, 0}, {most, 0, 12}, {0, least, 12}};
+  for (const auto& c : cases) {
+    MatConstIterator it(&m);
+    it += 5;
+    if (c.add != 0) it += c.add;
+    if (c.sub != 0) it -= c.sub;
+    EXPECT_EQ(it.lpos(), c.expected) << c.add << " " << c.sub;
+  }
+}
+
 TEST(MatConstIterator, StepsInsideTheRunAndSeeksOutside) {
   Mat m(3, 4, OV_8UC1);
   MatConstIterator it(&m);

@@ -97,6 +97,14 @@ TEST(MatViews, RowsColumnsAndRegionsShareTheData) {
   m.release();
   EXPECT_EQ(scalar_at(roi, 0, 0), 1234);  // the view holds the data
   EXPECT_THROW(roi.row(4), ArgumentsError);
+  // The last int index has no one-element range after it: refused, without overflow.
+  const int last = std::numeric_limits<int>::max();
+  EXPECT_THROW(roi.row(last), ArgumentsError);
+  EXPECT_THROW(roi.col(last), ArgumentsError);
+  EXPECT_THROW(MatExpr(roi).row(last), ArgumentsError);
+  EXPECT_THROW(MatExpr(roi).col(last), ArgumentsError);
+  const MatExpr expr(roi);
+  EXPECT_THROW(expr(Rect(1, 1, last, last)), ArgumentsError);
 }
 
 TEST(MatViews, DiagonalsReshapesAndTransposition) {

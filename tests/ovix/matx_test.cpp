@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ovix/core/exceptions.h"
@@ -435,6 +436,26 @@ TEST(Random, UniformFillsDrawFromTheProcessWideGeneratorInOrder) {
   float narrow[64];
   randu(narrow, 64, lo, hi);
   for (float v : narrow) EXPECT_EQ(v, lo);
+}
+
+// An infinite bound, or a range wider than the type holds, drew forever: every draw was infinite
+// or NaN and so never below the upper bound.
+TEST(Random, UniformFillsEndForUnboundedAndOverwideRanges) {
+  const double inf = std::numeric_limits<double>::infinity();
+  float f[8];
+  double d[8];
+  for (const auto& bounds : {std::pair<double, double>(1.5, inf), {-inf, 0.0}, {-inf, inf}}) {
+    randu(f, 8, bounds.first, bounds.second);
+    randu(d, 8, bounds.second, bounds.first);
+    for (float v : f) EXPECT_TRUE(std::isnan(v));
+    for (double v : d) EXPECT_TRUE(std::isnan(v));
+  }
+  randu(f, 8, -3e38, 3e38);
+  randu(d, 8, 1e308, -1e308);
+  for (float v : f) EXPECT_TRUE(v >= -3e38f && v < 3e38f);
+  for (double v : d) EXPECT_TRUE(v >= -1e308 && v < 1e308);
+  const Matx<double, 4, 1> m = Matx<double, 4, 1>::randu(-1e308, 1e308);
+  for (double v : m.val) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(Random, NormalFillsUseTheGeneratorsGaussian) {

@@ -268,8 +268,8 @@ def test_proxy_objects_compare_by_address_only_with_proxy_objects():
 # --- library exceptions ---------------------------------------------------------------------
 
 @pytest.mark.parametrize("kind, error, message", [
-    (2, OverflowError, "bad numeric conversion: positive overflow"),
-    (3, OverflowError, "bad numeric conversion: negative overflow"),
+    (2, OverflowError, "bad numeric conversion: positive overflow: a coordinate does not fit the 32-bit integer range"),
+    (3, OverflowError, "bad numeric conversion: negative overflow: a coordinate does not fit the 32-bit integer range"),
     (4, OverflowError, "integer division overflow"),
     (5, ZeroDivisionError, "integer division by zero"),
     (6, IndexError, "index 9 out of range"),

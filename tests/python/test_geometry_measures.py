@@ -330,6 +330,10 @@ def test_measure_values(call, expected):
     (lambda: m.centroid(ring("2f", [(5, 5), (1, 1), (3, 3)])), (5.0, 5.0)),
     (lambda: m.centroid(m.Circle2i(m.Point2i(7, -3), 2)), (7, -3)),
     (lambda: m.center(m.Rect2i(m.Point2i(0, 0), 4, 6)), (2.0, 3.0)),
+    # Integer coordinates more than 2**31 apart (refused before, as Boost's int arithmetic overflowed).
+    (lambda: m.centroid(ring("2i", [(0, 0), (1500000000, 0), (0, 6)])), (500000000.0, 2.0)),
+    (lambda: m.centroid(ring("2i", [(-2000000000, -6), (2000000000, -6), (2000000000, 6), (-2000000000, 6)])),
+     (0.0, 0.0)),
 ])
 def test_center_and_centroid_values(call, expected):
     assert xy(call()) == expected

@@ -316,3 +316,34 @@ def test_an_object_of_several_classes_takes_the_first_fitting_overload():
     assert m.within(both, circle) is False
     both.this.append(small("Ring2f").this)
     assert m.within(both, circle) is True
+
+
+# ---- integer rotated rectangles whose corners leave the 32-bit range ------------------------
+
+WHOLE = (m.Point2i(0, 0), m.Size2i(2 ** 32 - 1, 2 ** 32 - 1))   # corners at +-2**31
+BAND = (m.Point2i(0, 0), m.Size2i(2 ** 32 - 1, 10))             # y from -5 to 5
+
+
+@pytest.mark.parametrize("call,expected", [
+    (lambda w, b: m.intersects(w, m.Point2i(2 ** 31 - 1, -2 ** 31 + 1)), True),
+    (lambda w, b: m.disjoint(b, m.Point2i(0, 6)), True),
+    (lambda w, b: m.intersects(w, b), True),
+    (lambda w, b: m.distance(m.Point2i(7, 105), b), 100.0),
+    (lambda w, b: m.equals(w, w), True),
+    (lambda w, b: m.crosses(m.LineString2i([m.Point2i(0, -100), m.Point2i(0, 100)]), b), True),
+    (lambda w, b: m.within(m.Point2i(2 ** 31 - 1, -2 ** 31 + 1), w), True),
+    (lambda w, b: m.covered_by(m.Point2i(0, 5), b), True),
+    (lambda w, b: m.within(m.Rect2i(m.Point2i(-2, -2), m.Size2i(4, 4)), b), True),
+], ids=["intersects", "disjoint", "both", "distance", "equals", "crosses", "within", "covered_by", "box"])
+def test_rotated_rectangles_beyond_the_integer_range_are_judged(call, expected):
+    assert call(m.RotateRect2i(*WHOLE), m.RotateRect2i(*BAND)) == expected
+
+
+def test_rotated_rectangles_beyond_the_integer_range_refuse_only_what_cannot_be_held():
+    band = m.RotateRect2i(*BAND)
+    with pytest.raises(OverflowError, match="^bad numeric conversion: positive overflow: a coordinate does not fit "
+                                            "the 32-bit integer range$"):
+        band.to_ring()
+    out = m.MultiPolygon2i()
+    m.intersection(band, m.Ring2i([m.Point2i(*p) for p in ((0, 0), (10, 0), (10, 10), (0, 10))]), out)
+    assert m.area(out) == 50.0

@@ -574,11 +574,11 @@ def test_editors_refuse_types_outside_their_table(name, arg):
 @pytest.mark.parametrize("rect", [
     lambda: m.RotateRect2i(P2i(0, 0), m.Size2i(2, 2), m.Radian(NAN)),
     lambda: m.RotateRect2i(P2i(0, 0), m.Size2i(2, 2), m.Radian(INF)),
-    lambda: m.RotateRect2i(P2i(2 ** 31 - 1, 0), m.Size2i(2 ** 31 - 1, 2), m.Radian(0.5)),
+    lambda: m.RotateRect2i(P2i(2 ** 31 - 1, 0), m.Size2i(2 ** 31 - 1, 2 ** 20), m.Radian(0.5)),
     lambda: m.Rect2i(P2i(2 ** 31 - 2, 0), m.Size2i(2 ** 31 - 1, 2))], ids=["nan", "inf", "huge", "rect"])
 def test_integer_corners_out_of_range_raise_and_change_nothing(rect):
     o = shape("MultiPolygon2i", 10, 10)
-    with pytest.raises(OverflowError):
+    with pytest.raises(OverflowError, match="32-bit integer range"):
         m.difference(rect(), shape("Ring2i", 0, 0), o)
     assert len(o) == 1 and pts(o[0].outer) == pts(square(m.Ring2i, 10, 10))
 

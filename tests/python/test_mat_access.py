@@ -2,6 +2,7 @@
 against numpy indexing of the same bytes."""
 
 import gc
+import operator
 import random
 
 import numpy as np
@@ -355,6 +356,15 @@ def test_iterator_walks_in_row_major_order():
     assert pyovix.MatConstIterator(region, point(region, 1, 3)).lpos() == 8
     copy = pyovix.MatConstIterator(pyovix.MatConstIterator(region, 1, 1))
     assert copy.lpos() == 6
+
+
+@pytest.mark.parametrize("step, offset, expected", [
+    (operator.iadd, -2**63, 0), (operator.isub, 2**63 - 1, 0), (operator.iadd, 2**63 - 1, 20),
+    (operator.isub, -2**63, 20)])  # the most negative offset had no negation
+def test_iterator_steps_by_the_extreme_offsets_stop_at_the_ends(step, offset, expected):
+    it = pyovix.MatConstIterator(pyovix.from_numpy(np.zeros((4, 5), np.uint8)))
+    it += 3
+    assert step(it, offset).lpos() == expected
 
 
 def test_iterator_fields_and_refusals():

@@ -107,6 +107,15 @@ def evaluated(e):
     return m
 
 
+@pytest.mark.parametrize("take", [
+    lambda m: m.row(2**31 - 1), lambda m: m.col(2**31 - 1), lambda m: (m * 2).row(2**31 - 1),
+    lambda m: (m * 2).col(2**31 - 1), lambda m: m.row(-2**31)], ids=["row", "col", "expr-row", "expr-col", "min"])
+def test_regions_at_the_int_limits_are_refused(take):
+    # The one-element range after the last int index overflowed.
+    with pytest.raises(pyovix.ArgumentsError, match="range .* outside the extent"):
+        take(mat_of(sample(4, 6, 1, np.float32)))
+
+
 def test_reshape_transpose_and_regions():
     a = sample(4, 6, 1, np.float32)
     m = mat_of(a)

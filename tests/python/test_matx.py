@@ -4,6 +4,7 @@ checked against numpy; and the sound forms of the element pointers and of deleti
 
 import ctypes
 import gc
+import math
 
 import numpy as np
 import pytest
@@ -415,6 +416,17 @@ def test_random_fills(name, m, t):
         getattr(_pyovix, f"{name}_randu")(1)
     with pytest.raises(TypeError, match=f"^in method '{name}_randn', argument 2 of type '{TYPENAME[t]}'$"):
         cls.randn(0, "1")
+
+
+@pytest.mark.parametrize("name, m, t", CLASSES, ids=IDS)
+def test_random_fills_of_unbounded_and_overwide_ranges_end(name, m, t):
+    # These drew forever: every draw was infinite or NaN, never below the upper bound.
+    cls = getattr(pyovix, name)
+    for a, b in [(1.5, math.inf), (math.inf, 0), (-math.inf, math.inf)]:
+        assert np.isnan(values(cls.randu(a, b), m, t)).all()
+    wide = 3e38 if t == "f" else 1e308
+    draws = values(cls.randu(-wide, wide), m, t)
+    assert np.isfinite(draws).all() and (draws >= -wide).all() and (draws < wide).all()
 
 
 def test_random_fill_follows_the_process_wide_generator():

@@ -289,6 +289,8 @@ def test_get_elem_size(t, size):
     (lambda: pyovix.round_up(-5, 4), -4), (lambda: pyovix.round_up(-5, 3), -4),
     (lambda: pyovix.round_up(2**31 - 1, 2), -2147483648), (lambda: pyovix.round_up(2**40 + 1, 8), 2**40 + 8),
     (lambda: pyovix.align_size(10, 8), 16), (lambda: pyovix.align_size(16, 8), 16), (lambda: pyovix.align_size(5, 0), 0),
+    # -2**31 passes the check in 32-bit arithmetic and is its own negation there.
+    (lambda: pyovix.align_size(5, -2**31), 0xFFFFFFFF80000000),
 ])
 def test_rounding_helpers(call, expected):
     assert call() == expected

@@ -19,6 +19,7 @@
 // GeneralOvixAssertException for the inline checks) whatever the exception switch says, so a
 // half-built header never escapes.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -334,8 +335,10 @@ class Mat {
   template <typename _Tp> const _Tp& at(Point pt) const;
 
   // --- regions ---------------------------------------------------------------------------
-  Mat row(int y) const { return Mat(*this, Range(y, y + 1), Range::all()); }
-  Mat col(int x) const { return Mat(*this, Range::all(), Range(x, x + 1)); }
+  // The last int index has no successor: its one-element range stays empty, and is refused
+  // like every index past the end.
+  Mat row(int y) const { return Mat(*this, Range(y, y < INT_MAX ? y + 1 : y), Range::all()); }
+  Mat col(int x) const { return Mat(*this, Range::all(), Range(x, x < INT_MAX ? x + 1 : x)); }
   Mat row_range(int startrow, int endrow) const { return Mat(*this, Range(startrow, endrow), Range::all()); }
   Mat row_range(const Range& r) const { return Mat(*this, r, Range::all()); }
   Mat col_range(int startcol, int endcol) const { return Mat(*this, Range::all(), Range(startcol, endcol)); }

@@ -51,7 +51,8 @@ class MatConstIterator {
     }
     return *this;
   }
-  MatConstIterator& operator-=(ptrdiff_t ofs) { return *this += -ofs; }
+  // The most negative offset has no negation; the largest forward step lands where it would.
+  MatConstIterator& operator-=(ptrdiff_t ofs) { return *this += ofs == PTRDIFF_MIN ? PTRDIFF_MAX : -ofs; }
   // Without a matrix every step goes to relocate, which leaves such an iterator alone.
   MatConstIterator& operator++() {
     const uintptr_t candidate = reinterpret_cast<uintptr_t>(ptr) + elem_size;

@@ -49,9 +49,12 @@ inline size_t get_elem_size(int type) {
   return static_cast<size_t>(((0x28442211u >> ((type & 7) * 4)) & 15u) * (((type >> 3) & 0x1ff) + 1));
 }
 
+// The check and the negation in wrapping 32-bit arithmetic (INT_MIN passes, as its own negation).
 inline size_t align_size(size_t sz, int n) {
-  OVIX_CHECK((n & (n - 1)) == 0, "(n & (n - 1)) == 0", "ovix::align_size", "core/utility", 311);
-  return (sz + static_cast<size_t>(static_cast<int64_t>(n)) - 1) & static_cast<size_t>(static_cast<int64_t>(-n));
+  const uint32_t u = static_cast<uint32_t>(n);
+  OVIX_CHECK((u & (u - 1u)) == 0, "(n & (n - 1)) == 0", "ovix::align_size", "core/utility", 311);
+  const int32_t negated = static_cast<int32_t>(0u - u);
+  return (sz + static_cast<size_t>(static_cast<int64_t>(n)) - 1) & static_cast<size_t>(static_cast<int64_t>(negated));
 }
 namespace detail {
 // The core's refusal of bad arguments: an ArgumentsError whatever the exception switch says.
