@@ -82,45 +82,34 @@ TEST_P(ThreadSetting, RowBandsCoverEveryRowOnce) {
   }
 }
 
+namespace {
+
+// The number of threads that ran bands of 4096 rows with the given thread limit, each band long
+// enough that an idle worker would take one of its own; every row once.
+size_t threads_of_bands(int limit) {
+  std::mutex lock;
+  std::set<std::thread::id> seen;
+  std::vector<std::atomic<int>> marks(4096);
+  auto body = [&](int begin, int end) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      seen.insert(std::this_thread::get_id());
+    }
+    for (int y = begin; y < end; ++y) marks[static_cast<size_t>(y)].fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  };
+  ovix::detail::run_row_bands(4096, 1 << 20, body, limit);
+  for (auto& m : marks) EXPECT_EQ(m.load(), 1);
+  return seen.size();
+}
+
+}  // namespace
+
 TEST_P(ThreadSetting, RowBandsKeepToTheirThreadLimit) {
-  for (int limit : {1, 2, 3}) {
-    std::mutex lock;
-    std::set<std::thread::id> seen;
-    std::vector<std::atomic<int>> marks(4096);
-    auto body = [&](int begin, int end) {
-      {
-        std::lock_guard<std::mutex> hold(lock);
-        seen.insert(std::this_thread::get_id());
-      }
-      for (int y = begin; y < end; ++y) marks[static_cast<size_t>(y)].fetch_add(1);
-      // long enough that an idle worker would take a band of its own
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    };
-    ovix::detail::run_row_bands(4096, 1 << 20, body, limit);
-    EXPECT_LE(seen.size(), static_cast<size_t>(limit));
-    for (auto& m : marks) ASSERT_EQ(m.load(), 1);
-  }
+  for (int limit : {1, 2, 3}) EXPECT_LE(threads_of_bands(limit), static_cast<size_t>(limit));
 }
 
 TEST_P(ThreadSetting, TeamLimitsCapTheRegionsStartedInTheirScope) {
-  // The threads that ran bands of 4096 rows, each band long enough that an idle worker would
-  // take one of its own; every row once.
-  auto threads_of = [](int argument) {
-    std::mutex lock;
-    std::set<std::thread::id> seen;
-    std::vector<std::atomic<int>> marks(4096);
-    auto body = [&](int begin, int end) {
-      {
-        std::lock_guard<std::mutex> hold(lock);
-        seen.insert(std::this_thread::get_id());
-      }
-      for (int y = begin; y < end; ++y) marks[static_cast<size_t>(y)].fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    };
-    ovix::detail::run_row_bands(4096, 1 << 20, body, argument);
-    for (auto& m : marks) EXPECT_EQ(m.load(), 1);
-    return seen.size();
-  };
   struct Case {
     int argument, outer, inner;
     size_t most;  // the smallest of the three holds
@@ -129,13 +118,13 @@ TEST_P(ThreadSetting, TeamLimitsCapTheRegionsStartedInTheirScope) {
                         Case{3, 2, INT_MAX, 2}, Case{1, 8, 8, 1}}) {
     const ovix::detail::TeamLimit outer(c.outer);
     const ovix::detail::TeamLimit inner(c.inner);
-    EXPECT_LE(threads_of(c.argument), c.most) << c.argument << " " << c.outer << " " << c.inner;
+    EXPECT_LE(threads_of_bands(c.argument), c.most) << c.argument << " " << c.outer << " " << c.inner;
   }
   {
     const ovix::detail::TeamLimit one(1);
     {
       const ovix::detail::TeamLimit wider(4);  // a wider cap inside does not lift the outer one
-      EXPECT_EQ(threads_of(INT_MAX), 1u);
+      EXPECT_EQ(threads_of_bands(INT_MAX), 1u);
     }
     // parallel_for_ keeps to it as well
     std::mutex lock;
