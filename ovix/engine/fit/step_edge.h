@@ -201,4 +201,91 @@ inline bool step_edge_newton(const double* v, int n, double x0, StepEdge& e, dou
   return std::isfinite(e.pos);
 }
 
+// The least-squares step through the samples v[0 .. n) at x0, x0 + 1, ... with its blur held at
+// e.blur: Gauss-Newton steps in the position (each at most half a blur), the levels linear at
+// every one.  Where the blur is free to grow, noise ramps beside a faint step can draw a full fit
+// off to a wide ramp; held, the fit keeps to the step.  Answers false, e unchanged, when the
+// position leaves [lo, hi] or does not settle.
+inline bool fit_step_edge_held_blur(const double* v, int n, double x0, StepEdge& e, double lo, double hi,
+                                    int max_iter = 20) {
+  StepEdge m = e;
+  for (int it = 0; it < max_iter; ++it) {
+    const double from = m.pos;
+    if (!step_edge_newton(v, n, x0, m)) return false;
+    const double step = std::max(-0.5 * m.blur, std::min(0.5 * m.blur, m.pos - from));
+    m.pos = from + step;
+    if (!(m.pos >= lo && m.pos <= hi)) return false;
+    if (std::abs(step) < 1e-4) {
+      e = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The standard error of a fitted step's height, in units of one sample's noise: the spread the
+// least-squares fit over the samples at x0, x0 + 1, ... x0 + n - 1 gives it with the levels and
+// the place free and the blur held, in noise whose samples k apart correlate by
+// correlation[k - 1] (k <= lags, at most 8; none: independent samples).  The place's freedom
+// matters on short windows: there the fit bends a step onto a noise bump, and the two levels'
+// means alone would make the bump look significant.  Infinity where the samples do not fix the
+// height.
+inline double step_edge_height_error(int n, double x0, const StepEdge& e, const double* correlation = nullptr,
+                                     int lags = 0) {
+  constexpr int p = 3;
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+  if (n < p + 1 || !(e.blur > 0)) return HUGE_VAL;
+  // The model's derivatives a sample (the position's less its factor -contrast / blur, which
+  // leaves the height's spread unchanged), the last lags rows kept for the correlated part.
+  double rows[9][p], a[p][p] = {}, b[p][p] = {};
+  const double inv = 1.0 / e.blur;
+  for (int k = 0; k < n; ++k) {
+    const double z = (x0 + k - e.pos) * inv;
+    double cdf, pdf;
+    normal_cdf_pdf(z, cdf, pdf);
+    double* j = rows[k % 9];
+    j[0] = 1, j[1] = cdf, j[2] = pdf;
+    for (int x = 0; x < p; ++x) {
+      for (int y = 0; y < p; ++y) a[x][y] += j[x] * j[y];
+    }
+    for (int lag = 1; lag <= lags && lag <= k; ++lag) {
+      const double* o = rows[(k - lag) % 9];
+      const double r = correlation[lag - 1];
+      for (int x = 0; x < p; ++x) {
+        for (int y = 0; y < p; ++y) b[x][y] += r * (j[x] * o[y] + o[x] * j[y]);
+      }
+    }
+  }
+  for (int x = 0; x < p; ++x) {
+    for (int y = 0; y < p; ++y) b[x][y] += a[x][y];
+  }
+  // u = A^-1 e_height by elimination with pivoting; the height's variance is u' B u.
+  double m[p][p + 1];
+  for (int x = 0; x < p; ++x) {
+    for (int y = 0; y < p; ++y) m[x][y] = a[x][y];
+    m[x][p] = x == 1 ? 1.0 : 0.0;
+  }
+  for (int c = 0; c < p; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < p; ++r) {
+      if (std::abs(m[r][c]) > std::abs(m[piv][c])) piv = r;
+    }
+    if (!(std::abs(m[piv][c]) > 1e-12 * n)) return HUGE_VAL;
+    if (piv != c) {
+      for (int y = 0; y <= p; ++y) std::swap(m[c][y], m[piv][y]);
+    }
+    for (int r = 0; r < p; ++r) {
+      if (r == c) continue;
+      const double f = m[r][c] / m[c][c];
+      for (int y = c; y <= p; ++y) m[r][y] -= f * m[c][y];
+    }
+  }
+  double u[p], var = 0;
+  for (int x = 0; x < p; ++x) u[x] = m[x][p] / m[x][x];
+  for (int x = 0; x < p; ++x) {
+    for (int y = 0; y < p; ++y) var += u[x] * b[x][y] * u[y];
+  }
+  return std::sqrt(std::max(0.0, var));
+}
+
 }  // namespace ovix::fit::detail

@@ -42,6 +42,10 @@ constexpr double kTailSpread = 4.0;
 constexpr double kBlurFloor = 0.4;
 // Standard errors a step's height must reach to count as an edge rather than noise.
 constexpr double kSignificance = 4.0;
+// The widest blur a step's height error is judged at: in noise a faint step's fitted blur
+// wanders wide, and over a short window a wide step is much like a ramp, whose height the samples
+// hardly fix, while the step itself stands plain.
+constexpr double kJudgedBlur = 1.5;
 
 // The noise correlation of profile samples 1, 2 and 3 apart: each sample blends the 4 x 4 pixels
 // around it with the cubic B-spline's weights, so neighbours share pixels (the spline's
@@ -68,6 +72,15 @@ double step_error(double left, double right, int gap = 0) {
   }
   return std::sqrt(std::max(0.0, mean_var(left) + mean_var(right) - 2 * across / (left * right)));
 }
+
+// Whether a fitted step lies in the window [a, b] with a blur of it to each side: a wider blur
+// than the window holds is a ramp of noise the fit has wandered off to, not the step.
+bool holds_step(const fit::detail::StepEdge& m, int a, int b) {
+  return m.pos - a >= m.blur && b - m.pos >= m.blur;
+}
+
+// Standard errors of the edge filter that mark its value as an edge's rather than noise's.
+constexpr double kClear = 3.0;
 
 // Profiles up to this long find their noise without allocating.
 constexpr int kStackSamples = 256;
@@ -100,10 +113,9 @@ double profile_noise(const std::vector<double>& grey, const std::vector<double>&
   if (m == 0) return kNaN;
   std::nth_element(d, d + m / 2, d + m);
   const double rough = scale * d[m / 2];
-  // Filter values this far out of the rough noise, or half-way to the strongest edge's, mark an
-  // edge's samples (the second figure: a profile dense with strong edges makes the rough figure
-  // one of them).
-  constexpr double kClear = 3.0;
+  // Filter values kClear standard errors out of the rough noise, or half-way to the strongest
+  // edge's, mark an edge's samples (the second figure: a profile dense with strong edges makes the
+  // rough figure one of them).
   double strongest = 0;
   for (double v : c) {
     if (v == v) strongest = std::max(strongest, std::abs(v));
@@ -146,19 +158,22 @@ std::vector<T>& scratch() {
 // The edges are taken strongest first, each fit over at most kFitReach samples to each side and
 // up to half-way to its neighbours (see bounds below), so a noise peak beside an edge cannot cut
 // the edge's window short.  An edge stands when its step rises above the threshold and by
-// kSignificance standard errors above the profile's noise; one whose fit does not settle near
-// its peak (most often a jump between two samples, below any blur) keeps the peak's place and
-// stands on its filter peak alone, which must rise as far out of the noise.  Where a standing
-// neighbour's step still reaches into the window, a second fit takes it away first (an edge pair
-// of a narrow stripe would otherwise pull its edges together).
+// kSignificance standard errors above the profile's noise (see judge below); one whose fit does
+// not settle near its peak even with the blur held (most often a jump between two samples, below
+// any blur) keeps the peak's place and stands on its filter peak alone, which must rise as far
+// out of the noise.  A candidate that fails in a window a weaker peak still to come cut short is
+// judged once more over the window up to the standing edges.  Where a standing neighbour's step
+// still reaches into the window, a second fit takes it away first (an edge pair of a narrow
+// stripe would otherwise pull its edges together).
 void refine_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
                   std::vector<Edge>& edges) {
   const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
   if (count == 0) return;
   // Edges so dense that their steps fill the profile leave no flats to tell the noise from: they
   // stand on the threshold alone.
-  // (strong: at least half as strong as the weakest of the strongest tenth; strength: the filter's
-  // largest sample at the peak, which the peak's refinement may overshoot on sharp peaks)
+  // (strong: at least half as strong as the weakest of the strongest tenth and clear of the
+  // noise, so noise peaks beside a faint edge do not make a short profile dense; strength: the
+  // filter's largest sample at the peak, which the peak's refinement may overshoot on sharp peaks)
   std::vector<Fit>& fits = scratch<Fit, 0>();
   fits.assign(edges.size(), Fit{});
   std::vector<double>& peaks = scratch<double, 1>();
@@ -176,12 +191,15 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   }
   std::nth_element(peaks.begin(), peaks.begin() + count / 10, peaks.end());
   const double reference = -peaks[static_cast<size_t>(count / 10)];
+  const double profile_sigma = profile_noise(grey, c, h);
+  const double sigma_floor = profile_sigma == profile_sigma ? kSignificance * profile_sigma * step_error(h, h, 1) : 0.0;
   int strong = 0, valid = 0;
-  for (const Fit& f : fits) strong += f.strength >= 0.5 * reference;
+  const double edge_floor = profile_sigma == profile_sigma ? kClear * profile_sigma * step_error(h, h, 1) : 0.0;
+  for (const Fit& f : fits) strong += f.strength >= 0.5 * reference && f.strength >= edge_floor;
   for (double v : grey) valid += v == v;
   const bool dense = 4.0 * strong * (2 * h + 2) >= 3.0 * valid;
-  const double noise = dense ? kNaN : profile_noise(grey, c, h);
-  const double peak_floor = noise == noise ? kSignificance * noise * step_error(h, h, 1) : 0.0;
+  const double noise = dense ? kNaN : profile_sigma;
+  const double peak_floor = noise == noise ? sigma_floor : 0.0;
   std::vector<int>& order = scratch<int, 2>();
   order.resize(edges.size());
   for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
@@ -193,52 +211,84 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   // Whether candidate j ends candidate i's window half-way: a standing edge does, one gone does
   // not, and of those still to come (weaker ones) all but a peak of less than 3/4 of i's filter
   // contrast (noise beside an edge) and one of i's polarity closer than the filter's reach (the
-  // same edge's peak split by noise); in a dense profile every one.
-  auto bounds = [&](int i, int j) {
+  // same edge's peak split by noise), or none of them unless pending; in a dense profile every
+  // one.
+  auto bounds = [&](int i, int j, bool pending) {
     const Edge &a = edges[static_cast<size_t>(i)], &b = edges[static_cast<size_t>(j)];
     const Fit& fj = fits[static_cast<size_t>(j)];
     if (fj.done) return !fj.weak;
     if (dense) return true;
+    if (!pending) return false;
     if (fj.strength < 0.75 * fits[static_cast<size_t>(i)].strength) return false;
     return !(a.contrast * b.contrast > 0 && std::abs(a.pos - b.pos) < 2 * h + 2);
   };
-  for (int i : order) {
+  // The window of candidate i: up to kFitReach samples to each side, half-way to the nearest
+  // neighbour that bounds it, and no further than the profile's values reach.
+  auto window = [&](int i, bool pending, int& a, int& b) {
     const Edge& e = edges[static_cast<size_t>(i)];
-    Fit& f = fits[static_cast<size_t>(i)];
-    f.done = true;
     const int at = static_cast<int>(std::lround(e.pos));
     int lo = std::max(0, at - kFitReach), hi = std::min(n - 1, at + kFitReach);
     for (int j = i - 1; j >= 0; --j) {
-      if (!bounds(i, j)) continue;
+      if (!bounds(i, j, pending)) continue;
       lo = std::max(lo, static_cast<int>(std::floor(0.5 * (place(j) + e.pos))) + 1);
       break;
     }
     for (int j = i + 1; j < count; ++j) {
-      if (!bounds(i, j)) continue;
+      if (!bounds(i, j, pending)) continue;
       hi = std::min(hi, static_cast<int>(std::ceil(0.5 * (place(j) + e.pos))) - 1);
       break;
     }
-    int a = at, b = at;
+    a = at, b = at;
     while (a > lo && grey[static_cast<size_t>(a - 1)] == grey[static_cast<size_t>(a - 1)]) --a;
     while (b < hi && grey[static_cast<size_t>(b + 1)] == grey[static_cast<size_t>(b + 1)]) ++b;
+  };
+  // Fits candidate i's step over [a, b] and judges it.  The full fit first; where it wanders off
+  // (noise ramps beside a faint edge let the blur grow wider than the window holds), the step at
+  // the blur its peak suggests, which only its place and levels can move.  Either stands when its
+  // height passes the threshold and kSignificance times its standard error: the spread the fit
+  // over the window gives it in the profile's noise with the place free (a noise bump in a short
+  // window fits a step far better than the two levels' means suggest), at the fitted blur but at
+  // most kJudgedBlur.  With neither fit, the filter's peak must rise as far out of the noise.
+  auto judge = [&](int i, int a, int b) {
+    const Edge& e = edges[static_cast<size_t>(i)];
+    Fit& f = fits[static_cast<size_t>(i)];
     f.first = a, f.last = b;
+    const double sign = e.contrast > 0 ? 1.0 : -1.0;
     // The start: the levels at the window's two ends.
     const double lead = b - a >= 3 ? 0.5 * (grey[static_cast<size_t>(a)] + grey[static_cast<size_t>(a + 1)]) : e.level;
     const double tail = b - a >= 3 ? 0.5 * (grey[static_cast<size_t>(b)] + grey[static_cast<size_t>(b - 1)])
                                    : e.level + (e.contrast > 0 ? e.light - e.dark : e.dark - e.light);
     fit::detail::StepEdge m{lead, tail - lead, e.pos, e.blur};
-    const bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0, kFitReach, 60, nullptr, kBlurFloor) &&
-                      m.pos >= a && m.pos <= b;
+    bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0, kFitReach, 60, nullptr, kBlurFloor) &&
+                holds_step(m, a, b);
+    if (!here) {
+      m = fit::detail::StepEdge{lead, tail - lead, e.pos, std::min(std::max(e.blur, kBlurFloor), 0.5 * kFitReach)};
+      here = fit::detail::fit_step_edge_held_blur(grey.data() + a, b - a + 1, a, m, e.pos - (h + 1), e.pos + (h + 1));
+    }
     f.model = m;
     if (here) {
-      // The step height's standard error: the noise of the two levels' means.
-      const double height = m.contrast * (e.contrast > 0 ? 1 : -1);
-      const double error = noise == noise ? noise * step_error(m.pos - a + 0.5, b - m.pos + 0.5) : 0.0;
+      const double height = sign * m.contrast;
+      fit::detail::StepEdge judged = m;
+      judged.blur = std::min(m.blur, kJudgedBlur);
+      const double error =
+          noise == noise ? noise * fit::detail::step_edge_height_error(b - a + 1, a, judged, kNoiseCorrelation, 3) : 0.0;
       f.fitted = height >= threshold && height >= kSignificance * error;
     } else {
       f.fitted = false;
     }
     f.weak = here ? !f.fitted : !(std::abs(e.contrast) >= peak_floor);
+  };
+  for (int i : order) {
+    fits[static_cast<size_t>(i)].done = true;
+    int a, b;
+    window(i, true, a, b);
+    judge(i, a, b);
+    if (!fits[static_cast<size_t>(i)].weak || dense) continue;
+    // A window cut short by a weaker peak still to come may leave too little of a faint edge:
+    // once more up to the standing edges alone.
+    int a2, b2;
+    window(i, false, a2, b2);
+    if (a2 != a || b2 != b) judge(i, a2, b2);
   }
   // The standing edges, and each one's standing neighbours.
   for (int i = 0, last = -1; i < count; ++i) {
@@ -277,7 +327,7 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
       }
       if (!fit::detail::fit_step_edge(own.data(), fi.last - fi.first + 1, fi.first, m, 0, kFitReach, 60, nullptr, kBlurFloor) ||
           m.contrast * edges[static_cast<size_t>(i)].contrast <= 0 ||
-          !(m.pos >= fi.first && m.pos <= fi.last)) {
+          !holds_step(m, fi.first, fi.last)) {
         m = fi.model;
       }
     }

@@ -365,6 +365,33 @@ TEST(CaliperSingleEdge, FindsEveryEdgeOfNarrowBars) {
   }
 }
 
+// A faint stripe (contrast 30, 10.37 pixels wide) in heavy noise (sigma 8) seen by a caliper one
+// row high: noise ramps beside an edge draw its step fit off to a wide ramp, noise peaks cut its
+// window short or make the short profile look dense with edges.  Each image of the table lost an
+// edge or paired a noise peak that way; the pair stands within 2.5 standard deviations of the width.
+TEST(CaliperDualEdge, FindsFaintStripesInHeavyNoise) {
+  struct Case {
+    double blur;
+    unsigned seed;
+  };
+  const Case cases[] = {{0.7, 282}, {1.5, 20}, {1.5, 182}, {1.5, 213}, {1.5, 224}, {1.5, 247}};
+  for (const Case& c : cases) {
+    std::mt19937 rng(c.seed);
+    const double a = 0.3 + 0.7 * c.seed, nx = std::cos(a), ny = std::sin(a), w = 10.37;
+    const Mat image = render(48, 113, 143, 8.0, rng, [&](double x, double y) {
+      return step(x, y, 24 - w / 2 * nx, 24 - w / 2 * ny, nx, ny, c.blur) *
+             (1 - step(x, y, 24 + w / 2 * nx, 24 + w / 2 * ny, nx, ny, c.blur));
+    });
+    CaliperDualEdge dual;
+    ASSERT_TRUE(dual.execute(image, geo::RotateRect2f(geo::Point2f(24, 24), geo::Size2f(32, 1), geo::Radian(float(a)))))
+        << c.blur << " " << c.seed;
+    CaliperDualEdgeResult r;
+    ASSERT_TRUE(dual.get_caliper_result(0, r));
+    EXPECT_NEAR(r.two_edge_width, w, 3.0) << c.blur << " " << c.seed;
+    EXPECT_NEAR(r.center_offset, 0.0, 1.5) << c.blur << " " << c.seed;
+  }
+}
+
 // Pure noise with no contrast threshold: thousands of edges, still a bounded run.
 TEST(CaliperDualEdge, NoiseStaysBounded) {
   // Bars three pixels wide at random levels, dark and light in turn: 1365 edges in one profile.

@@ -136,7 +136,7 @@ TEST(EdgeWidthMeasure, NoisePeaksDoNotPassAsEdges) {
     double contrast, blur;
     int most_gross;  // of the 159 calipers
   };
-  const Case cases[] = {{100, 0.7, 2}, {100, 1.5, 2}, {30, 0.7, 9}, {30, 1.5, 12}};
+  const Case cases[] = {{100, 0.7, 0}, {100, 1.5, 0}, {30, 0.7, 1}, {30, 1.5, 7}};
   for (const Case& c : cases) {
     std::mt19937 rng(23);
     int gross = 0, calipers = 0;
