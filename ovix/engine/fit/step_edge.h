@@ -232,58 +232,48 @@ inline bool fit_step_edge_held_blur(const double* v, int n, double x0, StepEdge&
 // height.
 inline double step_edge_height_error(int n, double x0, const StepEdge& e, const double* correlation = nullptr,
                                      int lags = 0) {
-  constexpr int p = 3;
   lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
-  if (n < p + 1 || !(e.blur > 0)) return HUGE_VAL;
-  // The model's derivatives a sample (the position's less its factor -contrast / blur, which
-  // leaves the height's spread unchanged), the last lags rows kept for the correlated part.
-  double rows[9][p], a[p][p] = {}, b[p][p] = {};
+  if (n < 4 || !(e.blur > 0)) return HUGE_VAL;
+  // The model's derivatives at sample k: 1, Phi and phi (the position's less its factor
+  // -contrast / blur, which leaves the height's spread unchanged); kept for short windows.
+  constexpr int kKept = 64;
+  double cdfs[kKept], pdfs[kKept];
   const double inv = 1.0 / e.blur;
-  for (int k = 0; k < n; ++k) {
+  const bool kept = n <= kKept;
+  if (kept) gaussians((x0 - e.pos) * inv, inv, n, pdfs);
+  auto at = [&](int k, double& cdf, double& pdf) {
     const double z = (x0 + k - e.pos) * inv;
+    normal_cdf_pdf(z, std::exp(-0.5 * z * z), cdf, pdf);
+  };
+  double sc = 0, sp = 0, scc = 0, scp = 0, spp = 0;
+  for (int k = 0; k < n; ++k) {
     double cdf, pdf;
-    normal_cdf_pdf(z, cdf, pdf);
-    double* j = rows[k % 9];
-    j[0] = 1, j[1] = cdf, j[2] = pdf;
-    for (int x = 0; x < p; ++x) {
-      for (int y = 0; y < p; ++y) a[x][y] += j[x] * j[y];
+    if (kept) {
+      normal_cdf_pdf((x0 + k - e.pos) * inv, pdfs[k], cdf, pdf);
+      cdfs[k] = cdf, pdfs[k] = pdf;
+    } else {
+      at(k, cdf, pdf);
     }
-    for (int lag = 1; lag <= lags && lag <= k; ++lag) {
-      const double* o = rows[(k - lag) % 9];
-      const double r = correlation[lag - 1];
-      for (int x = 0; x < p; ++x) {
-        for (int y = 0; y < p; ++y) b[x][y] += r * (j[x] * o[y] + o[x] * j[y]);
-      }
-    }
+    sc += cdf, sp += pdf, scc += cdf * cdf, scp += cdf * pdf, spp += pdf * pdf;
   }
-  for (int x = 0; x < p; ++x) {
-    for (int y = 0; y < p; ++y) b[x][y] += a[x][y];
-  }
-  // u = A^-1 e_height by elimination with pivoting; the height's variance is u' B u.
-  double m[p][p + 1];
-  for (int x = 0; x < p; ++x) {
-    for (int y = 0; y < p; ++y) m[x][y] = a[x][y];
-    m[x][p] = x == 1 ? 1.0 : 0.0;
-  }
-  for (int c = 0; c < p; ++c) {
-    int piv = c;
-    for (int r = c + 1; r < p; ++r) {
-      if (std::abs(m[r][c]) > std::abs(m[piv][c])) piv = r;
+  // u, the normal matrix's inverse applied to the height's unit vector (its cofactors), gives the
+  // height as sum_k w_k v_k with w_k = u . J_k; its variance sums w_k w_l over the correlations.
+  const double s1 = n;
+  const double det = s1 * (scc * spp - scp * scp) - sc * (sc * spp - scp * sp) + sp * (sc * scp - scc * sp);
+  if (!(det > 1e-9 * s1 * scc * spp)) return HUGE_VAL;
+  const double u0 = -(sc * spp - sp * scp) / det, u1 = (s1 * spp - sp * sp) / det, u2 = -(s1 * scp - sc * sp) / det;
+  double last[8] = {}, var = 0;
+  for (int k = 0; k < n; ++k) {
+    double cdf, pdf;
+    if (kept) {
+      cdf = cdfs[k], pdf = pdfs[k];
+    } else {
+      at(k, cdf, pdf);
     }
-    if (!(std::abs(m[piv][c]) > 1e-12 * n)) return HUGE_VAL;
-    if (piv != c) {
-      for (int y = 0; y <= p; ++y) std::swap(m[c][y], m[piv][y]);
-    }
-    for (int r = 0; r < p; ++r) {
-      if (r == c) continue;
-      const double f = m[r][c] / m[c][c];
-      for (int y = c; y <= p; ++y) m[r][y] -= f * m[c][y];
-    }
-  }
-  double u[p], var = 0;
-  for (int x = 0; x < p; ++x) u[x] = m[x][p] / m[x][x];
-  for (int x = 0; x < p; ++x) {
-    for (int y = 0; y < p; ++y) var += u[x] * b[x][y] * u[y];
+    const double w = u0 + u1 * cdf + u2 * pdf;
+    var += w * w;
+    for (int lag = 1; lag <= lags && lag <= k; ++lag) var += 2 * correlation[lag - 1] * w * last[(k - lag) % 8];
+    last[k % 8] = w;
   }
   return std::sqrt(std::max(0.0, var));
 }

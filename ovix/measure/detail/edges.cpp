@@ -192,9 +192,10 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   std::nth_element(peaks.begin(), peaks.begin() + count / 10, peaks.end());
   const double reference = -peaks[static_cast<size_t>(count / 10)];
   const double profile_sigma = profile_noise(grey, c, h);
-  const double sigma_floor = profile_sigma == profile_sigma ? kSignificance * profile_sigma * step_error(h, h, 1) : 0.0;
+  const double filter_error = profile_sigma == profile_sigma ? profile_sigma * step_error(h, h, 1) : 0.0;
+  const double sigma_floor = kSignificance * filter_error;
   int strong = 0, valid = 0;
-  const double edge_floor = profile_sigma == profile_sigma ? kClear * profile_sigma * step_error(h, h, 1) : 0.0;
+  const double edge_floor = kClear * filter_error;
   for (const Fit& f : fits) strong += f.strength >= 0.5 * reference && f.strength >= edge_floor;
   for (double v : grey) valid += v == v;
   const bool dense = 4.0 * strong * (2 * h + 2) >= 3.0 * valid;
