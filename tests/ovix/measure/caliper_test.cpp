@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "engine/fit/step_edge.h"
 #include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
@@ -363,6 +365,63 @@ TEST(CaliperSingleEdge, FindsEveryEdgeOfNarrowBars) {
                                                          geo::Size2f(float(cols), 8), geo::Radian(0.0f))));
     EXPECT_EQ(caliper.get_result_num(), 39) << bar;
   }
+}
+
+// The height's standard error of a step fit against the covariance written out: (J'J)^-1 J' S J
+// (J'J)^-1 over the derivatives by the level, the height and the place, S the noise's banded
+// correlation; short and long windows, the step inside and near an end, independent noise too.
+TEST(StepEdgeHeightError, MatchesTheCovarianceWrittenOut) {
+  struct Case {
+    int n;
+    double pos, blur;
+    bool correlated;
+  };
+  const Case cases[] = {{5, 2.3, 0.7, true}, {17, 8.1, 1.5, true}, {17, 8.1, 1.5, false}, {12, 2.0, 0.4, true},
+                        {80, 40.6, 3.0, true}};
+  const double r[3] = {0.49, 0.05, 0.0004};
+  for (const Case& c : cases) {
+    std::vector<std::array<double, 3>> j(static_cast<size_t>(c.n));
+    for (int k = 0; k < c.n; ++k) {
+      const double z = (k - c.pos) / c.blur;
+      j[static_cast<size_t>(k)] = {1.0, 0.5 * std::erfc(-z / std::sqrt(2.0)), std::exp(-0.5 * z * z)};
+    }
+    double a[3][3] = {}, b[3][3] = {};
+    for (int k = 0; k < c.n; ++k) {
+      for (int l = 0; l < c.n; ++l) {
+        const int lag = std::abs(k - l);
+        const double s = lag == 0 ? 1.0 : (c.correlated && lag <= 3 ? r[lag - 1] : 0.0);
+        for (int x = 0; x < 3; ++x) {
+          for (int y = 0; y < 3; ++y) {
+            if (k == l) a[x][y] += j[size_t(k)][size_t(x)] * j[size_t(k)][size_t(y)];
+            b[x][y] += s * j[size_t(k)][size_t(x)] * j[size_t(l)][size_t(y)];
+          }
+        }
+      }
+    }
+    // The inverse's middle column by Cramer's rule.
+    auto det3 = [](double m[3][3]) {
+      return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+             m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    double u[3];
+    for (int x = 0; x < 3; ++x) {
+      double m[3][3];
+      for (int p = 0; p < 3; ++p) {
+        for (int q = 0; q < 3; ++q) m[p][q] = q == x ? (p == 1 ? 1.0 : 0.0) : a[p][q];
+      }
+      u[x] = det3(m) / det3(a);
+    }
+    double var = 0;
+    for (int x = 0; x < 3; ++x) {
+      for (int y = 0; y < 3; ++y) var += u[x] * b[x][y] * u[y];
+    }
+    const fit::detail::StepEdge e{10, 30, c.pos, c.blur};
+    const double got = fit::detail::step_edge_height_error(c.n, 0, e, c.correlated ? r : nullptr, 3);
+    EXPECT_NEAR(got, std::sqrt(var), 1e-5 * std::sqrt(var)) << c.n << " " << c.pos;
+  }
+  // Too few samples to fix three parameters, or a step far outside: no figure.
+  EXPECT_EQ(fit::detail::step_edge_height_error(3, 0, fit::detail::StepEdge{0, 1, 1, 1}), HUGE_VAL);
+  EXPECT_EQ(fit::detail::step_edge_height_error(8, 0, fit::detail::StepEdge{0, 1, 200, 1}), HUGE_VAL);
 }
 
 // A faint stripe (contrast 30, 10.37 pixels wide) in heavy noise (sigma 8) seen by a caliper one
