@@ -46,6 +46,9 @@ constexpr double kSignificance = 4.0;
 // wanders wide, and over a short window a wide step is much like a ramp, whose height the samples
 // hardly fix, while the step itself stands plain.
 constexpr double kJudgedBlur = 1.5;
+// How far above the significance the two levels' means alone must put a step's height for it to
+// stand without the fuller figure of its error.
+constexpr double kPlainMargin = 3.0;
 
 // The noise correlation of profile samples 1, 2 and 3 apart: each sample blends the 4 x 4 pixels
 // around it with the cubic B-spline's weights, so neighbours share pixels (the spline's
@@ -269,11 +272,20 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     f.model = m;
     if (here) {
       const double height = sign * m.contrast;
-      fit::detail::StepEdge judged = m;
-      judged.blur = std::min(m.blur, kJudgedBlur);
-      const double error =
-          noise == noise ? noise * fit::detail::step_edge_height_error(b - a + 1, a, judged, kNoiseCorrelation, 3) : 0.0;
-      f.fitted = height >= threshold && height >= kSignificance * error;
+      // A step kPlainMargin times as high as the two levels' means alone would need, with half the
+      // reach to each side, stands without the fuller figure (there the place's freedom costs far
+      // less).
+      const double levels = noise == noise ? noise * step_error(m.pos - a + 0.5, b - m.pos + 0.5) : 0.0;
+      if (!(height >= threshold) || noise != noise) {
+        f.fitted = height >= threshold;
+      } else if (height >= kPlainMargin * kSignificance * levels && std::min(m.pos - a, b - m.pos) >= 0.5 * kFitReach) {
+        f.fitted = true;
+      } else {
+        fit::detail::StepEdge judged = m;
+        judged.blur = std::min(m.blur, kJudgedBlur);
+        const double error = noise * fit::detail::step_edge_height_error(b - a + 1, a, judged, kNoiseCorrelation, 3);
+        f.fitted = height >= kSignificance * error;
+      }
     } else {
       f.fitted = false;
     }
