@@ -349,9 +349,14 @@ void sum_spline_point_columns(const Mat& src, const double* xs, const double* ys
             [&](int j, double& rx, double& ry, const double*& px, const double*& py) {
               rx = ry = 0;
               px = xs + static_cast<size_t>(j) * cols + k0, py = ys + static_cast<size_t>(j) * cols + k0;
-              bool inside = small;
-              for (int i = 0; i < k1 - k0; ++i) inside = inside && form.unchecked(px[i], py[i]);
-              return inside;
+              // The row's bounding box, and a sum that is finite only without NaN or infinities.
+              double x0 = px[0], x1 = px[0], y0 = py[0], y1 = py[0], total = 0;
+              for (int i = 0; i < k1 - k0; ++i) {
+                x0 = std::min(x0, px[i]), x1 = std::max(x1, px[i]);
+                y0 = std::min(y0, py[i]), y1 = std::max(y1, py[i]);
+                total += px[i] + py[i];
+              }
+              return small && total - total == 0 && form.unchecked(x0, y0) && form.unchecked(x1, y1);
             },
             sums, counts);
       }

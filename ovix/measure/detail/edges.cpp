@@ -358,6 +358,24 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
   return column_means(sums, counts, grey);
 }
 
+namespace {
+
+// The cosine and sine of a, |a| <= 1: their Taylor series to a^15 (within 5e-14), which unlike
+// the library's calls vectorise.
+inline void small_turn(double a, double& c, double& s) {
+  // (-1)^k / (2k)! and (-1)^k / (2k + 1)!
+  constexpr double kCos[] = {1,           -1.0 / 2,       1.0 / 24,        -1.0 / 720,
+                             1.0 / 40320, -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200};
+  constexpr double kSin[] = {
+      1, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000};
+  const double z = a * a;
+  c = kCos[7], s = kSin[7];
+  for (int k = 6; k >= 0; --k) c = c * z + kCos[k], s = s * z + kSin[k];
+  s *= a;
+}
+
+}  // namespace
+
 int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey) {
   const double dx = f.cx - ax, dy = f.cy - ay, rho = std::hypot(dx, dy);
   if (!(rho >= 1e-6) || f.m == 1) return project_rect(image, f, grey);
@@ -377,12 +395,25 @@ int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std:
   const double u0 = -(f.n - 1) * 0.5, half = (f.m - 1) * 0.5;
   for (size_t k0 = 0; k0 < n; k0 += kColumns) {
     const size_t cols = std::min(kColumns, n - k0);
+    double widest = 0;
     for (size_t i = 0; i < cols; ++i) {
       const double u = u0 + static_cast<double>(k0 + i);
       px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
-      const double turn = 1 / std::max(std::hypot(px[i], py[i]), 1e-6);
-      tc[i] = std::cos(turn), ts[i] = std::sin(turn);
-      c[i] = std::cos(half * turn), s[i] = -std::sin(half * turn);
+      tc[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
+      widest = std::max(widest, tc[i]);
+    }
+    if (widest * std::max(half, 1.0) <= 1) {
+      for (size_t i = 0; i < cols; ++i) {
+        const double turn = tc[i];
+        small_turn(turn, tc[i], ts[i]);
+        small_turn(-half * turn, c[i], s[i]);
+      }
+    } else {
+      for (size_t i = 0; i < cols; ++i) {
+        const double turn = tc[i];
+        tc[i] = std::cos(turn), ts[i] = std::sin(turn);
+        c[i] = std::cos(half * turn), s[i] = -std::sin(half * turn);
+      }
     }
     const int chunk = static_cast<int>(std::min<size_t>(kSamples / cols, static_cast<size_t>(f.m)));
     for (int j0 = 0; j0 < f.m; j0 += chunk) {
