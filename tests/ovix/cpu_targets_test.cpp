@@ -89,6 +89,23 @@ Mat grid_sums(const Mat& image) {
   return doubles(sums);
 }
 
+// Column sums of spline samples placed one by one on a fan crossing the image's edge.
+Mat point_sums(const Mat& image) {
+  constexpr int kCols = 300, kRows = 12;
+  std::vector<double> xs, ys;
+  for (int j = 0; j < kRows; ++j) {
+    for (int k = 0; k < kCols; ++k) {
+      const double a = 0.4 + (j - 5.5) / (10.0 + k);
+      xs.push_back(-3.25 + (10.0 + k) * std::cos(a)), ys.push_back(4.5 + (10.0 + k) * std::sin(a));
+    }
+  }
+  std::vector<double> sums(kCols, 0.0);
+  std::vector<int> counts(kCols, 0);
+  ovix::detail::sum_spline_point_columns(image, xs.data(), ys.data(), kCols, kRows, sums.data(), counts.data());
+  for (int c : counts) sums.push_back(c);
+  return doubles(sums);
+}
+
 std::vector<Family> families() {
   const Mat gray = uniform_mat(203, 317, OV_8UC1, 1, 0, 256), gray2 = uniform_mat(203, 317, OV_8UC1, 6, 0, 256),
             colour = uniform_mat(151, 229, OV_8UC3, 2, 0, 256);
@@ -165,6 +182,9 @@ std::vector<Family> families() {
       {"grid column sums spline 8UC1", [=] { return grid_sums<true>(gray); }},
       {"grid column sums spline 16UC1", [=] { return grid_sums<true>(gray16); }},
       {"grid column sums spline 32FC1", [=] { return grid_sums<true>(grayf); }},
+      {"point column sums spline 8UC1", [=] { return point_sums(gray); }},
+      {"point column sums spline 16UC1", [=] { return point_sums(gray16); }},
+      {"point column sums spline 32FC1", [=] { return point_sums(grayf); }},
       // Filters, morphology, edges and thresholds.
       {"erode 5x5 8UC1",
        out([=](Mat& d) { ovix::erode(gray, d, ovix::get_structuring_element(ovix::kMorphologyRect, Size(5, 5))); })},

@@ -235,6 +235,11 @@ void sum_linear_grid_columns(const Mat& src, const LinearGrid& grid, double* sum
 // grid on the pixel grid (the measuring tools' sub-pixel edges rely on it).
 void sum_spline_grid_columns(const Mat& src, const LinearGrid& grid, double* sums, int* counts);
 
+// As sum_spline_grid_columns on samples placed one by one: sample (k, j) of the cols x rows lies
+// at (xs[j * cols + k], ys[j * cols + k]).
+void sum_spline_point_columns(const Mat& src, const double* xs, const double* ys, int cols, int rows, double* sums,
+                              int* counts);
+
 // The bilinear value at (x, y) of a one-channel image, NaN outside as above; for a few points.
 double sample_linear_at(const Mat& src, double x, double y);
 

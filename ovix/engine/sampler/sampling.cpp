@@ -257,41 +257,59 @@ struct SplineTapForm {
   }
 };
 
-// Columns [k0, k1) (at most kBlock) of every row of the grid with the taps of Form.  A row's
-// stretch whose two ends the form reads unchecked runs as one stretch (its tap offsets in int);
-// the other rows sample by sample.
-template <class Form>
-void sum_grid_band(const Mat& src, const Form& form, const LinearGrid& g, int k0, int k1, double* sums, int* counts) {
-  const size_t step = form.step;
-  const bool small = static_cast<double>(src.rows) * step < 2147483647.0;
-  const auto unchecked = [&](double x, double y) { return small && form.unchecked(x, y); };
+// Columns [k0, k1) (at most kBlock) of rows [0, rows) with the taps of Form: row(j, rx, ry, dx, dy)
+// gives row j's samples k0 + i at (rx + dx[i], ry + dy[i]) and answers whether the form reads them
+// all unchecked, which runs them as one stretch (tap offsets in int); the other rows sample by sample.
+template <class Form, class Row>
+void sum_rows_band(const Form& form, int rows, int k0, int k1, Row row, double* sums, int* counts) {
   const int n = k1 - k0;
   int off[kBlock];
   double fx[kBlock], fy[kBlock];
+  int inside_rows = 0;
+  for (int j = 0; j < rows; ++j) {
+    double rx, ry;
+    const double *dx, *dy;
+    if (row(j, rx, ry, dx, dy)) {
+      stretch_taps(rx, ry, dx, dy, n, static_cast<int>(form.step), off, fx, fy);
+      form.add_stretch(off, fx, fy, n, sums + k0);
+      ++inside_rows;
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      double v;
+      if (form.sample(rx + dx[i], ry + dy[i], v)) {
+        sums[k0 + i] += v;
+        ++counts[k0 + i];
+      }
+    }
+  }
+  for (int k = k0; k < k1; ++k) counts[k] += inside_rows;
+}
+
+// Whether offsets in int reach every tap of the image.
+inline bool int_offsets(const Mat& src, size_t step) { return static_cast<double>(src.rows) * step < 2147483647.0; }
+
+// Columns [k0, k1) (at most kBlock) of every row of the grid with the taps of Form.  A row's
+// stretch whose two ends the form reads unchecked runs as one stretch.
+template <class Form>
+void sum_grid_band(const Mat& src, const Form& form, const LinearGrid& g, int k0, int k1, double* sums, int* counts) {
+  const bool small = int_offsets(src, form.step);
+  const auto unchecked = [&](double x, double y) { return small && form.unchecked(x, y); };
+  const int n = k1 - k0;
   // The steps of the block's columns along a row, the same for every row.
   double dx[kBlock], dy[kBlock];
   for (int i = 0; i < n; ++i) {
     dx[i] = (k0 + i) * g.ux;
     dy[i] = (k0 + i) * g.uy;
   }
-  int inside_rows = 0;
-  for (int j = 0; j < g.rows; ++j) {
-    const double rx = g.x0 + j * g.vx, ry = g.y0 + j * g.vy;
-    if (unchecked(rx + k0 * g.ux, ry + k0 * g.uy) && unchecked(rx + (k1 - 1) * g.ux, ry + (k1 - 1) * g.uy)) {
-      stretch_taps(rx, ry, dx, dy, n, static_cast<int>(step), off, fx, fy);
-      form.add_stretch(off, fx, fy, n, sums + k0);
-      ++inside_rows;
-      continue;
-    }
-    for (int k = k0; k < k1; ++k) {
-      double v;
-      if (form.sample(rx + k * g.ux, ry + k * g.uy, v)) {
-        sums[k] += v;
-        ++counts[k];
-      }
-    }
-  }
-  for (int k = k0; k < k1; ++k) counts[k] += inside_rows;
+  sum_rows_band(
+      form, g.rows, k0, k1,
+      [&](int j, double& rx, double& ry, const double*& px, const double*& py) {
+        rx = g.x0 + j * g.vx, ry = g.y0 + j * g.vy;
+        px = dx, py = dy;
+        return unchecked(rx + k0 * g.ux, ry + k0 * g.uy) && unchecked(rx + (k1 - 1) * g.ux, ry + (k1 - 1) * g.uy);
+      },
+      sums, counts);
 }
 
 // The grid's columns in bands of kBlock on the pool, each with the taps of Form<T>.
@@ -313,6 +331,39 @@ void sum_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* co
 }
 
 }  // namespace
+
+void sum_spline_point_columns(const Mat& src, const double* xs, const double* ys, int cols, int rows, double* sums,
+                              int* counts) {
+  check_plane(src, "ovix::detail::sum_spline_point_columns");
+  if (rows <= 0 || cols <= 0) return;
+  const int blocks = (cols + kBlock - 1) / kBlock;
+  visit_depth(src.depth(), [&](auto tag) {
+    using T = typename decltype(tag)::type;
+    const SplineTapForm<T> form(src);
+    const bool small = int_offsets(src, form.step);
+    auto band = [&](int b0, int b1) {
+      for (int b = b0; b < b1; ++b) {
+        const int k0 = b * kBlock, k1 = std::min(cols, (b + 1) * kBlock);
+        sum_rows_band(
+            form, rows, k0, k1,
+            [&](int j, double& rx, double& ry, const double*& px, const double*& py) {
+              rx = ry = 0;
+              px = xs + static_cast<size_t>(j) * cols + k0, py = ys + static_cast<size_t>(j) * cols + k0;
+              // The row's bounding box, and a sum that is finite only without NaN or infinities.
+              double x0 = px[0], x1 = px[0], y0 = py[0], y1 = py[0], total = 0;
+              for (int i = 0; i < k1 - k0; ++i) {
+                x0 = std::min(x0, px[i]), x1 = std::max(x1, px[i]);
+                y0 = std::min(y0, py[i]), y1 = std::max(y1, py[i]);
+                total += px[i] + py[i];
+              }
+              return small && total - total == 0 && form.unchecked(x0, y0) && form.unchecked(x1, y1);
+            },
+            sums, counts);
+      }
+    };
+    run_row_bands(blocks, kBlock * SplineTapForm<T>::kCostPerSample * static_cast<size_t>(rows), RowBandFn(band));
+  });
+}
 
 void sum_linear_grid_columns(const Mat& src, const LinearGrid& g, double* sums, int* counts) {
   sum_grid_columns<LinearTapForm>(src, g, sums, counts, "ovix::detail::sum_linear_grid_columns");

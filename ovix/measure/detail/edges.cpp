@@ -421,24 +421,77 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
   return column_means(sums, counts, grey);
 }
 
+namespace {
+
+// The cosine and sine of a, |a| <= 1: their Taylor series to a^15 (within 5e-14), which unlike
+// the library's calls vectorise.
+inline void small_turn(double a, double& c, double& s) {
+  // (-1)^k / (2k)! and (-1)^k / (2k + 1)!
+  constexpr double kCos[] = {1,           -1.0 / 2,       1.0 / 24,        -1.0 / 720,
+                             1.0 / 40320, -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200};
+  constexpr double kSin[] = {
+      1, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000};
+  const double z = a * a;
+  c = kCos[7], s = kSin[7];
+  for (int k = 6; k >= 0; --k) c = c * z + kCos[k], s = s * z + kSin[k];
+  s *= a;
+}
+
+}  // namespace
+
 int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey) {
   const double dx = f.cx - ax, dy = f.cy - ay, rho = std::hypot(dx, dy);
   if (!(rho >= 1e-6) || f.m == 1) return project_rect(image, f, grey);
+  const size_t n = static_cast<size_t>(f.n);
   std::vector<double>& sums = scratch<double, 4>();
   std::vector<int>& counts = scratch<int, 5>();
-  sums.assign(static_cast<size_t>(f.n), 0.0);
-  counts.assign(static_cast<size_t>(f.n), 0);
-  const double u0 = -(f.n - 1) * 0.5;
-  for (int j = 0; j < f.m; ++j) {
-    const double turn = (j - (f.m - 1) * 0.5) / rho, c = std::cos(turn), s = std::sin(turn);
-    // The middle row turned about the apex: its centre and its direction.
-    const double cx = ax + c * dx - s * dy, cy = ay + s * dx + c * dy;
-    LinearGrid g;
-    g.ux = c * f.ux - s * f.uy, g.uy = s * f.ux + c * f.uy;
-    g.vx = -g.uy, g.vy = g.ux;
-    g.x0 = cx + u0 * g.ux, g.y0 = cy + u0 * g.uy;
-    g.cols = f.n, g.rows = 1;
-    sum_spline_grid_columns(image, g, sums.data(), counts.data());
+  sums.assign(n, 0.0);
+  counts.assign(n, 0);
+  // Blocks of columns, each with per column the middle row's sample from the apex (px, py), its
+  // present turn (c, s) and the turn from row to row (tc, ts); then the positions of a few rows
+  // at a time.
+  constexpr size_t kColumns = 256, kSamples = 2048;
+  std::vector<double>& w = scratch<double, 8>();
+  w.resize(6 * kColumns + 2 * kSamples);
+  double *px = w.data(), *py = px + kColumns, *c = py + kColumns, *s = c + kColumns, *tc = s + kColumns;
+  double *ts = tc + kColumns, *xs = ts + kColumns, *ys = xs + kSamples;
+  const double u0 = -(f.n - 1) * 0.5, half = (f.m - 1) * 0.5;
+  for (size_t k0 = 0; k0 < n; k0 += kColumns) {
+    const size_t cols = std::min(kColumns, n - k0);
+    double widest = 0;
+    for (size_t i = 0; i < cols; ++i) {
+      const double u = u0 + static_cast<double>(k0 + i);
+      px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
+      tc[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
+      widest = std::max(widest, tc[i]);
+    }
+    if (widest * std::max(half, 1.0) <= 1) {
+      for (size_t i = 0; i < cols; ++i) {
+        const double turn = tc[i];
+        small_turn(turn, tc[i], ts[i]);
+        small_turn(-half * turn, c[i], s[i]);
+      }
+    } else {
+      for (size_t i = 0; i < cols; ++i) {
+        const double turn = tc[i];
+        tc[i] = std::cos(turn), ts[i] = std::sin(turn);
+        c[i] = std::cos(half * turn), s[i] = -std::sin(half * turn);
+      }
+    }
+    const int chunk = static_cast<int>(std::min<size_t>(kSamples / cols, static_cast<size_t>(f.m)));
+    for (int j0 = 0; j0 < f.m; j0 += chunk) {
+      const int rows = std::min(chunk, f.m - j0);
+      for (int j = 0; j < rows; ++j) {
+        double *x = xs + static_cast<size_t>(j) * cols, *y = ys + static_cast<size_t>(j) * cols;
+        for (size_t i = 0; i < cols; ++i) {
+          x[i] = ax + c[i] * px[i] - s[i] * py[i];
+          y[i] = ay + s[i] * px[i] + c[i] * py[i];
+          const double next = c[i] * tc[i] - s[i] * ts[i];
+          s[i] = s[i] * tc[i] + c[i] * ts[i], c[i] = next;
+        }
+      }
+      sum_spline_point_columns(image, xs, ys, static_cast<int>(cols), rows, sums.data() + k0, counts.data() + k0);
+    }
   }
   return column_means(sums, counts, grey);
 }

@@ -60,12 +60,15 @@ bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame);
 // NaN where none lies inside.  Answers the number of samples with a value.
 int project_rect(const Mat& image, const RectFrame& frame, std::vector<double>& grey);
 
-// As project_rect with the rows fanned about an apex instead of parallel: row j is the middle
-// row turned about (ax, ay) by (j - (m - 1) / 2) / rho, rho the apex's distance from the frame's
-// centre, so the rows lie one pixel apart there and sample k of every row lies at the same
-// distance from the apex.  A frame laid along a radius of a circle about the apex thus sees the
-// circle's rim at one place in every row, where parallel rows would average a curved rim.  An
-// apex at the centre projects as project_rect.
+// As project_rect with the rows fanned about an apex (ax, ay) instead of parallel: sample k of
+// row j is the middle row's sample k turned about the apex by (j - (m - 1) / 2) / R_k, R_k that
+// sample's distance from the apex, so every sample of column k lies at the distance R_k and the
+// column's samples lie one pixel apart along their arc.  A frame laid along a radius of a circle
+// about the apex thus sees the circle's rim at one place in every row, where parallel rows would
+// average a curved rim, and every column averages as many pixels, inside the rim as outside (rows
+// one pixel apart only at the frame's centre would crowd the inner samples, whose mean would then
+// be noisier than the outer ones' and pull a noisy edge inwards).  An apex at the centre projects
+// as project_rect.
 int project_fan(const Mat& image, const RectFrame& frame, double ax, double ay, std::vector<double>& grey);
 
 // The annular sector from (radius r0, angle a0) over a signed span to radius r1, sampled as a

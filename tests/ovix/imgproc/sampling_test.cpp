@@ -65,6 +65,48 @@ TEST(Sampling, GridColumnSumsMatchPointTapsInsideAndOutside) {
   set_num_threads(-1);
 }
 
+// Spline samples placed one by one sum as the grid that places them, inside, across the image's
+// edges and outside, for every depth the measuring tools take and any thread count; a NaN
+// position has no sample.
+TEST(Sampling, PointColumnSumsMatchTheGridsSums) {
+  for (int type : {OV_8UC1, OV_16UC1, OV_32FC1}) {
+    const Mat image = test::uniform_mat(57, 83, type, 4, 0, 250);
+    const detail::LinearGrid grids[] = {
+        {10.3, 12.7, 0.94, 0.34, -0.34, 0.94, 40, 20},
+        {-5.5, 30.2, 0.8, -0.6, 0.6, 0.8, 300, 7},
+        {-100, -100, 1.0, 0.0, 0.0, 1.0, 20, 5},
+    };
+    for (const auto& g : grids) {
+      std::vector<double> xs, ys;
+      for (int j = 0; j < g.rows; ++j) {
+        for (int k = 0; k < g.cols; ++k) {
+          xs.push_back(g.x0 + j * g.vx + k * g.ux);
+          ys.push_back(g.y0 + j * g.vy + k * g.uy);
+        }
+      }
+      const size_t cols = static_cast<size_t>(g.cols);
+      std::vector<double> want(cols, 0.0);
+      std::vector<int> want_counts(cols, 0);
+      detail::sum_spline_grid_columns(image, g, want.data(), want_counts.data());
+      for (int threads : {1, 4}) {
+        set_num_threads(threads);
+        std::vector<double> sums(cols, 0.0);
+        std::vector<int> counts(cols, 0);
+        detail::sum_spline_point_columns(image, xs.data(), ys.data(), g.cols, g.rows, sums.data(), counts.data());
+        for (size_t k = 0; k < cols; ++k) {
+          ASSERT_EQ(counts[k], want_counts[k]) << k;
+          ASSERT_NEAR(sums[k], want[k], 1e-9 * (1 + std::abs(want[k]))) << k;
+        }
+      }
+    }
+    std::vector<double> xs = {NAN, 20.5}, ys = {10.0, NAN}, sums(2, 0.0);
+    std::vector<int> counts(2, 0);
+    detail::sum_spline_point_columns(image, xs.data(), ys.data(), 2, 1, sums.data(), counts.data());
+    EXPECT_EQ(counts, std::vector<int>({0, 0}));
+  }
+  set_num_threads(-1);
+}
+
 TEST(Sampling, PointsOutsideAreNaNAndClampedTapsReplicateTheEdge) {
   const Mat image = test::uniform_mat(9, 7, OV_8UC1, 5, 0, 250);
   EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, -0.01, 3)));

@@ -584,6 +584,41 @@ TEST(AnnularCaliper, RefusesWhatItCannotMeasure) {
   EXPECT_TRUE(c.is_angle_normalization());
 }
 
+// The white-noise gain of every column of a fanned profile (the sum of its squared pixel
+// weights, found pixel by pixel from a single lit pixel) equals that of the parallel profile's
+// columns: a fan whose inner samples crowd together averages fewer pixels there, and a noisy
+// step fitted across unequal noise comes out shifted towards the noisier side.
+TEST(FanProfile, EveryColumnAveragesAsManyPixels) {
+  constexpr int kSize = 64;
+  const double ax = 31.3, ay = 32.6;
+  struct Case {
+    double rho, angle;
+    int n, m;
+  };
+  for (const Case c : {Case{16, 0.3, 17, 10}, Case{12, 2.2, 13, 5}, Case{20, -1.9, 9, 24}}) {
+    detail::RectFrame fan;
+    fan.cx = ax + c.rho * std::cos(c.angle), fan.cy = ay + c.rho * std::sin(c.angle);
+    fan.ux = std::cos(c.angle), fan.uy = std::sin(c.angle), fan.n = c.n, fan.m = c.m;
+    const detail::RectFrame rect = fan;
+    std::vector<double> gain_fan(static_cast<size_t>(c.n), 0.0), gain_rect(gain_fan), grey;
+    Mat image(kSize, kSize, OV_32FC1, Scalar(0));
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        reinterpret_cast<float*>(image.ptr(y))[x] = 1;
+        ASSERT_EQ(detail::project_fan(image, fan, ax, ay, grey), c.n);
+        for (size_t k = 0; k < grey.size(); ++k) gain_fan[k] += grey[k] * grey[k];
+        ASSERT_EQ(detail::project_rect(image, rect, grey), c.n);
+        for (size_t k = 0; k < grey.size(); ++k) gain_rect[k] += grey[k] * grey[k];
+        reinterpret_cast<float*>(image.ptr(y))[x] = 0;
+      }
+    }
+    for (int k = 0; k < c.n; ++k) {
+      EXPECT_NEAR(gain_fan[static_cast<size_t>(k)] / gain_rect[static_cast<size_t>(k)], 1.0, 0.05)
+          << "rho " << c.rho << " column " << k;
+    }
+  }
+}
+
 TEST(ProfileCaliperSets, LayCalipersAlongSegmentsAndArcs) {
   LineProfileCaliperSet line;
   ASSERT_TRUE(line.set_caliper_width(10));
