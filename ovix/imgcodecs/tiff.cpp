@@ -240,6 +240,10 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   if (format == SAMPLEFORMAT_UINT && bps == 16) depth = OV_16U;
   if (format == SAMPLEFORMAT_IEEEFP && bps == 32) depth = OV_32F;
   const uint64_t bits_per_pixel = uint64_t(spp) * bps;
+  // A stored pixel wider than the widest decoded one (four 32-bit samples) is refused: libtiff
+  // sizes and clears its strip buffers by the stated samples, which a few bytes can make
+  // thousands of times the image.
+  if (bits_per_pixel > 128) return false;
   const size_t row_bytes = size_t((uint64_t(w) * bits_per_pixel + 7) / 8);
 
   if (palette && (small || depth == OV_8U)) {

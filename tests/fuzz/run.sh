@@ -5,12 +5,14 @@
 # the barcode readers and 2-D code decoders (their sources instrumented too), the format label the
 # reader of annotation label documents, wkt the geometry library's WKT reader, runs the region run
 # codings, model the shape model's stored form with a search (the matching sources instrumented)
-# and archive the input archive over every archivable type (the serialize sources instrumented).
-# Every target: png jpeg tiff bmp ovimg code label wkt runs model archive.
+# and archive the input archive over every archivable type (the serialize sources instrumented);
+# mattiff is the TIFF decoder of matrices inside archives (its seeds are those of tiff, its kept
+# failures go to tests/fuzz/regressions/mattiff/).
+# Every target: png jpeg tiff bmp ovimg code label wkt runs model archive mattiff.
 # Needs clang with libFuzzer (libclang-rt-*-dev).  Targets and working corpora go to build-fuzz/;
 # the seed corpus (tiny files) is tests/fuzz/corpus/<format>/.  Crashes are written to
-# build-fuzz/crash-<format>-*; each found one becomes a file under tests/fuzz/regressions/, which
-# the C++ tests decode.
+# build-fuzz/crash-<format>-* (units slower than a second to build-fuzz/crash-<format>-slow-unit-*);
+# each found one becomes a file under tests/fuzz/regressions/, which the C++ tests decode.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$root/build-fuzz
@@ -25,7 +27,7 @@ mkdir -p "$out"
 build=${MERIDEX_BUILD_DIR:-$root/build}
 [[ -e $build/lib/libovix.so ]] || { echo "no $build/lib/libovix.so: build the library first"; exit 1; }
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/ovix/include" -I"$root/ovix" -I"$root/geometry/include")
+       -I"$root/ovix/include" -I"$root/ovix" -I"$root/geometry/include" -I/usr/include/eigen3)
 libs=(-L"$build/lib" -Wl,-rpath,"$build/lib" -lovix -lgeometry -lpng -ljpeg -ltiff -lz)
 # instrument PREFIX SOURCE...: compiles each source (again only when it changed) into
 # $out/PREFIXname.o with the fuzzer's coverage and the sanitizers; the objects go to `built`.
@@ -71,6 +73,11 @@ for f in "${formats[@]}"; do
     instrument "serialize_" "$root"/ovix/serialize/*.cpp
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/archive_fuzz.cpp" "${built[@]}" "${libs[@]}" \
       -o "$bin"
+  elif [[ $f == mattiff ]]; then
+    bin=$out/mattiff_fuzz
+    instrument "serialize_" "$root"/ovix/serialize/mat_tiff.cpp
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/tiff_fuzz.cpp" "${built[@]}" "${libs[@]}" \
+      -o "$bin"
   elif [[ $f == ovimg ]]; then
     bin=$out/ovimage_fuzz
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/ovimage_fuzz.cpp" \
@@ -85,8 +92,10 @@ for f in "${formats[@]}"; do
   regressions=("$root"/tests/fuzz/regressions/*.* "$root"/tests/fuzz/regressions/"$f"/*)
   shopt -u nullglob
   if (( ${#regressions[@]} )); then "$bin" "${regressions[@]}" >/dev/null 2>&1 || { echo "$f: a regression fails"; exit 1; }; fi
+  seeds=$root/tests/fuzz/corpus/$f
+  [[ $f == mattiff ]] && seeds=$root/tests/fuzz/corpus/tiff
   echo "== $f: ${seconds}s"
-  "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$out/crash-$f-" "$out/corpus-$f" "$root/tests/fuzz/corpus/$f" 2>&1 |
-    grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Test unit written" || true
+  "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$out/crash-$f-" "$out/corpus-$f" "$seeds" 2>&1 |
+    grep -E "DONE +cov|stat::|Slowest unit|ERROR|SUMMARY|Test unit written" || true
 done

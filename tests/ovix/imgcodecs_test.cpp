@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -292,12 +293,26 @@ TEST(Imgcodecs, FuzzRegressions) {
       "5977115809000001030001000000070000000101030001000000050000005b01030001000000080000000301030001000000"
       "0800000006010300010000000100000011010400014a00000800000016010300010000000700000017010400010000002e00"
       "00001c010300010000000100000000000000",
+      // 16000 samples of a pixel, 30000 rows a strip, four bytes of data: libtiff's RGBA reader
+      // allocated and cleared a strip of 480 MB for a file of 126 bytes.
+      "49492a000c000000000102030900000103000100000001000000010103000100000060ea000002010300010000000800000003"
+      "01030001000000010000000601030001000000000000001101040001000000080000001501030001000000803e00001601030001"
+      "0000003075000017010400010000000400000000000000",
   };
+  // The peak resident size in KiB.
+  auto peak_kib = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const long before = peak_kib();
   for (const char* h : hex) {
     Bytes b;
     for (size_t i = 0; h[i] && h[i + 1]; i += 2) b.push_back(uint8_t(std::stoi(std::string(h + i, 2), nullptr, 16)));
     EXPECT_TRUE(ovix::imdecode(b, ovix::kImreadUnchanged).empty());
   }
+  // Refusing them touches no memory in proportion to what they claim.
+  EXPECT_LT(peak_kib() - before, 64 * 1024);
 }
 
 }  // namespace

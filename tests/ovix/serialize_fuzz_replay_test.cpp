@@ -45,7 +45,7 @@ TEST(ArchiveFuzzInputs, ReadCleanly) {
 }
 
 TEST(TiffFuzzInputs, DecodeCleanly) {
-  EXPECT_GT(replay(meridex_fuzz::tiff_input, {"corpus/tiff", "regressions/tiff"}), 0);
+  EXPECT_GT(replay(meridex_fuzz::tiff_input, {"corpus/tiff", "regressions/mattiff"}), 0);
 }
 
 TEST(WktFuzzInputs, ReadCleanly) {
