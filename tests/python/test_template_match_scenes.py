@@ -51,7 +51,8 @@ class Errors:
 
 # Occluded scenes, each a case the search once lost or misplaced an instance in.
 OCCLUDED = [14, 125, 165, 298, 357, 1271,
-            147, 196, 330, 1689, 2210, 2408]  # the part's own pose far down a place's list on the top level
+            147, 196, 330, 1689, 2210, 2408,  # the part's own pose far down a place's list on the top level
+            102, 1821, 3143]  # a thin strip of the part beside an occluder
 
 
 @pytest.mark.parametrize("scenes, make", [(range(16), border_scene), (range(10), pair_scene),
@@ -63,7 +64,9 @@ def test_every_instance_is_found(models, capsys, scenes, make):
     the coarse levels favour a wrong angle or a smaller model beside the part, and a weak wrong
     pose found first must not take the part's edges from the places after it.  On the top level
     a place holds many poses of wrong angles scoring above the part's own (a nearly symmetric
-    part, a hidden stretch), and the part's own must still be among those it keeps."""
+    part, a hidden stretch), and the part's own must still be among those it keeps.  Where an
+    occluder leaves a thin strip of the part, the strip's far side must not pull the fit of its
+    visible edge."""
     errors = Errors()
     for seed in scenes:
         name, img, poses, *phase = make(seed)
