@@ -73,8 +73,10 @@ constexpr double kOffset = 1.5;
 // median absolute value): Huber's keeps 98% of least squares' efficiency, Tukey's 95%.
 constexpr double kHuberClip = 2.0, kTukeyClip = 4.685;
 // Pose steps of the gradient stage and of the step-fit stage, and the reweighted solves of each
-// of the latter.
-constexpr int kGradientSteps = 8, kStepFitSteps = 3, kReweights = 3;
+// of the latter.  The step fits end once the pose settles (kSettled), mostly within three passes;
+// a candidate that starts several pixels off (a smaller model beside a partly hidden part) takes
+// more, and one stopped early would end off the part's pose, scoring about as well.
+constexpr int kGradientSteps = 8, kStepFitSteps = 6, kReweights = 3;
 // A pose step (pixels at the model's points) after which the gradient stage stops: the step fits
 // take it from there.
 constexpr double kGradientSettled = 0.01;
@@ -124,6 +126,50 @@ void profile_at(const Mat& gray, double x, double y, double nx, double ny, Profi
   while (a > 0 && counts[a - 1]) --a;
   while (b + 1 < kProfile && counts[b + 1]) ++b;
   out.first = a, out.count = b - a + 1;
+}
+
+// A share of the step's rise by which a profile may fall back below the mean of a plateau over
+// kTurnSamples samples in a row: a larger turn is another edge (the far side of a thin strip, an
+// occluder's border), which would pull the step's position towards it, while noise seldom holds
+// one that long.
+constexpr double kTurnBack = 0.5;
+constexpr int kTurnSamples = 2;
+
+// Ends the profile before another edge on either side of its step.  The plateaus start two
+// samples from the middle; from there outward, the profile ends before the first kTurnSamples
+// samples that lie more than kTurnBack of the rise between those two samples back from the mean
+// of the plateau's samples before them.  A step falling along the profile counts only where
+// either does.  The search's fits take it; training keeps whole profiles, its image showing the
+// part alone, so that models settle as they always have.
+void keep_one_step(Profile& pr, bool either) {
+  const int a = kReach - 2, b = kReach + 2;
+  const int first = pr.first, last = pr.first + pr.count - 1;
+  if (pr.count < 5 || a < first || b > last) return;
+  const double sign = either && pr.v[b] < pr.v[a] ? -1.0 : 1.0;
+  const double turn = kTurnBack * sign * (pr.v[b] - pr.v[a]);
+  if (!(turn > 0)) return;
+  int end = last, start = first;
+  double sum = sign * pr.v[b];
+  for (int k = b + 1, run = 0, n = 1; k <= last; ++k) {
+    const double w = sign * pr.v[k];
+    run = w < sum / n - turn ? run + 1 : 0;
+    if (run == kTurnSamples) {
+      end = k - kTurnSamples;
+      break;
+    }
+    if (run == 0) sum += w, ++n;
+  }
+  sum = sign * pr.v[a];
+  for (int k = a - 1, run = 0, n = 1; k >= first; --k) {
+    const double w = sign * pr.v[k];
+    run = w > sum / n + turn ? run + 1 : 0;
+    if (run == kTurnSamples) {
+      start = k + kTurnSamples;
+      break;
+    }
+    if (run == 0) sum += w, ++n;
+  }
+  pr.first = start, pr.count = end - start + 1;
 }
 
 // The blurred step through a profile (positions relative to its middle), all four parameters
@@ -335,6 +381,7 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
       for (size_t i = 0; i < count; i += stride) {
         const PlacedPoint& q = buf[i];
         profile_at(gray_, q0.x + q.x, q0.y + q.y, q.dx, q.dy, pr);
+        keep_one_step(pr, rt_.ignore_polarity);
         fit::detail::StepEdge e;
         if (fit_profile(pr, e) && (rt_.ignore_polarity || e.contrast > 0) && std::fabs(e.pos) <= kOffset)
           blurs.push_back(e.blur);
@@ -354,6 +401,7 @@ bool PoseRefiner::step_fit(MatchPose& p, ResultState& r) const {
       const double mx = q0.x + q.x, my = q0.y + q.y;
       found[i] = 0;
       profile_at(gray_, mx, my, q.dx, q.dy, pr);
+      keep_one_step(pr, rt_.ignore_polarity);
       if (pr.count < 5) continue;
       double d, weight;
       if (!edge_offset(pr, blur, rt_.ignore_polarity, d, &weight)) continue;

@@ -238,8 +238,9 @@ class Search {
     return level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept))
                                      : coarse_threshold();
   }
-  // Poses a place keeps off the top level.
-  static constexpr int kPosesPerPlace = 8;
+  // Poses a place keeps off the top level: on its blurred maps a nearly symmetric or partly
+  // hidden part scores several wrong angles above its own.
+  static constexpr int kPosesPerPlace = 12;
   bool build_levels(const Mat& image);
   std::vector<Candidate> coarse(const RunSet& roi);
   float score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const;
@@ -467,10 +468,11 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
 
   // Places, best first: a peak within half the part's reach of a place's first peak belongs to
   // it, and neighbouring parts never share one.  A place keeps one pose per angle and scale part
-  // (close angles of one scale part hold the part the same way) and a few poses in all, and only
-  // where a share of the part's points falls inside the ROI.
+  // (neighbouring angles of one scale part hold the part the same way; two steps apart may be the
+  // part's own pose beside a wrong one) and a few poses in all, and only where a share of the
+  // part's points falls inside the ROI.
   const double place_radius = std::max(2.0, 0.5 * m_.radius[top]);
-  const double same_angle = std::max(2.5 * da, 0.15);
+  const double same_angle = std::max(1.5 * da, 0.15);
   const size_t place_count = static_cast<size_t>(std::min<long>(2000, rt_.num_to_find * 4 + 16));
   struct Place {
     double x, y;
@@ -544,12 +546,19 @@ void Search::climb(int level, Candidate& c, const MatchPose& start) const {
   float shifts[9];
   for (int round = 0; round < 12 && !expired(); ++round) {
     const MatchPose centre = best;
+    // Steps clamped to the ranges' ends repeat a pose of the round: each is scored once.
+    double tried[9][2];
+    int tries = 0;
     for (int ia = -1; ia <= 1; ++ia) {
       for (int is = free_scale ? -1 : 0; is <= (free_scale ? 1 : 0); ++is) {
         MatchPose q = centre;
         q.angle += ia * da;
         if (!whole) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));
         q.scale = std::clamp(q.scale + is * ds, scale_lo, scale_hi);
+        bool again = false;
+        for (int t = 0; t < tries && !again; ++t) again = tried[t][0] == q.angle && tried[t][1] == q.scale;
+        if (again) continue;
+        tried[tries][0] = q.angle, tried[tries][1] = q.scale, ++tries;
         place(m_.search[level], q, buf);
         score_shifts(level, static_cast<int>(q.x), static_cast<int>(q.y), buf, shifts);
         for (int k = 0; k < 9; ++k)

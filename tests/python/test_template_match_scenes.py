@@ -49,14 +49,24 @@ class Errors:
         assert self.position < 0.3 and self.angle < 0.3 and self.scale < 0.005
 
 
+# Occluded scenes, each a case the search once lost or misplaced an instance in.
+OCCLUDED = [14, 125, 165, 298, 357, 1271,
+            147, 196, 330, 1689, 2210, 2408,  # the part's own pose far down a place's list on the top level
+            102, 1821, 3143]  # a thin strip of the part beside an occluder
+
+
 @pytest.mark.parametrize("scenes, make", [(range(16), border_scene), (range(10), pair_scene),
-                                          (range(14), crowd_scene), ([14, 125, 165, 298, 357, 1271], occluded_scene)],
+                                          (range(14), crowd_scene), (OCCLUDED, occluded_scene)],
                          ids=["borders", "pairs", "crowds", "occluded"])
 def test_every_instance_is_found(models, capsys, scenes, make):
     """The occluded scenes are searched over a whole turn from the angle they draw: a hidden
     stretch of the outline, a nearly symmetric part and scales at the ends of the range, where
     the coarse levels favour a wrong angle or a smaller model beside the part, and a weak wrong
-    pose found first must not take the part's edges from the places after it."""
+    pose found first must not take the part's edges from the places after it.  On the top level
+    a place holds many poses of wrong angles scoring above the part's own (a nearly symmetric
+    part, a hidden stretch), and the part's own must still be among those it keeps.  Where an
+    occluder leaves a thin strip of the part, the strip's far side must not pull the fit of its
+    visible edge."""
     errors = Errors()
     for seed in scenes:
         name, img, poses, *phase = make(seed)
