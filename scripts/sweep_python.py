@@ -14,12 +14,23 @@ geometry library passes on as they are) are listed as notes.
 The calls run in child processes; a child that dies or stops making progress is replaced and the
 sweep goes on after the call that ended it.
 
+The plausible arguments come from the declared types the wrappers' argument errors name, looked up
+in SWIG's type table of the generated wrapper (every typedef of a class leads to its proxy):
+objects from their makers (MAKERS), default constructors, constructors given plausible arguments
+in turn, or a derived class; containers holding one plausible element; the array typedefs as
+_InputArray objects; out-parameters as pointers into kept storage (NUMBER_STORAGE); iterators of
+a fresh container made for each call; images showing a small scene, in the depths and channel
+counts a call takes (IMAGE_KINDS). What remains unreached (findings-*.unreached) takes a type that
+nothing in the module constructs (int and bool out-parameters, C arrays, std::ostream, abstract
+classes without a director).
+
   scripts/sweep_python.py [--build build-asan] [--sanitizers] [--jobs 3] [--match REGEX]
                           [--timeout 10] [--report FILE]
 
 --sanitizers preloads the address and undefined-behaviour sanitizer runtimes into the children,
-as scripts/run-sanitizers.sh does for pytest (use it with the build-asan module). Exit status 1
-when there are findings.
+as scripts/run-sanitizers.sh does for pytest (use it with the build-asan module). A request
+the sanitizer's allocator refuses (beyond 4 GiB) aborts where the release build raises
+MemoryError: it is listed as a note, not a finding. Exit status 1 when there are findings.
 """
 
 import argparse
@@ -27,6 +38,7 @@ import json
 import math
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -147,6 +159,7 @@ MAKERS = {
     "_InputOutputArray": lambda v: v.m._InputOutputArray(v.kept(v.mat())),
     "MatOp": lambda v: v.kept(v.m.Mat(3, 3, v.m.OV_32FC1) * 2.0).op,
     "SwigPyIterator": lambda v: v.kept(v.m.IntVec([1, 2, 3])).iterator(),
+    "BlobHierarchies": lambda v: v.blob_hierarchies(),
 }
 
 
@@ -284,6 +297,11 @@ class Values:
         made = self.container(c, re.match(r"std::\w+<\s*(.*?)\s*(,std::allocator<.*>)?\s*>", b).group(1))[0]
         return self.kept(made).iterator()
 
+    def blob_hierarchies(self):
+        tool = self.m.ExtractBlobs()
+        tool.execute(self.scene(), self.m.Rect2i(self.m.Point2i(0, 0), 32, 32))
+        return tool.get_blob_hierarchies()
+
     def number_pointer(self, b):
         holder = getattr(self.m, NUMBER_STORAGE[b])()
         self.keep.append(holder)
@@ -309,12 +327,34 @@ class Values:
         typ = m.OV_8UC1 if typ is None else typ
         return m.Mat(rows, cols, typ)
 
+    def scene(self, kind="OV_8UC1"):
+        """A 32 x 32 image of the kind (an OV_ type name) showing a ring around a square, a bar
+        and a corner square on a dark ground, so that the tools find edges, blobs and contours."""
+        np, m = self.np, self.m
+        img = np.full((32, 32), 20.0)
+        img[4:20, 4:22] = 200.0
+        img[7:17, 7:19] = 20.0
+        img[10:14, 10:16] = 230.0
+        img[24, 3:28] = 180.0
+        img[26:31, 25:31] = 160.0
+        depth, channels = re.match(r"OV_(\d+[USF])C(\d)$", kind).groups()
+        dtype = {"8U": np.uint8, "8S": np.int8, "16U": np.uint16, "16S": np.int16, "32S": np.int32,
+                 "32F": np.float32, "64F": np.float64}[depth]
+        data = np.repeat(img[:, :, None], int(channels), axis=2).astype(dtype)
+        made = m.Mat()
+        if not made.from_chars(data.tobytes(), 32, 32, getattr(m, "OV_" + depth), int(channels)):
+            return self.mat(32, 32, getattr(m, kind))
+        return made
+
     def plausible(self, type_text):
         """A list of plausible candidates for a parameter of this declared type."""
         b = bare(type_text)
         ptr = "*" in type_text
-        if b in NUMBER_STORAGE and re.search(r"[&*]\s*$", type_text.strip()) and "const" not in type_text:
-            return [self.number_pointer(b)]  # an out-parameter
+        if b in NUMBER_STORAGE and re.search(r"[&*]\s*$", type_text.strip()) and \
+                ("const" not in type_text or type_text.strip().endswith("*")):
+            return [self.number_pointer(b)]  # an out-parameter, or numbers read through a pointer
+        if b in ("uchar", "unsigned char") and type_text.strip().endswith("*"):
+            return [self.c.Mat_ptr(self.kept(self.scene()))]
         if b == "bool":
             return [True]
         if INT_TYPES.match(b) and not (ptr and b in CHAR_TYPES):
@@ -328,8 +368,8 @@ class Values:
         if b == "void":
             return [None]
         if ARRAY_TYPEDEF.search(b):
-            return [self.array(type_text, self.mat()), self.array(type_text, self.mat(8, 8, self.m.OV_32FC1)),
-                    self.mat(), [self.mat(), self.mat()]]
+            return [self.array(type_text, self.scene()), self.array(type_text, self.scene("OV_32FC1")),
+                    self.scene(), [self.scene(), self.scene()]]
         if b.endswith("::iterator"):
             return [self.iterator(b)]
         if re.search(r"::(difference_type|size_type)$", b):
@@ -345,7 +385,7 @@ class Values:
             return [[v] for v in self.plausible(inner)[:1]] + [[]]
         if c is not None:
             if c is getattr(self.m, "Mat", None):
-                return [self.mat(), self.mat(8, 8, self.m.OV_32FC1), self.mat(8, 8, self.m.OV_8UC3)]
+                return [self.scene(), self.scene("OV_32FC1"), self.scene("OV_8UC3")]
             i = self.instance(c, getattr(self, "depth", 0))
             return [i] if i is not None else []
         # Typedefs (Point2f::Elem, ovix::DepthTypes, enums): numbers first (0 is a member of most
@@ -652,7 +692,7 @@ def find_base(fn, values, params, step):
         try:
             step("discover", lambda: fn(*resolve(base)))
             return "ok", None
-        except Exception as e:
+        except (Exception, KeyboardInterrupt) as e:
             return ("type" if is_argument_error(e) else "ran"), e
 
     state, exc = attempt()
@@ -686,7 +726,7 @@ def find_base(fn, values, params, step):
         first = list(base)
         for kind in IMAGE_KINDS:
             for i in images:
-                base[i] = values.array(params[i], values.mat(8, 8, getattr(values.m, kind)))
+                base[i] = values.array(params[i], values.scene(kind))
             state, exc = attempt()
             if state == "ok":
                 return base
@@ -802,12 +842,24 @@ def run_worker(worker, args, env, work):
             proc = subprocess.Popen(cmd_base + ["--start", str(start), "--skip", str(skip), "--stride", str(args.jobs)],
                                     env=child_env, cwd=work, stdout=subprocess.DEVNULL, stderr=err_file)
         last_size, last_change = 0, time.time()
-        hung = False
+        hung = interrupted = False
         while proc.poll() is None:
             time.sleep(0.2)
             size = os.path.getsize(status)
             if size != last_size:
-                last_size, last_change = size, time.time()
+                last_size, last_change, interrupted = size, time.time(), False
+            elif time.time() - last_change > (args.timeout if size else 120) and size and not interrupted:
+                # A long call that Ctrl-C ends (the library polls for it) ran as long as it was
+                # asked to: a note. One that goes on is a hang.
+                st = last_status(status)
+                proc.send_signal(signal.SIGINT)
+                interrupted, asked = True, time.time()
+                while proc.poll() is None and os.path.getsize(status) == size and time.time() - asked < 5:
+                    time.sleep(0.1)
+                if os.path.getsize(status) != size and st and st[1] != "done":
+                    found.append({"kind": "note: long call ended by Ctrl-C", "target": st[2], "call": st[3],
+                                  "text": ""})
+                    last_size, last_change, interrupted = os.path.getsize(status), time.time(), False
             elif time.time() - last_change > (args.timeout if size else 120):  # the import may take a while
                 hung = True
                 proc.kill()
