@@ -288,6 +288,19 @@ def test_string_map_iterators_walk_and_erase():
     assert list(a.keys()) == ["c"] and a["c"] == "z"
 
 
+@pytest.mark.parametrize("name", ["OvPhotometricResultTypeVec", "OvBlobMorphOpTypeVec", "OvBarTypeVec",
+                                  "OVEdgePolarityTypeVec"])
+def test_sequences_of_enumerations_hold_ints(name):
+    v = getattr(m, name)([1, 0])
+    assert len(v) == 2 and v[0] == 1 and v[-1] == 0
+    v.append(2)
+    v[1] = 3
+    v.insert(v.begin(), 4)
+    assert list(v) == [4, 1, 3, 2] and list(v[1:3]) == [1, 3]
+    v.resize(5)
+    assert len(v) == 5 and v.pop() == 0 and v.back() == 2
+
+
 def test_erase_and_insert_with_good_positions():
     a = m.Point2fVec([P(k, 0) for k in range(5)])
     it = a.erase(a.begin() + 1)
