@@ -65,6 +65,8 @@ def judge(exc):
         return "system-error"
     if ARGUMENT_TEXT.match(text) or (isinstance(exc, TypeError) and "Additional information" in text):
         return None  # the argument errors (TypeError, OverflowError or ValueError) name the declared types
+    if type(exc).__name__ == "GeneralOvixAssertException" and re.match(r"^CHECK .* FAIL$", text):
+        return None  # the library's checks quote the condition that failed, as documented
     if RAW_CPP.search(text):
         return "raw-c++-text"
     if BOOST_TEXT.search(text):
@@ -675,6 +677,12 @@ def find_base(fn, values, params, step):
                 pool.append(owner)
         pool += values.generic()
         pools.append(pool)
+    getter = getattr(values.c, fn.__name__[:-len("_set")] + "_get", None) if fn.__name__.endswith("_set") else None
+    if getter is not None and len(params) == 2 and pools[0]:
+        try:  # a field's setter takes what its getter answers (an opaque handle where no class fits)
+            pools[1].insert(0, getter(pools[0][0]))
+        except Exception:
+            pass
     choice = [0] * len(params)
     base = [pool[0] if pool else None for pool in pools]
     iterators = [i for i, t in enumerate(params) if i > 0 and bare(t).endswith("::iterator")]
@@ -818,6 +826,14 @@ def last_status(path):
     return None
 
 
+def limit_memory():
+    """The release children's address space is capped (as the sanitizers cap one allocation): a
+    call asked for an image of many gigabytes raises MemoryError instead of filling the memory of
+    the machine. (The sanitizer runtimes reserve far more address space than they use.)"""
+    import resource
+    resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
+
+
 def run_worker(worker, args, env, work):
     """Runs the targets worker, worker + jobs, ... until the end; answers the crash findings."""
     found = []
@@ -840,7 +856,8 @@ def run_worker(worker, args, env, work):
         err_path = os.path.join(work, "stderr-%d" % worker)
         with open(err_path, "w") as err_file:
             proc = subprocess.Popen(cmd_base + ["--start", str(start), "--skip", str(skip), "--stride", str(args.jobs)],
-                                    env=child_env, cwd=work, stdout=subprocess.DEVNULL, stderr=err_file)
+                                    env=child_env, cwd=work, stdout=subprocess.DEVNULL, stderr=err_file,
+                                    preexec_fn=None if args.sanitizers else limit_memory)
         last_size, last_change = 0, time.time()
         hung = interrupted = False
         while proc.poll() is None:
@@ -887,9 +904,10 @@ def run_worker(worker, args, env, work):
             with open(os.path.join(logs, r), errors="replace") as f:
                 reports += f.read()
             os.remove(os.path.join(logs, r))
-        text = reports or err
+        text = reports + "\n" + err if reports else err  # a UBSan report may go to stderr
         kind = "hang" if hung else "crash (exit %s)" % proc.returncode
-        if re.search(r"allocator is out of memory|allocation-size-too-big|requested allocation size", text):
+        if re.search(r"allocator is out of memory|allocation-size-too-big|requested allocation size", text) and \
+                "runtime error:" not in text:
             # A release build raises MemoryError here; the sanitizer's operator new aborts instead.
             kind = "note: sanitizer allocation limit"
         found.append({"kind": kind, "target": name, "call": label, "text": text[-3000:]})
