@@ -34,11 +34,13 @@ bool Segment2f::is_point() const {
 Line2f Segment2f::in_line() const { return Line2f(first, second); }
 Radian Segment2f::azimuth() const { return geometry::azimuth(first, second); }
 
-// The squared norm is formed in 64 bits (a 32-bit sum could wrap negative); a zero vector gives a
-// NaN end point, which the rounding refuses with an exception.
+// The squared norm is formed in unsigned 64 bits (a 32-bit sum could wrap negative, and the two
+// squares of -2^31 sum to 2^63); a zero vector gives a NaN end point, which the rounding refuses
+// with an exception.
 Segment2i::Segment2i(const Point& p, const Vector& v, const float& length) {
-  const int64_t squared = static_cast<int64_t>(v.x) * v.x + static_cast<int64_t>(v.y) * v.y;
-  const float norm = static_cast<float>(std::sqrt(static_cast<double>(static_cast<uint64_t>(squared))));
+  const uint64_t squared = static_cast<uint64_t>(static_cast<int64_t>(v.x) * v.x) +
+                           static_cast<uint64_t>(static_cast<int64_t>(v.y) * v.y);
+  const float norm = static_cast<float>(std::sqrt(static_cast<double>(squared)));
   const float e = length / norm;
   const Point2f end(static_cast<float>(v.x) * e + static_cast<float>(p.x),
                     e * static_cast<float>(v.y) + static_cast<float>(p.y));

@@ -527,6 +527,18 @@ template <class T> bool frame_assign_member(T &field, const T &value) {
   }
 }
 
+/* The exceptions SWIG's iterator base declares (distance and equal of iterators that do not
+   compare) reach Python as the library's would, not as a wrapped C++ object. */
+%typemap(throws, noblock=1) std::invalid_argument {
+  SWIG_exception_fail(SWIG_ValueError, $1.what());
+}
+
+/* SWIG's iterator base steps back by negating the step: the smallest step would overflow, and
+   one above it is as far out of range. */
+%typemap(check, noblock=1) ptrdiff_t n {
+  if ($1 < -PTRDIFF_MAX) $1 = -PTRDIFF_MAX;
+}
+
 /* -------------------------------------------------------------------------------------------
  * Views.  A class object answered by pointer or reference that the proxy does not own lies in
  * an object of the caller's self; the view keeps that proxy alive in "__swig_container".
@@ -990,9 +1002,11 @@ template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const Sw
  * - The key and value iterators (iteration, iterkeys(), itervalues()) and what find(),
  *   lower_bound() and upper_bound() answer are the frame's iterators: SWIG's would keep map
  *   positions that an erase frees.
- * - erase(position) takes only a current iterator of the same map at an element. */
+ * - erase(position) takes only a current iterator of the same map at an element.
+ * A map with keys of another type (strings) takes the iterator rules alone
+ * (%frame_map_iterators): its values are answered by value. */
 %define %frame_map_guards(TYPE...)
-%frame_container_views(TYPE)
+%frame_map_iterators(TYPE)
 %typemap(out, noblock=1) TYPE::mapped_type const & __getitem__ {
   if constexpr (std::is_class<TYPE::mapped_type>::value) {
     $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, 0);
@@ -1001,6 +1015,10 @@ template <int Part = 0, class C, class It> PyObject *new_iterator(C *c, const Sw
     $result = swig::from(static_cast<const TYPE::mapped_type &>(*$1));
   }
 }
+%enddef
+
+%define %frame_map_iterators(TYPE...)
+%frame_container_views(TYPE)
 %typemap(ret, noblock=1) TYPE::iterator find, TYPE::iterator lower_bound, TYPE::iterator upper_bound {
   Py_XDECREF($result);
   $result = frame_containers::new_iterator(arg1, $1, swig_obj[0]);

@@ -14,12 +14,23 @@ geometry library passes on as they are) are listed as notes.
 The calls run in child processes; a child that dies or stops making progress is replaced and the
 sweep goes on after the call that ended it.
 
+The plausible arguments come from the declared types the wrappers' argument errors name, looked up
+in SWIG's type table of the generated wrapper (every typedef of a class leads to its proxy):
+objects from their makers (MAKERS), default constructors, constructors given plausible arguments
+in turn, or a derived class; containers holding one plausible element; the array typedefs as
+_InputArray objects; out-parameters as pointers into kept storage (NUMBER_STORAGE); iterators of
+a fresh container made for each call; images showing a small scene, in the depths and channel
+counts a call takes (IMAGE_KINDS). What remains unreached (findings-*.unreached) takes a type that
+nothing in the module constructs (int and bool out-parameters, C arrays, std::ostream, abstract
+classes without a director).
+
   scripts/sweep_python.py [--build build-asan] [--sanitizers] [--jobs 3] [--match REGEX]
                           [--timeout 10] [--report FILE]
 
 --sanitizers preloads the address and undefined-behaviour sanitizer runtimes into the children,
-as scripts/run-sanitizers.sh does for pytest (use it with the build-asan module). Exit status 1
-when there are findings.
+as scripts/run-sanitizers.sh does for pytest (use it with the build-asan module). A request
+the sanitizer's allocator refuses (beyond 4 GiB) aborts where the release build raises
+MemoryError: it is listed as a note, not a finding. Exit status 1 when there are findings.
 """
 
 import argparse
@@ -27,6 +38,7 @@ import json
 import math
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -53,6 +65,8 @@ def judge(exc):
         return "system-error"
     if ARGUMENT_TEXT.match(text) or (isinstance(exc, TypeError) and "Additional information" in text):
         return None  # the argument errors (TypeError, OverflowError or ValueError) name the declared types
+    if type(exc).__name__ == "GeneralOvixAssertException" and re.match(r"^CHECK .* FAIL$", text):
+        return None  # the library's checks quote the condition that failed, as documented
     if RAW_CPP.search(text):
         return "raw-c++-text"
     if BOOST_TEXT.search(text):
@@ -67,6 +81,7 @@ def judge(exc):
 INT_TYPES = re.compile(r"^(unsigned |signed )?(int|long|short|char|long long|size_t|ssize_t|ptrdiff_t|"
                        r"u?int(8|16|32|64)_t|uchar|schar|ushort|uint|int64|uint64|std::size_t)$")
 FLOAT_TYPES = re.compile(r"^(float|double|long double)$")
+CHAR_TYPES = ("char", "signed char", "unsigned char", "uchar", "schar", "wchar_t")
 STRING_TYPES = re.compile(r"^(std::string|char|std::wstring|wchar_t|std::basic_string<.*>)$")
 
 
@@ -78,78 +93,306 @@ def bare(type_text):
     return re.sub(r"\s+", " ", t)
 
 
+def split_scope(name):
+    """'ovix::Mat::at< ovix::Vec2b >' -> ['ovix', 'Mat', 'at< ovix::Vec2b >'] (no split inside <>)."""
+    parts, depth, cur, i = [], 0, "", 0
+    while i < len(name):
+        ch = name[i]
+        depth += ch == "<"
+        depth -= ch == ">"
+        if depth == 0 and name.startswith("::", i):
+            parts.append(cur)
+            cur, i = "", i + 2
+            continue
+        cur += ch
+        i += 1
+    return parts + [cur]
+
+
+def swig_type_table(raw):
+    """The names SWIG knows for each wrapped type, from the type table of the generated wrapper:
+    {bare name: key}, every typedef of a type ('ovix::Size', 'ovix::Size_< int >',
+    'std::vector< ... >::value_type') sharing the key of its type."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(raw.__file__)), "generated")
+    rx = re.compile(r'^static swig_type_info _swigt__(\w+) = \{"\w+", "([^"]*)"')
+    names = {}
+    for file in ("pyovix_wrap_raw.cxx", "pyovix_wrap_whole.cxx"):
+        path = os.path.join(folder, file)
+        if not os.path.exists(path):
+            continue
+        with open(path, errors="replace") as f:
+            for line in f:
+                mm = rx.match(line)
+                if not mm:
+                    continue
+                for n in mm.group(2).split("|"):
+                    n = n.strip()
+                    if n.endswith("*") and not n.endswith("* *") and n.count("*") == 1:
+                        names.setdefault(bare(n), mm.group(1))
+        break
+    return names
+
+
+_NOT_AN_OBJECT = object()
+
+
+class RawClass:
+    """A wrapped C++ class without a Python proxy: built through its raw constructor."""
+
+    def __init__(self, raw, name):
+        self.__name__ = name
+        self.new = getattr(raw, "new_" + name)
+
+    def __call__(self, *args):
+        return self.new(*args)
+
+
+# The typedefs of the array arguments ('ovix::InputArray' is 'ovix::_InputArray const &').
+ARRAY_TYPEDEF = re.compile(r"(?:^|::)(Input|Output|InputOutput)Array$")
+
+# Pointers to C++ numbers the wrappers take as out-parameters ('double &'), taken from the storage
+# of a small matrix the Values keep alive.
+NUMBER_STORAGE = {"double": "OvMatx41d", "float": "OvMatx41f"}
+
+# Objects no constructor of their own makes: built from the objects that hand them out.
+MAKERS = {
+    "_InputArray": lambda v: v.m._InputArray(v.kept(v.mat())),
+    "_OutputArray": lambda v: v.m._OutputArray(v.kept(v.mat())),
+    "_InputOutputArray": lambda v: v.m._InputOutputArray(v.kept(v.mat())),
+    "MatOp": lambda v: v.kept(v.m.Mat(3, 3, v.m.OV_32FC1) * 2.0).op,
+    "SwigPyIterator": lambda v: v.kept(v.m.IntVec([1, 2, 3])).iterator(),
+    "BlobHierarchies": lambda v: v.blob_hierarchies(),
+}
+
+
 class Values:
     def __init__(self, module, raw):
         self.m = module
         self.c = raw
         import numpy
         self.np = numpy
+        self.keep = []  # what the made objects view (kept alive for the child's lifetime)
+        self.recipes = {}  # class name -> a way to make a new instance, or None
+        self.names = swig_type_table(raw)
+        self.classes = {}  # type key -> class (proxy or raw)
+        self.raw_names = sorted(dir(raw))
+        self.class_names = [n[:-len("_swigregister")] for n in self.raw_names if n.endswith("_swigregister")]
+        for n in dir(raw):
+            if not n.startswith("new_"):
+                continue
+            name = n[4:]
+            proxy = getattr(module, name, None)
+            cls = proxy if isinstance(proxy, type) else RawClass(raw, name)
+            key = self.key_of_class(name)
+            if key:
+                self.classes.setdefault(key, cls)
+        for name in dir(module):  # classes without a constructor (abstract bases, handed-out objects)
+            proxy = getattr(module, name)
+            if isinstance(proxy, type) and hasattr(raw, name + "_swigregister"):
+                key = self.key_of_class(name)
+                if key:
+                    self.classes.setdefault(key, proxy)
+
+    def key_of_class(self, name):
+        """The type key of a class, from the type its methods report for their first argument."""
+        longer = [n + "_" for n in self.class_names if n.startswith(name + "_")]
+        methods = [n for n in self.raw_names if n.startswith(name + "_") and not n.endswith(("_swigregister", "_swiginit"))
+                   and not any(n.startswith(o) for o in longer)]
+        for meth in methods:
+            try:
+                getattr(self.c, meth)(_NOT_AN_OBJECT)
+            except TypeError as e:
+                mm = re.search(r"argument 1 of type '(.*\*)'$", str(e))
+                if mm:  # self is a pointer (a static member's first parameter may be anything)
+                    return self.names.get(bare(mm.group(1)))
+            except Exception:
+                pass
+        try:  # a default-constructed object names its type
+            made = getattr(self.c, "new_" + name)()
+            mm = re.search(r"of type '(.*)'", repr(getattr(made, "this", made)))
+            return self.names.get(bare(mm.group(1))) if mm else None
+        except Exception:
+            return None
+
+    def kept(self, obj):
+        self.keep.append(obj)
+        return obj
 
     def cls(self, type_text):
+        key = self.names.get(bare(type_text))
+        if key in self.classes:
+            return self.classes[key]
         name = bare(type_text).split("::")[-1]
         name = re.sub(r"<.*", "", name).strip()
         obj = getattr(self.m, name, None)
         return obj if isinstance(obj, type) else None
 
     def instance(self, cls, depth=0):
-        """A new object of the class: default-constructed, else built from plausible arguments of
-        one of its constructors (found as the wrappers' argument errors describe them)."""
+        """A new object of the class: from its maker, default-constructed, else built from plausible
+        arguments of one of its constructors (found as the wrappers' argument errors describe
+        them), else an object of a class derived from it."""
+        name = cls.__name__
+        if name in self.recipes:
+            recipe = self.recipes[name]
+            try:
+                return recipe() if recipe else None
+            except Exception:
+                return None
+        self.recipes[name] = None  # no recursion through the class's own constructors
+        made = None
+        for recipe in self.recipes_of(cls, depth):
+            try:
+                made = recipe()
+            except Exception:
+                continue
+            if made is not None:
+                self.recipes[name] = recipe
+                break
+        return made
+
+    def recipes_of(self, cls, depth):
+        name = cls.__name__
+        if name in MAKERS:
+            yield lambda: MAKERS[name](self)
+        yield cls
+        new = getattr(self.c, "new_" + name, None)
+        if new is not None and depth <= 2:
+            saved, self.depth = getattr(self, "depth", 0), depth + 1
+            try:
+                found = []
+                for params in prototypes_of(new, self, lambda label, thunk: thunk()):
+                    args = find_base(new, self, params, lambda label, thunk: thunk())
+                    found.append(args)
+            finally:
+                self.depth = saved
+            for args in found:
+                if isinstance(cls, RawClass):
+                    yield lambda args=args: cls(*args)
+                else:
+                    def build(args=args):
+                        obj = cls.__new__(cls)
+                        cls.__init__(obj, *args)
+                        return obj
+                    yield build
+        if isinstance(cls, type):
+            for sub in cls.__subclasses__():
+                yield lambda sub=sub: self.instance(sub, depth + 1)
+
+    def array(self, type_text, image):
+        """The image as the array argument of this declared type: the wrappers of 'ovix::InputArray'
+        and its kin take an _InputArray object, which views the image (kept alive here)."""
+        mm = ARRAY_TYPEDEF.search(bare(type_text))
+        if not mm or not isinstance(image, self.m.Mat):
+            return image
+        proxy = getattr(self.m, "_" + mm.group(1) + "Array", None)
         try:
-            return cls()
+            return proxy(self.kept(image))
         except Exception:
-            pass
-        new = getattr(self.c, "new_" + cls.__name__, None)
-        if new is None or depth > 2:
+            return image
+
+    def iterator(self, b):
+        """An iterator of a container of the type (it points into a container kept alive here)."""
+        c = self.cls(b[:-len("::iterator")])
+        obj = self.instance(c) if c is not None else None
+        if obj is None:
             return None
-        saved, self.depth = getattr(self, "depth", 0), depth + 1
-        try:
-            for params in prototypes_of(new, self, lambda label, thunk: thunk()):
-                args = find_base(new, self, params, lambda label, thunk: thunk())
-                try:
-                    obj = cls.__new__(cls)
-                    cls.__init__(obj, *args)
-                    return obj
-                except Exception:
-                    continue
-        finally:
-            self.depth = saved
-        return None
+        made = self.container(c, re.match(r"std::\w+<\s*(.*?)\s*(,std::allocator<.*>)?\s*>", b).group(1))[0]
+        return self.kept(made).iterator()
+
+    def blob_hierarchies(self):
+        tool = self.m.ExtractBlobs()
+        tool.execute(self.scene(), self.m.Rect2i(self.m.Point2i(0, 0), 32, 32))
+        return tool.get_blob_hierarchies()
+
+    def number_pointer(self, b):
+        holder = getattr(self.m, NUMBER_STORAGE[b])()
+        self.keep.append(holder)
+        return getattr(self.c, NUMBER_STORAGE[b] + "_val_get")(holder)
+
+    def container(self, cls, inner):
+        """The container proxy holding one plausible element, and the same as a list."""
+        out = []
+        elem = self.plausible(inner)[:1] if inner else []
+        obj = self.instance(cls)
+        if obj is not None:
+            try:
+                for e in elem:
+                    getattr(self.c, cls.__name__ + "_append")(obj, e)
+                out.append(obj)
+            except Exception:
+                out.append(self.instance(cls))
+        out += [list(elem), []]
+        return out
 
     def mat(self, rows=8, cols=8, typ=None):
         m = self.m
         typ = m.OV_8UC1 if typ is None else typ
         return m.Mat(rows, cols, typ)
 
+    def scene(self, kind="OV_8UC1"):
+        """A 32 x 32 image of the kind (an OV_ type name) showing a ring around a square, a bar
+        and a corner square on a dark ground, so that the tools find edges, blobs and contours."""
+        np, m = self.np, self.m
+        img = np.full((32, 32), 20.0)
+        img[4:20, 4:22] = 200.0
+        img[7:17, 7:19] = 20.0
+        img[10:14, 10:16] = 230.0
+        img[24, 3:28] = 180.0
+        img[26:31, 25:31] = 160.0
+        depth, channels = re.match(r"OV_(\d+[USF])C(\d)$", kind).groups()
+        dtype = {"8U": np.uint8, "8S": np.int8, "16U": np.uint16, "16S": np.int16, "32S": np.int32,
+                 "32F": np.float32, "64F": np.float64}[depth]
+        data = np.repeat(img[:, :, None], int(channels), axis=2).astype(dtype)
+        made = m.Mat()
+        if not made.from_chars(data.tobytes(), 32, 32, getattr(m, "OV_" + depth), int(channels)):
+            return self.mat(32, 32, getattr(m, kind))
+        return made
+
     def plausible(self, type_text):
         """A list of plausible candidates for a parameter of this declared type."""
         b = bare(type_text)
         ptr = "*" in type_text
+        if b in NUMBER_STORAGE and re.search(r"[&*]\s*$", type_text.strip()) and \
+                ("const" not in type_text or type_text.strip().endswith("*")):
+            return [self.number_pointer(b)]  # an out-parameter, or numbers read through a pointer
+        if b in ("uchar", "unsigned char") and type_text.strip().endswith("*"):
+            return [self.c.Mat_ptr(self.kept(self.scene()))]
         if b == "bool":
             return [True]
-        if INT_TYPES.match(b) and not (ptr and "char" in b):
+        if INT_TYPES.match(b) and not (ptr and b in CHAR_TYPES):
             return [3]
         if FLOAT_TYPES.match(b):
             return [1.5]
-        if STRING_TYPES.match(b) or (ptr and "char" in b):
+        if STRING_TYPES.match(b) or (ptr and b in CHAR_TYPES):
             return ["x"]
         if b == "PyObject":
             return [self.np.zeros((8, 8), self.np.uint8), [1, 2, 3], 3, "x", None]
         if b == "void":
             return [None]
-        if re.search(r"(Input|Output|InputOutput)Array(OfArrays)?$", b):
-            return [self.mat(), [self.mat(), self.mat()]]
-        if b.startswith("std::vector<") or b.startswith("std::list<") or b.startswith("std::initializer_list<"):
-            inner = re.match(r"std::\w+<\s*(.*?)\s*(,std::allocator<.*>)?\s*>$", b)
-            cands = [[]]
-            if inner:
-                cands = [[v] for v in self.plausible(inner.group(1))[:1]] + [[]]
-            return cands
+        if ARRAY_TYPEDEF.search(b):
+            return [self.array(type_text, self.scene()), self.array(type_text, self.scene("OV_32FC1")),
+                    self.scene(), [self.scene(), self.scene()]]
+        if b.endswith("::iterator"):
+            return [self.iterator(b)]
+        if re.search(r"::(difference_type|size_type)$", b):
+            return [0, 1]
+        if b == "PySliceObject":
+            return [slice(0, 1), slice(None)]
         c = self.cls(type_text)
+        container = re.match(r"std::(vector|list|map|initializer_list)<\s*(.*?)\s*(,std::allocator<.*>)?\s*>$", b)
+        if container:
+            inner = container.group(2) if container.group(1) != "map" else ""
+            if c is not None:
+                return self.container(c, inner)
+            return [[v] for v in self.plausible(inner)[:1]] + [[]]
         if c is not None:
+            if c is getattr(self.m, "Mat", None):
+                return [self.scene(), self.scene("OV_32FC1"), self.scene("OV_8UC3")]
             i = self.instance(c, getattr(self, "depth", 0))
             return [i] if i is not None else []
-        # Typedefs (Point2f::Elem, ovix::DepthTypes, enums): numbers first.
-        return [3, 1.5, True, "x", self.mat()]
+        # Typedefs (Point2f::Elem, ovix::DepthTypes, enums): numbers first (0 is a member of most
+        # enumerations).
+        return [0, 3, 1.5, True, "x", self.mat()]
 
     def is_image(self, type_text):
         b = bare(type_text)
@@ -159,7 +402,7 @@ class Values:
         """Candidates for a parameter whose declared type told nothing usable."""
         np, m = self.np, self.m
         out = [3, 1.5, True, "x", self.mat(), np.zeros((8, 8), np.uint8), [], [3, 4], None]
-        for name in ("Point", "Point2i", "Point2f", "Size", "Rect", "Scalar", "Range"):
+        for name in ("OvPoint", "Point2i", "Point2f", "OvSize", "OvRect", "OvScalar", "Range"):
             c = getattr(m, name, None)
             if isinstance(c, type):
                 i = self.instance(c)
@@ -181,7 +424,7 @@ class Values:
             return out + big_ints + [("1.5", 1.5), ("'1'", "1")]
         if FLOAT_TYPES.match(b):
             return out + floats + [("2^64", 2**64), ("10**400", 10**400)]
-        if STRING_TYPES.match(b) or ("*" in type_text and "char" in b):
+        if STRING_TYPES.match(b) or ("*" in type_text and b in CHAR_TYPES):
             return out + [("''", ""), ("nul", "a\x00b"), ("long", "x" * 100000), ("surrogate", "\udcff"),
                           ("missing", "/nonexistent/dir/f.png"), ("dir", "/"), ("bytes", b"x"), ("3", 3)]
         if b == "PyObject":
@@ -198,9 +441,9 @@ class Values:
                     ("64FC4", lambda: self.mat(3, 5, m.OV_64FC4)), ("32FC3", lambda: self.mat(9, 4, m.OV_32FC3)),
                     ("16SC2", lambda: self.mat(4, 4, m.OV_16SC2)), ("1x4000", lambda: self.mat(1, 4000)),
                     ("8UC3", lambda: self.mat(8, 8, m.OV_8UC3)), ("32SC1", lambda: self.mat(8, 8, m.OV_32SC1))]
-            out += [(k, f()) for k, f in mats]
+            out += [(k, self.array(type_text, f())) for k, f in mats]
             try:
-                out.append(("roi", m.Mat(self.mat(8, 8), m.Rect(1, 1, 3, 3))))
+                out.append(("roi", self.array(type_text, m.Mat(self.mat(8, 8), m.OvRect(1, 1, 3, 3)))))
             except Exception:
                 pass
             out += [("ndarray", np.zeros((4, 4), np.uint8)), ("list", []), ("int", 3)]
@@ -218,6 +461,8 @@ class Values:
         """Instances of a class filled with extreme values, where the class is simple enough."""
         m = self.m
         name = cls.__name__
+        if name in ("OvPoint", "OvSize", "OvRect", "OvScalar"):  # the vision library's own values
+            name = name[2:]
         M, N = 2**31 - 1, -2**31
         made = []
 
@@ -319,6 +564,8 @@ def prototypes_of(fn, values, step):
         return []
     if "Possible C/C++ prototypes are:" in text:
         protos = []
+        mm = COUNT_ERROR.search(text)
+        most = int(mm.group(2)) if mm and mm.group(1) == "at most " else None
         for line in text.split("Possible C/C++ prototypes are:\n", 1)[1].splitlines():
             mm = PROTO_LINE.match(line)
             if not mm:
@@ -326,11 +573,13 @@ def prototypes_of(fn, values, step):
             qual = mm.group(1)
             params = split_params(mm.group(2))
             # Members of a class take self first (its class is the qualifier's owner).
-            parts = qual.split("::")
+            parts = split_scope(qual)
             owner = "::".join(parts[:-1])
             cls = values.cls(owner) if owner else None
             is_ctor = len(parts) >= 2 and parts[-1] == parts[-2]
-            if cls is not None and not is_ctor and fn.__name__.startswith(cls.__name__ + "_"):
+            # (a static member takes no self: it is the overload the count limit leaves no room for)
+            if cls is not None and not is_ctor and fn.__name__.startswith(cls.__name__ + "_") and \
+                    (most is None or len(params) < most):
                 params = [owner + " *"] + params
             protos.append(params)
         return protos
@@ -378,9 +627,47 @@ def owner_instance(values, name):
     return None
 
 
+class Fresh:
+    """An argument made anew for each call: a container with one element, or an iterator of the
+    container made for the same call (an erase or insert leaves a shared iterator dangling)."""
+
+    def __init__(self, make=None, of=None):
+        self.make, self.of = make, of
+
+    def __repr__(self):
+        return "Fresh(iterator)" if self.make is None else "Fresh(container)"
+
+
+def resolve(args):
+    out = []
+    for a in args:
+        if isinstance(a, Fresh):
+            if a.make is not None:
+                a = a.make()
+            else:
+                owner = out[a.of] if a.of < len(out) else None
+                a = owner.iterator() if hasattr(owner, "iterator") else None
+        out.append(a)
+    return out
+
+
+def is_argument_error(exc):
+    text = str(exc)
+    return isinstance(exc, TypeError) and (bool(ARGUMENT_TEXT.match(text)) or "Additional information" in text)
+
+
+# The image kinds tried when a call converts its arguments but refuses the first image (a depth
+# or channel count it does not take): every image argument at once is given the next kind.
+IMAGE_KINDS = ("OV_8UC1", "OV_32FC1", "OV_8UC3", "OV_16UC1", "OV_16SC1", "OV_32SC1", "OV_64FC1", "OV_32FC3",
+               "OV_8UC4", "OV_32FC2", "OV_64FC2")
+
+
 def find_base(fn, values, params, step):
     """Plausible arguments that pass the conversion: the candidates of each position are tried in
-    turn while the call reports that position's argument as unfit."""
+    turn while the call reports that position's argument as unfit. An overload set does not say
+    which argument it refused: each position in turn then tries its next few candidates. When the
+    arguments convert but the call refuses its images, the images of other depths and channel
+    counts are tried."""
     pools = []
     for i, t in enumerate(params):
         pool = list(values.plausible(t) if t != "?" else [3])
@@ -390,24 +677,85 @@ def find_base(fn, values, params, step):
                 pool.append(owner)
         pool += values.generic()
         pools.append(pool)
+    getter = getattr(values.c, fn.__name__[:-len("_set")] + "_get", None) if fn.__name__.endswith("_set") else None
+    if getter is not None and len(params) == 2 and pools[0]:
+        try:  # a field's setter takes what its getter answers (an opaque handle where no class fits)
+            pools[1].insert(0, getter(pools[0][0]))
+        except Exception:
+            pass
     choice = [0] * len(params)
     base = [pool[0] if pool else None for pool in pools]
-    for _ in range(4 * len(params) + 4):
+    iterators = [i for i, t in enumerate(params) if i > 0 and bare(t).endswith("::iterator")]
+    if iterators and params[0] != "?":
+        owner = values.cls(params[0])
+        inner = re.match(r"std::\w+<\s*(.*?)\s*(,std::allocator<.*>)?\s*>", bare(params[0]))
+        if owner is not None and inner:
+            pools[0].insert(0, Fresh(lambda: values.container(owner, inner.group(1))[0]))
+            base[0] = pools[0][0]
+            for i in iterators:
+                pools[i].insert(0, Fresh(of=0))
+                base[i] = pools[i][0]
+
+    def attempt():
         try:
-            step("discover", lambda: fn(*base))
-            return base
-        except TypeError as e:
-            mm = ARG_ERROR.search(str(e))
-            if not mm:
-                return base
+            step("discover", lambda: fn(*resolve(base)))
+            return "ok", None
+        except (Exception, KeyboardInterrupt) as e:
+            return ("type" if is_argument_error(e) else "ran"), e
+
+    state, exc = attempt()
+    for _ in range(4 * len(params) + 4):
+        if state != "type":
+            break
+        mm = ARG_ERROR.search(str(exc))
+        if mm:
             i = int(mm.group(1)) - 1
             if not 0 <= i < len(params) or choice[i] + 1 >= len(pools[i]):
-                return base
+                break
             choice[i] += 1
             base[i] = pools[i][choice[i]]
-        except Exception:
-            return base
+            state, exc = attempt()
+            continue
+        if "overloaded function" not in str(exc):
+            break
+        for i in range(len(params)):
+            kept = base[i]
+            for cand in pools[i][1:5]:
+                base[i] = cand
+                state, exc = attempt()
+                if state != "type":
+                    break
+            if state != "type":
+                break
+            base[i] = kept
+        break
+    images = [i for i, t in enumerate(params) if t != "?" and values.is_image(t)]
+    if state == "ran" and images:
+        first = list(base)
+        for kind in IMAGE_KINDS:
+            for i in images:
+                base[i] = values.array(params[i], values.scene(kind))
+            state, exc = attempt()
+            if state == "ok":
+                return base
+        base[:] = first
     return base
+
+
+def guess_protos(values, name):
+    """Parameter lists for the wrappers that answer any arguments (the binary operators return
+    NotImplemented): the owner class with itself and with numbers, or the operand types the name
+    spells (point2i_add_vector2f)."""
+    classes = {n.lower(): n for n in dir(values.m) if isinstance(getattr(values.m, n), type)}
+    numbers = {"float": "double", "int32": "int", "double": "double", "int": "int"}
+    parts = name.split("_")
+    for k in range(len(parts) - 1, 0, -1):
+        owner = "_".join(parts[:k])
+        if owner in classes.values():
+            return [[owner, owner], [owner, "double"], [owner, "int"]]
+    operands = [classes.get(p.lower()) or numbers.get(p) for p in parts]
+    operands = [o for o in operands if o]
+    return [operands] if len(operands) >= 2 else []
 
 
 def plan_calls(fn, values, protos, step=None):
@@ -478,6 +826,14 @@ def last_status(path):
     return None
 
 
+def limit_memory():
+    """The release children's address space is capped (as the sanitizers cap one allocation): a
+    call asked for an image of many gigabytes raises MemoryError instead of filling the memory of
+    the machine. (The sanitizer runtimes reserve far more address space than they use.)"""
+    import resource
+    resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
+
+
 def run_worker(worker, args, env, work):
     """Runs the targets worker, worker + jobs, ... until the end; answers the crash findings."""
     found = []
@@ -500,14 +856,27 @@ def run_worker(worker, args, env, work):
         err_path = os.path.join(work, "stderr-%d" % worker)
         with open(err_path, "w") as err_file:
             proc = subprocess.Popen(cmd_base + ["--start", str(start), "--skip", str(skip), "--stride", str(args.jobs)],
-                                    env=child_env, cwd=work, stdout=subprocess.DEVNULL, stderr=err_file)
+                                    env=child_env, cwd=work, stdout=subprocess.DEVNULL, stderr=err_file,
+                                    preexec_fn=None if args.sanitizers else limit_memory)
         last_size, last_change = 0, time.time()
-        hung = False
+        hung = interrupted = False
         while proc.poll() is None:
             time.sleep(0.2)
             size = os.path.getsize(status)
             if size != last_size:
-                last_size, last_change = size, time.time()
+                last_size, last_change, interrupted = size, time.time(), False
+            elif time.time() - last_change > (args.timeout if size else 120) and size and not interrupted:
+                # A long call that Ctrl-C ends (the library polls for it) ran as long as it was
+                # asked to: a note. One that goes on is a hang.
+                st = last_status(status)
+                proc.send_signal(signal.SIGINT)
+                interrupted, asked = True, time.time()
+                while proc.poll() is None and os.path.getsize(status) == size and time.time() - asked < 5:
+                    time.sleep(0.1)
+                if os.path.getsize(status) != size and st and st[1] != "done":
+                    found.append({"kind": "note: long call ended by Ctrl-C", "target": st[2], "call": st[3],
+                                  "text": ""})
+                    last_size, last_change, interrupted = os.path.getsize(status), time.time(), False
             elif time.time() - last_change > (args.timeout if size else 120):  # the import may take a while
                 hung = True
                 proc.kill()
@@ -535,9 +904,10 @@ def run_worker(worker, args, env, work):
             with open(os.path.join(logs, r), errors="replace") as f:
                 reports += f.read()
             os.remove(os.path.join(logs, r))
-        text = reports or err
+        text = reports + "\n" + err if reports else err  # a UBSan report may go to stderr
         kind = "hang" if hung else "crash (exit %s)" % proc.returncode
-        if re.search(r"allocator is out of memory|allocation-size-too-big|requested allocation size", text):
+        if re.search(r"allocator is out of memory|allocation-size-too-big|requested allocation size", text) and \
+                "runtime error:" not in text:
             # A release build raises MemoryError here; the sanitizer's operator new aborts instead.
             kind = "note: sanitizer allocation limit"
         found.append({"kind": kind, "target": name, "call": label, "text": text[-3000:]})
@@ -653,6 +1023,8 @@ def child_one(args, target, module, raw):
         counter[0] = 0
     if kind == "py" and not protos:
         protos = [["?"] * k for k in range(0, 3)]
+    elif not protos:
+        protos = guess_protos(values, name)
     if args.skip == 0:
         calls = plan_calls(fn, values, protos, step)
     else:
@@ -665,7 +1037,7 @@ def child_one(args, target, module, raw):
             continue
         counter[0] = number - 1
         try:
-            step(label, lambda: fn(*call_args))
+            step(label, lambda: fn(*resolve(call_args)))
             reached = True
         except BaseException as e:  # noqa: B902 (KeyboardInterrupt raised by the library included)
             if isinstance(e, SystemExit):

@@ -213,7 +213,10 @@ Blob::Ptr BlobHierarchies::last_top() const {
   return nullptr;
 }
 
-Blob::Ptr BlobHierarchies::get_blob(int index) const { return blob_at(impl->forest, index - 1); }
+// Ids count from 1; one below the smallest int would overflow.
+Blob::Ptr BlobHierarchies::get_blob(int index) const {
+  return index < 1 ? nullptr : blob_at(impl->forest, index - 1);
+}
 
 bool BlobHierarchies::draw_blob(Mat& blob_img, int index) const {
   const detail::BlobForest& f = *impl->forest;

@@ -22,8 +22,6 @@
 
 %frame_proxy_only_container(std::vector<meridex::geometry::Radian>)
 
-%frame_enum_elements(ovix::PhotometricStero::ResultType)
-%frame_sequence(OvPhotometricResultTypeVec, std::vector<ovix::PhotometricStero::ResultType>)
 %frame_proxy_only_container(std::vector<ovix::PhotometricStero::ResultType>)
 
 %arithm_out_reference(float, radius)
@@ -63,6 +61,11 @@ class PhotometricSteroCalib {
 };
 
 }  // namespace ovix
+
+/* After the class, so that SWIG knows the elements as an enumeration (Python ints) and the
+   container's size and index types as numbers. */
+%frame_enum_elements(ovix::PhotometricStero::ResultType)
+%frame_sequence(OvPhotometricResultTypeVec, std::vector<ovix::PhotometricStero::ResultType>)
 
 %clear float &radius;
 

@@ -33,6 +33,7 @@ struct LabelRegion;
 
 %frame_sequence(OvKeyPointVec, std::vector<ovix::extend::KeyPoint>)
 %frame_sequence(OvLabelRegionVec, std::vector<ovix::extend::LabelRegion>)
+%frame_map_iterators(std::map<std::string, std::string>)
 %template(StringStringMap) std::map<std::string, std::string>;
 
 /* The count of the pointer form against the bytes its data provides. */

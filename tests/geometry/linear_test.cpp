@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <boost/numeric/conversion/converter_policies.hpp>
 
@@ -58,6 +59,16 @@ TEST(Segments, ConstructionAndMeasures) {
   const Segment2i si(Point2i(0, 0), Vector2i(1, 1), 1.0f);
   EXPECT_EQ(si.second, Point2i(1, 1));
   EXPECT_THROW(Segment2i(Point2i(0, 0), Vector2i(0, 0), 1.0f), boost::numeric::bad_numeric_cast);
+  // Directions at the ends of the 32-bit range (the two squares of -2^31 sum to 2^63).
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const struct {
+    Vector2i direction;
+    Point2i end;
+  } extreme[] = {{Vector2i(kMin, kMin), Point2i(2, 2)}, {Vector2i(kMin, 0), Point2i(2, 3)},
+                 {Vector2i(kMax, kMax), Point2i(4, 4)}, {Vector2i(kMin, kMax), Point2i(2, 4)}};
+  for (const auto& c : extreme) {
+    EXPECT_EQ(Segment2i(Point2i(3, 3), c.direction, 1.5f).second, c.end) << c.direction.x << " " << c.direction.y;
+  }
 
   const Segment2f dot(Point2f(2, 3), Point2f(2, 3));
   EXPECT_TRUE(dot.is_point());

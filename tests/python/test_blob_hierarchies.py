@@ -42,7 +42,7 @@ def test_tree_of_blobs_and_holes():
     assert inner.area() == 4 and inner.parent().id() == hole.id()
     assert ring.next_sibling().area() == 10
     assert h.last_top().get_bbox().min_corner.x == 12
-    assert h.get_blob(0) is None and h.get_blob(6) is None
+    assert all(h.get_blob(i) is None for i in (0, 6, -1, -2**31, 2**31 - 1))
     assert h.get_blob(1).get_avg_gray_val() == 200
     polygons = pyovix.MultiPolygon2i()
     assert h.to_multipolygon(polygons) and len(polygons) == 4

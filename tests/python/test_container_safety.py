@@ -145,6 +145,12 @@ STOP_CASES = [
     "a.begin().incr(3)",
     "m.Point2fList().begin().value()",
     "it = iter(a); next(it); next(it); next(it)",
+    # steps of -2**63, which SWIG's iterator base would negate
+    "a.begin().advance(-2**63)",
+    "a.begin() + (-2**63)",
+    "a.end() - (-2**63)",
+    "it = a.begin(); it += -2**63",
+    "it = a.end(); it -= -2**63",
 ]
 
 
@@ -175,6 +181,13 @@ def test_iterator_raises_once_its_container_changed_or_was_deleted():
         with pytest.raises(RuntimeError, match="deleted"):
             it.value()
     """)
+
+
+def test_distance_between_iterators_of_two_containers_raises_value_error():
+    a, b = m.Point2fVec([P(1, 2)]), m.Point2fVec([P(3, 4)])
+    for use in (lambda: a.begin().distance(b.begin()), lambda: a.end() - b.begin()):
+        with pytest.raises(ValueError, match="^iterators of different containers$"):
+            use()
 
 
 def test_iterators_walk_as_before():
@@ -233,6 +246,59 @@ def test_erase_and_insert_refuse_bad_positions():
                 exec(code)
             assert len(a) >= 1 and len(b) == 2, code
     """)
+
+
+MAP_BAD_POSITIONS = [
+    ("m.StringStringMap", "e = C(); e.erase(e.begin())", IndexError),
+    ("m.StringStringMap", "a.erase(b.begin())", ValueError),
+    ("m.StringStringMap", "a.erase(a.end())", IndexError),
+    ("m.StringStringMap", "it = a.begin(); del a[k2]; a.erase(it)", RuntimeError),
+    ("m.StringStringMap", "a.erase(a.end(), a.begin())", ValueError),
+    ("m.StringStringMap", "a.erase(a.begin(), b.end())", ValueError),
+    ("m.StringStringMap", "it = a.find(k1); del a[k1]; a.erase(it)", RuntimeError),
+    ("m.OvIntDoubleMap", "e = C(); e.erase(e.begin())", IndexError),
+    ("m.OvIntDoubleMap", "a.erase(b.begin())", ValueError),
+    ("m.OvIntDoubleMap", "it = a.begin(); del a[k2]; a.erase(it)", RuntimeError),
+]
+
+
+def test_map_erase_refuses_bad_positions():
+    cases = [(cls, code, error.__name__) for cls, code, error in MAP_BAD_POSITIONS]
+    run_child(f"""
+        for cls, code, error in {cases!r}:
+            C = eval(cls)
+            k1, k2, v = ("a", "b", "x") if C is m.StringStringMap else (1, 2, 0.5)
+            a, b = C(), C()
+            for c in (a, b):
+                c[k1] = v
+                c[k2] = v
+            with pytest.raises(eval(error)):
+                exec(code)
+            assert len(b) == 2, code
+    """)
+
+
+def test_string_map_iterators_walk_and_erase():
+    a = m.StringStringMap()
+    a["a"], a["b"], a["c"] = "x", "y", "z"
+    assert a.begin().value() == ("a", "x") and list(a.iterkeys()) == ["a", "b", "c"]
+    assert list(a.itervalues()) == ["x", "y", "z"] and a.find("b").value() == ("b", "y")
+    a.erase(a.find("b"))
+    a.erase(a.begin(), a.find("c"))
+    assert list(a.keys()) == ["c"] and a["c"] == "z"
+
+
+@pytest.mark.parametrize("name", ["OvPhotometricResultTypeVec", "OvBlobMorphOpTypeVec", "OvBarTypeVec",
+                                  "OVEdgePolarityTypeVec"])
+def test_sequences_of_enumerations_hold_ints(name):
+    v = getattr(m, name)([1, 0])
+    assert len(v) == 2 and v[0] == 1 and v[-1] == 0
+    v.append(2)
+    v[1] = 3
+    v.insert(v.begin(), 4)
+    assert list(v) == [4, 1, 3, 2] and list(v[1:3]) == [1, 3]
+    v.resize(5)
+    assert len(v) == 5 and v.pop() == 0 and v.back() == 2
 
 
 def test_erase_and_insert_with_good_positions():
