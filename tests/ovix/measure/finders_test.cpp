@@ -11,6 +11,7 @@
 
 #include "ovix/core/mat.h"
 #include "ovix/measure/measure.h"
+#include "../support/builders.h"
 #include "synthetic_images.h"
 
 namespace geo = meridex::geometry;
@@ -228,6 +229,73 @@ TEST(FindCircle, RegionFormsAreOneRegion) {
   EXPECT_FALSE(finder.set_roi(geo::Arc2f(geo::Point2f(0, 0), 10, geo::Radian(0.f), geo::Radian(1.f)), nan));
   finder.get_roi(arc, scale);
   EXPECT_EQ(arc.radius, 30);
+}
+
+// Uniform random pixels hold no shape: every finder must answer false, whatever its calipers'
+// edges in the noise happen to suggest.
+TEST(FindCircle, NoShapeFoundInNoise) {
+  struct Case {
+    const char* name;
+    double r0, r1;
+  };
+  const Case annuli[] = {{"annulus 10-20", 10, 20}, {"annulus 20-30", 20, 30}, {"annulus 30-10", 30, 10}};
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const Mat noise = test::random_integers(120, 120, OV_8UC1, seed);
+    for (const Case& c : annuli) {
+      FindCircle circle;
+      ASSERT_TRUE(circle.set_roi(geo::Point2f(60, 60), c.r0, c.r1, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+      geo::Arc2f arc;
+      EXPECT_FALSE(circle.execute(noise, arc)) << c.name << " seed " << seed << " r " << arc.radius;
+    }
+    FindLine line;
+    ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(60, 60), geo::Size2f(60, 20), geo::Radian(0.f))));
+    geo::Segment2f seg;
+    EXPECT_FALSE(line.execute(noise, seg)) << "line seed " << seed;
+    FindEllipse ellipse;
+    ASSERT_TRUE(ellipse.set_roi(geo::Ellipse2f(geo::Point2f(60, 60), 30.f, 20.f, geo::Radian(0.3f)), geo::Radian(0.f),
+                                geo::Radian(float(2 * kPi)), 12, CaliperDirectionType::kInnerToOuter));
+    geo::Ellipse2f found;
+    EXPECT_FALSE(ellipse.execute(noise, found)) << "ellipse seed " << seed;
+    LineProfileCaliperSet lines;
+    ASSERT_TRUE(lines.set_lineseg(geo::Segment2f(geo::Point2f(30, 60), geo::Point2f(90, 60))));
+    CircleProfileCaliperSet arcs;
+    ASSERT_TRUE(arcs.set_roi(geo::Point2f(60, 60), 15, 35, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+    TipPosition tip;
+    ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(60, 60), geo::Size2f(60, 20), geo::Radian(0.f))));
+    TipPositionResults res;
+    EXPECT_FALSE(tip.execute(noise, res)) << "tip seed " << seed;
+    for (const ProfileCaliperSet* set : {static_cast<const ProfileCaliperSet*>(&lines), static_cast<const ProfileCaliperSet*>(&arcs)}) {
+      FindEdgePair pair(*set);
+      EXPECT_FALSE(pair.execute(noise)) << "edge pair seed " << seed;
+    }
+  }
+}
+
+// A dark disc of radius 7 painted on the rim of a large circle: the caliper over its edge sees a
+// blend of three steps, which must neither stay in the fit nor pull it.
+TEST(FindCircle, ABlemishOnTheRimLeavesTheCircle) {
+  const double cx = 511.6, cy = 512.3, r = 300.2;
+  for (const double at : {0.4, 1.9, 4.1}) {
+    const double bx = cx + r * std::cos(at), by = cy + r * std::sin(at);
+    std::mt19937 rng(static_cast<uint32_t>(at * 10));
+    const Mat image = render(1024, 40, 200, 2.0, rng, [&](double x, double y) {
+      return disc(x, y, cx, cy, r, 1.0) * (1 - disc(x, y, bx, by, 7.0, 1.0));
+    });
+    FindCircle finder;
+    ASSERT_TRUE(finder.set_roi(geo::Point2f(512, 512), r - 15, r + 15, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+    geo::Arc2f arc;
+    ASSERT_TRUE(finder.execute(image, arc)) << at;
+    EXPECT_LE(std::hypot(arc.center.x - cx, arc.center.y - cy), 0.008) << at;
+    EXPECT_LE(std::abs(arc.radius - r), 0.008) << at;
+    geo::MultiPoint2f pts;
+    std::vector<bool> inner;
+    ASSERT_TRUE(finder.get_edge_points(pts, &inner));
+    for (size_t i = 0; i < pts.size(); ++i) {
+      if (std::hypot(pts[i].x - bx, pts[i].y - by) < 9) {
+        EXPECT_FALSE(inner[i]) << at;
+      }
+    }
+  }
 }
 
 TEST(FindLine, SettingsKeepRefusedValues) {
