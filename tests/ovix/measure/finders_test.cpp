@@ -271,28 +271,35 @@ TEST(FindCircle, NoShapeFoundInNoise) {
   }
 }
 
-// A dark disc of radius 7 painted on the rim of a large circle: the caliper over its edge sees a
-// blend of three steps, which must neither stay in the fit nor pull it.
+// A dark disc of radius 7 painted on the rim of a large circle beside a caliper, its edge under
+// the caliper's side rows: that caliper sees a blend of three steps, which must neither stay in
+// the fit nor pull it.
 TEST(FindCircle, ABlemishOnTheRimLeavesTheCircle) {
   const double cx = 511.6, cy = 512.3, r = 300.2;
-  for (const double at : {0.4, 1.9, 4.1}) {
-    const double bx = cx + r * std::cos(at), by = cy + r * std::sin(at);
-    std::mt19937 rng(static_cast<uint32_t>(at * 10));
+  FindCircle finder;
+  ASSERT_TRUE(finder.set_roi(geo::Point2f(512, 512), r - 15, r + 15, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+  const auto rects = finder.get_caliper_rects();
+  ASSERT_GT(rects.size(), 50u);
+  // The caliper and how far along the rim from its axis the disc's centre lies (px).
+  const std::pair<size_t, double> cases[] = {{5, 9.0}, {30, 9.0}, {50, 8.5}};
+  for (const auto& [k, aside] : cases) {
+    const double t = std::atan2(rects[k].center.y - 512, rects[k].center.x - 512) + aside / r;
+    const double bx = cx + r * std::cos(t), by = cy + r * std::sin(t);
+    std::mt19937 rng(static_cast<uint32_t>(k));
     const Mat image = render(1024, 40, 200, 2.0, rng, [&](double x, double y) {
       return disc(x, y, cx, cy, r, 1.0) * (1 - disc(x, y, bx, by, 7.0, 1.0));
     });
-    FindCircle finder;
-    ASSERT_TRUE(finder.set_roi(geo::Point2f(512, 512), r - 15, r + 15, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
     geo::Arc2f arc;
-    ASSERT_TRUE(finder.execute(image, arc)) << at;
-    EXPECT_LE(std::hypot(arc.center.x - cx, arc.center.y - cy), 0.008) << at;
-    EXPECT_LE(std::abs(arc.radius - r), 0.008) << at;
+    ASSERT_TRUE(finder.execute(image, arc)) << k;
+    EXPECT_LE(std::hypot(arc.center.x - cx, arc.center.y - cy), 0.008) << k;
+    EXPECT_LE(std::abs(arc.radius - r), 0.008) << k;
     geo::MultiPoint2f pts;
     std::vector<bool> inner;
     ASSERT_TRUE(finder.get_edge_points(pts, &inner));
     for (size_t i = 0; i < pts.size(); ++i) {
-      if (std::hypot(pts[i].x - bx, pts[i].y - by) < 9) {
-        EXPECT_FALSE(inner[i]) << at;
+      const double off = std::abs(std::hypot(pts[i].x - cx, pts[i].y - cy) - r);
+      if (off > 0.3) {
+        EXPECT_FALSE(inner[i]) << k << " point " << i << " " << off;
       }
     }
   }
