@@ -24,10 +24,11 @@ constexpr double kConsensusTolerance = 1.5;
 // point a blended edge placed a few tenths off stays out of a fit whose points agree to
 // hundredths, yet above what the float rounding of the places leaves on noiseless images.
 constexpr double kToleranceFloor = 0.02;
-// How far the kept points' scatter may exceed what their spreads promise, and the scatter that
-// always passes (px): the model a step fit assumes, the rows' averaging across a curved rim and
-// the 8-bit rounding leave a few hundredths beside the noise.
-constexpr double kAgreement = 3.0;
+// How far the kept points' scatter may exceed what their spreads promise (a few calipers of a
+// faint rim may keep one noise edge the outlier share cannot drop), and the scatter that always
+// passes (px): the model a step fit assumes, the rows' averaging across a curved rim and the 8-bit
+// rounding leave a few hundredths beside the noise.
+constexpr double kAgreement = 4.0;
 constexpr double kResidualFloor = 0.1;
 // The share of the calipers whose points a shape must keep.
 constexpr double kMinShare = 0.5;
