@@ -305,6 +305,80 @@ TEST(FindCircle, ABlemishOnTheRimLeavesTheCircle) {
   }
 }
 
+// The Cramer-Rao bound of a disc's centre x from the pixels whose centres lie in the calipers:
+// the Fisher information of the rendered model's six parameters (dark level, contrast, blur,
+// centre, radius) in noise of sigma `noise` plus the 8-bit rounding.
+double centre_bound(const std::vector<geo::RotateRect2f>& rects, int size, const double (&theta)[6], double noise) {
+  auto model = [](const double* t, double x, double y) { return t[0] + t[1] * disc(x, y, t[3], t[4], t[5], t[2]); };
+  double info[6][6] = {};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const bool inside = std::any_of(rects.begin(), rects.end(), [&](const geo::RotateRect2f& r) {
+        const double c = std::cos(r.radian.radian), s = std::sin(r.radian.radian);
+        const double u = (x - r.center.x) * c + (y - r.center.y) * s, v = -(x - r.center.x) * s + (y - r.center.y) * c;
+        return std::abs(u) <= 0.5 * r.size.w && std::abs(v) <= 0.5 * r.size.h;
+      });
+      if (!inside) continue;
+      double j[6];
+      for (int k = 0; k < 6; ++k) {
+        double up[6], down[6];
+        std::copy(theta, theta + 6, up);
+        std::copy(theta, theta + 6, down);
+        up[k] += 1e-5, down[k] -= 1e-5;
+        j[k] = (model(up, x, y) - model(down, x, y)) / 2e-5;
+      }
+      for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b) info[a][b] += j[a] * j[b] / (noise * noise + 1.0 / 12);
+      }
+    }
+  }
+  // (info^-1)[3][3] by Gauss-Jordan elimination of [info | e3].
+  double m[6][7];
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) m[a][b] = info[a][b];
+    m[a][6] = a == 3 ? 1.0 : 0.0;
+  }
+  for (int p = 0; p < 6; ++p) {
+    for (int a = 0; a < 6; ++a) {
+      if (a == p) continue;
+      const double f = m[a][p] / m[p][p];
+      for (int b = p; b < 7; ++b) m[a][b] -= f * m[p][b];
+    }
+  }
+  return std::sqrt(m[3][6] / m[3][3]);
+}
+
+// Calipers ten rows wide across a blurred rim: the centre's spread must come near the bound the
+// pixels under them set, which each caliper's own levels and blur, traded against its edge's
+// place, would miss by a third.
+TEST(FindCircle, CentreSpreadNearsTheBound) {
+  constexpr int kSide = 64;
+  const double contrast = 100, blur = 1.5, noise = 3, r = 16.3;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> phase(-0.5, 0.5);
+  FindCircle finder;
+  ASSERT_TRUE(finder.set_roi(geo::Point2f(32, 32), r - 6, r + 6, geo::Radian(0.2f), geo::Radian(float(2 * kPi))));
+  ASSERT_TRUE(finder.set_caliper_auto(false));
+  ASSERT_TRUE(finder.set_caliper_width(10));
+  ASSERT_TRUE(finder.set_caliper_space(0));
+  const double theta[6] = {128 - contrast / 2, contrast, blur, 32, 32, r};
+  const double bound = centre_bound(finder.get_caliper_rects(), kSide, theta, noise);
+  double sum = 0, squares = 0;
+  constexpr int kTrials = 250;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const double cx = 32 + phase(rng), cy = 32 + phase(rng);
+    const Mat image = render(kSide, 128 - contrast / 2, 128 + contrast / 2, noise, rng,
+                             [&](double x, double y) { return disc(x, y, cx, cy, r, blur); });
+    geo::Arc2f arc;
+    ASSERT_TRUE(finder.execute(image, arc)) << trial;
+    const double e = arc.center.x - cx;
+    sum += e, squares += e * e;
+  }
+  const double mean = sum / kTrials, spread = std::sqrt(squares / kTrials - mean * mean);
+  EXPECT_LT(std::abs(mean), 0.3 * bound);
+  EXPECT_LT(spread, 1.2 * bound) << "bound " << bound;
+}
+
 TEST(FindLine, SettingsKeepRefusedValues) {
   FindLine finder;
   EXPECT_EQ(finder.get_edge_polarity(), EdgePolarityType::kBoth);
