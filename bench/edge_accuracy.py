@@ -11,6 +11,7 @@ and 1.5, noise 1, 3 and 8, projection height 1 and 10; calipers at random angles
 grid, turned to the edge by up to 5 degrees, edges at random sub-pixel places.
 
 Run: PYTHONPATH=build/python /usr/bin/python3 bench/edge_accuracy.py [--n 500] [--tools single,dual,...]
+     [--finders]  (the finders' answers on noise and a rim blemish, beside canny + RANSAC)
      [--timing]
 """
 
@@ -283,6 +284,9 @@ def circle_scene(rng, contrast, blur, height):
     f.set_caliper_space(0 if height > 1 else 2)
     used = in_rects(xs, ys, f.get_caliper_rects())
     bound = lambda noise: bound_of(disc_model, params, xs[used], ys[used], noise, [0, 0, 0, 0, 0, 1])  # noqa: E731
+    # The centre's truth and bound ride on the finder for the centre's runs.
+    f.cx_truth = cx
+    f.centre_bound = lambda noise: bound_of(disc_model, params, xs[used], ys[used], noise, [0, 0, 0, 1, 0, 0])  # noqa: E731
     return disc_model(params, xs, ys), r, bound, f
 
 
@@ -296,12 +300,29 @@ def run_circle(f):
     return run
 
 
+def centre_scene(rng, contrast, blur, height):
+    clean, r, _, f = circle_scene(rng, contrast, blur, height)
+    cx = f.cx_truth
+    return clean, cx, f.centre_bound, f
+
+
+def run_centre(f):
+    def run(image):
+        arc = P.Arc2f()
+        if not f.execute(image, arc):
+            return None
+        return arc.center.x
+
+    return run
+
+
 TOOLS = {
     "single": ("single edge offset", single_scene, run_single),
     "dual": ("dual caliper width", dual_scene, run_dual),
     "width": ("edge-width tool width", width_scene, run_width),
     "line": ("FindLine offset", line_scene, run_line),
     "circle": ("FindCircle radius", circle_scene, run_circle),
+    "centre": ("FindCircle centre x", centre_scene, run_centre),
 }
 
 
@@ -372,15 +393,82 @@ def timings():
     print(f"FindLine 100 x 24, auto calipers: {best(lambda: run(image), repeat=7, number=200) * 1e3:8.3f} ms")
 
 
+def noise_answers(seeds=40):
+    """How many of the seeds' uniform random 120 x 120 images each finder answers True on."""
+    counts = {"FindCircle 10-20": 0, "FindCircle 20-30": 0, "FindLine 60 x 20": 0, "FindEllipse 30 x 20": 0}
+    for seed in range(seeds):
+        image = mat_from(np.random.default_rng(seed).integers(0, 256, (120, 120)).astype(np.uint8))
+        for r0, r1 in ((10, 20), (20, 30)):
+            f = P.FindCircle()
+            f.set_roi(P.Point2f(60, 60), r0, r1, P.Radian(0), P.Radian(2 * math.pi))
+            counts[f"FindCircle {r0}-{r1}"] += bool(f.execute(image, P.Arc2f()))
+        f = P.FindLine()
+        f.set_roi(P.RotateRect2f(P.Point2f(60, 60), P.Size2f(60, 20), P.Radian(0)))
+        counts["FindLine 60 x 20"] += bool(f.execute(image, P.Segment2f()))
+        f = P.FindEllipse()
+        f.set_roi(P.Ellipse2f(P.Point2f(60, 60), 30, 20, P.Radian(0.3)), P.Radian(0), P.Radian(2 * math.pi), 12,
+                  P.CaliperDirectionType_kInnerToOuter)
+        counts["FindEllipse 30 x 20"] += bool(f.execute(image, P.Ellipse2f()))
+    return counts
+
+
+def blemish_errors():
+    """The worst centre and radius errors of a 1024 x 1024 disc of radius 300.2 (blur 1, noise 2)
+    with a dark disc of radius 7 beside a caliper, its edge under the caliper's side rows, and
+    without it: FindCircle, and canny + RANSAC's circle from scikit-image."""
+    from skimage.feature import canny
+    from skimage.measure import CircleModel, ransac
+
+    xs, ys = pixel_grid(1024)
+    cx, cy, r = 511.6, 512.3, 300.2
+    disc = lambda x0, y0, rr: ndtr((rr - np.hypot(xs - x0, ys - y0)) / 1.0)  # noqa: E731
+    base = disc(cx, cy, r)
+    f = P.FindCircle()
+    f.set_roi(P.Point2f(512, 512), r - 15, r + 15, P.Radian(0), P.Radian(2 * math.pi))
+    rects = f.get_caliper_rects()
+    ann = np.abs(np.hypot(xs - 512, ys - 512) - r) <= 15
+    out = {}
+    for blemish in (False, True):
+        worst = {"FindCircle": 0.0, "canny + RANSAC": 0.0}
+        for k, aside in ((5, 9.0), (30, 9.0), (50, 8.5)):
+            t = math.atan2(rects[k].center.y - 512, rects[k].center.x - 512) + aside / r
+            dark = disc(cx + r * math.cos(t), cy + r * math.sin(t), 7.0) if blemish else 0.0
+            rng = np.random.default_rng(k)
+            img = np.clip(np.rint(40 + 160 * base * (1 - dark) + rng.normal(0, 2, base.shape)), 0, 255)
+            arc = P.Arc2f()
+            if f.execute(mat_from(img.astype(np.uint8)), arc):
+                e = max(math.hypot(arc.center.x - cx, arc.center.y - cy), abs(arc.radius - r))
+            else:
+                e = math.inf
+            worst["FindCircle"] = max(worst["FindCircle"], e)
+            edges = canny(img, sigma=1.5, low_threshold=5, high_threshold=15) & ann
+            pts = np.column_stack(np.nonzero(edges)[::-1]).astype(float)
+            model, _ = ransac(pts, CircleModel, min_samples=3, residual_threshold=1.0, max_trials=200,
+                              random_state=1)
+            mx, my, mr = model.params
+            worst["canny + RANSAC"] = max(worst["canny + RANSAC"], max(math.hypot(mx - cx, my - cy), abs(mr - r)))
+        out["with the blemish" if blemish else "clean rim"] = worst
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--n", type=int, default=500)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--tools", default=",".join(TOOLS))
     ap.add_argument("--timing", action="store_true")
+    ap.add_argument("--finders", action="store_true", help="answers on noise and the rim blemish instead")
     args = ap.parse_args()
     if args.timing:
         timings()
+        return
+    if args.finders:
+        print("True answers on 40 uniform random 120 x 120 images:")
+        for name, count in noise_answers().items():
+            print(f"  {name:22s} {count:3d} of 40")
+        print("Worst centre or radius error (px) over three blemish places:")
+        for scene, worst in blemish_errors().items():
+            print(f"  {scene:18s} " + ", ".join(f"{k} {v:.4f}" for k, v in worst.items()))
         return
     for name in args.tools.split(","):
         start = time.time()

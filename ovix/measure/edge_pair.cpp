@@ -18,17 +18,19 @@ namespace geo = meridex::geometry;
 struct EdgeTrack {
   geo::MultiPoint2f points;
   std::vector<bool> inner;
+  detail::PointEvidence evidence;
   fit::Line2 line;
   fit::Circle2 circle;
 
   void clear() {
     points.clear();
     inner.clear();
+    evidence = detail::PointEvidence();
   }
   bool fit(bool arc, double ratio) {
     double rms = 0;
-    const bool ok = arc ? detail::robust_circle_fit(points, ratio, inner, circle, rms)
-                        : detail::robust_line_fit(points, ratio, inner, line, rms);
+    const bool ok = arc ? detail::robust_circle_fit(points, evidence, ratio, inner, circle, rms)
+                        : detail::robust_line_fit(points, evidence, ratio, inner, line, rms);
     if (!ok) inner.assign(points.size(), false);
     return ok;
   }
@@ -159,15 +161,29 @@ bool FindEdgePair::execute(const Mat& img) {
     if (!detail::rect_frame(rect, frame) || detail::project_rect(img, frame, grey) < 3) continue;
     detail::contrast_profile(grey, m.half_size, contrast);
     std::vector<detail::PairEdge> edges;
+    std::vector<double> spreads;
+    bool hidden = false;
     for (const detail::Edge& e : detail::find_edges(grey, contrast, m.half_size, m.contrast_threshold)) {
       const geo::Point2f p = frame.point(e.pos);
-      if (e.sensitivity < m.percent_threshold || detail::masked(m.mask, p)) continue;
+      if (e.sensitivity < m.percent_threshold) continue;
+      if (detail::masked(m.mask, p)) {
+        hidden = true;
+        continue;
+      }
       edges.push_back({e.pos, e.contrast, e.sensitivity, p});
+      spreads.push_back(e.spread);
     }
     detail::EdgePair pair;
-    if (detail::pick_edge_pair(edges, 0, frame.n - 1, m.rule, pair)) {
+    const bool found = detail::pick_edge_pair(edges, 0, frame.n - 1, m.rule, pair);
+    // A caliper whose edges the mask hid says nothing about the shapes.
+    const bool counts = found || !hidden;
+    m.edge1.evidence.calipers += counts;
+    m.edge2.evidence.calipers += counts;
+    if (found) {
       m.edge1.points.push_back(edges[pair.first].point);
       m.edge2.points.push_back(edges[pair.second].point);
+      m.edge1.evidence.spreads.push_back(spreads[pair.first]);
+      m.edge2.evidence.spreads.push_back(spreads[pair.second]);
     }
   }
   const bool arc = m.arc_set();

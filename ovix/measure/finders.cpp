@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/fit/circle_step.h"
 #include "measure/detail/edges.h"
 #include "measure/detail/shape_fit.h"
 #include "ovix/fit/robust_fit.h"
@@ -19,6 +20,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSide = 1 << 20;
 constexpr int kAutoCaliperWidth = 5;
 constexpr int kAutoCaliperCount = 64;
+// The standard errors of the noise its own fit leaves that a step's height must reach for a
+// finder to take it as an edge: in a profile of noise alone the strongest step of the ones the
+// edge filter proposes stands out by two or three.
+constexpr double kEdgeStanding = 4.0;
+// The blurs a joint rim fit may end with (px), and the least move from the points' circle it may
+// make.
+constexpr double kJointBlurMin = 0.3, kJointBlurMax = 8.0;
+constexpr double kJointMoveFloor = 0.05;
 
 // The settings and the last search of a finder.
 struct FinderCore {
@@ -34,6 +43,13 @@ struct FinderCore {
   geo::MultiPoint2f points;
   std::vector<size_t> point_caliper;  // the caliper of each point
   std::vector<bool> inner;
+  detail::PointEvidence evidence;
+  // With an apex, each point's profile samples around its edge (x, y, grey triplets, those of
+  // point i from window_at[i] to window_at[i + 1]) and whether its caliper looks away from the
+  // apex (none for an edge placed on its filter peak alone).
+  std::vector<double> window_xyv;
+  std::vector<size_t> window_at;
+  std::vector<bool> outward;
 
   // The calipers of a set whose path is `length` px long.
   std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length) const {
@@ -55,6 +71,10 @@ struct FinderCore {
     std::vector<double> grey, contrast;
     points.clear();
     point_caliper.clear();
+    evidence = detail::PointEvidence();
+    window_xyv.clear();
+    window_at.assign(1, 0);
+    outward.clear();
     for (size_t k = 0; k < rects.size(); ++k) {
       const geo::RotateRect2f& rect = rects[k];
       detail::RectFrame frame;
@@ -63,25 +83,43 @@ struct FinderCore {
                                         : detail::project_rect(image, frame, grey);
       if (valid < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
-      bool found = false;
-      double best_contrast = 0;
+      bool found = false, hidden = false;
+      double best_contrast = 0, best_spread = 0;
+      int best_first = 0, best_last = -1;
       geo::Point2f best_point;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
         const geo::Point2f p = frame.point(e.pos);
-        if (detail::masked(mask, p)) continue;
+        if (detail::masked(mask, p)) {
+          hidden = true;
+          continue;
+        }
+        if (!(e.standing >= kEdgeStanding)) continue;
         // Edges come in order along the profile.
         if (!found || order == EdgeOrderType::kLastEdge ||
             (order == EdgeOrderType::kBestScore && std::abs(e.contrast) > best_contrast)) {
           found = true;
           best_contrast = std::abs(e.contrast);
+          best_spread = e.spread;
+          best_first = e.first, best_last = std::isfinite(e.spread) ? e.last : -1;
           best_point = p;
         }
         if (order == EdgeOrderType::kFirstEdge) break;
       }
+      // A caliper whose every edge the mask hid says nothing about the shape.
+      evidence.calipers += found || !hidden;
       if (found) {
         points.push_back(best_point);
         point_caliper.push_back(k);
+        evidence.spreads.push_back(best_spread);
+        if (apex != nullptr) {
+          for (int i = best_first; i <= best_last; ++i) {
+            const double t = frame.offset(i);
+            window_xyv.insert(window_xyv.end(), {frame.cx + t * frame.ux, frame.cy + t * frame.uy, grey[size_t(i)]});
+          }
+          window_at.push_back(window_xyv.size() / 3);
+          outward.push_back(frame.ux * (frame.cx - apex->x) + frame.uy * (frame.cy - apex->y) > 0);
+        }
       }
     }
     inner.assign(points.size(), false);
@@ -139,6 +177,45 @@ bool clip_to_box(double px, double py, double dx, double dy, double hw, double h
     else t1 = std::min(t1, t);
   }
   return t0 <= t1;
+}
+
+// The circle from one joint fit of its rim to the profile samples around the kept points' edges,
+// with levels and blur shared: each caliper's own step fit trades its local levels against the
+// edge's place, which a rim seen all round fixes far better.  Where the kept edges disagree in
+// polarity, the fit does not settle or it moves the circle further than the points' scatter
+// allows, the points' circle stands.
+void refine_circle(const FinderCore& core, fit::Circle2& circle) {
+  std::vector<double> xyv;
+  int lighter_outside = 0, darker_outside = 0;
+  size_t used = 0;
+  for (size_t i = 0; i < core.points.size(); ++i) {
+    const size_t from = core.window_at[i], to = core.window_at[i + 1];
+    if (!core.inner[i] || to == from) continue;
+    // The edge rises towards the outside where its polarity and its caliper's direction agree.
+    double rise = 0;
+    for (size_t k = from; k < to; ++k) rise += (k - from < (to - from) / 2 ? -1.0 : 1.0) * core.window_xyv[3 * k + 2];
+    ((rise > 0) == core.outward[i] ? lighter_outside : darker_outside) += 1;
+    xyv.insert(xyv.end(), core.window_xyv.begin() + 3 * from, core.window_xyv.begin() + 3 * to);
+    ++used;
+  }
+  if (used < 3 || (lighter_outside > 0 && darker_outside > 0)) return;
+  fit::detail::CircleStep e;
+  e.cx = circle.cx, e.cy = circle.cy, e.r = circle.r, e.blur = 1.0;
+  if (!fit::detail::circle_step_levels(xyv.data(), xyv.size() / 3, e) ||
+      !fit::detail::fit_circle_step(xyv.data(), xyv.size() / 3, e, kJointBlurMin, kJointBlurMax)) {
+    return;
+  }
+  // How far the points' own scatter lets their circle be off.
+  double sum = 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < core.points.size(); ++i) {
+    if (!core.inner[i]) continue;
+    const double d = std::hypot(core.points[i].x - circle.cx, core.points[i].y - circle.cy) - circle.r;
+    sum += d * d, ++kept;
+  }
+  const double allowed = std::max(kJointMoveFloor, 4 * std::sqrt(sum / kept) / std::sqrt(double(kept)));
+  if (std::hypot(e.cx - circle.cx, e.cy - circle.cy) > allowed || std::abs(e.r - circle.r) > allowed) return;
+  circle.cx = e.cx, circle.cy = e.cy, circle.r = e.r;
 }
 
 bool valid_rect(const geo::RotateRect2f& r) {
@@ -213,7 +290,7 @@ bool FindLine::execute(const Mat& img, geo::Segment2f& res, double* rms) {
   core.find_edges(img, get_caliper_rects(), mask_region);
   fit::Line2 line;
   double error = 0;
-  if (!detail::robust_line_fit(core.points, core.outliers_ratio, core.inner, line, error)) {
+  if (!detail::robust_line_fit(core.points, core.evidence, core.outliers_ratio, core.inner, line, error)) {
     core.inner.assign(core.points.size(), false);
     return false;
   }
@@ -315,7 +392,7 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
   constexpr double kApexMiss = 0.05;
   for (int pass = 0; pass < 2; ++pass) {
     core.find_edges(img, rects, mask_region, &apex);
-    if (!detail::robust_circle_fit(core.points, core.outliers_ratio, core.inner, circle, error)) {
+    if (!detail::robust_circle_fit(core.points, core.evidence, core.outliers_ratio, core.inner, circle, error)) {
       core.inner.assign(core.points.size(), false);
       return false;
     }
@@ -323,6 +400,7 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
     if (!wide || std::hypot(circle.cx - apex.x, circle.cy - apex.y) <= kApexMiss) break;
     apex = geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy));
   }
+  refine_circle(core, circle);
   detail::undo_rim_sag(1, circle);
   res = geo::Arc2f(geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy)),
                    static_cast<float>(circle.r), geo::Radian(static_cast<float>(impl->angle)),
@@ -470,6 +548,12 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
     default: ok = fit::fit_ellipse(pts, e);
   }
   if (!ok) return false;
+  // The points must bear the ellipse out, the farthest share an outlier ratio allows aside.
+  std::vector<double> r(core.points.size());
+  fit::residuals(e, pts, r.data());
+  std::vector<bool> kept;
+  detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
+  if (!detail::shape_agrees(r, kept, core.evidence)) return false;
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
   res.radian = geo::Radian(static_cast<float>(e.angle));
@@ -544,7 +628,8 @@ bool TipPosition::execute(const Mat& img, TipPositionResults& res) {
   core.point_caliper.clear();
   if (!detail::measurable_image(img)) return false;
   core.find_edges(img, impl->rects, impl->mask);
-  if (core.points.empty()) return false;
+  // A tip needs an edge in at least half the calipers that searched.
+  if (core.points.empty() || 2 * core.points.size() < core.evidence.calipers) return false;
   const double a = impl->roi.radian.radian, vx = -std::sin(a), vy = std::cos(a);
   res.edge_pts = core.points;
   res.caliper_indexs = core.point_caliper;

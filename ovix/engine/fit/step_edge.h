@@ -278,4 +278,52 @@ inline double step_edge_height_error(int n, double x0, const StepEdge& e, const 
   return std::sqrt(std::max(0.0, var));
 }
 
+// The noise the fitted step e leaves in the samples v[0 .. n) at x0, x0 + 1, ...: the residuals'
+// root mean square over the n - 4 degrees of freedom of the fit.  NaN for fewer than six samples.
+inline double step_edge_residual_noise(const double* v, int n, double x0, const StepEdge& e) {
+  if (n < 6 || !(e.blur > 0)) return NAN;
+  const double inv = 1.0 / e.blur;
+  double rss = 0;
+  for (int k = 0; k < n; ++k) {
+    double cdf, pdf;
+    normal_cdf_pdf((x0 + k - e.pos) * inv, cdf, pdf);
+    const double r = v[k] - (e.level + e.contrast * cdf);
+    rss += r * r;
+  }
+  return std::sqrt(rss / (n - 4));
+}
+
+// The standard error of a fitted step's place over the samples at x0, x0 + 1, ... x0 + n - 1, in
+// units of one sample's noise: the spread of its least-squares estimate with the levels free and
+// the blur held, in noise whose samples k apart correlate by correlation[k - 1] (k <= lags, at
+// most 8; none: independent samples).  NaN where the samples do not fix the place (fewer than
+// four, no contrast).
+inline double step_edge_place_error(int n, double x0, const StepEdge& e, const double* correlation = nullptr,
+                                    int lags = 0) {
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+  if (n < 4 || !(e.blur > 0) || !(e.contrast != 0)) return NAN;
+  const double inv = 1.0 / e.blur;
+  double s1 = 0, sc = 0, sp = 0, scc = 0, scp = 0, spp = 0;
+  for (int k = 0; k < n; ++k) {
+    double cdf, pdf;
+    normal_cdf_pdf((x0 + k - e.pos) * inv, cdf, pdf);
+    s1 += 1, sc += cdf, sp += pdf, scc += cdf * cdf, scp += cdf * pdf, spp += pdf * pdf;
+  }
+  // The third row of the inverse normal matrix of the columns 1, Phi, phi (its cofactors): the
+  // place's weights w_k = u . J_k, less the factor -contrast / blur of its derivative.
+  const double det = s1 * (scc * spp - scp * scp) - sc * (sc * spp - scp * sp) + sp * (sc * scp - scc * sp);
+  if (!(det > 1e-12 * s1 * scc * spp)) return NAN;
+  const double u0 = (sc * scp - scc * sp) / det, u1 = -(s1 * scp - sc * sp) / det, u2 = (s1 * scc - sc * sc) / det;
+  double last[8] = {}, var = 0;
+  for (int k = 0; k < n; ++k) {
+    double cdf, pdf;
+    normal_cdf_pdf((x0 + k - e.pos) * inv, cdf, pdf);
+    const double w = u0 + u1 * cdf + u2 * pdf;
+    var += w * w;
+    for (int lag = 1; lag <= lags && lag <= k; ++lag) var += 2 * correlation[lag - 1] * w * last[(k - lag) % 8];
+    last[k % 8] = w;
+  }
+  return std::sqrt(std::max(0.0, var)) * e.blur / std::abs(e.contrast);
+}
+
 }  // namespace ovix::fit::detail

@@ -143,7 +143,7 @@ struct Fit {
   fit::detail::StepEdge model;
   int first = 0, last = -1;
   bool fitted = false, weak = true, done = false;
-  double strength = 0;
+  double strength = 0, spread = kNaN, standing = kNaN;
   int before = -1, after = -1;
 };
 
@@ -314,10 +314,20 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   }
   // Strongest first again, each refit taking the neighbours' latest steps away: the strongest
   // edge's window may hold a whole neighbour's step, whose own window was cut half-way to it.
+  // Each fitted edge's place then takes its spread from the noise its step leaves.
   std::vector<double>& own = scratch<double, 3>();
   for (int i : order) {
     Fit& fi = fits[static_cast<size_t>(i)];
-    if (fi.weak || !fi.fitted) continue;
+    if (fi.weak) continue;
+    own.assign(grey.begin() + fi.first, grey.begin() + fi.last + 1);
+    const int len = fi.last - fi.first + 1;
+    if (!fi.fitted) {
+      // Placed on its peak: the step of its start or held-blur try still tells how far it stands.
+      fi.standing = std::abs(fi.model.contrast) /
+                    (fit::detail::step_edge_residual_noise(own.data(), len, fi.first, fi.model) *
+                     fit::detail::step_edge_height_error(len, fi.first, fi.model, kNoiseCorrelation, 3));
+      continue;
+    }
     fit::detail::StepEdge m = fi.model;
     // The standing neighbours' steps as far as they differ from a constant inside the window.
     bool near = false;
@@ -327,7 +337,6 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
       near = near || (j < i ? fi.first < o.pos + kTailSpread * o.blur : fi.last > o.pos - kTailSpread * o.blur);
     }
     if (near) {
-      own.assign(grey.begin() + fi.first, grey.begin() + fi.last + 1);
       for (int j : {fi.before, fi.after}) {
         if (j < 0 || !fits[static_cast<size_t>(j)].fitted) continue;
         const fit::detail::StepEdge& o = fits[static_cast<size_t>(j)].model;
@@ -345,11 +354,17 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
       }
     }
     fi.model = m;
+    const double local = fit::detail::step_edge_residual_noise(own.data(), len, fi.first, m);
+    fi.spread = local * fit::detail::step_edge_place_error(len, fi.first, m, kNoiseCorrelation, 3);
+    fi.standing = std::abs(m.contrast) /
+                  (local * fit::detail::step_edge_height_error(len, fi.first, m, kNoiseCorrelation, 3));
   }
   size_t kept = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
     if (fits[i].weak) continue;
-    if (fits[i].fitted) edges[i].pos = fits[i].model.pos;
+    if (fits[i].fitted) edges[i].pos = fits[i].model.pos, edges[i].spread = fits[i].spread;
+    edges[i].standing = fits[i].standing;
+    edges[i].first = fits[i].first, edges[i].last = fits[i].last;
     edges[kept++] = edges[i];
   }
   edges.resize(kept);

@@ -3,6 +3,7 @@
 // annular sector, the edge filter, the edges found on it, and the score map.
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,12 @@ struct Edge {
   double light, dark;  // mean grey of the two half windows at the peak
   double level;        // the mean grey of the half window before the peak
   double blur;         // the edge's blur as the peak's width suggests it
+  // The standard error of pos (samples) from the noise the step fit leaves around it over its
+  // window [first, last]; NaN for an edge that stands on its filter peak alone.
+  double spread = std::numeric_limits<double>::quiet_NaN();
+  // The step's height in standard errors of that same noise (NaN as spread).
+  double standing = std::numeric_limits<double>::quiet_NaN();
+  int first = 0, last = -1;
 };
 
 // The extremes of the contrast with |c| >= threshold, in order along the profile, each placed by

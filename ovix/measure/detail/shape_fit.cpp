@@ -20,6 +20,20 @@ namespace geo = meridex::geometry;
 
 // A consensus point lies this close to the sample's shape (px).
 constexpr double kConsensusTolerance = 1.5;
+// The least distance from the shape that makes a point an outlier (px): far below a pixel, so a
+// point a blended edge placed a few tenths off stays out of a fit whose points agree to
+// hundredths, yet above what the float rounding of the places leaves on noiseless images.
+constexpr double kToleranceFloor = 0.02;
+// How far the kept points' scatter may exceed what their spreads promise (a few calipers of a
+// faint rim may keep one noise edge the outlier share cannot drop), and the scatter that always
+// passes (px): the model a step fit assumes, the rows' averaging across a curved rim and the 8-bit
+// rounding leave a few hundredths beside the noise.
+constexpr double kAgreement = 4.0;
+constexpr double kResidualFloor = 0.1;
+// The share of the calipers whose points a shape must keep.
+constexpr double kMinShare = 0.5;
+// The spread that stands for a point placed on its filter peak (px).
+constexpr double kPeakSpread = 0.3;
 
 // How the finders fit each shape.
 struct LineShape {
@@ -42,27 +56,10 @@ struct CircleShape {
   }
 };
 
-// Marks in `inner` the points the fit keeps: all but the farthest beyond the tolerance from m,
-// at most `max_out` of them.
-template <class Model>
-void select_inliers(const Model& m, fit::Points2 pts, size_t max_out, std::vector<bool>& inner) {
-  std::vector<double> r(pts.size);
-  fit::residuals(m, pts, r.data());
-  for (double& v : r) v = std::isfinite(v) ? std::abs(v) : HUGE_VAL;
-  std::vector<double> sorted(r);
-  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-  const double tolerance = std::max(1.0, 3 * 1.4826 * sorted[sorted.size() / 2]);
-  std::vector<size_t> order(pts.size);
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return r[a] > r[b]; });
-  inner.assign(pts.size, true);
-  for (size_t k = 0; k < max_out && r[order[k]] > tolerance; ++k) inner[order[k]] = false;
-}
-
 // The shape through the points with the outliers left out; false when the points fit none.
 template <class Shape>
-bool robust_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
-                typename Shape::Model& out, double& rms) {
+bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
+                std::vector<bool>& inner, typename Shape::Model& out, double& rms) {
   const size_t n = points.size();
   if (n < static_cast<size_t>(Shape::kMinPoints)) return false;
   std::vector<double> xy(2 * n);
@@ -84,9 +81,11 @@ bool robust_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vec
       return false;
     }
     model = Shape::of(consensus);
-    // Select against the consensus, then once more against the fit of what it kept.
-    for (int pass = 0; pass < 2; ++pass) {
-      select_inliers(model, all, max_out, inner);
+    // Select against the consensus, then against the fits of what they kept.
+    std::vector<double> r(n);
+    for (int pass = 0; pass < 3; ++pass) {
+      fit::residuals(model, all, r.data());
+      select_inliers(r, max_out, inner);
       std::vector<double> kept;
       for (size_t i = 0; i < n; ++i) {
         if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]});
@@ -105,19 +104,48 @@ bool robust_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vec
   }
   out = model;
   rms = std::sqrt(sum / static_cast<double>(used));
-  return std::isfinite(rms);
+  return std::isfinite(rms) && shape_agrees(r, inner, evidence);
 }
 
 }  // namespace
 
-bool robust_line_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner, fit::Line2& line,
-                     double& rms) {
-  return robust_fit<LineShape>(points, outliers_ratio, inner, line, rms);
+void select_inliers(const std::vector<double>& residuals, size_t max_out, std::vector<bool>& inner) {
+  const size_t n = residuals.size();
+  std::vector<double> r(residuals);
+  for (double& v : r) v = std::isfinite(v) ? std::abs(v) : HUGE_VAL;
+  inner.assign(n, true);
+  if (n == 0) return;
+  std::vector<double> sorted(r);
+  std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
+  const double tolerance = std::max(kToleranceFloor, 3 * 1.4826 * sorted[n / 2]);
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return r[a] > r[b]; });
+  for (size_t k = 0; k < std::min(max_out, n) && r[order[k]] > tolerance; ++k) inner[order[k]] = false;
 }
 
-bool robust_circle_fit(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
-                       fit::Circle2& circle, double& rms) {
-  return robust_fit<CircleShape>(points, outliers_ratio, inner, circle, rms);
+bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence) {
+  double scatter = 0, promised = 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < residuals.size(); ++i) {
+    if (!inner[i]) continue;
+    const double s = i < evidence.spreads.size() && std::isfinite(evidence.spreads[i]) ? evidence.spreads[i] : kPeakSpread;
+    scatter += residuals[i] * residuals[i];
+    promised += s * s;
+    ++kept;
+  }
+  if (kept == 0 || static_cast<double>(kept) < kMinShare * static_cast<double>(evidence.calipers)) return false;
+  return std::sqrt(scatter / kept) <= std::max(kResidualFloor, kAgreement * std::sqrt(promised / kept));
+}
+
+bool robust_line_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
+                     std::vector<bool>& inner, fit::Line2& line, double& rms) {
+  return robust_fit<LineShape>(points, evidence, outliers_ratio, inner, line, rms);
+}
+
+bool robust_circle_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
+                       std::vector<bool>& inner, fit::Circle2& circle, double& rms) {
+  return robust_fit<CircleShape>(points, evidence, outliers_ratio, inner, circle, rms);
 }
 
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle) {

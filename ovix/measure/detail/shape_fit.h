@@ -11,14 +11,33 @@
 namespace ovix {
 namespace detail {
 
-// The line or circle through the points with at most floor(outliers_ratio * n) of them left out:
-// those farther than max(1, 3 robust sigmas) px from the consensus shape, farthest first.  inner
-// marks the points kept; rms is their root mean square distance.  False for fewer points than
-// the shape needs or points that fit none.
-bool robust_line_fit(const meridex::geometry::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
-                     fit::Line2& line, double& rms);
-bool robust_circle_fit(const meridex::geometry::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
-                       fit::Circle2& circle, double& rms);
+// What a search's edge points rest on: each point's standard error along its caliper (px; NaN
+// where its edge stood on the filter's peak alone) and the calipers that searched (those whose
+// every edge the mask hid do not count).
+struct PointEvidence {
+  std::vector<double> spreads;
+  size_t calipers = 0;
+};
+
+// Whether the points a fit kept (inner) bear out a shape whose signed distances from them are
+// `residuals`: at least half the calipers gave one, and their root mean square distance stays
+// within kAgreement times what their own spreads let them scatter (or kResidualFloor px, for
+// images too clean to tell).  Points on no real edge, in noise or clutter, scatter over the whole
+// search band, far wider than their edges' fits promise.
+bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence);
+
+// Marks in `inner` the points a fit keeps: all but the farthest from the shape (signed distances
+// r) beyond 3 robust sigmas of them, at least kToleranceFloor px, at most max_out of them.
+void select_inliers(const std::vector<double>& r, size_t max_out, std::vector<bool>& inner);
+
+// The line or circle through the points with at most floor(outliers_ratio * n) of them left out
+// (see select_inliers, against a consensus shape and then against the fits).  inner marks the
+// points kept; rms is their root mean square distance.  False for fewer points than the shape
+// needs, points that fit none, or a shape the kept points do not bear out (shape_agrees).
+bool robust_line_fit(const meridex::geometry::MultiPoint2f& points, const PointEvidence& evidence,
+                     double outliers_ratio, std::vector<bool>& inner, fit::Line2& line, double& rms);
+bool robust_circle_fit(const meridex::geometry::MultiPoint2f& points, const PointEvidence& evidence,
+                       double outliers_ratio, std::vector<bool>& inner, fit::Circle2& circle, double& rms);
 
 // A straight caliper averages a circle's rim across its axis: at a distance y off the axis the
 // rim lies y^2 / (2 r) nearer the centre, so every edge point sits v / (2 r) inside the circle,

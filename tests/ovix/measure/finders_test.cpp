@@ -11,6 +11,7 @@
 
 #include "ovix/core/mat.h"
 #include "ovix/measure/measure.h"
+#include "../support/builders.h"
 #include "synthetic_images.h"
 
 namespace geo = meridex::geometry;
@@ -228,6 +229,154 @@ TEST(FindCircle, RegionFormsAreOneRegion) {
   EXPECT_FALSE(finder.set_roi(geo::Arc2f(geo::Point2f(0, 0), 10, geo::Radian(0.f), geo::Radian(1.f)), nan));
   finder.get_roi(arc, scale);
   EXPECT_EQ(arc.radius, 30);
+}
+
+// Uniform random pixels hold no shape: every finder must answer false, whatever its calipers'
+// edges in the noise happen to suggest.
+TEST(FindCircle, NoShapeFoundInNoise) {
+  struct Case {
+    const char* name;
+    double r0, r1;
+  };
+  const Case annuli[] = {{"annulus 10-20", 10, 20}, {"annulus 20-30", 20, 30}, {"annulus 30-10", 30, 10}};
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const Mat noise = test::random_integers(120, 120, OV_8UC1, seed);
+    for (const Case& c : annuli) {
+      FindCircle circle;
+      ASSERT_TRUE(circle.set_roi(geo::Point2f(60, 60), c.r0, c.r1, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+      geo::Arc2f arc;
+      EXPECT_FALSE(circle.execute(noise, arc)) << c.name << " seed " << seed << " r " << arc.radius;
+    }
+    FindLine line;
+    ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(60, 60), geo::Size2f(60, 20), geo::Radian(0.f))));
+    geo::Segment2f seg;
+    EXPECT_FALSE(line.execute(noise, seg)) << "line seed " << seed;
+    FindEllipse ellipse;
+    ASSERT_TRUE(ellipse.set_roi(geo::Ellipse2f(geo::Point2f(60, 60), 30.f, 20.f, geo::Radian(0.3f)), geo::Radian(0.f),
+                                geo::Radian(float(2 * kPi)), 12, CaliperDirectionType::kInnerToOuter));
+    geo::Ellipse2f found;
+    EXPECT_FALSE(ellipse.execute(noise, found)) << "ellipse seed " << seed;
+    LineProfileCaliperSet lines;
+    ASSERT_TRUE(lines.set_lineseg(geo::Segment2f(geo::Point2f(30, 60), geo::Point2f(90, 60))));
+    CircleProfileCaliperSet arcs;
+    ASSERT_TRUE(arcs.set_roi(geo::Point2f(60, 60), 15, 35, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+    TipPosition tip;
+    ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(60, 60), geo::Size2f(60, 20), geo::Radian(0.f))));
+    TipPositionResults res;
+    EXPECT_FALSE(tip.execute(noise, res)) << "tip seed " << seed;
+    for (const ProfileCaliperSet* set : {static_cast<const ProfileCaliperSet*>(&lines), static_cast<const ProfileCaliperSet*>(&arcs)}) {
+      FindEdgePair pair(*set);
+      EXPECT_FALSE(pair.execute(noise)) << "edge pair seed " << seed;
+    }
+  }
+}
+
+// A dark disc of radius 7 painted on the rim of a large circle beside a caliper, its edge under
+// the caliper's side rows: that caliper sees a blend of three steps, which must neither stay in
+// the fit nor pull it.
+TEST(FindCircle, ABlemishOnTheRimLeavesTheCircle) {
+  const double cx = 511.6, cy = 512.3, r = 300.2;
+  FindCircle finder;
+  ASSERT_TRUE(finder.set_roi(geo::Point2f(512, 512), r - 15, r + 15, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+  const auto rects = finder.get_caliper_rects();
+  ASSERT_GT(rects.size(), 50u);
+  // The caliper and how far along the rim from its axis the disc's centre lies (px).
+  const std::pair<size_t, double> cases[] = {{5, 9.0}, {30, 9.0}, {50, 8.5}};
+  for (const auto& [k, aside] : cases) {
+    const double t = std::atan2(rects[k].center.y - 512, rects[k].center.x - 512) + aside / r;
+    const double bx = cx + r * std::cos(t), by = cy + r * std::sin(t);
+    std::mt19937 rng(static_cast<uint32_t>(k));
+    const Mat image = render(1024, 40, 200, 2.0, rng, [&](double x, double y) {
+      return disc(x, y, cx, cy, r, 1.0) * (1 - disc(x, y, bx, by, 7.0, 1.0));
+    });
+    geo::Arc2f arc;
+    ASSERT_TRUE(finder.execute(image, arc)) << k;
+    EXPECT_LE(std::hypot(arc.center.x - cx, arc.center.y - cy), 0.008) << k;
+    EXPECT_LE(std::abs(arc.radius - r), 0.008) << k;
+    geo::MultiPoint2f pts;
+    std::vector<bool> inner;
+    ASSERT_TRUE(finder.get_edge_points(pts, &inner));
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const double off = std::abs(std::hypot(pts[i].x - cx, pts[i].y - cy) - r);
+      if (off > 0.3) {
+        EXPECT_FALSE(inner[i]) << k << " point " << i << " " << off;
+      }
+    }
+  }
+}
+
+// The Cramer-Rao bound of a disc's centre x from the pixels whose centres lie in the calipers:
+// the Fisher information of the rendered model's six parameters (dark level, contrast, blur,
+// centre, radius) in noise of sigma `noise` plus the 8-bit rounding.
+double centre_bound(const std::vector<geo::RotateRect2f>& rects, int size, const double (&theta)[6], double noise) {
+  auto model = [](const double* t, double x, double y) { return t[0] + t[1] * disc(x, y, t[3], t[4], t[5], t[2]); };
+  double info[6][6] = {};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const bool inside = std::any_of(rects.begin(), rects.end(), [&](const geo::RotateRect2f& r) {
+        const double c = std::cos(r.radian.radian), s = std::sin(r.radian.radian);
+        const double u = (x - r.center.x) * c + (y - r.center.y) * s, v = -(x - r.center.x) * s + (y - r.center.y) * c;
+        return std::abs(u) <= 0.5 * r.size.w && std::abs(v) <= 0.5 * r.size.h;
+      });
+      if (!inside) continue;
+      double j[6];
+      for (int k = 0; k < 6; ++k) {
+        double up[6], down[6];
+        std::copy(theta, theta + 6, up);
+        std::copy(theta, theta + 6, down);
+        up[k] += 1e-5, down[k] -= 1e-5;
+        j[k] = (model(up, x, y) - model(down, x, y)) / 2e-5;
+      }
+      for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b) info[a][b] += j[a] * j[b] / (noise * noise + 1.0 / 12);
+      }
+    }
+  }
+  // (info^-1)[3][3] by Gauss-Jordan elimination of [info | e3].
+  double m[6][7];
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) m[a][b] = info[a][b];
+    m[a][6] = a == 3 ? 1.0 : 0.0;
+  }
+  for (int p = 0; p < 6; ++p) {
+    for (int a = 0; a < 6; ++a) {
+      if (a == p) continue;
+      const double f = m[a][p] / m[p][p];
+      for (int b = p; b < 7; ++b) m[a][b] -= f * m[p][b];
+    }
+  }
+  return std::sqrt(m[3][6] / m[3][3]);
+}
+
+// Calipers ten rows wide across a blurred rim: the centre's spread must come near the bound the
+// pixels under them set, which each caliper's own levels and blur, traded against its edge's
+// place, would miss by a third.
+TEST(FindCircle, CentreSpreadNearsTheBound) {
+  constexpr int kSide = 64;
+  const double contrast = 100, blur = 1.5, noise = 3, r = 16.3;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> phase(-0.5, 0.5);
+  FindCircle finder;
+  ASSERT_TRUE(finder.set_roi(geo::Point2f(32, 32), r - 6, r + 6, geo::Radian(0.2f), geo::Radian(float(2 * kPi))));
+  ASSERT_TRUE(finder.set_caliper_auto(false));
+  ASSERT_TRUE(finder.set_caliper_width(10));
+  ASSERT_TRUE(finder.set_caliper_space(0));
+  const double theta[6] = {128 - contrast / 2, contrast, blur, 32, 32, r};
+  const double bound = centre_bound(finder.get_caliper_rects(), kSide, theta, noise);
+  double sum = 0, squares = 0;
+  constexpr int kTrials = 250;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const double cx = 32 + phase(rng), cy = 32 + phase(rng);
+    const Mat image = render(kSide, 128 - contrast / 2, 128 + contrast / 2, noise, rng,
+                             [&](double x, double y) { return disc(x, y, cx, cy, r, blur); });
+    geo::Arc2f arc;
+    ASSERT_TRUE(finder.execute(image, arc)) << trial;
+    const double e = arc.center.x - cx;
+    sum += e, squares += e * e;
+  }
+  const double mean = sum / kTrials, spread = std::sqrt(squares / kTrials - mean * mean);
+  EXPECT_LT(std::abs(mean), 0.3 * bound);
+  EXPECT_LT(spread, 1.2 * bound) << "bound " << bound;
 }
 
 TEST(FindLine, SettingsKeepRefusedValues) {
