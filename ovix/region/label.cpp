@@ -190,31 +190,8 @@ class Reader {
     if (!ok_ || static_cast<unsigned long long>(n) > left() / min_bytes) return static_cast<size_t>(fail());
     return static_cast<size_t>(n);
   }
-  double real() {
-    const std::string w = word();
-    if (!ok_ || w.empty()) return static_cast<double>(fail());
-    double v = 0;
-    const NanWord nan = read_nan(w, v);
-    if (nan != NanWord::kNone) return nan == NanWord::kRead ? v : static_cast<double>(fail());
-    char* stop = nullptr;
-    v = std::strtod(w.c_str(), &stop);
-    if (*stop != '\0') return static_cast<double>(fail());
-    return v;
-  }
-  // Rounded to float straight from the digits; a finite number that rounds beyond the float
-  // range is refused (FLT_MAX, written with nine digits, reads back as itself).
-  float real_float() {
-    const std::string w = word();
-    if (!ok_ || w.empty()) return static_cast<float>(fail());
-    float v = 0;
-    const NanWord nan = read_nan(w, v);
-    if (nan != NanWord::kNone) return nan == NanWord::kRead ? v : static_cast<float>(fail());
-    char* stop = nullptr;
-    errno = 0;
-    v = std::strtof(w.c_str(), &stop);
-    if (*stop != '\0' || (std::isinf(v) && errno == ERANGE)) return static_cast<float>(fail());
-    return v;
-  }
+  double real() { return number<double>(); }
+  float real_float() { return number<float>(); }
   std::string text() {
     skip_space();
     size_t n = 0;
@@ -259,6 +236,26 @@ class Reader {
   }
 
  private:
+  // A float is rounded to float straight from its digits; a finite float that rounds beyond the
+  // float range is refused (FLT_MAX, written with nine digits, reads back as itself).
+  template <class T>
+  T number() {
+    const std::string w = word();
+    if (!ok_ || w.empty()) return static_cast<T>(fail());
+    T v = 0;
+    const NanWord nan = read_nan(w, v);
+    if (nan != NanWord::kNone) return nan == NanWord::kRead ? v : static_cast<T>(fail());
+    char* stop = nullptr;
+    errno = 0;
+    if constexpr (std::is_same_v<T, float>) {
+      v = std::strtof(w.c_str(), &stop);
+      if (std::isinf(v) && errno == ERANGE) return static_cast<T>(fail());
+    } else {
+      v = std::strtod(w.c_str(), &stop);
+    }
+    if (*stop != '\0') return static_cast<T>(fail());
+    return v;
+  }
   size_t left() const { return static_cast<size_t>(end_ - p_); }
   long long fail() {
     ok_ = false;

@@ -338,7 +338,7 @@ inline int archive_value_input(const uint8_t* data, size_t size) {
   using namespace roundtrip_detail;
   ByteSource in(data, size);
   for (int i = 0; i < 4 && !in.at_end(); ++i) {
-    switch (in.count(15)) {
+    switch (in.count(21)) {
       case 0: archive_cycle(in.point<mg::Point2f>(), mg::Point2f()); break;
       case 1: archive_cycle(in.point<mg::Point2i>(), mg::Point2i()); break;
       case 2: {
@@ -383,6 +383,52 @@ inline int archive_value_input(const uint8_t* data, size_t size) {
       case 14: {
         const double a = in.raw<double>(), b = in.raw<double>(), c = in.raw<double>();
         archive_cycle(ovix::Scalar_<double>(a, b, c, in.raw<double>()), ovix::Scalar_<double>());
+        break;
+      }
+      case 15: {
+        mg::RotateRect2f r;
+        r.center = in.point<mg::Point2f>();
+        r.size.w = in.raw<float>();
+        r.size.h = in.raw<float>();
+        r.radian = mg::Radian(in.raw<float>());
+        archive_cycle(r, mg::RotateRect2f());
+        break;
+      }
+      case 16: {
+        mg::RotateRect2i r;
+        r.center = in.point<mg::Point2i>();
+        r.size.w = in.raw<unsigned>();
+        r.size.h = in.raw<unsigned>();
+        r.radian = mg::Radian(in.raw<float>());
+        archive_cycle(r, mg::RotateRect2i());
+        break;
+      }
+      case 17: {
+        const mg::Point2f c = in.point<mg::Point2f>();
+        archive_cycle(mg::Circle2f(c, in.raw<float>()), mg::Circle2f());
+        break;
+      }
+      case 18: {
+        const mg::Point2i c = in.point<mg::Point2i>();
+        archive_cycle(mg::Circle2i(c, in.raw<float>()), mg::Circle2i());
+        break;
+      }
+      case 19: {
+        mg::Ellipse2f e;
+        e.center = in.point<mg::Point2f>();
+        e.axis.w = in.raw<float>();
+        e.axis.h = in.raw<float>();
+        e.radian = mg::Radian(in.raw<float>());
+        archive_cycle(e, mg::Ellipse2f());
+        break;
+      }
+      case 20: {
+        mg::Arc2f a;
+        a.center = in.point<mg::Point2f>();
+        a.radius = in.raw<float>();
+        a.start_angle = mg::Radian(in.raw<float>());
+        a.end_angle = mg::Radian(in.raw<float>());
+        archive_cycle(a, mg::Arc2f());
         break;
       }
       default: {
