@@ -35,6 +35,12 @@ inline const Geometry& boost_form(const Geometry& g) {
 // The form Boost measures: double copies of integer geometries, float ones as they are.
 using WideSegment = boost::geometry::model::segment<WidePoint>;
 inline WideSegment distance_form(const Segment2i& s) { return WideSegment(widen(s.first), widen(s.second)); }
+// A box spans [x, x + w] by [y, y + h] with the sums taken in double: a far corner beyond the int
+// range stays where it is instead of wrapping around as the 32-bit corner does.
+inline WideBox distance_form(const Rect2i& r) {
+  const double x = r.min_corner.x, y = r.min_corner.y, w = r.size.w, h = r.size.h;
+  return WideBox(WidePoint(x, y), WidePoint(x + w, y + h));
+}
 template <typename Geometry>
 inline decltype(auto) distance_form(const Geometry& g) {
   if constexpr (std::is_integral_v<typename boost::geometry::coordinate_type<Geometry>::type>) {

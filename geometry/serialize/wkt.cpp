@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 #include <system_error>
@@ -54,8 +55,16 @@ bool same_coordinate(float a, float b) {
   const float scale = std::fmax(1.0f, std::fmax(std::fabs(a), std::fabs(b)));
   return std::fabs(a - b) <= FLT_EPSILON * scale;
 }
-bool same_point(const Point2f& a, const Point2f& b) { return same_coordinate(a.x, b.x) && same_coordinate(a.y, b.y); }
-bool same_point(const Point2i& a, const Point2i& b) { return a == b; }
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether a ring's last point is the closing point the writer adds, the first point's text again:
+// equal to the first as Boost.Geometry compares points, or bit for bit coordinate by coordinate
+// (a NaN, which equals nothing, reads back from its text as the same bits each time).
+bool closing_coordinate(float first, float last) { return same_coordinate(first, last) || same_bits(first, last); }
+bool closes_ring(const Point2f& first, const Point2f& last) {
+  return closing_coordinate(first.x, last.x) && closing_coordinate(first.y, last.y);
+}
+bool closes_ring(const Point2i& first, const Point2i& last) { return first == last; }
 
 template <typename Points>
 void append_points(std::string& out, const Points& points, bool close) {
@@ -249,7 +258,7 @@ void read_point_list(WktScanner& scanner, Points& points, bool ring) {
     points.push_back(read_coordinates<Point>(scanner));
   } while (scanner.accept(','));
   scanner.expect(')');
-  if (ring && points.size() > 3 && same_point(points.front(), points.back())) points.pop_back();
+  if (ring && points.size() > 3 && closes_ring(points.front(), points.back())) points.pop_back();
 }
 
 template <typename Point>

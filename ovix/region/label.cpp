@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <type_traits>
 
 namespace ovix {
 namespace extend {
@@ -21,19 +23,78 @@ namespace {
 const char kMagic[] = "ovlabel";
 const int kVersion = 1;
 
+// ---- not-a-number values ----------------------------------------------------------------------
+// A NaN is written "nan" or "-nan" when it is the plain quiet NaN of its sign, else with its
+// fraction bits in hexadecimal, "nan(0x400001)": every NaN reads back bit for bit.
+
+template <class T>
+using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+template <class T>
+constexpr int kFractionBits = std::numeric_limits<T>::digits - 1;
+template <class T>
+constexpr Bits<T> kQuietBit = Bits<T>{1} << (kFractionBits<T> - 1);
+template <class T>
+constexpr Bits<T> kFractionMask = (Bits<T>{1} << kFractionBits<T>) - 1;
+
+template <class T>
+std::string nan_text(T v) {
+  Bits<T> bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const Bits<T> fraction = bits & kFractionMask<T>;
+  std::string out = std::signbit(v) ? "-nan" : "nan";
+  if (fraction != kQuietBit<T>) {
+    char buf[24];
+    std::snprintf(buf, sizeof(buf), "(0x%llx)", static_cast<unsigned long long>(fraction));
+    out += buf;
+  }
+  return out;
+}
+
+// A word that starts as a NaN ("nan" after an optional sign, its letters in either case) is read
+// into v when it is "nan" or "nan(0x...)" with a fraction that is not zero and fits the type.
+enum class NanWord { kNone, kRead, kMalformed };
+template <class T>
+NanWord read_nan(const std::string& w, T& v) {
+  size_t i = (w[0] == '-' || w[0] == '+') ? 1 : 0;
+  if (w.size() < i + 3) return NanWord::kNone;
+  for (size_t k = 0; k < 3; ++k) {
+    if ((w[i + k] | 0x20) != "nan"[k]) return NanWord::kNone;
+  }
+  i += 3;
+  Bits<T> fraction = kQuietBit<T>;
+  if (i < w.size()) {
+    if (w.compare(i, 3, "(0x") != 0 || w.back() != ')' || w.size() < i + 5) return NanWord::kMalformed;
+    fraction = 0;
+    for (size_t k = i + 3; k + 1 < w.size(); ++k) {
+      const char c = w[k];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+      if (digit < 0 || fraction > (kFractionMask<T> >> 4)) return NanWord::kMalformed;
+      fraction = static_cast<Bits<T>>(fraction << 4 | static_cast<Bits<T>>(digit));
+    }
+    if (fraction == 0 || fraction > kFractionMask<T>) return NanWord::kMalformed;
+  }
+  // All exponent bits set, the sign from the text.
+  Bits<T> bits = ~Bits<T>{0} >> 1 & ~kFractionMask<T>;
+  bits |= fraction;
+  if (w[0] == '-') bits |= ~(~Bits<T>{0} >> 1);
+  std::memcpy(&v, &bits, sizeof bits);
+  return NanWord::kRead;
+}
+
 // ---- writing -----------------------------------------------------------------------------------
 
 class Writer {
  public:
   void key(const char* name) { out_ += name; }
   void integer(long long v) { out_ += ' ' + std::to_string(v); }
-  void real(double v, int digits) {
-    char buf[40];
-    std::snprintf(buf, sizeof(buf), " %.*g", digits, v);
-    out_ += buf;
+  void real(float v) {
+    if (std::isnan(v)) return word(nan_text(v));
+    number(static_cast<double>(v), 9);
   }
-  void real(float v) { real(static_cast<double>(v), 9); }
-  void real(double v) { real(v, 17); }
+  void real(double v) {
+    if (std::isnan(v)) return word(nan_text(v));
+    number(v, 17);
+  }
   void text(const std::string& s) {
     integer(static_cast<long long>(s.size()));
     out_ += ':';
@@ -83,6 +144,16 @@ class Writer {
   std::string& str() { return out_; }
 
  private:
+  void number(double v, int digits) {
+    char buf[40];
+    std::snprintf(buf, sizeof(buf), " %.*g", digits, v);
+    out_ += buf;
+  }
+  void word(const std::string& w) {
+    out_ += ' ';
+    out_ += w;
+  }
+
   std::string out_;
 };
 
@@ -119,19 +190,8 @@ class Reader {
     if (!ok_ || static_cast<unsigned long long>(n) > left() / min_bytes) return static_cast<size_t>(fail());
     return static_cast<size_t>(n);
   }
-  double real() {
-    const std::string w = word();
-    if (!ok_ || w.empty()) return static_cast<double>(fail());
-    char* stop = nullptr;
-    const double v = std::strtod(w.c_str(), &stop);
-    if (*stop != '\0') return static_cast<double>(fail());
-    return v;
-  }
-  float real_float() {
-    const double v = real();
-    if (std::isfinite(v) && std::abs(v) > std::numeric_limits<float>::max()) return static_cast<float>(fail());
-    return static_cast<float>(v);
-  }
+  double real() { return number<double>(); }
+  float real_float() { return number<float>(); }
   std::string text() {
     skip_space();
     size_t n = 0;
@@ -176,6 +236,26 @@ class Reader {
   }
 
  private:
+  // A float is rounded to float straight from its digits; a finite float that rounds beyond the
+  // float range is refused (FLT_MAX, written with nine digits, reads back as itself).
+  template <class T>
+  T number() {
+    const std::string w = word();
+    if (!ok_ || w.empty()) return static_cast<T>(fail());
+    T v = 0;
+    const NanWord nan = read_nan(w, v);
+    if (nan != NanWord::kNone) return nan == NanWord::kRead ? v : static_cast<T>(fail());
+    char* stop = nullptr;
+    errno = 0;
+    if constexpr (std::is_same_v<T, float>) {
+      v = std::strtof(w.c_str(), &stop);
+      if (std::isinf(v) && errno == ERANGE) return static_cast<T>(fail());
+    } else {
+      v = std::strtod(w.c_str(), &stop);
+    }
+    if (*stop != '\0') return static_cast<T>(fail());
+    return v;
+  }
   size_t left() const { return static_cast<size_t>(end_ - p_); }
   long long fail() {
     ok_ = false;

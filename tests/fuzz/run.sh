@@ -7,8 +7,12 @@
 # codings, model the shape model's stored form with a search (the matching sources instrumented)
 # and archive the input archive over every archivable type (the serialize sources instrumented);
 # mattiff is the TIFF decoder of matrices inside archives (its seeds are those of tiff, its kept
-# failures go to tests/fuzz/regressions/mattiff/).
-# Every target: png jpeg tiff bmp ovimg code label wkt runs model archive mattiff.
+# failures go to tests/fuzz/regressions/mattiff/).  The round-trip targets rt-label, rt-wkt,
+# rt-runs, rt-ovimg and rt-archive build a value of the form from each input, write it, read it
+# back and write it again (and pass the input to the form's reader check); their seeds are those
+# of the form's reader target, their kept failures go to tests/fuzz/regressions/rt-<form>/.
+# Every target: png jpeg tiff bmp ovimg code label wkt runs model archive mattiff
+#               rt-label rt-wkt rt-runs rt-ovimg rt-archive.
 # Needs clang with libFuzzer (libclang-rt-*-dev).  Targets and working corpora go to build-fuzz/;
 # the seed corpus (tiny files) is tests/fuzz/corpus/<format>/.  Crashes are written to
 # build-fuzz/crash-<format>-* (units slower than a second to build-fuzz/crash-<format>-slow-unit-*);
@@ -51,6 +55,22 @@ for f in "${formats[@]}"; do
     instrument "code_" "$root"/ovix/code/*.cpp "$root"/ovix/code/detail/*.cpp
     clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$root/tests/fuzz/code_fuzz.cpp" \
       "${built[@]}" "${libs[@]}" -lZXing -o "$bin"
+  elif [[ $f == rt-* ]]; then
+    # The sources of the form instrumented, as for its reader target.
+    form=${f#rt-}
+    bin=$out/roundtrip_${form}_fuzz
+    declare -A rt=([label]=1 [wkt]=2 [runs]=3 [ovimg]=4 [archive]=5)
+    case $form in
+      label) srcs=("$root"/ovix/region/label.cpp) ;;
+      wkt) srcs=("$root"/geometry/serialize/wkt.cpp) ;;
+      runs) srcs=("$root"/ovix/region/*.cpp "$root"/ovix/engine/runs/*.cpp) ;;
+      ovimg) srcs=("$root"/ovix/imgcodecs/*.cpp) ;;
+      archive) srcs=("$root"/ovix/serialize/*.cpp) ;;
+      *) echo "unknown form $form"; exit 1 ;;
+    esac
+    instrument "${f}_" "${srcs[@]}"
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" -DROUNDTRIP_FORM="${rt[$form]}" "$root/tests/fuzz/roundtrip_fuzz.cpp" \
+      "${built[@]}" "${libs[@]}" -o "$bin"
   elif [[ $f == label ]]; then
     bin=$out/label_fuzz
     clang++ "${flags[@]}" -c "$root/ovix/region/label.cpp" -o "$out/label.o"
@@ -94,6 +114,7 @@ for f in "${formats[@]}"; do
   if (( ${#regressions[@]} )); then "$bin" "${regressions[@]}" >/dev/null 2>&1 || { echo "$f: a regression fails"; exit 1; }; fi
   seeds=$root/tests/fuzz/corpus/$f
   [[ $f == mattiff ]] && seeds=$root/tests/fuzz/corpus/tiff
+  [[ $f == rt-* ]] && seeds=$root/tests/fuzz/corpus/${f#rt-}
   echo "== $f: ${seconds}s"
   "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$out/crash-$f-" "$out/corpus-$f" "$seeds" 2>&1 |

@@ -195,6 +195,29 @@ TEST(DistanceBoost, IntegerGeometriesNearTheIntLimits) {
   check_both_orders<Segment2i, LineString2i>({{"crossing", Segment2i(Point2i(kLo, kLo), Point2i(kHi, kHi)), falling, 0}});
 }
 
+// A box whose far corner lies beyond the int range spans [x, x + w] by [y, y + h] all the same:
+// its 32-bit corner would wrap around to the other end of the range.
+TEST(DistanceBoost, BoxWhoseFarCornerPassesTheIntRange) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const Rect2i top(Point2i(kMin, kMax), 53, 42);  // x from -2^31 to -2^31 + 53, y from 2^31 - 1 up
+  const Rect2i right(Point2i(kMax - 10, 0), 100, 4);  // x from 2^31 - 11 to 2^31 + 89
+  const auto hypot = [](double dx, double dy) { return static_cast<float>(std::hypot(dx, dy)); };
+  check_both_orders<Point2i, Rect2i>({
+      {"above the range", Point2i(0, 50), top, hypot(double{kMin} + 53, double{kMax} - 50)},
+      {"inside, beyond the range's end", Point2i(kMax, 2), right, 0},
+      {"beyond the wrapped corner", Point2i(kMin + 100, 2), right, hypot(double{kMax} - 10 - (kMin + 100.0), 0)},
+  });
+  check_both_orders<Rect2i, Rect2i>({
+      {"two boxes past the range", top, right, hypot(double{kMax} - 10 - (kMin + 53.0), double{kMax} - 4)},
+  });
+  check_both_orders<Circle2i, Rect2i>({
+      {"centre inside the part beyond the range", Circle2i(Point2i(kMax, 1), 3), right, 0},
+  });
+  check_both_orders<Segment2i, Rect2i>({
+      {"crossing the part beyond the range", Segment2i(Point2i(kMax, -5), Point2i(kMax, 50)), right, 0},
+  });
+}
+
 TEST(DistanceBoost, EmptyInputThrows) {
   EXPECT_THROW(mg::distance(Point2f(0, 0), LineString2f{}), boost::geometry::empty_input_exception);
   EXPECT_THROW(mg::distance(Point2f(0, 0), Polygon2f{}), boost::geometry::empty_input_exception);

@@ -87,6 +87,35 @@ TEST(WktRead, RingsRoundTripWithRepeatedFirstPoints) {
   EXPECT_EQ(back.outer, Ring2f({{1, 0}, {0, 1}, {1, 0}, {1, 0}, {1, 0}}));
 }
 
+// A ring whose first point has a coordinate that is not a number keeps its size through write
+// and read cycles: its closing point is the first point's text again, so it is dropped on reading
+// as every closing point is.
+TEST(WktRead, RingsWithNonFiniteFirstPointsKeepTheirSize) {
+  struct Case {
+    const char* text;
+    std::size_t outer, inner;  // points of the rings as read
+  };
+  const Case cases[] = {
+      {"POLYGON((nan 1,0 0,1 0,nan 1))", 3, 0},
+      {"POLYGON((1 NaN,0 0,1 0,1 nan))", 3, 0},
+      {"POLYGON((-nan -nan,0 0,1 0,-nan -nan))", 3, 0},
+      {"POLYGON((inf 1,0 0,1 0,inf 1))", 3, 0},
+      {"POLYGON((nan 1,0 0,1 0,-nan 1))", 4, 0},  // a different NaN: no closing point
+      {"POLYGON((0 0,9 0,9 9,0 0),(nan nan,1 1,2 1,nan nan))", 3, 3},
+  };
+  for (const Case& c : cases) {
+    Polygon2f read;
+    geometry_read_wkt(c.text, read);
+    EXPECT_EQ(read.outer.size(), c.outer) << c.text;
+    EXPECT_EQ(read.inners.empty() ? 0 : read.inners[0].size(), c.inner) << c.text;
+    const std::string once = geometry_to_wkt(read);
+    Polygon2f back;
+    geometry_read_wkt(once, back);
+    EXPECT_EQ(geometry_to_wkt(back), once) << c.text;
+    EXPECT_EQ(back.outer.size(), c.outer) << c.text;
+  }
+}
+
 TEST(WktRead, RoundTripsWrittenText) {
   const Polygon2f original{Ring2f{{0.25f, 0}, {4, 0}, {4, 4.5f}}, Ring2f{{1, 1}, {1, 2}, {2, 2}}};
   Polygon2f back;

@@ -1,4 +1,4 @@
-// Replays the kept inputs of the archive and reader fuzz programs (tests/fuzz/corpus and the inputs
+// Replays the kept inputs of the archive, reader and round-trip fuzz programs (tests/fuzz/corpus and the inputs
 // that once made them fail, tests/fuzz/regressions) through the same entry functions, in the
 // normal build.
 
@@ -11,6 +11,7 @@
 
 #include "../fuzz/fuzz_entries.h"
 #include "../fuzz/reader_entries.h"
+#include "../fuzz/roundtrip_entries.h"
 
 namespace {
 
@@ -58,4 +59,27 @@ TEST(RegionRunsFuzzInputs, ReadCleanly) {
 
 TEST(TemplateModelFuzzInputs, ReadCleanly) {
   EXPECT_GT(replay(meridex_fuzz::template_model_input, {"corpus/model", "regressions/model"}), 0);
+}
+
+// The round-trip programs: each input builds a value of the form that must survive write, read
+// and write, and goes to the form's reader check as stored form.
+TEST(RoundTripFuzzInputs, SurviveWriteAndRead) {
+  struct Form {
+    int (*reader)(const uint8_t*, size_t);
+    int (*value)(const uint8_t*, size_t);
+    const char* corpus;
+    const char* regressions;
+  };
+  const Form forms[] = {
+      {meridex_fuzz::label_input, meridex_fuzz::label_value_input, "corpus/label", "regressions/rt-label"},
+      {meridex_fuzz::wkt_input, meridex_fuzz::wkt_value_input, "corpus/wkt", "regressions/rt-wkt"},
+      {meridex_fuzz::region_runs_input, meridex_fuzz::region_value_input, "corpus/runs", "regressions/rt-runs"},
+      {meridex_fuzz::ovimage_input, meridex_fuzz::ovimage_value_input, "corpus/ovimg", "regressions/rt-ovimg"},
+      {meridex_fuzz::archive_input, meridex_fuzz::archive_value_input, "corpus/archive", "regressions/rt-archive"},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.corpus);
+    EXPECT_GT(replay(form.value, {form.corpus, form.regressions}), 0);
+    replay(form.reader, {form.regressions});
+  }
 }

@@ -168,6 +168,9 @@ def test_distance_every_row_answers_a_float(a, b):
     (m.Circle2f(m.Point2f(0, 0), 1), m.Point2f(0, 5), 4.0),
     (m.Point2f(0, 5), m.Circle2f(m.Point2f(0, 0), 1), 4.0),
     (sample("MultiPolygon2f"), m.Point2f(30.5, 30.5), 0.0),
+    # A box whose far corner passes the int range is measured where it lies, not wrapped around.
+    (m.Rect2i(m.Point2i(-2**31, 2**31 - 1), 53, 42), m.Point2i(0, 50), f32(math.hypot(2**31 - 53, 2**31 - 51))),
+    (m.Point2i(0, 50), m.Rect2i(m.Point2i(-2**31, 2**31 - 1), 53, 42), f32(math.hypot(2**31 - 53, 2**31 - 51))),
 ])
 def test_distance_values(a, b, expected):
     assert m.distance(a, b) == expected

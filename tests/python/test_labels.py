@@ -116,6 +116,18 @@ def test_documents_round_trip_field_by_field(tmp_path):
     raises_text(TypeError, overload_text("Label_parse_from_data", prototypes), back.parse_from_data, odd_text)
 
 
+@pytest.mark.parametrize("value", [3.4028234663852886e38, -3.4028234663852886e38, 1.401298464324817e-45, math.inf])
+def test_the_float_range_ends_round_trip(value):
+    label = pyovix.Label()
+    label.score = value
+    region = pyovix.LabelRegion()
+    region.angle = value
+    label.regions.append(region)
+    back = pyovix.Label()
+    assert back.parse_from_data(label.serialize_to_string()) is True
+    assert (back.score, back.regions[0].angle) == (value, value)
+
+
 def test_malformed_documents_are_refused_and_change_nothing():
     label = full_label()
     text = label.serialize_to_string()

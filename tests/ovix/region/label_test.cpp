@@ -3,11 +3,14 @@
 #include <dirent.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ovix/region/label.h"
@@ -196,4 +199,108 @@ TEST(LabelDocument, FuzzInputsReplay) {
   }
   EXPECT_GT(accepted, 1);
   EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+template <class T, class Bits>
+T from_bits(Bits bits) {
+  T v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+template <class T>
+auto bits_of(T v) {
+  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t> bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+// Extreme numbers in every float and double field come back bit for bit: the range ends, the
+// smallest subnormals, infinities, and NaNs of either sign with their payloads (signalling ones
+// included).
+TEST(LabelDocument, ExtremeNumbersRoundTripBitForBit) {
+  using F = std::numeric_limits<float>;
+  using D = std::numeric_limits<double>;
+  const std::vector<float> floats = {F::max(), -F::max(), F::denorm_min(), -F::min(), F::infinity(), -F::infinity(),
+                                     F::quiet_NaN(), -F::quiet_NaN(), from_bits<float>(0x7fc00001u),
+                                     from_bits<float>(0xffbfffffu), from_bits<float>(0x7f800001u), -0.0f};
+  const std::vector<double> doubles = {D::max(), D::denorm_min(), -D::infinity(), D::quiet_NaN(), -D::quiet_NaN(),
+                                       from_bits<double>(0x7ff0000000000001ull),
+                                       from_bits<double>(0xfff8deadbeef0001ull), -0.0};
+  for (size_t i = 0; i < floats.size(); ++i) {
+    const float f = floats[i];
+    const double d = doubles[i % doubles.size()];
+    Label label;
+    label.score = f;
+    label.img_size = ovix::Size2d(d, d);
+    LabelRegion r;
+    r.polygon.outer = {{f, f}, {1, f}};
+    r.angle = r.score = f;
+    KeyPoint kp;
+    kp.point_feat.pt = mg::Point2f(f, f);
+    kp.point_feat.angle = kp.point_feat.magnitude = kp.point_feat.weight = kp.point_feat.score = d;
+    kp.point_feat.size = ovix::Size2d(d, d);
+    r.key_points = {kp};
+    label.regions = {r};
+    label.masks = {r.polygon};
+    const std::string text = label.serialize_to_string();
+    Label back;
+    ASSERT_TRUE(back.parse_from_data(text)) << text;
+    EXPECT_EQ(back.serialize_to_string(), text);
+    const LabelRegion& s = back.regions.at(0);
+    const ovix::PointFeat& g = s.key_points.at(0).point_feat;
+    for (float v : {back.score, s.angle, s.score, s.polygon.outer.at(0).x, s.polygon.outer.at(1).y,
+                    back.masks.at(0).outer.at(0).y, g.pt.x, g.pt.y}) {
+      EXPECT_EQ(bits_of(v), bits_of(f)) << text;
+    }
+    for (double v : {back.img_size.width, back.img_size.height, g.angle, g.magnitude, g.weight, g.score, g.size.width}) {
+      EXPECT_EQ(bits_of(v), bits_of(d)) << text;
+    }
+  }
+}
+
+// Float fields read their digits rounded to float: digits beyond FLT_MAX that round to it are
+// read, those that round beyond the range are refused, and so is a NaN written out of form.
+TEST(LabelDocument, FloatFieldsReadTheirDigitsRoundedToFloat) {
+  const std::string blank = Label().serialize_to_string();
+  const auto with_score = [&blank](const std::string& score) {
+    std::string text = blank;
+    text.replace(text.find("score 0"), 7, "score " + score);
+    return text;
+  };
+  struct Case {
+    std::string score;
+    bool read;
+    uint32_t bits;
+  };
+  const std::vector<Case> cases = {
+      {"3.40282347e+38", true, 0x7f7fffffu},   {"3.4028235e38", true, 0x7f7fffffu},
+      {"-3.40282356e38", true, 0xff7fffffu},   {"3.4028236e38", false, 0},
+      {"1e39", false, 0},                      {"1e-50", true, 0},
+      {"inf", true, 0x7f800000u},              {"-nan", true, 0xffc00000u},
+      {"NaN", true, 0x7fc00000u},              {"nan(0x1)", true, 0x7f800001u},
+      {"-nan(0x7FFFFF)", true, 0xffffffffu},   {"nan(0x0)", false, 0},
+      {"nan(0x800000)", false, 0},             {"nan(0x)", false, 0},
+      {"nan(12)", false, 0},                   {"nanx", false, 0},
+  };
+  for (const Case& c : cases) {
+    Label label;
+    label.score = 5;
+    EXPECT_EQ(label.parse_from_data(with_score(c.score)), c.read) << c.score;
+    if (c.read) {
+      EXPECT_EQ(bits_of(label.score), c.bits) << c.score;
+    } else {
+      EXPECT_EQ(label.score, 5) << c.score;
+    }
+  }
+  // A double field takes the wider payloads, a float field refuses them.
+  std::string wide = blank;
+  wide.replace(wide.find("img_size 0 0"), 12, "img_size nan(0x8000000000001) 0");
+  Label label;
+  ASSERT_TRUE(label.parse_from_data(wide));
+  EXPECT_EQ(bits_of(label.img_size.width), 0x7ff8000000000001ull);
+  EXPECT_FALSE(label.parse_from_data(with_score("nan(0x8000000000001)")));
 }

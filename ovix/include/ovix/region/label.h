@@ -69,9 +69,12 @@ class Label {
 
   // Documents (label files, extension ".ovlabel", and serialized strings) are text: a header line
   // "ovlabel 1", then every field in declaration order, numbers in decimal (floats and doubles
-  // with the digits that give them back exactly), strings as their byte count, a colon and their
-  // raw bytes, sequences and maps as their count followed by their elements.  Every field
-  // round-trips, whatever bytes its strings hold.
+  // with the digits that give them back exactly, infinities as "inf" and "-inf", a NaN as "nan"
+  // or "-nan" followed, unless it is the plain quiet NaN, by its fraction bits as in
+  // "nan(0x400001)"), strings as their byte count, a colon and their raw bytes, sequences and maps
+  // as their count followed by their elements.  Every field round-trips bit for bit, whatever
+  // bytes its strings hold and whatever its numbers are.  A float field reads its digits rounded
+  // to float; one that rounds beyond the float range is refused.
   //
   // The readers answer false, and leave the document unchanged, for data that is not such a
   // document (a count beyond what the remaining bytes can hold included) or a file that cannot
