@@ -2,9 +2,10 @@
 // of both images' Gaussian pyramids at every rotation and scale of the sweep (match_template's
 // engines: direct or Fourier, whichever is cheaper); the best local maxima are tracked down the
 // levels, each by a small neighbourhood search around its predicted position at its pose and the
-// neighbouring rotation and scale steps, whose steps halve per level.  On the last level the pose
-// is refined by fitting parabolas to the scores over rotation and scale, and the position by
-// fitting a quadratic surface to the 3 x 3 scores around the peak.
+// neighbouring rotation and scale steps, whose steps halve per level.  On the last level the
+// position is first refined by a quadratic surface over the 3 x 3 scores around the peak; then
+// position, rotation and scale together climb on the sub-pixel score (the pattern's own pixels
+// against the image read where the pose carries them, PoseScorer), which scores the result.
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
@@ -12,6 +13,7 @@
 // the anchor (ax, ay) shares the fractional part of the origin, so that upright patterns need no
 // interpolation.
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -276,6 +278,196 @@ class SweepScorer {
 };
 
 
+// A pose on a pyramid level: the origin at (x, y), turned by angle, scaled by scale.
+struct Pose {
+  double x = 0, y = 0, angle = 0, scale = 1;
+};
+
+// The score of a pose at sub-pixel precision: the pattern's own pixels on one level, each
+// compared with the image read at the point the pose carries it to (cubic taps of the sampler),
+// so that the score changes smoothly with every part of the pose, unlike the correlation of a
+// resampled pattern over whole-pixel positions, whose pixel grid changes with the pose.
+class PoseScorer {
+ public:
+  // model: the training pyramid's level; box: the pattern's pixels there; keep: which of them
+  // count (box.width * box.height, row by row); (ox, oy): the origin on that level.
+  PoseScorer(const Mat& model, const Rect& box, const std::vector<unsigned char>& keep, double ox, double oy,
+             const Mat& img, bool coefficient, bool ignore_polarity)
+      : img_(img), box_(box), ox_(ox), oy_(oy), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
+    for (int i = 0; i < box.height; ++i) {
+      const float* row = reinterpret_cast<const float*>(model.ptr(box.y + i)) + box.x;
+      for (int j = 0; j < box.width; ++j) {
+        const size_t k = static_cast<size_t>(i) * box.width + j;
+        if (!keep[k]) continue;
+        index_.push_back(k);
+        values_.push_back(row[j]);
+      }
+    }
+    const double n = static_cast<double>(values_.size());
+    double mean = 0;
+    if (coefficient_ && n > 0) mean = std::accumulate(values_.begin(), values_.end(), 0.0) / n;
+    energy_ = 0;
+    for (double& v : values_) v -= mean, energy_ += v * v;
+    // The farthest pattern pixel from the origin: turns and scale changes move it the most.
+    reach_ = 1;
+    for (double cx : {box.x - ox, box.x + box.width - 1 - ox}) {
+      for (double cy : {box.y - oy, box.y + box.height - 1 - oy}) reach_ = std::max(reach_, std::hypot(cx, cy));
+    }
+  }
+
+  bool usable() const { return values_.size() >= 4 && energy_ > 0; }
+
+  // The image read at the pattern's pixels carried by the pose, as the kept pixels in order.
+  void sample(const Pose& p, std::vector<double>& out) const {
+    const double c = std::cos(p.angle) * p.scale, s = std::sin(p.angle) * p.scale;
+    auto coords = [&](int i, int n, double* xs, double* ys) {
+      const double dy = box_.y + i - oy_;
+      for (int j = 0; j < n; ++j) {
+        const double dx = box_.x + j - ox_;
+        xs[j] = p.x + c * dx - s * dy;
+        ys[j] = p.y + s * dx + c * dy;
+      }
+    };
+    Mat dst(box_.height, box_.width, OV_32FC1);
+    detail::sample_rows(img_, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
+                        "ovix::RegionSearch");
+    const float* d = reinterpret_cast<const float*>(dst.data);
+    out.resize(index_.size());
+    for (size_t k = 0; k < index_.size(); ++k) out[k] = d[index_[k]];
+  }
+
+  // The correlation of the samples with the pattern (coefficient or normalised correlation, its
+  // absolute value when the polarity is ignored); gain: the factor taking the samples (less their
+  // mean, for the coefficient) closest to the pattern.
+  double score(const std::vector<double>& v, double* gain = nullptr, double* mean = nullptr) const {
+    const double n = static_cast<double>(v.size());
+    double sv = 0, svv = 0, smv = 0;
+    for (size_t k = 0; k < v.size(); ++k) sv += v[k], svv += v[k] * v[k], smv += values_[k] * v[k];
+    const double m = coefficient_ ? sv / n : 0.0;
+    const double e = coefficient_ ? svv - sv * m : svv;
+    if (gain) *gain = e > 0 ? smv / e : 0.0;
+    if (mean) *mean = m;
+    if (!(e > 1e-12 * (svv + 1))) return 0.0;
+    const double r = std::clamp(smv / std::sqrt(energy_ * e), -1.0, 1.0);
+    return ignore_polarity_ ? std::abs(r) : r;
+  }
+
+  double score(const Pose& p) const {
+    std::vector<double> v;
+    sample(p, v);
+    return score(v);
+  }
+
+  // Climbs from p to the best score nearby by damped Gauss-Newton steps on the pattern less the
+  // samples scaled by the best gain (whose sum of squares is the pattern's energy times
+  // 1 - score^2), the derivatives of the samples by central differences; the angle and the scale
+  // move only when free, within [angle_lo, angle_hi] and [scale_lo, scale_hi].  Returns the score.
+  double fit(Pose& p, bool free_angle, bool free_scale, double angle_lo, double angle_hi, double scale_lo,
+             double scale_hi, int iterations) const {
+    std::vector<double> v, plus, minus;
+    sample(p, v);
+    double gain = 0, mean = 0, best = score(v, &gain, &mean);
+    int params[4], n = 0;
+    params[n++] = 0, params[n++] = 1;
+    if (free_angle) params[n++] = 2;
+    if (free_scale) params[n++] = 3;
+    const size_t count = v.size();
+    std::vector<std::vector<double>> cols(static_cast<size_t>(n), std::vector<double>(count));
+    double lambda = 1e-3;
+    for (int it = 0; it < iterations; ++it) {
+      detail::poll_interrupt();
+      // One unit of each parameter moves the farthest pixel by about a pixel.
+      const double reach = reach_ * p.scale;
+      const double unit[4] = {1.0, 1.0, 1.0 / reach, 1.0 / reach_};
+      const double h = 0.25;
+      for (int k = 0; k < n; ++k) {
+        Pose a = p, b = p;
+        at(a, params[k]) += h * unit[params[k]];
+        at(b, params[k]) -= h * unit[params[k]];
+        sample(a, plus);
+        sample(b, minus);
+        std::vector<double>& g = cols[static_cast<size_t>(k)];
+        for (size_t i = 0; i < count; ++i) g[i] = gain * (plus[i] - minus[i]) / (2 * h);
+      }
+      // The residual, and the columns without their parts along the constant and the samples,
+      // which the gain and the mean absorb.
+      std::vector<double> r(count), w(count);
+      double ww = 0;
+      for (size_t i = 0; i < count; ++i) {
+        w[i] = v[i] - mean;
+        ww += w[i] * w[i];
+        r[i] = values_[i] - gain * w[i];
+      }
+      for (std::vector<double>& g : cols) {
+        if (coefficient_) {
+          const double gm = std::accumulate(g.begin(), g.end(), 0.0) / static_cast<double>(count);
+          for (double& x : g) x -= gm;
+        }
+        double gw = 0;
+        for (size_t i = 0; i < count; ++i) gw += g[i] * w[i];
+        const double f = ww > 0 ? gw / ww : 0.0;
+        for (size_t i = 0; i < count; ++i) g[i] -= f * w[i];
+      }
+      Eigen::Matrix4d a = Eigen::Matrix4d::Zero();
+      Eigen::Vector4d rhs = Eigen::Vector4d::Zero();
+      for (int k = 0; k < n; ++k) {
+        const std::vector<double>& gk = cols[static_cast<size_t>(k)];
+        for (int l = 0; l <= k; ++l) {
+          const std::vector<double>& gl = cols[static_cast<size_t>(l)];
+          double s = 0;
+          for (size_t i = 0; i < count; ++i) s += gk[i] * gl[i];
+          a(k, l) = a(l, k) = s;
+        }
+        double s = 0;
+        for (size_t i = 0; i < count; ++i) s += gk[i] * r[i];
+        rhs(k) = s;
+      }
+      bool moved = false;
+      double largest = 0;
+      for (int attempt = 0; attempt < 6 && !moved; ++attempt) {
+        Eigen::MatrixXd damped = a.topLeftCorner(n, n);
+        for (int k = 0; k < n; ++k) damped(k, k) += lambda * a(k, k) + 1e-12;
+        const Eigen::LDLT<Eigen::MatrixXd> ldlt(damped);
+        if (ldlt.info() != Eigen::Success || !ldlt.isPositive()) break;
+        Eigen::VectorXd step = ldlt.solve(rhs.head(n));
+        // In pixels of the farthest pixel's motion, at most one pixel per step.
+        largest = 0;
+        for (int k = 0; k < n; ++k) largest = std::max(largest, std::abs(step(k)));
+        if (largest > 1.0) step *= 1.0 / largest, largest = 1.0;
+        Pose next = p;
+        for (int k = 0; k < n; ++k) at(next, params[k]) += step(k) * unit[params[k]];
+        next.angle = std::clamp(next.angle, angle_lo, angle_hi);
+        next.scale = std::clamp(next.scale, scale_lo, scale_hi);
+        std::vector<double> nv;
+        sample(next, nv);
+        double ng = 0, nm = 0;
+        const double ns = score(nv, &ng, &nm);
+        if (ns > best) {
+          p = next, v.swap(nv), gain = ng, mean = nm, best = ns;
+          lambda = std::max(lambda * 0.1, 1e-6);
+          moved = true;
+        } else {
+          lambda *= 10;
+        }
+      }
+      if (!moved || largest < 1e-3) break;
+    }
+    return best;
+  }
+
+ private:
+  static double& at(Pose& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : k == 2 ? p.angle : p.scale; }
+
+  const Mat& img_;
+  Rect box_;
+  double ox_, oy_;
+  bool coefficient_, ignore_polarity_;
+  std::vector<size_t> index_;
+  std::vector<double> values_;  // the kept pixels, less their mean for the coefficient
+  double energy_ = 0, reach_ = 1;
+};
+
+
 }  // namespace
 
 class RegionSearch::Impl {
@@ -328,6 +520,7 @@ class RegionSearch::Impl {
 
   double radius() const;  // the largest distance from the origin to a corner of the rectangle
   Pattern pattern(int level, double angle, double scale) const;
+  PoseScorer pose_scorer(int level, const Mat& img) const;
   Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
   Peak local_peak(const Mat& img, const Pattern& p, int x, int y) const;
   int levels_for(const Mat& query) const;
@@ -473,6 +666,30 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   if (valid < rows * cols) p.mask = m;
   p.usable = true;
   return p;
+}
+
+// The pattern's pixels on a level (those of the trained rectangle and mask) scored against img.
+PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img) const {
+  const double f = std::ldexp(1.0, -level);
+  constexpr double eps = 1e-6;
+  const int x0 = static_cast<int>(std::ceil((rect.x - model_offset.x) * f - eps));
+  const int x1 = static_cast<int>(std::floor((rect.x + rect.width - 1 - model_offset.x) * f + eps));
+  const int y0 = static_cast<int>(std::ceil((rect.y - model_offset.y) * f - eps));
+  const int y1 = static_cast<int>(std::floor((rect.y + rect.height - 1 - model_offset.y) * f + eps));
+  const Rect box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  std::vector<unsigned char> keep(static_cast<size_t>(box.width) * box.height, 1);
+  if (masked) {
+    for (int i = 0; i < box.height; ++i) {
+      for (int j = 0; j < box.width; ++j) {
+        // The trained mask, read at the nearest full-resolution pixel.
+        const int u = std::clamp(static_cast<int>(std::lround((x0 + j) / f + model_offset.x - rect.x)), 0, rect.width - 1);
+        const int v = std::clamp(static_cast<int>(std::lround((y0 + i) / f + model_offset.y - rect.y)), 0, rect.height - 1);
+        keep[static_cast<size_t>(i) * box.width + j] = mask.ptr(v)[u] != 0;
+      }
+    }
+  }
+  return PoseScorer(model_pyramid[static_cast<size_t>(level)], box, keep, (origin.x - model_offset.x) * f,
+                    (origin.y - model_offset.y) * f, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
 }
 
 // Scores of pattern p with its top-left corner at the positions of the rectangle (inside img).
@@ -704,7 +921,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   }
 
   // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
-  // the peak, rotation and scale by parabolas over the peak values at steps halved per round.
+  // the peak, then the whole pose by the climb on the sub-pixel score, which also scores it.
   const Mat& fin = pyramid[static_cast<size_t>(last)];
   struct Fit {
     double x = 0, y = 0, score = -2;  // the origin on the last level and the peak value
@@ -740,48 +957,18 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     double x, y, angle, scale, score;
   };
   std::vector<Found> found;
-  const int rounds = accuracy == AccuracyVeryFine ? 5 : 3;
+  const PoseScorer scorer = pose_scorer(last, fin);
+  const int iterations = accuracy == AccuracyVeryFine ? 12 : 8;
+  const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
-    double angle = c.angle, scale = c.scale;
     if (c.score < keep_threshold) continue;
-    Fit best = fit_at(angle, scale, c.x, c.y);
-    if (best.score <= -2) continue;
-    double as = search_angle ? angle_step(last) : 0, ss = search_scale ? scale_step_at(last) : 0;
-    // One axis: the peak values at value - step, value and value + step give the next value.
-    auto refine = [&](double& value, double step, bool is_angle, double vlo, double vhi) {
-      auto at = [&](double v) {
-        return is_angle ? fit_at(v, scale, best.x, best.y) : fit_at(angle, v, best.x, best.y);
-      };
-      const Fit minus = at(value - step), plus = at(value + step);
-      const bool inside_lo = value - step >= vlo - 1e-9, inside_hi = value + step <= vhi + 1e-9;
-      if (minus.score <= -2 || plus.score <= -2) return;
-      if (minus.score > best.score && inside_lo && minus.score >= plus.score) {
-        value -= step, best = minus;
-        return;
-      }
-      if (plus.score > best.score && inside_hi) {
-        value += step, best = plus;
-        return;
-      }
-      const double off = fit::detail::parabola_top(minus.score, best.score, plus.score, 1.0).offset;
-      const double next = std::clamp(value + off * step, vlo, vhi);
-      if (next == value) return;
-      const Fit there = at(next);
-      if (there.score >= best.score) value = next, best = there;
-    };
-    const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
-    for (int round = 0; round < rounds; ++round) {
-      if (search_angle) {
-        as /= 2;
-        refine(angle, as, true, alo, ahi);
-      }
-      if (search_scale) {
-        ss /= 2;
-        refine(scale, ss, false, s_lo, s_hi);
-      }
-    }
-    found.push_back(Found{best.x, best.y, angle, scale, best.score});
+    const Fit start = fit_at(c.angle, c.scale, c.x, c.y);
+    if (start.score <= -2) continue;
+    Pose pose{start.x, start.y, c.angle, c.scale};
+    double score = start.score;
+    if (scorer.usable()) score = scorer.fit(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
+    found.push_back(Found{pose.x, pose.y, pose.angle, pose.scale, score});
   }
 
   // Accept, order, drop overlapping and repeated matches, keep the wanted number.

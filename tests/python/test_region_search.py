@@ -11,52 +11,18 @@ from scipy import ndimage
 
 import pyovix as P
 from conftest import array_of, mat_from, overload_text, raises_on_ctrl_c, raises_text
+import region_scenes as S
+from region_scenes import CORNER, ORIGIN, SIDE, corner_of
 
-SIDE = 64
-CORNER = 96                      # the pattern's corner in the training image
-ORIGIN = CORNER + (SIDE - 1) / 2  # the model origin: the pattern's centre
-
-
-def texture(shape, seed):
-    """Smoothed noise, about 20 .. 235: aperiodic, correlated over a few pixels."""
-    rng = np.random.default_rng(seed)
-    t = ndimage.gaussian_filter(rng.normal(size=shape), 2.0)
-    return 128 + t * (60 / t.std())
-
-
-TRAIN = texture((256, 256), 1)
-
-
-def place(scene, cx, cy, angle, scale, reach=60):
-    """Draws TRAIN into scene so that training point p lands on (cx, cy) + s R(angle) (p - origin)."""
-    y, x = np.mgrid[int(cy) - reach:int(cy) + reach + 1, int(cx) - reach:int(cx) + reach + 1]
-    dx, dy = x - cx, y - cy
-    c, s = math.cos(angle) / scale, math.sin(angle) / scale
-    px, py = ORIGIN + c * dx + s * dy, ORIGIN - s * dx + c * dy
-    scene[y, x] = ndimage.map_coordinates(TRAIN, [py, px], order=3)
-
-
-def corner_of(cx, cy, angle, scale):
-    d = CORNER - ORIGIN
-    c, s = math.cos(angle) * scale, math.sin(angle) * scale
-    return cx + c * d - s * d, cy + s * d + c * d
+TRAIN = S.texture((256, 256), 1)
 
 
 def scene_with(placements, seed=2, size=1024):
-    scene = texture((size, size), seed)
-    for p in placements:
-        place(scene, *p)
-    scene += np.random.default_rng(seed + 10).normal(0, 2.0, scene.shape)
-    return np.clip(np.rint(scene), 0, 255).astype(np.uint8)
+    return S.scene_of(TRAIN, placements, seed, size, 2.0)
 
 
 def trained(**settings):
-    tool = P.RegionSearch()
-    image = np.clip(np.rint(TRAIN), 0, 255).astype(np.uint8)
-    assert tool.train(mat_from(image), P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN))
-    for name, value in settings.items():
-        getattr(tool, name)(*value)
-    return tool, image
+    return S.trained_on(TRAIN, **settings)
 
 
 def ncc_at(scene, pattern, result):
@@ -135,6 +101,27 @@ def test_sub_pixel_pose_and_score(pose, settings, tolerance):
     assert region.shape == (3, 3)
     assert region[0, 2] == pytest.approx(got.x, abs=1e-3) and region[1, 2] == pytest.approx(got.y, abs=1e-3)
     assert r.is_accepted()
+
+
+# Every scale of the grid of region_scenes once, the angles and seeds taking turns (the whole grid
+# is run by bench/region_scenes_bench.py), and the pose a scale 0.95 was once answered 1.5 % small.
+GRID_CASES = sorted({(S.GRID_ANGLES[i % 3], s, (i // 3) % 3) for i, s in enumerate(S.GRID_SCALES)} | {(0.0, 0.95, 0)})
+
+
+@pytest.mark.parametrize("angle, scale, seed", GRID_CASES)
+def test_grid_pose_at_sub_pixel_precision(angle, scale, seed):
+    """Over a full turn and the scale range, a fine-textured pattern whose pixels lie half a pixel
+    between whole positions: position, angle and scale as the correlation at the exact pose peaks,
+    not where the whole-pixel scores of a resampled pattern do."""
+    scene, pose = S.grid_scene(angle, scale, seed)
+    tool, image = S.trained_on(S.grid_source(seed), **S.GRID_SETTINGS)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 256, 256))
+    assert tool.get_result_num() == 1
+    found = S.found_pose(tool)
+    position, turn, size = S.pose_errors(found, pose)
+    assert position < 0.02 and turn < 5e-4 and size < 1e-3, (position, turn, size)
+    pattern = image[CORNER:CORNER + SIDE, CORNER:CORNER + SIDE]
+    assert found[4] == pytest.approx(ncc_at(scene, pattern, tool.get_result_set().get_result(0)), abs=0.01)
 
 
 def test_several_matches_in_every_sort_order():
