@@ -283,130 +283,200 @@ struct Pose {
   double x = 0, y = 0, angle = 0, scale = 1;
 };
 
-// The score of a pose at sub-pixel precision: the pattern's own pixels on one level, each
-// compared with the image read at the point the pose carries it to (cubic taps of the sampler),
-// so that the score changes smoothly with every part of the pose, unlike the correlation of a
-// resampled pattern over whole-pixel positions, whose pixel grid changes with the pose.
+// The score of a pose at sub-pixel precision: the image's own pixels where the pose puts the
+// pattern, each compared with the pattern read (cubic taps of the sampler, on the training
+// pyramid, whose margin holds the pattern's true surroundings) at the point the pose carries it
+// back to.  A pixel counts by how deep its centre lies inside the placed rectangle, rising from 0
+// on its edge to 1 a pixel inside (and 0 where the trained mask leaves it out), so that the score
+// changes smoothly with every part of the pose, unlike the correlation of a resampled pattern over
+// whole-pixel positions, whose pixel grid changes with the pose, and no pixel that straddles the
+// pattern's edge, or lies beyond it, pulls the pose.
 class PoseScorer {
  public:
-  // model: the training pyramid's level; box: the pattern's pixels there; keep: which of them
-  // count (box.width * box.height, row by row); (ox, oy): the origin on that level.
-  PoseScorer(const Mat& model, const Rect& box, const std::vector<unsigned char>& keep, double ox, double oy,
-             const Mat& img, bool coefficient, bool ignore_polarity)
-      : img_(img), box_(box), ox_(ox), oy_(oy), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
-    for (int i = 0; i < box.height; ++i) {
-      const float* row = reinterpret_cast<const float*>(model.ptr(box.y + i)) + box.x;
-      for (int j = 0; j < box.width; ++j) {
-        const size_t k = static_cast<size_t>(i) * box.width + j;
-        if (!keep[k]) continue;
-        index_.push_back(k);
-        values_.push_back(row[j]);
+  // The pattern's pixels on the training pyramid's level model: centres from (x0, y0) to
+  // (x1, y1); (ox, oy): the origin there; to_full: the level's pixel in training-image pixels;
+  // mask_at: null or whether the training pixel nearest a level point counts.
+  struct Pattern {
+    const Mat* model;
+    double x0, y0, x1, y1, ox, oy, to_full;
+  };
+  template <class MaskAt>
+  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, bool coefficient, bool ignore_polarity)
+      : pattern_(pattern), img_(img), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
+    if (mask_at) {
+      // Whether each training-image pixel of the pattern counts, on the level's grid of them.
+      const int cols = static_cast<int>(std::lround((pattern.x1 - pattern.x0) * pattern.to_full)) + 1;
+      const int rows = static_cast<int>(std::lround((pattern.y1 - pattern.y0) * pattern.to_full)) + 1;
+      keep_ = Mat(rows, cols, OV_8UC1);
+      for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) keep_.ptr(i)[j] = (*mask_at)(j, i) ? 1 : 0;
       }
     }
-    const double n = static_cast<double>(values_.size());
-    double mean = 0;
-    if (coefficient_ && n > 0) mean = std::accumulate(values_.begin(), values_.end(), 0.0) / n;
-    energy_ = 0;
-    for (double& v : values_) v -= mean, energy_ += v * v;
-    // The farthest pattern pixel from the origin: turns and scale changes move it the most.
     reach_ = 1;
-    for (double cx : {box.x - ox, box.x + box.width - 1 - ox}) {
-      for (double cy : {box.y - oy, box.y + box.height - 1 - oy}) reach_ = std::max(reach_, std::hypot(cx, cy));
+    for (double cx : {pattern.x0 - pattern.ox, pattern.x1 - pattern.ox}) {
+      for (double cy : {pattern.y0 - pattern.oy, pattern.y1 - pattern.oy}) reach_ = std::max(reach_, std::hypot(cx, cy));
     }
   }
 
-  bool usable() const { return values_.size() >= 4 && energy_ > 0; }
+  // The image's pixels near the pattern placed by a pose, their values and weights.
+  struct Window {
+    Rect box;                     // in the image
+    std::vector<double> v, w;     // box.width * box.height, row by row
+    std::vector<size_t> counted;  // the pixels of weight > 0
+  };
 
-  // The image read at the pattern's pixels carried by the pose, as the kept pixels in order.
-  void sample(const Pose& p, std::vector<double>& out) const {
+  void window(const Pose& p, Window& win) const {
     const double c = std::cos(p.angle) * p.scale, s = std::sin(p.angle) * p.scale;
+    const double half = 0.5 / pattern_.to_full;  // half a training pixel on the level
+    double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
+    for (double cx : {pattern_.x0 - half, pattern_.x1 + half}) {
+      for (double cy : {pattern_.y0 - half, pattern_.y1 + half}) {
+        const double dx = cx - pattern_.ox, dy = cy - pattern_.oy;
+        const double X = p.x + c * dx - s * dy, Y = p.y + s * dx + c * dy;
+        minx = std::min(minx, X), maxx = std::max(maxx, X), miny = std::min(miny, Y), maxy = std::max(maxy, Y);
+      }
+    }
+    const double lim = 4.0 * (img_.cols + img_.rows);
+    const int x0 = static_cast<int>(std::clamp(std::ceil(minx), 0.0, lim)), y0 = static_cast<int>(std::clamp(std::ceil(miny), 0.0, lim));
+    const int x1 = static_cast<int>(std::clamp(std::floor(maxx), -1.0, static_cast<double>(img_.cols - 1)));
+    const int y1 = static_cast<int>(std::clamp(std::floor(maxy), -1.0, static_cast<double>(img_.rows - 1)));
+    win.box = Rect(x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1));
+    const size_t n = static_cast<size_t>(win.box.width) * win.box.height;
+    win.v.assign(n, 0.0);
+    win.w.assign(n, 0.0);
+    win.counted.clear();
+    // The inverse pose: image point to level point of the pattern.
+    const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
+    for (int i = 0; i < win.box.height; ++i) {
+      const float* row = reinterpret_cast<const float*>(img_.ptr(y0 + i)) + x0;
+      const double dy = y0 + i - p.y;
+      for (int j = 0; j < win.box.width; ++j) {
+        const double dx = x0 + j - p.x;
+        const double qx = pattern_.ox + ic * dx + is * dy, qy = pattern_.oy - is * dx + ic * dy;
+        // Depth inside the rectangle, in image pixels.
+        const double depth = std::min(std::min(qx - (pattern_.x0 - half), pattern_.x1 + half - qx),
+                                      std::min(qy - (pattern_.y0 - half), pattern_.y1 + half - qy)) * p.scale;
+        double w = std::clamp(depth, 0.0, 1.0);
+        if (w > 0 && !keep_.empty()) {
+          const int u = std::clamp(static_cast<int>(std::lround((qx - pattern_.x0) * pattern_.to_full)), 0, keep_.cols - 1);
+          const int v = std::clamp(static_cast<int>(std::lround((qy - pattern_.y0) * pattern_.to_full)), 0, keep_.rows - 1);
+          if (!keep_.ptr(v)[u]) w = 0;
+        }
+        const size_t k = static_cast<size_t>(i) * win.box.width + j;
+        win.v[k] = row[j];
+        win.w[k] = w;
+        if (w > 0) win.counted.push_back(k);
+      }
+    }
+  }
+
+  // The pattern read at the window's pixels carried back by a pose, for the counted pixels.
+  void sample(const Pose& p, const Window& win, std::vector<double>& out) const {
+    out.resize(win.counted.size());
+    if (win.counted.empty()) return;
+    const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
     auto coords = [&](int i, int n, double* xs, double* ys) {
-      const double dy = box_.y + i - oy_;
+      const double dy = win.box.y + i - p.y;
       for (int j = 0; j < n; ++j) {
-        const double dx = box_.x + j - ox_;
-        xs[j] = p.x + c * dx - s * dy;
-        ys[j] = p.y + s * dx + c * dy;
+        const double dx = win.box.x + j - p.x;
+        xs[j] = pattern_.ox + ic * dx + is * dy;
+        ys[j] = pattern_.oy - is * dx + ic * dy;
       }
     };
-    Mat dst(box_.height, box_.width, OV_32FC1);
-    detail::sample_rows(img_, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
+    Mat dst(win.box.height, win.box.width, OV_32FC1);
+    detail::sample_rows(*pattern_.model, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
                         "ovix::RegionSearch");
     const float* d = reinterpret_cast<const float*>(dst.data);
-    out.resize(index_.size());
-    for (size_t k = 0; k < index_.size(); ++k) out[k] = d[index_[k]];
+    for (size_t k = 0; k < win.counted.size(); ++k) out[k] = d[win.counted[k]];
   }
 
-  // The correlation of the samples with the pattern (coefficient or normalised correlation, its
-  // absolute value when the polarity is ignored); gain: the factor taking the samples (less their
-  // mean, for the coefficient) closest to the pattern.
-  double score(const std::vector<double>& v, double* gain = nullptr, double* mean = nullptr) const {
-    const double n = static_cast<double>(v.size());
-    double sv = 0, svv = 0, smv = 0;
-    for (size_t k = 0; k < v.size(); ++k) sv += v[k], svv += v[k] * v[k], smv += values_[k] * v[k];
-    const double m = coefficient_ ? sv / n : 0.0;
-    const double e = coefficient_ ? svv - sv * m : svv;
-    if (gain) *gain = e > 0 ? smv / e : 0.0;
-    if (mean) *mean = m;
-    if (!(e > 1e-12 * (svv + 1))) return 0.0;
-    const double r = std::clamp(smv / std::sqrt(energy_ * e), -1.0, 1.0);
+  // The weighted correlation of the window with the pattern's samples m (the coefficient or the
+  // normalised correlation, its absolute value when the polarity is ignored).  fit: the samples'
+  // mean and the gain taking them (less that mean, for the coefficient) closest to the window.
+  struct Fit {
+    double mean = 0, gain = 0, window_mean = 0;
+  };
+  double score(const Window& win, const std::vector<double>& m, Fit* fit = nullptr) const {
+    double sw = 0, sm = 0, sv = 0;
+    for (size_t k = 0; k < m.size(); ++k) {
+      const double w = win.w[win.counted[k]];
+      sw += w, sm += w * m[k], sv += w * win.v[win.counted[k]];
+    }
+    if (!(sw >= 4)) return 0.0;
+    const double mm = coefficient_ ? sm / sw : 0.0, vm = coefficient_ ? sv / sw : 0.0;
+    double smm = 0, svv = 0, smv = 0;
+    for (size_t k = 0; k < m.size(); ++k) {
+      const double w = win.w[win.counted[k]], a = m[k] - mm, b = win.v[win.counted[k]] - vm;
+      smm += w * a * a, svv += w * b * b, smv += w * a * b;
+    }
+    if (fit) *fit = Fit{mm, smm > 0 ? smv / smm : 0.0, vm};
+    if (!(smm > 0 && svv > 0)) return 0.0;
+    const double r = std::clamp(smv / std::sqrt(smm * svv), -1.0, 1.0);
     return ignore_polarity_ ? std::abs(r) : r;
   }
 
   double score(const Pose& p) const {
-    std::vector<double> v;
-    sample(p, v);
-    return score(v);
+    Window win;
+    window(p, win);
+    std::vector<double> m;
+    sample(p, win, m);
+    return score(win, m);
   }
 
-  // Climbs from p to the best score nearby by damped Gauss-Newton steps on the pattern less the
-  // samples scaled by the best gain (whose sum of squares is the pattern's energy times
-  // 1 - score^2), the derivatives of the samples by central differences; the angle and the scale
-  // move only when free, within [angle_lo, angle_hi] and [scale_lo, scale_hi].  Returns the score.
-  double fit(Pose& p, bool free_angle, bool free_scale, double angle_lo, double angle_hi, double scale_lo,
-             double scale_hi, int iterations) const {
-    std::vector<double> v, plus, minus;
-    sample(p, v);
-    double gain = 0, mean = 0, best = score(v, &gain, &mean);
+  // Climbs from p to the best score nearby by damped Gauss-Newton steps on the window less the
+  // pattern's samples scaled by the best gain (whose weighted sum of squares is the window's
+  // energy times 1 - score^2, with the window's pixels and weights held through each step), the
+  // samples' derivatives by central differences; the angle and the scale move only when free,
+  // within [angle_lo, angle_hi] and [scale_lo, scale_hi].  Returns the score.
+  double climb(Pose& p, bool free_angle, bool free_scale, double angle_lo, double angle_hi, double scale_lo,
+               double scale_hi, int iterations) const {
+    Window win;
+    window(p, win);
+    std::vector<double> m, plus, minus;
+    sample(p, win, m);
+    Fit fit;
+    double best = score(win, m, &fit);
     int params[4], n = 0;
     params[n++] = 0, params[n++] = 1;
     if (free_angle) params[n++] = 2;
     if (free_scale) params[n++] = 3;
-    const size_t count = v.size();
-    std::vector<std::vector<double>> cols(static_cast<size_t>(n), std::vector<double>(count));
     double lambda = 1e-3;
     for (int it = 0; it < iterations; ++it) {
       detail::poll_interrupt();
-      // One unit of each parameter moves the farthest pixel by about a pixel.
-      const double reach = reach_ * p.scale;
-      const double unit[4] = {1.0, 1.0, 1.0 / reach, 1.0 / reach_};
-      const double h = 0.25;
+      const size_t count = m.size();
+      // One unit of each parameter moves the farthest pattern pixel by about a pixel.
+      const double unit[4] = {1.0, 1.0, 1.0 / (reach_ * p.scale), 1.0 / reach_};
+      constexpr double h = 0.25;
+      std::vector<double> w(count), mc(count), r(count);
+      double mm = 0;
+      for (size_t i = 0; i < count; ++i) {
+        w[i] = win.w[win.counted[i]];
+        mc[i] = m[i] - fit.mean;
+        r[i] = win.v[win.counted[i]] - fit.window_mean - fit.gain * mc[i];
+        mm += w[i] * mc[i] * mc[i];
+      }
+      double sw = 0;
+      for (double x : w) sw += x;
+      std::vector<std::vector<double>> cols(static_cast<size_t>(n), std::vector<double>(count));
       for (int k = 0; k < n; ++k) {
         Pose a = p, b = p;
         at(a, params[k]) += h * unit[params[k]];
         at(b, params[k]) -= h * unit[params[k]];
-        sample(a, plus);
-        sample(b, minus);
+        sample(a, win, plus);
+        sample(b, win, minus);
         std::vector<double>& g = cols[static_cast<size_t>(k)];
-        for (size_t i = 0; i < count; ++i) g[i] = gain * (plus[i] - minus[i]) / (2 * h);
-      }
-      // The residual, and the columns without their parts along the constant and the samples,
-      // which the gain and the mean absorb.
-      std::vector<double> r(count), w(count);
-      double ww = 0;
-      for (size_t i = 0; i < count; ++i) {
-        w[i] = v[i] - mean;
-        ww += w[i] * w[i];
-        r[i] = values_[i] - gain * w[i];
-      }
-      for (std::vector<double>& g : cols) {
+        for (size_t i = 0; i < count; ++i) g[i] = fit.gain * (plus[i] - minus[i]) / (2 * h);
+        // Less its parts along the constant and the samples, which the means and the gain absorb.
         if (coefficient_) {
-          const double gm = std::accumulate(g.begin(), g.end(), 0.0) / static_cast<double>(count);
+          double gm = 0;
+          for (size_t i = 0; i < count; ++i) gm += w[i] * g[i];
+          gm /= sw;
           for (double& x : g) x -= gm;
         }
-        double gw = 0;
-        for (size_t i = 0; i < count; ++i) gw += g[i] * w[i];
-        const double f = ww > 0 ? gw / ww : 0.0;
-        for (size_t i = 0; i < count; ++i) g[i] -= f * w[i];
+        double gs = 0;
+        for (size_t i = 0; i < count; ++i) gs += w[i] * g[i] * mc[i];
+        const double f = mm > 0 ? gs / mm : 0.0;
+        for (size_t i = 0; i < count; ++i) g[i] -= f * mc[i];
       }
       Eigen::Matrix4d a = Eigen::Matrix4d::Zero();
       Eigen::Vector4d rhs = Eigen::Vector4d::Zero();
@@ -415,11 +485,11 @@ class PoseScorer {
         for (int l = 0; l <= k; ++l) {
           const std::vector<double>& gl = cols[static_cast<size_t>(l)];
           double s = 0;
-          for (size_t i = 0; i < count; ++i) s += gk[i] * gl[i];
+          for (size_t i = 0; i < count; ++i) s += w[i] * gk[i] * gl[i];
           a(k, l) = a(l, k) = s;
         }
         double s = 0;
-        for (size_t i = 0; i < count; ++i) s += gk[i] * r[i];
+        for (size_t i = 0; i < count; ++i) s += w[i] * gk[i] * r[i];
         rhs(k) = s;
       }
       bool moved = false;
@@ -430,20 +500,23 @@ class PoseScorer {
         const Eigen::LDLT<Eigen::MatrixXd> ldlt(damped);
         if (ldlt.info() != Eigen::Success || !ldlt.isPositive()) break;
         Eigen::VectorXd step = ldlt.solve(rhs.head(n));
-        // In pixels of the farthest pixel's motion, at most one pixel per step.
+        // In pixels of the farthest pattern pixel's motion, at most one pixel per step.
         largest = 0;
         for (int k = 0; k < n; ++k) largest = std::max(largest, std::abs(step(k)));
+        if (!(largest < 1e6)) break;
         if (largest > 1.0) step *= 1.0 / largest, largest = 1.0;
         Pose next = p;
         for (int k = 0; k < n; ++k) at(next, params[k]) += step(k) * unit[params[k]];
         next.angle = std::clamp(next.angle, angle_lo, angle_hi);
         next.scale = std::clamp(next.scale, scale_lo, scale_hi);
-        std::vector<double> nv;
-        sample(next, nv);
-        double ng = 0, nm = 0;
-        const double ns = score(nv, &ng, &nm);
+        Window nwin;
+        window(next, nwin);
+        std::vector<double> nm;
+        sample(next, nwin, nm);
+        Fit nfit;
+        const double ns = score(nwin, nm, &nfit);
         if (ns > best) {
-          p = next, v.swap(nv), gain = ng, mean = nm, best = ns;
+          p = next, win = std::move(nwin), m.swap(nm), fit = nfit, best = ns;
           lambda = std::max(lambda * 0.1, 1e-6);
           moved = true;
         } else {
@@ -458,13 +531,11 @@ class PoseScorer {
  private:
   static double& at(Pose& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : k == 2 ? p.angle : p.scale; }
 
+  Pattern pattern_;
   const Mat& img_;
-  Rect box_;
-  double ox_, oy_;
   bool coefficient_, ignore_polarity_;
-  std::vector<size_t> index_;
-  std::vector<double> values_;  // the kept pixels, less their mean for the coefficient
-  double energy_ = 0, reach_ = 1;
+  Mat keep_;  // empty: every pixel counts
+  double reach_ = 1;
 };
 
 
@@ -668,28 +739,19 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   return p;
 }
 
-// The pattern's pixels on a level (those of the trained rectangle and mask) scored against img.
+// The pattern on a level (the trained rectangle and mask) scored against img at sub-pixel poses.
 PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img) const {
   const double f = std::ldexp(1.0, -level);
-  constexpr double eps = 1e-6;
-  const int x0 = static_cast<int>(std::ceil((rect.x - model_offset.x) * f - eps));
-  const int x1 = static_cast<int>(std::floor((rect.x + rect.width - 1 - model_offset.x) * f + eps));
-  const int y0 = static_cast<int>(std::ceil((rect.y - model_offset.y) * f - eps));
-  const int y1 = static_cast<int>(std::floor((rect.y + rect.height - 1 - model_offset.y) * f + eps));
-  const Rect box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  std::vector<unsigned char> keep(static_cast<size_t>(box.width) * box.height, 1);
-  if (masked) {
-    for (int i = 0; i < box.height; ++i) {
-      for (int j = 0; j < box.width; ++j) {
-        // The trained mask, read at the nearest full-resolution pixel.
-        const int u = std::clamp(static_cast<int>(std::lround((x0 + j) / f + model_offset.x - rect.x)), 0, rect.width - 1);
-        const int v = std::clamp(static_cast<int>(std::lround((y0 + i) / f + model_offset.y - rect.y)), 0, rect.height - 1);
-        keep[static_cast<size_t>(i) * box.width + j] = mask.ptr(v)[u] != 0;
-      }
-    }
-  }
-  return PoseScorer(model_pyramid[static_cast<size_t>(level)], box, keep, (origin.x - model_offset.x) * f,
-                    (origin.y - model_offset.y) * f, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
+  const PoseScorer::Pattern pat{&model_pyramid[static_cast<size_t>(level)],
+                                (rect.x - model_offset.x) * f,
+                                (rect.y - model_offset.y) * f,
+                                (rect.x + rect.width - 1 - model_offset.x) * f,
+                                (rect.y + rect.height - 1 - model_offset.y) * f,
+                                (origin.x - model_offset.x) * f,
+                                (origin.y - model_offset.y) * f,
+                                1.0 / f};
+  auto mask_at = [&](int u, int v) { return mask.ptr(v)[u] != 0; };
+  return PoseScorer(pat, masked ? &mask_at : nullptr, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
 }
 
 // Scores of pattern p with its top-left corner at the positions of the rectangle (inside img).
@@ -967,7 +1029,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     if (start.score <= -2) continue;
     Pose pose{start.x, start.y, c.angle, c.scale};
     double score = start.score;
-    if (scorer.usable()) score = scorer.fit(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
+    score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
     found.push_back(Found{pose.x, pose.y, pose.angle, pose.scale, score});
   }
 

@@ -1,6 +1,6 @@
 """Seeded scenes for the region search, drawn with numpy and scipy: a 64 x 64 pattern cut from a
-smoothed-noise texture, placed at an exact pose (the texture resampled with cubic splines) in a
-scene of another texture, with optional Gaussian noise; the tool trained on that pattern and the
+smoothed-noise texture, placed at an exact pose (the texture resampled with cubic splines, with its
+surroundings or alone) in a scene of another texture, with optional Gaussian noise; the tool trained on that pattern and the
 search run with rotation and scale.  The grid `grid_scenes` (scales 0.90 .. 1.10 in steps of 0.01,
 three angles, three seeds: 189 scenes) is shared by the tests and bench/region_scenes_bench.py.
 """
@@ -55,12 +55,12 @@ def to_bytes(image):
     return np.clip(np.rint(image), 0, 255).astype(np.uint8)
 
 
-def scene_of(source, placements, seed, size, noise, sigma=2.0):
-    """A size x size scene: texture of seed and sigma, source placed at each (cx, cy, angle, scale),
-    Gaussian noise."""
+def scene_of(source, placements, seed, size, noise, sigma=2.0, alone=False):
+    """A size x size scene: texture of seed and sigma, source placed at each (cx, cy, angle, scale)
+    (alone: the pattern's square only), Gaussian noise."""
     scene = texture((size, size), seed, sigma)
     for p in placements:
-        place(scene, source, *p)
+        place(scene, source, *p, alone=alone)
     if noise:
         scene += np.random.default_rng(seed + 10).normal(0, noise, scene.shape)
     return to_bytes(scene)
@@ -102,7 +102,7 @@ def grid_scene(angle, scale, seed, noise=0.0, size=256):
     pose = grid_pose(angle, scale, seed)
     shift = (size - 256) // 2
     pose = (pose[0] + shift, pose[1] + shift) + pose[2:]
-    return scene_of(grid_source(seed), [pose], 200 + seed, size, noise, GRID_SIGMA), pose
+    return scene_of(grid_source(seed), [pose], 200 + seed, size, noise, GRID_SIGMA, alone=True), pose
 
 
 def grid_scenes(scales=GRID_SCALES, angles=GRID_ANGLES, seeds=GRID_SEEDS):
@@ -122,3 +122,20 @@ def pose_errors(found, pose):
     """(position error in pixels, angle error in radians, relative scale error) of a found pose."""
     return (math.hypot(found[0] - pose[0], found[1] - pose[1]), abs(math.remainder(found[2] - pose[2], 2 * math.pi)),
             abs(found[3] / pose[3] - 1))
+
+
+def ncc_in_place(scene, image, found):
+    """The correlation of the scene's pixels inside the pattern's square placed at a found pose
+    (cx, cy, angle, scale, ...), each weighted by how deep it lies inside (0 on the edge, 1 from a
+    pixel in), with the training image resampled (cubic splines) where the pose carries them back."""
+    cx, cy, angle, scale = found[:4]
+    y, x = np.mgrid[0:scene.shape[0], 0:scene.shape[1]].astype(float)
+    c, s = math.cos(angle) / scale, math.sin(angle) / scale
+    px, py = ORIGIN + c * (x - cx) + s * (y - cy), ORIGIN - s * (x - cx) + c * (y - cy)
+    depth = (SIDE / 2 - np.maximum(np.abs(px - ORIGIN), np.abs(py - ORIGIN))) * scale
+    w = np.clip(depth, 0, 1)
+    keep = w > 0
+    w, v = w[keep], scene[keep].astype(float)
+    m = ndimage.map_coordinates(image.astype(float), [py[keep], px[keep]], order=3)
+    v, m = v - np.average(v, weights=w), m - np.average(m, weights=w)
+    return float(np.sum(w * v * m) / math.sqrt(np.sum(w * v * v) * np.sum(w * m * m)))

@@ -104,8 +104,9 @@ def test_sub_pixel_pose_and_score(pose, settings, tolerance):
 
 
 # Every scale of the grid of region_scenes once, the angles and seeds taking turns (the whole grid
-# is run by bench/region_scenes_bench.py), and the pose a scale 0.95 was once answered 1.5 % small.
-GRID_CASES = sorted({(S.GRID_ANGLES[i % 3], s, (i // 3) % 3) for i, s in enumerate(S.GRID_SCALES)} | {(0.0, 0.95, 0)})
+# is run by bench/region_scenes_bench.py), and the upright scale 0.95.
+GRID_CASES = sorted({(S.GRID_ANGLES[i % 3], s, (i // 3) % 3) for i, s in enumerate(S.GRID_SCALES)}
+                    | {(0.0, 0.95, 0)})
 
 
 @pytest.mark.parametrize("angle, scale, seed", GRID_CASES)
@@ -120,8 +121,7 @@ def test_grid_pose_at_sub_pixel_precision(angle, scale, seed):
     found = S.found_pose(tool)
     position, turn, size = S.pose_errors(found, pose)
     assert position < 0.02 and turn < 5e-4 and size < 1e-3, (position, turn, size)
-    pattern = image[CORNER:CORNER + SIDE, CORNER:CORNER + SIDE]
-    assert found[4] == pytest.approx(ncc_at(scene, pattern, tool.get_result_set().get_result(0)), abs=0.01)
+    assert found[4] == pytest.approx(S.ncc_in_place(scene, image, found), abs=0.005)
 
 
 def test_several_matches_in_every_sort_order():
