@@ -125,6 +125,11 @@ constexpr double kMinRotateStep = 1e-3, kMinScaleStep = 1e-3;
 // The training image around the rectangle is kept with this margin, so that the pyramid smooths
 // the pattern's border with its true surroundings, as it does in the query image.
 constexpr int kModelMargin = 64;
+// On the sweep's level a small pattern may score a wrong pose higher at its own place than its
+// true one: the candidates keep up to kPosesPerPlace poses at one place, kPoseApart or more sweep
+// steps apart in rotation or scale.
+constexpr int kPosesPerPlace = 3;
+constexpr double kPoseApart = 3;
 
 bool supported_image(const Mat& m) {
   return !m.empty() && m.dims == 2 && m.channels() == 1 &&
@@ -853,20 +858,28 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   constexpr double kScoreMargin = 0.1;
   const double keep_threshold = std::min(top_threshold, accept - kScoreMargin);
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
-  const size_t keep = static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8;
+  // Candidates farther apart than `separation`, best first, and at one place up to kPosesPerPlace
+  // poses; the pool keeps as many places as twice the wanted number and eight more.
+  const size_t keep = (static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8) * kPosesPerPlace;
   std::vector<Candidate> pool;
   // Upright unmasked patterns go through match_template, whose window sums are running box sums;
   // the Fourier scorer pays for its spectra when the sweep has more than one pattern.
   std::optional<SweepScorer> sweep_scorer;
   if (angles.size() * scales.size() > 1) sweep_scorer.emplace(top_img, algorithm != AlgorithmLinearCNLPAS);
-  // Candidates farther apart than `separation`, best first.
-  auto thin_out = [&](std::vector<Candidate>& cands, size_t limit) {
+  auto thin_out = [&](std::vector<Candidate>& cands, size_t limit, int poses_per_place = kPosesPerPlace) {
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     std::vector<Candidate> kept;
     for (const Candidate& c : cands) {
-      bool near = false;
-      for (const Candidate& k : kept) near = near || std::hypot(c.x - k.x, c.y - k.y) < separation;
-      if (!near) kept.push_back(c);
+      int poses = 0;
+      bool same = false;
+      for (const Candidate& k : kept) {
+        if (std::hypot(c.x - k.x, c.y - k.y) >= separation) continue;
+        ++poses;
+        const double turn = full_turn ? std::remainder(c.angle - k.angle, kTwoPi) : c.angle - k.angle;
+        same = same || (std::abs(turn) < kPoseApart * angle_step(top) + 1e-9 &&
+                        std::abs(c.scale - k.scale) < kPoseApart * scale_step_at(top) + 1e-9);
+      }
+      if (!same && poses < poses_per_place) kept.push_back(c);
       if (kept.size() >= limit) break;
     }
     cands = std::move(kept);
@@ -931,7 +944,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
           for (const Candidate& c : pool) {
             if (c.score >= confusion) sure.push_back(c);
           }
-          thin_out(sure, keep);
+          thin_out(sure, keep, 1);  // one per place: the instances sure to be there
           confused = static_cast<long>(sure.size()) >= num_to_find;
         }
         if (confused) break;

@@ -104,9 +104,11 @@ def test_sub_pixel_pose_and_score(pose, settings, tolerance):
 
 
 # Every scale of the grid of region_scenes once, the angles and seeds taking turns (the whole grid
-# is run by bench/region_scenes_bench.py), and the upright scale 0.95.
+# is run by bench/region_scenes_bench.py); the upright scale 0.95; and two scenes whose instance
+# was lost on the sweep's level, where the part's own place can score a wrong pose highest: at
+# 1.03 the candidate kept there climbed to a wrong scale, at (-2.2, 1.1) to a wrong turn.
 GRID_CASES = sorted({(S.GRID_ANGLES[i % 3], s, (i // 3) % 3) for i, s in enumerate(S.GRID_SCALES)}
-                    | {(0.0, 0.95, 0)})
+                    | {(0.0, 0.95, 0), (0.0, 1.03, 0), (-2.2, 1.1, 2)})
 
 
 @pytest.mark.parametrize("angle, scale, seed", GRID_CASES)
@@ -122,6 +124,18 @@ def test_grid_pose_at_sub_pixel_precision(angle, scale, seed):
     position, turn, size = S.pose_errors(found, pose)
     assert position < 0.02 and turn < 5e-4 and size < 1e-3, (position, turn, size)
     assert found[4] == pytest.approx(S.ncc_in_place(scene, image, found), abs=0.005)
+
+
+@pytest.mark.parametrize("angle, scale, seed", [(0.0, 1.02, 2), (0.0, 1.03, 2), (-2.2, 0.92, 2)])
+def test_grid_pose_in_a_large_scene(angle, scale, seed):
+    """Grid scenes 1024 x 1024, whose background offers the sweep's level many places that score
+    about as well as the part's: the part is not crowded out of the candidates."""
+    scene, pose = S.grid_scene(angle, scale, seed, size=1024)
+    tool, _ = S.trained_on(S.grid_source(seed), **S.GRID_SETTINGS)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 1024, 1024))
+    assert tool.get_result_num() == 1
+    position, turn, size = S.pose_errors(S.found_pose(tool), pose)
+    assert position < 0.02 and turn < 5e-4 and size < 1e-3, (position, turn, size)
 
 
 def test_several_matches_in_every_sort_order():
