@@ -92,7 +92,8 @@ def report(name, rows):
         print(f"  position error px: mean {pos.mean():.4f}, p95 {np.percentile(pos, 95):.4f}, max {pos.max():.4f}")
         print(f"  scale error %: signed mean {100 * rel.mean():+.3f}, mean |e| {100 * np.abs(rel).mean():.3f}, "
               f"p95 {100 * np.percentile(np.abs(rel), 95):.3f}, max {100 * np.abs(rel).max():.3f}")
-    print(f"  time per scene (one thread): median {np.median(ms):.1f} ms, mean {ms.mean():.1f} ms, max {ms.max():.1f} ms")
+    print(f"  time per scene (one thread): median {np.median(ms):.1f} ms, mean {ms.mean():.1f} ms, "
+          f"max {ms.max():.1f} ms")
     for case, pose, got, _ in rows:
         if got is None:
             print(f"    lost: angle {case[0]}, scale {case[1]}, seed {case[2]}")
@@ -114,7 +115,8 @@ def main():
     with multiprocessing.Pool(args.jobs, initializer=init, initargs=(args,)) as pool:
         report("RegionSearch", pool.map(run_ovix, cases, chunksize=4))
         if args.skimage:
-            report("scikit-image match_template over a scale set at the true angle", pool.map(run_skimage, cases, chunksize=4))
+            report("scikit-image match_template over a scale set at the true angle",
+                   pool.map(run_skimage, cases, chunksize=4))
 
 
 if __name__ == "__main__":

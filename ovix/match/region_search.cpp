@@ -282,7 +282,6 @@ class SweepScorer {
   detail::FourierCorrelator<double> exact_;
 };
 
-
 // A pose on a pyramid level: the origin at (x, y), turned by angle, scaled by scale.
 struct Pose {
   double x = 0, y = 0, angle = 0, scale = 1;
@@ -319,7 +318,8 @@ class PoseScorer {
     }
     reach_ = 1;
     for (double cx : {pattern.x0 - pattern.ox, pattern.x1 - pattern.ox}) {
-      for (double cy : {pattern.y0 - pattern.oy, pattern.y1 - pattern.oy}) reach_ = std::max(reach_, std::hypot(cx, cy));
+      for (double cy : {pattern.y0 - pattern.oy, pattern.y1 - pattern.oy})
+        reach_ = std::max(reach_, std::hypot(cx, cy));
     }
   }
 
@@ -342,7 +342,8 @@ class PoseScorer {
       }
     }
     const double lim = 4.0 * (img_.cols + img_.rows);
-    const int x0 = static_cast<int>(std::clamp(std::ceil(minx), 0.0, lim)), y0 = static_cast<int>(std::clamp(std::ceil(miny), 0.0, lim));
+    const int x0 = static_cast<int>(std::clamp(std::ceil(minx), 0.0, lim)),
+              y0 = static_cast<int>(std::clamp(std::ceil(miny), 0.0, lim));
     const int x1 = static_cast<int>(std::clamp(std::floor(maxx), -1.0, static_cast<double>(img_.cols - 1)));
     const int y1 = static_cast<int>(std::clamp(std::floor(maxy), -1.0, static_cast<double>(img_.rows - 1)));
     win.box = Rect(x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1));
@@ -360,11 +361,14 @@ class PoseScorer {
         const double qx = pattern_.ox + ic * dx + is * dy, qy = pattern_.oy - is * dx + ic * dy;
         // Depth inside the rectangle, in image pixels.
         const double depth = std::min(std::min(qx - (pattern_.x0 - half), pattern_.x1 + half - qx),
-                                      std::min(qy - (pattern_.y0 - half), pattern_.y1 + half - qy)) * p.scale;
+                                      std::min(qy - (pattern_.y0 - half), pattern_.y1 + half - qy)) *
+                             p.scale;
         double w = std::clamp(depth, 0.0, 1.0);
         if (w > 0 && !keep_.empty()) {
-          const int u = std::clamp(static_cast<int>(std::lround((qx - pattern_.x0) * pattern_.to_full)), 0, keep_.cols - 1);
-          const int v = std::clamp(static_cast<int>(std::lround((qy - pattern_.y0) * pattern_.to_full)), 0, keep_.rows - 1);
+          const int u =
+              std::clamp(static_cast<int>(std::lround((qx - pattern_.x0) * pattern_.to_full)), 0, keep_.cols - 1);
+          const int v =
+              std::clamp(static_cast<int>(std::lround((qy - pattern_.y0) * pattern_.to_full)), 0, keep_.rows - 1);
           if (!keep_.ptr(v)[u]) w = 0;
         }
         const size_t k = static_cast<size_t>(i) * win.box.width + j;
@@ -542,7 +546,6 @@ class PoseScorer {
   Mat keep_;  // empty: every pixel counts
   double reach_ = 1;
 };
-
 
 }  // namespace
 

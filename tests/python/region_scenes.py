@@ -1,8 +1,9 @@
 """Seeded scenes for the region search, drawn with numpy and scipy: a 64 x 64 pattern cut from a
 smoothed-noise texture, placed at an exact pose (the texture resampled with cubic splines, with its
-surroundings or alone) in a scene of another texture, with optional Gaussian noise; the tool trained on that pattern and the
-search run with rotation and scale.  The grid `grid_scenes` (scales 0.90 .. 1.10 in steps of 0.01,
-three angles, three seeds: 189 scenes) is shared by the tests and bench/region_scenes_bench.py.
+surroundings or alone) in a scene of another texture, with optional Gaussian noise; the tool
+trained on that pattern and the search run with rotation and scale.  The grid `grid_scenes`
+(scales 0.90 .. 1.10 in steps of 0.01, three angles, three seeds: 189 scenes) is shared by the
+tests and bench/region_scenes_bench.py.
 """
 
 import math
