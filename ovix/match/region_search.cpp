@@ -1042,7 +1042,9 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     detail::poll_interrupt();
     if (c.score < keep_threshold) continue;
     const Fit start = fit_at(c.angle, c.scale, c.x, c.y);
-    if (start.score <= -2) continue;
+    // The climb gains a candidate less than the margin: one that far below the accept threshold
+    // stays below it.
+    if (start.score <= -2 || start.score < accept - kScoreMargin) continue;
     Pose pose{start.x, start.y, c.angle, c.scale};
     double score = start.score;
     score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
