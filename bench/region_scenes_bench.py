@@ -11,7 +11,8 @@ the pattern resampled (bilinear, as scipy.ndimage.map_coordinates order 1) at ev
 (0.88 .. 1.12 in steps of 0.01) at the scene's true angle (a favour: it searches no angle), the
 best template's peak refined by a parabola through its neighbours on each axis.
 
-Run: PYTHONPATH=build/python /usr/bin/python3 bench/region_scenes_bench.py [--jobs 3] [--noise 0] [--skimage]
+Run: PYTHONPATH=build/python /usr/bin/python3 bench/region_scenes_bench.py [--jobs 3] [--noise 0] [--size 256]
+     [--layers 0] [--skimage]
 """
 
 import argparse
@@ -38,7 +39,10 @@ def run_ovix(case):
     angle, scale, seed = case
     P.set_thread_num(1)
     img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
-    tool, _ = S.trained_on(S.grid_source(seed), **S.GRID_SETTINGS)
+    settings = dict(S.GRID_SETTINGS)
+    if _args.layers:
+        settings.update(set_auto_pyramid_layers=(False,), set_pyramid_layers=(_args.layers,))
+    tool, _ = S.trained_on(S.grid_source(seed), **settings)
     m = mat_from(img)
     start = time.perf_counter()
     assert tool.execute(m, P.OvRect(0, 0, img.shape[1], img.shape[0]))
@@ -109,6 +113,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--noise", type=float, default=0.0)
     ap.add_argument("--size", type=int, default=256)
+    ap.add_argument("--layers", type=int, default=0, help="pyramid levels set (0: chosen by the tool)")
     ap.add_argument("--skimage", action="store_true")
     args = ap.parse_args()
     cases = S.grid_scenes()

@@ -4,8 +4,8 @@
 // levels, each by a small neighbourhood search around its predicted position at its pose and the
 // neighbouring rotation and scale steps, whose steps halve per level.  On the last level the
 // position is first refined by a quadratic surface over the 3 x 3 scores around the peak; then
-// position, rotation and scale together climb on the sub-pixel score (the pattern's own pixels
-// against the image read where the pose carries them, PoseScorer), which scores the result.
+// position, rotation and scale together climb on the sub-pixel score (the image's pixels inside
+// the placed pattern against the pattern resampled there, PoseScorer), which scores the result.
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
@@ -422,14 +422,6 @@ class PoseScorer {
     if (!(smm > 0 && svv > 0)) return 0.0;
     const double r = std::clamp(smv / std::sqrt(smm * svv), -1.0, 1.0);
     return ignore_polarity_ ? std::abs(r) : r;
-  }
-
-  double score(const Pose& p) const {
-    Window win;
-    window(p, win);
-    std::vector<double> m;
-    sample(p, win, m);
-    return score(win, m);
   }
 
   // Climbs from p to the best score nearby by damped Gauss-Newton steps on the window less the
