@@ -67,11 +67,14 @@ def scene_of(source, placements, seed, size, noise, sigma=2.0, alone=False):
     return to_bytes(scene)
 
 
-def trained_on(source, **settings):
-    """A region search trained on the pattern of source (floats), with settings (name: arguments)."""
+def trained_on(source, mask=None, **settings):
+    """A region search trained on the pattern of source (floats), under mask (SIDE x SIDE bytes)
+    if given, with settings (name: arguments)."""
     tool = P.RegionSearch()
     image = to_bytes(source)
-    assert tool.train(mat_from(image), P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN))
+    rect, origin = P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN)
+    assert tool.train(mat_from(image), rect, origin) if mask is None else tool.train(mat_from(image), mat_from(mask),
+                                                                                      rect, origin)
     for name, value in settings.items():
         getattr(tool, name)(*value)
     return tool, image

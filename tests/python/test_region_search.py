@@ -126,6 +126,40 @@ def test_grid_pose_at_sub_pixel_precision(angle, scale, seed):
     assert found[4] == pytest.approx(S.ncc_in_place(scene, image, found), abs=0.005)
 
 
+def half_masked():
+    mask = np.zeros((SIDE, SIDE), np.uint8)
+    mask[:, :40] = 255
+    mask[50:, :] = 255
+    return mask
+
+
+# (name, settings, mask, inverted scene, position and relative scale tolerances)
+VARIANTS = [
+    ("coarse", {"set_accuracy": (P.RegionSearch_AccuracyCoarse,)}, None, False, 0.1, 3e-3),
+    ("very fine", {"set_accuracy": (P.RegionSearch_AccuracyVeryFine,)}, None, False, 0.02, 1e-3),
+    ("normalised correlation", {"set_algorithm": (P.RegionSearch_AlgorithmLinearCNLPAS,)}, None, False, 0.02, 1e-3),
+    ("polarity ignored", {"set_ignore_polarity": (True,)}, None, True, 0.02, 1e-3),
+    ("masked", {}, half_masked(), False, 0.02, 1e-3),
+]
+
+
+@pytest.mark.parametrize("name, settings, mask, inverted, position_tolerance, scale_tolerance", VARIANTS,
+                         ids=[v[0] for v in VARIANTS])
+@pytest.mark.parametrize("angle, scale, seed", [(0.4, 0.93, 1), (-2.2, 1.07, 2)])
+def test_grid_pose_in_every_mode(name, settings, mask, inverted, position_tolerance, scale_tolerance, angle, scale,
+                                 seed):
+    """The sub-pixel pose with the coarse and very fine accuracies, the other score, the polarity
+    ignored on an inverted scene and a trained mask, on noisy grid scenes."""
+    scene, pose = S.grid_scene(angle, scale, seed, noise=2.0)
+    if inverted:
+        scene = 255 - scene
+    tool, _ = S.trained_on(S.grid_source(seed), mask, **S.GRID_SETTINGS, **settings)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 256, 256))
+    assert tool.get_result_num() == 1
+    position, turn, size = S.pose_errors(S.found_pose(tool), pose)
+    assert position < position_tolerance and size < scale_tolerance, (position, turn, size)
+
+
 @pytest.mark.parametrize("angle, scale, seed", [(0.0, 1.02, 2), (0.0, 1.03, 2), (-2.2, 0.92, 2)])
 def test_grid_pose_in_a_large_scene(angle, scale, seed):
     """Grid scenes 1024 x 1024, whose background offers the sweep's level many places that score
