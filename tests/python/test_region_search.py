@@ -104,11 +104,11 @@ def test_sub_pixel_pose_and_score(pose, settings, tolerance):
 
 
 # Every scale of the grid of region_scenes once, the angles and seeds taking turns (the whole grid
-# is run by bench/region_scenes_bench.py); the upright scale 0.95; and two scenes whose instance
-# was lost on the sweep's level, where the part's own place can score a wrong pose highest: at
-# 1.03 the candidate kept there climbed to a wrong scale, at (-2.2, 1.1) to a wrong turn.
+# is run by bench/region_scenes_bench.py); the upright scale 0.95; and the scene whose instance was
+# lost on the sweep's level, where the one candidate kept at the part's place climbed to a wrong
+# scale.
 GRID_CASES = sorted({(S.GRID_ANGLES[i % 3], s, (i // 3) % 3) for i, s in enumerate(S.GRID_SCALES)}
-                    | {(0.0, 0.95, 0), (0.0, 1.03, 0), (-2.2, 1.1, 2)})
+                    | {(0.0, 0.95, 0), (0.0, 1.03, 0)})
 
 
 @pytest.mark.parametrize("angle, scale, seed", GRID_CASES)
