@@ -2,9 +2,10 @@
 // of both images' Gaussian pyramids at every rotation and scale of the sweep (match_template's
 // engines: direct or Fourier, whichever is cheaper); the best local maxima are tracked down the
 // levels, each by a small neighbourhood search around its predicted position at its pose and the
-// neighbouring rotation and scale steps, whose steps halve per level.  On the last level the pose
-// is refined by fitting parabolas to the scores over rotation and scale, and the position by
-// fitting a quadratic surface to the 3 x 3 scores around the peak.
+// neighbouring rotation and scale steps, whose steps halve per level.  On the last level the
+// position is first refined by a quadratic surface over the 3 x 3 scores around the peak; then
+// position, rotation and scale together climb on the sub-pixel score (the image's pixels inside
+// the placed pattern against the pattern resampled there, PoseScorer), which scores the result.
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
@@ -12,6 +13,7 @@
 // the anchor (ax, ay) shares the fractional part of the origin, so that upright patterns need no
 // interpolation.
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -123,6 +125,11 @@ constexpr double kMinRotateStep = 1e-3, kMinScaleStep = 1e-3;
 // The training image around the rectangle is kept with this margin, so that the pyramid smooths
 // the pattern's border with its true surroundings, as it does in the query image.
 constexpr int kModelMargin = 64;
+// On the sweep's level a small pattern may score a wrong pose higher at its own place than its
+// true one: the candidates keep up to kPosesPerPlace poses at one place, kPoseApart or more sweep
+// steps apart in rotation or scale.
+constexpr int kPosesPerPlace = 3;
+constexpr double kPoseApart = 3;
 
 bool supported_image(const Mat& m) {
   return !m.empty() && m.dims == 2 && m.channels() == 1 &&
@@ -275,6 +282,262 @@ class SweepScorer {
   detail::FourierCorrelator<double> exact_;
 };
 
+// A pose on a pyramid level: the origin at (x, y), turned by angle, scaled by scale.
+struct Pose {
+  double x = 0, y = 0, angle = 0, scale = 1;
+};
+
+// The score of a pose at sub-pixel precision: the image's own pixels where the pose puts the
+// pattern, each compared with the pattern read (cubic taps of the sampler, on the training
+// pyramid, whose margin holds the pattern's true surroundings) at the point the pose carries it
+// back to.  A pixel counts by how deep its centre lies inside the placed rectangle, rising from 0
+// on its edge to 1 a pixel inside (and 0 where the trained mask leaves it out), so that the score
+// changes smoothly with every part of the pose, unlike the correlation of a resampled pattern over
+// whole-pixel positions, whose pixel grid changes with the pose, and no pixel that straddles the
+// pattern's edge, or lies beyond it, pulls the pose.
+class PoseScorer {
+ public:
+  // The pattern's pixels on the training pyramid's level model: centres from (x0, y0) to
+  // (x1, y1); (ox, oy): the origin there; to_full: the level's pixel in training-image pixels;
+  // mask_at: null or whether the training pixel nearest a level point counts.
+  struct Pattern {
+    const Mat* model;
+    double x0, y0, x1, y1, ox, oy, to_full;
+  };
+  template <class MaskAt>
+  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, bool coefficient, bool ignore_polarity)
+      : pattern_(pattern), img_(img), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
+    if (mask_at) {
+      // Whether each training-image pixel of the pattern counts, on the level's grid of them.
+      const int cols = static_cast<int>(std::lround((pattern.x1 - pattern.x0) * pattern.to_full)) + 1;
+      const int rows = static_cast<int>(std::lround((pattern.y1 - pattern.y0) * pattern.to_full)) + 1;
+      keep_ = Mat(rows, cols, OV_8UC1);
+      for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) keep_.ptr(i)[j] = (*mask_at)(j, i) ? 1 : 0;
+      }
+    }
+    reach_ = 1;
+    for (double cx : {pattern.x0 - pattern.ox, pattern.x1 - pattern.ox}) {
+      for (double cy : {pattern.y0 - pattern.oy, pattern.y1 - pattern.oy})
+        reach_ = std::max(reach_, std::hypot(cx, cy));
+    }
+  }
+
+  // The image's pixels near the pattern placed by a pose, their values and weights.
+  struct Window {
+    Rect box;                     // in the image
+    std::vector<double> v, w;     // box.width * box.height, row by row
+    std::vector<size_t> counted;  // the pixels of weight > 0
+  };
+
+  void window(const Pose& p, Window& win) const {
+    const double c = std::cos(p.angle) * p.scale, s = std::sin(p.angle) * p.scale;
+    const double half = 0.5 / pattern_.to_full;  // half a training pixel on the level
+    double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
+    for (double cx : {pattern_.x0 - half, pattern_.x1 + half}) {
+      for (double cy : {pattern_.y0 - half, pattern_.y1 + half}) {
+        const double dx = cx - pattern_.ox, dy = cy - pattern_.oy;
+        const double X = p.x + c * dx - s * dy, Y = p.y + s * dx + c * dy;
+        minx = std::min(minx, X), maxx = std::max(maxx, X), miny = std::min(miny, Y), maxy = std::max(maxy, Y);
+      }
+    }
+    const double lim = 4.0 * (img_.cols + img_.rows);
+    const int x0 = static_cast<int>(std::clamp(std::ceil(minx), 0.0, lim)),
+              y0 = static_cast<int>(std::clamp(std::ceil(miny), 0.0, lim));
+    const int x1 = static_cast<int>(std::clamp(std::floor(maxx), -1.0, static_cast<double>(img_.cols - 1)));
+    const int y1 = static_cast<int>(std::clamp(std::floor(maxy), -1.0, static_cast<double>(img_.rows - 1)));
+    win.box = Rect(x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1));
+    const size_t n = static_cast<size_t>(win.box.width) * win.box.height;
+    win.v.assign(n, 0.0);
+    win.w.assign(n, 0.0);
+    win.counted.clear();
+    // The inverse pose: image point to level point of the pattern.
+    const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
+    for (int i = 0; i < win.box.height; ++i) {
+      const float* row = reinterpret_cast<const float*>(img_.ptr(y0 + i)) + x0;
+      const double dy = y0 + i - p.y;
+      for (int j = 0; j < win.box.width; ++j) {
+        const double dx = x0 + j - p.x;
+        const double qx = pattern_.ox + ic * dx + is * dy, qy = pattern_.oy - is * dx + ic * dy;
+        // Depth inside the rectangle, in image pixels.
+        const double depth = std::min(std::min(qx - (pattern_.x0 - half), pattern_.x1 + half - qx),
+                                      std::min(qy - (pattern_.y0 - half), pattern_.y1 + half - qy)) *
+                             p.scale;
+        double w = std::clamp(depth, 0.0, 1.0);
+        if (w > 0 && !keep_.empty()) {
+          const int u =
+              std::clamp(static_cast<int>(std::lround((qx - pattern_.x0) * pattern_.to_full)), 0, keep_.cols - 1);
+          const int v =
+              std::clamp(static_cast<int>(std::lround((qy - pattern_.y0) * pattern_.to_full)), 0, keep_.rows - 1);
+          if (!keep_.ptr(v)[u]) w = 0;
+        }
+        const size_t k = static_cast<size_t>(i) * win.box.width + j;
+        win.v[k] = row[j];
+        win.w[k] = w;
+        if (w > 0) win.counted.push_back(k);
+      }
+    }
+  }
+
+  // The pattern read at the window's pixels carried back by a pose, for the counted pixels.
+  void sample(const Pose& p, const Window& win, std::vector<double>& out) const {
+    out.resize(win.counted.size());
+    if (win.counted.empty()) return;
+    const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
+    auto coords = [&](int i, int n, double* xs, double* ys) {
+      const double dy = win.box.y + i - p.y;
+      for (int j = 0; j < n; ++j) {
+        const double dx = win.box.x + j - p.x;
+        xs[j] = pattern_.ox + ic * dx + is * dy;
+        ys[j] = pattern_.oy - is * dx + ic * dy;
+      }
+    };
+    Mat dst(win.box.height, win.box.width, OV_32FC1);
+    detail::sample_rows(*pattern_.model, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
+                        "ovix::RegionSearch");
+    const float* d = reinterpret_cast<const float*>(dst.data);
+    for (size_t k = 0; k < win.counted.size(); ++k) out[k] = d[win.counted[k]];
+  }
+
+  // The weighted correlation of the window with the pattern's samples m (the coefficient or the
+  // normalised correlation, its absolute value when the polarity is ignored).  fit: the samples'
+  // mean and the gain taking them (less that mean, for the coefficient) closest to the window.
+  struct Fit {
+    double mean = 0, gain = 0, window_mean = 0;
+  };
+  double score(const Window& win, const std::vector<double>& m, Fit* fit = nullptr) const {
+    double sw = 0, sm = 0, sv = 0;
+    for (size_t k = 0; k < m.size(); ++k) {
+      const double w = win.w[win.counted[k]];
+      sw += w, sm += w * m[k], sv += w * win.v[win.counted[k]];
+    }
+    if (!(sw >= 4)) return 0.0;
+    const double mm = coefficient_ ? sm / sw : 0.0, vm = coefficient_ ? sv / sw : 0.0;
+    double smm = 0, svv = 0, smv = 0;
+    for (size_t k = 0; k < m.size(); ++k) {
+      const double w = win.w[win.counted[k]], a = m[k] - mm, b = win.v[win.counted[k]] - vm;
+      smm += w * a * a, svv += w * b * b, smv += w * a * b;
+    }
+    if (fit) *fit = Fit{mm, smm > 0 ? smv / smm : 0.0, vm};
+    if (!(smm > 0 && svv > 0)) return 0.0;
+    const double r = std::clamp(smv / std::sqrt(smm * svv), -1.0, 1.0);
+    return ignore_polarity_ ? std::abs(r) : r;
+  }
+
+  // Climbs from p to the best score nearby by damped Gauss-Newton steps on the window less the
+  // pattern's samples scaled by the best gain (whose weighted sum of squares is the window's
+  // energy times 1 - score^2, with the window's pixels and weights held through each step), the
+  // samples' derivatives by central differences; the angle and the scale move only when free,
+  // within [angle_lo, angle_hi] and [scale_lo, scale_hi].  Returns the score.
+  double climb(Pose& p, bool free_angle, bool free_scale, double angle_lo, double angle_hi, double scale_lo,
+               double scale_hi, int iterations) const {
+    Window win;
+    window(p, win);
+    std::vector<double> m, plus, minus;
+    sample(p, win, m);
+    Fit fit;
+    double best = score(win, m, &fit);
+    int params[4], n = 0;
+    params[n++] = 0, params[n++] = 1;
+    if (free_angle) params[n++] = 2;
+    if (free_scale) params[n++] = 3;
+    double lambda = 1e-3;
+    for (int it = 0; it < iterations; ++it) {
+      detail::poll_interrupt();
+      const size_t count = m.size();
+      // One unit of each parameter moves the farthest pattern pixel by about a pixel.
+      const double unit[4] = {1.0, 1.0, 1.0 / (reach_ * p.scale), 1.0 / reach_};
+      constexpr double h = 0.25;
+      std::vector<double> w(count), mc(count), r(count);
+      double mm = 0;
+      for (size_t i = 0; i < count; ++i) {
+        w[i] = win.w[win.counted[i]];
+        mc[i] = m[i] - fit.mean;
+        r[i] = win.v[win.counted[i]] - fit.window_mean - fit.gain * mc[i];
+        mm += w[i] * mc[i] * mc[i];
+      }
+      double sw = 0;
+      for (double x : w) sw += x;
+      std::vector<std::vector<double>> cols(static_cast<size_t>(n), std::vector<double>(count));
+      for (int k = 0; k < n; ++k) {
+        Pose a = p, b = p;
+        at(a, params[k]) += h * unit[params[k]];
+        at(b, params[k]) -= h * unit[params[k]];
+        sample(a, win, plus);
+        sample(b, win, minus);
+        std::vector<double>& g = cols[static_cast<size_t>(k)];
+        for (size_t i = 0; i < count; ++i) g[i] = fit.gain * (plus[i] - minus[i]) / (2 * h);
+        // Less its parts along the constant and the samples, which the means and the gain absorb.
+        if (coefficient_) {
+          double gm = 0;
+          for (size_t i = 0; i < count; ++i) gm += w[i] * g[i];
+          gm /= sw;
+          for (double& x : g) x -= gm;
+        }
+        double gs = 0;
+        for (size_t i = 0; i < count; ++i) gs += w[i] * g[i] * mc[i];
+        const double f = mm > 0 ? gs / mm : 0.0;
+        for (size_t i = 0; i < count; ++i) g[i] -= f * mc[i];
+      }
+      Eigen::Matrix4d a = Eigen::Matrix4d::Zero();
+      Eigen::Vector4d rhs = Eigen::Vector4d::Zero();
+      for (int k = 0; k < n; ++k) {
+        const std::vector<double>& gk = cols[static_cast<size_t>(k)];
+        for (int l = 0; l <= k; ++l) {
+          const std::vector<double>& gl = cols[static_cast<size_t>(l)];
+          double s = 0;
+          for (size_t i = 0; i < count; ++i) s += w[i] * gk[i] * gl[i];
+          a(k, l) = a(l, k) = s;
+        }
+        double s = 0;
+        for (size_t i = 0; i < count; ++i) s += w[i] * gk[i] * r[i];
+        rhs(k) = s;
+      }
+      bool moved = false;
+      double largest = 0;
+      for (int attempt = 0; attempt < 6 && !moved; ++attempt) {
+        Eigen::MatrixXd damped = a.topLeftCorner(n, n);
+        for (int k = 0; k < n; ++k) damped(k, k) += lambda * a(k, k) + 1e-12;
+        const Eigen::LDLT<Eigen::MatrixXd> ldlt(damped);
+        if (ldlt.info() != Eigen::Success || !ldlt.isPositive()) break;
+        Eigen::VectorXd step = ldlt.solve(rhs.head(n));
+        // In pixels of the farthest pattern pixel's motion, at most one pixel per step.
+        largest = 0;
+        for (int k = 0; k < n; ++k) largest = std::max(largest, std::abs(step(k)));
+        if (!(largest < 1e6)) break;
+        if (largest > 1.0) step *= 1.0 / largest, largest = 1.0;
+        Pose next = p;
+        for (int k = 0; k < n; ++k) at(next, params[k]) += step(k) * unit[params[k]];
+        next.angle = std::clamp(next.angle, angle_lo, angle_hi);
+        next.scale = std::clamp(next.scale, scale_lo, scale_hi);
+        Window nwin;
+        window(next, nwin);
+        std::vector<double> nm;
+        sample(next, nwin, nm);
+        Fit nfit;
+        const double ns = score(nwin, nm, &nfit);
+        if (ns > best) {
+          p = next, win = std::move(nwin), m.swap(nm), fit = nfit, best = ns;
+          lambda = std::max(lambda * 0.1, 1e-6);
+          moved = true;
+        } else {
+          lambda *= 10;
+        }
+      }
+      if (!moved || largest < 1e-3) break;
+    }
+    return best;
+  }
+
+ private:
+  static double& at(Pose& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : k == 2 ? p.angle : p.scale; }
+
+  Pattern pattern_;
+  const Mat& img_;
+  bool coefficient_, ignore_polarity_;
+  Mat keep_;  // empty: every pixel counts
+  double reach_ = 1;
+};
 
 }  // namespace
 
@@ -328,6 +591,7 @@ class RegionSearch::Impl {
 
   double radius() const;  // the largest distance from the origin to a corner of the rectangle
   Pattern pattern(int level, double angle, double scale) const;
+  PoseScorer pose_scorer(int level, const Mat& img) const;
   Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
   Peak local_peak(const Mat& img, const Pattern& p, int x, int y) const;
   int levels_for(const Mat& query) const;
@@ -475,6 +739,21 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   return p;
 }
 
+// The pattern on a level (the trained rectangle and mask) scored against img at sub-pixel poses.
+PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img) const {
+  const double f = std::ldexp(1.0, -level);
+  const PoseScorer::Pattern pat{&model_pyramid[static_cast<size_t>(level)],
+                                (rect.x - model_offset.x) * f,
+                                (rect.y - model_offset.y) * f,
+                                (rect.x + rect.width - 1 - model_offset.x) * f,
+                                (rect.y + rect.height - 1 - model_offset.y) * f,
+                                (origin.x - model_offset.x) * f,
+                                (origin.y - model_offset.y) * f,
+                                1.0 / f};
+  auto mask_at = [&](int u, int v) { return mask.ptr(v)[u] != 0; };
+  return PoseScorer(pat, masked ? &mask_at : nullptr, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
+}
+
 // Scores of pattern p with its top-left corner at the positions of the rectangle (inside img).
 Mat RegionSearch::Impl::scores(const Mat& img, const Pattern& p, const Rect& positions) const {
   const Mat window = img(Rect(positions.x, positions.y, positions.width + p.image.cols - 1,
@@ -574,20 +853,28 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   constexpr double kScoreMargin = 0.1;
   const double keep_threshold = std::min(top_threshold, accept - kScoreMargin);
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
-  const size_t keep = static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8;
+  // Candidates farther apart than `separation`, best first, and at one place up to kPosesPerPlace
+  // poses; the pool keeps as many places as twice the wanted number and eight more.
+  const size_t keep = (static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8) * kPosesPerPlace;
   std::vector<Candidate> pool;
   // Upright unmasked patterns go through match_template, whose window sums are running box sums;
   // the Fourier scorer pays for its spectra when the sweep has more than one pattern.
   std::optional<SweepScorer> sweep_scorer;
   if (angles.size() * scales.size() > 1) sweep_scorer.emplace(top_img, algorithm != AlgorithmLinearCNLPAS);
-  // Candidates farther apart than `separation`, best first.
-  auto thin_out = [&](std::vector<Candidate>& cands, size_t limit) {
+  auto thin_out = [&](std::vector<Candidate>& cands, size_t limit, int poses_per_place = kPosesPerPlace) {
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     std::vector<Candidate> kept;
     for (const Candidate& c : cands) {
-      bool near = false;
-      for (const Candidate& k : kept) near = near || std::hypot(c.x - k.x, c.y - k.y) < separation;
-      if (!near) kept.push_back(c);
+      int poses = 0;
+      bool same = false;
+      for (const Candidate& k : kept) {
+        if (std::hypot(c.x - k.x, c.y - k.y) >= separation) continue;
+        ++poses;
+        const double turn = full_turn ? std::remainder(c.angle - k.angle, kTwoPi) : c.angle - k.angle;
+        same = same || (std::abs(turn) < kPoseApart * angle_step(top) + 1e-9 &&
+                        std::abs(c.scale - k.scale) < kPoseApart * scale_step_at(top) + 1e-9);
+      }
+      if (!same && poses < poses_per_place) kept.push_back(c);
       if (kept.size() >= limit) break;
     }
     cands = std::move(kept);
@@ -652,7 +939,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
           for (const Candidate& c : pool) {
             if (c.score >= confusion) sure.push_back(c);
           }
-          thin_out(sure, keep);
+          thin_out(sure, keep, 1);  // one per place: the instances sure to be there
           confused = static_cast<long>(sure.size()) >= num_to_find;
         }
         if (confused) break;
@@ -704,7 +991,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   }
 
   // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
-  // the peak, rotation and scale by parabolas over the peak values at steps halved per round.
+  // the peak, then the whole pose by the climb on the sub-pixel score, which also scores it.
   const Mat& fin = pyramid[static_cast<size_t>(last)];
   struct Fit {
     double x = 0, y = 0, score = -2;  // the origin on the last level and the peak value
@@ -740,48 +1027,20 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     double x, y, angle, scale, score;
   };
   std::vector<Found> found;
-  const int rounds = accuracy == AccuracyVeryFine ? 5 : 3;
+  const PoseScorer scorer = pose_scorer(last, fin);
+  const int iterations = accuracy == AccuracyVeryFine ? 12 : 8;
+  const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
-    double angle = c.angle, scale = c.scale;
     if (c.score < keep_threshold) continue;
-    Fit best = fit_at(angle, scale, c.x, c.y);
-    if (best.score <= -2) continue;
-    double as = search_angle ? angle_step(last) : 0, ss = search_scale ? scale_step_at(last) : 0;
-    // One axis: the peak values at value - step, value and value + step give the next value.
-    auto refine = [&](double& value, double step, bool is_angle, double vlo, double vhi) {
-      auto at = [&](double v) {
-        return is_angle ? fit_at(v, scale, best.x, best.y) : fit_at(angle, v, best.x, best.y);
-      };
-      const Fit minus = at(value - step), plus = at(value + step);
-      const bool inside_lo = value - step >= vlo - 1e-9, inside_hi = value + step <= vhi + 1e-9;
-      if (minus.score <= -2 || plus.score <= -2) return;
-      if (minus.score > best.score && inside_lo && minus.score >= plus.score) {
-        value -= step, best = minus;
-        return;
-      }
-      if (plus.score > best.score && inside_hi) {
-        value += step, best = plus;
-        return;
-      }
-      const double off = fit::detail::parabola_top(minus.score, best.score, plus.score, 1.0).offset;
-      const double next = std::clamp(value + off * step, vlo, vhi);
-      if (next == value) return;
-      const Fit there = at(next);
-      if (there.score >= best.score) value = next, best = there;
-    };
-    const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
-    for (int round = 0; round < rounds; ++round) {
-      if (search_angle) {
-        as /= 2;
-        refine(angle, as, true, alo, ahi);
-      }
-      if (search_scale) {
-        ss /= 2;
-        refine(scale, ss, false, s_lo, s_hi);
-      }
-    }
-    found.push_back(Found{best.x, best.y, angle, scale, best.score});
+    const Fit start = fit_at(c.angle, c.scale, c.x, c.y);
+    // The climb gains a candidate less than the margin: one that far below the accept threshold
+    // stays below it.
+    if (start.score <= -2 || start.score < accept - kScoreMargin) continue;
+    Pose pose{start.x, start.y, c.angle, c.scale};
+    double score = start.score;
+    score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
+    found.push_back(Found{pose.x, pose.y, pose.angle, pose.scale, score});
   }
 
   // Accept, order, drop overlapping and repeated matches, keep the wanted number.

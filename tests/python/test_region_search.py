@@ -11,52 +11,18 @@ from scipy import ndimage
 
 import pyovix as P
 from conftest import array_of, mat_from, overload_text, raises_on_ctrl_c, raises_text
+import region_scenes as S
+from region_scenes import CORNER, ORIGIN, SIDE, corner_of
 
-SIDE = 64
-CORNER = 96                      # the pattern's corner in the training image
-ORIGIN = CORNER + (SIDE - 1) / 2  # the model origin: the pattern's centre
-
-
-def texture(shape, seed):
-    """Smoothed noise, about 20 .. 235: aperiodic, correlated over a few pixels."""
-    rng = np.random.default_rng(seed)
-    t = ndimage.gaussian_filter(rng.normal(size=shape), 2.0)
-    return 128 + t * (60 / t.std())
-
-
-TRAIN = texture((256, 256), 1)
-
-
-def place(scene, cx, cy, angle, scale, reach=60):
-    """Draws TRAIN into scene so that training point p lands on (cx, cy) + s R(angle) (p - origin)."""
-    y, x = np.mgrid[int(cy) - reach:int(cy) + reach + 1, int(cx) - reach:int(cx) + reach + 1]
-    dx, dy = x - cx, y - cy
-    c, s = math.cos(angle) / scale, math.sin(angle) / scale
-    px, py = ORIGIN + c * dx + s * dy, ORIGIN - s * dx + c * dy
-    scene[y, x] = ndimage.map_coordinates(TRAIN, [py, px], order=3)
-
-
-def corner_of(cx, cy, angle, scale):
-    d = CORNER - ORIGIN
-    c, s = math.cos(angle) * scale, math.sin(angle) * scale
-    return cx + c * d - s * d, cy + s * d + c * d
+TRAIN = S.texture((256, 256), 1)
 
 
 def scene_with(placements, seed=2, size=1024):
-    scene = texture((size, size), seed)
-    for p in placements:
-        place(scene, *p)
-    scene += np.random.default_rng(seed + 10).normal(0, 2.0, scene.shape)
-    return np.clip(np.rint(scene), 0, 255).astype(np.uint8)
+    return S.scene_of(TRAIN, placements, seed, size, 2.0)
 
 
 def trained(**settings):
-    tool = P.RegionSearch()
-    image = np.clip(np.rint(TRAIN), 0, 255).astype(np.uint8)
-    assert tool.train(mat_from(image), P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN))
-    for name, value in settings.items():
-        getattr(tool, name)(*value)
-    return tool, image
+    return S.trained_on(TRAIN, **settings)
 
 
 def ncc_at(scene, pattern, result):
@@ -135,6 +101,75 @@ def test_sub_pixel_pose_and_score(pose, settings, tolerance):
     assert region.shape == (3, 3)
     assert region[0, 2] == pytest.approx(got.x, abs=1e-3) and region[1, 2] == pytest.approx(got.y, abs=1e-3)
     assert r.is_accepted()
+
+
+# Every scale of the grid of region_scenes once, the angles and seeds taking turns (the whole grid
+# is run by bench/region_scenes_bench.py); the upright scale 0.95; and the scene whose instance was
+# lost on the sweep's level, where the one candidate kept at the part's place climbed to a wrong
+# scale.
+GRID_CASES = sorted({(S.GRID_ANGLES[i % 3], s, (i // 3) % 3) for i, s in enumerate(S.GRID_SCALES)}
+                    | {(0.0, 0.95, 0), (0.0, 1.03, 0)})
+
+
+@pytest.mark.parametrize("angle, scale, seed", GRID_CASES)
+def test_grid_pose_at_sub_pixel_precision(angle, scale, seed):
+    """Over a full turn and the scale range, a fine-textured pattern whose pixels lie half a pixel
+    between whole positions: position, angle and scale as the correlation at the exact pose peaks,
+    not where the whole-pixel scores of a resampled pattern do."""
+    scene, pose = S.grid_scene(angle, scale, seed)
+    tool, image = S.trained_on(S.grid_source(seed), **S.GRID_SETTINGS)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 256, 256))
+    assert tool.get_result_num() == 1
+    found = S.found_pose(tool)
+    position, turn, size = S.pose_errors(found, pose)
+    assert position < 0.02 and turn < 5e-4 and size < 1e-3, (position, turn, size)
+    assert found[4] == pytest.approx(S.ncc_in_place(scene, image, found), abs=0.005)
+
+
+def half_masked():
+    mask = np.zeros((SIDE, SIDE), np.uint8)
+    mask[:, :40] = 255
+    mask[50:, :] = 255
+    return mask
+
+
+# (name, settings, mask, inverted scene, position and relative scale tolerances)
+VARIANTS = [
+    ("coarse", {"set_accuracy": (P.RegionSearch_AccuracyCoarse,)}, None, False, 0.1, 3e-3),
+    ("very fine", {"set_accuracy": (P.RegionSearch_AccuracyVeryFine,)}, None, False, 0.02, 1e-3),
+    ("normalised correlation", {"set_algorithm": (P.RegionSearch_AlgorithmLinearCNLPAS,)}, None, False, 0.02, 1e-3),
+    ("polarity ignored", {"set_ignore_polarity": (True,)}, None, True, 0.02, 1e-3),
+    ("masked", {}, half_masked(), False, 0.02, 1e-3),
+]
+
+
+@pytest.mark.parametrize("name, settings, mask, inverted, position_tolerance, scale_tolerance", VARIANTS,
+                         ids=[v[0] for v in VARIANTS])
+@pytest.mark.parametrize("angle, scale, seed", [(0.4, 0.93, 1), (-2.2, 1.07, 2)])
+def test_grid_pose_in_every_mode(name, settings, mask, inverted, position_tolerance, scale_tolerance, angle, scale,
+                                 seed):
+    """The sub-pixel pose with the coarse and very fine accuracies, the other score, the polarity
+    ignored on an inverted scene and a trained mask, on noisy grid scenes."""
+    scene, pose = S.grid_scene(angle, scale, seed, noise=2.0)
+    if inverted:
+        scene = 255 - scene
+    tool, _ = S.trained_on(S.grid_source(seed), mask, **S.GRID_SETTINGS, **settings)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 256, 256))
+    assert tool.get_result_num() == 1
+    position, turn, size = S.pose_errors(S.found_pose(tool), pose)
+    assert position < position_tolerance and size < scale_tolerance, (position, turn, size)
+
+
+@pytest.mark.parametrize("angle, scale, seed", [(0.0, 1.02, 2), (0.0, 1.03, 2), (-2.2, 0.92, 2)])
+def test_grid_pose_in_a_large_scene(angle, scale, seed):
+    """Grid scenes 1024 x 1024, whose background offers the sweep's level many places that score
+    about as well as the part's: the part is not crowded out of the candidates."""
+    scene, pose = S.grid_scene(angle, scale, seed, size=1024)
+    tool, _ = S.trained_on(S.grid_source(seed), **S.GRID_SETTINGS)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 1024, 1024))
+    assert tool.get_result_num() == 1
+    position, turn, size = S.pose_errors(S.found_pose(tool), pose)
+    assert position < 0.02 and turn < 5e-4 and size < 1e-3, (position, turn, size)
 
 
 def test_several_matches_in_every_sort_order():

@@ -234,7 +234,8 @@ TEST(RegionSearch, ResultsDoNotDependOnTheThreadCount) {
   ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
   tool.set_scale_enabled(true);
   ASSERT_TRUE(tool.set_num_to_find(3));
-  ASSERT_TRUE(tool.set_accept_threshold(0.5));
+  // (the background holds a third pose scoring above 0.5)
+  ASSERT_TRUE(tool.set_accept_threshold(0.6));
   const Mat img = scene(320, 320, {{100.37, 150.81, 2.71, 1.21}, {225.1, 170.4, -0.6, 0.9}}, kOx, kOy, 50, 3);
   std::vector<std::vector<double>> runs;
   const int before = ovix::get_num_threads();

@@ -1,0 +1,128 @@
+"""Region search over the grid of seeded scenes (tests/python/region_scenes.py: a 64 x 64 pattern at
+scales 0.90 .. 1.10 in steps of 0.01, three angles, three seeds, its origin half a pixel between
+whole positions in a 256 x 256 scene; 189 scenes), searched over the full turn with scales
+0.8 .. 1.25.  Prints the instances lost (no result within 2 px of the truth), the position and
+scale errors of those found (mean, 95th percentile and worst; the scale's signed mean too), the
+search time per scene (one thread), and the scenes lost or off by more than 0.1 px or 0.5 % of
+scale.
+
+With --skimage it also runs the way a scikit-image user would: skimage.feature.match_template of
+the pattern resampled (bilinear, as scipy.ndimage.map_coordinates order 1) at every scale of a set
+(0.88 .. 1.12 in steps of 0.01) at the scene's true angle (a favour: it searches no angle), the
+best template's peak refined by a parabola through its neighbours on each axis.
+
+Run: PYTHONPATH=build/python /usr/bin/python3 bench/region_scenes_bench.py [--jobs 3] [--noise 0] [--size 256]
+     [--layers 0] [--skimage]
+"""
+
+import argparse
+import math
+import multiprocessing
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.append(os.path.join(HERE, "..", "tests", "python"))
+
+import numpy as np  # noqa: E402
+from scipy import ndimage  # noqa: E402
+
+import pyovix as P  # noqa: E402
+from conftest import mat_from  # noqa: E402
+import region_scenes as S  # noqa: E402
+
+_args = None
+
+
+def run_ovix(case):
+    angle, scale, seed = case
+    P.set_thread_num(1)
+    img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
+    settings = dict(S.GRID_SETTINGS)
+    if _args.layers:
+        settings.update(set_auto_pyramid_layers=(False,), set_pyramid_layers=(_args.layers,))
+    tool, _ = S.trained_on(S.grid_source(seed), **settings)
+    m = mat_from(img)
+    start = time.perf_counter()
+    assert tool.execute(m, P.OvRect(0, 0, img.shape[1], img.shape[0]))
+    ms = (time.perf_counter() - start) * 1e3
+    if tool.get_result_num() == 0:
+        return case, pose, None, ms
+    return case, pose, S.found_pose(tool), ms
+
+
+def parabola(fm, f0, fp):
+    d = fm - 2 * f0 + fp
+    return 0.0 if d >= 0 else max(-1.0, min(1.0, 0.5 * (fm - fp) / d))
+
+
+def run_skimage(case):
+    from skimage import feature
+    angle, scale, seed = case
+    img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
+    source = S.grid_source(seed)
+    start = time.perf_counter()
+    best = None
+    for s in np.arange(0.88, 1.1201, 0.01):
+        # The pattern turned and scaled about its origin, in a box around it.
+        h = int(math.ceil(S.SIDE * s * (abs(math.cos(angle)) + abs(math.sin(angle))) / 2))
+        y, x = np.mgrid[-h:h + 1, -h:h + 1].astype(float)
+        c, sn = math.cos(angle) / s, math.sin(angle) / s
+        templ = ndimage.map_coordinates(source, [S.ORIGIN - sn * x + c * y, S.ORIGIN + c * x + sn * y], order=1)
+        sc = feature.match_template(img.astype(np.float32), templ.astype(np.float32))
+        yy, xx = np.unravel_index(np.argmax(sc), sc.shape)
+        if best is None or sc[yy, xx] > best[0]:
+            dx = parabola(sc[yy, xx - 1], sc[yy, xx], sc[yy, xx + 1]) if 0 < xx < sc.shape[1] - 1 else 0.0
+            dy = parabola(sc[yy - 1, xx], sc[yy, xx], sc[yy + 1, xx]) if 0 < yy < sc.shape[0] - 1 else 0.0
+            best = (sc[yy, xx], xx + dx + h, yy + dy + h, s)
+    ms = (time.perf_counter() - start) * 1e3
+    return case, pose, (best[1], best[2], angle, best[3], best[0]), ms
+
+
+def init(args):
+    global _args
+    _args = args
+
+
+def report(name, rows):
+    lost = [r for r in rows if r[2] is None or S.pose_errors(r[2], r[1])[0] > 2]
+    kept = [r for r in rows if r not in lost]
+    pos = np.array([S.pose_errors(r[2], r[1])[0] for r in kept])
+    rel = np.array([r[2][3] / r[1][3] - 1 for r in kept])
+    ms = np.array([r[3] for r in rows])
+    print(f"{name}: {len(rows)} scenes, {len(lost)} lost")
+    if len(kept):
+        print(f"  position error px: mean {pos.mean():.4f}, p95 {np.percentile(pos, 95):.4f}, max {pos.max():.4f}")
+        print(f"  scale error %: signed mean {100 * rel.mean():+.3f}, mean |e| {100 * np.abs(rel).mean():.3f}, "
+              f"p95 {100 * np.percentile(np.abs(rel), 95):.3f}, max {100 * np.abs(rel).max():.3f}")
+    print(f"  time per scene (one thread): median {np.median(ms):.1f} ms, mean {ms.mean():.1f} ms, "
+          f"max {ms.max():.1f} ms")
+    for case, pose, got, _ in rows:
+        if got is None:
+            print(f"    lost: angle {case[0]}, scale {case[1]}, seed {case[2]}")
+            continue
+        e = S.pose_errors(got, pose)
+        if e[0] > 0.1 or e[2] > 0.005:
+            print(f"    off: angle {case[0]}, scale {case[1]}, seed {case[2]}: position {e[0]:.3f} px, "
+                  f"scale {100 * (got[3] / pose[3] - 1):+.3f} %, score {got[4]:.3f}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--noise", type=float, default=0.0)
+    ap.add_argument("--size", type=int, default=256)
+    ap.add_argument("--layers", type=int, default=0, help="pyramid levels set (0: chosen by the tool)")
+    ap.add_argument("--skimage", action="store_true")
+    args = ap.parse_args()
+    cases = S.grid_scenes()
+    with multiprocessing.Pool(args.jobs, initializer=init, initargs=(args,)) as pool:
+        report("RegionSearch", pool.map(run_ovix, cases, chunksize=4))
+        if args.skimage:
+            report("scikit-image match_template over a scale set at the true angle",
+                   pool.map(run_skimage, cases, chunksize=4))
+
+
+if __name__ == "__main__":
+    main()
