@@ -238,6 +238,9 @@ class Search {
     return level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept))
                                      : coarse_threshold();
   }
+  // A result at least this strong claims its edges from the places after it, and settles its
+  // place when its best pose alone reaches it.
+  double strong() const { return 0.5 * (1.0 + rt_.accept); }
   // Poses a place keeps off the top level: on its blurred maps a nearly symmetric or partly
   // hidden part scores several wrong angles above its own.
   static constexpr int kPosesPerPlace = 12;
@@ -253,6 +256,10 @@ class Search {
   void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
   bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
   bool finish(Candidate c, const RunSet& roi, detail::ResultState& r) const;
+  bool settle(Candidate c, const RunSet& roi, detail::ResultState& r) const;
+  void descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out) const;
+  template <class Work>
+  bool for_places(int count, const Work& work) const;
   double clutter(const MatchPose& p) const;
 
   const TrainedTemplate& t_;
@@ -787,6 +794,53 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
   return r.accepted;
 }
 
+// A place's best pose of the top level alone down the levels and through the fit: true when its
+// result is strong, which settles the place.  A pose that falls below a level's bar, or that the
+// last climb leaves short of the strong score, ends without the fit.
+bool Search::settle(Candidate c, const RunSet& roi, detail::ResultState& r) const {
+  for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
+    refine_level(l, c);
+    if (c.score < level_bar(l)) return false;
+  }
+  if (expired() || c.score < strong()) return false;
+  return finish(c, roi, r) && r.score >= strong();
+}
+
+// Every pose of a place down the levels, the wider look above the last level for a place that
+// would end weak, and the fit of the poses that reach the last level.
+void Search::descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out) const {
+  for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
+    for (Candidate& c : poses) refine_level(l, c);
+    if (l == t_.low_level + 1) widen_weak(l, poses);
+    drop_converged(l, poses);
+  }
+  for (const Candidate& c : poses) {
+    detail::ResultState r;
+    if (!expired() && finish(c, roi, r)) out.push_back(r);
+  }
+}
+
+// work(i) for every place i of a stage, one thread a place.  A place the team leaves unfinished
+// when its deadline passes (work returns false) the calling thread takes again; false when the
+// search ran out of time.
+template <class Work>
+bool Search::for_places(int count, const Work& work) const {
+  std::vector<unsigned char> done(count, 0);
+  bool serial = false;
+  auto band = [&](int i0, int i1) {
+    const TeamStage stage(!serial);
+    for (int i = i0; i < i1 && !expired(); ++i) {
+      if (!work(i)) break;
+      done[i] = 1;
+    }
+  };
+  detail::run_row_bands(count, size_t{1} << 20, detail::RowBandFn(band));
+  serial = true;
+  for (int i = 0; i < count && !expired(); ++i)
+    if (!done[i]) band(i, i + 1);
+  return !expired();
+}
+
 bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out) {
   // Under a deadline the levels are built on the calling thread (a team gains nothing on these
   // short stages and may wait for a worker that has no core), and where other work leaves fewer
@@ -810,9 +864,20 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
   // level, and a search that runs out of time still holds the waves finished before.  A place
   // whose score comes from the edges of parts found in earlier waves (a model half on a found
   // part) is left out.
+  //
+  // Each place of a wave first takes its best pose alone down the levels and through the fit; a
+  // strong result there settles the place, claims its edges at once, and the other places of the
+  // wave that those edges explain (the part seen from beside its centre) are left out too.  Only
+  // the places left unsettled pay for every pose they hold and the wider look.
   constexpr size_t kWave = 16;
   std::vector<detail::ResultState> found;
   std::vector<unsigned char> claimed(static_cast<size_t>(dirs_[t_.levels - 1].rows) * dirs_[t_.levels - 1].cols, 0);
+  auto keep = [&](const detail::ResultState& r) {
+    found.push_back(r);
+    // A weak result (a partly hidden part, or a wrong pose of a part whose own pose a later
+    // place holds) leaves its edges to the places after it.
+    if (r.score >= strong()) claim(r.pose, claimed);
+  };
   for (size_t next = 0; next < cands.size() && !expired();) {
     std::vector<std::vector<Candidate>> wave;  // the poses of each place
     for (size_t count = 0; next < cands.size() && count < kWave;) {
@@ -824,41 +889,33 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
       }
       next = end;
     }
-    // One thread takes a place down every level and through the fit.
-    std::vector<std::vector<detail::ResultState>> states(wave.size());
-    std::vector<unsigned char> done(wave.size(), 0);
-    bool serial = false;
-    auto band = [&](int i0, int i1) {
-      const TeamStage stage(!serial);
-      for (int i = i0; i < i1 && !expired(); ++i) {
-        std::vector<Candidate> poses = wave[i];
-        std::vector<detail::ResultState> place_states;
-        for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
-          for (Candidate& c : poses) refine_level(l, c);
-          if (l == t_.low_level + 1) widen_weak(l, poses);
-          drop_converged(l, poses);
-        }
-        for (const Candidate& c : poses) {
+    std::vector<detail::ResultState> settled(wave.size());
+    std::vector<unsigned char> is_settled(wave.size(), 0);
+    if (!for_places(static_cast<int>(wave.size()), [&](int i) {
           detail::ResultState r;
-          if (!expired() && finish(c, roi, r)) place_states.push_back(r);
-        }
-        if (expired()) break;  // unfinished: the caller may take it again
-        states[i] = std::move(place_states);
-        done[i] = 1;
-      }
-    };
-    detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
-    serial = true;
-    for (size_t i = 0; i < wave.size() && !expired(); ++i)
-      if (!done[i]) band(static_cast<int>(i), static_cast<int>(i) + 1);
-    if (expired()) break;
+          const bool ok = settle(wave[i].front(), roi, r);
+          if (expired()) return false;
+          if (ok) settled[i] = r, is_settled[i] = 1;
+          return true;
+        }))
+      break;
+    std::vector<std::vector<Candidate>> open;  // the places left, in their order
+    for (size_t i = 0; i < wave.size(); ++i)
+      if (is_settled[i]) keep(settled[i]);
+    for (size_t i = 0; i < wave.size(); ++i)
+      if (!is_settled[i] && !explained(wave[i].front(), claimed)) open.push_back(std::move(wave[i]));
+    // One thread takes a place down every level and through the fit.
+    std::vector<std::vector<detail::ResultState>> states(open.size());
+    if (!for_places(static_cast<int>(open.size()), [&](int i) {
+          std::vector<detail::ResultState> place_states;
+          descend(open[i], roi, place_states);
+          if (expired()) return false;
+          states[i] = std::move(place_states);
+          return true;
+        }))
+      break;
     for (const auto& place_states : states)
-      for (const auto& r : place_states) {
-        found.push_back(r);
-        // A weak result (a partly hidden part, or a wrong pose of a part whose own pose a later
-        // place holds) leaves its edges to the places after it.
-        if (r.score >= 0.5 * (1.0 + rt_.accept)) claim(r.pose, claimed);
-      }
+      for (const auto& r : place_states) keep(r);
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
 
