@@ -399,41 +399,52 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   const size_t cells = static_cast<size_t>(m.rows) * m.cols;
   std::vector<float> best(cells * maps, -1.0f);
   std::vector<int> best_pose(best.size(), -1);
-  // Rows whose every pose is in the maps; a row done twice (part by the team, then by the
-  // caller) ends as once, the poses taken in the same order.
-  std::vector<unsigned char> row_done(ry1 - ry0, 0);
+  // The rows go in blocks of a fixed few: a point's term over a block is one run through the
+  // padded maps from the block's first cell to its last, the pad's cells between the rows read
+  // with it and left out of the maps (a run never leaves the padded maps: the offsets stay
+  // within the pad).  Blocks whose every pose is in the maps are marked; a block done twice
+  // (part by the team, then by the caller) ends as once, the poses taken in the same order.
+  constexpr int kBlockRows = 8;
+  const int blocks = (ry1 - ry0 + kBlockRows - 1) / kBlockRows;
+  std::vector<unsigned char> block_done(blocks, 0);
   bool serial = false;
-  auto band = [&](int y0, int y1) {
+  auto band = [&](int b0, int b1) {
     const TeamStage stage(!serial);
-    std::vector<float> acc(width);
-    for (int y = ry0 + y0; y < ry0 + y1; ++y) {
-      const float* bx = m.x_at(rx0, y);
-      const float* by = m.y_at(rx0, y);
+    std::vector<float> acc;
+    for (int b = b0; b < b1; ++b) {
+      const int y0 = ry0 + b * kBlockRows, y1 = std::min(ry1, y0 + kBlockRows);
+      const int run = (y1 - y0 - 1) * m.stride + width;
+      acc.resize(run);
+      const float* bx = m.x_at(rx0, y0);
+      const float* by = m.y_at(rx0, y0);
       for (size_t pi = 0; pi < poses.size(); ++pi) {
         if (expired()) return;
         std::fill(acc.begin(), acc.end(), 0.0f);
         for (size_t k = first[pi]; k < first[pi + 1]; ++k) {
           if (rt_.ignore_polarity)
-            accumulate_unsigned(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], width);
+            accumulate_unsigned(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], run);
           else
-            accumulate_signed(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], width);
+            accumulate_signed(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], run);
         }
-        const size_t row = map_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
-        float* brow = best.data() + row;
-        int* prow = best_pose.data() + row;
-        for (int i = 0; i < width; ++i) {
-          const float v = acc[i] * norm;
-          if (v > brow[i]) brow[i] = v, prow[i] = static_cast<int>(pi);
+        for (int y = y0; y < y1; ++y) {
+          const float* arow = acc.data() + static_cast<size_t>(y - y0) * m.stride;
+          const size_t row = map_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
+          float* brow = best.data() + row;
+          int* prow = best_pose.data() + row;
+          for (int i = 0; i < width; ++i) {
+            const float v = arow[i] * norm;
+            if (v > brow[i]) brow[i] = v, prow[i] = static_cast<int>(pi);
+          }
         }
       }
-      row_done[y - ry0] = 1;
+      block_done[b] = 1;
     }
   };
-  detail::run_row_bands(ry1 - ry0, static_cast<size_t>(width) * poses.size() * m_.search[top].size() * 2,
+  detail::run_row_bands(blocks, static_cast<size_t>(width) * kBlockRows * poses.size() * m_.search[top].size() * 2,
                         detail::RowBandFn(band));
   serial = true;
-  for (int r = 0; r < ry1 - ry0 && !expired(); ++r)
-    if (!row_done[r]) band(r, r + 1);
+  for (int b = 0; b < blocks && !expired(); ++b)
+    if (!block_done[b]) band(b, b + 1);
   if (expired()) return {};
 
   // Local maxima of each map inside the allowed cells.
