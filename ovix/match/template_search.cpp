@@ -26,6 +26,7 @@ namespace ovix {
 class TemplateMatchRuntime::Impl : public detail::RuntimeSettings {
  public:
   TemplateMatchResultSet results;
+  detail::SearchWork work;
 };
 
 namespace {
@@ -218,6 +219,7 @@ class Search {
       : t_(t), m_(t), dof_(dof), rt_(rt), deadline_(start, limit_ms, limited) {}
 
   bool run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out);
+  const detail::SearchWork& work() const { return work_; }
 
  private:
   // Polled often enough (per row, pose, climbing round or fitting step) that a search returns
@@ -256,8 +258,9 @@ class Search {
   void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
   bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
   bool finish(Candidate c, const RunSet& roi, detail::ResultState& r) const;
-  bool settle(Candidate c, const RunSet& roi, detail::ResultState& r) const;
-  void descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out) const;
+  bool settle(Candidate c, const RunSet& roi, detail::ResultState& r, long& fits) const;
+  void descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out,
+               long& fits) const;
   template <class Work>
   bool for_places(int count, const Work& work) const;
   double clutter(const MatchPose& p) const;
@@ -270,6 +273,7 @@ class Search {
   Mat gray_;  // level 0 as floats
   std::vector<detail::GradientField> grads_;
   std::vector<DirectionMaps> dirs_;
+  detail::SearchWork work_;
 };
 
 float Search::score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const {
@@ -807,19 +811,21 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
 
 // A place's best pose of the top level alone down the levels and through the fit: true when its
 // result is strong, which settles the place.  A pose that falls below a level's bar, or that the
-// last climb leaves short of the strong score, ends without the fit.
-bool Search::settle(Candidate c, const RunSet& roi, detail::ResultState& r) const {
+// last climb leaves short of the strong score, ends without the fit.  fits counts the fits.
+bool Search::settle(Candidate c, const RunSet& roi, detail::ResultState& r, long& fits) const {
   for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
     refine_level(l, c);
     if (c.score < level_bar(l)) return false;
   }
   if (expired() || c.score < strong()) return false;
+  ++fits;
   return finish(c, roi, r) && r.score >= strong();
 }
 
 // Every pose of a place down the levels, the wider look above the last level for a place that
 // would end weak, and the fit of the poses that reach the last level.
-void Search::descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out) const {
+void Search::descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out,
+                     long& fits) const {
   for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
     for (Candidate& c : poses) refine_level(l, c);
     if (l == t_.low_level + 1) widen_weak(l, poses);
@@ -827,7 +833,9 @@ void Search::descend(std::vector<Candidate> poses, const RunSet& roi, std::vecto
   }
   for (const Candidate& c : poses) {
     detail::ResultState r;
-    if (!expired() && finish(c, roi, r)) out.push_back(r);
+    if (expired()) break;
+    ++fits;
+    if (finish(c, roi, r)) out.push_back(r);
   }
 }
 
@@ -902,29 +910,38 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
     }
     std::vector<detail::ResultState> settled(wave.size());
     std::vector<unsigned char> is_settled(wave.size(), 0);
+    std::vector<long> fits(wave.size(), 0);
     if (!for_places(static_cast<int>(wave.size()), [&](int i) {
           detail::ResultState r;
-          const bool ok = settle(wave[i].front(), roi, r);
+          long n = 0;
+          const bool ok = settle(wave[i].front(), roi, r, n);
           if (expired()) return false;
           if (ok) settled[i] = r, is_settled[i] = 1;
+          fits[i] = n;
           return true;
         }))
       break;
+    work_.places += static_cast<long>(wave.size());
     std::vector<std::vector<Candidate>> open;  // the places left, in their order
     for (size_t i = 0; i < wave.size(); ++i)
-      if (is_settled[i]) keep(settled[i]);
+      if (is_settled[i]) keep(settled[i]), ++work_.settled;
     for (size_t i = 0; i < wave.size(); ++i)
       if (!is_settled[i] && !explained(wave[i].front(), claimed)) open.push_back(std::move(wave[i]));
     // One thread takes a place down every level and through the fit.
     std::vector<std::vector<detail::ResultState>> states(open.size());
+    fits.resize(wave.size() + open.size(), 0);
     if (!for_places(static_cast<int>(open.size()), [&](int i) {
           std::vector<detail::ResultState> place_states;
-          descend(open[i], roi, place_states);
+          long n = 0;
+          descend(open[i], roi, place_states, n);
           if (expired()) return false;
           states[i] = std::move(place_states);
+          fits[wave.size() + i] = n;
           return true;
         }))
       break;
+    work_.searched += static_cast<long>(open.size());
+    for (long n : fits) work_.fits += n;
     for (const auto& place_states : states)
       for (const auto& r : place_states) keep(r);
   }
@@ -1027,16 +1044,18 @@ long TemplateMatchRuntime::get_time_limit() const { return impl->time_limit; }
 
 namespace {
 
-bool run_search(const detail::RuntimeSettings& rt, TemplateMatchResultSet& results, const Mat& image,
-                const RunSet& roi_in) {
+bool run_search(const detail::RuntimeSettings& rt, TemplateMatchResultSet& results, detail::SearchWork& work,
+                const Mat& image, const RunSet& roi_in) {
   const auto start = Clock::now();
   results = TemplateMatchResultSet();
+  work = detail::SearchWork();
   if (!rt.model || image.empty() || image.dims > 2 || image.channels() != 1) return false;
   const RunSet roi = RunSet::intersect(roi_in, RunSet::rectangle(0, 0, image.cols, image.rows));
   if (roi.empty()) return false;
   Search search(*rt.model, rt.dof, rt, start, rt.time_limit, rt.time_limit > 0);
   std::vector<detail::ResultState> found;
   const bool complete = search.run(image, roi, found);
+  work = search.work();
   auto& list = detail::TemplateMatchAccess::results(results);
   for (const auto& r : found) list.push_back(detail::TemplateMatchAccess::make_result(r));
   return complete;
@@ -1048,6 +1067,7 @@ bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::Re
   if (!std::isfinite(roi.min_corner.x) || !std::isfinite(roi.min_corner.y) || !std::isfinite(roi.size.w) ||
       !std::isfinite(roi.size.h) || roi.size.w <= 0 || roi.size.h <= 0) {
     impl->results = TemplateMatchResultSet();
+    impl->work = detail::SearchWork();
     return false;
   }
   // Only the part inside the image matters; clip before rasterising so huge rectangles cost nothing.
@@ -1057,10 +1077,11 @@ bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::Re
   const float y1 = std::min(static_cast<float>(image.rows), roi.min_corner.y + roi.size.h);
   if (x1 <= x0 || y1 <= y0) {
     impl->results = TemplateMatchResultSet();
+    impl->work = detail::SearchWork();
     return false;
   }
   clipped = meridex::geometry::Rect2f(meridex::geometry::Point2f(x0, y0), x1 - x0, y1 - y0);
-  return run_search(*impl, impl->results, image, RunSet::from_geometry(clipped));
+  return run_search(*impl, impl->results, impl->work, image, RunSet::from_geometry(clipped));
 }
 
 bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::MultiPolygon2f& roi) {
@@ -1069,16 +1090,22 @@ bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::Mu
     region = RunSet::from_geometry(roi);
   } catch (const exceptions::ArgumentsError&) {
     impl->results = TemplateMatchResultSet();
+    impl->work = detail::SearchWork();
     return false;
   }
-  return run_search(*impl, impl->results, image, region);
+  return run_search(*impl, impl->results, impl->work, image, region);
 }
 
 bool TemplateMatchRuntime::execute_GPU(const Mat&, const meridex::geometry::Rect2f&) {
   impl->results = TemplateMatchResultSet();
+  impl->work = detail::SearchWork();
   return false;
 }
 
 TemplateMatchResultSet TemplateMatchRuntime::get_result_set() const { return impl->results; }
+
+const detail::SearchWork& detail::TemplateMatchAccess::work(const TemplateMatchRuntime& runtime) {
+  return runtime.impl->work;
+}
 
 }  // namespace ovix
