@@ -435,9 +435,12 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
           const size_t row = map_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
           float* brow = best.data() + row;
           int* prow = best_pose.data() + row;
+          const int pose = static_cast<int>(pi);
           for (int i = 0; i < width; ++i) {
             const float v = arow[i] * norm;
-            if (v > brow[i]) brow[i] = v, prow[i] = static_cast<int>(pi);
+            const bool up = v > brow[i];
+            brow[i] = up ? v : brow[i];
+            prow[i] = up ? pose : prow[i];
           }
         }
       }
