@@ -258,7 +258,7 @@ class Search {
   void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
   bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
   bool finish(Candidate c, const RunSet& roi, detail::ResultState& r) const;
-  bool settle(Candidate c, const RunSet& roi, detail::ResultState& r, long& fits) const;
+  bool settle(const std::vector<Candidate>& poses, const RunSet& roi, detail::ResultState& r, long& fits) const;
   void descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out,
                long& fits) const;
   template <class Work>
@@ -813,14 +813,28 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
 }
 
 // A place's best pose of the top level alone down the levels and through the fit: true when its
-// result is strong, which settles the place.  A pose that falls below a level's bar, or that the
-// last climb leaves short of the strong score, ends without the fit.  fits counts the fits.
-bool Search::settle(Candidate c, const RunSet& roi, detail::ResultState& r, long& fits) const {
+// result is strong and no other pose of the place holding the part another way (another angle,
+// or a scale well off) scored on the top level within a margin of it, which settles the place.
+// A pose that falls below a level's bar, or that the last climb leaves short of the strong score
+// or near a rival, ends without the fit.  fits counts the fits.
+bool Search::settle(const std::vector<Candidate>& poses, const RunSet& roi, detail::ResultState& r,
+                    long& fits) const {
+  Candidate c = poses.front();
   for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
     refine_level(l, c);
     if (c.score < level_bar(l)) return false;
   }
   if (expired() || c.score < strong()) return false;
+  // The top level's scores of the part's own pose run up to about this much below its score on
+  // the levels under it.
+  constexpr double kMargin = 0.1;
+  const double other_angle = 2 * std::max(1.5 * angle_step(t_.levels - 1), 0.15);
+  for (size_t i = 1; i < poses.size(); ++i) {
+    const Candidate& o = poses[i];
+    const bool rival = std::fabs(std::remainder(o.pose.angle - c.pose.angle, 2 * kPi)) > other_angle ||
+                       std::fabs(o.pose.scale - c.pose.scale) > o.scale_hi - o.scale_lo;
+    if (rival && o.score >= c.score - kMargin) return false;
+  }
   ++fits;
   return finish(c, roi, r) && r.score >= strong();
 }
@@ -917,7 +931,7 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
     if (!for_places(static_cast<int>(wave.size()), [&](int i) {
           detail::ResultState r;
           long n = 0;
-          const bool ok = settle(wave[i].front(), roi, r, n);
+          const bool ok = settle(wave[i], roi, r, n);
           if (expired()) return false;
           if (ok) settled[i] = r, is_settled[i] = 1;
           fits[i] = n;
