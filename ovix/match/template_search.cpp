@@ -464,7 +464,7 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
       for (int x = rx0; x < rx1; ++x) {
         const size_t i = static_cast<size_t>(y) * m.cols + x;
         const float v = map[i];
-        if (!*allowed.ptr(y, x) || v < thr) continue;
+        if (v < thr || !*allowed.ptr(y, x)) continue;
         bool peak = true;
         for (int dy = -2; dy <= 2 && peak; ++dy)
           for (int dx = -2; dx <= 2; ++dx) {
