@@ -1,6 +1,7 @@
 """Time of one shape search on one thread: one plate (the L shape with a round hole, 100 x 80
 pixels) on a 200 x 200 scene with noise, at eight seeded poses, searched over the whole turn and
-upright.  Each scene's time is the best of `--repeat` calls; the range over the scenes and their
+upright.  Each scene's time is the best of `--repeat` calls, in wall time and in processor time
+(which a loaded machine taking the core away leaves alone); the range over the scenes and their
 median are printed.
 
 Run on one build:    PYTHONPATH=build/python /usr/bin/python3 bench/shape_search_speed.py
@@ -16,7 +17,7 @@ import os
 import statistics
 import subprocess
 import sys
-import timeit
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "python"))
@@ -26,7 +27,8 @@ SIDE = 200
 
 
 def measure(repeat):
-    """{"full turn": [ms per scene], "upright": [...]}; each scene's plate must be found."""
+    """{"full turn": [ms per scene], "upright": [...], and the same in processor time under
+    "full turn, processor" and "upright, processor"}; each scene's plate must be found."""
     import numpy as np
 
     import pyovix
@@ -45,7 +47,7 @@ def measure(repeat):
         dof = pyovix.TemplateMatchDof()
         lo, hi = (-math.pi, math.pi) if turn else (0.0, 0.0)
         assert dof.set_zone_rotate(pyovix.Radian(lo), pyovix.Radian(hi)) and rt.set_model(model) and rt.set_dof(dof)
-        times = []
+        wall, cpu = [], []
         for k in range(SCENES):
             x, y = rng.uniform(90, 110, 2)
             angle = rng.uniform(-math.pi, math.pi) if turn else 0.0
@@ -58,13 +60,20 @@ def measure(repeat):
             r = rt.get_result_set().get_result(0)
             p = r.get_auxiliary_model_origin1()
             assert math.hypot(p.x - x, p.y - y) < 0.5, (label, k, p.x, p.y, x, y)
-            times.append(min(timeit.repeat(once, number=1, repeat=repeat)) * 1e3)
-        out[label] = times
+            calls = []
+            for _ in range(repeat):
+                start, start_cpu = time.perf_counter(), time.process_time()
+                once()
+                calls.append(((time.perf_counter() - start) * 1e3, (time.process_time() - start_cpu) * 1e3))
+            wall.append(min(c[0] for c in calls))
+            cpu.append(min(c[1] for c in calls))
+        out[label] = wall
+        out[label + ", processor"] = cpu
     return out
 
 
 def line(label, times):
-    return f"{label:10s} {min(times):6.2f} - {max(times):6.2f} ms, median {statistics.median(times):6.2f} ms"
+    return f"{label:21s} {min(times):6.2f} - {max(times):6.2f} ms, median {statistics.median(times):6.2f} ms"
 
 
 def main():
