@@ -939,6 +939,7 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
         }))
       break;
     work_.places += static_cast<long>(wave.size());
+    for (long n : fits) work_.fits += n;
     std::vector<std::vector<Candidate>> open;  // the places left, in their order
     for (size_t i = 0; i < wave.size(); ++i)
       if (is_settled[i]) keep(settled[i]), ++work_.settled;
@@ -946,14 +947,14 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
       if (!is_settled[i] && !explained(wave[i].front(), claimed)) open.push_back(std::move(wave[i]));
     // One thread takes a place down every level and through the fit.
     std::vector<std::vector<detail::ResultState>> states(open.size());
-    fits.resize(wave.size() + open.size(), 0);
+    fits.assign(open.size(), 0);
     if (!for_places(static_cast<int>(open.size()), [&](int i) {
           std::vector<detail::ResultState> place_states;
           long n = 0;
           descend(open[i], roi, place_states, n);
           if (expired()) return false;
           states[i] = std::move(place_states);
-          fits[wave.size() + i] = n;
+          fits[i] = n;
           return true;
         }))
       break;
