@@ -813,10 +813,12 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
 }
 
 // A place's best pose of the top level alone down the levels and through the fit: true when its
-// result is strong and no other pose of the place holding the part another way (another angle,
-// or a scale well off) scored on the top level within a margin of it, which settles the place.
-// A pose that falls below a level's bar, or that the last climb leaves short of the strong score
-// or near a rival, ends without the fit.  fits counts the fits.
+// result is strong and no other pose of the place at another angle (a nearly symmetric part
+// turned) scored on the top level within a margin of it, which settles the place.  Poses of
+// other scales at about the same angle are no rivals: the blurred top level scores near scales
+// alike, and the levels below and the fit free the scale.  A pose that falls below a level's bar,
+// or that the last climb leaves short of the strong score or near a rival, ends without the fit.
+// fits counts the fits.
 bool Search::settle(const std::vector<Candidate>& poses, const RunSet& roi, detail::ResultState& r,
                     long& fits) const {
   Candidate c = poses.front();
@@ -831,8 +833,7 @@ bool Search::settle(const std::vector<Candidate>& poses, const RunSet& roi, deta
   const double other_angle = 2 * std::max(1.5 * angle_step(t_.levels - 1), 0.15);
   for (size_t i = 1; i < poses.size(); ++i) {
     const Candidate& o = poses[i];
-    const bool rival = std::fabs(std::remainder(o.pose.angle - c.pose.angle, 2 * kPi)) > other_angle ||
-                       std::fabs(o.pose.scale - c.pose.scale) > o.scale_hi - o.scale_lo;
+    const bool rival = std::fabs(std::remainder(o.pose.angle - c.pose.angle, 2 * kPi)) > other_angle;
     if (rival && o.score >= c.score - kMargin) return false;
   }
   ++fits;

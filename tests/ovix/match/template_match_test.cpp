@@ -384,6 +384,7 @@ TEST(TemplateMatchRuntime, OnlyUnsettledPlacesGetTheWholeSearch) {
     SceneSpec spec;
     long settled;   // places settled by their best pose alone
     bool searched;  // some place searched with every pose
+    double scale_low = 1, scale_high = 1;
   };
   auto scene = [](int side, std::vector<PlacedShape> shapes, std::vector<test::Blob> occluders) {
     SceneSpec spec;
@@ -397,6 +398,8 @@ TEST(TemplateMatchRuntime, OnlyUnsettledPlacesGetTheWholeSearch) {
       {"one clear part", scene(200, {{100.4, 99.3, 1.1, 1}}, {}), 1, false},
       {"one clear part upside down", scene(200, {{97.8, 103.1, -2.9, 1}}, {}), 1, false},
       {"two clear parts", scene(320, {{90.3, 90.6, 0.4, 1}, {230.7, 220.2, -2.5, 1}}, {}), 2, false},
+      {"two clear parts, free scale", scene(320, {{90.3, 90.6, 0.4, 0.93}, {230.7, 220.2, -2.5, 1.08}}, {}), 2, false,
+       0.85, 1.15},
       // A ground-coloured square over the far end of the plate's long side.
       {"a partly hidden part", scene(200, {{100.2, 100.7, 0.6, 1}}, {{125, 117.6, -32, 60}}), 0, true},
   };
@@ -405,7 +408,7 @@ TEST(TemplateMatchRuntime, OnlyUnsettledPlacesGetTheWholeSearch) {
     set_num_threads(threads);
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.label << ", threads " << threads);
-      TemplateMatchRuntime rt = runtime_for(model);
+      TemplateMatchRuntime rt = runtime_for(model, c.scale_low, c.scale_high);
       ASSERT_TRUE(rt.set_num_to_find(5));
       ASSERT_TRUE(rt.execute(test::render_scene(c.spec), Rect2f(Point2f(0, 0), c.spec.cols, c.spec.rows)));
       const detail::SearchWork& work = detail::TemplateMatchAccess::work(rt);
