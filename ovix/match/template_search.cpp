@@ -26,6 +26,7 @@ namespace ovix {
 class TemplateMatchRuntime::Impl : public detail::RuntimeSettings {
  public:
   TemplateMatchResultSet results;
+  detail::SearchWork work;
 };
 
 namespace {
@@ -218,6 +219,7 @@ class Search {
       : t_(t), m_(t), dof_(dof), rt_(rt), deadline_(start, limit_ms, limited) {}
 
   bool run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out);
+  const detail::SearchWork& work() const { return work_; }
 
  private:
   // Polled often enough (per row, pose, climbing round or fitting step) that a search returns
@@ -238,6 +240,9 @@ class Search {
     return level == t_.low_level + 1 ? std::max(coarse_threshold(), static_cast<float>(0.8 * rt_.accept))
                                      : coarse_threshold();
   }
+  // A result at least this strong claims its edges from the places after it, and settles its
+  // place when its best pose alone reaches it.
+  double strong() const { return 0.5 * (1.0 + rt_.accept); }
   // Poses a place keeps off the top level: on its blurred maps a nearly symmetric or partly
   // hidden part scores several wrong angles above its own.
   static constexpr int kPosesPerPlace = 12;
@@ -253,6 +258,11 @@ class Search {
   void claim(const MatchPose& p, std::vector<unsigned char>& claimed) const;
   bool explained(const Candidate& c, const std::vector<unsigned char>& claimed) const;
   bool finish(Candidate c, const RunSet& roi, detail::ResultState& r) const;
+  bool settle(const std::vector<Candidate>& poses, const RunSet& roi, detail::ResultState& r, long& fits) const;
+  void descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out,
+               long& fits) const;
+  template <class Work>
+  bool for_places(int count, const Work& work) const;
   double clutter(const MatchPose& p) const;
 
   const TrainedTemplate& t_;
@@ -263,6 +273,7 @@ class Search {
   Mat gray_;  // level 0 as floats
   std::vector<detail::GradientField> grads_;
   std::vector<DirectionMaps> dirs_;
+  detail::SearchWork work_;
 };
 
 float Search::score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const {
@@ -392,41 +403,55 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   const size_t cells = static_cast<size_t>(m.rows) * m.cols;
   std::vector<float> best(cells * maps, -1.0f);
   std::vector<int> best_pose(best.size(), -1);
-  // Rows whose every pose is in the maps; a row done twice (part by the team, then by the
-  // caller) ends as once, the poses taken in the same order.
-  std::vector<unsigned char> row_done(ry1 - ry0, 0);
+  // The rows go in blocks of a fixed few: a point's term over a block is one run through the
+  // padded maps from the block's first cell to its last, the pad's cells between the rows read
+  // with it and left out of the maps (a run never leaves the padded maps: the offsets stay
+  // within the pad).  Blocks whose every pose is in the maps are marked; a block done twice
+  // (part by the team, then by the caller) ends as once, the poses taken in the same order.
+  constexpr int kBlockRows = 8;
+  const int blocks = (ry1 - ry0 + kBlockRows - 1) / kBlockRows;
+  std::vector<unsigned char> block_done(blocks, 0);
   bool serial = false;
-  auto band = [&](int y0, int y1) {
+  auto band = [&](int b0, int b1) {
     const TeamStage stage(!serial);
-    std::vector<float> acc(width);
-    for (int y = ry0 + y0; y < ry0 + y1; ++y) {
-      const float* bx = m.x_at(rx0, y);
-      const float* by = m.y_at(rx0, y);
+    std::vector<float> acc;
+    for (int b = b0; b < b1; ++b) {
+      const int y0 = ry0 + b * kBlockRows, y1 = std::min(ry1, y0 + kBlockRows);
+      const int run = (y1 - y0 - 1) * m.stride + width;
+      acc.resize(run);
+      const float* bx = m.x_at(rx0, y0);
+      const float* by = m.y_at(rx0, y0);
       for (size_t pi = 0; pi < poses.size(); ++pi) {
         if (expired()) return;
         std::fill(acc.begin(), acc.end(), 0.0f);
         for (size_t k = first[pi]; k < first[pi + 1]; ++k) {
           if (rt_.ignore_polarity)
-            accumulate_unsigned(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], width);
+            accumulate_unsigned(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], run);
           else
-            accumulate_signed(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], width);
+            accumulate_signed(acc.data(), bx + off[k], by + off[k], ncx[k], ncy[k], run);
         }
-        const size_t row = map_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
-        float* brow = best.data() + row;
-        int* prow = best_pose.data() + row;
-        for (int i = 0; i < width; ++i) {
-          const float v = acc[i] * norm;
-          if (v > brow[i]) brow[i] = v, prow[i] = static_cast<int>(pi);
+        for (int y = y0; y < y1; ++y) {
+          const float* arow = acc.data() + static_cast<size_t>(y - y0) * m.stride;
+          const size_t row = map_of[pi] * cells + static_cast<size_t>(y) * m.cols + rx0;
+          float* brow = best.data() + row;
+          int* prow = best_pose.data() + row;
+          const int pose = static_cast<int>(pi);
+          for (int i = 0; i < width; ++i) {
+            const float v = arow[i] * norm;
+            const bool up = v > brow[i];
+            brow[i] = up ? v : brow[i];
+            prow[i] = up ? pose : prow[i];
+          }
         }
       }
-      row_done[y - ry0] = 1;
+      block_done[b] = 1;
     }
   };
-  detail::run_row_bands(ry1 - ry0, static_cast<size_t>(width) * poses.size() * m_.search[top].size() * 2,
+  detail::run_row_bands(blocks, static_cast<size_t>(width) * kBlockRows * poses.size() * m_.search[top].size() * 2,
                         detail::RowBandFn(band));
   serial = true;
-  for (int r = 0; r < ry1 - ry0 && !expired(); ++r)
-    if (!row_done[r]) band(r, r + 1);
+  for (int b = 0; b < blocks && !expired(); ++b)
+    if (!block_done[b]) band(b, b + 1);
   if (expired()) return {};
 
   // Local maxima of each map inside the allowed cells.
@@ -439,7 +464,7 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
       for (int x = rx0; x < rx1; ++x) {
         const size_t i = static_cast<size_t>(y) * m.cols + x;
         const float v = map[i];
-        if (!*allowed.ptr(y, x) || v < thr) continue;
+        if (v < thr || !*allowed.ptr(y, x)) continue;
         bool peak = true;
         for (int dy = -2; dy <= 2 && peak; ++dy)
           for (int dx = -2; dx <= 2; ++dx) {
@@ -787,6 +812,72 @@ bool Search::finish(Candidate c, const RunSet& roi, detail::ResultState& r) cons
   return r.accepted;
 }
 
+// A place's best pose of the top level alone down the levels and through the fit: true when its
+// result is strong and no other pose of the place at another angle (a nearly symmetric part
+// turned) scored on the top level within a margin of it, which settles the place.  Poses of
+// other scales at about the same angle are no rivals: the blurred top level scores near scales
+// alike, and the levels below and the fit free the scale.  A pose that falls below a level's bar,
+// or that the last climb leaves short of the strong score or near a rival, ends without the fit.
+// fits counts the fits.
+bool Search::settle(const std::vector<Candidate>& poses, const RunSet& roi, detail::ResultState& r,
+                    long& fits) const {
+  Candidate c = poses.front();
+  for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
+    refine_level(l, c);
+    if (c.score < level_bar(l)) return false;
+  }
+  if (expired() || c.score < strong()) return false;
+  // The top level's scores of the part's own pose run up to about this much below its score on
+  // the levels under it.
+  constexpr double kMargin = 0.1;
+  const double other_angle = 2 * std::max(1.5 * angle_step(t_.levels - 1), 0.15);
+  for (size_t i = 1; i < poses.size(); ++i) {
+    const Candidate& o = poses[i];
+    const bool rival = std::fabs(std::remainder(o.pose.angle - c.pose.angle, 2 * kPi)) > other_angle;
+    if (rival && o.score >= c.score - kMargin) return false;
+  }
+  ++fits;
+  return finish(c, roi, r) && r.score >= strong();
+}
+
+// Every pose of a place down the levels, the wider look above the last level for a place that
+// would end weak, and the fit of the poses that reach the last level.
+void Search::descend(std::vector<Candidate> poses, const RunSet& roi, std::vector<detail::ResultState>& out,
+                     long& fits) const {
+  for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
+    for (Candidate& c : poses) refine_level(l, c);
+    if (l == t_.low_level + 1) widen_weak(l, poses);
+    drop_converged(l, poses);
+  }
+  for (const Candidate& c : poses) {
+    detail::ResultState r;
+    if (expired()) break;
+    ++fits;
+    if (finish(c, roi, r)) out.push_back(r);
+  }
+}
+
+// work(i) for every place i of a stage, one thread a place.  A place the team leaves unfinished
+// when its deadline passes (work returns false) the calling thread takes again; false when the
+// search ran out of time.
+template <class Work>
+bool Search::for_places(int count, const Work& work) const {
+  std::vector<unsigned char> done(count, 0);
+  bool serial = false;
+  auto band = [&](int i0, int i1) {
+    const TeamStage stage(!serial);
+    for (int i = i0; i < i1 && !expired(); ++i) {
+      if (!work(i)) break;
+      done[i] = 1;
+    }
+  };
+  detail::run_row_bands(count, size_t{1} << 20, detail::RowBandFn(band));
+  serial = true;
+  for (int i = 0; i < count && !expired(); ++i)
+    if (!done[i]) band(i, i + 1);
+  return !expired();
+}
+
 bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::ResultState>& out) {
   // Under a deadline the levels are built on the calling thread (a team gains nothing on these
   // short stages and may wait for a worker that has no core), and where other work leaves fewer
@@ -810,9 +901,20 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
   // level, and a search that runs out of time still holds the waves finished before.  A place
   // whose score comes from the edges of parts found in earlier waves (a model half on a found
   // part) is left out.
+  //
+  // Each place of a wave first takes its best pose alone down the levels and through the fit; a
+  // strong result there settles the place, claims its edges at once, and the other places of the
+  // wave that those edges explain (the part seen from beside its centre) are left out too.  Only
+  // the places left unsettled pay for every pose they hold and the wider look.
   constexpr size_t kWave = 16;
   std::vector<detail::ResultState> found;
   std::vector<unsigned char> claimed(static_cast<size_t>(dirs_[t_.levels - 1].rows) * dirs_[t_.levels - 1].cols, 0);
+  auto keep = [&](const detail::ResultState& r) {
+    found.push_back(r);
+    // A weak result (a partly hidden part, or a wrong pose of a part whose own pose a later
+    // place holds) leaves its edges to the places after it.
+    if (r.score >= strong()) claim(r.pose, claimed);
+  };
   for (size_t next = 0; next < cands.size() && !expired();) {
     std::vector<std::vector<Candidate>> wave;  // the poses of each place
     for (size_t count = 0; next < cands.size() && count < kWave;) {
@@ -824,41 +926,43 @@ bool Search::run(const Mat& image, const RunSet& roi, std::vector<detail::Result
       }
       next = end;
     }
-    // One thread takes a place down every level and through the fit.
-    std::vector<std::vector<detail::ResultState>> states(wave.size());
-    std::vector<unsigned char> done(wave.size(), 0);
-    bool serial = false;
-    auto band = [&](int i0, int i1) {
-      const TeamStage stage(!serial);
-      for (int i = i0; i < i1 && !expired(); ++i) {
-        std::vector<Candidate> poses = wave[i];
-        std::vector<detail::ResultState> place_states;
-        for (int l = t_.levels - 2; l >= t_.low_level && !expired(); --l) {
-          for (Candidate& c : poses) refine_level(l, c);
-          if (l == t_.low_level + 1) widen_weak(l, poses);
-          drop_converged(l, poses);
-        }
-        for (const Candidate& c : poses) {
+    std::vector<detail::ResultState> settled(wave.size());
+    std::vector<unsigned char> is_settled(wave.size(), 0);
+    std::vector<long> fits(wave.size(), 0);
+    if (!for_places(static_cast<int>(wave.size()), [&](int i) {
           detail::ResultState r;
-          if (!expired() && finish(c, roi, r)) place_states.push_back(r);
-        }
-        if (expired()) break;  // unfinished: the caller may take it again
-        states[i] = std::move(place_states);
-        done[i] = 1;
-      }
-    };
-    detail::run_row_bands(static_cast<int>(wave.size()), size_t{1} << 20, detail::RowBandFn(band));
-    serial = true;
-    for (size_t i = 0; i < wave.size() && !expired(); ++i)
-      if (!done[i]) band(static_cast<int>(i), static_cast<int>(i) + 1);
-    if (expired()) break;
+          long n = 0;
+          const bool ok = settle(wave[i], roi, r, n);
+          if (expired()) return false;
+          if (ok) settled[i] = r, is_settled[i] = 1;
+          fits[i] = n;
+          return true;
+        }))
+      break;
+    work_.places += static_cast<long>(wave.size());
+    for (long n : fits) work_.fits += n;
+    std::vector<std::vector<Candidate>> open;  // the places left, in their order
+    for (size_t i = 0; i < wave.size(); ++i)
+      if (is_settled[i]) keep(settled[i]), ++work_.settled;
+    for (size_t i = 0; i < wave.size(); ++i)
+      if (!is_settled[i] && !explained(wave[i].front(), claimed)) open.push_back(std::move(wave[i]));
+    // One thread takes a place down every level and through the fit.
+    std::vector<std::vector<detail::ResultState>> states(open.size());
+    fits.assign(open.size(), 0);
+    if (!for_places(static_cast<int>(open.size()), [&](int i) {
+          std::vector<detail::ResultState> place_states;
+          long n = 0;
+          descend(open[i], roi, place_states, n);
+          if (expired()) return false;
+          states[i] = std::move(place_states);
+          fits[i] = n;
+          return true;
+        }))
+      break;
+    work_.searched += static_cast<long>(open.size());
+    for (long n : fits) work_.fits += n;
     for (const auto& place_states : states)
-      for (const auto& r : place_states) {
-        found.push_back(r);
-        // A weak result (a partly hidden part, or a wrong pose of a part whose own pose a later
-        // place holds) leaves its edges to the places after it.
-        if (r.score >= 0.5 * (1.0 + rt_.accept)) claim(r.pose, claimed);
-      }
+      for (const auto& r : place_states) keep(r);
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
 
@@ -959,16 +1063,18 @@ long TemplateMatchRuntime::get_time_limit() const { return impl->time_limit; }
 
 namespace {
 
-bool run_search(const detail::RuntimeSettings& rt, TemplateMatchResultSet& results, const Mat& image,
-                const RunSet& roi_in) {
+bool run_search(const detail::RuntimeSettings& rt, TemplateMatchResultSet& results, detail::SearchWork& work,
+                const Mat& image, const RunSet& roi_in) {
   const auto start = Clock::now();
   results = TemplateMatchResultSet();
+  work = detail::SearchWork();
   if (!rt.model || image.empty() || image.dims > 2 || image.channels() != 1) return false;
   const RunSet roi = RunSet::intersect(roi_in, RunSet::rectangle(0, 0, image.cols, image.rows));
   if (roi.empty()) return false;
   Search search(*rt.model, rt.dof, rt, start, rt.time_limit, rt.time_limit > 0);
   std::vector<detail::ResultState> found;
   const bool complete = search.run(image, roi, found);
+  work = search.work();
   auto& list = detail::TemplateMatchAccess::results(results);
   for (const auto& r : found) list.push_back(detail::TemplateMatchAccess::make_result(r));
   return complete;
@@ -980,6 +1086,7 @@ bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::Re
   if (!std::isfinite(roi.min_corner.x) || !std::isfinite(roi.min_corner.y) || !std::isfinite(roi.size.w) ||
       !std::isfinite(roi.size.h) || roi.size.w <= 0 || roi.size.h <= 0) {
     impl->results = TemplateMatchResultSet();
+    impl->work = detail::SearchWork();
     return false;
   }
   // Only the part inside the image matters; clip before rasterising so huge rectangles cost nothing.
@@ -989,10 +1096,11 @@ bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::Re
   const float y1 = std::min(static_cast<float>(image.rows), roi.min_corner.y + roi.size.h);
   if (x1 <= x0 || y1 <= y0) {
     impl->results = TemplateMatchResultSet();
+    impl->work = detail::SearchWork();
     return false;
   }
   clipped = meridex::geometry::Rect2f(meridex::geometry::Point2f(x0, y0), x1 - x0, y1 - y0);
-  return run_search(*impl, impl->results, image, RunSet::from_geometry(clipped));
+  return run_search(*impl, impl->results, impl->work, image, RunSet::from_geometry(clipped));
 }
 
 bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::MultiPolygon2f& roi) {
@@ -1001,16 +1109,22 @@ bool TemplateMatchRuntime::execute(const Mat& image, const meridex::geometry::Mu
     region = RunSet::from_geometry(roi);
   } catch (const exceptions::ArgumentsError&) {
     impl->results = TemplateMatchResultSet();
+    impl->work = detail::SearchWork();
     return false;
   }
-  return run_search(*impl, impl->results, image, region);
+  return run_search(*impl, impl->results, impl->work, image, region);
 }
 
 bool TemplateMatchRuntime::execute_GPU(const Mat&, const meridex::geometry::Rect2f&) {
   impl->results = TemplateMatchResultSet();
+  impl->work = detail::SearchWork();
   return false;
 }
 
 TemplateMatchResultSet TemplateMatchRuntime::get_result_set() const { return impl->results; }
+
+const detail::SearchWork& detail::TemplateMatchAccess::work(const TemplateMatchRuntime& runtime) {
+  return runtime.impl->work;
+}
 
 }  // namespace ovix

@@ -86,6 +86,13 @@ struct ResultState {
   meridex::geometry::Point2f aux1, aux2;
 };
 
+// What the last search of a runtime went through: the places of the top level it took down the
+// levels, those their best pose settled alone, those searched with every pose they hold, and the
+// poses fitted on the full-size level.  The same for any number of threads.
+struct SearchWork {
+  long places = 0, settled = 0, searched = 0, fits = 0;
+};
+
 struct TemplateMatchAccess {
   static std::stringstream serialize(const TemplateMatchModel& model);
   static bool deserialize(TemplateMatchModel& model, std::stringstream& in);
@@ -95,6 +102,7 @@ struct TemplateMatchAccess {
   static ResultState& state(TemplateMatchResult& result);
   static const ResultState& state(const TemplateMatchResult& result);
   static std::vector<TemplateMatchResult>& results(TemplateMatchResultSet& set);
+  static const SearchWork& work(const TemplateMatchRuntime& runtime);
 };
 
 }  // namespace detail

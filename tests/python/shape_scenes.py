@@ -227,17 +227,19 @@ def occluded_scene(seed):
     return name, img, poses, rng.uniform(0, 2 * math.pi)
 
 
+def trained_model(part):
+    """The part trained upright in the middle of its image, the origin at the image's corner."""
+    img = render(TRAIN, TRAIN, [(TRAIN / 2, TRAIN / 2, 0.0, 1.0)], part=part)
+    m = pyovix.TemplateMatchModel()
+    side = 2 * part.reach + 6
+    assert m.train(mat_from(img), pyovix.RotateRect2f(pyovix.Point2f(TRAIN / 2, TRAIN / 2),
+                                                      pyovix.Size2f(side, side)), 0.0, 0.0)
+    return m
+
+
 def trained_models():
-    """Each part trained upright in the middle of its image, the origin at the image's corner."""
-    out = {}
-    for name, part in PARTS.items():
-        img = render(TRAIN, TRAIN, [(TRAIN / 2, TRAIN / 2, 0.0, 1.0)], part=part)
-        m = pyovix.TemplateMatchModel()
-        side = 2 * part.reach + 6
-        assert m.train(mat_from(img), pyovix.RotateRect2f(pyovix.Point2f(TRAIN / 2, TRAIN / 2),
-                                                          pyovix.Size2f(side, side)), 0.0, 0.0)
-        out[name] = m
-    return out
+    """Each part of PARTS trained as trained_model does."""
+    return {name: trained_model(part) for name, part in PARTS.items()}
 
 
 def search(model, img, rotate=(-math.pi, math.pi), rot_dup=None, scale=(0.9, 1.1, None), accept=None,

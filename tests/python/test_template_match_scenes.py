@@ -15,8 +15,8 @@ import pytest
 
 import pyovix
 from conftest import array_of, mat_from
-from shape_scenes import (COLS, PARTS, ROWS, TRAIN, border_scene, crowd_scene, occluded_scene, pair_scene, render,
-                          search, trained_models)
+from shape_scenes import (COLS, PARTS, ROWS, TRAIN, Part, border_scene, crowd_scene, occluded_scene, pair_scene,
+                          render, search, trained_model, trained_models)
 
 
 @pytest.fixture(scope="module")
@@ -90,6 +90,21 @@ def test_full_turns_at_every_phase_of_the_rotation_grid(models, capsys):
                        pyovix.TemplateMatchRuntime_kFine)
         errors.check(("phase", k), found, [pose])
     errors.report(capsys, "full turns")
+
+
+def test_a_nearly_symmetric_part_is_found_at_its_own_angle(capsys):
+    """A rectangle with a small hole off its centre: turned half a turn it still scores about 0.9,
+    and the blurred top level cannot tell the two apart, so either may head the place's list.  A
+    strong result of the pose at the head must not settle the place while the other scores as
+    well there."""
+    part = Part([([(-50, -30), (50, -30), (50, 30), (-50, 30)], 190.0), ((33, 0, 6), 80.0)])
+    model = trained_model(part)
+    errors = Errors()
+    rng = np.random.default_rng(3)
+    for k in range(12):
+        pose = (rng.uniform(120, 200), rng.uniform(110, 190), rng.uniform(-math.pi, math.pi), 1.0)
+        errors.check(("symmetric", k), search(model, render(300, 320, [pose], noise=3.0, seed=k, part=part)), [pose])
+    errors.report(capsys, "nearly symmetric")
 
 
 def test_parts_are_found_where_the_region_bounds_them(models):

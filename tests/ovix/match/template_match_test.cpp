@@ -13,6 +13,7 @@
 #include "ovix/match/match.h"
 #include "ovix/serialize/archive.h"
 #include "ovix/core/exceptions.h"
+#include "match/template_state.h"
 
 namespace ovix {
 namespace {
@@ -371,6 +372,55 @@ TEST(TemplateMatchRuntime, RetrainingTheModelLeavesTheRuntimeAlone) {
   spec.shapes = {{160, 120, 0.2, 1}};
   ASSERT_TRUE(rt.execute(test::render_scene(spec), Rect2f(Point2f(0, 0), 320, 240)));
   EXPECT_EQ(rt.get_result_set().get_results_num(), 1);
+}
+
+// The search pays for every pose a place holds and for the wider look only where the place's
+// best pose alone does not settle it: a clear part costs one fit, a partly hidden one still gets
+// the whole search, and every part is found either way.
+TEST(TemplateMatchRuntime, OnlyUnsettledPlacesGetTheWholeSearch) {
+  const TemplateMatchModel model = trained_model();
+  struct Case {
+    const char* label;
+    SceneSpec spec;
+    long settled;   // places settled by their best pose alone
+    bool searched;  // some place searched with every pose
+    double scale_low = 1, scale_high = 1;
+  };
+  auto scene = [](int side, std::vector<PlacedShape> shapes, std::vector<test::Blob> occluders) {
+    SceneSpec spec;
+    spec.rows = spec.cols = side;
+    spec.noise = 3;
+    spec.shapes = std::move(shapes);
+    spec.occluders = std::move(occluders);
+    return spec;
+  };
+  const Case cases[] = {
+      {"one clear part", scene(200, {{100.4, 99.3, 1.1, 1}}, {}), 1, false},
+      {"one clear part upside down", scene(200, {{97.8, 103.1, -2.9, 1}}, {}), 1, false},
+      {"two clear parts", scene(320, {{90.3, 90.6, 0.4, 1}, {230.7, 220.2, -2.5, 1}}, {}), 2, false},
+      {"two clear parts, free scale", scene(320, {{90.3, 90.6, 0.4, 0.93}, {230.7, 220.2, -2.5, 1.08}}, {}), 2, false,
+       0.85, 1.15},
+      // A ground-coloured square over the far end of the plate's long side.
+      {"a partly hidden part", scene(200, {{100.2, 100.7, 0.6, 1}}, {{125, 117.6, -32, 60}}), 0, true},
+  };
+  const int before = get_num_threads();
+  for (int threads : {1, 4}) {
+    set_num_threads(threads);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.label << ", threads " << threads);
+      TemplateMatchRuntime rt = runtime_for(model, c.scale_low, c.scale_high);
+      ASSERT_TRUE(rt.set_num_to_find(5));
+      ASSERT_TRUE(rt.execute(test::render_scene(c.spec), Rect2f(Point2f(0, 0), c.spec.cols, c.spec.rows)));
+      const detail::SearchWork& work = detail::TemplateMatchAccess::work(rt);
+      expect_found(rt.get_result_set(), c.spec.shapes, 0.005);
+      EXPECT_EQ(work.settled, c.settled);
+      EXPECT_EQ(work.searched > 0, c.searched);
+      if (!c.searched) {
+        EXPECT_EQ(work.fits, c.settled);
+      }
+    }
+  }
+  set_num_threads(before);
 }
 
 TEST(TemplateMatchRuntime, ATinyTimeLimitEndsTheSearch) {
