@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -313,6 +318,140 @@ TEST(Imgcodecs, FuzzRegressions) {
   }
   // Refusing them touches no memory in proportion to what they claim.
   EXPECT_LT(peak_kib() - before, 64 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzers' kept inputs of the JPEG and TIFF decoders (tests/fuzz/regressions/{jpeg,tiff}-*):
+// small files whose data cannot back the image they claim, read with the library's own limits.
+// Each is refused, and refusing them all costs a fresh process little memory: they are decoded
+// in a child, whose peak resident size nothing earlier has raised.
+TEST(Imgcodecs, KeptInputsAreRefusedWithLittleMemory) {
+  const std::string dir = std::string(MERIDEX_FUZZ_DIR) + "/regressions";
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr) << dir;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.rfind("jpeg-", 0) == 0 || name.rfind("tiff-", 0) == 0) names.push_back(name);
+  }
+  closedir(d);
+  ASSERT_FALSE(names.empty());
+  std::vector<Bytes> files;
+  for (const std::string& name : names) {
+    std::ifstream f(dir + "/" + name, std::ios::binary);
+    files.emplace_back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // One byte per file and mode (1 when decoded), then the growth of the peak in KiB.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    std::vector<unsigned char> decoded;
+    for (const Bytes& b : files)
+      for (ovix::ImreadModes mode : {ovix::kImreadUnchanged, ovix::kImreadColor})
+        decoded.push_back(ovix::imdecode(b, mode).empty() ? 0 : 1);
+    getrusage(RUSAGE_SELF, &usage);
+    const long grown = usage.ru_maxrss - before;
+    const bool sent = write(channel[1], decoded.data(), decoded.size()) == ssize_t(decoded.size()) &&
+                      write(channel[1], &grown, sizeof grown) == ssize_t(sizeof grown);
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  std::vector<unsigned char> decoded(files.size() * 2);
+  long grown = -1;
+  size_t got = 0;
+  while (got < decoded.size()) {
+    const ssize_t n = read(channel[0], decoded.data() + got, decoded.size() - got);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  const bool complete = got == decoded.size() && read(channel[0], &grown, sizeof grown) == ssize_t(sizeof grown);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(complete && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(decoded[2 * i], 0) << names[i] << " unchanged";
+    EXPECT_EQ(decoded[2 * i + 1], 0) << names[i] << " colour";
+  }
+  EXPECT_LT(grown, 64 * 1024);
+}
+
+// One strip holding rows rows of zeros, written by libtiff in a codec; the image may declare more
+// rows (declared) than the strip holds.
+struct StripCase {
+  const char* what;
+  uint16_t compression, bits, samples, photometric, planar;
+  uint32_t width, rows;
+  int expected;  // the decoded value of every sample
+};
+
+Bytes one_strip_tiff(const StripCase& c, uint32_t declared) {
+  char name[] = "/tmp/ovix-strip-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return {};
+  close(fd);
+  TIFFSetWarningHandler(nullptr);  // libjpeg's note that the strip holds fewer rows than declared
+  TIFF* t = TIFFOpen(name, "w");
+  if (!t) return {};
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, c.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, declared);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planar);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, declared);
+  std::vector<unsigned char> row(size_t(TIFFScanlineSize64(t)), 0);
+  const uint16_t planes = c.planar == PLANARCONFIG_SEPARATE ? c.samples : 1;
+  bool ok = true;
+  for (uint16_t p = 0; p < planes; ++p)
+    for (uint32_t y = 0; y < c.rows; ++y) ok = ok && TIFFWriteScanline(t, row.data(), y, p) >= 0;
+  TIFFClose(t);
+  std::ifstream f(name, std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::remove(name);
+  return ok ? bytes : Bytes();
+}
+
+// The most compressible image (all zeros in one strip) decodes in every codec whose output the
+// decoder bounds by the strip's bytes; the same strip under an image that claims eight times its
+// rows is refused: the codecs that go on after their data ends (fax, JPEG) or the RGBA reader
+// would fill the missing rows from nothing.
+TEST(Imgcodecs, TiffStripsMustHoldTheRowsTheImageStates) {
+  const StripCase cases[] = {
+      {"none", COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 512, 512, 0},
+      {"packbits", COMPRESSION_PACKBITS, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      {"lzw", COMPRESSION_LZW, 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      // A strip above 16 MiB: read a row at a time.
+      {"deflate, large strip", COMPRESSION_ADOBE_DEFLATE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 4096,
+       4200, 0},
+      {"fax4", COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 2048, 2048, 255},
+      {"jpeg", COMPRESSION_JPEG, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      {"rgba reader, separate planes", COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 1024, 1024, 0},
+  };
+  for (const StripCase& c : cases) {
+    const Bytes whole = one_strip_tiff(c, c.rows);
+    ASSERT_FALSE(whole.empty()) << c.what;
+    const ovix::Mat img = ovix::imdecode(whole, ovix::kImreadUnchanged);
+    ASSERT_EQ(img.rows, int(c.rows)) << c.what;
+    ASSERT_EQ(img.cols, int(c.width)) << c.what;
+    bool all = true;
+    for (int y = 0; y < img.rows && all; ++y)
+      for (size_t i = 0; i < size_t(img.cols) * img.elem_size() && all; ++i)
+        all = img.ptr(y)[i] == c.expected;
+    EXPECT_TRUE(all) << c.what;
+    const Bytes claims_more = one_strip_tiff(c, c.rows * 8);
+    ASSERT_FALSE(claims_more.empty()) << c.what;
+    EXPECT_TRUE(ovix::imdecode(claims_more, ovix::kImreadUnchanged).empty()) << c.what;
+  }
 }
 
 }  // namespace
