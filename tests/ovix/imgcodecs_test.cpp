@@ -221,6 +221,37 @@ TEST(Imgcodecs, TruncatedAndCorruptedInputGiveEmpty) {
   EXPECT_TRUE(ovix::imdecode(nullptr, 10, ovix::kImreadColor).empty());
 }
 
+// Damage that libjpeg only warns about, going on with made-up blocks: each gives an empty matrix.
+TEST(Imgcodecs, JpegDamagedDataIsRefused) {
+  Bytes plain, restarts;
+  ASSERT_TRUE(ovix::imencode(".jpg", pattern(64, 64, OV_8U, 3), plain));
+  ASSERT_TRUE(ovix::imencode(".jpg", pattern(64, 64, OV_8U, 3), restarts, {ovix::kImwriteJpegRstInterval, 1}));
+  auto marker = [](const Bytes& b, uint8_t code, size_t from) {
+    for (size_t i = from; i + 1 < b.size(); ++i)
+      if (b[i] == 0xFF && b[i + 1] == code) return i;
+    return b.size();
+  };
+  const size_t sof = marker(plain, 0xC0, 2), sos = marker(plain, 0xDA, 2), rst = marker(restarts, 0xD0, 2);
+  ASSERT_TRUE(sof < sos && sos < plain.size() && rst < restarts.size());
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  Bytes cut(plain.begin(), plain.begin() + long(sos + (plain.size() - sos) / 2));  // the scan stops at EOI
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  cases.push_back({"scan cut at a marker", cut});
+  Bytes junk = plain;  // bytes between two segments of the header
+  junk.insert(junk.begin() + long(sof), {0x01, 0x02, 0x03});
+  cases.push_back({"extraneous bytes", junk});
+  Bytes resync = restarts;  // a restart marker missing
+  resync.erase(resync.begin() + long(rst), resync.begin() + long(rst) + 2);
+  cases.push_back({"restart marker missing", resync});
+  EXPECT_FALSE(ovix::imdecode(plain, ovix::kImreadUnchanged).empty());
+  EXPECT_FALSE(ovix::imdecode(restarts, ovix::kImreadUnchanged).empty());
+  for (const Case& c : cases) EXPECT_TRUE(ovix::imdecode(c.bytes, ovix::kImreadUnchanged).empty()) << c.what;
+}
+
 TEST(Imgcodecs, SizeLimitsHoldBeforeAllocation) {
   // A BMP header that claims 2^15 x 2^15 pixels: 2^30 pixels, refused; a smaller claim than the
   // file holds is refused too.
