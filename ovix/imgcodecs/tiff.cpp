@@ -182,20 +182,16 @@ bool layout_backed(TIFF* tif, uint64_t file_size, uint16_t compression, uint32_t
   rps = std::max<uint32_t>(1, std::min(rps, h));
   const uint64_t row_bytes = uint64_t(tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif));
   const uint64_t ratio = most_bytes_per_byte(compression, row_bytes, std::max<uint64_t>(1, pixel_bytes));
+  // What a strip (the last of a plane may be shorter) or a tile decodes to.
   const uint64_t per_plane = tiled ? count : (uint64_t(h) + rps - 1) / rps;
+  const uint64_t need = uint64_t(tiled ? TIFFTileSize64(tif) : TIFFVStripSize64(tif, rps));
+  const uint64_t need_last = tiled ? need : uint64_t(TIFFVStripSize64(tif, uint32_t(h - (per_plane - 1) * rps)));
+  if (need == 0 || need_last == 0) return false;
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t offset = TIFFGetStrileOffset(tif, uint32_t(i)), bytes = TIFFGetStrileByteCount(tif, uint32_t(i));
     if (offset < header || bytes == 0 || offset > file_size || bytes > file_size - offset) return false;
-    if (ratio == 0) continue;
-    uint64_t need;
-    if (tiled) {
-      need = uint64_t(TIFFTileSize64(tif));
-    } else {
-      const uint64_t first = i % per_plane * rps;
-      need = uint64_t(TIFFVStripSize64(tif, uint32_t(std::min<uint64_t>(rps, h - first))));
-    }
     // bytes below 2^62 (inside the file), ratio below 2^40: no wrap.
-    if (need == 0 || bytes * ratio < need) return false;
+    if (ratio != 0 && bytes * ratio < ((i + 1) % per_plane == 0 ? need_last : need)) return false;
   }
   return true;
 }
