@@ -196,6 +196,11 @@ bool layout_backed(TIFF* tif, uint64_t file_size, uint16_t compression, uint32_t
   return true;
 }
 
+// Decoding buffers are left uninitialised: a row of a wide image may be large, and its memory is
+// touched only as far as a codec writes it.
+using Buffer = std::unique_ptr<unsigned char[]>;
+Buffer buffer(size_t bytes) { return Buffer(new unsigned char[bytes]); }
+
 // Strips up to this size are read whole; the rows of larger strips are read one at a time, so
 // that no buffer is sized by what a strip claims to hold.
 constexpr uint64_t kWholeStripBytes = uint64_t(16) << 20;
@@ -219,16 +224,16 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
       return false;
     const size_t tile_row = size_t((uint64_t(tw) * bits_per_pixel + 7) / 8);
     if (uint64_t(TIFFTileSize64(tif)) != uint64_t(tile_row) * th) return false;
-    std::vector<unsigned char> tile(tile_row * th), band(row_bytes * th);
+    const Buffer tile = buffer(tile_row * th), band = buffer(row_bytes * th);
     for (uint32_t ty = 0; ty < h; ty += th) {
       const uint32_t rows = std::min(th, h - ty);
       for (uint32_t tx = 0; tx < w; tx += tw) {
-        if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0 || m.damaged) return false;
+        if (TIFFReadTile(tif, tile.get(), tx, ty, 0, 0) < 0 || m.damaged) return false;
         const size_t offset = size_t(uint64_t(tx) * bits_per_pixel / 8);
         const size_t n = std::min(tile_row, row_bytes - offset);
-        for (uint32_t y = 0; y < rows; ++y) std::memcpy(band.data() + row_bytes * y + offset, tile.data() + tile_row * y, n);
+        for (uint32_t y = 0; y < rows; ++y) std::memcpy(band.get() + row_bytes * y + offset, tile.get() + tile_row * y, n);
       }
-      for (uint32_t y = 0; y < rows; ++y) row(ty + y, band.data() + row_bytes * y);
+      for (uint32_t y = 0; y < rows; ++y) row(ty + y, band.get() + row_bytes * y);
     }
     return true;
   }
@@ -236,19 +241,19 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
   rps = std::max<uint32_t>(1, std::min(rps, h));
   if (uint64_t(row_bytes) * rps > kWholeStripBytes) {
-    std::vector<unsigned char> line(row_bytes);
+    const Buffer line = buffer(row_bytes);
     for (uint32_t y = 0; y < h; ++y) {
-      if (TIFFReadScanline(tif, line.data(), y, 0) < 0 || m.damaged) return false;
-      row(y, line.data());
+      if (TIFFReadScanline(tif, line.get(), y, 0) < 0 || m.damaged) return false;
+      row(y, line.get());
     }
     return true;
   }
-  std::vector<unsigned char> strip(row_bytes * rps);
+  const Buffer strip = buffer(row_bytes * rps);
   for (uint32_t y = 0; y < h; y += rps) {
     const uint32_t rows = std::min(rps, h - y);
     const tmsize_t want = tmsize_t(row_bytes * rows);
-    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(), want) != want || m.damaged) return false;
-    for (uint32_t r = 0; r < rows; ++r) row(y + r, strip.data() + row_bytes * r);
+    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.get(), want) != want || m.damaged) return false;
+    for (uint32_t r = 0; r < rows; ++r) row(y + r, strip.get() + row_bytes * r);
   }
   return true;
 }
@@ -332,7 +337,8 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   // sizes and clears its strip buffers by the stated samples, which a few bytes can make
   // thousands of times the image.
   if (bits_per_pixel > 128) return false;
-  if (!layout_backed(tif, size, compression, h, (bits_per_pixel + 7) / 8)) return false;
+  if (!TIFFIsCODECConfigured(compression) || !layout_backed(tif, size, compression, h, (bits_per_pixel + 7) / 8))
+    return false;
   const size_t row_bytes = size_t((uint64_t(w) * bits_per_pixel + 7) / 8);
 
   if (palette && (small || depth == OV_8U)) {
