@@ -98,10 +98,16 @@ bool start_decompress(j_decompress_ptr d, J_COLOR_SPACE out_space) {
 bool read_rows(j_decompress_ptr d, JDIMENSION count, unsigned char* base, size_t step, unsigned char* cmyk) {
   if (setjmp(reinterpret_cast<ErrorManager*>(d->err)->jump)) return false;
   const bool to_bgr = d->out_color_space == JCS_CMYK;
+  const bool one_scan = !jpeg_has_multiple_scans(d);
   for (JDIMENSION i = 0; i < count; ++i) {
     unsigned char* row = base + step * i;
     JSAMPROW target = to_bgr ? cmyk : row;
     if (jpeg_read_scanlines(d, &target, 1) != 1) return false;
+    // The data of a frame's only scan ends at EOI (or DNL); an arithmetic decoder that meets
+    // another marker goes on with zeros, and the image would be made of them.
+    const int marker = d->unread_marker;
+    if (one_scan && marker != 0 && marker != JPEG_EOI && marker != 0xDC && (marker < 0xD0 || marker > 0xD7))
+      return false;
     if (to_bgr) {
       // Adobe files store CMYK inverted: each value is the amount of the colour left out.
       const bool inverted = d->saw_Adobe_marker;

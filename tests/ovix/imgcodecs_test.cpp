@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
 
 #include "imgcodecs/detail/codec.h"
 #include "ovix/imgcodecs/imgcodecs.h"
@@ -250,6 +253,38 @@ TEST(Imgcodecs, JpegDamagedDataIsRefused) {
   EXPECT_FALSE(ovix::imdecode(plain, ovix::kImreadUnchanged).empty());
   EXPECT_FALSE(ovix::imdecode(restarts, ovix::kImreadUnchanged).empty());
   for (const Case& c : cases) EXPECT_TRUE(ovix::imdecode(c.bytes, ovix::kImreadUnchanged).empty()) << c.what;
+}
+
+// An arithmetic coder drops the zero bytes that end its data, so the decoder legitimately meets
+// EOI before the last rows of a flat bottom: such a file (written by libjpeg) decodes whole.
+TEST(Imgcodecs, JpegArithmeticDataMayEndBeforeTheLastRows) {
+  const int w = 256, h = 256;
+  ovix::Mat img(h, w, OV_8UC1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.ptr(y)[x] = uint8_t(y < h / 2 ? (x * 7 + y * 13) ^ (x * y) : 255);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &data, &size);
+  c.image_width = w, c.image_height = h, c.input_components = 1, c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  c.arith_code = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  for (int y = 0; y < h; ++y) {
+    JSAMPROW row = img.ptr(y);
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  const Bytes file(data, data + size);
+  jpeg_destroy_compress(&c);
+  std::free(data);
+  const ovix::Mat back = ovix::imdecode(file, ovix::kImreadUnchanged);
+  ASSERT_EQ(back.rows, h);
+  EXPECT_GT(psnr(img, back), 30.0);
+  EXPECT_EQ(back.ptr(h - 1)[w - 1], 255);
 }
 
 TEST(Imgcodecs, SizeLimitsHoldBeforeAllocation) {
