@@ -103,11 +103,11 @@ bool read_rows(j_decompress_ptr d, JDIMENSION count, unsigned char* base, size_t
     unsigned char* row = base + step * i;
     JSAMPROW target = to_bgr ? cmyk : row;
     if (jpeg_read_scanlines(d, &target, 1) != 1) return false;
-    // The data of a frame's only scan ends at EOI (or DNL); an arithmetic decoder that meets
-    // another marker goes on with zeros, and the image would be made of them.
+    // The data of a frame's only scan ends at EOI (a DNL segment belongs only to frames of no
+    // stated height, which libjpeg does not read); an arithmetic decoder that meets another
+    // marker goes on with zeros, and the image would be made of them.
     const int marker = d->unread_marker;
-    if (one_scan && marker != 0 && marker != JPEG_EOI && marker != 0xDC && (marker < 0xD0 || marker > 0xD7))
-      return false;
+    if (one_scan && marker != 0 && marker != JPEG_EOI && (marker < 0xD0 || marker > 0xD7)) return false;
     if (to_bgr) {
       // Adobe files store CMYK inverted: each value is the amount of the colour left out.
       const bool inverted = d->saw_Adobe_marker;
