@@ -3,7 +3,6 @@
 #include "ovix/imgcodecs/imgcodecs.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,33 +182,6 @@ Mat decode(const unsigned char* data, size_t size, int flags, const Limits& limi
   }
 }
 
-bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
-
-// The whole content of a regular file; false when it cannot be read.
-bool read_file(const std::string& path, std::vector<unsigned char>& out) {
-  if (!usable_path(path)) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-  if (ok) {
-    try {
-      out.resize(size_t(st.st_size));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  }
-  size_t done = 0;
-  while (ok && done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
-  ::close(fd);
-  return ok;
-}
-
 bool write_file(const std::string& path, const void* data, size_t size) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   static std::atomic<unsigned> serial{0};
@@ -308,7 +280,7 @@ std::vector<Mat> images_of(InputArray img) {
 
 Mat imread(const String& filename, ImreadModes flags) {
   std::vector<unsigned char> bytes;
-  if (!codecs::read_file(filename, bytes)) return Mat();
+  if (!detail::read_regular_file(filename, UINT64_MAX, bytes)) return Mat();
   return codecs::decode(bytes.data(), bytes.size(), flags, codecs::Limits());
 }
 
@@ -363,13 +335,9 @@ bool imencode(const String& ext, InputArray img, std::vector<unsigned char>& buf
 }
 
 bool have_image_reader(const String& filename) {
-  if (!codecs::usable_path(filename)) return false;
-  std::FILE* f = std::fopen(filename.c_str(), "rb");
-  if (!f) return false;
   unsigned char head[8] = {};
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return codecs::sniff(head, n) != codecs::Format::kNone;
+  const long n = detail::read_regular_file_head(filename, head, sizeof head);
+  return n > 0 && codecs::sniff(head, size_t(n)) != codecs::Format::kNone;
 }
 
 bool have_image_reader(const std::wstring& filename) {

@@ -4,8 +4,9 @@
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 
-#include <jerror.h>
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: the configuration decides which messages exist.
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -29,10 +30,29 @@ struct ErrorManager {
 
 [[noreturn]] void fail(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); }
 
-// Warnings are ignored except running out of data: a truncated file is a failed read, not an
-// image padded with grey.
+// The warnings of damaged data: libjpeg goes on past them with blocks made up from nothing (grey,
+// or the last DC value), but a truncated or corrupt file is a failed read, not such an image.
+// The others (an unknown JFIF revision or Adobe transform, ...) are ignored.
+bool damaged_data(int code) {
+  switch (code) {
+#if JPEG_LIB_VERSION >= 70 || defined(D_ARITH_CODING_SUPPORTED)
+    case JWRN_ARITH_BAD_CODE:
+#endif
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void message(j_common_ptr c, int level) {
-  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) fail(c);
+  if (level < 0 && damaged_data(c->err->msg_code)) fail(c);
 }
 
 void progress(j_common_ptr c) {
@@ -66,18 +86,29 @@ bool read_header(j_decompress_ptr d, const unsigned char* data, size_t size, Hea
   return true;
 }
 
-// Decodes into rows of step bytes from base.  CMYK rows go through cmyk (4 bytes per pixel) and
-// are turned into B G R.
-bool read_pixels(j_decompress_ptr d, J_COLOR_SPACE out_space, unsigned char* base, size_t step,
-                 unsigned char* cmyk) {
+bool start_decompress(j_decompress_ptr d, J_COLOR_SPACE out_space) {
   if (setjmp(reinterpret_cast<ErrorManager*>(d->err)->jump)) return false;
   d->out_color_space = out_space;
   jpeg_start_decompress(d);
-  while (d->output_scanline < d->output_height) {
-    unsigned char* row = base + step * d->output_scanline;
-    JSAMPROW target = out_space == JCS_CMYK ? cmyk : row;
+  return true;
+}
+
+// Decodes the next count rows into rows of step bytes from base.  CMYK rows go through cmyk (4
+// bytes per pixel) and are turned into B G R.
+bool read_rows(j_decompress_ptr d, JDIMENSION count, unsigned char* base, size_t step, unsigned char* cmyk) {
+  if (setjmp(reinterpret_cast<ErrorManager*>(d->err)->jump)) return false;
+  const bool to_bgr = d->out_color_space == JCS_CMYK;
+  const bool one_scan = !jpeg_has_multiple_scans(d);
+  for (JDIMENSION i = 0; i < count; ++i) {
+    unsigned char* row = base + step * i;
+    JSAMPROW target = to_bgr ? cmyk : row;
     if (jpeg_read_scanlines(d, &target, 1) != 1) return false;
-    if (out_space == JCS_CMYK) {
+    // The data of a frame's only scan ends at EOI (a DNL segment belongs only to frames of no
+    // stated height, which libjpeg does not read); an arithmetic decoder that meets another
+    // marker goes on with zeros, and the image would be made of them.
+    const int marker = d->unread_marker;
+    if (one_scan && marker != 0 && marker != JPEG_EOI && (marker < 0xD0 || marker > 0xD7)) return false;
+    if (to_bgr) {
       // Adobe files store CMYK inverted: each value is the amount of the colour left out.
       const bool inverted = d->saw_Adobe_marker;
       for (JDIMENSION x = 0; x < d->output_width; ++x) {
@@ -90,8 +121,29 @@ bool read_pixels(j_decompress_ptr d, J_COLOR_SPACE out_space, unsigned char* bas
       }
     }
   }
+  return true;
+}
+
+bool finish_decompress(j_decompress_ptr d) {
+  if (setjmp(reinterpret_cast<ErrorManager*>(d->err)->jump)) return false;
   jpeg_finish_decompress(d);
   return true;
+}
+
+// Whether the file holds enough entropy-coded bits for the blocks of its frame.  Huffman codes
+// take at least one bit: a sequential scan spends one on a block's DC difference and one on the
+// end of its AC run, a progressive file at least one in the DC scan.  Arithmetic coding can spend
+// less than a bit on a block and is not bounded here.
+bool size_backs_frame(const jpeg_decompress_struct& d, size_t size) {
+  if (d.arith_code) return true;
+  const uint64_t mcu_w = uint64_t(d.max_h_samp_factor) * DCTSIZE, mcu_h = uint64_t(d.max_v_samp_factor) * DCTSIZE;
+  const uint64_t mcus = (d.image_width + mcu_w - 1) / mcu_w * ((d.image_height + mcu_h - 1) / mcu_h);
+  uint64_t blocks_per_mcu = 0;
+  for (int i = 0; i < d.num_components; ++i)
+    blocks_per_mcu += uint64_t(d.comp_info[i].h_samp_factor) * uint64_t(d.comp_info[i].v_samp_factor);
+  // Both factors below 2^32 and 2^8: no wrap.  Interleaved MCUs hold the most blocks of a frame.
+  const uint64_t bits = mcus * blocks_per_mcu * (d.progressive_mode ? 1 : 2);
+  return bits <= uint64_t(size) * 8;
 }
 
 struct Destination {
@@ -207,10 +259,19 @@ bool decode_jpeg(const unsigned char* data, size_t size, const Limits& limits, M
   const bool gray = h.components == 1;
   const bool cmyk = h.space == JCS_CMYK || h.space == JCS_YCCK;
   if (!gray && !cmyk && h.components != 3) return false;
-  Mat img(int(h.height), int(h.width), gray ? OV_8UC1 : OV_8UC3);
-  std::vector<unsigned char> cmyk_row(cmyk ? size_t(h.width) * 4 : 0);
-  if (!read_pixels(&g.d, gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR, img.ptr(0), img.step[0],
-                   cmyk_row.data()))
+  if (!size_backs_frame(g.d, size)) return false;
+  if (!start_decompress(&g.d, gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR)) return false;
+  // The first band of rows is decoded before the image is allocated: a file whose data is gone
+  // from the start costs no memory in proportion to the size it claims.
+  const int type = gray ? OV_8UC1 : OV_8UC3;
+  const size_t step = size_t(h.width) * (gray ? 1 : 3);
+  const JDIMENSION first = std::min<JDIMENSION>(h.height, JDIMENSION(std::max(1, g.d.max_v_samp_factor)) * DCTSIZE);
+  std::vector<unsigned char> band(step * first), cmyk_row(cmyk ? size_t(h.width) * 4 : 0);
+  if (!read_rows(&g.d, first, band.data(), step, cmyk_row.data())) return false;
+  Mat img(int(h.height), int(h.width), type);
+  for (JDIMENSION y = 0; y < first; ++y) std::memcpy(img.ptr(int(y)), band.data() + step * y, step);
+  if (!read_rows(&g.d, h.height - first, img.ptr(0) + img.step[0] * first, img.step[0], cmyk_row.data()) ||
+      !finish_decompress(&g.d))
     return false;
   out = img;
   return true;

@@ -212,7 +212,7 @@ bool OvImage::parse_from_string(const std::string& buffer) {
 
 bool OvImage::parse_from_file(const std::string& file_path) {
   std::vector<unsigned char> bytes;
-  if (!codecs::read_file(file_path, bytes)) return false;
+  if (!detail::read_regular_file(file_path, UINT64_MAX, bytes)) return false;
   try {
     return parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), images);
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 // TIFF through libtiff, in memory.  Errors and warnings go to per-handle handlers that keep quiet;
-// failures are the return codes libtiff gives.  Read: interleaved samples in strips or tiles, any
+// failures are the return codes libtiff gives, and the warnings by which libtiff's codecs report
+// data they made up for missing or damaged input.  Read: interleaved samples in strips or tiles, any
 // compression libtiff has; gray of 1, 2, 4, 8 or 16 bits or 32-bit float; palettes of up to 8
 // bits; RGB(A) of 8 or 16 bits or float; LogLuv; JPEG-compressed YCbCr.  Other layouts libtiff
 // understands (separate planes, CMYK, YCbCr, ...) come through its 8-bit RGBA reader.  Only the
@@ -8,7 +9,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "imgcodecs/detail/codec.h"
@@ -22,6 +26,7 @@ struct Memory {
   std::vector<unsigned char>* out;  // writing
   uint64_t size;
   uint64_t pos;
+  bool damaged;  // a codec filled in for data it could not read
 };
 
 tmsize_t mem_read(thandle_t h, void* buf, tmsize_t n) {
@@ -66,11 +71,26 @@ void no_unmap(thandle_t, void*, toff_t) {}
 
 int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The codecs that go on after running out of data or meeting damaged data say so only in a
+// warning: the fax decoders ("Premature EOF", a row of the wrong length), the JPEG codec (a JPEG
+// stream smaller than its strip or tile) and libjpeg inside it (its corrupt-data warnings).  Such
+// a warning marks the read as failed.
+int warned(TIFF*, void* user, const char*, const char* format, va_list args) {
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  static const char* const damage[] = {"Premature EOF", "Premature EOL", "Line length mismatch", "Corrupt JPEG data",
+                                       "Premature end of JPEG file", "Inconsistent progression sequence",
+                                       "Invalid SOS parameters", "Improper JPEG strip/tile size"};
+  for (const char* d : damage)
+    if (std::strncmp(text, d, std::strlen(d)) == 0) static_cast<Memory*>(user)->damaged = true;
+  return 1;
+}
+
 TIFF* open_memory(Memory& m, const char* mode) {
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   if (!opts) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(opts, quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(opts, quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts, warned, &m);
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(1) << 31);
   TIFF* tif = TIFFClientOpenExt("memory", mode, &m, mem_read, mem_write, mem_seek, mem_close, mem_size, no_map,
                                 no_unmap, opts);
@@ -125,11 +145,74 @@ void to_bgr(unsigned char* row, int cols, int cn, size_t es1, bool invert, bool 
   }
 }
 
+// The most bytes a codec can make of one byte of its input, 0 when it has no such bound.  Fax
+// codings take at least one bit a row (a row like the one above is one code in two-dimensional
+// coding) and JPEG at least one bit an 8x8 block of luma (its DC code).  Deflate's longest match
+// costs two bits for 258 bytes; LZW's longest string is below 4096 bytes and its codes at least 9
+// bits; PackBits repeats a byte at most 128 times for two.
+uint64_t most_bytes_per_byte(uint16_t compression, uint64_t row_bytes, uint64_t pixel_bytes) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096 * 8 / 9;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return 1032;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * row_bytes;
+    case COMPRESSION_JPEG: return 8 * 64 * pixel_bytes;
+    default: return 0;
+  }
+}
+
+// Whether the strip or tile table describes the data of the image: an entry for every strip (or
+// tile), each inside the file past its header and, where the codec bounds what its bytes can
+// make, long enough for the rows it must hold.  libtiff mends short or missing tables with made-up
+// entries (offset 0, or counts estimated from the image size); those, and strips beyond the end
+// of the file, are refused here before anything is allocated.
+bool layout_backed(TIFF* tif, uint64_t file_size, uint16_t compression, uint32_t h, uint64_t pixel_bytes) {
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  const uint64_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  // Every entry takes at least two bytes in each of the two tables.
+  if (count == 0 || count > file_size / 4) return false;
+  const uint64_t header = TIFFIsBigTIFF(tif) ? 16 : 8;
+  uint32_t rps = h;
+  if (!tiled) TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+  rps = std::max<uint32_t>(1, std::min(rps, h));
+  const uint64_t row_bytes = uint64_t(tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif));
+  const uint64_t ratio = most_bytes_per_byte(compression, row_bytes, std::max<uint64_t>(1, pixel_bytes));
+  // What a strip (the last of a plane may be shorter) or a tile decodes to.
+  const uint64_t per_plane = tiled ? count : (uint64_t(h) + rps - 1) / rps;
+  const uint64_t need = uint64_t(tiled ? TIFFTileSize64(tif) : TIFFVStripSize64(tif, rps));
+  const uint64_t need_last = tiled ? need : uint64_t(TIFFVStripSize64(tif, uint32_t(h - (per_plane - 1) * rps)));
+  if (need == 0 || need_last == 0) return false;
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t offset = TIFFGetStrileOffset(tif, uint32_t(i)), bytes = TIFFGetStrileByteCount(tif, uint32_t(i));
+    if (offset < header || bytes == 0 || offset > file_size || bytes > file_size - offset) return false;
+    // bytes below 2^62 (inside the file), ratio below 2^40: no wrap.
+    if (ratio != 0 && bytes * ratio < ((i + 1) % per_plane == 0 ? need_last : need)) return false;
+  }
+  return true;
+}
+
+// Decoding buffers are left uninitialised: a row of a wide image may be large, and its memory is
+// touched only as far as a codec writes it.
+using Buffer = std::unique_ptr<unsigned char[]>;
+Buffer buffer(size_t bytes) { return Buffer(new unsigned char[bytes]); }
+
+// Strips up to this size are read whole; the rows of larger strips are read one at a time, so
+// that no buffer is sized by what a strip claims to hold.
+constexpr uint64_t kWholeStripBytes = uint64_t(16) << 20;
+
 // Calls row(y, bytes) for every row of the first page, in order, with the row's samples as
-// stored (row_bytes bytes, interleaved).  Buffers hold one strip or one band of tiles, sized from
-// the image's own extent, never from a size the file states.
+// stored (row_bytes bytes, interleaved), right after each strip (row, band of tiles) decodes:
+// the caller allocates its image at the first row, once data for it has been found.
+// Buffers hold one strip, one row or one band of tiles, sized from the image's own extent, never
+// from a size the file states.  A codec's warning of damaged data fails the read.
 template <class RowFn>
-bool read_rows(TIFF* tif, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bits_per_pixel, RowFn&& row) {
+bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bits_per_pixel,
+               RowFn&& row) {
   if (uint64_t(TIFFScanlineSize64(tif)) != row_bytes) return false;
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
@@ -141,42 +224,52 @@ bool read_rows(TIFF* tif, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bit
       return false;
     const size_t tile_row = size_t((uint64_t(tw) * bits_per_pixel + 7) / 8);
     if (uint64_t(TIFFTileSize64(tif)) != uint64_t(tile_row) * th) return false;
-    std::vector<unsigned char> tile(tile_row * th), band(row_bytes * th);
+    const Buffer tile = buffer(tile_row * th), band = buffer(row_bytes * th);
     for (uint32_t ty = 0; ty < h; ty += th) {
       const uint32_t rows = std::min(th, h - ty);
       for (uint32_t tx = 0; tx < w; tx += tw) {
-        if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return false;
+        if (TIFFReadTile(tif, tile.get(), tx, ty, 0, 0) < 0 || m.damaged) return false;
         const size_t offset = size_t(uint64_t(tx) * bits_per_pixel / 8);
         const size_t n = std::min(tile_row, row_bytes - offset);
-        for (uint32_t y = 0; y < rows; ++y) std::memcpy(band.data() + row_bytes * y + offset, tile.data() + tile_row * y, n);
+        for (uint32_t y = 0; y < rows; ++y) std::memcpy(band.get() + row_bytes * y + offset, tile.get() + tile_row * y, n);
       }
-      for (uint32_t y = 0; y < rows; ++y) row(ty + y, band.data() + row_bytes * y);
+      for (uint32_t y = 0; y < rows; ++y) row(ty + y, band.get() + row_bytes * y);
     }
     return true;
   }
   uint32_t rps = h;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
   rps = std::max<uint32_t>(1, std::min(rps, h));
-  std::vector<unsigned char> strip(row_bytes * rps);
+  if (uint64_t(row_bytes) * rps > kWholeStripBytes) {
+    const Buffer line = buffer(row_bytes);
+    for (uint32_t y = 0; y < h; ++y) {
+      if (TIFFReadScanline(tif, line.get(), y, 0) < 0 || m.damaged) return false;
+      row(y, line.get());
+    }
+    return true;
+  }
+  const Buffer strip = buffer(row_bytes * rps);
   for (uint32_t y = 0; y < h; y += rps) {
     const uint32_t rows = std::min(rps, h - y);
     const tmsize_t want = tmsize_t(row_bytes * rows);
-    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(), want) != want) return false;
-    for (uint32_t r = 0; r < rows; ++r) row(y + r, strip.data() + row_bytes * r);
+    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.get(), want) != want || m.damaged) return false;
+    for (uint32_t r = 0; r < rows; ++r) row(y + r, strip.get() + row_bytes * r);
   }
   return true;
 }
 
 // Any layout libtiff can turn into 8-bit RGBA.
-bool read_rgba(TIFF* tif, uint32_t w, uint32_t h, bool gray, bool alpha, Mat& out) {
+// The raster is left uninitialised: libtiff writes every pixel of it or fails, stopping at the
+// first error, so that memory is touched only as far as the data goes.
+bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bool alpha, Mat& out) {
   char message[1024];
   if (!TIFFRGBAImageOK(tif, message)) return false;
-  std::vector<uint32_t> raster(size_t(w) * size_t(h));
-  if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;
+  const std::unique_ptr<uint32_t[]> raster(new uint32_t[size_t(w) * size_t(h)]);
+  if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1) || m.damaged) return false;
   const int cn = gray ? 1 : alpha ? 4 : 3;
   Mat img(int(h), int(w), OV_MAKETYPE(OV_8U, cn));
   for (uint32_t y = 0; y < h; ++y) {
-    const uint32_t* s = raster.data() + size_t(y) * w;
+    const uint32_t* s = raster.get() + size_t(y) * w;
     unsigned char* d = img.ptr(int(y));
     for (uint32_t x = 0; x < w; ++x, d += cn) {
       const uint32_t p = s[x];
@@ -202,7 +295,7 @@ inline unsigned sub_byte(const unsigned char* p, uint32_t i, unsigned bits) {
 }  // namespace
 
 bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, Mat& out) {
-  Memory m{data, nullptr, size, 0};
+  Memory m{data, nullptr, size, 0, false};
   Closer c{open_memory(m, "rm")};
   if (!c.tif) return false;
   TIFF* tif = c.tif;
@@ -244,13 +337,16 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   // sizes and clears its strip buffers by the stated samples, which a few bytes can make
   // thousands of times the image.
   if (bits_per_pixel > 128) return false;
+  if (!TIFFIsCODECConfigured(compression) || !layout_backed(tif, size, compression, h, (bits_per_pixel + 7) / 8))
+    return false;
   const size_t row_bytes = size_t((uint64_t(w) * bits_per_pixel + 7) / 8);
 
   if (palette && (small || depth == OV_8U)) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
-    Mat img(int(h), int(w), OV_8UC3);
-    const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+    Mat img;
+    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+      if (y == 0) img.create(int(h), int(w), OV_8UC3);
       unsigned char* d = img.ptr(int(y));
       for (uint32_t x = 0; x < w; ++x, d += 3) {
         const unsigned i = sub_byte(s, x, bps);  // below 2^bps, the colour map's length
@@ -263,10 +359,11 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     return true;
   }
   if (gray && small) {
-    Mat img(int(h), int(w), OV_8UC1);
+    Mat img;
     const unsigned top = (1u << bps) - 1;
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+      if (y == 0) img.create(int(h), int(w), OV_8UC1);
       unsigned char* d = img.ptr(int(y));
       for (uint32_t x = 0; x < w; ++x) {
         const unsigned v = sub_byte(s, x, bps) * 255 / top;
@@ -283,13 +380,14 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     uint16_t* extra = nullptr;
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
     const bool alpha = extra_count > 0 && extra && extra[0] != EXTRASAMPLE_UNSPECIFIED;
-    return read_rgba(tif, w, h, gray, alpha, out);
+    return read_rgba(tif, m, w, h, gray, alpha, out);
   }
-  Mat img(int(h), int(w), OV_MAKETYPE(depth, spp));
-  const size_t es1 = img.elem_size1();
+  Mat img;
+  const size_t es1 = depth == OV_8U ? 1 : depth == OV_16U ? 2 : 4;
   const bool invert = photometric == PHOTOMETRIC_MINISWHITE && depth != OV_32F;
   const bool logluv = photometric == PHOTOMETRIC_LOGLUV;
-  const bool ok = read_rows(tif, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+  const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
+    if (y == 0) img.create(int(h), int(w), OV_MAKETYPE(depth, spp));
     unsigned char* d = img.ptr(int(y));
     std::memcpy(d, s, row_bytes);
     to_bgr(d, int(w), spp, es1, invert, logluv);
@@ -311,7 +409,7 @@ bool encode_tiff(const std::vector<Mat>& pages, const Params& params, std::vecto
   const int xdpi = params.get(kImwriteTiffXdpi, -1), ydpi = params.get(kImwriteTiffYdpi, -1);
 
   out.clear();
-  Memory m{nullptr, &out, 0, 0};
+  Memory m{nullptr, &out, 0, 0, false};
   Closer c{open_memory(m, "w")};
   if (!c.tif) return false;
   TIFF* tif = c.tif;

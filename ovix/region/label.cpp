@@ -12,6 +12,9 @@
 #include <limits>
 #include <sstream>
 #include <type_traits>
+#include <vector>
+
+#include "core/detail/files.h"
 
 namespace ovix {
 namespace extend {
@@ -393,15 +396,9 @@ bool Label::parse_from_data(const char* label_data, size_t size) {
 bool Label::parse_from_data(const std::string& label_data) { return parse_from_data(label_data.data(), label_data.size()); }
 
 bool Label::parse_from_file(const std::string& file_path) {
-  std::ifstream file(file_path, std::ios::binary);
-  if (!file) return false;
-  file.seekg(0, std::ios::end);
-  const std::streamoff length = file.tellg();
-  if (length < 0 || static_cast<unsigned long long>(length) > kMaxDocumentBytes) return false;
-  file.seekg(0, std::ios::beg);
-  std::string data(static_cast<size_t>(length), '\0');
-  if (length > 0 && !file.read(&data[0], length)) return false;
-  return parse_from_data(data);
+  std::vector<unsigned char> data;
+  if (!ovix::detail::read_regular_file(file_path, kMaxDocumentBytes, data)) return false;
+  return parse_from_data(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
 bool Label::save_to_file(const std::string& file_path) const {

@@ -1,5 +1,8 @@
 // libFuzzer target: one image decoder (chosen by FUZZ_FORMAT at build time) over arbitrary bytes,
 // then the read modes over what it decoded.  Built by tests/fuzz/run.sh, not by the default build.
+// The decoders run with a pixel limit of 2^20, or with the library's own limits when built with
+// FUZZ_DEFAULT_LIMITS: there a few bytes claiming a huge image must still be refused before the
+// claim costs memory or time.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +13,9 @@ using namespace ovix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   codecs::Limits limits;
+#ifndef FUZZ_DEFAULT_LIMITS
   limits.max_pixels = uint64_t(1) << 20;  // keeps the fuzzer's memory and time small; the checks are the same
+#endif
   Mat out;
   int orientation = 1;
   bool ok = false;

@@ -17,6 +17,9 @@
 # the seed corpus (tiny files) is tests/fuzz/corpus/<format>/.  Crashes are written to
 # build-fuzz/crash-<format>-* (units slower than a second to build-fuzz/crash-<format>-slow-unit-*);
 # each found one becomes a file under tests/fuzz/regressions/, which the C++ tests decode.
+# FUZZ_LIMITS=default runs the image decoders (png jpeg tiff bmp) with the library's own pixel
+# limit instead of the fuzzers' 2^20, which hides files of a few bytes that claim a huge image;
+# their targets, corpora and crashes are named <format>-default.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$root/build-fuzz
@@ -104,10 +107,15 @@ for f in "${formats[@]}"; do
       "${objs[@]}" "${libs[@]}" -o "$bin"
   else
     bin=$out/imdecode_${f}_fuzz
-    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" -DFUZZ_FORMAT="${code[$f]}" "$root/tests/fuzz/imdecode_fuzz.cpp" \
+    defines=(-DFUZZ_FORMAT="${code[$f]}")
+    if [[ ${FUZZ_LIMITS:-} == default ]]; then bin=$out/imdecode_${f}_default_fuzz; defines+=(-DFUZZ_DEFAULT_LIMITS); fi
+    clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "${defines[@]}" "$root/tests/fuzz/imdecode_fuzz.cpp" \
       "${objs[@]}" "${libs[@]}" -o "$bin"
   fi
-  mkdir -p "$out/corpus-$f"
+  # The working corpus and the crashes of a decoder run at the default limits keep their own names.
+  name=$f
+  [[ ${FUZZ_LIMITS:-} == default && -n ${code[$f]:-} ]] && name=$f-default
+  mkdir -p "$out/corpus-$name"
   shopt -s nullglob
   regressions=("$root"/tests/fuzz/regressions/*.* "$root"/tests/fuzz/regressions/"$f"/*)
   shopt -u nullglob
@@ -115,8 +123,8 @@ for f in "${formats[@]}"; do
   seeds=$root/tests/fuzz/corpus/$f
   [[ $f == mattiff ]] && seeds=$root/tests/fuzz/corpus/tiff
   [[ $f == rt-* ]] && seeds=$root/tests/fuzz/corpus/${f#rt-}
-  echo "== $f: ${seconds}s"
+  echo "== $name: ${seconds}s"
   "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$out/crash-$f-" "$out/corpus-$f" "$seeds" 2>&1 |
+    -artifact_prefix="$out/crash-$name-" "$out/corpus-$name" "$seeds" 2>&1 |
     grep -E "DONE +cov|stat::|Slowest unit|ERROR|SUMMARY|Test unit written" || true
 done

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
 
 #include "imgcodecs/detail/codec.h"
 #include "ovix/imgcodecs/imgcodecs.h"
@@ -216,6 +224,69 @@ TEST(Imgcodecs, TruncatedAndCorruptedInputGiveEmpty) {
   EXPECT_TRUE(ovix::imdecode(nullptr, 10, ovix::kImreadColor).empty());
 }
 
+// Damage that libjpeg only warns about, going on with made-up blocks: each gives an empty matrix.
+TEST(Imgcodecs, JpegDamagedDataIsRefused) {
+  Bytes plain, restarts;
+  ASSERT_TRUE(ovix::imencode(".jpg", pattern(64, 64, OV_8U, 3), plain));
+  ASSERT_TRUE(ovix::imencode(".jpg", pattern(64, 64, OV_8U, 3), restarts, {ovix::kImwriteJpegRstInterval, 1}));
+  auto marker = [](const Bytes& b, uint8_t code, size_t from) {
+    for (size_t i = from; i + 1 < b.size(); ++i)
+      if (b[i] == 0xFF && b[i + 1] == code) return i;
+    return b.size();
+  };
+  const size_t sof = marker(plain, 0xC0, 2), sos = marker(plain, 0xDA, 2), rst = marker(restarts, 0xD0, 2);
+  ASSERT_TRUE(sof < sos && sos < plain.size() && rst < restarts.size());
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  Bytes cut(plain.begin(), plain.begin() + long(sos + (plain.size() - sos) / 2));  // the scan stops at EOI
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  cases.push_back({"scan cut at a marker", cut});
+  Bytes junk = plain;  // bytes between two segments of the header
+  junk.insert(junk.begin() + long(sof), {0x01, 0x02, 0x03});
+  cases.push_back({"extraneous bytes", junk});
+  Bytes resync = restarts;  // a restart marker missing
+  resync.erase(resync.begin() + long(rst), resync.begin() + long(rst) + 2);
+  cases.push_back({"restart marker missing", resync});
+  EXPECT_FALSE(ovix::imdecode(plain, ovix::kImreadUnchanged).empty());
+  EXPECT_FALSE(ovix::imdecode(restarts, ovix::kImreadUnchanged).empty());
+  for (const Case& c : cases) EXPECT_TRUE(ovix::imdecode(c.bytes, ovix::kImreadUnchanged).empty()) << c.what;
+}
+
+// An arithmetic coder drops the zero bytes that end its data, so the decoder legitimately meets
+// EOI before the last rows of a flat bottom: such a file (written by libjpeg) decodes whole.
+TEST(Imgcodecs, JpegArithmeticDataMayEndBeforeTheLastRows) {
+  const int w = 256, h = 256;
+  ovix::Mat img(h, w, OV_8UC1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.ptr(y)[x] = uint8_t(y < h / 2 ? (x * 7 + y * 13) ^ (x * y) : 255);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &data, &size);
+  c.image_width = w, c.image_height = h, c.input_components = 1, c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  c.arith_code = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  for (int y = 0; y < h; ++y) {
+    JSAMPROW row = img.ptr(y);
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  const Bytes file(data, data + size);
+  jpeg_destroy_compress(&c);
+  std::free(data);
+  const ovix::Mat back = ovix::imdecode(file, ovix::kImreadUnchanged);
+  ASSERT_EQ(back.rows, h);
+  EXPECT_GT(psnr(img, back), 30.0);
+  EXPECT_EQ(back.ptr(h - 1)[w - 1], 255);
+}
+
 TEST(Imgcodecs, SizeLimitsHoldBeforeAllocation) {
   // A BMP header that claims 2^15 x 2^15 pixels: 2^30 pixels, refused; a smaller claim than the
   // file holds is refused too.
@@ -313,6 +384,140 @@ TEST(Imgcodecs, FuzzRegressions) {
   }
   // Refusing them touches no memory in proportion to what they claim.
   EXPECT_LT(peak_kib() - before, 64 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzers' kept inputs of the JPEG and TIFF decoders (tests/fuzz/regressions/{jpeg,tiff}-*):
+// small files whose data cannot back the image they claim, read with the library's own limits.
+// Each is refused, and refusing them all costs a fresh process little memory: they are decoded
+// in a child, whose peak resident size nothing earlier has raised.
+TEST(Imgcodecs, KeptInputsAreRefusedWithLittleMemory) {
+  const std::string dir = std::string(MERIDEX_FUZZ_DIR) + "/regressions";
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr) << dir;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.rfind("jpeg-", 0) == 0 || name.rfind("tiff-", 0) == 0) names.push_back(name);
+  }
+  closedir(d);
+  ASSERT_FALSE(names.empty());
+  std::vector<Bytes> files;
+  for (const std::string& name : names) {
+    std::ifstream f(dir + "/" + name, std::ios::binary);
+    files.emplace_back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // One byte per file and mode (1 when decoded), then the growth of the peak in KiB.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    std::vector<unsigned char> decoded;
+    for (const Bytes& b : files)
+      for (ovix::ImreadModes mode : {ovix::kImreadUnchanged, ovix::kImreadColor})
+        decoded.push_back(ovix::imdecode(b, mode).empty() ? 0 : 1);
+    getrusage(RUSAGE_SELF, &usage);
+    const long grown = usage.ru_maxrss - before;
+    const bool sent = write(channel[1], decoded.data(), decoded.size()) == ssize_t(decoded.size()) &&
+                      write(channel[1], &grown, sizeof grown) == ssize_t(sizeof grown);
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  std::vector<unsigned char> decoded(files.size() * 2);
+  long grown = -1;
+  size_t got = 0;
+  while (got < decoded.size()) {
+    const ssize_t n = read(channel[0], decoded.data() + got, decoded.size() - got);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  const bool complete = got == decoded.size() && read(channel[0], &grown, sizeof grown) == ssize_t(sizeof grown);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(complete && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(decoded[2 * i], 0) << names[i] << " unchanged";
+    EXPECT_EQ(decoded[2 * i + 1], 0) << names[i] << " colour";
+  }
+  EXPECT_LT(grown, 64 * 1024);
+}
+
+// One strip holding rows rows of zeros, written by libtiff in a codec; the image may declare more
+// rows (declared) than the strip holds.
+struct StripCase {
+  const char* what;
+  uint16_t compression, bits, samples, photometric, planar;
+  uint32_t width, rows;
+  int expected;  // the decoded value of every sample
+};
+
+Bytes one_strip_tiff(const StripCase& c, uint32_t declared) {
+  char name[] = "/tmp/ovix-strip-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return {};
+  close(fd);
+  TIFFSetWarningHandler(nullptr);  // libjpeg's note that the strip holds fewer rows than declared
+  TIFF* t = TIFFOpen(name, "w");
+  if (!t) return {};
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, c.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, declared);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planar);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, declared);
+  std::vector<unsigned char> row(size_t(TIFFScanlineSize64(t)), 0);
+  const uint16_t planes = c.planar == PLANARCONFIG_SEPARATE ? c.samples : 1;
+  bool ok = true;
+  for (uint16_t p = 0; p < planes; ++p)
+    for (uint32_t y = 0; y < c.rows; ++y) ok = ok && TIFFWriteScanline(t, row.data(), y, p) >= 0;
+  TIFFClose(t);
+  std::ifstream f(name, std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::remove(name);
+  return ok ? bytes : Bytes();
+}
+
+// The most compressible image (all zeros in one strip) decodes in every codec whose output the
+// decoder bounds by the strip's bytes; the same strip under an image that claims eight times its
+// rows is refused: the codecs that go on after their data ends (fax, JPEG) or the RGBA reader
+// would fill the missing rows from nothing.
+TEST(Imgcodecs, TiffStripsMustHoldTheRowsTheImageStates) {
+  const StripCase cases[] = {
+      {"none", COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 512, 512, 0},
+      {"packbits", COMPRESSION_PACKBITS, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      {"lzw", COMPRESSION_LZW, 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      // A strip above 16 MiB: read a row at a time.
+      {"deflate, large strip", COMPRESSION_ADOBE_DEFLATE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 4096,
+       4200, 0},
+      {"fax4", COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 2048, 2048, 255},
+      {"jpeg", COMPRESSION_JPEG, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      {"rgba reader, separate planes", COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 1024, 1024, 0},
+  };
+  for (const StripCase& c : cases) {
+    const Bytes whole = one_strip_tiff(c, c.rows);
+    ASSERT_FALSE(whole.empty()) << c.what;
+    const ovix::Mat img = ovix::imdecode(whole, ovix::kImreadUnchanged);
+    ASSERT_EQ(img.rows, int(c.rows)) << c.what;
+    ASSERT_EQ(img.cols, int(c.width)) << c.what;
+    bool all = true;
+    for (int y = 0; y < img.rows && all; ++y)
+      for (size_t i = 0; i < size_t(img.cols) * img.elem_size() && all; ++i)
+        all = img.ptr(y)[i] == c.expected;
+    EXPECT_TRUE(all) << c.what;
+    const Bytes claims_more = one_strip_tiff(c, c.rows * 8);
+    ASSERT_FALSE(claims_more.empty()) << c.what;
+    EXPECT_TRUE(ovix::imdecode(claims_more, ovix::kImreadUnchanged).empty()) << c.what;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@ independent reader and writer; damaged input; the argument rules of the wrappers
 
 import io
 import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -227,6 +229,32 @@ def test_files_with_non_ascii_paths(tmp_path):
     assert sorted(os.listdir(tmp_path)) == sorted(["\u00e9t\U0001F600.png", "n\u00e4rrow.tif"])
     assert [pyovix.have_image_writer(n) for n in ("a.jpg", "a.tiff", "a.dib", "a.gif")] == [True, True, True, False]
     assert pyovix.have_image_reader(str(tmp_path)) is False
+
+
+# Each reader of a path given a FIFO that no process writes to.  Opening such a FIFO for reading
+# waits for a writer, so every call runs in a child with SIGINT ignored (as in a background job):
+# it must answer by itself.
+FIFO_READERS = [
+    ("imread", "pyovix.imread(path).empty()", "True"),
+    ("imread_ascii", "pyovix.imread_ascii(path).empty()", "True"),
+    ("have_image_reader", "pyovix.have_image_reader(path)", "False"),
+    ("OvImage.parse_from_file", "pyovix.OvImage().parse_from_file(path)", "False"),
+    ("Label.parse_from_file", "pyovix.Label().parse_from_file(path)", "False"),
+]
+
+
+@pytest.mark.parametrize("name,call,answer", FIFO_READERS, ids=[r[0] for r in FIFO_READERS])
+def test_path_readers_refuse_a_fifo_without_waiting(tmp_path, name, call, answer):
+    path = str(tmp_path / "pipe.png")
+    os.mkfifo(path)
+    code = ("import signal, sys; signal.signal(signal.SIGINT, signal.SIG_IGN); import pyovix; "
+            "path = sys.argv[1]; print(%s)" % call)
+    try:
+        done = subprocess.run([sys.executable, "-c", code, path], capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        pytest.fail(name + " waits on a FIFO")
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == answer
 
 
 def test_imdecode_destination_and_inputs():

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/detail/files.h"
 #include "ovix/core/mat.h"
 #include "ovix/imgcodecs/imgcodecs.h"
 
@@ -54,11 +55,10 @@ bool encode_jpeg(const Mat& img, const Params& params, std::vector<unsigned char
 bool encode_tiff(const std::vector<Mat>& pages, const Params& params, std::vector<unsigned char>& out);
 bool encode_bmp(const Mat& img, std::vector<unsigned char>& out);
 
-// Files: a usable path is non-empty and holds no NUL (a C path would stop there and name another
-// file).  read_file reads a whole regular file; write_file writes through a temporary next to
-// the path, renamed into place, so that a failed write leaves no partial file.
-bool usable_path(const std::string& path);
-bool read_file(const std::string& path, std::vector<unsigned char>& out);
+// Files: paths are checked and files read by the core's helpers (core/detail/files.h);
+// write_file writes through a temporary next to the path, renamed into place, so that a failed
+// write leaves no partial file.
+using detail::usable_path;
 bool write_file(const std::string& path, const void* data, size_t size);
 
 // The whole read path: sniff, decode, apply the read mode and the orientation.  Empty on failure.
