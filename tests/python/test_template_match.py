@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from conftest import array_of, count_text, mat_from, overload_text, raises_text
+from conftest import array_of, count_text, mat_from, overload_text, raises_on_ctrl_c, raises_text
 from shape_scenes import render
 
 _pyovix = pyovix._pyovix
@@ -344,6 +344,18 @@ def test_time_limit_and_released_inputs():
     assert rt.get_result_set().get_results_num() <= len(shapes)
     assert rt.set_time_limit(0)
     assert rt.execute(mat_from(img), pyovix.Rect2f(pyovix.Point2f(0, 0), 640, 480))
+    check_found(rt, shapes)
+
+
+def test_ctrl_c_ends_a_search_with_no_results(model):
+    # Seconds of work: a 4000x3200 scene of 80 plates, searched over the whole turn and sizes 0.3
+    # to 3.  A search that ran to its end would leave its results behind the interrupt.
+    shapes = [(200.5, 200.25, 0.5, 1.2)]
+    tile = render(400, 400, shapes, noise=2.0)
+    rt = runtime(model, (0.3, 3.0))
+    raises_on_ctrl_c(rt.execute, mat_from(np.tile(tile, (8, 10))), pyovix.Rect2f(pyovix.Point2f(0, 0), 4000, 3200))
+    assert rt.get_result_set().get_results_num() == 0
+    assert rt.execute(mat_from(tile), pyovix.Rect2f(pyovix.Point2f(0, 0), 400, 400))
     check_found(rt, shapes)
 
 
