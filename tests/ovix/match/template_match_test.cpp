@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "shape_scenes.h"
 #include "ovix/core/interrupt.h"
@@ -412,11 +413,15 @@ TEST(TemplateMatchRuntime, ModelsOfWideReachSearchRangesOfScales) {
   }
 }
 
-// A hook that counts its polls (from any thread) and asks to stop from the n-th on, 0 for never.
+// A hook that counts its polls (from any thread) and asks to stop from the n-th on, 0 for never;
+// on the calling thread only where g_caller_only says so, as an interpreter's hook does.
 std::atomic<int> g_polls{0};
 int g_stop_at = 0;
+bool g_caller_only = false;
+std::thread::id g_caller;
 bool stop_at_poll() {
   const int n = ++g_polls;
+  if (g_caller_only && std::this_thread::get_id() != g_caller) return false;
   return g_stop_at > 0 && n >= g_stop_at;
 }
 
@@ -444,10 +449,15 @@ TEST(TemplateMatchRuntime, StopsWhenTheInterruptHookAsksAndStaysUsable) {
     EXPECT_EQ(g_polls, stop_at);
     EXPECT_EQ(rt.get_result_set().get_results_num(), 0);
   }
-  // A stop asked on a worker of the pool ends the call too.
+  // On the pool: a stop asked on any thread, or on the calling thread only, ends the call.
   set_num_threads(before);
-  g_polls = 0, g_stop_at = total / 2;
-  EXPECT_THROW(rt.execute(img, all), Interrupted);
+  g_caller = std::this_thread::get_id();
+  for (bool caller_only : {false, true}) {
+    SCOPED_TRACE(caller_only);
+    g_polls = 0, g_stop_at = total / 2, g_caller_only = caller_only;
+    EXPECT_THROW(rt.execute(img, all), Interrupted);
+    EXPECT_EQ(rt.get_result_set().get_results_num(), 0);
+  }
   set_interrupt_hook(nullptr);
   ASSERT_TRUE(rt.execute(img, all));
   expect_found(rt.get_result_set(), spec.shapes, 0.005);
