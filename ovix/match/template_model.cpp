@@ -803,6 +803,9 @@ class ByteReader {
   const char* end_;
 };
 
+// The farthest a model point of the top level may lie from the origin, in pixels of that level.
+constexpr double kTopReach = 1e4;
+
 // The trained data read back; false for anything a training could not have produced.
 bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
   int32_t levels, low;
@@ -816,17 +819,33 @@ bool read_trained(ByteReader& in, detail::TrainedTemplate& t) {
   // The region and origin a training could have taken: the search maps them into the image.
   RegionFrame frame;
   if (!region_frame(t.unit_square, t.origin_x, t.origin_y, frame)) return false;
+  // Every point, on every level, is an edge of the region's pixels (within a margin for the
+  // edge's subpixel position and the settling of the fine points), and lies within the reach of
+  // the origin that the top level allows, kTopReach pixels of that level: the search sizes its
+  // sweeps and steps by these distances.
+  const double reach = kTopReach * std::ldexp(1.0, levels - 1);
+  auto inside = [&](const std::vector<detail::ModelPoint>& pts, int level) {
+    const double f = std::ldexp(1.0, level), margin = 2 * f + 2;
+    for (const auto& p : pts) {
+      const double x = p.x * f, y = p.y * f;
+      if (!(std::hypot(x, y) <= reach && x + t.origin_x >= frame.minx - margin &&
+            x + t.origin_x <= frame.maxx + margin && y + t.origin_y >= frame.miny - margin &&
+            y + t.origin_y <= frame.maxy + margin))
+        return false;
+    }
+    return true;
+  };
   t.search.resize(levels);
   t.radius.resize(levels);
   for (int l = 0; l < levels; ++l) {
-    if (!in.finite_float(t.radius[l]) || !in.points(t.search[l]) || t.search[l].empty()) return false;
+    if (!in.finite_float(t.radius[l]) || !in.points(t.search[l]) || t.search[l].empty() || !inside(t.search[l], l))
+      return false;
     // The reach the search sizes its sweep by comes from the points, never from the bytes.
     float r = 1.0f;
     for (const auto& p : t.search[l]) r = std::max(r, std::hypot(p.x, p.y));
     t.radius[l] = r;
   }
-  if (t.radius[levels - 1] > 1e4f) return false;
-  if (!in.points(t.fine) || t.fine.empty()) return false;
+  if (!in.points(t.fine) || t.fine.empty() || !inside(t.fine, 0)) return false;
   int32_t x0, y0, w, h;
   const double near_limit = 2 * detail::kModelCoordLimit + 8;
   if (!in.num(x0) || !in.num(y0) || !in.num(w) || !in.num(h) || w < 0 || h < 0 || std::fabs(static_cast<double>(x0)) > near_limit ||

@@ -12,6 +12,7 @@
 
 #include "core/detail/cpu_targets.h"
 #include "ovix/core/exceptions.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/core/parallel.h"
 #include "core/detail/parallel.h"
 #include "engine/gradient/gradient.h"
@@ -131,12 +132,24 @@ OVIX_CPU_CLONES(void, accumulate_unsigned, (float* acc, const float* nx, const f
 
 inline int round_to_int(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// Whether range_steps takes the range as the whole turn.
+bool whole_turn(double low, double high, bool periodic) { return periodic && high - low >= 2 * kPi - 1e-4; }
+
+// How many values range_steps answers, counted without making them (a fine step over a wide
+// range counts past what an int holds).
+double range_count(double low, double high, double step, bool periodic) {
+  const double span = high - low;
+  if (span <= 1e-9 || step <= 0) return 1;
+  if (whole_turn(low, high, periodic)) return std::max(1.0, std::ceil(2 * kPi / step));
+  return std::max(1.0, std::ceil(span / step)) + 1;
+}
+
 // Steps of a range: the values low, low + step, ... high (one value for an empty range); for the
 // whole turn the last value stops one step short of the first again.
 std::vector<double> range_steps(double low, double high, double step, bool periodic) {
   const double span = high - low;
   if (span <= 1e-9 || step <= 0) return {0.5 * (low + high)};
-  if (periodic && span >= 2 * kPi - 1e-4) {
+  if (whole_turn(low, high, periodic)) {
     const int n = std::max(1, static_cast<int>(std::ceil(2 * kPi / step)));
     std::vector<double> v(n);
     for (int i = 0; i < n; ++i) v[i] = low + 2 * kPi * i / n;
@@ -223,8 +236,18 @@ class Search {
 
  private:
   // Polled often enough (per row, pose, climbing round or fitting step) that a search returns
-  // within a millisecond or two of its deadline.
-  bool expired() const { return deadline_.passed(); }
+  // within a millisecond or two of its deadline, and that a host's interrupt hook is asked as
+  // often: the call it stops ends with Interrupted from the poll on its own thread, and the
+  // stages running on other threads stop at their next poll.
+  bool expired() const {
+    try {
+      detail::poll_interrupt();
+    } catch (const Interrupted&) {
+      interrupted_.store(true, std::memory_order_relaxed);
+      throw;
+    }
+    return interrupted_.load(std::memory_order_relaxed) || deadline_.passed();
+  }
   bool full_turn() const { return dof_.rot_high - dof_.rot_low >= 2 * kPi - 1e-4; }
   double max_scale() const { return dof_.size[1] * std::max(dof_.size_x[1], dof_.size_y[1]); }
   // Steps that move the model's farthest point by about one pixel of the level: the peak of the
@@ -246,6 +269,9 @@ class Search {
   // Poses a place keeps off the top level: on its blurred maps a nearly symmetric or partly
   // hidden part scores several wrong angles above its own.
   static constexpr int kPosesPerPlace = 12;
+  // The poses the top level's grid may hold at most.
+  static constexpr double kGridPoses = 100000;
+  void grid_steps(double& da, double& ds) const;
   bool build_levels(const Mat& image);
   std::vector<Candidate> coarse(const RunSet& roi);
   float score_nearest(int level, const MatchPose& p, std::vector<PlacedPoint>& buf) const;
@@ -270,6 +296,7 @@ class Search {
   const detail::DofState& dof_;
   const detail::RuntimeSettings& rt_;
   Deadline deadline_;
+  mutable std::atomic<bool> interrupted_{false};
   Mat gray_;  // level 0 as floats
   std::vector<detail::GradientField> grads_;
   std::vector<DirectionMaps> dirs_;
@@ -310,6 +337,38 @@ bool Search::build_levels(const Mat& image) {
   return true;
 }
 
+// The steps of the top level's grid, widened from the level's own steps (da, ds) so that the
+// grid holds at most kGridPoses poses: the one scale step, shared by the three scale ranges, until
+// each range takes its two ends only, then the angle step.  Chosen outright from the counts of
+// range_steps: ceil(span / ds) + 1 values for a range of scales, ceil(2 pi / da) for the whole
+// turn, ceil(span / da) + 1 for part of it.
+void Search::grid_steps(double& da, double& ds) const {
+  const double angles = range_count(dof_.rot_low, dof_.rot_high, da, true);
+  double widest = 0, scales = 1;
+  int ranges = 0;  // scale ranges that are not a single value
+  for (const double* r : {dof_.size, dof_.size_x, dof_.size_y}) {
+    const double n = range_count(r[0], r[1], ds, false);
+    scales *= n;
+    if (n > 1) ++ranges, widest = std::max(widest, r[1] - r[0]);
+  }
+  if (angles * scales <= kGridPoses) return;
+  // A step a hair wider than span / m gives every range at most m intervals, whatever the
+  // rounding of the divisions.
+  constexpr double kWider = 1 + 1e-9;
+  const double budget = std::floor(kGridPoses / angles);  // scale combinations per angle
+  if (budget >= std::ldexp(1.0, ranges)) {
+    // m intervals on each range: (m + 1)^ranges combinations at most.
+    double m = std::floor(std::pow(budget, 1.0 / ranges)) - 1;
+    while (m > 1 && std::pow(m + 1, ranges) > budget) --m;
+    ds = widest / std::max(1.0, m) * kWider;
+    return;
+  }
+  ds = widest * kWider;
+  const double turns = std::floor(kGridPoses / std::ldexp(1.0, ranges));  // angles that fit
+  da = whole_turn(dof_.rot_low, dof_.rot_high, true) ? 2 * kPi / turns * kWider
+                                                     : (double(dof_.rot_high) - dof_.rot_low) / (turns - 1) * kWider;
+}
+
 std::vector<Candidate> Search::coarse(const RunSet& roi) {
   const int top = t_.levels - 1;
   const DirectionMaps& m = dirs_[top];
@@ -345,22 +404,14 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   const Rect box = reachable.bounding_box();
   const int ry0 = box.y, ry1 = box.y + box.height, rx0 = box.x, rx1 = box.x + box.width;
 
-  // Wide scale ranges on all three scales would make a grid too large to hold: its steps grow
-  // until it fits (the climb down the levels then has further to go).
+  // Wide ranges (or a model of wide reach) would make a grid too large to hold: its steps grow
+  // until it fits, the scale step first (the climb down the levels then has further to go).
   double da = angle_step(top), ds = scale_step(top);
-  std::vector<double> angles, scales, sxs, sys;
-  for (;;) {
-    angles = range_steps(dof_.rot_low, dof_.rot_high, da, true);
-    scales = range_steps(dof_.size[0], dof_.size[1], ds, false);
-    sxs = range_steps(dof_.size_x[0], dof_.size_x[1], ds, false);
-    sys = range_steps(dof_.size_y[0], dof_.size_y[1], ds, false);
-    const double count = double(angles.size()) * scales.size() * sxs.size() * sys.size();
-    if (count <= 100000) break;
-    if (scales.size() * sxs.size() * sys.size() > 1)
-      ds *= 1.5;
-    else
-      da *= 1.5;
-  }
+  grid_steps(da, ds);
+  const std::vector<double> angles = range_steps(dof_.rot_low, dof_.rot_high, da, true);
+  const std::vector<double> scales = range_steps(dof_.size[0], dof_.size[1], ds, false);
+  const std::vector<double> sxs = range_steps(dof_.size_x[0], dof_.size_x[1], ds, false);
+  const std::vector<double> sys = range_steps(dof_.size_y[0], dof_.size_y[1], ds, false);
   // Each cell keeps its best pose in each of a few sectors of the rotation range and parts of the
   // scale range, so that a part keeps its own angle and scale where another scores higher on the
   // blurred top level (the model half on a neighbour, or shrunk onto two sides of the part).
@@ -376,13 +427,16 @@ std::vector<Candidate> Search::coarse(const RunSet& roi) {
   std::vector<float> ncx, ncy;   // its unit normal
   const size_t grid = angles.size() * scales.size() * sxs.size() * sys.size();
   poses.reserve(grid), map_of.reserve(grid), first.reserve(grid + 1);
-  off.reserve(grid * m_.search[top].size()), ncx.reserve(off.capacity()), ncy.reserve(off.capacity());
+  // (points beyond the padding are left out, most of them for a model of wide reach: the arrays
+  // reserve no more than a typical grid fills)
+  off.reserve(std::min<size_t>(grid * m_.search[top].size(), size_t{1} << 22));
+  ncx.reserve(off.capacity()), ncy.reserve(off.capacity());
   std::vector<PlacedPoint> buf;
   for (size_t ai = 0; ai < angles.size(); ++ai) {
-    if (expired()) return {};
     for (size_t si = 0; si < scales.size(); ++si)
       for (double sx : sxs)
         for (double sy : sys) {
+          if (expired()) return {};
           MatchPose p;
           p.angle = angles[ai], p.scale = scales[si], p.scale_x = sx, p.scale_y = sy;
           place(m_.search[top], p, buf);
@@ -614,6 +668,7 @@ void Search::widen(int level, Candidate& c) const {
   float best_score = c.score, shifts[9];
   for (int ia = -2; ia <= 2 && !expired(); ++ia)
     for (double sc : scales) {
+      if (expired()) break;
       MatchPose q = c.pose;
       q.angle += ia * da;
       if (!whole) q.angle = std::clamp(q.angle, double(dof_.rot_low), double(dof_.rot_high));

@@ -104,8 +104,9 @@ inline int region_runs_input(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// The bytes as a shape model's stored form: an accepted model stores the same bytes again, and a
-// search with it on a small image answers.
+// The bytes as a shape model's stored form: an accepted model stores the same bytes again, and
+// searches with it on a small image, one at the nominal scale and one over a range of scales,
+// answer.
 inline int template_model_input(const uint8_t* data, size_t size) {
   std::stringstream stream(std::string(reinterpret_cast<const char*>(data), size));
   ovix::TemplateMatchModel model;
@@ -125,12 +126,15 @@ inline int template_model_input(const uint8_t* data, size_t size) {
       for (int x = 16; x < 40; ++x) m.at<unsigned char>(y, x) = 200;
     return m;
   }();
-  ovix::TemplateMatchRuntime rt;
-  ovix::TemplateMatchDof dof;
-  rt.set_time_limit(50);
-  if (rt.set_model(model) && rt.set_dof(dof)) {
-    rt.execute(image, meridex::geometry::Rect2f(meridex::geometry::Point2f(0, 0), 64, 48));
-    rt.get_result_set();
+  for (bool scales : {false, true}) {
+    ovix::TemplateMatchRuntime rt;
+    ovix::TemplateMatchDof dof;
+    if (scales) reader_detail::check(dof.set_zone_size(0.5, 1.0));
+    rt.set_time_limit(50);
+    if (rt.set_model(model) && rt.set_dof(dof)) {
+      rt.execute(image, meridex::geometry::Rect2f(meridex::geometry::Point2f(0, 0), 64, 48));
+      rt.get_result_set();
+    }
   }
   return 0;
 }

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import pyovix
-from conftest import array_of, count_text, mat_from, overload_text, raises_text
+from conftest import array_of, count_text, mat_from, overload_text, raises_on_ctrl_c, raises_text
 from shape_scenes import render
 
 _pyovix = pyovix._pyovix
@@ -344,6 +344,29 @@ def test_time_limit_and_released_inputs():
     assert rt.get_result_set().get_results_num() <= len(shapes)
     assert rt.set_time_limit(0)
     assert rt.execute(mat_from(img), pyovix.Rect2f(pyovix.Point2f(0, 0), 640, 480))
+    check_found(rt, shapes)
+
+
+def test_ctrl_c_ends_a_search_with_no_results(model):
+    # Seconds of work on one thread: a 2000x1600 scene of 20 plates, searched over the whole turn,
+    # sizes 0.3 to 3 and widths 0.8 to 1.25.  A search that ran to its end would leave its results
+    # behind the interrupt.
+    shapes = [(200.5, 200.25, 0.5, 1.2)]
+    tile = render(400, 400, shapes, noise=2.0)
+    rt = pyovix.TemplateMatchRuntime()
+    dof = pyovix.TemplateMatchDof()
+    assert dof.set_zone_size(0.3, 3.0) and dof.set_zone_size_x(0.8, 1.25)
+    assert rt.set_model(model) and rt.set_dof(dof)
+    before = pyovix.get_thread_num()
+    pyovix.set_thread_num(1)
+    try:
+        raises_on_ctrl_c(rt.execute, mat_from(np.tile(tile, (4, 5))), pyovix.Rect2f(pyovix.Point2f(0, 0), 2000, 1600))
+    finally:
+        pyovix.set_thread_num(before)
+    assert rt.get_result_set().get_results_num() == 0
+    narrow = pyovix.TemplateMatchDof()  # and the runtime searches as before
+    assert narrow.set_zone_size(1.0, 1.2) and rt.set_dof(narrow)
+    assert rt.execute(mat_from(tile), pyovix.Rect2f(pyovix.Point2f(0, 0), 400, 400))
     check_found(rt, shapes)
 
 

@@ -3,12 +3,15 @@
 
 #include <cereal/details/helpers.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "shape_scenes.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/core/parallel.h"
 #include "ovix/match/match.h"
 #include "ovix/serialize/archive.h"
@@ -437,6 +440,79 @@ TEST(TemplateMatchRuntime, ATinyTimeLimitEndsTheSearch) {
   EXPECT_EQ(rt.get_result_set().get_results_num(), 1);
 }
 
+// A model of wide reach (two marks 18000 pixels apart, on a strip too thin for a second level)
+// takes steps of a few ten-thousandths of a turn: over a range of scales its grid is sized by
+// widening the steps, and the search ends, under a time limit as without one.
+TEST(TemplateMatchRuntime, ModelsOfWideReachSearchRangesOfScales) {
+  Mat strip(14, 18000, OV_8UC1, Scalar(40, 0, 0, 0));
+  for (int x0 : {6, 17988}) strip(Rect(x0, 4, 6, 6)).set_to(Scalar(200, 0, 0, 0));
+  TemplateMatchModel model;
+  ASSERT_TRUE(model.train(strip, RotateRect2f(Point2f(9000, 7), meridex::geometry::Size2f(17996, 12)), 9000, 7));
+  SceneSpec small;
+  small.rows = 48, small.cols = 64;
+  const Mat scene = test::render_scene(small);
+  for (long limit : {0L, 20L}) {
+    SCOPED_TRACE(limit);
+    TemplateMatchRuntime rt = runtime_for(model, 0.5, 1);
+    ASSERT_TRUE(rt.set_time_limit(limit));
+    const bool complete = rt.execute(scene, Rect2f(Point2f(0, 0), 64, 48));
+    if (limit == 0) {
+      EXPECT_TRUE(complete);
+    }
+    EXPECT_EQ(rt.get_result_set().get_results_num(), 0);
+  }
+}
+
+// A hook that counts its polls (from any thread) and asks to stop from the n-th on, 0 for never;
+// on the calling thread only where g_caller_only says so, as an interpreter's hook does.
+std::atomic<int> g_polls{0};
+int g_stop_at = 0;
+bool g_caller_only = false;
+std::thread::id g_caller;
+bool stop_at_poll() {
+  const int n = ++g_polls;
+  if (g_caller_only && std::this_thread::get_id() != g_caller) return false;
+  return g_stop_at > 0 && n >= g_stop_at;
+}
+
+// Every stage of the search asks the hook: a stop asked at any of its polls, early or late, ends
+// the call at once with no results, and the runtime searches as before afterwards.
+TEST(TemplateMatchRuntime, StopsWhenTheInterruptHookAsksAndStaysUsable) {
+  const TemplateMatchModel model = trained_model();
+  SceneSpec spec;
+  spec.shapes = {{150, 110, 0.7, 1}};
+  const Mat img = test::render_scene(spec);
+  const Rect2f all(Point2f(0, 0), 320, 240);
+  TemplateMatchRuntime rt = runtime_for(model, 0.9, 1.1);
+  const int before = get_num_threads();
+  // (on one thread, where the polls come one after the other and can be counted)
+  set_num_threads(1);
+  g_polls = 0, g_stop_at = 0;
+  set_interrupt_hook(&stop_at_poll);
+  ASSERT_TRUE(rt.execute(img, all));
+  const int total = g_polls;
+  ASSERT_GT(total, 100);
+  for (int stop_at : {1, total / 10, total / 2, total}) {
+    SCOPED_TRACE(stop_at);
+    g_polls = 0, g_stop_at = stop_at;
+    EXPECT_THROW(rt.execute(img, all), Interrupted);
+    EXPECT_EQ(g_polls, stop_at);
+    EXPECT_EQ(rt.get_result_set().get_results_num(), 0);
+  }
+  // On the pool: a stop asked on any thread, or on the calling thread only, ends the call.
+  set_num_threads(before);
+  g_caller = std::this_thread::get_id();
+  for (bool caller_only : {false, true}) {
+    SCOPED_TRACE(caller_only);
+    g_polls = 0, g_stop_at = total / 2, g_caller_only = caller_only;
+    EXPECT_THROW(rt.execute(img, all), Interrupted);
+    EXPECT_EQ(rt.get_result_set().get_results_num(), 0);
+  }
+  set_interrupt_hook(nullptr);
+  ASSERT_TRUE(rt.execute(img, all));
+  expect_found(rt.get_result_set(), spec.shapes, 0.005);
+}
+
 TEST(TemplateMatchResult, FeaturesFollowTheMatch) {
   const TemplateMatchModel model = trained_model();
   SceneSpec spec;
@@ -527,6 +603,20 @@ TEST(TemplateMatchModel, StoredValuesOutOfBoundsAreRefusedWhenRead) {
   // The archive's version word and count, then the model's header up to its trained data.
   constexpr size_t kTrained = 12 + 69;
   constexpr size_t kNoise = kTrained + 8, kOrigin = kNoise + 4, kUnit = kOrigin + 16;
+  // The x of the first edge point of a level (each a radius, a count and the points after the
+  // region's map), or of the first fine point after them (level = levels).
+  int32_t levels;
+  std::memcpy(&levels, all.data() + kTrained, sizeof levels);
+  auto point_x = [&](int level) {
+    size_t at = kUnit + 6 * 8;
+    for (int l = 0; l < level; ++l) {
+      uint64_t n;
+      std::memcpy(&n, all.data() + at + 4, sizeof n);
+      at += 12 + 20 * n;
+    }
+    return level < levels ? at + 12 : at + 8;
+  };
+  ASSERT_GE(levels, 2);
   struct Case {
     const char* what;
     size_t at;
@@ -540,6 +630,10 @@ TEST(TemplateMatchModel, StoredValuesOutOfBoundsAreRefusedWhenRead) {
       {"a singular map", kUnit + 4 * 8, 0, false},
       {"an origin far away", kOrigin, 1e300, false},
       {"a noise threshold beyond the grey levels", kNoise, 1e30, true},
+      // Edge points outside the region (50 and 40 pixels on either side of the origin), on any level.
+      {"an edge point beside the region", point_x(0), 300, true},
+      {"an edge point of the top level beside the region", point_x(levels - 1), 500, true},
+      {"a fine point beside the region", point_x(levels), -300, true},
   };
   for (const Case& c : cases) {
     std::vector<char> bad = all;
