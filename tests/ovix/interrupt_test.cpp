@@ -16,6 +16,7 @@
 #include "ovix/core/interrupt.h"
 #include "ovix/fit/ransac.h"
 #include "ovix/imgproc.h"
+#include "ovix/measure/measure.h"
 #include "ovix/ovix.h"
 #include "ovix/region/region.h"
 #include "ovix/shape/shape.h"
@@ -107,6 +108,12 @@ void calibrate_views() {
   calib.calibrate();
 }
 
+// A finder's region of 2^20 x 2^20 pixels about a small image.
+meridex::geometry::RotateRect2f huge_region() {
+  return meridex::geometry::RotateRect2f(meridex::geometry::Point2f(100, 100),
+                                         meridex::geometry::Size2f(1 << 20, 1 << 20), meridex::geometry::Radian(0.f));
+}
+
 TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
   const struct {
     const char* name;
@@ -142,6 +149,46 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
          Mat points(20, 2, OV_64FC1);
          for (int i = 0; i < 20; ++i) points.at<double>(i, 0) = points.at<double>(i, 1) = i % 7;
          fit.execute(points);
+       }},
+      // Regions far beyond a small image, their calipers side by side.
+      {"FindCircle",
+       [] {
+         ovix::FindCircle f;
+         f.set_roi(meridex::geometry::Point2f(100, 100), 1e6, 2e6, meridex::geometry::Radian(0.f),
+                   meridex::geometry::Radian(6.2831853f));
+         f.set_caliper_auto(false);
+         f.set_caliper_space(0);
+         meridex::geometry::Arc2f arc;
+         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), arc);
+       }},
+      {"FindLine",
+       [] {
+         ovix::FindLine f;
+         f.set_roi(huge_region());
+         f.set_caliper_auto(false);
+         f.set_caliper_space(0);
+         meridex::geometry::Segment2f seg;
+         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), seg);
+       }},
+      {"FindEllipse",
+       [] {
+         ovix::FindEllipse f;
+         f.set_roi(meridex::geometry::Ellipse2f(meridex::geometry::Point2f(100, 100), 1e6f, 1e6f),
+                   meridex::geometry::Radian(0.f), meridex::geometry::Radian(6.2831853f), 1 << 20,
+                   ovix::CaliperDirectionType::kInnerToOuter);
+         f.set_caliper_auto(false);
+         f.set_caliper_space(0);
+         meridex::geometry::Ellipse2f e;
+         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), e);
+       }},
+      {"TipPosition",
+       [] {
+         ovix::TipPosition f;
+         f.set_roi(huge_region());
+         f.set_caliper_auto(false);
+         f.set_caliper_space(0);
+         ovix::TipPositionResults res;
+         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), res);
        }},
   };
   g_stop = true;

@@ -9,6 +9,7 @@
 
 #include "engine/fit/parabola.h"
 #include "engine/fit/step_edge.h"
+#include "engine/raster/raster.h"
 #include "engine/sampler/polar.h"
 #include "engine/sampler/sampler.h"
 #include "meridex/geometry/covered_by.h"
@@ -405,20 +406,139 @@ bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame) {
   return static_cast<double>(frame.n) * frame.m <= 4 * kMaxSamples;
 }
 
-int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey) {
-  // Row j lies at (j - (m - 1) / 2) along the normal (-uy, ux).
-  LinearGrid g;
-  const double u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
-  g.ux = f.ux, g.uy = f.uy, g.vx = -f.uy, g.vy = f.ux;
-  g.x0 = f.cx + u0 * g.ux + v0 * g.vx;
-  g.y0 = f.cy + u0 * g.uy + v0 * g.vy;
-  g.cols = f.n, g.rows = f.m;
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+// The box of the sample places that have a value, [0, cols - 1] x [0, rows - 1], grown by a pixel
+// on every side so that no rounding of a sample's place can leave it out.
+struct SampleBox {
+  double x0, y0, x1, y1;
+  explicit SampleBox(const Mat& image) : x0(-1), y0(-1), x1(image.cols), y1(image.rows) {}
+};
+
+// The integers of [a, b] and [0, n - 1] as [lo, hi]; false when there is none.
+bool index_span(double a, double b, int n, int& lo, int& hi) {
+  const double l = std::max(std::ceil(a), 0.0), h = std::min(std::floor(b), n - 1.0);
+  if (!(l <= h)) return false;
+  lo = static_cast<int>(l), hi = static_cast<int>(h);
+  return true;
+}
+
+// The indices i of [0, n) whose offset o0 + i along the unit direction (ux, uy) from (cx, cy)
+// lies between those of the box's corners.
+bool box_span(const SampleBox& b, double cx, double cy, double ux, double uy, double o0, int n, int& lo, int& hi) {
+  double t0 = HUGE_VAL, t1 = -HUGE_VAL;
+  for (double x : {b.x0 - cx, b.x1 - cx}) {
+    for (double y : {b.y0 - cy, b.y1 - cy}) {
+      const double t = x * ux + y * uy;
+      t0 = std::min(t0, t), t1 = std::max(t1, t);
+    }
+  }
+  return index_span(t0 - o0, t1 - o0, n, lo, hi);
+}
+
+// Whether project_fan fans the frame's rows about the apex.
+bool fans(const RectFrame& f, double ax, double ay) { return std::hypot(f.cx - ax, f.cy - ay) >= 1e-6 && f.m != 1; }
+
+// The columns of a frame whose rows fan about the apex and can reach the box: a row's sample lies
+// on an arc through the middle row's no longer than half the frame's height, so within the box
+// grown by that much, and at the middle row's distance from the apex, so no farther than the
+// box's farthest corner.
+bool fan_span(const SampleBox& b, const RectFrame& f, double ax, double ay, int& lo, int& hi) {
+  const double half = (f.m - 1) * 0.5, u0 = -(f.n - 1) * 0.5, dx = f.cx - ax, dy = f.cy - ay;
+  double t0 = -HUGE_VAL, t1 = HUGE_VAL;
+  if (!draw_detail::clip_to_box({f.cx, f.cy}, {f.ux, f.uy}, b.x0 - half, b.y0 - half, b.x1 + half, b.y1 + half, t0,
+                                t1)) {
+    return false;
+  }
+  // |d + u * (ux, uy)| <= far: u^2 + 2 u e + |d|^2 - far^2 <= 0.
+  double far = 0;
+  for (double x : {b.x0 - ax, b.x1 - ax}) {
+    for (double y : {b.y0 - ay, b.y1 - ay}) far = std::max(far, std::hypot(x, y));
+  }
+  const double e = dx * f.ux + dy * f.uy, disc = e * e - (dx * dx + dy * dy - far * far);
+  if (!(disc >= 0)) return false;
+  const double root = std::sqrt(disc);
+  return index_span(std::max(t0, -e - root) - u0, std::min(t1, -e + root) - u0, f.n, lo, hi);
+}
+
+// The bearings from an apex that reach the box: all of them from inside it, else those from
+// mid + lo to mid + hi (less than a half turn apart).
+struct FanView {
+  bool all = true;
+  double mid = 0, lo = 0, hi = 0;
+  FanView(const SampleBox& b, double ax, double ay) {
+    if (ax >= b.x0 && ax <= b.x1 && ay >= b.y0 && ay <= b.y1) return;
+    all = false;
+    mid = std::atan2(0.5 * (b.y0 + b.y1) - ay, 0.5 * (b.x0 + b.x1) - ax);
+    lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (double x : {b.x0 - ax, b.x1 - ax}) {
+      for (double y : {b.y0 - ay, b.y1 - ay}) {
+        const double t = std::remainder(std::atan2(y, x) - mid, kTwoPi);
+        lo = std::min(lo, t), hi = std::max(hi, t);
+      }
+    }
+  }
+};
+
+// The rows j of [0, m) of a column whose samples, the middle row's at (px, py) from the apex
+// turned by (j - half) * turn about it, can reach the view (a row more on each side for the
+// rounding of the turns).
+bool fan_rows(const FanView& v, double px, double py, double turn, double half, int m, int& lo, int& hi) {
+  const double reach = half * turn;
+  if (v.all || !(reach < kTwoPi)) {
+    lo = 0, hi = m - 1;
+    return true;
+  }
+  const double rel = std::remainder(v.mid - std::atan2(py, px), kTwoPi);
+  double a = HUGE_VAL, b = -HUGE_VAL;
+  for (int q = -1; q <= 1; ++q) {
+    const double w0 = std::max(rel + v.lo + kTwoPi * q, -reach), w1 = std::min(rel + v.hi + kTwoPi * q, reach);
+    if (w0 <= w1) a = std::min(a, w0), b = std::max(b, w1);
+  }
+  return a <= b && index_span(half + a / turn - 1, half + b / turn + 1, m, lo, hi);
+}
+
+// The window [first, first + count) of an n-column profile (count < 0: all of it).
+void profile_window(int n, int& first, int& count) {
+  if (count < 0) first = 0, count = n;
+}
+
+}  // namespace
+
+int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey, int first, int count) {
+  profile_window(f.n, first, count);
   std::vector<double>& sums = scratch<double, 4>();
   std::vector<int>& counts = scratch<int, 5>();
-  sums.assign(static_cast<size_t>(f.n), 0.0);
-  counts.assign(static_cast<size_t>(f.n), 0);
-  sum_spline_grid_columns(image, g, sums.data(), counts.data());
+  sums.assign(static_cast<size_t>(count), 0.0);
+  counts.assign(static_cast<size_t>(count), 0);
+  // Row j lies at (j - (m - 1) / 2) along the normal (-uy, ux); only the columns and rows that
+  // reach the image are sampled.
+  const double u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
+  const SampleBox box(image);
+  int k0, k1, j0, j1;
+  if (box_span(box, f.cx, f.cy, f.ux, f.uy, u0, f.n, k0, k1) && box_span(box, f.cx, f.cy, -f.uy, f.ux, v0, f.m, j0, j1)) {
+    k0 = std::max(k0, first), k1 = std::min(k1, first + count - 1);
+    if (k0 <= k1) {
+      LinearGrid g;
+      g.ux = f.ux, g.uy = f.uy, g.vx = -f.uy, g.vy = f.ux;
+      g.x0 = f.cx + (u0 + k0) * g.ux + (v0 + j0) * g.vx;
+      g.y0 = f.cy + (u0 + k0) * g.uy + (v0 + j0) * g.vy;
+      g.cols = k1 - k0 + 1, g.rows = j1 - j0 + 1;
+      sum_spline_grid_columns(image, g, sums.data() + (k0 - first), counts.data() + (k0 - first));
+    }
+  }
   return column_means(sums, counts, grey);
+}
+
+bool image_columns(const Mat& image, const RectFrame& f, const meridex::geometry::Point2f* apex, int& first,
+                   int& last) {
+  const SampleBox box(image);
+  if (apex != nullptr && fans(f, apex->x, apex->y)) return fan_span(box, f, apex->x, apex->y, first, last);
+  int j0, j1;
+  return box_span(box, f.cx, f.cy, -f.uy, f.ux, -(f.m - 1) * 0.5, f.m, j0, j1) &&
+         box_span(box, f.cx, f.cy, f.ux, f.uy, -(f.n - 1) * 0.5, f.n, first, last);
 }
 
 namespace {
@@ -439,14 +559,21 @@ inline void small_turn(double a, double& c, double& s) {
 
 }  // namespace
 
-int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey) {
-  const double dx = f.cx - ax, dy = f.cy - ay, rho = std::hypot(dx, dy);
-  if (!(rho >= 1e-6) || f.m == 1) return project_rect(image, f, grey);
-  const size_t n = static_cast<size_t>(f.n);
+int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey, int first,
+                int count) {
+  if (!fans(f, ax, ay)) return project_rect(image, f, grey, first, count);
+  profile_window(f.n, first, count);
+  const double dx = f.cx - ax, dy = f.cy - ay;
   std::vector<double>& sums = scratch<double, 4>();
   std::vector<int>& counts = scratch<int, 5>();
-  sums.assign(n, 0.0);
-  counts.assign(n, 0);
+  sums.assign(static_cast<size_t>(count), 0.0);
+  counts.assign(static_cast<size_t>(count), 0);
+  // Only the columns, and of each block of them the rows, that reach the image are sampled.
+  const SampleBox box(image);
+  int lo, hi;
+  if (!fan_span(box, f, ax, ay, lo, hi)) return column_means(sums, counts, grey);
+  lo = std::max(lo, first), hi = std::min(hi, first + count - 1);
+  const FanView view(box, ax, ay);
   // Blocks of columns, each with per column the middle row's sample from the apex (px, py), its
   // present turn (c, s) and the turn from row to row (tc, ts); then the positions of a few rows
   // at a time.
@@ -456,31 +583,39 @@ int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std:
   double *px = w.data(), *py = px + kColumns, *c = py + kColumns, *s = c + kColumns, *tc = s + kColumns;
   double *ts = tc + kColumns, *xs = ts + kColumns, *ys = xs + kSamples;
   const double u0 = -(f.n - 1) * 0.5, half = (f.m - 1) * 0.5;
-  for (size_t k0 = 0; k0 < n; k0 += kColumns) {
-    const size_t cols = std::min(kColumns, n - k0);
+  for (int k0 = lo; k0 <= hi; k0 += static_cast<int>(kColumns)) {
+    const size_t cols = std::min(kColumns, static_cast<size_t>(hi - k0) + 1);
     double widest = 0;
+    int j0 = f.m, j1 = -1;
     for (size_t i = 0; i < cols; ++i) {
-      const double u = u0 + static_cast<double>(k0 + i);
+      const double u = u0 + static_cast<double>(static_cast<size_t>(k0) + i);
       px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
       tc[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
       widest = std::max(widest, tc[i]);
+      int r0, r1;
+      if (fan_rows(view, px[i], py[i], tc[i], half, f.m, r0, r1)) j0 = std::min(j0, r0), j1 = std::max(j1, r1);
     }
+    if (j0 > j1) continue;
+    // The rows start at row j0, turned back from the middle row by (half - j0) turns.
+    const double back = half - j0;
     if (widest * std::max(half, 1.0) <= 1) {
       for (size_t i = 0; i < cols; ++i) {
         const double turn = tc[i];
         small_turn(turn, tc[i], ts[i]);
-        small_turn(-half * turn, c[i], s[i]);
+        small_turn(-back * turn, c[i], s[i]);
       }
     } else {
       for (size_t i = 0; i < cols; ++i) {
         const double turn = tc[i];
         tc[i] = std::cos(turn), ts[i] = std::sin(turn);
-        c[i] = std::cos(half * turn), s[i] = -std::sin(half * turn);
+        c[i] = std::cos(back * turn), s[i] = -std::sin(back * turn);
       }
     }
     const int chunk = static_cast<int>(std::min<size_t>(kSamples / cols, static_cast<size_t>(f.m)));
-    for (int j0 = 0; j0 < f.m; j0 += chunk) {
-      const int rows = std::min(chunk, f.m - j0);
+    double *block_sums = sums.data() + (k0 - first);
+    int *block_counts = counts.data() + (k0 - first);
+    for (int r = j0; r <= j1; r += chunk) {
+      const int rows = std::min(chunk, j1 + 1 - r);
       for (int j = 0; j < rows; ++j) {
         double *x = xs + static_cast<size_t>(j) * cols, *y = ys + static_cast<size_t>(j) * cols;
         for (size_t i = 0; i < cols; ++i) {
@@ -490,7 +625,7 @@ int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std:
           s[i] = s[i] * tc[i] + c[i] * ts[i], c[i] = next;
         }
       }
-      sum_spline_point_columns(image, xs, ys, static_cast<int>(cols), rows, sums.data() + k0, counts.data() + k0);
+      sum_spline_point_columns(image, xs, ys, static_cast<int>(cols), rows, block_sums, block_counts);
     }
   }
   return column_means(sums, counts, grey);
