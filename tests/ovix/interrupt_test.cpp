@@ -108,10 +108,17 @@ void calibrate_views() {
   calib.calibrate();
 }
 
-// A finder's region of 2^20 x 2^20 pixels about a small image.
-meridex::geometry::RotateRect2f huge_region() {
-  return meridex::geometry::RotateRect2f(meridex::geometry::Point2f(100, 100),
-                                         meridex::geometry::Size2f(1 << 20, 1 << 20), meridex::geometry::Radian(0.f));
+// A finder of a rotated rectangle over 2^20 x 2^20 pixels about a small image, its calipers side
+// by side.
+template <class Finder, class Result>
+void search_huge_region() {
+  Finder f;
+  f.set_roi(meridex::geometry::RotateRect2f(meridex::geometry::Point2f(100, 100),
+                                            meridex::geometry::Size2f(1 << 20, 1 << 20), meridex::geometry::Radian(0.f)));
+  f.set_caliper_auto(false);
+  f.set_caliper_space(0);
+  Result res;
+  f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), res);
 }
 
 TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
@@ -161,15 +168,7 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
          meridex::geometry::Arc2f arc;
          f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), arc);
        }},
-      {"FindLine",
-       [] {
-         ovix::FindLine f;
-         f.set_roi(huge_region());
-         f.set_caliper_auto(false);
-         f.set_caliper_space(0);
-         meridex::geometry::Segment2f seg;
-         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), seg);
-       }},
+      {"FindLine", search_huge_region<ovix::FindLine, meridex::geometry::Segment2f>},
       {"FindEllipse",
        [] {
          ovix::FindEllipse f;
@@ -181,15 +180,7 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
          meridex::geometry::Ellipse2f e;
          f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), e);
        }},
-      {"TipPosition",
-       [] {
-         ovix::TipPosition f;
-         f.set_roi(huge_region());
-         f.set_caliper_auto(false);
-         f.set_caliper_space(0);
-         ovix::TipPositionResults res;
-         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), res);
-       }},
+      {"TipPosition", search_huge_region<ovix::TipPosition, ovix::TipPositionResults>},
   };
   g_stop = true;
   for (const auto& c : cases) {
