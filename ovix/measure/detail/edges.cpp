@@ -443,8 +443,8 @@ bool fans(const RectFrame& f, double ax, double ay) { return std::hypot(f.cx - a
 
 // The columns of a frame whose rows fan about the apex and can reach the box: a row's sample lies
 // on an arc through the middle row's no longer than half the frame's height, so within the box
-// grown by that much, and at the middle row's distance from the apex, so no farther than the
-// box's farthest corner.
+// grown by that much, and at the middle row's distance from the apex, so between the box's
+// nearest point and its farthest corner.
 bool fan_span(const SampleBox& b, const RectFrame& f, double ax, double ay, int& lo, int& hi) {
   const double half = (f.m - 1) * 0.5, u0 = -(f.n - 1) * 0.5, dx = f.cx - ax, dy = f.cy - ay;
   double t0 = -HUGE_VAL, t1 = HUGE_VAL;
@@ -452,15 +452,23 @@ bool fan_span(const SampleBox& b, const RectFrame& f, double ax, double ay, int&
                                 t1)) {
     return false;
   }
-  // |d + u * (ux, uy)| <= far: u^2 + 2 u e + |d|^2 - far^2 <= 0.
+  // The column at u lies |d + u (ux, uy)| from the apex: R^2 = u^2 + 2 u e + |d|^2.
   double far = 0;
   for (double x : {b.x0 - ax, b.x1 - ax}) {
     for (double y : {b.y0 - ay, b.y1 - ay}) far = std::max(far, std::hypot(x, y));
   }
-  const double e = dx * f.ux + dy * f.uy, disc = e * e - (dx * dx + dy * dy - far * far);
-  if (!(disc >= 0)) return false;
-  const double root = std::sqrt(disc);
-  return index_span(std::max(t0, -e - root) - u0, std::min(t1, -e + root) - u0, f.n, lo, hi);
+  const double near = std::hypot(std::max({b.x0 - ax, ax - b.x1, 0.0}), std::max({b.y0 - ay, ay - b.y1, 0.0}));
+  const double e = dx * f.ux + dy * f.uy, d2 = dx * dx + dy * dy, outer = e * e - (d2 - far * far);
+  if (!(outer >= 0)) return false;
+  t0 = std::max({t0, -e - std::sqrt(outer), u0}), t1 = std::min({t1, -e + std::sqrt(outer), -u0});
+  // Nearer than the box: the columns strictly between -e -+ sqrt(inner); only an end is cut off.
+  const double inner = e * e - (d2 - near * near);
+  if (inner > 0) {
+    const double c0 = -e - std::sqrt(inner), c1 = -e + std::sqrt(inner);
+    if (c0 <= t0) t0 = std::max(t0, c1);
+    if (c1 >= t1) t1 = std::min(t1, c0);
+  }
+  return index_span(t0 - u0, t1 - u0, f.n, lo, hi);
 }
 
 // The bearings from an apex that reach the box: all of them from inside it, else those from
