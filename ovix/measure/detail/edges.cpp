@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "engine/fit/parabola.h"
 #include "engine/fit/step_edge.h"
@@ -492,20 +493,28 @@ struct FanView {
 
 // The rows j of [0, m) of a column whose samples, the middle row's at (px, py) from the apex
 // turned by (j - half) * turn about it, can reach the view (a row more on each side for the
-// rounding of the turns).
-bool fan_rows(const FanView& v, double px, double py, double turn, double half, int m, int& lo, int& hi) {
+// rounding of the turns), as runs [lo, hi] in order.  Rows that wrap the circle reach it on every
+// turn: one run per turn, unless there would be about as many runs as rows.
+void fan_rows(const FanView& v, double px, double py, double turn, double half, int m,
+              std::vector<std::pair<int, int>>& runs) {
+  runs.clear();
   const double reach = half * turn;
-  if (v.all || !(reach < kTwoPi)) {
-    lo = 0, hi = m - 1;
-    return true;
+  const double rel = v.all ? 0.0 : std::remainder(v.mid - std::atan2(py, px), kTwoPi);
+  const double q0 = std::floor((-reach - rel - v.hi) / kTwoPi), q1 = std::ceil((reach - rel - v.lo) / kTwoPi);
+  if (v.all || !(q1 - q0 <= 0.25 * m)) {
+    runs.emplace_back(0, m - 1);
+    return;
   }
-  const double rel = std::remainder(v.mid - std::atan2(py, px), kTwoPi);
-  double a = HUGE_VAL, b = -HUGE_VAL;
-  for (int q = -1; q <= 1; ++q) {
+  for (double q = q0; q <= q1; ++q) {
     const double w0 = std::max(rel + v.lo + kTwoPi * q, -reach), w1 = std::min(rel + v.hi + kTwoPi * q, reach);
-    if (w0 <= w1) a = std::min(a, w0), b = std::max(b, w1);
+    int lo, hi;
+    if (!(w0 <= w1) || !index_span(half + w0 / turn - 1, half + w1 / turn + 1, m, lo, hi)) continue;
+    if (!runs.empty() && lo <= runs.back().second + 1) {
+      runs.back().second = std::max(runs.back().second, hi);
+    } else {
+      runs.emplace_back(lo, hi);
+    }
   }
-  return a <= b && index_span(half + a / turn - 1, half + b / turn + 1, m, lo, hi);
 }
 
 // The window [first, first + count) of an n-column profile (count < 0: all of it).
@@ -583,57 +592,70 @@ int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std:
   lo = std::max(lo, first), hi = std::min(hi, first + count - 1);
   const FanView view(box, ax, ay);
   // Blocks of columns, each with per column the middle row's sample from the apex (px, py), its
-  // present turn (c, s) and the turn from row to row (tc, ts); then the positions of a few rows
-  // at a time.
+  // turn from row to row (turn; as a cosine and sine tc, ts) and its present turn (c, s); then the
+  // positions of a few rows at a time.
   constexpr size_t kColumns = 256, kSamples = 2048;
   std::vector<double>& w = scratch<double, 8>();
-  w.resize(6 * kColumns + 2 * kSamples);
+  w.resize(7 * kColumns + 2 * kSamples);
   double *px = w.data(), *py = px + kColumns, *c = py + kColumns, *s = c + kColumns, *tc = s + kColumns;
-  double *ts = tc + kColumns, *xs = ts + kColumns, *ys = xs + kSamples;
+  double *ts = tc + kColumns, *turns = ts + kColumns, *xs = turns + kColumns, *ys = xs + kSamples;
   const double u0 = -(f.n - 1) * 0.5, half = (f.m - 1) * 0.5;
-  for (int k0 = lo; k0 <= hi; k0 += static_cast<int>(kColumns)) {
-    const size_t cols = std::min(kColumns, static_cast<size_t>(hi - k0) + 1);
-    double widest = 0;
-    int j0 = f.m, j1 = -1;
-    for (size_t i = 0; i < cols; ++i) {
-      const double u = u0 + static_cast<double>(static_cast<size_t>(k0) + i);
-      px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
-      tc[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
-      widest = std::max(widest, tc[i]);
-      int r0, r1;
-      if (fan_rows(view, px[i], py[i], tc[i], half, f.m, r0, r1)) j0 = std::min(j0, r0), j1 = std::max(j1, r1);
-    }
-    if (j0 > j1) continue;
-    // The rows start at row j0, turned back from the middle row by (half - j0) turns.
+  // Rows j0 to j1 of the block's columns i0 to i0 + cols - 1, from row j0 on, turned back from the
+  // middle row by (half - j0) turns.
+  auto sum_rows = [&](int k0, size_t i0, size_t cols, int j0, int j1, bool small) {
+    double *bx = px + i0, *by = py + i0, *bc = c + i0, *bs = s + i0, *btc = tc + i0, *bts = ts + i0;
     const double back = half - j0;
-    if (widest * std::max(half, 1.0) <= 1) {
-      for (size_t i = 0; i < cols; ++i) {
-        const double turn = tc[i];
-        small_turn(turn, tc[i], ts[i]);
-        small_turn(-back * turn, c[i], s[i]);
-      }
-    } else {
-      for (size_t i = 0; i < cols; ++i) {
-        const double turn = tc[i];
-        tc[i] = std::cos(turn), ts[i] = std::sin(turn);
-        c[i] = std::cos(back * turn), s[i] = -std::sin(back * turn);
+    for (size_t i = 0; i < cols; ++i) {
+      const double turn = turns[i0 + i];
+      if (small) {
+        small_turn(turn, btc[i], bts[i]);
+        small_turn(-back * turn, bc[i], bs[i]);
+      } else {
+        btc[i] = std::cos(turn), bts[i] = std::sin(turn);
+        bc[i] = std::cos(back * turn), bs[i] = -std::sin(back * turn);
       }
     }
     const int chunk = static_cast<int>(std::min<size_t>(kSamples / cols, static_cast<size_t>(f.m)));
-    double *block_sums = sums.data() + (k0 - first);
-    int *block_counts = counts.data() + (k0 - first);
+    const size_t at = static_cast<size_t>(k0 - first) + i0;
     for (int r = j0; r <= j1; r += chunk) {
       const int rows = std::min(chunk, j1 + 1 - r);
       for (int j = 0; j < rows; ++j) {
         double *x = xs + static_cast<size_t>(j) * cols, *y = ys + static_cast<size_t>(j) * cols;
         for (size_t i = 0; i < cols; ++i) {
-          x[i] = ax + c[i] * px[i] - s[i] * py[i];
-          y[i] = ay + s[i] * px[i] + c[i] * py[i];
-          const double next = c[i] * tc[i] - s[i] * ts[i];
-          s[i] = s[i] * tc[i] + c[i] * ts[i], c[i] = next;
+          x[i] = ax + bc[i] * bx[i] - bs[i] * by[i];
+          y[i] = ay + bs[i] * bx[i] + bc[i] * by[i];
+          const double next = bc[i] * btc[i] - bs[i] * bts[i];
+          bs[i] = bs[i] * btc[i] + bc[i] * bts[i], bc[i] = next;
         }
       }
-      sum_spline_point_columns(image, xs, ys, static_cast<int>(cols), rows, block_sums, block_counts);
+      sum_spline_point_columns(image, xs, ys, static_cast<int>(cols), rows, sums.data() + at, counts.data() + at);
+    }
+  };
+  std::vector<std::pair<int, int>> runs;
+  for (int k0 = lo; k0 <= hi; k0 += static_cast<int>(kColumns)) {
+    const size_t cols = std::min(kColumns, static_cast<size_t>(hi - k0) + 1);
+    double widest = 0;
+    int j0 = f.m, j1 = -1;
+    bool apart = false;  // some column reaches the view in runs apart
+    for (size_t i = 0; i < cols; ++i) {
+      const double u = u0 + static_cast<double>(static_cast<size_t>(k0) + i);
+      px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
+      turns[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
+      widest = std::max(widest, turns[i]);
+      fan_rows(view, px[i], py[i], turns[i], half, f.m, runs);
+      if (runs.empty()) continue;
+      j0 = std::min(j0, runs.front().first), j1 = std::max(j1, runs.back().second);
+      apart = apart || runs.size() > 1;
+    }
+    if (j0 > j1) continue;
+    const bool small = widest * std::max(half, 1.0) <= 1;
+    if (!apart) {
+      sum_rows(k0, 0, cols, j0, j1, small);
+      continue;
+    }
+    for (size_t i = 0; i < cols; ++i) {
+      fan_rows(view, px[i], py[i], turns[i], half, f.m, runs);
+      for (const auto& run : runs) sum_rows(k0, i, 1, run.first, run.second, small);
     }
   }
   return column_means(sums, counts, grey);
