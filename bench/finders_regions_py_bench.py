@@ -1,6 +1,7 @@
 """The finders on regions far larger than a 200 x 200 image or far from it, and on ordinary
-regions inside it: the best of five calls per case, each case in a process of its own that is
-stopped after a time limit (a run of an older build may never end).
+regions inside it: the best of five calls per case (the first alone when it takes over a second),
+each case in a process of its own that is stopped after a time limit (a run of an older build may
+never end).
 
 Run: PYTHONPATH=build/python /usr/bin/python3 bench/finders_regions_py_bench.py [--limit SECONDS]
 """
@@ -77,9 +78,13 @@ def make(name):
 
 def child(index):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import time
     from py_bench_support import best
     call = make(CASES[index])
-    print(f"{best(call) * 1e3:.3f}")
+    start = time.perf_counter()
+    call()
+    first = time.perf_counter() - start
+    print(f"{(first if first > 1 else best(call)) * 1e3:.3f}")
 
 
 def main():

@@ -418,6 +418,14 @@ struct SampleBox {
   explicit SampleBox(const Mat& image) : x0(-1), y0(-1), x1(image.cols), y1(image.rows) {}
 };
 
+// Whether every sample of the frame lies inside the image, its rows parallel or fanned: each lies
+// within half the frame's height of the middle row's segment.
+bool wholly_inside(const SampleBox& b, const RectFrame& f) {
+  const double grow = (f.m - 1) * 0.5 + 1, reach = (f.n - 1) * 0.5;
+  const double x = reach * std::abs(f.ux) + grow, y = reach * std::abs(f.uy) + grow;
+  return f.cx - x >= b.x0 && f.cx + x <= b.x1 && f.cy - y >= b.y0 && f.cy + y <= b.y1;
+}
+
 // The integers of [a, b] and [0, n - 1] as [lo, hi]; false when there is none.
 bool index_span(double a, double b, int n, int& lo, int& hi) {
   const double l = std::max(std::ceil(a), 0.0), h = std::min(std::floor(b), n - 1.0);
@@ -454,16 +462,13 @@ bool fan_span(const SampleBox& b, const RectFrame& f, double ax, double ay, int&
     return false;
   }
   // The column at u lies |d + u (ux, uy)| from the apex: R^2 = u^2 + 2 u e + |d|^2.
-  double far = 0;
-  for (double x : {b.x0 - ax, b.x1 - ax}) {
-    for (double y : {b.y0 - ay, b.y1 - ay}) far = std::max(far, std::hypot(x, y));
-  }
-  const double near = std::hypot(std::max({b.x0 - ax, ax - b.x1, 0.0}), std::max({b.y0 - ay, ay - b.y1, 0.0}));
-  const double e = dx * f.ux + dy * f.uy, d2 = dx * dx + dy * dy, outer = e * e - (d2 - far * far);
+  const double fx = std::max(std::abs(b.x0 - ax), std::abs(b.x1 - ax)), fy = std::max(std::abs(b.y0 - ay), std::abs(b.y1 - ay));
+  const double nx = std::max({b.x0 - ax, ax - b.x1, 0.0}), ny = std::max({b.y0 - ay, ay - b.y1, 0.0});
+  const double e = dx * f.ux + dy * f.uy, d2 = dx * dx + dy * dy, outer = e * e - (d2 - (fx * fx + fy * fy));
   if (!(outer >= 0)) return false;
   t0 = std::max({t0, -e - std::sqrt(outer), u0}), t1 = std::min({t1, -e + std::sqrt(outer), -u0});
   // Nearer than the box: the columns strictly between -e -+ sqrt(inner); only an end is cut off.
-  const double inner = e * e - (d2 - near * near);
+  const double inner = e * e - (d2 - (nx * nx + ny * ny));
   if (inner > 0) {
     const double c0 = -e - std::sqrt(inner), c1 = -e + std::sqrt(inner);
     if (c0 <= t0) t0 = std::max(t0, c1);
@@ -472,13 +477,13 @@ bool fan_span(const SampleBox& b, const RectFrame& f, double ax, double ay, int&
   return index_span(t0 - u0, t1 - u0, f.n, lo, hi);
 }
 
-// The bearings from an apex that reach the box: all of them from inside it, else those from
-// mid + lo to mid + hi (less than a half turn apart).
+// The bearings from an apex that reach the box: all of them from inside it (or for a frame
+// wholly inside), else those from mid + lo to mid + hi (less than a half turn apart).
 struct FanView {
   bool all = true;
   double mid = 0, lo = 0, hi = 0;
-  FanView(const SampleBox& b, double ax, double ay) {
-    if (ax >= b.x0 && ax <= b.x1 && ay >= b.y0 && ay <= b.y1) return;
+  FanView(const SampleBox& b, double ax, double ay, bool whole) {
+    if (whole || (ax >= b.x0 && ax <= b.x1 && ay >= b.y0 && ay <= b.y1)) return;
     all = false;
     mid = std::atan2(0.5 * (b.y0 + b.y1) - ay, 0.5 * (b.x0 + b.x1) - ax);
     lo = HUGE_VAL, hi = -HUGE_VAL;
@@ -497,14 +502,12 @@ struct FanView {
 // turn: one run per turn, unless there would be about as many runs as rows.
 void fan_rows(const FanView& v, double px, double py, double turn, double half, int m,
               std::vector<std::pair<int, int>>& runs) {
-  runs.clear();
-  const double reach = half * turn;
-  const double rel = v.all ? 0.0 : std::remainder(v.mid - std::atan2(py, px), kTwoPi);
+  runs.assign(1, {0, m - 1});
+  if (v.all) return;
+  const double reach = half * turn, rel = std::remainder(v.mid - std::atan2(py, px), kTwoPi);
   const double q0 = std::floor((-reach - rel - v.hi) / kTwoPi), q1 = std::ceil((reach - rel - v.lo) / kTwoPi);
-  if (v.all || !(q1 - q0 <= 0.25 * m)) {
-    runs.emplace_back(0, m - 1);
-    return;
-  }
+  if (!(q1 - q0 <= 0.25 * m)) return;
+  runs.clear();
   for (double q = q0; q <= q1; ++q) {
     const double w0 = std::max(rel + v.lo + kTwoPi * q, -reach), w1 = std::min(rel + v.hi + kTwoPi * q, reach);
     int lo, hi;
@@ -534,8 +537,9 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
   // reach the image are sampled.
   const double u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
   const SampleBox box(image);
-  int k0, k1, j0, j1;
-  if (box_span(box, f.cx, f.cy, f.ux, f.uy, u0, f.n, k0, k1) && box_span(box, f.cx, f.cy, -f.uy, f.ux, v0, f.m, j0, j1)) {
+  int k0 = 0, k1 = f.n - 1, j0 = 0, j1 = f.m - 1;
+  if (wholly_inside(box, f) || (box_span(box, f.cx, f.cy, f.ux, f.uy, u0, f.n, k0, k1) &&
+                                box_span(box, f.cx, f.cy, -f.uy, f.ux, v0, f.m, j0, j1))) {
     k0 = std::max(k0, first), k1 = std::min(k1, first + count - 1);
     if (k0 <= k1) {
       LinearGrid g;
@@ -552,6 +556,10 @@ int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey
 bool image_columns(const Mat& image, const RectFrame& f, const meridex::geometry::Point2f* apex, int& first,
                    int& last) {
   const SampleBox box(image);
+  if (wholly_inside(box, f)) {
+    first = 0, last = f.n - 1;
+    return true;
+  }
   if (apex != nullptr && fans(f, apex->x, apex->y)) return fan_span(box, f, apex->x, apex->y, first, last);
   int j0, j1;
   return box_span(box, f.cx, f.cy, -f.uy, f.ux, -(f.m - 1) * 0.5, f.m, j0, j1) &&
@@ -587,10 +595,11 @@ int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std:
   counts.assign(static_cast<size_t>(count), 0);
   // Only the columns, and of each block of them the rows, that reach the image are sampled.
   const SampleBox box(image);
-  int lo, hi;
-  if (!fan_span(box, f, ax, ay, lo, hi)) return column_means(sums, counts, grey);
+  const bool whole = wholly_inside(box, f);
+  int lo = 0, hi = f.n - 1;
+  if (!whole && !fan_span(box, f, ax, ay, lo, hi)) return column_means(sums, counts, grey);
   lo = std::max(lo, first), hi = std::min(hi, first + count - 1);
-  const FanView view(box, ax, ay);
+  const FanView view(box, ax, ay, whole);
   // Blocks of columns, each with per column the middle row's sample from the apex (px, py), its
   // turn from row to row (turn; as a cosine and sine tc, ts) and its present turn (c, s); then the
   // positions of a few rows at a time.
@@ -604,15 +613,16 @@ int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std:
   // middle row by (half - j0) turns.
   auto sum_rows = [&](int k0, size_t i0, size_t cols, int j0, int j1, bool small) {
     double *bx = px + i0, *by = py + i0, *bc = c + i0, *bs = s + i0, *btc = tc + i0, *bts = ts + i0;
-    const double back = half - j0;
-    for (size_t i = 0; i < cols; ++i) {
-      const double turn = turns[i0 + i];
-      if (small) {
-        small_turn(turn, btc[i], bts[i]);
-        small_turn(-back * turn, bc[i], bs[i]);
-      } else {
-        btc[i] = std::cos(turn), bts[i] = std::sin(turn);
-        bc[i] = std::cos(back * turn), bs[i] = -std::sin(back * turn);
+    const double back = half - j0, *bt = turns + i0;
+    if (small) {
+      for (size_t i = 0; i < cols; ++i) {
+        small_turn(bt[i], btc[i], bts[i]);
+        small_turn(-back * bt[i], bc[i], bs[i]);
+      }
+    } else {
+      for (size_t i = 0; i < cols; ++i) {
+        btc[i] = std::cos(bt[i]), bts[i] = std::sin(bt[i]);
+        bc[i] = std::cos(back * bt[i]), bs[i] = -std::sin(back * bt[i]);
       }
     }
     const int chunk = static_cast<int>(std::min<size_t>(kSamples / cols, static_cast<size_t>(f.m)));
@@ -635,19 +645,24 @@ int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std:
   for (int k0 = lo; k0 <= hi; k0 += static_cast<int>(kColumns)) {
     const size_t cols = std::min(kColumns, static_cast<size_t>(hi - k0) + 1);
     double widest = 0;
-    int j0 = f.m, j1 = -1;
-    bool apart = false;  // some column reaches the view in runs apart
     for (size_t i = 0; i < cols; ++i) {
       const double u = u0 + static_cast<double>(static_cast<size_t>(k0) + i);
       px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
       turns[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
       widest = std::max(widest, turns[i]);
-      fan_rows(view, px[i], py[i], turns[i], half, f.m, runs);
-      if (runs.empty()) continue;
-      j0 = std::min(j0, runs.front().first), j1 = std::max(j1, runs.back().second);
-      apart = apart || runs.size() > 1;
     }
-    if (j0 > j1) continue;
+    int j0 = 0, j1 = f.m - 1;
+    bool apart = false;  // some column reaches the view in runs apart
+    if (!view.all) {
+      j0 = f.m, j1 = -1;
+      for (size_t i = 0; i < cols; ++i) {
+        fan_rows(view, px[i], py[i], turns[i], half, f.m, runs);
+        if (runs.empty()) continue;
+        j0 = std::min(j0, runs.front().first), j1 = std::max(j1, runs.back().second);
+        apart = apart || runs.size() > 1;
+      }
+      if (j0 > j1) continue;
+    }
     const bool small = widest * std::max(half, 1.0) <= 1;
     if (!apart) {
       sum_rows(k0, 0, cols, j0, j1, small);
