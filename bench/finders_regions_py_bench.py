@@ -1,7 +1,7 @@
 """The finders on regions far larger than a 200 x 200 image or far from it, and on ordinary
-regions inside it: the best of five calls per case (the first alone when it takes over a second),
-each case in a process of its own that is stopped after a time limit (a run of an older build may
-never end).
+regions inside it: per case the best mean of 60 batches of 20 calls when a call takes under 10 ms,
+else the best of five calls (the first alone when it takes over a second), each case in a process
+of its own that is stopped after a time limit (a run of an older build may never end).
 
 Run: PYTHONPATH=build/python /usr/bin/python3 bench/finders_regions_py_bench.py [--limit SECONDS]
 """
@@ -84,7 +84,10 @@ def child(index):
     start = time.perf_counter()
     call()
     first = time.perf_counter() - start
-    print(f"{(first if first > 1 else best(call)) * 1e3:.3f}")
+    if first < 0.01:
+        print(f"{best(call, repeat=60, number=20) * 1e3:.4f}")
+    else:
+        print(f"{(first if first > 1 else best(call)) * 1e3:.3f}")
 
 
 def main():
