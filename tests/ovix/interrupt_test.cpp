@@ -114,7 +114,8 @@ template <class Finder, class Result>
 void search_huge_region() {
   Finder f;
   f.set_roi(meridex::geometry::RotateRect2f(meridex::geometry::Point2f(100, 100),
-                                            meridex::geometry::Size2f(1 << 20, 1 << 20), meridex::geometry::Radian(0.f)));
+                                            meridex::geometry::Size2f(1 << 20, 1 << 20),
+                                            meridex::geometry::Radian(0.f)));
   f.set_caliper_auto(false);
   f.set_caliper_space(0);
   Result res;

@@ -462,7 +462,8 @@ bool fan_span(const SampleBox& b, const RectFrame& f, double ax, double ay, int&
     return false;
   }
   // The column at u lies |d + u (ux, uy)| from the apex: R^2 = u^2 + 2 u e + |d|^2.
-  const double fx = std::max(std::abs(b.x0 - ax), std::abs(b.x1 - ax)), fy = std::max(std::abs(b.y0 - ay), std::abs(b.y1 - ay));
+  const double fx = std::max(std::abs(b.x0 - ax), std::abs(b.x1 - ax)),
+               fy = std::max(std::abs(b.y0 - ay), std::abs(b.y1 - ay));
   const double nx = std::max({b.x0 - ax, ax - b.x1, 0.0}), ny = std::max({b.y0 - ay, ay - b.y1, 0.0});
   const double e = dx * f.ux + dy * f.uy, d2 = dx * dx + dy * dy, outer = e * e - (d2 - (fx * fx + fy * fy));
   if (!(outer >= 0)) return false;
