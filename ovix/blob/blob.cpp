@@ -355,18 +355,13 @@ bool ExtractBlobs::Impl::run(const Mat& img, const RunSet& roi, int min_area) {
     BlobExc b(nodes[i].pixels);
     detail::BlobNode& n = nodes[i];
     // Ids are 1-based: 0 names every blob in draw_blob.
-    struct Links : BlobExc {
-      static void set(BlobExc& v, const detail::BlobNode& n, int id) {
-        Impl& d = *static_cast<Links&>(v).impl;
-        d.id = id;
-        d.label = n.label;
-        d.parent = n.parent;
-        d.prev = n.prev;
-        d.next = n.next;
-        d.children = n.children;
-      }
-    };
-    Links::set(b, n, static_cast<int>(i) + 1);
+    BlobExc::Impl& d = *b.impl;
+    d.id = static_cast<int>(i) + 1;
+    d.label = n.label;
+    d.parent = n.parent;
+    d.prev = n.prev;
+    d.next = n.next;
+    d.children = n.children;
     forest->blobs.push_back(b);
   }
   return true;
@@ -434,6 +429,10 @@ void ExtractBlobs::connectivity_type(BlobHierarchies::ConnectivityType type) { i
 void ExtractBlobs::set_minimum_area(int area) { min_area = area; }
 
 bool ExtractBlobs::execute(const Mat& gray_img, const mg::Rect2i& roi) {
+  // A size holds the low 32 bits of the int it was given: above the int range it was negative.
+  constexpr unsigned kIntMax = std::numeric_limits<int>::max();
+  if (roi.size.w > kIntMax || roi.size.h > kIntMax)
+    throw_arguments_error("the region of interest has a negative size", "ovix::ExtractBlobs::execute");
   return impl->run(gray_img, RunSet::from_geometry(roi), min_area);
 }
 bool ExtractBlobs::execute(const Mat& gray_img, const mg::Circle2f& roi) {

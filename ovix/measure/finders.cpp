@@ -8,6 +8,7 @@
 #include "engine/fit/circle_step.h"
 #include "measure/detail/edges.h"
 #include "measure/detail/shape_fit.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/fit/robust_fit.h"
 #include "ovix/measure/measure.h"
 
@@ -65,7 +66,8 @@ struct FinderCore {
   }
 
   // One edge per caliper into `points` (calipers without one add none); `inner` all false.  With
-  // an apex the calipers' rows fan out from it (project_fan).
+  // an apex the calipers' rows fan out from it (project_fan).  A caliper's profile spans only its
+  // columns that reach the image, and a caliper wholly outside is passed over.
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
                   const geo::Point2f* apex = nullptr) {
     std::vector<double> grey, contrast;
@@ -76,11 +78,14 @@ struct FinderCore {
     window_at.assign(1, 0);
     outward.clear();
     for (size_t k = 0; k < rects.size(); ++k) {
+      detail::poll_interrupt();
       const geo::RotateRect2f& rect = rects[k];
       detail::RectFrame frame;
-      if (!detail::rect_frame(rect, frame)) continue;
-      const int valid = apex != nullptr ? detail::project_fan(image, frame, apex->x, apex->y, grey)
-                                        : detail::project_rect(image, frame, grey);
+      int first, last;
+      if (!detail::rect_frame(rect, frame) || !detail::image_columns(image, frame, apex, first, last)) continue;
+      const int count = last - first + 1;
+      const int valid = apex != nullptr ? detail::project_fan(image, frame, apex->x, apex->y, grey, first, count)
+                                        : detail::project_rect(image, frame, grey, first, count);
       if (valid < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false;
@@ -89,7 +94,7 @@ struct FinderCore {
       geo::Point2f best_point;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
-        const geo::Point2f p = frame.point(e.pos);
+        const geo::Point2f p = frame.point(first + e.pos);
         if (detail::masked(mask, p)) {
           hidden = true;
           continue;
@@ -114,7 +119,7 @@ struct FinderCore {
         evidence.spreads.push_back(best_spread);
         if (apex != nullptr) {
           for (int i = best_first; i <= best_last; ++i) {
-            const double t = frame.offset(i);
+            const double t = frame.offset(first + i);
             window_xyv.insert(window_xyv.end(), {frame.cx + t * frame.ux, frame.cy + t * frame.uy, grey[size_t(i)]});
           }
           window_at.push_back(window_xyv.size() / 3);

@@ -16,6 +16,7 @@
 #include "ovix/core/interrupt.h"
 #include "ovix/fit/ransac.h"
 #include "ovix/imgproc.h"
+#include "ovix/measure/measure.h"
 #include "ovix/ovix.h"
 #include "ovix/region/region.h"
 #include "ovix/shape/shape.h"
@@ -107,6 +108,20 @@ void calibrate_views() {
   calib.calibrate();
 }
 
+// A finder of a rotated rectangle over 2^20 x 2^20 pixels about a small image, its calipers side
+// by side.
+template <class Finder, class Result>
+void search_huge_region() {
+  Finder f;
+  f.set_roi(meridex::geometry::RotateRect2f(meridex::geometry::Point2f(100, 100),
+                                            meridex::geometry::Size2f(1 << 20, 1 << 20),
+                                            meridex::geometry::Radian(0.f)));
+  f.set_caliper_auto(false);
+  f.set_caliper_space(0);
+  Result res;
+  f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), res);
+}
+
 TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
   const struct {
     const char* name;
@@ -143,6 +158,30 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
          for (int i = 0; i < 20; ++i) points.at<double>(i, 0) = points.at<double>(i, 1) = i % 7;
          fit.execute(points);
        }},
+      // Regions far beyond a small image, their calipers side by side.
+      {"FindCircle",
+       [] {
+         ovix::FindCircle f;
+         f.set_roi(meridex::geometry::Point2f(100, 100), 1e6, 2e6, meridex::geometry::Radian(0.f),
+                   meridex::geometry::Radian(6.2831853f));
+         f.set_caliper_auto(false);
+         f.set_caliper_space(0);
+         meridex::geometry::Arc2f arc;
+         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), arc);
+       }},
+      {"FindLine", search_huge_region<ovix::FindLine, meridex::geometry::Segment2f>},
+      {"FindEllipse",
+       [] {
+         ovix::FindEllipse f;
+         f.set_roi(meridex::geometry::Ellipse2f(meridex::geometry::Point2f(100, 100), 1e6f, 1e6f),
+                   meridex::geometry::Radian(0.f), meridex::geometry::Radian(6.2831853f), 1 << 20,
+                   ovix::CaliperDirectionType::kInnerToOuter);
+         f.set_caliper_auto(false);
+         f.set_caliper_space(0);
+         meridex::geometry::Ellipse2f e;
+         f.execute(Mat(200, 200, OV_8UC1, ovix::Scalar(0)), e);
+       }},
+      {"TipPosition", search_huge_region<ovix::TipPosition, ovix::TipPositionResults>},
   };
   g_stop = true;
   for (const auto& c : cases) {

@@ -110,3 +110,13 @@ def test_calling_forms():
     with pytest.raises(TypeError, match="argument 1 of type 'ovix::Blob const \\*'"):
         _pyovix.Blob_area(h)
     assert _pyovix.delete_Blob(None) is None
+
+
+@pytest.mark.parametrize("size", [(-5, 12), (16, -1), (-2**31, -2**31)])
+def test_roi_of_negative_size_is_refused_and_keeps_the_last_result(size):
+    tool = pyovix.ExtractBlobs()
+    img = mat_from(scene())
+    assert tool.execute(img, pyovix.Rect2i(pyovix.Point2i(0, 0), 16, 12))
+    raises_text(pyovix.ArgumentsError, "the region of interest has a negative size", tool.execute, img,
+                pyovix.Rect2i(pyovix.Point2i(0, 0), *size))
+    assert tool.get_blob_hierarchies().blob_count() == 5

@@ -389,8 +389,18 @@ def fit_for_ages():
     driver.execute(pyovix.Mat(100, 2, pyovix.OV_64FC1, pyovix.OvScalar(1)))
 
 
-@pytest.mark.parametrize("call", [shuffle_for_ages, cluster_for_ages, fit_for_ages],
-                         ids=["rand_shuffle", "kmeans", "ransac"])
+def find_circle_for_ages():
+    # Calipers side by side from the centre of a small image out to radius 2^20: every one of the
+    # hundreds of thousands crosses the image.
+    finder = pyovix.FindCircle()
+    finder.set_roi(pyovix.Point2f(100, 100), 0, 2**20, pyovix.Radian(0), pyovix.Radian(2 * math.pi))
+    finder.set_caliper_auto(False)
+    finder.set_caliper_space(0)
+    finder.execute(pyovix.Mat(200, 200, pyovix.OV_8UC1, pyovix.OvScalar(0)), pyovix.Arc2f())
+
+
+@pytest.mark.parametrize("call", [shuffle_for_ages, cluster_for_ages, fit_for_ages, find_circle_for_ages],
+                         ids=["rand_shuffle", "kmeans", "ransac", "find_circle"])
 def test_ctrl_c_ends_a_long_call_with_keyboard_interrupt(call):
     raises_on_ctrl_c(call)
     assert pyovix.Mat(2, 2, pyovix.OV_8UC1).rows == 2  # and the module goes on working

@@ -41,7 +41,8 @@ i128 floor_div(i128 n, i128 d) {
   return q;
 }
 
-// Liang-Barsky: the parameter range [t0, t1] of p + t * d that lies in the box; false if none.
+}  // namespace
+
 bool clip_to_box(Pt p, Pt d, double x0, double y0, double x1, double y1, double& t0, double& t1) {
   const double q[4][2] = {{-d.x, p.x - x0}, {d.x, x1 - p.x}, {-d.y, p.y - y0}, {d.y, y1 - p.y}};
   for (const auto& side : q) {
@@ -58,6 +59,8 @@ bool clip_to_box(Pt p, Pt d, double x0, double y0, double x1, double y1, double&
   }
   return t0 <= t1;
 }
+
+namespace {
 
 // One-pixel line between integer pixels, walked along its major axis only where that axis lies in
 // the image; the minor coordinate of each step is computed exactly from the whole line.

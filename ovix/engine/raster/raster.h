@@ -111,6 +111,10 @@ class PixelSet {
 
 // --- generators --------------------------------------------------------------------------------
 
+// Liang-Barsky: narrows [t0, t1] to the parameters t of the points p + t * d inside the box
+// [x0, x1] x [y0, y1]; false when none is.
+bool clip_to_box(Pt p, Pt d, double x0, double y0, double x1, double y1, double& t0, double& t1);
+
 // One-pixel line between the pixels nearest to the two ends, 4- or 8-connected, both ends
 // included; the pixels are those of the whole line, also where only a part lies in the image.
 void line(PixelSet& out, Pt a, Pt b, int connectivity);

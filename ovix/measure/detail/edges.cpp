@@ -6,9 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "engine/fit/parabola.h"
 #include "engine/fit/step_edge.h"
+#include "engine/raster/raster.h"
 #include "engine/sampler/polar.h"
 #include "engine/sampler/sampler.h"
 #include "meridex/geometry/covered_by.h"
@@ -420,20 +422,164 @@ bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame) {
   return static_cast<double>(frame.n) * frame.m <= 4 * kMaxSamples;
 }
 
-int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey) {
-  // Row j lies at (j - (m - 1) / 2) along the normal (-uy, ux).
-  LinearGrid g;
-  const double u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
-  g.ux = f.ux, g.uy = f.uy, g.vx = -f.uy, g.vy = f.ux;
-  g.x0 = f.cx + u0 * g.ux + v0 * g.vx;
-  g.y0 = f.cy + u0 * g.uy + v0 * g.vy;
-  g.cols = f.n, g.rows = f.m;
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+// The box of the sample places that have a value, [0, cols - 1] x [0, rows - 1], grown by a pixel
+// on every side so that no rounding of a sample's place can leave it out.
+struct SampleBox {
+  double x0, y0, x1, y1;
+  explicit SampleBox(const Mat& image) : x0(-1), y0(-1), x1(image.cols), y1(image.rows) {}
+};
+
+// Whether every sample of the frame lies inside the image, its rows parallel or fanned: each lies
+// within half the frame's height of the middle row's segment.
+bool wholly_inside(const SampleBox& b, const RectFrame& f) {
+  const double grow = (f.m - 1) * 0.5 + 1, reach = (f.n - 1) * 0.5;
+  const double x = reach * std::abs(f.ux) + grow, y = reach * std::abs(f.uy) + grow;
+  return f.cx - x >= b.x0 && f.cx + x <= b.x1 && f.cy - y >= b.y0 && f.cy + y <= b.y1;
+}
+
+// The integers of [a, b] and [0, n - 1] as [lo, hi]; false when there is none.
+bool index_span(double a, double b, int n, int& lo, int& hi) {
+  const double l = std::max(std::ceil(a), 0.0), h = std::min(std::floor(b), n - 1.0);
+  if (!(l <= h)) return false;
+  lo = static_cast<int>(l), hi = static_cast<int>(h);
+  return true;
+}
+
+// The indices i of [0, n) whose offset o0 + i along the unit direction (ux, uy) from (cx, cy)
+// lies between those of the box's corners.
+bool box_span(const SampleBox& b, double cx, double cy, double ux, double uy, double o0, int n, int& lo, int& hi) {
+  double t0 = HUGE_VAL, t1 = -HUGE_VAL;
+  for (double x : {b.x0 - cx, b.x1 - cx}) {
+    for (double y : {b.y0 - cy, b.y1 - cy}) {
+      const double t = x * ux + y * uy;
+      t0 = std::min(t0, t), t1 = std::max(t1, t);
+    }
+  }
+  return index_span(t0 - o0, t1 - o0, n, lo, hi);
+}
+
+// Whether project_fan fans the frame's rows about the apex.
+bool fans(const RectFrame& f, double ax, double ay) { return std::hypot(f.cx - ax, f.cy - ay) >= 1e-6 && f.m != 1; }
+
+// The columns of a frame whose rows fan about the apex and can reach the box: a row's sample lies
+// on an arc through the middle row's no longer than half the frame's height, so within the box
+// grown by that much, and at the middle row's distance from the apex, so between the box's
+// nearest point and its farthest corner.
+bool fan_span(const SampleBox& b, const RectFrame& f, double ax, double ay, int& lo, int& hi) {
+  const double half = (f.m - 1) * 0.5, u0 = -(f.n - 1) * 0.5, dx = f.cx - ax, dy = f.cy - ay;
+  double t0 = -HUGE_VAL, t1 = HUGE_VAL;
+  if (!draw_detail::clip_to_box({f.cx, f.cy}, {f.ux, f.uy}, b.x0 - half, b.y0 - half, b.x1 + half, b.y1 + half, t0,
+                                t1)) {
+    return false;
+  }
+  // The column at u lies |d + u (ux, uy)| from the apex: R^2 = u^2 + 2 u e + |d|^2.
+  const double fx = std::max(std::abs(b.x0 - ax), std::abs(b.x1 - ax)),
+               fy = std::max(std::abs(b.y0 - ay), std::abs(b.y1 - ay));
+  const double nx = std::max({b.x0 - ax, ax - b.x1, 0.0}), ny = std::max({b.y0 - ay, ay - b.y1, 0.0});
+  const double e = dx * f.ux + dy * f.uy, d2 = dx * dx + dy * dy, outer = e * e - (d2 - (fx * fx + fy * fy));
+  if (!(outer >= 0)) return false;
+  t0 = std::max({t0, -e - std::sqrt(outer), u0}), t1 = std::min({t1, -e + std::sqrt(outer), -u0});
+  // Nearer than the box: the columns strictly between -e -+ sqrt(inner); only an end is cut off.
+  const double inner = e * e - (d2 - (nx * nx + ny * ny));
+  if (inner > 0) {
+    const double c0 = -e - std::sqrt(inner), c1 = -e + std::sqrt(inner);
+    if (c0 <= t0) t0 = std::max(t0, c1);
+    if (c1 >= t1) t1 = std::min(t1, c0);
+  }
+  return index_span(t0 - u0, t1 - u0, f.n, lo, hi);
+}
+
+// The bearings from an apex that reach the box: all of them from inside it (or for a frame
+// wholly inside), else those from mid + lo to mid + hi (less than a half turn apart).
+struct FanView {
+  bool all = true;
+  double mid = 0, lo = 0, hi = 0;
+  FanView(const SampleBox& b, double ax, double ay, bool whole) {
+    if (whole || (ax >= b.x0 && ax <= b.x1 && ay >= b.y0 && ay <= b.y1)) return;
+    all = false;
+    mid = std::atan2(0.5 * (b.y0 + b.y1) - ay, 0.5 * (b.x0 + b.x1) - ax);
+    lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (double x : {b.x0 - ax, b.x1 - ax}) {
+      for (double y : {b.y0 - ay, b.y1 - ay}) {
+        const double t = std::remainder(std::atan2(y, x) - mid, kTwoPi);
+        lo = std::min(lo, t), hi = std::max(hi, t);
+      }
+    }
+  }
+};
+
+// The rows j of [0, m) of a column whose samples, the middle row's at (px, py) from the apex
+// turned by (j - half) * turn about it, can reach the view (a row more on each side for the
+// rounding of the turns), as runs [lo, hi] in order.  Rows that wrap the circle reach it on every
+// turn: one run per turn, unless there would be about as many runs as rows.
+void fan_rows(const FanView& v, double px, double py, double turn, double half, int m,
+              std::vector<std::pair<int, int>>& runs) {
+  runs.assign(1, {0, m - 1});
+  if (v.all) return;
+  const double reach = half * turn, rel = std::remainder(v.mid - std::atan2(py, px), kTwoPi);
+  const double q0 = std::floor((-reach - rel - v.hi) / kTwoPi), q1 = std::ceil((reach - rel - v.lo) / kTwoPi);
+  if (!(q1 - q0 <= 0.25 * m)) return;
+  runs.clear();
+  for (double q = q0; q <= q1; ++q) {
+    const double w0 = std::max(rel + v.lo + kTwoPi * q, -reach), w1 = std::min(rel + v.hi + kTwoPi * q, reach);
+    int lo, hi;
+    if (!(w0 <= w1) || !index_span(half + w0 / turn - 1, half + w1 / turn + 1, m, lo, hi)) continue;
+    if (!runs.empty() && lo <= runs.back().second + 1) {
+      runs.back().second = std::max(runs.back().second, hi);
+    } else {
+      runs.emplace_back(lo, hi);
+    }
+  }
+}
+
+// The window [first, first + count) of an n-column profile (count < 0: all of it).
+void profile_window(int n, int& first, int& count) {
+  if (count < 0) first = 0, count = n;
+}
+
+}  // namespace
+
+int project_rect(const Mat& image, const RectFrame& f, std::vector<double>& grey, int first, int count) {
+  profile_window(f.n, first, count);
   std::vector<double>& sums = scratch<double, 4>();
   std::vector<int>& counts = scratch<int, 5>();
-  sums.assign(static_cast<size_t>(f.n), 0.0);
-  counts.assign(static_cast<size_t>(f.n), 0);
-  sum_spline_grid_columns(image, g, sums.data(), counts.data());
+  sums.assign(static_cast<size_t>(count), 0.0);
+  counts.assign(static_cast<size_t>(count), 0);
+  // Row j lies at (j - (m - 1) / 2) along the normal (-uy, ux); only the columns and rows that
+  // reach the image are sampled.
+  const double u0 = -(f.n - 1) * 0.5, v0 = -(f.m - 1) * 0.5;
+  const SampleBox box(image);
+  int k0 = 0, k1 = f.n - 1, j0 = 0, j1 = f.m - 1;
+  if (wholly_inside(box, f) || (box_span(box, f.cx, f.cy, f.ux, f.uy, u0, f.n, k0, k1) &&
+                                box_span(box, f.cx, f.cy, -f.uy, f.ux, v0, f.m, j0, j1))) {
+    k0 = std::max(k0, first), k1 = std::min(k1, first + count - 1);
+    if (k0 <= k1) {
+      LinearGrid g;
+      g.ux = f.ux, g.uy = f.uy, g.vx = -f.uy, g.vy = f.ux;
+      g.x0 = f.cx + (u0 + k0) * g.ux + (v0 + j0) * g.vx;
+      g.y0 = f.cy + (u0 + k0) * g.uy + (v0 + j0) * g.vy;
+      g.cols = k1 - k0 + 1, g.rows = j1 - j0 + 1;
+      sum_spline_grid_columns(image, g, sums.data() + (k0 - first), counts.data() + (k0 - first));
+    }
+  }
   return column_means(sums, counts, grey);
+}
+
+bool image_columns(const Mat& image, const RectFrame& f, const meridex::geometry::Point2f* apex, int& first,
+                   int& last) {
+  const SampleBox box(image);
+  if (wholly_inside(box, f)) {
+    first = 0, last = f.n - 1;
+    return true;
+  }
+  if (apex != nullptr && fans(f, apex->x, apex->y)) return fan_span(box, f, apex->x, apex->y, first, last);
+  int j0, j1;
+  return box_span(box, f.cx, f.cy, -f.uy, f.ux, -(f.m - 1) * 0.5, f.m, j0, j1) &&
+         box_span(box, f.cx, f.cy, f.ux, f.uy, -(f.n - 1) * 0.5, f.n, first, last);
 }
 
 namespace {
@@ -454,58 +600,93 @@ inline void small_turn(double a, double& c, double& s) {
 
 }  // namespace
 
-int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey) {
-  const double dx = f.cx - ax, dy = f.cy - ay, rho = std::hypot(dx, dy);
-  if (!(rho >= 1e-6) || f.m == 1) return project_rect(image, f, grey);
-  const size_t n = static_cast<size_t>(f.n);
+int project_fan(const Mat& image, const RectFrame& f, double ax, double ay, std::vector<double>& grey, int first,
+                int count) {
+  if (!fans(f, ax, ay)) return project_rect(image, f, grey, first, count);
+  profile_window(f.n, first, count);
+  const double dx = f.cx - ax, dy = f.cy - ay;
   std::vector<double>& sums = scratch<double, 4>();
   std::vector<int>& counts = scratch<int, 5>();
-  sums.assign(n, 0.0);
-  counts.assign(n, 0);
+  sums.assign(static_cast<size_t>(count), 0.0);
+  counts.assign(static_cast<size_t>(count), 0);
+  // Only the columns, and of each block of them the rows, that reach the image are sampled.
+  const SampleBox box(image);
+  const bool whole = wholly_inside(box, f);
+  int lo = 0, hi = f.n - 1;
+  if (!whole && !fan_span(box, f, ax, ay, lo, hi)) return column_means(sums, counts, grey);
+  lo = std::max(lo, first), hi = std::min(hi, first + count - 1);
+  const FanView view(box, ax, ay, whole);
   // Blocks of columns, each with per column the middle row's sample from the apex (px, py), its
-  // present turn (c, s) and the turn from row to row (tc, ts); then the positions of a few rows
-  // at a time.
+  // turn from row to row (turn; as a cosine and sine tc, ts) and its present turn (c, s); then the
+  // positions of a few rows at a time.
   constexpr size_t kColumns = 256, kSamples = 2048;
   std::vector<double>& w = scratch<double, 8>();
-  w.resize(6 * kColumns + 2 * kSamples);
+  w.resize(7 * kColumns + 2 * kSamples);
   double *px = w.data(), *py = px + kColumns, *c = py + kColumns, *s = c + kColumns, *tc = s + kColumns;
-  double *ts = tc + kColumns, *xs = ts + kColumns, *ys = xs + kSamples;
+  double *ts = tc + kColumns, *turns = ts + kColumns, *xs = turns + kColumns, *ys = xs + kSamples;
   const double u0 = -(f.n - 1) * 0.5, half = (f.m - 1) * 0.5;
-  for (size_t k0 = 0; k0 < n; k0 += kColumns) {
-    const size_t cols = std::min(kColumns, n - k0);
-    double widest = 0;
-    for (size_t i = 0; i < cols; ++i) {
-      const double u = u0 + static_cast<double>(k0 + i);
-      px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
-      tc[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
-      widest = std::max(widest, tc[i]);
-    }
-    if (widest * std::max(half, 1.0) <= 1) {
+  // Rows j0 to j1 of the block's columns i0 to i0 + cols - 1, from row j0 on, turned back from the
+  // middle row by (half - j0) turns.
+  auto sum_rows = [&](int k0, size_t i0, size_t cols, int j0, int j1, bool small) {
+    double *bx = px + i0, *by = py + i0, *bc = c + i0, *bs = s + i0, *btc = tc + i0, *bts = ts + i0;
+    const double back = half - j0, *bt = turns + i0;
+    if (small) {
       for (size_t i = 0; i < cols; ++i) {
-        const double turn = tc[i];
-        small_turn(turn, tc[i], ts[i]);
-        small_turn(-half * turn, c[i], s[i]);
+        small_turn(bt[i], btc[i], bts[i]);
+        small_turn(-back * bt[i], bc[i], bs[i]);
       }
     } else {
       for (size_t i = 0; i < cols; ++i) {
-        const double turn = tc[i];
-        tc[i] = std::cos(turn), ts[i] = std::sin(turn);
-        c[i] = std::cos(half * turn), s[i] = -std::sin(half * turn);
+        btc[i] = std::cos(bt[i]), bts[i] = std::sin(bt[i]);
+        bc[i] = std::cos(back * bt[i]), bs[i] = -std::sin(back * bt[i]);
       }
     }
     const int chunk = static_cast<int>(std::min<size_t>(kSamples / cols, static_cast<size_t>(f.m)));
-    for (int j0 = 0; j0 < f.m; j0 += chunk) {
-      const int rows = std::min(chunk, f.m - j0);
+    const size_t at = static_cast<size_t>(k0 - first) + i0;
+    for (int r = j0; r <= j1; r += chunk) {
+      const int rows = std::min(chunk, j1 + 1 - r);
       for (int j = 0; j < rows; ++j) {
         double *x = xs + static_cast<size_t>(j) * cols, *y = ys + static_cast<size_t>(j) * cols;
         for (size_t i = 0; i < cols; ++i) {
-          x[i] = ax + c[i] * px[i] - s[i] * py[i];
-          y[i] = ay + s[i] * px[i] + c[i] * py[i];
-          const double next = c[i] * tc[i] - s[i] * ts[i];
-          s[i] = s[i] * tc[i] + c[i] * ts[i], c[i] = next;
+          x[i] = ax + bc[i] * bx[i] - bs[i] * by[i];
+          y[i] = ay + bs[i] * bx[i] + bc[i] * by[i];
+          const double next = bc[i] * btc[i] - bs[i] * bts[i];
+          bs[i] = bs[i] * btc[i] + bc[i] * bts[i], bc[i] = next;
         }
       }
-      sum_spline_point_columns(image, xs, ys, static_cast<int>(cols), rows, sums.data() + k0, counts.data() + k0);
+      sum_spline_point_columns(image, xs, ys, static_cast<int>(cols), rows, sums.data() + at, counts.data() + at);
+    }
+  };
+  std::vector<std::pair<int, int>> runs;
+  for (int k0 = lo; k0 <= hi; k0 += static_cast<int>(kColumns)) {
+    const size_t cols = std::min(kColumns, static_cast<size_t>(hi - k0) + 1);
+    double widest = 0;
+    for (size_t i = 0; i < cols; ++i) {
+      const double u = u0 + static_cast<double>(static_cast<size_t>(k0) + i);
+      px[i] = dx + u * f.ux, py[i] = dy + u * f.uy;
+      turns[i] = 1 / std::max(std::sqrt(px[i] * px[i] + py[i] * py[i]), 1e-6);
+      widest = std::max(widest, turns[i]);
+    }
+    int j0 = 0, j1 = f.m - 1;
+    bool apart = false;  // some column reaches the view in runs apart
+    if (!view.all) {
+      j0 = f.m, j1 = -1;
+      for (size_t i = 0; i < cols; ++i) {
+        fan_rows(view, px[i], py[i], turns[i], half, f.m, runs);
+        if (runs.empty()) continue;
+        j0 = std::min(j0, runs.front().first), j1 = std::max(j1, runs.back().second);
+        apart = apart || runs.size() > 1;
+      }
+      if (j0 > j1) continue;
+    }
+    const bool small = widest * std::max(half, 1.0) <= 1;
+    if (!apart) {
+      sum_rows(k0, 0, cols, j0, j1, small);
+      continue;
+    }
+    for (size_t i = 0; i < cols; ++i) {
+      fan_rows(view, px[i], py[i], turns[i], half, f.m, runs);
+      for (const auto& run : runs) sum_rows(k0, i, 1, run.first, run.second, small);
     }
   }
   return column_means(sums, counts, grey);

@@ -58,8 +58,10 @@ struct RectFrame {
 bool rect_frame(const meridex::geometry::RotateRect2f& roi, RectFrame& frame);
 
 // The grey profile: the mean over the m rows of each sample's cubic B-spline values inside the image,
-// NaN where none lies inside.  Answers the number of samples with a value.
-int project_rect(const Mat& image, const RectFrame& frame, std::vector<double>& grey);
+// NaN where none lies inside.  Answers the number of samples with a value.  With a count, only the
+// columns [first, first + count) (grey[k] is column first + k).  Only the rows and columns that
+// can reach the image are sampled: the work follows what lies inside it.
+int project_rect(const Mat& image, const RectFrame& frame, std::vector<double>& grey, int first = 0, int count = -1);
 
 // As project_rect with the rows fanned about an apex (ax, ay) instead of parallel: sample k of
 // row j is the middle row's sample k turned about the apex by (j - (m - 1) / 2) / R_k, R_k that
@@ -70,7 +72,14 @@ int project_rect(const Mat& image, const RectFrame& frame, std::vector<double>& 
 // one pixel apart only at the frame's centre would crowd the inner samples, whose mean would then
 // be noisier than the outer ones' and pull a noisy edge inwards).  An apex at the centre projects
 // as project_rect.
-int project_fan(const Mat& image, const RectFrame& frame, double ax, double ay, std::vector<double>& grey);
+int project_fan(const Mat& image, const RectFrame& frame, double ax, double ay, std::vector<double>& grey,
+                int first = 0, int count = -1);
+
+// The columns [first, last] of a frame outside of which no sample lies inside the image, its rows
+// fanned about the apex as project_fan fans them when one is given; false when no column can
+// reach the image (its profile would be all NaN).
+bool image_columns(const Mat& image, const RectFrame& frame, const meridex::geometry::Point2f* apex, int& first,
+                   int& last);
 
 // The annular sector from (radius r0, angle a0) over a signed span to radius r1, sampled as a
 // polar grid of n columns along the angle (cell centres at a0 + span * (k + 0.5) / n) and m rows

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/fit/step_edge.h"
+#include "engine/sampler/sampler.h"
 #include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
 #include "ovix/core/parallel.h"
@@ -617,6 +618,83 @@ TEST(FanProfile, EveryColumnAveragesAsManyPixels) {
           << "rho " << c.rho << " column " << k;
     }
   }
+}
+
+// Profiles of frames across the image's border, near it and far from it, parallel and fanned
+// (about apices inside the image, beside it and far off, rows wrapping a small circle), against
+// every sample placed on its own: the same columns have values, with the same means, and no
+// column with a value lies outside the window image_columns gives.
+TEST(FanProfile, FramesBeyondTheImageSampleOnlyWhatLiesInIt) {
+  constexpr int kCols = 48, kRows = 40;
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> place(-80, 130), angle(-kPi, kPi), unit(0, 1);
+  Mat image(kRows, kCols, OV_32FC1);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kCols; ++x) reinterpret_cast<float*>(image.ptr(y))[x] = static_cast<float>(255 * unit(rng));
+  int columns_seen = 0;
+  for (int trial = 0; trial < 240; ++trial) {
+    detail::RectFrame f;
+    f.cx = place(rng), f.cy = place(rng);
+    const double a = angle(rng);
+    f.ux = std::cos(a), f.uy = std::sin(a);
+    f.n = 1 + static_cast<int>(200 * unit(rng)), f.m = 1 + static_cast<int>(120 * unit(rng));
+    const int kind = trial % 4;  // parallel; fanned about a near apex, a far one, one a few pixels off
+    const double reach = kind == 2 ? 1e5 : kind == 3 ? 3 : 60;
+    const geo::Point2f apex(static_cast<float>(f.cx + reach * (2 * unit(rng) - 1)),
+                            static_cast<float>(f.cy + reach * (2 * unit(rng) - 1)));
+    const double ax = apex.x, ay = apex.y;
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    // Every sample on its own: column k's middle sample turned about the apex by (j - half) / R.
+    std::vector<double> xs(static_cast<size_t>(f.n) * f.m), ys(xs.size());
+    const double half = (f.m - 1) * 0.5;
+    for (int j = 0; j < f.m; ++j) {
+      for (int k = 0; k < f.n; ++k) {
+        const double u = k - (f.n - 1) * 0.5, v = j - half;
+        double x = f.cx + u * f.ux - v * f.uy, y = f.cy + u * f.uy + v * f.ux;
+        if (kind != 0) {
+          const double px = f.cx + u * f.ux - apex.x, py = f.cy + u * f.uy - apex.y;
+          const double t = v / std::max(std::hypot(px, py), 1e-6);
+          x = apex.x + std::cos(t) * px - std::sin(t) * py, y = apex.y + std::sin(t) * px + std::cos(t) * py;
+        }
+        xs[static_cast<size_t>(j) * f.n + k] = x, ys[static_cast<size_t>(j) * f.n + k] = y;
+      }
+    }
+    std::vector<double> sums(static_cast<size_t>(f.n), 0.0);
+    std::vector<int> counts(static_cast<size_t>(f.n), 0);
+    detail::sum_spline_point_columns(image, xs.data(), ys.data(), f.n, f.m, sums.data(), counts.data());
+    std::vector<double> grey;
+    const int valid = kind == 0 ? detail::project_rect(image, f, grey) : detail::project_fan(image, f, ax, ay, grey);
+    ASSERT_EQ(grey.size(), static_cast<size_t>(f.n));
+    int first = 0, last = -1;
+    const bool reaches = detail::image_columns(image, f, kind == 0 ? nullptr : &apex, first, last);
+    int expected = 0;
+    for (int k = 0; k < f.n; ++k) {
+      if (counts[static_cast<size_t>(k)] == 0) {
+        EXPECT_TRUE(std::isnan(grey[static_cast<size_t>(k)])) << k;
+        continue;
+      }
+      ++expected;
+      EXPECT_NEAR(grey[static_cast<size_t>(k)], sums[static_cast<size_t>(k)] / counts[static_cast<size_t>(k)], 1e-6)
+          << k;
+      EXPECT_TRUE(reaches && first <= k && k <= last) << k << " outside " << first << ".." << last;
+    }
+    EXPECT_EQ(valid, expected);
+    columns_seen += expected;
+    // A window gives the same values as the whole profile there.
+    if (reaches) {
+      std::vector<double> part;
+      const int count = last - first + 1;
+      EXPECT_EQ(kind == 0 ? detail::project_rect(image, f, part, first, count)
+                          : detail::project_fan(image, f, ax, ay, part, first, count),
+                valid);
+      ASSERT_EQ(part.size(), static_cast<size_t>(count));
+      for (int k = 0; k < count; ++k) {
+        const double whole = grey[static_cast<size_t>(first + k)], window = part[static_cast<size_t>(k)];
+        EXPECT_TRUE(std::isnan(whole) ? std::isnan(window) : whole == window) << first + k;
+      }
+    }
+  }
+  EXPECT_GT(columns_seen, 0);
 }
 
 TEST(ProfileCaliperSets, LayCalipersAlongSegmentsAndArcs) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -528,6 +529,126 @@ TEST(TipPosition, ReportsTheEdgeReachingFurthest) {
   EXPECT_TRUE(res.edge_pts.empty());
   EXPECT_EQ(res.max_offset_idx, -1);
   EXPECT_EQ(res.min_offset_idx, -1);
+}
+
+// Regions far larger than the image or far from it: the calipers that reach the image measure
+// what lies there as ordinary calipers would, the others find nothing.
+TEST(FindCircle, RegionsFarBeyondTheImageMeasureWhatLiesInIt) {
+  constexpr double cx = 101.2, cy = 98.7, r = 60.3, side = 1 << 20;
+  const Mat round = render_float(200, 60, 160, [&](double x, double y) { return disc(x, y, cx, cy, r, 0.7); });
+  // The line y = 100.4 + 0.05 (x - 100), dark above.
+  const double norm = std::hypot(0.05, 1.0), nx = -0.05 / norm, ny = 1 / norm;
+  const Mat straight =
+      render_float(200, 60, 160, [&](double x, double y) { return step(x, y, 100, 100.4, nx, ny, 0.7); });
+  const auto off_rim = [&](const geo::Point2f& p) { return std::abs(std::hypot(p.x - cx, p.y - cy) - r); };
+  const auto off_line = [&](const geo::Point2f& p) { return std::abs((p.x - 100) * nx + (p.y - 100.4) * ny); };
+  const geo::RotateRect2f huge(geo::Point2f(100, 100), geo::Size2f(float(side), float(side)), geo::Radian(0.f));
+  const geo::RotateRect2f away(geo::Point2f(3e7f, -2e7f), geo::Size2f(float(side), float(side)), geo::Radian(0.5f));
+  struct Case {
+    const char* name;
+    bool found;
+    std::function<bool(geo::MultiPoint2f&)> run;  // answers execute's answer and the edge points
+    std::function<double(const geo::Point2f&)> miss;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"circle from radius 0 to 2^20", true,
+       [&](geo::MultiPoint2f& pts) {
+         FindCircle f;
+         EXPECT_TRUE(f.set_roi(geo::Point2f(100, 100), 0, side, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+         geo::Arc2f arc;
+         const bool ok = f.execute(round, arc);
+         EXPECT_NEAR(arc.center.x, cx, 0.01);
+         EXPECT_NEAR(arc.center.y, cy, 0.01);
+         EXPECT_NEAR(arc.radius, r, 0.01);
+         f.get_edge_points(pts);
+         return ok;
+       },
+       off_rim, 0.01},
+      {"circle of radius 1e6 to 2e6 around the image, calipers side by side", false,
+       [&](geo::MultiPoint2f& pts) {
+         FindCircle f;
+         EXPECT_TRUE(f.set_roi(geo::Point2f(100, 100), 1e6, 2e6, geo::Radian(0.f), geo::Radian(float(2 * kPi))));
+         EXPECT_TRUE(f.set_caliper_auto(false));
+         EXPECT_TRUE(f.set_caliper_space(0));
+         geo::Arc2f arc;
+         const bool ok = f.execute(round, arc);
+         f.get_edge_points(pts);
+         return ok;
+       },
+       off_rim, 0.01},
+      {"ellipse with calipers 2^20 long", true,
+       [&](geo::MultiPoint2f& pts) {
+         FindEllipse f;
+         EXPECT_TRUE(f.set_roi(geo::Ellipse2f(geo::Point2f(100, 100), 64.f, 56.f), geo::Radian(0.f),
+                               geo::Radian(float(2 * kPi)), side, CaliperDirectionType::kInnerToOuter));
+         geo::Ellipse2f e;
+         const bool ok = f.execute(round, e);
+         EXPECT_NEAR(e.center.x, cx, 0.01);
+         // Parallel rows five wide see the curved rim 1 / r px inside on average.
+         EXPECT_NEAR(e.axis.w, r, 0.03);
+         f.get_edge_points(pts);
+         return ok;
+       },
+       off_rim, 0.03},
+      {"line region 2^20 square, calipers side by side", true,
+       [&](geo::MultiPoint2f& pts) {
+         FindLine f;
+         EXPECT_TRUE(f.set_roi(huge));
+         EXPECT_TRUE(f.set_caliper_auto(false));
+         EXPECT_TRUE(f.set_caliper_width(5));
+         EXPECT_TRUE(f.set_caliper_space(0));
+         geo::Segment2f seg;
+         const bool ok = f.execute(straight, seg);
+         // The found line through (100, 100.4) along the true one.
+         const double dx = seg.second.x - seg.first.x, dy = seg.second.y - seg.first.y, length = std::hypot(dx, dy);
+         EXPECT_LT(std::abs((100 - seg.first.x) * dy - (100.4 - seg.first.y) * dx) / length, 0.01);
+         EXPECT_LT(std::abs(dx * nx + dy * ny) / length, 1e-4);
+         f.get_edge_points(pts);
+         return ok;
+       },
+       off_line, 0.01},
+      {"line region 2^20 square far away", false,
+       [&](geo::MultiPoint2f& pts) {
+         FindLine f;
+         EXPECT_TRUE(f.set_roi(away));
+         EXPECT_TRUE(f.set_caliper_auto(false));
+         EXPECT_TRUE(f.set_caliper_space(0));
+         geo::Segment2f seg;
+         const bool ok = f.execute(straight, seg);
+         f.get_edge_points(pts);
+         return ok;
+       },
+       off_line, 0.01},
+      {"tip region 2^20 square, calipers side by side", true,
+       [&](geo::MultiPoint2f& pts) {
+         TipPosition f;
+         EXPECT_TRUE(f.set_roi(huge));
+         f.set_caliper_auto(false);
+         EXPECT_TRUE(f.set_caliper_width(5));
+         EXPECT_TRUE(f.set_caliper_space(0));
+         TipPositionResults res;
+         const bool ok = f.execute(straight, res);
+         pts = res.edge_pts;
+         return ok;
+       },
+       off_line, 0.01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    geo::MultiPoint2f pts;
+    EXPECT_EQ(c.run(pts), c.found);
+    EXPECT_EQ(pts.empty(), !c.found);
+    // Calipers across the image's border see only their rows inside it, which lean on a sloped
+    // edge: the points of the others lie on it.
+    for (const geo::Point2f& p : pts) {
+      const double inside = std::min({p.x, p.y, 199 - p.x, 199 - p.y});
+      EXPECT_GE(inside, -3) << p.x << " " << p.y;
+      if (inside >= 3) {
+        EXPECT_LT(c.miss(p), c.tolerance) << p.x << " " << p.y;
+      }
+    }
+  }
 }
 
 // The blurred filled ellipse: 1 inside, by the first-order distance to its rim.

@@ -428,6 +428,7 @@ class BlobExc {
   class Impl;
   std::shared_ptr<Impl> impl;
   friend class ExtractBlobsExc;
+  friend class ExtractBlobs;
 };
 
 }  // namespace ovix
