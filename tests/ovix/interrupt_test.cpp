@@ -132,6 +132,7 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
                                       meridex::geometry::Radian(6.2831853f));
        }},
       {"dilation_circle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).dilation_circle(300); }},
+      {"inner_rectangle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).inner_rectangle(); }},
       {"calibrate", [] { calibrate_views(); }},
       {"ransac",
        [] {
