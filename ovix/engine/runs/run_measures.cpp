@@ -11,6 +11,8 @@
 #include "meridex/geometry/min_area_rect.h"
 #include "engine/features/circles.h"
 #include "engine/features/features.h"
+#include "engine/runs/run_distance.h"
+#include "engine/runs/runs.h"
 
 namespace ovix {
 
@@ -188,18 +190,20 @@ mg::Circle2f PixelMeasures::outer_circle() const {
 }
 
 mg::Circle2f PixelMeasures::inner_circle(Pieces pieces) const {
-  mg::Circle2f best;
+  if (pixels_.empty()) return mg::Circle2f();
+  int count = 0;
+  const std::vector<int> labels = pixels_.label_runs(8, count);
+  InscribedCircle c;
   bool found = false;
-  for (const mg::Polygon2i& piece : shape().regions) {
-    float x, y, r;
-    if (inscribe(polygon_rings(piece), x, y, r) && (!found || r > best.radius)) {
-      best = mg::Circle2f(mg::Point2f(x, y), r);
-      found = true;
-    }
-    if (pieces == Pieces::kFirst) break;
+  if (pieces == Pieces::kFirst) {
+    std::vector<Run> first;
+    for (size_t i = 0; i < labels.size(); ++i)
+      if (labels[i] == 0) first.push_back(pixels_.runs()[i]);
+    found = largest_inscribed_circle(RunSetAccess::adopt(std::move(first)), nullptr, c);
+  } else {
+    found = largest_inscribed_circle(pixels_, &labels, c);
   }
-  if (found) best.center = outline_to_frame(best.center);
-  return best;
+  return found ? mg::Circle2f(mg::Point2f(static_cast<float>(c.x), static_cast<float>(c.y)), c.radius) : mg::Circle2f();
 }
 
 }  // namespace detail
