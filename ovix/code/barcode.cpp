@@ -560,8 +560,8 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     options.symbologies = symbologies;
     reads = code::detail::read_symbols(image, options);
     mirrored = false;
-    const unsigned one_way = symbologies & (code::detail::kSymbolCode39 | code::detail::kSymbolCode93 |
-                                            code::detail::kSymbolCode128);
+    const unsigned one_way =
+        symbologies & (code::detail::kSymbolCode39 | code::detail::kSymbolCode93 | code::detail::kSymbolCode128);
     if (!reads.empty() || one_way == 0) return;
     Mat flipped;
     flip(image, flipped, kHorizontal);

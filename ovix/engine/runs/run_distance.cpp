@@ -44,7 +44,8 @@ struct Lattice {
 void mark_free(const RunSet& pixels, Lattice& g) {
   for (const Run& r : pixels.runs()) {
     const int j = static_cast<int>(2 * (r.y - g.oy));
-    const int i0 = static_cast<int>(2 * (r.x0 - g.ox)), i1 = static_cast<int>(2 * (static_cast<int64_t>(r.x1) - 1 - g.ox));
+    const int i0 = static_cast<int>(2 * (r.x0 - g.ox)),
+              i1 = static_cast<int>(2 * (static_cast<int64_t>(r.x1) - 1 - g.ox));
     std::fill(g.free.begin() + static_cast<std::ptrdiff_t>(g.at(i0, j)),
               g.free.begin() + static_cast<std::ptrdiff_t>(g.at(i1, j)) + 1, uint8_t{1});
   }
@@ -97,7 +98,8 @@ void row_pass(Lattice& g) {
         double s;
         for (;;) {
           const int p = v[static_cast<size_t>(k)];
-          s = ((f[static_cast<size_t>(q)] + double(q) * q) - (f[static_cast<size_t>(p)] + double(p) * p)) / (2.0 * (q - p));
+          s = ((f[static_cast<size_t>(q)] + double(q) * q) - (f[static_cast<size_t>(p)] + double(p) * p)) /
+              (2.0 * (q - p));
           if (s > z[static_cast<size_t>(k)]) break;  // z[0] is -infinity: k stays >= 0
           --k;
         }
@@ -172,22 +174,14 @@ struct Cell {
   bool operator<(const Cell& o) const { return max < o.max; }
 };
 
-// The label of the run holding pixel (x, y) of the set.
-int label_at(const RunSet& pixels, const std::vector<int>& labels, int64_t x, int64_t y) {
-  const std::vector<Run>& runs = pixels.runs();
-  auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(y, x), [](const std::pair<int64_t, int64_t>& p, const Run& r) {
-    return p.first != r.y ? p.first < r.y : p.second < r.x0;
-  });
-  return it == runs.begin() ? 0 : labels[static_cast<size_t>(it - runs.begin() - 1)];
-}
-
 }  // namespace
 
-bool largest_inscribed_circle(const RunSet& pixels, const std::vector<int>* labels, InscribedCircle& circle) {
+bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   if (pixels.empty()) return false;
   poll_interrupt();
   const Rect box = pixels.bounding_box();
-  if ((static_cast<double>(box.width) + 2) * (static_cast<double>(box.height) + 2) > static_cast<double>(int64_t{1} << 26))
+  if ((static_cast<double>(box.width) + 2) * (static_cast<double>(box.height) + 2) >
+      static_cast<double>(int64_t{1} << 26))
     throw_arguments_error("the region is too large for the inner circle", kFunc);
   Lattice g;
   g.ox = static_cast<int64_t>(box.x) - 1;
@@ -212,7 +206,6 @@ bool largest_inscribed_circle(const RunSet& pixels, const std::vector<int>* labe
   const double reach = std::max(0.0, std::sqrt(static_cast<double>(top)) - 2 * kCellReach - 1e-9);
   struct Candidate {
     int64_t squared;
-    int label;
     double off_centre;
     int i, j;
   };
@@ -223,12 +216,10 @@ bool largest_inscribed_circle(const RunSet& pixels, const std::vector<int>* labe
       if (!g.free[g.at(i, j)]) continue;
       const int64_t s = g.squared(i, j);
       if (static_cast<double>(s) < reach * reach) continue;
-      const int label = labels ? label_at(pixels, *labels, g.ox + i / 2, g.oy + j / 2) : 0;
-      candidates.push_back({s, label, (i - mid_i) * (i - mid_i) + (j - mid_j) * (j - mid_j), i, j});
+      candidates.push_back({s, (i - mid_i) * (i - mid_i) + (j - mid_j) * (j - mid_j), i, j});
     }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.squared != b.squared) return a.squared > b.squared;
-    if (a.label != b.label) return a.label < b.label;
     if (a.off_centre != b.off_centre) return a.off_centre < b.off_centre;
     return a.j != b.j ? a.j < b.j : a.i < b.i;
   });

@@ -22,11 +22,10 @@ struct InscribedCircle {
 };
 
 // The largest circle inside the pixel squares of the set, its centre found to within a thousandth
-// of a pixel of the best; among equal circles the one of the smallest label (labels: one per run
-// of the set, such as RunSet::label_runs gives, or null for none), then the one nearest the centre
-// of the bounding box.  False for an empty set.  A bounding box of more than 2^26 pixels raises
-// ArgumentsError; the interrupt hook is polled between the stages.
-bool largest_inscribed_circle(const RunSet& pixels, const std::vector<int>* labels, InscribedCircle& circle);
+// of a pixel of the best; among equal circles the one nearest the centre of the bounding box.
+// False for an empty set.  A bounding box of more than 2^26 pixels raises ArgumentsError; the
+// interrupt hook is polled between the stages.
+bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle);
 
 }  // namespace detail
 }  // namespace ovix

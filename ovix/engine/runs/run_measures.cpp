@@ -190,20 +190,37 @@ mg::Circle2f PixelMeasures::outer_circle() const {
 }
 
 mg::Circle2f PixelMeasures::inner_circle(Pieces pieces) const {
-  if (pixels_.empty()) return mg::Circle2f();
+  // A circle lies in one piece (8-connected pieces never touch): each piece on its own box, in
+  // tracing order (the order of the labels), skipping those whose box holds no larger circle.
   int count = 0;
   const std::vector<int> labels = pixels_.label_runs(8, count);
-  InscribedCircle c;
+  if (pieces == Pieces::kFirst) count = std::min(count, 1);
+  std::vector<size_t> start(static_cast<size_t>(count) + 1, 0);
+  for (int l : labels)
+    if (l < count) ++start[static_cast<size_t>(l) + 1];
+  for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<Run> sorted(start.back());
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < labels.size(); ++i)
+    if (labels[i] < count) sorted[next[static_cast<size_t>(labels[i])]++] = pixels_.runs()[i];
+  mg::Circle2f best;
   bool found = false;
-  if (pieces == Pieces::kFirst) {
-    std::vector<Run> first;
-    for (size_t i = 0; i < labels.size(); ++i)
-      if (labels[i] == 0) first.push_back(pixels_.runs()[i]);
-    found = largest_inscribed_circle(RunSetAccess::adopt(std::move(first)), nullptr, c);
-  } else {
-    found = largest_inscribed_circle(pixels_, &labels, c);
+  for (int l = 0; l < count; ++l) {
+    const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(l)]);
+    const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(l) + 1]);
+    int x0 = first->x0, x1 = first->x1;
+    for (auto r = first; r != last; ++r) x0 = std::min(x0, r->x0), x1 = std::max(x1, r->x1);
+    const double side =
+        std::min<double>(static_cast<double>(x1) - x0, static_cast<double>((last - 1)->y) - first->y + 1);
+    if (found && side / 2 <= best.radius) continue;
+    InscribedCircle c;
+    if (largest_inscribed_circle(RunSetAccess::adopt(std::vector<Run>(first, last)), c) &&
+        (!found || c.radius > best.radius)) {
+      best = mg::Circle2f(mg::Point2f(static_cast<float>(c.x), static_cast<float>(c.y)), c.radius);
+      found = true;
+    }
   }
-  return found ? mg::Circle2f(mg::Point2f(static_cast<float>(c.x), static_cast<float>(c.y)), c.radius) : mg::Circle2f();
+  return best;
 }
 
 }  // namespace detail

@@ -104,13 +104,16 @@ TEST(RegionConstruction, ThresholdsMasksAndGeometries) {
 TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
   const double far = 1e9;
   mg::Ring2f ring_f;
-  for (const mg::Point2f& p : {mg::Point2f(-far, -far), mg::Point2f(far, -far), mg::Point2f(0, far)}) ring_f.push_back(p);
+  for (const mg::Point2f& p : {mg::Point2f(-far, -far), mg::Point2f(far, -far), mg::Point2f(0, far)})
+    ring_f.push_back(p);
   mg::Ring2i ring_i;
-  for (const mg::Point2i& p : {mg::Point2i(-1000000000, -1000000000), mg::Point2i(1000000000, -1000000000), mg::Point2i(0, 1000000000)})
+  for (const mg::Point2i& p :
+       {mg::Point2i(-1000000000, -1000000000), mg::Point2i(1000000000, -1000000000), mg::Point2i(0, 1000000000)})
     ring_i.push_back(p);
   // A thin sliver whose box alone is too large.
   mg::Ring2i sliver;
-  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(100000, 100000), mg::Point2i(100001, 100000)}) sliver.push_back(p);
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(100000, 100000), mg::Point2i(100001, 100000)})
+    sliver.push_back(p);
   mg::Polygon2i polygon_i;
   polygon_i.outer = ring_i;
   mg::Polygon2f polygon_f;
@@ -120,8 +123,12 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
     const char* what;
     const mg::IGeometry& geometry;
   } cases[] = {
-      {"Ring2f", ring_f},           {"Ring2i", ring_i},     {"thin Ring2i", sliver},
-      {"Polygon2i", polygon_i},     {"Polygon2f", polygon_f}, {"MultiPolygon2i", multi},
+      {"Ring2f", ring_f},
+      {"Ring2i", ring_i},
+      {"thin Ring2i", sliver},
+      {"Polygon2i", polygon_i},
+      {"Polygon2f", polygon_f},
+      {"MultiPolygon2i", multi},
       {"Circle2f", mg::Circle2f(mg::Point2f(0, 0), static_cast<float>(far))},
   };
   for (const auto& c : cases) {
@@ -130,12 +137,14 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
       Region r(c.geometry);
       ADD_FAILURE() << "no error";
     } catch (const ovix::exceptions::ArgumentsError& e) {
-      EXPECT_NE(std::string(e.what()).find("the shape spans more than 1073741824 pixels"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("the shape spans more than 1073741824 pixels"), std::string::npos)
+          << e.what();
     }
   }
   // A ring inside the limit still gives its pixels.
   mg::Ring2i small;
-  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(4, 0), mg::Point2i(4, 4), mg::Point2i(0, 4)}) small.push_back(p);
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(4, 0), mg::Point2i(4, 4), mg::Point2i(0, 4)})
+    small.push_back(p);
   EXPECT_EQ(Region(small).area(), std::vector<double>{16});
 }
 
@@ -323,8 +332,8 @@ TEST(RegionMeasures, EllipsesOfDiagonalPartsHavePositiveAxes) {
        std::sqrt(0.5), M_PI / 4},
       {"two pixels up to the right", pixels_where(0, 0, 2, 2, [](int x, int y) { return x + y == 1; }), std::sqrt(2.0),
        std::sqrt(0.5), -M_PI / 4},
-      {"a diagonal of nine", pixels_where(0, 0, 9, 9, [](int x, int y) { return x == y; }), 2 * std::sqrt(2 * 80.0 / 12),
-       std::sqrt(0.5), M_PI / 4},
+      {"a diagonal of nine", pixels_where(0, 0, 9, 9, [](int x, int y) { return x == y; }),
+       2 * std::sqrt(2 * 80.0 / 12), std::sqrt(0.5), M_PI / 4},
   };
   std::vector<RunSet> parts;
   for (const auto& c : cases) {
@@ -376,6 +385,11 @@ TEST(RegionMeasures, CirclesOfAPartOfTwoPieces) {
   }
   EXPECT_NEAR(region.region_features(Region::kInnerRadius).at(0), 3.0, 1e-3);
   EXPECT_NEAR(region.region_features(Region::kOuterRadius).at(0), outer, 1e-4);
+  // Pieces far apart: each is searched in its own box; of equal circles the first piece's.
+  const Region apart(std::vector<RunSet>{RunSet({{5, 3, 4}, {30000, 29000, 29001}})});
+  const mg::Circle2f dot = apart.inner_circle().at(0);
+  EXPECT_EQ(dot.center, mg::Point2f(3, 5));
+  EXPECT_FLOAT_EQ(dot.radius, 0.5f);
   // Without pixels every circle is the zero circle.
   const Region none(std::vector<RunSet>{RunSet()});
   EXPECT_EQ(none.inner_circle().at(0).radius, 0.0f);
