@@ -261,24 +261,17 @@ RunSet RunSet::from_predicate(int x0, int y0, int x1, int y1, const std::functio
 RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
   std::vector<std::vector<Point2d> > rings;
   switch (g.type()) {
-    case mg::IGeometry::kRing2f:
-      add_ring(rings, static_cast<const mg::Ring2f&>(g));
-      return from_rings(rings, nullptr, max_pixels);
-    case mg::IGeometry::kRing2i:
-      add_ring(rings, static_cast<const mg::Ring2i&>(g));
-      return from_rings(rings, nullptr, max_pixels);
-    case mg::IGeometry::kPolygon2f:
-      add_polygon(rings, static_cast<const mg::Polygon2f&>(g));
-      return from_rings(rings, nullptr, max_pixels);
-    case mg::IGeometry::kPolygon2i:
-      add_polygon(rings, static_cast<const mg::Polygon2i&>(g));
-      return from_rings(rings, nullptr, max_pixels);
+    // Rings and polygons: their rings, filled below.
+    case mg::IGeometry::kRing2f: add_ring(rings, static_cast<const mg::Ring2f&>(g)); break;
+    case mg::IGeometry::kRing2i: add_ring(rings, static_cast<const mg::Ring2i&>(g)); break;
+    case mg::IGeometry::kPolygon2f: add_polygon(rings, static_cast<const mg::Polygon2f&>(g)); break;
+    case mg::IGeometry::kPolygon2i: add_polygon(rings, static_cast<const mg::Polygon2i&>(g)); break;
     case mg::IGeometry::kMultiPolygon2f:
       for (const auto& p : static_cast<const mg::MultiPolygon2f&>(g)) add_polygon(rings, p);
-      return from_rings(rings, nullptr, max_pixels);
+      break;
     case mg::IGeometry::kMultiPolygon2i:
       for (const auto& p : static_cast<const mg::MultiPolygon2i&>(g)) add_polygon(rings, p);
-      return from_rings(rings, nullptr, max_pixels);
+      break;
     case mg::IGeometry::kRect2i: {
       const auto& r = static_cast<const mg::Rect2i&>(g);
       const double w = r.size.w, h = r.size.h;
@@ -337,6 +330,7 @@ RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
     }
     default: return RunSet();
   }
+  return from_rings(rings, nullptr, max_pixels);
 }
 
 // ---- measures ------------------------------------------------------------------------------
