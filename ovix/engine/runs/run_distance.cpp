@@ -18,7 +18,9 @@ namespace detail {
 namespace {
 
 constexpr const char* kFunc = "ovix::inner_circle";
-// The centre is placed to within this many pixels of the best.
+// The radius is found to within this share of the larger side of the bounding box of the set, and
+// to within this many pixels at least.
+constexpr double kRelativePrecision = 1e-4;
 constexpr double kPrecision = 1e-3;
 // Half the diagonal of a lattice cell (half a pixel a side): no point lies farther from its
 // nearest lattice point.
@@ -230,10 +232,11 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
 
   // Between lattice points: branch and bound over each candidate's cell on the distance to the
   // outside squares nearest to it, the candidates in falling order of their lattice distance.
+  const double precision = std::max(kPrecision, kRelativePrecision * std::max(box.width, box.height));
   InterruptPoll<6> poll;
   for (const Candidate& c : candidates) {
     const double at = 0.5 * std::sqrt(static_cast<double>(c.squared));
-    if (at + kCellReach <= best + kPrecision) break;
+    if (at + kCellReach <= best + precision) break;
     poll();
     const std::vector<std::pair<double, double> > squares = near_squares(g, c.i, c.j);
     const double x0 = static_cast<double>(g.ox) + 0.5 * c.i, y0 = static_cast<double>(g.oy) + 0.5 * c.j;
@@ -247,7 +250,7 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
         bx = cell.x;
         by = cell.y;
       }
-      if (cell.max - best <= kPrecision) continue;
+      if (cell.max - best <= precision) continue;
       const double q = cell.h / 2;
       for (int k = 0; k < 4; ++k) {
         const double x = cell.x + ((k & 1) ? q : -q), y = cell.y + ((k & 2) ? q : -q);

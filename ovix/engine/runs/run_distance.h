@@ -21,8 +21,9 @@ struct InscribedCircle {
   float radius = 0;     // never beyond the pixels: no outside square comes nearer to (x, y)
 };
 
-// The largest circle inside the pixel squares of the set, its centre found to within a thousandth
-// of a pixel of the best; among equal circles the one nearest the centre of the bounding box.
+// The largest circle inside the pixel squares of the set, its radius found to within 1e-4 of the
+// larger side of the bounding box (and a thousandth of a pixel) of the largest; among equal
+// circles the one nearest the centre of the bounding box.
 // False for an empty set.  A bounding box of more than 2^26 pixels raises ArgumentsError; the
 // interrupt hook is polled between the stages.
 bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle);
