@@ -207,6 +207,24 @@ def nearest_outside_square(mask, x, y):
     return np.sqrt(dx ** 2 + dy ** 2).min()
 
 
+@pytest.mark.parametrize("kind", ["Ring2i", "Ring2f", "Polygon2i", "Polygon2f", "Circle2f"])
+def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
+    """A triangle with corners at +-1e9 is refused as a circle of that size is, before anything
+    is allocated."""
+    corners = [(-10 ** 9, -10 ** 9), (10 ** 9, -10 ** 9), (0, 10 ** 9)]
+    if kind == "Circle2f":
+        shape = pyovix.Circle2f(pyovix.Point2f(0, 0), 1e9)
+    else:
+        point = pyovix.Point2i if kind.endswith("2i") else pyovix.Point2f
+        ring = getattr(pyovix, "Ring" + kind[-2:])([point(x, y) for x, y in corners])
+        shape = ring
+        if kind.startswith("Polygon"):
+            shape = getattr(pyovix, kind)()
+            shape.outer = ring
+    with pytest.raises(pyovix.ArgumentsError, match="the shape spans more than 1073741824 pixels"):
+        pyovix.Region(shape)
+
+
 @pytest.mark.parametrize("case", ["ellipses", "ragged disc", "noise 50% 300x300", "bar"])
 def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     """The inner circle lies inside the pixel squares and is the largest there: its radius reaches
