@@ -83,8 +83,19 @@ bool boxes_apart(const A& a, const B& b) {
   const IntBox q = areal_box(b);
   return p.v[2] < q.v[0] || q.v[2] < p.v[0] || p.v[3] < q.v[1] || q.v[3] < p.v[1];
 }
+// A ring or polygon without a single point meets nothing (Boost answers so too, after copying
+// both operands).
+inline bool no_point(const Ring2i& ring) { return ring.empty(); }
+inline bool no_point(const Polygon2i& polygon) {
+  if (!polygon.outer.empty()) return false;
+  for (const Ring2i& inner : polygon.inners) {
+    if (!inner.empty()) return false;
+  }
+  return true;
+}
 template <typename A, typename B>
 bool areal_disjoint(const A& a, const B& b) {
+  if (no_point(a) || no_point(b)) return true;
   if (rings_usable(a) && rings_usable(b)) {
     if (boxes_apart(a, b)) return true;
     if (point_in_areal(outer_ring(a).front(), b) >= 0 || point_in_areal(outer_ring(b).front(), a) >= 0) return false;

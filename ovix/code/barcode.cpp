@@ -554,9 +554,45 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   if (settings.model == kBarDecodeModelTypeAdvance)
     variants.push_back({binarized(doubled(lines), 2 * window), Threshold::kFixed, 2.0});
 
-  // A reading at columns [x_start, x_stop) of the upright sample becomes the result, unless a
-  // required quiet zone is missing.
-  auto accept = [&](const SymbolRead& read, double x_start, double x_stop, bool reversed) {
+  // Reads `image` as sampled and mirrored: the decoder reads Code 39 in one direction only (the
+  // EAN and UPC family it reads both ways, and mirrored they could read as another number).
+  auto read_both_ways = [&](const Mat& image, unsigned symbologies, std::vector<SymbolRead>& reads, bool& mirrored) {
+    options.symbologies = symbologies;
+    reads = code::detail::read_symbols(image, options);
+    mirrored = false;
+    const unsigned one_way =
+        symbologies & (code::detail::kSymbolCode39 | code::detail::kSymbolCode93 | code::detail::kSymbolCode128);
+    if (!reads.empty() || one_way == 0) return;
+    Mat flipped;
+    flip(image, flipped, kHorizontal);
+    options.symbologies = one_way;
+    reads = code::detail::read_symbols(flipped, options);
+    mirrored = true;
+    for (SymbolRead& read : reads)
+      for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
+  };
+  // The score of a reading of `image`: the share of its scan lines that each read the same
+  // symbol alone (the decoder itself stops once two lines agree).
+  auto line_share = [&](const Mat& image, const SymbolRead& read) {
+    const ReadOptions kept = options;
+    options.min_line_count = 1;
+    int agree = 0;
+    for (int y = 0; y < image.rows; ++y) {
+      std::vector<SymbolRead> reads;
+      bool mirrored = false;
+      read_both_ways(image.row(y), read.symbology, reads, mirrored);
+      for (const SymbolRead& r : reads)
+        if (r.symbology == read.symbology && r.text == read.text) {
+          ++agree;
+          break;
+        }
+    }
+    options = kept;
+    return image.rows > 0 ? std::min(1.0f, static_cast<float>(agree) / static_cast<float>(image.rows)) : 0.0f;
+  };
+  // A reading of `image` at columns [x_start, x_stop) of the upright sample becomes the result,
+  // unless a required quiet zone is missing.
+  auto accept = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
     if (attempt.quiet_zone) {
       const Mat middle = band_lines(upright, 1, 0, light);
       const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
@@ -577,26 +613,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)
       result.code_string += code39_check_character(read.text);
     result.barcode_type = type_of(read.symbology);
-    result.score = std::min(1.0f, static_cast<float>(read.line_count) / static_cast<float>(lines.rows));
+    result.score = line_share(image, read);
     result.error_msg.clear();
     return true;
-  };
-  // Reads `image` as sampled and mirrored: the decoder reads Code 39 in one direction only (the
-  // EAN and UPC family it reads both ways, and mirrored they could read as another number).
-  auto read_both_ways = [&](const Mat& image, unsigned symbologies, std::vector<SymbolRead>& reads, bool& mirrored) {
-    options.symbologies = symbologies;
-    reads = code::detail::read_symbols(image, options);
-    mirrored = false;
-    const unsigned one_way = symbologies & (code::detail::kSymbolCode39 | code::detail::kSymbolCode93 |
-                                            code::detail::kSymbolCode128);
-    if (!reads.empty() || one_way == 0) return;
-    Mat flipped;
-    flip(image, flipped, kHorizontal);
-    options.symbologies = one_way;
-    reads = code::detail::read_symbols(flipped, options);
-    mirrored = true;
-    for (SymbolRead& read : reads)
-      for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
   };
   for (const Variant& variant : variants) {
     options.threshold = variant.threshold;
@@ -610,7 +629,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       x_start = std::min<double>(x_start, c.x / variant.x_scale - pad);
       x_stop = std::max<double>(x_stop, (c.x + 1) / variant.x_scale - pad);
     }
-    if (accept(read, x_start, x_stop, read.corners[0].x > read.corners[1].x)) return true;
+    if (accept(variant.image, read, x_start, x_stop, read.corners[0].x > read.corners[1].x)) return true;
   }
   if (attempt.symbologies & code::detail::kSymbolCode39) {
     // The edge lines with ideal widths; the extent comes from the edge lines themselves (their
@@ -627,7 +646,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       while (first < last && p[first] != 0) ++first;
       while (last > first && p[last] != 0) --last;
       const double scale = variants.front().x_scale;
-      if (accept(reads.front(), first / scale - pad, (last + 1) / scale - pad, mirrored)) return true;
+      if (accept(redrawn, reads.front(), first / scale - pad, (last + 1) / scale - pad, mirrored)) return true;
     }
   }
   return false;

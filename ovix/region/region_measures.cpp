@@ -62,8 +62,14 @@ mg::Ellipse2f part_ellipse(const PixelMeasures& b) {
     const float h = box.height == 1 ? 0.5f : static_cast<float>(2 * std::sqrt(syy));
     return mg::Ellipse2f(c, mg::Ellipse2f::Axis(w, h), mg::Radian(0.0f));
   }
+  // Across the major axis the part spans at least one pixel square, whose half width in that
+  // direction bounds the minor semi-axis from below (0.5 across a row; a diagonal line of pixels,
+  // whose moments leave no width, gets sqrt(1/2)).
   const detail::PrincipalAxes p = detail::principal_axes(sxx, sxy, syy);
-  return mg::Ellipse2f(c, mg::Ellipse2f::Axis(static_cast<float>(2 * std::sqrt(p.major)), static_cast<float>(2 * std::sqrt(p.minor))),
+  const double square = 0.5 * (std::fabs(std::cos(p.angle)) + std::fabs(std::sin(p.angle)));
+  const double minor = std::max(2 * std::sqrt(std::max(p.minor, 0.0)), square);
+  const double major = std::max(2 * std::sqrt(std::max(p.major, 0.0)), minor);
+  return mg::Ellipse2f(c, mg::Ellipse2f::Axis(static_cast<float>(major), static_cast<float>(minor)),
                        mg::Radian(static_cast<float>(p.angle)));
 }
 

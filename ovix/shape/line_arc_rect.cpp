@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/detail/errors.h"
+#include "ovix/core/interrupt.h"
 #include "ovix/shape/geometry_ops.h"
 
 namespace ovix {
@@ -82,6 +83,7 @@ mg::Rect2i largest_rect(const std::vector<uint8_t>& inside, int64_t w, int64_t h
   int64_t best = 0;
   mg::Rect2i rect;
   for (int64_t y = 0; y < h; ++y) {
+    detail::poll_interrupt();
     for (int64_t x = 0; x < w; ++x)
       heights[static_cast<size_t>(x)] = inside[static_cast<size_t>(y * w + x)] ? heights[static_cast<size_t>(x)] + 1 : 0;
     stack.clear();
@@ -121,6 +123,8 @@ mg::Rect2i inner_rect(const std::vector<const mg::Ring2i*>& rings) {
   std::vector<uint8_t> inside(static_cast<size_t>(w * h), 0);
   std::vector<double> xs;
   for (int64_t row = 0; row < h; ++row) {
+    // Each row crosses every edge: a region of many holes takes long enough to be stopped.
+    detail::poll_interrupt();
     const double yc = static_cast<double>(y0 + row) + 0.5, ylo = yc - 0.5, yhi = yc + 0.5;
     xs.clear();
     std::vector<std::pair<int64_t, int64_t>> blocked;

@@ -4,6 +4,7 @@
 // crash, sanitizer report or failed check (abort) is a finding; the readers' own errors are the
 // expected answers to bad bytes.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,16 @@ inline int region_runs_input(const uint8_t* data, size_t size) {
   double total = 0;
   for (double a : components.area()) total += a;
   reader_detail::check(region.size() == 1 && total == region.area()[0]);
+  // Every part has an ellipse (size 0 answers one zero ellipse); the inner circle lies about a
+  // pixel of the region, at least the half pixel of its own square wide (a region whose pieces'
+  // boxes are too large is refused).
+  reader_detail::check(components.elliptic_axis().size() == std::max<size_t>(components.size(), 1));
+  try {
+    const meridex::geometry::Circle2f circle = region.inner_circle()[0];
+    reader_detail::check(region.empty() || (circle.radius >= 0.5f &&
+                                            region.cover_point(ovix::Point2f(circle.center.x, circle.center.y))));
+  } catch (const ovix::exceptions::ArgumentsError&) {
+  }
   const ovix::Region filled = region.fill_up();
   reader_detail::check(filled.area()[0] >= region.area()[0]);
   const ovix::Region grown = region.dilation_rectangle(ovix::Size(3, 3));

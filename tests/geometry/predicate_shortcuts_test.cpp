@@ -381,6 +381,9 @@ TEST(ArealVertexShortcut, IntegerIntersects) {
       {"inside the frame", poly(shifted(16, 16)), frame, true},
       {"whole range", poly(whole), poly(square), true},
       {"sliver and a triangle on its edge", poly(sliver), poly(touching), true},
+      {"empty and a square", Polygon2i(), poly(square), false},
+      {"empty and the whole range", Polygon2i(), poly(whole), false},
+      {"both empty", Polygon2i(), Polygon2i(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -147,6 +147,8 @@ TEST_F(InterruptHook, LongLoopsStopWhenTheHookAsks) {
                                       meridex::geometry::Radian(6.2831853f));
        }},
       {"dilation_circle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).dilation_circle(300); }},
+      {"inner_rectangle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).inner_rectangle(); }},
+      {"inner_circle", [] { ovix::Region(ovix_test::random_mask(300, 300, 5, 50), 1).inner_circle(); }},
       {"calibrate", [] { calibrate_views(); }},
       {"ransac",
        [] {

@@ -7,10 +7,11 @@ probe module; wrappers added later inherit the same typemaps."""
 import gc
 import math
 
+import numpy as np
 import pytest
 
 import pyovix
-from conftest import _pyovix, probe_module, raises_on_ctrl_c
+from conftest import _pyovix, mat_from, probe_module, raises_on_ctrl_c
 
 fp = probe_module()
 P = fp._frame_probe
@@ -399,8 +400,15 @@ def find_circle_for_ages():
     finder.execute(pyovix.Mat(200, 200, pyovix.OV_8UC1, pyovix.OvScalar(0)), pyovix.Arc2f())
 
 
-@pytest.mark.parametrize("call", [shuffle_for_ages, cluster_for_ages, fit_for_ages, find_circle_for_ages],
-                         ids=["rand_shuffle", "kmeans", "ransac", "find_circle"])
+def inner_rectangle_for_ages():
+    # Each row of the search crosses every edge of the many holes.
+    noise = (np.random.default_rng(3).random((1000, 1000)) < 0.5).astype(np.uint8)
+    pyovix.Region(mat_from(noise), 1).inner_rectangle()
+
+
+@pytest.mark.parametrize("call", [shuffle_for_ages, cluster_for_ages, fit_for_ages, find_circle_for_ages,
+                                  inner_rectangle_for_ages],
+                         ids=["rand_shuffle", "kmeans", "ransac", "find_circle", "inner_rectangle"])
 def test_ctrl_c_ends_a_long_call_with_keyboard_interrupt(call):
     raises_on_ctrl_c(call)
     assert pyovix.Mat(2, 2, pyovix.OV_8UC1).rows == 2  # and the module goes on working

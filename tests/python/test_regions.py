@@ -182,6 +182,76 @@ def test_gray_statistics_and_point_test_answers():
     assert len(r.inner_circle()) == 1 and len(r.find_contours()) == 1
 
 
+def lattice_distance_max(mask, k):
+    """The largest distance from a point of the lattice of 1/k pixel steps (k even: it holds the
+    pixel centres and corners) to the pixel squares outside the mask, by scipy's exact distance
+    transform: a lattice point is outside when any square touching it is."""
+    inside = np.pad(mask.astype(bool), 1)
+    rows, cols = inside.shape
+
+    def touching(n):
+        u = np.arange(k * (n - 1) + 1) / k
+        return np.ceil(u - 0.5).astype(int), np.floor(u + 0.5).astype(int)
+
+    (r0, r1), (c0, c1) = touching(rows), touching(cols)
+    free = inside[np.ix_(r0, c0)] & inside[np.ix_(r0, c1)] & inside[np.ix_(r1, c0)] & inside[np.ix_(r1, c1)]
+    return ndimage.distance_transform_edt(free, sampling=1.0 / k).max()
+
+
+def nearest_outside_square(mask, x, y):
+    """The distance from (x, y) to the nearest pixel square outside the mask (beyond it included)."""
+    inside = np.pad(mask.astype(bool), 1)
+    yy, xx = np.nonzero(~inside)
+    dx = np.maximum(np.abs(xx - 1 - x) - 0.5, 0)
+    dy = np.maximum(np.abs(yy - 1 - y) - 0.5, 0)
+    return np.sqrt(dx ** 2 + dy ** 2).min()
+
+
+@pytest.mark.parametrize("kind", ["Ring2i", "Ring2f", "Polygon2i", "Polygon2f", "Circle2f"])
+def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
+    """A triangle with corners at +-1e9 is refused as a circle of that size is, before anything
+    is allocated."""
+    corners = [(-10 ** 9, -10 ** 9), (10 ** 9, -10 ** 9), (0, 10 ** 9)]
+    if kind == "Circle2f":
+        shape = pyovix.Circle2f(pyovix.Point2f(0, 0), 1e9)
+    else:
+        point = pyovix.Point2i if kind.endswith("2i") else pyovix.Point2f
+        ring = getattr(pyovix, "Ring" + kind[-2:])([point(x, y) for x, y in corners])
+        shape = ring
+        if kind.startswith("Polygon"):
+            shape = getattr(pyovix, kind)()
+            shape.outer = ring
+    with pytest.raises(pyovix.ArgumentsError, match="the shape spans more than 1073741824 pixels"):
+        pyovix.Region(shape)
+
+
+@pytest.mark.parametrize("case", ["ellipses", "ragged disc", "noise 50% 300x300", "bar"])
+def test_inner_circle_is_the_largest_distance_to_the_outside(case):
+    """The inner circle lies inside the pixel squares and is the largest there: its radius reaches
+    the best distance of a fine lattice and at most the reach of a lattice cell beyond it."""
+    rng = np.random.default_rng(7)
+    if case == "ellipses":
+        mask, _ = scene(5)
+    elif case == "ragged disc":
+        yy, xx = np.mgrid[0:41, 0:47]
+        mask = ((xx - 23.3) ** 2 / 19 ** 2 + (yy - 20.1) ** 2 / 16 ** 2 < 1) & (rng.random((41, 47)) > 0.04)
+    elif case == "bar":
+        mask = np.zeros((30, 400), dtype=bool)
+        mask[5:25, 3:397] = True
+    else:
+        # Many holes: the search must cost in proportion to the region.
+        mask = rng.random((300, 300)) < 0.5
+    region = region_of(mask)
+    circle = region.inner_circle()[0]
+    k = 2 if mask.size > 20000 else 8
+    best = lattice_distance_max(mask, k)
+    assert best - 1e-6 <= circle.radius <= best + math.sqrt(0.5) / k + 1e-3
+    assert nearest_outside_square(mask, circle.center.x, circle.center.y) >= circle.radius
+    assert region.region_features(pyovix.Region_kInnerRadius)[0] == pytest.approx(circle.radius)
+    if case == "bar":
+        assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx((199.5, 14.5, 10.0))
+
+
 @pytest.mark.parametrize("seed", [3, 4])
 def test_morphology_and_set_operations_match_ndimage_and_numpy(seed):
     fg1, _ = scene(seed)

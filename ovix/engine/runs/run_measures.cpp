@@ -11,6 +11,8 @@
 #include "meridex/geometry/min_area_rect.h"
 #include "engine/features/circles.h"
 #include "engine/features/features.h"
+#include "engine/runs/run_distance.h"
+#include "engine/runs/runs.h"
 
 namespace ovix {
 
@@ -188,17 +190,36 @@ mg::Circle2f PixelMeasures::outer_circle() const {
 }
 
 mg::Circle2f PixelMeasures::inner_circle(Pieces pieces) const {
+  // A circle lies in one piece (8-connected pieces never touch): each piece on its own box, in
+  // tracing order (the order of the labels), skipping those whose box holds no larger circle.
+  int count = 0;
+  const std::vector<int> labels = pixels_.label_runs(8, count);
+  if (pieces == Pieces::kFirst) count = std::min(count, 1);
+  std::vector<size_t> start(static_cast<size_t>(count) + 1, 0);
+  for (int l : labels)
+    if (l < count) ++start[static_cast<size_t>(l) + 1];
+  for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<Run> sorted(start.back());
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < labels.size(); ++i)
+    if (labels[i] < count) sorted[next[static_cast<size_t>(labels[i])]++] = pixels_.runs()[i];
   mg::Circle2f best;
   bool found = false;
-  for (const mg::Polygon2i& piece : shape().regions) {
-    float x, y, r;
-    if (inscribe(polygon_rings(piece), x, y, r) && (!found || r > best.radius)) {
-      best = mg::Circle2f(mg::Point2f(x, y), r);
+  for (int l = 0; l < count; ++l) {
+    const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(l)]);
+    const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(l) + 1]);
+    int x0 = first->x0, x1 = first->x1;
+    for (auto r = first; r != last; ++r) x0 = std::min(x0, r->x0), x1 = std::max(x1, r->x1);
+    const double side =
+        std::min<double>(static_cast<double>(x1) - x0, static_cast<double>((last - 1)->y) - first->y + 1);
+    if (found && side / 2 <= best.radius) continue;
+    InscribedCircle c;
+    if (largest_inscribed_circle(RunSetAccess::adopt(std::vector<Run>(first, last)), c) &&
+        (!found || c.radius > best.radius)) {
+      best = mg::Circle2f(mg::Point2f(static_cast<float>(c.x), static_cast<float>(c.y)), c.radius);
       found = true;
     }
-    if (pieces == Pieces::kFirst) break;
   }
-  if (found) best.center = outline_to_frame(best.center);
   return best;
 }
 

@@ -193,7 +193,7 @@ RunSet RunSet::from_range(const Mat& image, int lo, int hi, bool invert, Point o
   return detail::RunSetAccess::adopt(scan_rows(image, [&](unsigned char v) { return in[v] != 0; }, origin));
 }
 
-RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip) {
+RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip, double max_pixels) {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool any = false;
   for (const auto& ring : rings) {
@@ -219,7 +219,7 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const
     y1 = std::min(y1, static_cast<double>(clip->y) + clip->height + 1.0);
     if (!(x0 <= x1 && y0 <= y1)) return RunSet();
   }
-  check_extent(x0, y0, x1, y1, std::numeric_limits<double>::infinity());
+  check_extent(x0, y0, x1, y1, max_pixels);
   // The drawing rasteriser's even-odd fill is the pixel rule.
   std::vector<draw_detail::Ring> own;
   own.reserve(rings.size());
@@ -261,16 +261,17 @@ RunSet RunSet::from_predicate(int x0, int y0, int x1, int y1, const std::functio
 RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
   std::vector<std::vector<Point2d> > rings;
   switch (g.type()) {
-    case mg::IGeometry::kRing2f: add_ring(rings, static_cast<const mg::Ring2f&>(g)); return from_rings(rings);
-    case mg::IGeometry::kRing2i: add_ring(rings, static_cast<const mg::Ring2i&>(g)); return from_rings(rings);
-    case mg::IGeometry::kPolygon2f: add_polygon(rings, static_cast<const mg::Polygon2f&>(g)); return from_rings(rings);
-    case mg::IGeometry::kPolygon2i: add_polygon(rings, static_cast<const mg::Polygon2i&>(g)); return from_rings(rings);
+    // Rings and polygons: their rings, filled below.
+    case mg::IGeometry::kRing2f: add_ring(rings, static_cast<const mg::Ring2f&>(g)); break;
+    case mg::IGeometry::kRing2i: add_ring(rings, static_cast<const mg::Ring2i&>(g)); break;
+    case mg::IGeometry::kPolygon2f: add_polygon(rings, static_cast<const mg::Polygon2f&>(g)); break;
+    case mg::IGeometry::kPolygon2i: add_polygon(rings, static_cast<const mg::Polygon2i&>(g)); break;
     case mg::IGeometry::kMultiPolygon2f:
       for (const auto& p : static_cast<const mg::MultiPolygon2f&>(g)) add_polygon(rings, p);
-      return from_rings(rings);
+      break;
     case mg::IGeometry::kMultiPolygon2i:
       for (const auto& p : static_cast<const mg::MultiPolygon2i&>(g)) add_polygon(rings, p);
-      return from_rings(rings);
+      break;
     case mg::IGeometry::kRect2i: {
       const auto& r = static_cast<const mg::Rect2i&>(g);
       const double w = r.size.w, h = r.size.h;
@@ -329,6 +330,7 @@ RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
     }
     default: return RunSet();
   }
+  return from_rings(rings, nullptr, max_pixels);
 }
 
 // ---- measures ------------------------------------------------------------------------------

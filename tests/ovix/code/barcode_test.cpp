@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "ovix/code/code.h"
@@ -193,6 +194,42 @@ TEST_F(BarcodeSymbols, SingleTypeReaderReadsItsTypeOnly) {
   ASSERT_TRUE(reader.set_barcode_type(ovix::kBarTypeCode39));
   EXPECT_FALSE(reader.decode(scene.image, regions[0], result));
   EXPECT_EQ(result.barcode_type, ovix::kBarTypeNone);
+}
+
+// The score is the share of the scan lines that read the symbol on their own: all of them on a
+// clean symbol, fewer as a light stripe along the symbol covers more of its bars' height.
+TEST_F(BarcodeSymbols, ScoreFallsAsTheSymbolDegrades) {
+  for (const Symbology& s : kSymbologies) {
+    SCOPED_TRACE(s.zint_name);
+    float last = 2.0f;
+    for (double covered : {0.0, 0.3, 0.7}) {
+      SCOPED_TRACE(covered);
+      Scene scene = code_test::make_scene(symbols[s.type], Look{3}, 21);
+      const Point2f a = scene.corners[0], c = scene.corners[2];
+      const RotateRect2f tight(Point2f((a.x + c.x) / 2, (a.y + c.y) / 2),
+                               meridex::geometry::Size2f(c.x - a.x, c.y - a.y));
+      const int y0 = static_cast<int>(std::ceil(a.y)), y1 = y0 + static_cast<int>(covered * (c.y - a.y));
+      for (int y = y0; y < y1; ++y)
+        for (int x = static_cast<int>(a.x) - 2; x <= static_cast<int>(c.x) + 2; ++x) scene.image.ptr(y)[x] = 230;
+      ovix::BarcodeReader reader;
+      ovix::BarcodeResult result;
+      ASSERT_TRUE(reader.decode(scene.image, tight, result)) << result.error_msg;
+      EXPECT_EQ(result.code_string, s.expected);
+      if (covered == 0) {
+        EXPECT_GE(result.score, 0.9f);
+      }
+      EXPECT_LT(result.score, last);
+      EXPECT_NEAR(result.score, 1 - covered, 0.15);
+      last = result.score;
+    }
+  }
+  // No reading, no score.
+  ovix::BarcodeReader reader;
+  ovix::BarcodeResult result;
+  result.score = 0.5f;
+  const ovix::Mat blank(60, 200, OV_8UC1, ovix::Scalar(200));
+  EXPECT_FALSE(reader.decode(blank, RotateRect2f(Point2f(100, 30), meridex::geometry::Size2f(150, 40)), result));
+  EXPECT_EQ(result.score, 0.0f);
 }
 
 // The quiet zone: a symbol cut tight at its bars reads when none is required; when one is, it

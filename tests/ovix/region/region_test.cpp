@@ -99,6 +99,55 @@ TEST(RegionConstruction, ThresholdsMasksAndGeometries) {
   EXPECT_THROW(rect.to_mat(ovix::Size(1 << 16, 1 << 16)), ovix::exceptions::ArgumentsError);
 }
 
+// Every areal geometry whose box spans more pixels than a region may hold is refused before
+// anything is allocated: rings and polygons as circles and rectangles.
+TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
+  const double far = 1e9;
+  mg::Ring2f ring_f;
+  for (const mg::Point2f& p : {mg::Point2f(-far, -far), mg::Point2f(far, -far), mg::Point2f(0, far)})
+    ring_f.push_back(p);
+  mg::Ring2i ring_i;
+  for (const mg::Point2i& p :
+       {mg::Point2i(-1000000000, -1000000000), mg::Point2i(1000000000, -1000000000), mg::Point2i(0, 1000000000)})
+    ring_i.push_back(p);
+  // A thin sliver whose box alone is too large.
+  mg::Ring2i sliver;
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(100000, 100000), mg::Point2i(100001, 100000)})
+    sliver.push_back(p);
+  mg::Polygon2i polygon_i;
+  polygon_i.outer = ring_i;
+  mg::Polygon2f polygon_f;
+  polygon_f.outer = ring_f;
+  mg::MultiPolygon2i multi{polygon_i};
+  const struct {
+    const char* what;
+    const mg::IGeometry& geometry;
+  } cases[] = {
+      {"Ring2f", ring_f},
+      {"Ring2i", ring_i},
+      {"thin Ring2i", sliver},
+      {"Polygon2i", polygon_i},
+      {"Polygon2f", polygon_f},
+      {"MultiPolygon2i", multi},
+      {"Circle2f", mg::Circle2f(mg::Point2f(0, 0), static_cast<float>(far))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      Region r(c.geometry);
+      ADD_FAILURE() << "no error";
+    } catch (const ovix::exceptions::ArgumentsError& e) {
+      EXPECT_NE(std::string(e.what()).find("the shape spans more than 1073741824 pixels"), std::string::npos)
+          << e.what();
+    }
+  }
+  // A ring inside the limit still gives its pixels.
+  mg::Ring2i small;
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(4, 0), mg::Point2i(4, 4), mg::Point2i(0, 4)})
+    small.push_back(p);
+  EXPECT_EQ(Region(small).area(), std::vector<double>{16});
+}
+
 TEST(RegionConstruction, RunCodingsRoundTripAndBadOnesRaise) {
   const Region r({3, 1, 1}, {2, 0, 4}, {5, 1, 4});
   EXPECT_EQ(r.area(), std::vector<double>{4 + 2 + 1});
@@ -270,6 +319,43 @@ TEST(RegionMeasures, AgreeWithDirectComputations) {
   EXPECT_FALSE(both.cover_point(ovix::Point2f(NAN, 4.5f)));
 }
 
+// A part whose pixels lie on one diagonal has no width by its moments: the ellipse keeps the
+// half width of a pixel square across the diagonal, and a region of such parts among others
+// answers every part (its shape transform too).
+TEST(RegionMeasures, EllipsesOfDiagonalPartsHavePositiveAxes) {
+  const struct {
+    const char* what;
+    RunSet pixels;
+    double major, minor, angle;
+  } cases[] = {
+      {"two pixels down to the right", pixels_where(0, 0, 2, 2, [](int x, int y) { return x == y; }), std::sqrt(2.0),
+       std::sqrt(0.5), M_PI / 4},
+      {"two pixels up to the right", pixels_where(0, 0, 2, 2, [](int x, int y) { return x + y == 1; }), std::sqrt(2.0),
+       std::sqrt(0.5), -M_PI / 4},
+      {"a diagonal of nine", pixels_where(0, 0, 9, 9, [](int x, int y) { return x == y; }),
+       2 * std::sqrt(2 * 80.0 / 12), std::sqrt(0.5), M_PI / 4},
+  };
+  std::vector<RunSet> parts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const mg::Ellipse2f e = Region(std::vector<RunSet>{c.pixels}).elliptic_axis().at(0);
+    EXPECT_NEAR(e.axis.w, c.major, 1e-5);
+    EXPECT_NEAR(e.axis.h, c.minor, 1e-5);
+    EXPECT_NEAR(std::remainder(e.radian.radian - c.angle, M_PI), 0.0, 1e-5);
+    parts.push_back(c.pixels);
+  }
+  parts.push_back(RunSet::rectangle(20, 20, 5, 3));
+  const Region many(parts);
+  EXPECT_EQ(many.elliptic_axis().size(), parts.size());
+  const Region ellipses = many.shape_transform(Region::kEllipse);
+  ASSERT_EQ(ellipses.size(), parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) EXPECT_GT(ellipses.area()[i], 0) << i;
+  // The components of a noisy image hold many diagonal pairs.
+  const Region noise = random_region(5, 30).connection();
+  EXPECT_EQ(noise.elliptic_axis().size(), noise.size());
+  EXPECT_EQ(noise.shape_transform(Region::kEllipse).size(), noise.size());
+}
+
 // One part of two pieces: a 2 x 2 square first in raster order, then a 6 x 6 square.  The
 // region's inner circle is the largest of all pieces, a blob's inscribed circle that of its first
 // piece; both enclose all pixel squares in the same circle.
@@ -299,6 +385,11 @@ TEST(RegionMeasures, CirclesOfAPartOfTwoPieces) {
   }
   EXPECT_NEAR(region.region_features(Region::kInnerRadius).at(0), 3.0, 1e-3);
   EXPECT_NEAR(region.region_features(Region::kOuterRadius).at(0), outer, 1e-4);
+  // Pieces far apart: each is searched in its own box; of equal circles the first piece's.
+  const Region apart(std::vector<RunSet>{RunSet({{5, 3, 4}, {30000, 29000, 29001}})});
+  const mg::Circle2f dot = apart.inner_circle().at(0);
+  EXPECT_EQ(dot.center, mg::Point2f(3, 5));
+  EXPECT_FLOAT_EQ(dot.radius, 0.5f);
   // Without pixels every circle is the zero circle.
   const Region none(std::vector<RunSet>{RunSet()});
   EXPECT_EQ(none.inner_circle().at(0).radius, 0.0f);

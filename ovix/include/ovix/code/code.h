@@ -155,7 +155,10 @@ class OvvBarcodeReader {
 
 // One decoded barcode.  A move leaves the source's strings empty and keeps its other members.
 struct BarcodeResult {
-  float score = 0.0f;  // the share of the scan lines that read the symbol, 0..1
+  // The score of the decode: the share of the scan lines across the region (num_scanlines of
+  // them) that each read the decoded symbol on their own, 0..1.  1 for a clean symbol, lower as
+  // its bars are blurred, noised, damaged or covered; 0 when nothing was read.
+  float score = 0.0f;
   std::string code_string;
   std::string error_msg;  // why decoding failed
   BarType barcode_type = kBarTypeNone;

@@ -87,8 +87,11 @@ class RunSet {
   // The pixels the polygons cover by the pixel rule above; with a clip rectangle only those inside
   // it (and the work bounded by it).
   static RunSet from_polygons(const meridex::geometry::MultiPolygon2i& polygons, const Rect* clip = nullptr);
-  // The pixels covered by closed rings of double coordinates (even-odd over all rings).
-  static RunSet from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip = nullptr);
+  // The pixels covered by closed rings of double coordinates (even-odd over all rings); rings
+  // whose bounding box (after the clip) spans more than max_pixels pixels raise ArgumentsError
+  // before anything is allocated.
+  static RunSet from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip = nullptr,
+                           double max_pixels = 1u << 30);
   // The pixels (x, y) of the rows y0 .. y1 - 1 and columns x0 .. x1 - 1 with inside(x, y).
   static RunSet from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside);
   // The pixels of an areal geometry: rings, polygons and multi-polygons (both element types),
