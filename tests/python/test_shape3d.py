@@ -1,6 +1,7 @@
 """3-D shapes, poses, transforms, distances and intersections, the fit models and the RANSAC
 drivers, against numpy formulas and scipy's rotations."""
 
+import ctypes
 import math
 import subprocess
 import sys
@@ -251,6 +252,9 @@ DRIVERS = [("line", m.RansacFitLine, 60), ("circle", m.RansacFitCircle, 60), ("e
 
 @pytest.mark.parametrize("kind,driver_class,iters", DRIVERS)
 def test_ransac_recovers_models_among_outliers(kind, driver_class, iters):
+    # The drivers draw their seeds from the C runtime's rand(): start it where a fresh process
+    # does, so the figures do not depend on which tests ran before.
+    ctypes.CDLL(None).srand(1)
     sigma = 0.05
     pts, k = cloud(kind, 1500, 0.4, sigma, 17)
     driver = driver_class()
