@@ -571,13 +571,54 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     for (SymbolRead& read : reads)
       for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
   };
-  // The score of a reading of `image`: the share of its scan lines that each read the same
-  // symbol alone (the decoder itself stops once two lines agree).
-  auto line_share = [&](const Mat& image, const SymbolRead& read) {
+  // The score of a reading of `image`: the share of its scan lines across the symbol's bars that
+  // each read the same symbol alone (the decoder itself stops once two lines agree).  Rows
+  // [top, bottom) of the sample carry the bars between columns [x_start, x_stop).  A line beyond
+  // those rows does not count when it, or a line further out, carries marks (EAN and UPC guard
+  // bars reaching below the data bars, the printed text): it runs past the bars' ends.  A line
+  // of the region with no marks counts, so bars wiped out or covered lower the score.
+  auto line_share = [&](const Mat& image, const SymbolRead& read, int top, int bottom, double x_start, double x_stop) {
+    const int n = image.rows;
+    std::vector<char> counts(n, 1);
+    {
+      // Each line's darkest and lightest values over the symbol's columns; a line carries marks
+      // when it darkens by a quarter of the bars' contrast below their light level.
+      std::vector<int> inside, lo(n, 255), hi(n, 0);
+      const int x0 = std::max(0, pad + static_cast<int>(std::floor(x_start)));
+      const int x1 = std::min(lines.cols, pad + static_cast<int>(std::ceil(x_stop)));
+      for (int y = 0; y < n && x0 < x1; ++y) {
+        const auto [l, h] = std::minmax_element(lines.ptr(y) + x0, lines.ptr(y) + x1);
+        lo[y] = *l;
+        hi[y] = *h;
+        const double centre = (y + 0.5) * upright.rows / n;
+        if (centre >= top && centre < bottom) inside.push_back(y);
+      }
+      if (!inside.empty()) {
+        std::vector<int> light, contrast;
+        for (int y : inside) {
+          light.push_back(hi[y]);
+          contrast.push_back(hi[y] - lo[y]);
+        }
+        const size_t m = inside.size() / 2;
+        std::nth_element(light.begin(), light.begin() + m, light.end());
+        std::nth_element(contrast.begin(), contrast.begin() + m, contrast.end());
+        const auto marked = [&](int y) { return 4 * (light[m] - lo[y]) >= contrast[m]; };
+        int first = -1;  // the outermost marked line above the bars
+        for (int y = 0; y < inside.front() && first < 0; ++y)
+          if (marked(y)) first = y;
+        if (first >= 0) std::fill(counts.begin() + first, counts.begin() + inside.front(), 0);
+        int last = n;  // the outermost marked line below them
+        for (int y = n - 1; y > inside.back() && last == n; --y)
+          if (marked(y)) last = y;
+        if (last < n) std::fill(counts.begin() + inside.back() + 1, counts.begin() + last + 1, 0);
+      }
+    }
     const ReadOptions kept = options;
     options.min_line_count = 1;
-    int agree = 0;
-    for (int y = 0; y < image.rows; ++y) {
+    int agree = 0, counted = 0;
+    for (int y = 0; y < n; ++y) {
+      if (!counts[y]) continue;
+      ++counted;
       std::vector<SymbolRead> reads;
       bool mirrored = false;
       read_both_ways(image.row(y), read.symbology, reads, mirrored);
@@ -588,7 +629,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         }
     }
     options = kept;
-    return image.rows > 0 ? std::min(1.0f, static_cast<float>(agree) / static_cast<float>(image.rows)) : 0.0f;
+    return counted > 0 ? std::min(1.0f, static_cast<float>(agree) / static_cast<float>(counted)) : 0.0f;
   };
   // A reading of `image` at columns [x_start, x_stop) of the upright sample becomes the result,
   // unless a required quiet zone is missing.
@@ -613,7 +654,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)
       result.code_string += code39_check_character(read.text);
     result.barcode_type = type_of(read.symbology);
-    result.score = line_share(image, read);
+    result.score = line_share(image, read, top, bottom, x_start, x_stop);
     result.error_msg.clear();
     return true;
   };
