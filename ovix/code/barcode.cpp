@@ -444,8 +444,11 @@ class BarcodeReader::Settings {
 
 class BarcodeReader::Decoder {
  public:
-  // Reads one region of a gray image; fills result and answers whether a symbol was read.
-  static bool read(const Settings& settings, const Mat& gray, const RotateRect2f& region, BarcodeResult& result);
+  // Reads one region of a gray image; fills result and answers whether a symbol was read.  A
+  // region the reader found itself (`found`) is scored over the rows of the bars in it only; a
+  // given region is the symbol's extent.
+  static bool read(const Settings& settings, const Mat& gray, const RotateRect2f& region, bool found,
+                   BarcodeResult& result);
 
  private:
   struct Attempt {
@@ -453,13 +456,14 @@ class BarcodeReader::Decoder {
     unsigned symbologies;
     const BarDecodeParamCode39* code39;
     bool inverted;  // light bars on a dark ground
+    bool found;     // the region was found by the reader
   };
   static bool read_oriented(const Settings& settings, const Mat& gray, const RotateRect2f& region,
                             const Attempt& attempt, BarcodeResult& result);
 };
 
 bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, const RotateRect2f& region,
-                                  BarcodeResult& result) {
+                                  bool found, BarcodeResult& result) {
   result.score = 0.0f;
   result.code_string.clear();
   result.barcode_type = kBarTypeNone;
@@ -504,8 +508,8 @@ bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, con
   for (bool inverted : {false, true})
     for (const RotateRect2f& axis : axes) {
       if (!usable_region(axis)) continue;
-      if (padded && read_oriented(settings, gray, axis, {false, padded, code39, inverted}, result)) return true;
-      if (framed && read_oriented(settings, gray, axis, {true, framed, code39, inverted}, result)) return true;
+      if (padded && read_oriented(settings, gray, axis, {false, padded, code39, inverted, found}, result)) return true;
+      if (framed && read_oriented(settings, gray, axis, {true, framed, code39, inverted, found}, result)) return true;
     }
   result.error_msg = "no barcode of the listed types reads in the region";
   return false;
@@ -571,24 +575,84 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     for (SymbolRead& read : reads)
       for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
   };
-  // The score of a reading of `image`: the share of its scan lines that each read the same
-  // symbol alone (the decoder itself stops once two lines agree).
-  auto line_share = [&](const Mat& image, const SymbolRead& read) {
+  // The score of a reading of `image`: the share of its scan lines across the symbol's bars that
+  // each read the same symbol alone (the decoder itself stops once two lines agree).  The lines
+  // from the first to the last that read or that run along the bars for the bars' whole length
+  // (between columns [x_start, x_stop) of the sample) count.  Of the lines beyond them, in a
+  // region the reader found none count (its margin); in a given region a line counts unless it,
+  // or a line further out, carries marks (EAN and UPC guard bars reaching below the data bars,
+  // the printed text): it runs past the bars' ends.  So bars wiped out or covered lower the
+  // score.
+  auto line_share = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop) {
+    const int n = image.rows;
+    if (n == 0) return 0.0f;
     const ReadOptions kept = options;
     options.min_line_count = 1;
-    int agree = 0;
-    for (int y = 0; y < image.rows; ++y) {
+    std::vector<char> agrees(n, 0);
+    for (int y = 0; y < n; ++y) {
       std::vector<SymbolRead> reads;
       bool mirrored = false;
       read_both_ways(image.row(y), read.symbology, reads, mirrored);
-      for (const SymbolRead& r : reads)
-        if (r.symbology == read.symbology && r.text == read.text) {
-          ++agree;
-          break;
-        }
+      for (const SymbolRead& r : reads) agrees[y] = agrees[y] || (r.symbology == read.symbology && r.text == read.text);
     }
     options = kept;
-    return image.rows > 0 ? std::min(1.0f, static_cast<float>(agree) / static_cast<float>(image.rows)) : 0.0f;
+    // The rows of the sample that carry the bars at both ends of the symbol.
+    const int u0 = static_cast<int>(x_start), u1 = static_cast<int>(x_stop), third = (u1 - u0) / 3;
+    int top = 0, bottom = upright.rows;
+    bar_rows(upright, u0, u1, top, bottom);
+    if (third >= 4) {
+      int top0, bottom0, top1, bottom1;
+      bar_rows(upright, u0, u0 + third, top0, bottom0);
+      bar_rows(upright, u1 - third, u1, top1, bottom1);
+      if (std::max(top0, top1) < std::min(bottom0, bottom1)) {
+        top = std::max(top0, top1);
+        bottom = std::min(bottom0, bottom1);
+      }
+    }
+    int first = n, last = -1;
+    for (int y = 0; y < n; ++y) {
+      const double centre = (y + 0.5) * upright.rows / n;
+      if (agrees[y] || (centre >= top && centre < bottom)) {
+        first = std::min(first, y);
+        last = y;
+      }
+    }
+    if (last < 0) return 0.0f;
+    std::vector<char> counts(n, 0);
+    std::fill(counts.begin() + first, counts.begin() + last + 1, 1);
+    if (!attempt.found) {
+      // Each line's darkest value over the symbol's columns against the bars' light level and
+      // contrast: a line carries marks when it darkens by a quarter of the contrast.
+      const int x0 = std::max(0, pad + u0), x1 = std::min(lines.cols, pad + u1 + 1);
+      std::vector<int> lo(n, 255), light, contrast;
+      for (int y = 0; y < n && x0 < x1; ++y) {
+        const auto [l, h] = std::minmax_element(lines.ptr(y) + x0, lines.ptr(y) + x1);
+        lo[y] = *l;
+        if (y >= first && y <= last) {
+          light.push_back(*h);
+          contrast.push_back(*h - *l);
+        }
+      }
+      if (!light.empty()) {
+        const size_t m = light.size() / 2;
+        std::nth_element(light.begin(), light.begin() + m, light.end());
+        std::nth_element(contrast.begin(), contrast.begin() + m, contrast.end());
+        const auto marked = [&](int y) { return 4 * (light[m] - lo[y]) >= contrast[m]; };
+        int outer = 0;  // above the bars: from the outermost marked line on, none count
+        while (outer < first && !marked(outer)) ++outer;
+        std::fill(counts.begin(), counts.begin() + outer, 1);
+        outer = n - 1;  // below them likewise
+        while (outer > last && !marked(outer)) --outer;
+        std::fill(counts.begin() + outer + 1, counts.end(), 1);
+      }
+    }
+    int agree = 0, counted = 0;
+    for (int y = 0; y < n; ++y)
+      if (counts[y]) {
+        ++counted;
+        agree += agrees[y];
+      }
+    return counted > 0 ? static_cast<float>(agree) / static_cast<float>(counted) : 0.0f;
   };
   // A reading of `image` at columns [x_start, x_stop) of the upright sample becomes the result,
   // unless a required quiet zone is missing.
@@ -613,7 +677,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)
       result.code_string += code39_check_character(read.text);
     result.barcode_type = type_of(read.symbology);
-    result.score = line_share(image, read);
+    result.score = line_share(image, read, x_start, x_stop);
     result.error_msg.clear();
     return true;
   };
@@ -699,7 +763,7 @@ bool BarcodeReader::decode(const Mat& image, const RotateRect2f& region, Barcode
     result.region = region;
     return false;
   }
-  return Decoder::read(*settings, gray, region, result);
+  return Decoder::read(*settings, gray, region, false, result);
 }
 
 bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results,
@@ -710,7 +774,7 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
   results.clear();
   for (const RotateRect2f& area : code::detail::find_bar_areas(gray)) {
     BarcodeResult result;
-    const bool read = Decoder::read(*settings, gray, area, result);
+    const bool read = Decoder::read(*settings, gray, area, true, result);
     // One symbol may lie in several areas (a larger one around it, say): it is answered once.
     const auto same_symbol = [&result](const BarcodeResult& earlier) {
       if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) return false;

@@ -99,7 +99,7 @@ TEST_F(BarcodeSymbols, DetectAndDecodeReadsScenes) {
           if (!degraded) {
             ASSERT_NE(hit, nullptr) << where;
             EXPECT_LE(code_test::corner_distance(corners_of(hit->region), scene.corners), 2.0) << where;
-            EXPECT_GT(hit->score, 0.0f);
+            EXPECT_GE(hit->score, 0.95f) << where;
           } else {
             ++degraded_total;
             if (hit) ++degraded_read;
@@ -196,33 +196,51 @@ TEST_F(BarcodeSymbols, SingleTypeReaderReadsItsTypeOnly) {
   EXPECT_EQ(result.barcode_type, ovix::kBarTypeNone);
 }
 
-// The score is the share of the scan lines that read the symbol on their own: all of them on a
-// clean symbol, fewer as a light stripe along the symbol covers more of its bars' height.
+// The score is the share of the scan lines across the bars that read the symbol on their own:
+// all of them on a clean symbol, with or without its printed text (lines through the text and
+// the EAN and UPC guard bars below the data bars do not count), whether read in a region given
+// around all of its marks or found in the scene; fewer as a light stripe along the symbol, at
+// the top of the bars or across their middle, covers more of their height.
 TEST_F(BarcodeSymbols, ScoreFallsAsTheSymbolDegrades) {
-  for (const Symbology& s : kSymbologies) {
-    SCOPED_TRACE(s.zint_name);
-    float last = 2.0f;
-    for (double covered : {0.0, 0.3, 0.7}) {
-      SCOPED_TRACE(covered);
-      Scene scene = code_test::make_scene(symbols[s.type], Look{3}, 21);
-      const Point2f a = scene.corners[0], c = scene.corners[2];
-      const RotateRect2f tight(Point2f((a.x + c.x) / 2, (a.y + c.y) / 2),
-                               meridex::geometry::Size2f(c.x - a.x, c.y - a.y));
-      const int y0 = static_cast<int>(std::ceil(a.y)), y1 = y0 + static_cast<int>(covered * (c.y - a.y));
-      for (int y = y0; y < y1; ++y)
-        for (int x = static_cast<int>(a.x) - 2; x <= static_cast<int>(c.x) + 2; ++x) scene.image.ptr(y)[x] = 230;
-      ovix::BarcodeReader reader;
-      ovix::BarcodeResult result;
-      ASSERT_TRUE(reader.decode(scene.image, tight, result)) << result.error_msg;
-      EXPECT_EQ(result.code_string, s.expected);
-      if (covered == 0) {
-        EXPECT_GE(result.score, 0.9f);
+  for (bool human_readable : {false, true})
+    for (const Symbology& s : kSymbologies)
+      for (bool middle : {false, true}) {
+        SCOPED_TRACE(std::string(s.zint_name) + (human_readable ? " with text" : "") +
+                     (middle ? ", stripe across the middle" : ""));
+        const ovix::Mat symbol =
+            human_readable ? code_test::zint_symbol(*dir, s.zint_name, s.data, "", true) : symbols[s.type];
+        ASSERT_FALSE(symbol.empty());
+        float last = 2.0f;
+        for (double covered : {0.0, 0.3, 0.7}) {
+          SCOPED_TRACE(covered);
+          const int module = 3;
+          const int bars = code_test::kZintBarModules * module;  // the bars' height, pixels
+          Scene scene = code_test::make_scene(symbol, Look{module}, 21);
+          // The region of all the symbol's marks, the text included.
+          const Point2f a = scene.corners[0], c = scene.corners[2];
+          const RotateRect2f tight(Point2f((a.x + c.x) / 2, (a.y + c.y) / 2),
+                                   meridex::geometry::Size2f(c.x - a.x, c.y - a.y));
+          const int y0 = static_cast<int>(std::ceil(a.y)) + (middle ? static_cast<int>((1 - covered) / 2 * bars) : 0);
+          const int y1 = y0 + static_cast<int>(covered * bars);
+          for (int y = y0; y < y1; ++y)
+            for (int x = static_cast<int>(a.x) - 2; x <= static_cast<int>(c.x) + 2; ++x) scene.image.ptr(y)[x] = 230;
+          ovix::BarcodeReader reader;
+          ovix::BarcodeResult result;
+          ASSERT_TRUE(reader.decode(scene.image, tight, result)) << result.error_msg;
+          EXPECT_EQ(result.code_string, s.expected);
+          if (covered == 0) {
+            EXPECT_GE(result.score, 0.95f);
+            std::vector<ovix::BarcodeResult> found;
+            ASSERT_TRUE(reader.detect_and_decode(scene.image, found, false));
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].code_string, s.expected);
+            EXPECT_GE(found[0].score, 0.95f);
+          }
+          EXPECT_LT(result.score, last);
+          EXPECT_NEAR(result.score, 1 - covered, 0.15);
+          last = result.score;
+        }
       }
-      EXPECT_LT(result.score, last);
-      EXPECT_NEAR(result.score, 1 - covered, 0.15);
-      last = result.score;
-    }
-  }
   // No reading, no score.
   ovix::BarcodeReader reader;
   ovix::BarcodeResult result;

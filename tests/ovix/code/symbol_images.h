@@ -55,18 +55,28 @@ inline std::string quoted(const std::string& s) {
   return out + "'";
 }
 
+// The height of zint's bars, modules.
+constexpr int kZintBarModules = 40;
+
 // The symbol with one pixel per module, dark on light, 8-bit gray with a light frame of `quiet`
 // modules; empty when the encoder failed.
 inline ovix::Mat read_gray(const std::string& path) { return ovix::imread(path, ovix::kImreadGrayscale); }
 
+// With `human_readable` the symbol carries its text below the bars, and the EAN and UPC guard
+// bars reach down beside the digits as printed on goods (zint draws no text at one pixel per
+// module: it is drawn at two and every other pixel kept).
 inline ovix::Mat zint_symbol(const ScratchDir& dir, const std::string& type, const std::string& data,
-                             const std::string& extra = "") {
+                             const std::string& extra = "", bool human_readable = false) {
   static int count = 0;
   const std::string out = dir.file(type + std::to_string(count++) + ".png");
-  const std::string cmd = "zint -b " + type + " --notext --scale=0.5 --height=40 --guarddescent=0 --quietzones " +
-                          extra + " -o " + out + " -d " + quoted(data) + " >/dev/null 2>&1";
+  const std::string look = human_readable ? "--guarddescent=5 --scale=1 " : "--notext --guarddescent=0 --scale=0.5 ";
+  const std::string cmd = "zint -b " + type + " " + look + "--height=" + std::to_string(kZintBarModules) +
+                          " --quietzones " + extra + " -o " + out + " -d " + quoted(data) + " >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return ovix::Mat();
-  return read_gray(out);
+  ovix::Mat symbol = read_gray(out);
+  if (human_readable && !symbol.empty())
+    ovix::resize(symbol, symbol, ovix::Size(symbol.cols / 2, symbol.rows / 2), 0, 0, ovix::kInterNearest);
+  return symbol;
 }
 
 inline ovix::Mat qr_symbol(const ScratchDir& dir, const std::string& data) {

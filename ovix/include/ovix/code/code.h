@@ -156,8 +156,11 @@ class OvvBarcodeReader {
 // One decoded barcode.  A move leaves the source's strings empty and keeps its other members.
 struct BarcodeResult {
   // The score of the decode: the share of the scan lines across the region (num_scanlines of
-  // them) that each read the decoded symbol on their own, 0..1.  1 for a clean symbol, lower as
-  // its bars are blurred, noised, damaged or covered; 0 when nothing was read.
+  // them) that cross the symbol's bars and each read the decoded symbol on their own, 0..1.
+  // Lines past the ends of the bars through marks (the printed text, EAN and UPC guard bars
+  // reaching below the data bars) do not count, nor, in a region found by detect_and_decode,
+  // lines beyond the bars at all.  1 for a clean symbol, lower as its bars are blurred, noised,
+  // damaged or covered; 0 when nothing was read.
   float score = 0.0f;
   std::string code_string;
   std::string error_msg;  // why decoding failed
