@@ -252,6 +252,44 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
         assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx((199.5, 14.5, 10.0))
 
 
+def diagonal_band(side):
+    """The pixels within 8 pixels across of the diagonal of a side x side box: the same rows all
+    along, a square corner at each end."""
+    ring = pyovix.Ring2i([pyovix.Point2i(x, y) for x, y in
+                          [(0, 0), (8, 0), (side, side - 8), (side, side), (side - 8, side), (0, 8)]])
+    polygon = pyovix.Polygon2i()
+    polygon.outer = ring
+    return pyovix.Region(polygon)
+
+
+@pytest.mark.parametrize("case", ["filled 9000x8000", "diagonal band in 9000x9000"])
+def test_inner_circle_of_a_piece_with_a_box_beyond_2_to_the_26_pixels(case):
+    """A piece whose bounding box holds more than 2^26 pixels gets its circle: the filled
+    rectangle's exactly, the band's that of a short band of the same rows, on any number of
+    threads; the circle lies inside the pixel squares about it."""
+    if case.startswith("filled"):
+        region = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9000, 8000)))
+        circle = region.inner_circle()[0]
+        assert (circle.center.x, circle.center.y, circle.radius) == (4499.5, 3999.5, 4000.0)
+    else:
+        region = diagonal_band(9000)
+        before = pyovix.get_thread_num()
+        try:
+            pyovix.set_thread_num(1)
+            one = region.inner_circle()[0]
+        finally:
+            pyovix.set_thread_num(before)
+        circle = region.inner_circle()[0]
+        assert (one.center.x, one.center.y, one.radius) == (circle.center.x, circle.center.y, circle.radius)
+        best = lattice_distance_max(mask_of(diagonal_band(300), (301, 301)), 2)
+        assert best - 1e-6 <= circle.radius <= best + math.sqrt(0.5) / 2 + 1e-3
+    reach = int(circle.radius) + 3
+    x0, y0 = int(circle.center.x) - reach, int(circle.center.y) - reach
+    window = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(x0, y0), pyovix.Point2i(x0 + 2 * reach, y0 + 2 * reach)))
+    near = mask_of(region.intersection(window).transform_translate(-x0, -y0), (2 * reach, 2 * reach))
+    assert nearest_outside_square(near, circle.center.x - x0, circle.center.y - y0) >= circle.radius
+
+
 @pytest.mark.parametrize("seed", [3, 4])
 def test_morphology_and_set_operations_match_ndimage_and_numpy(seed):
     fg1, _ = scene(seed)
