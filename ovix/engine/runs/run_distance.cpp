@@ -112,24 +112,18 @@ void row_distances(const Rows& rows, const Lattice& g, int64_t j, int64_t i0, in
 
 struct Candidate {
   int64_t squared;
-  double off_centre;
   int64_t i, j;
 };
 
-// The squared lattice distance below which no point lies within two cell reaches of the best.
-double candidate_floor(int64_t top) {
-  const double reach = std::max(0.0, std::sqrt(static_cast<double>(top)) - 2 * kCellReach - 1e-9);
-  return reach * reach;
-}
-
-// The column pass over bands of columns: the largest squared lattice distance and the points that
-// may lie within a cell of a better point.  Each band takes the row distances of its columns from
+// The column pass over bands of columns: the largest squared lattice distance and the points whose
+// cell may hold a point better than it by more than the precision (the best alone when none
+// can).  Each band takes the row distances of its columns from
 // the runs, then every column's lower envelope of the parabolas (j - q)^2 + g(q)^2.  A stretch of
 // free points whose row distances all fall short of the best so far holds no such point and is
 // skipped.
 class ColumnPass {
  public:
-  ColumnPass(const Rows& rows, const Lattice& g) : rows_(rows), g_(g) {
+  ColumnPass(const Rows& rows, const Lattice& g, double precision) : rows_(rows), g_(g), precision_(precision) {
     cols_ = std::max<int64_t>(1, std::min(kMaxBandColumns, kBandValues / g.h));
     bands_ = (g.w + cols_ - 1) / cols_;
   }
@@ -156,18 +150,12 @@ class ColumnPass {
   }
 
   int64_t top() const { return top_.load(); }
-  // The kept points at or above the floor of the best, by falling distance, then nearest the
-  // centre of the box, then by row and column.
+  // The kept points at or above the floor of the best, in order (precedes).
   std::vector<Candidate> candidates() {
-    const double floor = candidate_floor(top());
     std::vector<Candidate> out;
-    for (const Candidate& c : found_)
-      if (static_cast<double>(c.squared) >= floor) out.push_back(c);
-    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
-      if (a.squared != b.squared) return a.squared > b.squared;
-      if (a.off_centre != b.off_centre) return a.off_centre < b.off_centre;
-      return a.j != b.j ? a.j < b.j : a.i < b.i;
-    });
+    keep_above_floor(found_);
+    out.swap(found_);
+    std::sort(out.begin(), out.end(), [this](const Candidate& a, const Candidate& b) { return precedes(a, b); });
     return out;
   }
 
@@ -185,6 +173,41 @@ class ColumnPass {
           f(static_cast<size_t>(lattice.h)) {}
   };
 
+  // The squared lattice distance below which a point's cell holds no point better than the best
+  // by more than the precision (a cell reaches kCellReach from its point; a lattice unit is half a
+  // pixel).  The best itself when even the best's cell cannot.
+  double floor() const {
+    const double t = static_cast<double>(top());
+    const double reach = std::sqrt(t) + 2 * (precision_ - kCellReach) - 1e-9;
+    return reach >= std::sqrt(t) ? t : std::max(0.0, reach) * std::max(0.0, reach);
+  }
+
+  // By falling distance, then nearest the centre of the box, then by row and column.
+  bool precedes(const Candidate& a, const Candidate& b) const {
+    if (a.squared != b.squared) return a.squared > b.squared;
+    const double mid_i = 0.5 * static_cast<double>(g_.w - 1), mid_j = 0.5 * static_cast<double>(g_.h - 1);
+    auto off = [&](const Candidate& c) {
+      const double di = static_cast<double>(c.i) - mid_i, dj = static_cast<double>(c.j) - mid_j;
+      return di * di + dj * dj;
+    };
+    const double oa = off(a), ob = off(b);
+    if (oa != ob) return oa < ob;
+    return a.j != b.j ? a.j < b.j : a.i < b.i;
+  }
+
+  // Drops the points below the floor; where only the best counts, all but the first of them.
+  void keep_above_floor(std::vector<Candidate>& found) const {
+    const double f = floor();
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [f](const Candidate& p) { return static_cast<double>(p.squared) < f; }),
+                found.end());
+    if (f == static_cast<double>(top()) && found.size() > 1) {
+      auto first = std::min_element(found.begin(), found.end(),
+                                    [this](const Candidate& a, const Candidate& b) { return precedes(a, b); });
+      found = std::vector<Candidate>(1, *first);
+    }
+  }
+
   void raise_top(int64_t s) {
     int64_t t = top_.load(std::memory_order_relaxed);
     while (s > t && !top_.compare_exchange_weak(t, s, std::memory_order_relaxed)) {
@@ -194,7 +217,7 @@ class ColumnPass {
   void scan(Band& band, int64_t i0, int64_t n, bool keep) {
     // Free points lie in columns 2 .. w - 3: no row distance of the band beyond its reach to there.
     const double reach = static_cast<double>(std::min(i0 + n - 2, g_.w - 2 - i0));
-    if (reach * reach < candidate_floor(top())) return;
+    if (reach * reach < floor()) return;
     const size_t h = static_cast<size_t>(g_.h);
     std::fill(band.g.begin(), band.g.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(n) * h), 0);
     for (int64_t j = 0; j < g_.h; ++j) row_distances(rows_, g_, j, i0, n, band.g.data() + j, h);
@@ -211,17 +234,13 @@ class ColumnPass {
         int64_t b = a;
         int32_t most = 0;
         for (; d[b] != 0; ++b) most = std::max(most, d[b]);  // the last row is never free
-        const double floor = candidate_floor(top());
-        if (static_cast<double>(most) * most >= floor)
-          best = std::max(best, stretch(band, d, i0 + c, a - 1, b, floor, keep));
+        const double f = floor();
+        if (static_cast<double>(most) * most >= f) best = std::max(best, stretch(band, d, i0 + c, a - 1, b, f, keep));
         a = b + 1;
       }
       raise_top(best);
       if (keep && band.found.size() > 2 * band.pruned + 4096) {
-        const double floor = candidate_floor(top());
-        band.found.erase(std::remove_if(band.found.begin(), band.found.end(),
-                                        [floor](const Candidate& p) { return static_cast<double>(p.squared) < floor; }),
-                         band.found.end());
+        keep_above_floor(band.found);
         band.pruned = band.found.size();
       }
     }
@@ -253,8 +272,6 @@ class ColumnPass {
       z[k] = s;
       z[k + 1] = std::numeric_limits<double>::infinity();
     }
-    const double mid_i = 0.5 * static_cast<double>(g_.w - 1), mid_j = 0.5 * static_cast<double>(g_.h - 1);
-    const double di = static_cast<double>(i) - mid_i;
     int64_t best = 0;
     k = 0;
     for (int64_t j = lo + 1; j < hi; ++j) {
@@ -262,16 +279,14 @@ class ColumnPass {
       const int64_t q = v[k], dq = j - q, dg = d[q];
       const int64_t s = dq * dq + dg * dg;
       best = std::max(best, s);
-      if (keep && static_cast<double>(s) >= floor) {
-        const double dj = static_cast<double>(j) - mid_j;
-        band.found.push_back({s, di * di + dj * dj, i, j});
-      }
+      if (keep && static_cast<double>(s) >= floor) band.found.push_back({s, i, j});
     }
     return best;
   }
 
   const Rows& rows_;
   const Lattice& g_;
+  double precision_;
   int64_t cols_ = 1, bands_ = 1;
   std::atomic<int64_t> top_{0};
   std::mutex mutex_;
@@ -344,11 +359,12 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   g.oy = static_cast<int64_t>(box.y) - 1;
   g.w = 2 * int64_t{box.width} + 3;
   g.h = 2 * int64_t{box.height} + 3;
-  ColumnPass pass(rows, g);
+  const double precision = std::max(kPrecision, kRelativePrecision * std::max(box.width, box.height));
+  ColumnPass pass(rows, g, precision);
   pass.run();
   poll_interrupt();
 
-  // The lattice's best, and the points that may lie within a cell of a better point.
+  // The lattice's best, and the points whose cells the search must look into.
   const std::vector<Candidate> candidates = pass.candidates();
   const Candidate& first = candidates.front();
   const double lattice_best = 0.5 * std::sqrt(static_cast<double>(first.squared));
@@ -360,7 +376,6 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   // Between lattice points: branch and bound over each candidate's cell on the distance to the
   // outside squares that may be nearest there, the candidates in falling order of their lattice
   // distance.
-  const double precision = std::max(kPrecision, kRelativePrecision * std::max(box.width, box.height));
   InterruptPoll<6> poll;
   for (const Candidate& c : candidates) {
     const double at = 0.5 * std::sqrt(static_cast<double>(c.squared));
