@@ -123,7 +123,8 @@ struct Candidate {
 // skipped.
 class ColumnPass {
  public:
-  ColumnPass(const Rows& rows, const Lattice& g, double precision) : rows_(rows), g_(g), precision_(precision) {
+  ColumnPass(const Rows& rows, const Lattice& g, double precision)
+      : rows_(rows), g_(g), precision_(precision), only_best_(precision >= kCellReach) {
     cols_ = std::max<int64_t>(1, std::min(kMaxBandColumns, kBandValues / g.h));
     bands_ = (g.w + cols_ - 1) / cols_;
   }
@@ -174,13 +175,14 @@ class ColumnPass {
   };
 
   // The squared lattice distance below which a point's cell holds no point better than the best
-  // by more than the precision (a cell reaches kCellReach from its point; a lattice unit is half a
-  // pixel).  The best itself when even the best's cell cannot.
-  double floor() const {
-    const double t = static_cast<double>(top());
-    const double reach = std::sqrt(t) + 2 * (precision_ - kCellReach) - 1e-9;
-    return reach >= std::sqrt(t) ? t : std::max(0.0, reach) * std::max(0.0, reach);
+  // t by more than the precision (a cell reaches kCellReach from its point; a lattice unit is half
+  // a pixel).  Where the precision covers a whole cell, t itself: only the best counts.
+  double floor(int64_t t) const {
+    if (only_best_) return static_cast<double>(t);
+    const double reach = std::max(0.0, std::sqrt(static_cast<double>(t)) + 2 * (precision_ - kCellReach) - 1e-9);
+    return reach * reach;
   }
+  double floor() const { return floor(top()); }
 
   // By falling distance, then nearest the centre of the box, then by row and column.
   bool precedes(const Candidate& a, const Candidate& b) const {
@@ -201,10 +203,10 @@ class ColumnPass {
     found.erase(std::remove_if(found.begin(), found.end(),
                                [f](const Candidate& p) { return static_cast<double>(p.squared) < f; }),
                 found.end());
-    if (f == static_cast<double>(top()) && found.size() > 1) {
-      auto first = std::min_element(found.begin(), found.end(),
-                                    [this](const Candidate& a, const Candidate& b) { return precedes(a, b); });
-      found = std::vector<Candidate>(1, *first);
+    if (only_best_ && found.size() > 1) {
+      const Candidate first = *std::min_element(
+          found.begin(), found.end(), [this](const Candidate& a, const Candidate& b) { return precedes(a, b); });
+      found.assign(1, first);
     }
   }
 
@@ -287,6 +289,7 @@ class ColumnPass {
   const Rows& rows_;
   const Lattice& g_;
   double precision_;
+  bool only_best_;
   int64_t cols_ = 1, bands_ = 1;
   std::atomic<int64_t> top_{0};
   std::mutex mutex_;
@@ -299,10 +302,11 @@ inline double square_distance(double x, double y, double cx, double cy) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-// Calls fn(cx, cy, distance) for the outside squares of each row within `reach` of (x, y) (rows
-// beyond the margin of the box never come nearer than its margin rows): the nearest of the row
-// left of the point and right of it, which are nearer than any other of the row for every point
-// of the same row of cells, [floor(x), ceil(x)] wide, widened by a quarter of a pixel.
+// Calls fn(cx, cy) for the outside squares that may be nearest to a point of the rows of cells
+// about (x, y) within `reach` of it: in each row of pixels within that reach, the nearest outside
+// square at or left of floor(x) and the nearest at or right of ceil(x), which between them hold
+// the row's nearest to every point from floor(x) - 1/4 to ceil(x) + 1/4 across.  Rows beyond the margin of
+// the box never come nearer than its margin rows.
 template <class Fn>
 void near_row_squares(const Rows& rows, const Rect& box, double x, double y, double reach, Fn fn) {
   const int64_t r0 = std::max<int64_t>(static_cast<int64_t>(std::floor(y - reach - 0.5)), int64_t{box.y} - 1);
