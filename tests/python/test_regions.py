@@ -225,7 +225,12 @@ def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
         pyovix.Region(shape)
 
 
-@pytest.mark.parametrize("case", ["ellipses", "ragged disc", "noise 50% 300x300", "bar"])
+# The bars' circles: the middle of the ridge, on one thread as on many.  Those above 3536 pixels
+# long are found to within more than a lattice cell, so the lattice's best alone stands.
+BARS = {"bar": ((30, 400), 5, 10.0), "bar 3000 long": ((44, 3000), 4, 15.0), "bar 5000 long": ((44, 5000), 4, 15.0)}
+
+
+@pytest.mark.parametrize("case", ["ellipses", "ragged disc", "noise 50% 300x300"] + list(BARS))
 def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     """The inner circle lies inside the pixel squares and is the largest there: its radius reaches
     the best distance of a fine lattice and at most the reach of a lattice cell beyond it."""
@@ -235,9 +240,10 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     elif case == "ragged disc":
         yy, xx = np.mgrid[0:41, 0:47]
         mask = ((xx - 23.3) ** 2 / 19 ** 2 + (yy - 20.1) ** 2 / 16 ** 2 < 1) & (rng.random((41, 47)) > 0.04)
-    elif case == "bar":
-        mask = np.zeros((30, 400), dtype=bool)
-        mask[5:25, 3:397] = True
+    elif case in BARS:
+        shape, edge, radius = BARS[case]
+        mask = np.zeros(shape, dtype=bool)
+        mask[edge:edge + int(2 * radius), 3:shape[1] - 3] = True
     else:
         # Many holes: the search must cost in proportion to the region.
         mask = rng.random((300, 300)) < 0.5
@@ -248,8 +254,17 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     assert best - 1e-6 <= circle.radius <= best + math.sqrt(0.5) / k + 1e-3
     assert nearest_outside_square(mask, circle.center.x, circle.center.y) >= circle.radius
     assert region.region_features(pyovix.Region_kInnerRadius)[0] == pytest.approx(circle.radius)
-    if case == "bar":
-        assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx((199.5, 14.5, 10.0))
+    if case in BARS:
+        shape, edge, radius = BARS[case]
+        middle = (shape[1] / 2 - 0.5, edge + radius - 0.5, radius)
+        assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx(middle)
+        before = pyovix.get_thread_num()
+        try:
+            pyovix.set_thread_num(1)
+            one = region.inner_circle()[0]
+        finally:
+            pyovix.set_thread_num(before)
+        assert (one.center.x, one.center.y, one.radius) == (circle.center.x, circle.center.y, circle.radius)
 
 
 def diagonal_band(side):
