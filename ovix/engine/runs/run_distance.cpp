@@ -125,7 +125,8 @@ class ColumnPass {
  public:
   ColumnPass(const Rows& rows, const Lattice& g, double precision)
       : rows_(rows), g_(g), precision_(precision), only_best_(precision >= kCellReach) {
-    cols_ = std::max<int64_t>(1, std::min(kMaxBandColumns, kBandValues / g.h));
+    // Bands in flight hold at most an eighth of the lattice's columns: about two bytes per box pixel.
+    cols_ = std::max<int64_t>(1, std::min({kMaxBandColumns, kBandValues / g.h, g.w / 8}));
     bands_ = (g.w + cols_ - 1) / cols_;
   }
 
@@ -134,7 +135,6 @@ class ColumnPass {
     Band seed(g_, 1);
     scan(seed, g_.w / 2, 1, false);
     poll_interrupt();
-    // Bands in flight hold at most about a byte per box pixel.
     const int64_t threads = std::max<int64_t>(1, g_.w / 8 / cols_);
     auto body = [this](int b0, int b1) {
       Band band(g_, cols_);
@@ -162,16 +162,15 @@ class ColumnPass {
 
  private:
   struct Band {
-    std::vector<int32_t> g;  // column c's row distances at g[c * h]
-    std::vector<int64_t> v;
-    std::vector<double> z, f;
+    std::vector<int32_t> g;   // column c's row distances at g[c * h]
+    std::vector<uint32_t> v;  // offsets in a stretch, within rows 1 .. h - 2: under 2^32
+    std::vector<double> z;
     std::vector<Candidate> found;
     size_t pruned = 0;
     Band(const Lattice& lattice, int64_t cols)
         : g(static_cast<size_t>(cols * lattice.h)),
           v(static_cast<size_t>(lattice.h)),
-          z(static_cast<size_t>(lattice.h) + 1),
-          f(static_cast<size_t>(lattice.h)) {}
+          z(static_cast<size_t>(lattice.h) + 1) {}
   };
 
   // The squared lattice distance below which a point's cell holds no point better than the best
@@ -253,24 +252,24 @@ class ColumnPass {
   // between z[k] and z[k + 1]) read at every point; answers their largest squared distance and
   // keeps the points at or above the floor.
   int64_t stretch(Band& band, const int32_t* d, int64_t i, int64_t lo, int64_t hi, double floor, bool keep) {
-    double* f = band.f.data();
     double* z = band.z.data();
-    int64_t* v = band.v.data();
-    for (int64_t q = lo; q <= hi; ++q) f[q] = static_cast<double>(d[q]) * d[q];
+    uint32_t* v = band.v.data();  // offsets from lo
+    auto lift = [d](int64_t q) { return static_cast<double>(d[q]) * d[q] + static_cast<double>(q) * q; };
     int64_t k = 0;
-    v[0] = lo;
+    v[0] = 0;
     z[0] = -std::numeric_limits<double>::infinity();
     z[1] = std::numeric_limits<double>::infinity();
     for (int64_t q = lo + 1; q <= hi; ++q) {
+      const double fq = lift(q);
       double s;
       for (;;) {
-        const int64_t p = v[k];
-        s = ((f[q] + double(q) * q) - (f[p] + double(p) * p)) / (2.0 * static_cast<double>(q - p));
+        const int64_t p = lo + v[k];
+        s = (fq - lift(p)) / (2.0 * static_cast<double>(q - p));
         if (s > z[k]) break;  // z[0] is -infinity: k stays >= 0
         --k;
       }
       ++k;
-      v[k] = q;
+      v[k] = static_cast<uint32_t>(q - lo);
       z[k] = s;
       z[k + 1] = std::numeric_limits<double>::infinity();
     }
@@ -278,7 +277,7 @@ class ColumnPass {
     k = 0;
     for (int64_t j = lo + 1; j < hi; ++j) {
       while (z[k + 1] < static_cast<double>(j)) ++k;
-      const int64_t q = v[k], dq = j - q, dg = d[q];
+      const int64_t q = lo + v[k], dq = j - q, dg = d[q];
       const int64_t s = dq * dq + dg * dg;
       best = std::max(best, s);
       if (keep && static_cast<double>(s) >= floor) band.found.push_back({s, i, j});
