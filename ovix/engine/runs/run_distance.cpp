@@ -125,7 +125,7 @@ class ColumnPass {
  public:
   ColumnPass(const Rows& rows, const Lattice& g, double precision)
       : rows_(rows), g_(g), precision_(precision), only_best_(precision >= kCellReach) {
-    // Bands in flight hold at most an eighth of the lattice's columns: about two bytes per box pixel.
+    // A band holds at most an eighth of the lattice's columns.
     cols_ = std::max<int64_t>(1, std::min({kMaxBandColumns, kBandValues / g.h, g.w / 8}));
     bands_ = (g.w + cols_ - 1) / cols_;
   }
@@ -135,7 +135,10 @@ class ColumnPass {
     Band seed(g_, 1);
     scan(seed, g_.w / 2, 1, false);
     poll_interrupt();
-    const int64_t threads = std::max<int64_t>(1, g_.w / 8 / cols_);
+    // Bands in flight hold about two bytes per box pixel at most (or a few megabytes).
+    const double band_bytes = static_cast<double>((4 * cols_ + 12) * g_.h);
+    const double budget = std::max(0.5 * static_cast<double>(g_.w) * static_cast<double>(g_.h) / 4, 16e6);
+    const double threads = std::max(1.0, std::floor(budget / band_bytes));
     auto body = [this](int b0, int b1) {
       Band band(g_, cols_);
       for (int b = b0; b < b1; ++b) {
@@ -147,7 +150,7 @@ class ColumnPass {
       found_.insert(found_.end(), band.found.begin(), band.found.end());
     };
     run_row_bands(static_cast<int>(bands_), static_cast<size_t>(cols_ * g_.h) * 16, body,
-                  static_cast<int>(std::min<int64_t>(threads, INT_MAX)));
+                  static_cast<int>(std::min(threads, 1e9)));
   }
 
   int64_t top() const { return top_.load(); }
@@ -217,7 +220,7 @@ class ColumnPass {
 
   void scan(Band& band, int64_t i0, int64_t n, bool keep) {
     // Free points lie in columns 2 .. w - 3: no row distance of the band beyond its reach to there.
-    const double reach = static_cast<double>(std::min(i0 + n - 2, g_.w - 2 - i0));
+    const double reach = static_cast<double>(std::max<int64_t>(0, std::min(i0 + n - 2, g_.w - 2 - i0)));
     if (reach * reach < floor()) return;
     const size_t h = static_cast<size_t>(g_.h);
     std::fill(band.g.begin(), band.g.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(n) * h), 0);
@@ -240,10 +243,6 @@ class ColumnPass {
         a = b + 1;
       }
       raise_top(best);
-      if (keep && band.found.size() > 2 * band.pruned + 4096) {
-        keep_above_floor(band.found);
-        band.pruned = band.found.size();
-      }
     }
   }
 
@@ -280,7 +279,15 @@ class ColumnPass {
       const int64_t q = lo + v[k], dq = j - q, dg = d[q];
       const int64_t s = dq * dq + dg * dg;
       best = std::max(best, s);
-      if (keep && static_cast<double>(s) >= floor) band.found.push_back({s, i, j});
+      if (keep && static_cast<double>(s) >= floor) {
+        band.found.push_back({s, i, j});
+        if (band.found.size() > 2 * band.pruned + 4096) {
+          raise_top(best);
+          keep_above_floor(band.found);
+          band.pruned = band.found.size();
+          floor = this->floor();
+        }
+      }
     }
     return best;
   }
