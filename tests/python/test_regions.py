@@ -225,9 +225,11 @@ def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
         pyovix.Region(shape)
 
 
-# The bars' circles: the middle of the ridge, on one thread as on many.  Those above 3536 pixels
-# long are found to within more than a lattice cell, so the lattice's best alone stands.
-BARS = {"bar": ((30, 400), 5, 10.0), "bar 3000 long": ((44, 3000), 4, 15.0), "bar 5000 long": ((44, 5000), 4, 15.0)}
+# Bars (mask shape, rows, columns): the circle in the middle of the ridge, on one thread as on
+# many.  Those above 3536 pixels long are found to within more than a lattice cell, so the
+# lattice's best alone stands.
+BARS = {"bar": ((30, 400), (5, 25), (3, 397)), "bar 3000 long": ((44, 3000), (4, 34), (3, 2997)),
+        "bar 5000 long": ((44, 5000), (4, 34), (3, 4997)), "column 5000 tall, 7 wide": ((5000, 12), (3, 4997), (2, 9))}
 
 
 @pytest.mark.parametrize("case", ["ellipses", "ragged disc", "noise 50% 300x300"] + list(BARS))
@@ -241,9 +243,9 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
         yy, xx = np.mgrid[0:41, 0:47]
         mask = ((xx - 23.3) ** 2 / 19 ** 2 + (yy - 20.1) ** 2 / 16 ** 2 < 1) & (rng.random((41, 47)) > 0.04)
     elif case in BARS:
-        shape, edge, radius = BARS[case]
+        shape, (top, bottom), (left, right) = BARS[case]
         mask = np.zeros(shape, dtype=bool)
-        mask[edge:edge + int(2 * radius), 3:shape[1] - 3] = True
+        mask[top:bottom, left:right] = True
     else:
         # Many holes: the search must cost in proportion to the region.
         mask = rng.random((300, 300)) < 0.5
@@ -255,8 +257,8 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     assert nearest_outside_square(mask, circle.center.x, circle.center.y) >= circle.radius
     assert region.region_features(pyovix.Region_kInnerRadius)[0] == pytest.approx(circle.radius)
     if case in BARS:
-        shape, edge, radius = BARS[case]
-        middle = (shape[1] / 2 - 0.5, edge + radius - 0.5, radius)
+        _, (top, bottom), (left, right) = BARS[case]
+        middle = ((left + right - 1) / 2, (top + bottom - 1) / 2, min(bottom - top, right - left) / 2)
         assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx(middle)
         before = pyovix.get_thread_num()
         try:

@@ -28,6 +28,9 @@ constexpr double kCellReach = 0.25 * 1.4142135623730951;
 // A band of columns keeps about this many row distances.
 constexpr int64_t kBandValues = int64_t{1} << 20;
 constexpr int64_t kMaxBandColumns = 64;
+// A band column costs 16 bytes a lattice row; a box narrower than this many pixels gets its
+// columns across.
+constexpr int kNarrow = 16;
 
 // The runs of each row: row y's are runs[start[y - y0]] .. runs[start[y - y0 + 1]] - 1, sorted by
 // x0 and apart.
@@ -70,7 +73,36 @@ struct Rows {
 struct Lattice {
   int64_t ox = 0, oy = 0;
   int64_t w = 0, h = 0;
+  bool turned = false;  // the set's rows are the columns of the pixels
 };
+
+// The set with rows and columns swapped: each column's runs down it, sorted by (column, first
+// row).  A sweep down the rows with the columns' open runs, in time proportional to the box.
+std::vector<Run> turned_runs(const std::vector<Run>& runs, const Rect& box) {
+  const size_t w = static_cast<size_t>(box.width);
+  std::vector<uint8_t> in(w, 0), now(w, 0);
+  std::vector<int> start(w, 0);
+  std::vector<Run> found;
+  size_t next = 0;
+  for (int64_t y = box.y; y <= int64_t{box.y} + box.height; ++y) {
+    std::fill(now.begin(), now.end(), uint8_t{0});
+    for (; next < runs.size() && runs[next].y == y; ++next)
+      std::fill(now.begin() + (runs[next].x0 - box.x), now.begin() + (runs[next].x1 - box.x), uint8_t{1});
+    for (size_t c = 0; c < w; ++c) {
+      if (now[c] && !in[c]) start[c] = static_cast<int>(y);
+      if (!now[c] && in[c])
+        found.push_back(Run(static_cast<int>(box.x + static_cast<int64_t>(c)), start[c], static_cast<int>(y)));
+    }
+    in.swap(now);
+  }
+  // By column, each column's runs already in order.
+  std::vector<size_t> at(w + 1, 0);
+  for (const Run& r : found) ++at[static_cast<size_t>(r.y - box.x) + 1];
+  for (size_t c = 1; c <= w; ++c) at[c] += at[c - 1];
+  std::vector<Run> out(found.size());
+  for (const Run& r : found) out[at[static_cast<size_t>(r.y - box.x)]++] = r;
+  return out;
+}
 
 // Row j's distances to its nearest point that is not free, for the columns [i0, i0 + n), into
 // out[c * stride] (c < n).  The free points of a row of centres are the runs' spans; those between
@@ -132,8 +164,10 @@ class ColumnPass {
 
   void run() {
     // A first figure from the middle column makes the others quick to skip.
-    Band seed(g_, 1);
-    scan(seed, g_.w / 2, 1, false);
+    {
+      Band seed(g_, 1);
+      scan(seed, g_.w / 2, 1, false);
+    }
     poll_interrupt();
     // Bands in flight hold about two bytes per box pixel at most (or a few megabytes).
     const double band_bytes = static_cast<double>((4 * cols_ + 12) * g_.h);
@@ -196,6 +230,8 @@ class ColumnPass {
     };
     const double oa = off(a), ob = off(b);
     if (oa != ob) return oa < ob;
+    // Rows of the pixels first.
+    if (g_.turned) return a.i != b.i ? a.i < b.i : a.j < b.j;
     return a.j != b.j ? a.j < b.j : a.i < b.i;
   }
 
@@ -362,9 +398,16 @@ struct Cell {
 bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   if (pixels.empty()) return false;
   poll_interrupt();
-  const Rect box = pixels.bounding_box();
-  const Rows rows(pixels.runs(), box.y, box.height);
+  // The lattice's columns down the box's longer side, where the row distances along the shorter
+  // one let the bands skip the most; down the shorter side where a column down the longer would
+  // hold more than about two bytes per box pixel.
+  const Rect pixel_box = pixels.bounding_box();
   Lattice g;
+  g.turned = std::min(pixel_box.width, pixel_box.height) >= kNarrow ? pixel_box.width > pixel_box.height
+                                                                    : pixel_box.height > pixel_box.width;
+  const std::vector<Run> turned = g.turned ? turned_runs(pixels.runs(), pixel_box) : std::vector<Run>();
+  const Rect box = g.turned ? Rect(pixel_box.y, pixel_box.x, pixel_box.height, pixel_box.width) : pixel_box;
+  const Rows rows(g.turned ? turned : pixels.runs(), box.y, box.height);
   g.ox = static_cast<int64_t>(box.x) - 1;
   g.oy = static_cast<int64_t>(box.y) - 1;
   g.w = 2 * int64_t{box.width} + 3;
@@ -387,6 +430,7 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   // outside squares that may be nearest there, the candidates in falling order of their lattice
   // distance.
   InterruptPoll<6> poll;
+  const int x_bit = g.turned ? 2 : 1, y_bit = 3 - x_bit;  // the pixels' x first
   for (const Candidate& c : candidates) {
     const double at = 0.5 * std::sqrt(static_cast<double>(c.squared));
     if (at + kCellReach <= best + precision) break;
@@ -407,7 +451,7 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
       if (cell.max - best <= precision) continue;
       const double q = cell.h / 2;
       for (int k = 0; k < 4; ++k) {
-        const double x = cell.x + ((k & 1) ? q : -q), y = cell.y + ((k & 2) ? q : -q);
+        const double x = cell.x + ((k & x_bit) ? q : -q), y = cell.y + ((k & y_bit) ? q : -q);
         const double d = local_distance(squares, x, y);
         queue.push({x, y, q, d, d + q * 1.4142135623730951});
       }
@@ -428,11 +472,12 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   };
   InscribedCircle found;
   const bool refined = settle(bx, by, best, found);
-  if (refined && found.radius >= static_cast<float>(lattice_best) * (1 - 1e-7f)) {
-    circle = found;
-    return true;
-  }
-  return settle(first_x, first_y, lattice_best, circle);
+  if (!(refined && found.radius >= static_cast<float>(lattice_best) * (1 - 1e-7f)) &&
+      !settle(first_x, first_y, lattice_best, found))
+    return false;
+  if (g.turned) std::swap(found.x, found.y);
+  circle = found;
+  return true;
 }
 
 }  // namespace detail
