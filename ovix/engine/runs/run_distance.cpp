@@ -104,11 +104,11 @@ std::vector<Run> turned_runs(const std::vector<Run>& runs, const Rect& box) {
   return out;
 }
 
-// Row j's distances to its nearest point that is not free, for the columns [i0, i0 + n), into
-// out[c * stride] (c < n).  The free points of a row of centres are the runs' spans; those between
-// two rows of centres are where the spans of both rows meet.
+// Row j's distances to its nearest point that is not free, for the free points of the columns
+// [i0, i0 + n), into out[c * stride] (c < n; those not free are left alone).  The free points of a
+// row of centres are the runs' spans; those between two rows of centres are where the spans of
+// both rows meet.
 void row_distances(const Rows& rows, const Lattice& g, int64_t j, int64_t i0, int64_t n, int32_t* out, size_t stride) {
-  for (int64_t c = 0; c < n; ++c) out[static_cast<size_t>(c) * stride] = 0;
   const int64_t i1 = i0 + n;
   auto put = [&](int64_t a, int64_t b) {  // the free span [a, b]
     for (int64_t i = std::max(a, i0); i <= std::min(b, i1 - 1); ++i)
