@@ -225,6 +225,17 @@ def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
         pyovix.Region(shape)
 
 
+def inner_circle_on_one_thread(region):
+    """The region's first inner circle as (x, y, radius), computed on one thread."""
+    before = pyovix.get_thread_num()
+    try:
+        pyovix.set_thread_num(1)
+        circle = region.inner_circle()[0]
+    finally:
+        pyovix.set_thread_num(before)
+    return circle.center.x, circle.center.y, circle.radius
+
+
 # Bars (mask shape, rows, columns): the circle in the middle of the ridge, on one thread as on
 # many.  Those above 3536 pixels long are found to within more than a lattice cell, so the
 # lattice's best alone stands.
@@ -260,13 +271,7 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
         _, (top, bottom), (left, right) = BARS[case]
         middle = ((left + right - 1) / 2, (top + bottom - 1) / 2, min(bottom - top, right - left) / 2)
         assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx(middle)
-        before = pyovix.get_thread_num()
-        try:
-            pyovix.set_thread_num(1)
-            one = region.inner_circle()[0]
-        finally:
-            pyovix.set_thread_num(before)
-        assert (one.center.x, one.center.y, one.radius) == (circle.center.x, circle.center.y, circle.radius)
+        assert inner_circle_on_one_thread(region) == (circle.center.x, circle.center.y, circle.radius)
 
 
 def diagonal_band(side):
@@ -290,14 +295,8 @@ def test_inner_circle_of_a_piece_with_a_box_beyond_2_to_the_26_pixels(case):
         assert (circle.center.x, circle.center.y, circle.radius) == (4499.5, 3999.5, 4000.0)
     else:
         region = diagonal_band(9000)
-        before = pyovix.get_thread_num()
-        try:
-            pyovix.set_thread_num(1)
-            one = region.inner_circle()[0]
-        finally:
-            pyovix.set_thread_num(before)
         circle = region.inner_circle()[0]
-        assert (one.center.x, one.center.y, one.radius) == (circle.center.x, circle.center.y, circle.radius)
+        assert inner_circle_on_one_thread(region) == (circle.center.x, circle.center.y, circle.radius)
         best = lattice_distance_max(mask_of(diagonal_band(300), (301, 301)), 2)
         assert best - 1e-6 <= circle.radius <= best + math.sqrt(0.5) / 2 + 1e-3
     reach = int(circle.radius) + 3
