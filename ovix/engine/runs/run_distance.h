@@ -7,9 +7,9 @@
 // lattice point is itself a lattice point, so an exact Euclidean distance transform of that
 // lattice (Felzenszwalb and Huttenlocher's lower envelopes: a row pass read from the runs, a
 // column pass in bands of columns) gives the exact distance at every lattice point, in time
-// proportional to the set's bounding box.  Nothing of the size of the box is kept: each band
-// keeps only the points near the best so far, and the search between lattice points reads the
-// outside squares near them from the runs.
+// proportional to the set's bounding box.  Nothing of the size of the box is kept: the bands in
+// flight hold about two bytes per box pixel at most, each keeps only the points near the best so
+// far, and the search between lattice points reads the outside squares near them from the runs.
 
 #include <vector>
 
