@@ -225,7 +225,25 @@ def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
         pyovix.Region(shape)
 
 
-@pytest.mark.parametrize("case", ["ellipses", "ragged disc", "noise 50% 300x300", "bar"])
+def inner_circle_on_one_thread(region):
+    """The region's first inner circle as (x, y, radius), computed on one thread."""
+    before = pyovix.get_thread_num()
+    try:
+        pyovix.set_thread_num(1)
+        circle = region.inner_circle()[0]
+    finally:
+        pyovix.set_thread_num(before)
+    return circle.center.x, circle.center.y, circle.radius
+
+
+# Bars (mask shape, rows, columns): the circle in the middle of the ridge, on one thread as on
+# many.  Those above 3536 pixels long are found to within more than a lattice cell, so the
+# lattice's best alone stands.
+BARS = {"bar": ((30, 400), (5, 25), (3, 397)), "bar 3000 long": ((44, 3000), (4, 34), (3, 2997)),
+        "bar 5000 long": ((44, 5000), (4, 34), (3, 4997)), "column 5000 tall, 7 wide": ((5000, 12), (3, 4997), (2, 9))}
+
+
+@pytest.mark.parametrize("case", ["ellipses", "ragged disc", "noise 50% 300x300"] + list(BARS))
 def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     """The inner circle lies inside the pixel squares and is the largest there: its radius reaches
     the best distance of a fine lattice and at most the reach of a lattice cell beyond it."""
@@ -235,9 +253,10 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     elif case == "ragged disc":
         yy, xx = np.mgrid[0:41, 0:47]
         mask = ((xx - 23.3) ** 2 / 19 ** 2 + (yy - 20.1) ** 2 / 16 ** 2 < 1) & (rng.random((41, 47)) > 0.04)
-    elif case == "bar":
-        mask = np.zeros((30, 400), dtype=bool)
-        mask[5:25, 3:397] = True
+    elif case in BARS:
+        shape, (top, bottom), (left, right) = BARS[case]
+        mask = np.zeros(shape, dtype=bool)
+        mask[top:bottom, left:right] = True
     else:
         # Many holes: the search must cost in proportion to the region.
         mask = rng.random((300, 300)) < 0.5
@@ -248,8 +267,43 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     assert best - 1e-6 <= circle.radius <= best + math.sqrt(0.5) / k + 1e-3
     assert nearest_outside_square(mask, circle.center.x, circle.center.y) >= circle.radius
     assert region.region_features(pyovix.Region_kInnerRadius)[0] == pytest.approx(circle.radius)
-    if case == "bar":
-        assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx((199.5, 14.5, 10.0))
+    if case in BARS:
+        _, (top, bottom), (left, right) = BARS[case]
+        middle = ((left + right - 1) / 2, (top + bottom - 1) / 2, min(bottom - top, right - left) / 2)
+        assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx(middle)
+        assert inner_circle_on_one_thread(region) == (circle.center.x, circle.center.y, circle.radius)
+
+
+def diagonal_band(side):
+    """The pixels within 8 pixels across of the diagonal of a side x side box: the same rows all
+    along, a square corner at each end."""
+    ring = pyovix.Ring2i([pyovix.Point2i(x, y) for x, y in
+                          [(0, 0), (8, 0), (side, side - 8), (side, side), (side - 8, side), (0, 8)]])
+    polygon = pyovix.Polygon2i()
+    polygon.outer = ring
+    return pyovix.Region(polygon)
+
+
+@pytest.mark.parametrize("case", ["filled 9000x8000", "diagonal band in 9000x9000"])
+def test_inner_circle_of_a_piece_with_a_box_beyond_2_to_the_26_pixels(case):
+    """A piece whose bounding box holds more than 2^26 pixels gets its circle: the filled
+    rectangle's exactly, the band's that of a short band of the same rows, on any number of
+    threads; the circle lies inside the pixel squares about it."""
+    if case.startswith("filled"):
+        region = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9000, 8000)))
+        circle = region.inner_circle()[0]
+        assert (circle.center.x, circle.center.y, circle.radius) == (4499.5, 3999.5, 4000.0)
+    else:
+        region = diagonal_band(9000)
+        circle = region.inner_circle()[0]
+        assert inner_circle_on_one_thread(region) == (circle.center.x, circle.center.y, circle.radius)
+        best = lattice_distance_max(mask_of(diagonal_band(300), (301, 301)), 2)
+        assert best - 1e-6 <= circle.radius <= best + math.sqrt(0.5) / 2 + 1e-3
+    reach = int(circle.radius) + 3
+    x0, y0 = int(circle.center.x) - reach, int(circle.center.y) - reach
+    window = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(x0, y0), pyovix.Point2i(x0 + 2 * reach, y0 + 2 * reach)))
+    near = mask_of(region.intersection(window).transform_translate(-x0, -y0), (2 * reach, 2 * reach))
+    assert nearest_outside_square(near, circle.center.x - x0, circle.center.y - y0) >= circle.radius
 
 
 @pytest.mark.parametrize("seed", [3, 4])

@@ -5,9 +5,11 @@
 // A pixel (x, y) is the closed unit square about the point (x, y).  On the lattice of half-pixel
 // steps (pixel centres, edge midpoints and corners) the point of an outside square nearest to a
 // lattice point is itself a lattice point, so an exact Euclidean distance transform of that
-// lattice (Felzenszwalb and Huttenlocher's lower envelopes, a column pass and a row pass over the
-// set's bounding box) gives the exact distance at every lattice point, in time and memory
-// proportional to the box.
+// lattice (Felzenszwalb and Huttenlocher's lower envelopes: a row pass read from the runs, a
+// column pass in bands of columns) gives the exact distance at every lattice point, in time
+// proportional to the set's bounding box.  Nothing of the size of the box is kept: the bands in
+// flight hold about two bytes per box pixel at most, each keeps only the points near the best so
+// far, and the search between lattice points reads the outside squares near them from the runs.
 
 #include <vector>
 
@@ -24,8 +26,7 @@ struct InscribedCircle {
 // The largest circle inside the pixel squares of the set, its radius found to within 1e-4 of the
 // larger side of the bounding box (and a thousandth of a pixel) of the largest; among equal
 // circles the one nearest the centre of the bounding box.
-// False for an empty set.  A bounding box of more than 2^26 pixels raises ArgumentsError; the
-// interrupt hook is polled between the stages.
+// False for an empty set.  The interrupt hook is polled between the bands and the stages.
 bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle);
 
 }  // namespace detail
