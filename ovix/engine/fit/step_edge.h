@@ -293,6 +293,74 @@ inline double step_edge_residual_noise(const double* v, int n, double x0, const 
   return std::sqrt(rss / (n - 4));
 }
 
+// The law of the residual sum of squares over the samples [lo, hi) of a step fitted to the samples
+// at x0, x0 + 1, ... x0 + n - 1 (at most 32), where the samples are the step plus noise of unit
+// variance whose samples k apart correlate by correlation[k - 1] (k <= lags, at most 8): the sum
+// is a weighted sum of squared normals, the eigenvalues of the block [lo, hi) of (I - H) C (I - H)
+// with H the hat matrix of the fit's four derivatives and C the noise's correlation, here taken as
+// scale times a chi-square of dof degrees of freedom with the same mean and variance.  False where
+// the samples do not fix the four parameters or the block is empty.
+inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const double* correlation, int lags, int lo,
+                                   int hi, double& scale, double& dof) {
+  constexpr int kMax = 32;
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+  lo = std::max(lo, 0), hi = std::min(hi, n);
+  if (n < 5 || n > kMax || !(e.blur > 0) || lo >= hi) return false;
+  // The derivatives' columns 1, Phi, phi and phi z (the position's and the blur's less their
+  // common factors, which leave the hat matrix unchanged), orthonormalised by Gram-Schmidt.
+  double q[4][kMax];
+  const double inv = 1.0 / e.blur;
+  for (int k = 0; k < n; ++k) {
+    const double z = (x0 + k - e.pos) * inv;
+    double cdf, pdf;
+    normal_cdf_pdf(z, cdf, pdf);
+    q[0][k] = 1, q[1][k] = cdf, q[2][k] = pdf, q[3][k] = pdf * z;
+  }
+  for (int c = 0; c < 4; ++c) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int d = 0; d < c; ++d) {
+        double dot = 0;
+        for (int k = 0; k < n; ++k) dot += q[c][k] * q[d][k];
+        for (int k = 0; k < n; ++k) q[c][k] -= dot * q[d][k];
+      }
+    }
+    double norm = 0;
+    for (int k = 0; k < n; ++k) norm += q[c][k] * q[c][k];
+    if (!(norm > 1e-10 * n)) return false;
+    norm = 1 / std::sqrt(norm);
+    for (int k = 0; k < n; ++k) q[c][k] *= norm;
+  }
+  // M = (I - H) C (I - H), projecting C's columns and then the rows (M is symmetric); the trace
+  // of its block and of the block's square.
+  double m[kMax][kMax];
+  auto project = [&](double* col) {
+    for (int c = 0; c < 4; ++c) {
+      double dot = 0;
+      for (int k = 0; k < n; ++k) dot += q[c][k] * col[k];
+      for (int k = 0; k < n; ++k) col[k] -= dot * q[c][k];
+    }
+  };
+  for (int j = 0; j < n; ++j) {
+    double col[kMax];
+    for (int k = 0; k < n; ++k) {
+      const int lag = std::abs(k - j);
+      col[k] = lag == 0 ? 1.0 : (lag <= lags ? correlation[lag - 1] : 0.0);
+    }
+    project(col);
+    for (int k = 0; k < n; ++k) m[k][j] = col[k];
+  }
+  for (int i = 0; i < n; ++i) project(m[i]);
+  double t1 = 0, t2 = 0;
+  for (int i = lo; i < hi; ++i) {
+    t1 += m[i][i];
+    for (int j = lo; j < hi; ++j) t2 += m[i][j] * m[j][i];
+  }
+  if (!(t1 > 0 && t2 > 0)) return false;
+  scale = t2 / t1;
+  dof = t1 * t1 / t2;
+  return true;
+}
+
 // The standard error of a fitted step's place over the samples at x0, x0 + 1, ... x0 + n - 1, in
 // units of one sample's noise: the spread of its least-squares estimate with the levels free and
 // the blur held, in noise whose samples k apart correlate by correlation[k - 1] (k <= lags, at

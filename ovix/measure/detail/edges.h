@@ -108,6 +108,9 @@ struct Edge {
   double spread = std::numeric_limits<double>::quiet_NaN();
   // The step's height in standard errors of that same noise (NaN as spread).
   double standing = std::numeric_limits<double>::quiet_NaN();
+  // Whether the step fit leaves residuals over its window that the profile's noise cannot explain
+  // (a blend of nearby steps, which no single step fits): such an edge's place is no step's.
+  bool blended = false;
   int first = 0, last = -1;
 };
 
