@@ -293,22 +293,13 @@ inline double step_edge_residual_noise(const double* v, int n, double x0, const 
   return std::sqrt(rss / (n - 4));
 }
 
-// The law of the residual sum of squares over the samples [lo, hi) of a step fitted to the samples
-// at x0, x0 + 1, ... x0 + n - 1 (at most 32), where the samples are the step plus noise of unit
-// variance whose samples k apart correlate by correlation[k - 1] (k <= lags, at most 8): the sum
-// is a weighted sum of squared normals, the eigenvalues of the block [lo, hi) of (I - H) C (I - H)
-// with H the hat matrix of the fit's four derivatives and C the noise's correlation, here taken as
-// scale times a chi-square of dof degrees of freedom with the same mean and variance.  False where
-// the samples do not fix the four parameters or the block is empty.
-inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const double* correlation, int lags, int lo,
-                                   int hi, double& scale, double& dof) {
-  constexpr int kMax = 32;
-  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
-  lo = std::max(lo, 0), hi = std::min(hi, n);
-  if (n < 5 || n > kMax || !(e.blur > 0) || lo >= hi) return false;
-  // The derivatives' columns 1, Phi, phi and phi z (the position's and the blur's less their
-  // common factors, which leave the hat matrix unchanged), orthonormalised by Gram-Schmidt.
-  double q[4][kMax];
+// The fit's four derivatives at the samples x0, x0 + 1, ... x0 + n - 1 (at most 32): 1, Phi, phi
+// and phi z (the position's and the blur's less their common factors, which leave the hat matrix
+// unchanged), orthonormalised by Gram-Schmidt into q.  False where they do not span four
+// dimensions.
+constexpr int kResidualSamples = 32;
+inline bool step_edge_fit_basis(int n, double x0, const StepEdge& e, double (&q)[4][kResidualSamples]) {
+  if (n < 5 || n > kResidualSamples || !(e.blur > 0)) return false;
   const double inv = 1.0 / e.blur;
   for (int k = 0; k < n; ++k) {
     const double z = (x0 + k - e.pos) * inv;
@@ -330,9 +321,26 @@ inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const do
     norm = 1 / std::sqrt(norm);
     for (int k = 0; k < n; ++k) q[c][k] *= norm;
   }
-  // M = (I - H) C (I - H), projecting C's columns and then the rows (M is symmetric); the trace
-  // of its block and of the block's square.
-  double m[kMax][kMax];
+  return true;
+}
+
+// The residual sum of squares over the samples [lo, hi) of a step fitted to the samples at x0,
+// x0 + 1, ... x0 + n - 1 (at most 32), where the samples are the step plus noise of unit variance
+// whose samples k apart correlate by correlation[k - 1] (k <= lags, at most 8): a weighted sum of
+// squared normals, the eigenvalues of the block [lo, hi) of M = (I - H) C (I - H), with H the hat
+// matrix of the fit's four derivatives and C the noise's correlation.  mean takes its mean, the
+// block's trace; with law, scale and dof take the scale and the degrees of freedom of the
+// chi-square of the same mean and variance (scale * dof = mean), from the trace of the block's
+// square as well.  False where the samples do not fix the four parameters or the block is empty.
+inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const double* correlation, int lags, int lo,
+                                   int hi, double& mean, double* scale = nullptr, double* dof = nullptr) {
+  constexpr int kMax = kResidualSamples;
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+  lo = std::max(lo, 0), hi = std::min(hi, n);
+  double q[4][kMax];
+  if (lo >= hi || !step_edge_fit_basis(n, x0, e, q)) return false;
+  auto c_at = [&](int lag) { return lag == 0 ? 1.0 : (lag <= lags ? correlation[lag - 1] : 0.0); };
+  // Column j of I - H, and C times it (C is banded).
   auto project = [&](double* col) {
     for (int c = 0; c < 4; ++c) {
       double dot = 0;
@@ -340,24 +348,40 @@ inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const do
       for (int k = 0; k < n; ++k) col[k] -= dot * q[c][k];
     }
   };
-  for (int j = 0; j < n; ++j) {
-    double col[kMax];
+  auto correlate = [&](const double* in, double* out) {
     for (int k = 0; k < n; ++k) {
-      const int lag = std::abs(k - j);
-      col[k] = lag == 0 ? 1.0 : (lag <= lags ? correlation[lag - 1] : 0.0);
+      double v = in[k];
+      for (int lag = 1; lag <= lags; ++lag) {
+        if (k >= lag) v += c_at(lag) * in[k - lag];
+        if (k + lag < n) v += c_at(lag) * in[k + lag];
+      }
+      out[k] = v;
     }
-    project(col);
-    for (int k = 0; k < n; ++k) m[k][j] = col[k];
+  };
+  const bool law = scale != nullptr && dof != nullptr;
+  // P = I - H column by column (P is symmetric): M_ij = p_i' C p_j.
+  double p[kMax][kMax], cp[kMax][kMax];
+  for (int i = lo; i < hi; ++i) {
+    for (int k = 0; k < n; ++k) p[i][k] = k == i ? 1.0 : 0.0;
+    project(p[i]);
+    correlate(p[i], cp[i]);
   }
-  for (int i = 0; i < n; ++i) project(m[i]);
   double t1 = 0, t2 = 0;
   for (int i = lo; i < hi; ++i) {
-    t1 += m[i][i];
-    for (int j = lo; j < hi; ++j) t2 += m[i][j] * m[j][i];
+    double d = 0;
+    for (int k = 0; k < n; ++k) d += p[i][k] * cp[i][k];
+    t1 += d;
+    if (!law) continue;
+    t2 += d * d;
+    for (int j = i + 1; j < hi; ++j) {
+      double m = 0;
+      for (int k = 0; k < n; ++k) m += p[i][k] * cp[j][k];
+      t2 += 2 * m * m;
+    }
   }
-  if (!(t1 > 0 && t2 > 0)) return false;
-  scale = t2 / t1;
-  dof = t1 * t1 / t2;
+  if (!(t1 > 0) || (law && !(t2 > 0))) return false;
+  mean = t1;
+  if (law) *scale = t2 / t1, *dof = t1 * t1 / t2;
   return true;
 }
 

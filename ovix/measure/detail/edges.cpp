@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/fisher_f.hpp>
 
 #include "engine/fit/parabola.h"
@@ -116,6 +117,18 @@ constexpr double kStepShapeError = 0.003;
 constexpr double kPlaceReach = 2.0, kPlaceSamples = 3.0;
 // The variance of one integer pixel's rounding (uniform over one grey level).
 constexpr double kRoundingVariance = 1.0 / 12;
+
+// A ratio no lack-of-fit test refuses: Fisher's F quantile at kBlendFalseAlarm falls as either
+// freedom grows, so the chi-square's over the most freedom a window holds (32 samples) bounds it
+// from below, and most edges need no quantile of their own.
+double blend_ratio_floor() {
+  static const double floor = [] {
+    constexpr double kMostFreedom = 32;
+    return boost::math::quantile(boost::math::complement(boost::math::chi_squared(kMostFreedom), kBlendFalseAlarm)) /
+           kMostFreedom;
+  }();
+  return floor;
+}
 
 // Profiles up to this long find their noise without allocating.
 constexpr int kStackSamples = 256;
@@ -402,13 +415,13 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     // window hardly moves the place and is let be.  The variance the residuals are held to adds
     // the step model's own shape error to the noise, and flats too clean to show the rounding of
     // integer pixels still hold it at the edge.
-    double scale, dof;
     const double reach = std::max(kPlaceSamples, kPlaceReach * m.blur);
     const int lo = std::max(fi.first, static_cast<int>(std::ceil(m.pos - reach)));
     const int hi = std::min(fi.last, static_cast<int>(std::floor(m.pos + reach)));
+    const int block_lo = lo - fi.first, block_hi = hi - fi.first + 1;
+    double mean, scale, dof;
     if (noise == noise && noise_dof >= 1 &&
-        fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, lo - fi.first, hi - fi.first + 1,
-                                            scale, dof)) {
+        fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi, mean)) {
       double rss = 0;
       for (int k = lo; k <= hi; ++k) {
         double cdf, pdf;
@@ -418,8 +431,12 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
       }
       const double shape = kStepShapeError * m.contrast;
       const double variance = std::max(noise * noise, kRoundingVariance) + shape * shape;
-      const double ratio = rss / (scale * dof * variance);
-      fi.blended = ratio > boost::math::quantile(boost::math::complement(boost::math::fisher_f(dof, noise_dof), kBlendFalseAlarm));
+      const double ratio = rss / (mean * variance);
+      fi.blended = ratio > blend_ratio_floor() &&
+                   fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi,
+                                                       mean, &scale, &dof) &&
+                   ratio > boost::math::quantile(
+                               boost::math::complement(boost::math::fisher_f(dof, noise_dof), kBlendFalseAlarm));
     }
   }
   size_t kept = 0;
