@@ -66,7 +66,8 @@ line_roi = P.RotateRect2f(P.Point2f(256, 256), P.Size2f(400, 200), P.Radian(la))
 line_finder = P.FindLine()
 line_finder.set_roi(line_roi)
 # The region's bounding box, and its pixels whose centres lie inside it.
-_half = 0.5 * (400 * abs(math.cos(la)) + 200 * abs(math.sin(la))), 0.5 * (400 * abs(math.sin(la)) + 200 * abs(math.cos(la)))
+_half = (0.5 * (400 * abs(math.cos(la)) + 200 * abs(math.sin(la))),
+         0.5 * (400 * abs(math.sin(la)) + 200 * abs(math.cos(la))))
 x0, x1 = int(math.floor(256 - _half[0])), int(math.ceil(256 + _half[0])) + 1
 y0, y1 = int(math.floor(256 - _half[1])), int(math.ceil(256 + _half[1])) + 1
 _u = (xx[y0:y1, x0:x1] - 256) * math.cos(la) + (yy[y0:y1, x0:x1] - 256) * math.sin(la)

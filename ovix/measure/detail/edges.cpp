@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include <boost/math/distributions/chi_squared.hpp>
@@ -128,6 +129,21 @@ double blend_ratio_floor() {
            kMostFreedom;
   }();
   return floor;
+}
+
+// The upper kBlendFalseAlarm quantile of Fisher's F with the freedoms on a grid below them (a
+// quarter for the residuals', whole ones up to 256 for the noise figure's), so the limit errs
+// towards keeping an edge and each thread keeps the few it meets.
+double blend_ratio_limit(double dof, double noise_dof) {
+  const int d = static_cast<int>(std::floor(4 * std::min(dof, 32.0)));
+  const int e = static_cast<int>(std::floor(std::min(noise_dof, 256.0)));
+  if (d < 1 || e < 1) return HUGE_VAL;
+  thread_local std::unordered_map<int, double> limits;
+  const auto [at, fresh] = limits.try_emplace(d * 512 + e, 0.0);
+  if (fresh) {
+    at->second = boost::math::quantile(boost::math::complement(boost::math::fisher_f(0.25 * d, e), kBlendFalseAlarm));
+  }
+  return at->second;
 }
 
 // Profiles up to this long find their noise without allocating.
@@ -433,10 +449,9 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
       const double variance = std::max(noise * noise, kRoundingVariance) + shape * shape;
       const double ratio = rss / (mean * variance);
       fi.blended = ratio > blend_ratio_floor() &&
-                   fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi,
-                                                       mean, &scale, &dof) &&
-                   ratio > boost::math::quantile(
-                               boost::math::complement(boost::math::fisher_f(dof, noise_dof), kBlendFalseAlarm));
+                   fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi, mean,
+                                                       &scale, &dof) &&
+                   ratio > blend_ratio_limit(dof, noise_dof);
     }
   }
   size_t kept = 0;
