@@ -92,7 +92,7 @@ struct FinderCore {
       double best_contrast = 0, best_spread = 0;
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
-      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold)) {
+      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, true)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
         const geo::Point2f p = frame.point(first + e.pos);
         if (detail::masked(mask, p)) {

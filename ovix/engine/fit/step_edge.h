@@ -340,7 +340,7 @@ inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const do
   double q[4][kMax];
   if (lo >= hi || !step_edge_fit_basis(n, x0, e, q)) return false;
   auto c_at = [&](int lag) { return lag == 0 ? 1.0 : (lag <= lags ? correlation[lag - 1] : 0.0); };
-  // Column j of I - H, and C times it (C is banded).
+  // A column projected off the basis, and C times a column (C is banded).
   auto project = [&](double* col) {
     for (int c = 0; c < 4; ++c) {
       double dot = 0;
@@ -358,25 +358,42 @@ inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const do
       out[k] = v;
     }
   };
-  const bool law = scale != nullptr && dof != nullptr;
-  // P = I - H column by column (P is symmetric): M_ij = p_i' C p_j.
-  double p[kMax][kMax], cp[kMax][kMax];
-  for (int i = lo; i < hi; ++i) {
-    for (int k = 0; k < n; ++k) p[i][k] = k == i ? 1.0 : 0.0;
-    project(p[i]);
-    correlate(p[i], cp[i]);
+  // The trace: with P = I - Q Q', p_i' C p_i = 1 - 2 q_i . (C Q)_i + q_i' (Q' C Q) q_i, q_i the
+  // basis' values at sample i.
+  double cq[4][kMax], g[4][4];
+  for (int c = 0; c < 4; ++c) correlate(q[c], cq[c]);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 4; ++y) {
+      double v = 0;
+      for (int k = 0; k < n; ++k) v += q[x][k] * cq[y][k];
+      g[x][y] = v;
+    }
   }
   double t1 = 0, t2 = 0;
   for (int i = lo; i < hi; ++i) {
-    double d = 0;
-    for (int k = 0; k < n; ++k) d += p[i][k] * cp[i][k];
+    double d = 1;
+    for (int x = 0; x < 4; ++x) {
+      d -= 2 * q[x][i] * cq[x][i];
+      for (int y = 0; y < 4; ++y) d += q[x][i] * g[x][y] * q[y][i];
+    }
     t1 += d;
-    if (!law) continue;
-    t2 += d * d;
-    for (int j = i + 1; j < hi; ++j) {
-      double m = 0;
-      for (int k = 0; k < n; ++k) m += p[i][k] * cp[j][k];
-      t2 += 2 * m * m;
+  }
+  const bool law = scale != nullptr && dof != nullptr;
+  if (law) {
+    // The square's trace from the block written out: P = I - H column by column (P is
+    // symmetric), M_ij = p_i' C p_j.
+    double p[kMax][kMax], cp[kMax][kMax];
+    for (int i = lo; i < hi; ++i) {
+      for (int k = 0; k < n; ++k) p[i][k] = k == i ? 1.0 : 0.0;
+      project(p[i]);
+      correlate(p[i], cp[i]);
+    }
+    for (int i = lo; i < hi; ++i) {
+      for (int j = lo; j < hi; ++j) {
+        double m = 0;
+        for (int k = 0; k < n; ++k) m += p[i][k] * cp[j][k];
+        t2 += m * m;
+      }
     }
   }
   if (!(t1 > 0) || (law && !(t2 > 0))) return false;

@@ -233,7 +233,7 @@ std::vector<T>& scratch() {
 // still reaches into the window, a second fit takes it away first (an edge pair of a narrow
 // stripe would otherwise pull its edges together).
 void refine_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
-                  std::vector<Edge>& edges) {
+                  bool blends, std::vector<Edge>& edges) {
   const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
   if (count == 0) return;
   // Edges so dense that their steps fill the profile leave no flats to tell the noise from: they
@@ -436,7 +436,7 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     const int hi = std::min(fi.last, static_cast<int>(std::floor(m.pos + reach)));
     const int block_lo = lo - fi.first, block_hi = hi - fi.first + 1;
     double mean, scale, dof;
-    if (noise == noise && noise_dof >= 1 &&
+    if (blends && noise == noise && noise_dof >= 1 &&
         fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi, mean)) {
       double rss = 0;
       for (int k = lo; k <= hi; ++k) {
@@ -845,7 +845,8 @@ void contrast_profile(const std::vector<double>& grey, int h, std::vector<double
   }
 }
 
-std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold) {
+std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
+                             bool blends) {
   std::vector<Edge> edges;
   const size_t n = c.size();
   double peak = 0;
@@ -893,7 +894,7 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     e.blur = std::sqrt(std::max(0.25, spread - h * (h + 1) / 6.0));
     edges.push_back(e);
   }
-  refine_edges(grey, c, h, threshold, edges);
+  refine_edges(grey, c, h, threshold, blends, edges);
   return edges;
 }
 
