@@ -231,9 +231,10 @@ std::vector<T>& scratch() {
 // out of the noise.  A candidate that fails in a window a weaker peak still to come cut short is
 // judged once more over the window up to the standing edges.  Where a standing neighbour's step
 // still reaches into the window, a second fit takes it away first (an edge pair of a narrow
-// stripe would otherwise pull its edges together).
-void refine_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
-                  bool blends, std::vector<Edge>& edges) {
+// stripe would otherwise pull its edges together).  With blends, each fitted edge is also judged
+// for a blend of nearby steps (the lack-of-fit test below).
+void refine_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold, bool blends,
+                  std::vector<Edge>& edges) {
   const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
   if (count == 0) return;
   // Edges so dense that their steps fill the profile leave no flats to tell the noise from: they
