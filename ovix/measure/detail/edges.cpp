@@ -108,9 +108,9 @@ double noise_square_freedom() {
 constexpr double kBlendFalseAlarm = 1e-4;
 
 // The root-mean-square residual the Gaussian step model leaves on a clean edge, in units of its
-// contrast, with room to spare: a cubic B-spline's samples of a Gaussian-blurred step miss the
-// model by up to 0.15% of the contrast (blurs 0.5 to 3 px at every sub-pixel phase), and a lens's
-// blur is seldom quite Gaussian.
+// contrast, with room to spare: a cubic B-spline's profile of a noiseless Gaussian-blurred step
+// misses the model by up to 0.15% of the contrast (blur 0.7 px, every sub-pixel phase and angle),
+// and a lens's blur is seldom quite Gaussian.
 constexpr double kStepShapeError = 0.003;
 // Blurs to each side of a step, and samples at least, whose residuals tell a blend of nearby steps
 // from a single one: they hold all but 0.3% of the step's rise and nearly all of the place's
