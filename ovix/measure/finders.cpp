@@ -88,11 +88,11 @@ struct FinderCore {
                                         : detail::project_rect(image, frame, grey, first, count);
       if (valid < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
-      bool found = false, hidden = false;
+      bool found = false, hidden = false, blended = false;
       double best_contrast = 0, best_spread = 0;
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
-      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold)) {
+      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, true)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
         const geo::Point2f p = frame.point(first + e.pos);
         if (detail::masked(mask, p)) {
@@ -108,9 +108,13 @@ struct FinderCore {
           best_spread = e.spread;
           best_first = e.first, best_last = std::isfinite(e.spread) ? e.last : -1;
           best_point = p;
+          blended = e.blended;
         }
         if (order == EdgeOrderType::kFirstEdge) break;
       }
+      // The edge a caliper picks may be a blend of nearby steps, which no single step fits: its
+      // place is no edge's, and the caliper gives no point.
+      found = found && !blended;
       // A caliper whose every edge the mask hid says nothing about the shape.
       evidence.calipers += found || !hidden;
       if (found) {

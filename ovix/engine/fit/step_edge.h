@@ -293,6 +293,115 @@ inline double step_edge_residual_noise(const double* v, int n, double x0, const 
   return std::sqrt(rss / (n - 4));
 }
 
+// The fit's four derivatives at the samples x0, x0 + 1, ... x0 + n - 1 (at most 32): 1, Phi, phi
+// and phi z (the position's and the blur's less their common factors, which leave the hat matrix
+// unchanged), orthonormalised by Gram-Schmidt into q.  False where they do not span four
+// dimensions.
+constexpr int kResidualSamples = 32;
+inline bool step_edge_fit_basis(int n, double x0, const StepEdge& e, double (&q)[4][kResidualSamples]) {
+  if (n < 5 || n > kResidualSamples || !(e.blur > 0)) return false;
+  const double inv = 1.0 / e.blur;
+  for (int k = 0; k < n; ++k) {
+    const double z = (x0 + k - e.pos) * inv;
+    double cdf, pdf;
+    normal_cdf_pdf(z, cdf, pdf);
+    q[0][k] = 1, q[1][k] = cdf, q[2][k] = pdf, q[3][k] = pdf * z;
+  }
+  for (int c = 0; c < 4; ++c) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int d = 0; d < c; ++d) {
+        double dot = 0;
+        for (int k = 0; k < n; ++k) dot += q[c][k] * q[d][k];
+        for (int k = 0; k < n; ++k) q[c][k] -= dot * q[d][k];
+      }
+    }
+    double norm = 0;
+    for (int k = 0; k < n; ++k) norm += q[c][k] * q[c][k];
+    if (!(norm > 1e-10 * n)) return false;
+    norm = 1 / std::sqrt(norm);
+    for (int k = 0; k < n; ++k) q[c][k] *= norm;
+  }
+  return true;
+}
+
+// The residual sum of squares over the samples [lo, hi) of a step fitted to the samples at x0,
+// x0 + 1, ... x0 + n - 1 (at most 32), where the samples are the step plus noise of unit variance
+// whose samples k apart correlate by correlation[k - 1] (k <= lags, at most 8): a weighted sum of
+// squared normals, the eigenvalues of the block [lo, hi) of M = (I - H) C (I - H), with H the hat
+// matrix of the fit's four derivatives and C the noise's correlation.  mean takes its mean, the
+// block's trace; with law, scale and dof take the scale and the degrees of freedom of the
+// chi-square of the same mean and variance (scale * dof = mean), from the trace of the block's
+// square as well.  False where the samples do not fix the four parameters or the block is empty.
+inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const double* correlation, int lags, int lo,
+                                   int hi, double& mean, double* scale = nullptr, double* dof = nullptr) {
+  constexpr int kMax = kResidualSamples;
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+  lo = std::max(lo, 0), hi = std::min(hi, n);
+  double q[4][kMax];
+  if (lo >= hi || !step_edge_fit_basis(n, x0, e, q)) return false;
+  auto c_at = [&](int lag) { return lag == 0 ? 1.0 : (lag <= lags ? correlation[lag - 1] : 0.0); };
+  // A column projected off the basis, and C times a column (C is banded).
+  auto project = [&](double* col) {
+    for (int c = 0; c < 4; ++c) {
+      double dot = 0;
+      for (int k = 0; k < n; ++k) dot += q[c][k] * col[k];
+      for (int k = 0; k < n; ++k) col[k] -= dot * q[c][k];
+    }
+  };
+  auto correlate = [&](const double* in, double* out) {
+    for (int k = 0; k < n; ++k) {
+      double v = in[k];
+      for (int lag = 1; lag <= lags; ++lag) {
+        if (k >= lag) v += c_at(lag) * in[k - lag];
+        if (k + lag < n) v += c_at(lag) * in[k + lag];
+      }
+      out[k] = v;
+    }
+  };
+  // The trace: with P = I - Q Q', p_i' C p_i = 1 - 2 q_i . (C Q)_i + q_i' (Q' C Q) q_i, q_i the
+  // basis' values at sample i.
+  double cq[4][kMax], g[4][4];
+  for (int c = 0; c < 4; ++c) correlate(q[c], cq[c]);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 4; ++y) {
+      double v = 0;
+      for (int k = 0; k < n; ++k) v += q[x][k] * cq[y][k];
+      g[x][y] = v;
+    }
+  }
+  double t1 = 0, t2 = 0;
+  for (int i = lo; i < hi; ++i) {
+    double d = 1;
+    for (int x = 0; x < 4; ++x) {
+      d -= 2 * q[x][i] * cq[x][i];
+      for (int y = 0; y < 4; ++y) d += q[x][i] * g[x][y] * q[y][i];
+    }
+    t1 += d;
+  }
+  const bool law = scale != nullptr && dof != nullptr;
+  if (law) {
+    // The square's trace from the block written out: P = I - H column by column (P is
+    // symmetric), M_ij = p_i' C p_j.
+    double p[kMax][kMax], cp[kMax][kMax];
+    for (int i = lo; i < hi; ++i) {
+      for (int k = 0; k < n; ++k) p[i][k] = k == i ? 1.0 : 0.0;
+      project(p[i]);
+      correlate(p[i], cp[i]);
+    }
+    for (int i = lo; i < hi; ++i) {
+      for (int j = lo; j < hi; ++j) {
+        double m = 0;
+        for (int k = 0; k < n; ++k) m += p[i][k] * cp[j][k];
+        t2 += m * m;
+      }
+    }
+  }
+  if (!(t1 > 0) || (law && !(t2 > 0))) return false;
+  mean = t1;
+  if (law) *scale = t2 / t1, *dof = t1 * t1 / t2;
+  return true;
+}
+
 // The standard error of a fitted step's place over the samples at x0, x0 + 1, ... x0 + n - 1, in
 // units of one sample's noise: the spread of its least-squares estimate with the levels free and
 // the blur held, in noise whose samples k apart correlate by correlation[k - 1] (k <= lags, at

@@ -6,7 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+
+#include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/distributions/fisher_f.hpp>
 
 #include "engine/fit/parabola.h"
 #include "engine/fit/step_edge.h"
@@ -87,6 +91,61 @@ bool holds_step(const fit::detail::StepEdge& m, int a, int b) {
 // Standard errors of the edge filter that mark its value as an edge's rather than noise's.
 constexpr double kClear = 3.0;
 
+// The degrees of freedom the mean square of N second differences of the profile's noise holds,
+// over N: their squares correlate (a Gaussian series' squares k apart by its correlation squared),
+// which shrinks the mean's freedom by 1 + 2 sum_k rho_k^2, rho_k the second differences'
+// correlation from the samples' (kNoiseCorrelation).
+double noise_square_freedom() {
+  auto g = [](int k) { return k == 0 ? 1.0 : (std::abs(k) <= 3 ? kNoiseCorrelation[std::abs(k) - 1] : 0.0); };
+  auto gd = [&](int k) { return 6 * g(k) - 4 * g(k - 1) - 4 * g(k + 1) + g(k - 2) + g(k + 2); };
+  double sum = 1;
+  for (int k = 1; k <= 5; ++k) sum += 2 * (gd(k) / gd(0)) * (gd(k) / gd(0));
+  return 1 / sum;
+}
+
+// The probability at which a clean step's caliper may be taken for a blend: the lack-of-fit
+// test's size.
+constexpr double kBlendFalseAlarm = 1e-4;
+
+// The root-mean-square residual the Gaussian step model leaves on a clean edge, in units of its
+// contrast, with room to spare: a cubic B-spline's profile of a noiseless Gaussian-blurred step
+// misses the model by up to 0.15% of the contrast (blur 0.7 px, every sub-pixel phase and angle),
+// and a lens's blur is seldom quite Gaussian.
+constexpr double kStepShapeError = 0.003;
+// Blurs to each side of a step, and samples at least, whose residuals tell a blend of nearby steps
+// from a single one: they hold all but 0.3% of the step's rise and nearly all of the place's
+// information (the place's derivative falls to 1% by 3 blurs).
+constexpr double kPlaceReach = 2.0, kPlaceSamples = 3.0;
+// The variance of one integer pixel's rounding (uniform over one grey level).
+constexpr double kRoundingVariance = 1.0 / 12;
+
+// A ratio no lack-of-fit test refuses: Fisher's F quantile at kBlendFalseAlarm falls as either
+// freedom grows, so the chi-square's over the most freedom a window holds (32 samples) bounds it
+// from below, and most edges need no quantile of their own.
+double blend_ratio_floor() {
+  static const double floor = [] {
+    constexpr double kMostFreedom = 32;
+    return boost::math::quantile(boost::math::complement(boost::math::chi_squared(kMostFreedom), kBlendFalseAlarm)) /
+           kMostFreedom;
+  }();
+  return floor;
+}
+
+// The upper kBlendFalseAlarm quantile of Fisher's F with the freedoms on a grid below them (a
+// quarter for the residuals', whole ones up to 256 for the noise figure's), so the limit errs
+// towards keeping an edge and each thread keeps the few it meets.
+double blend_ratio_limit(double dof, double noise_dof) {
+  const int d = static_cast<int>(std::floor(4 * std::min(dof, 32.0)));
+  const int e = static_cast<int>(std::floor(std::min(noise_dof, 256.0)));
+  if (d < 1 || e < 1) return HUGE_VAL;
+  thread_local std::unordered_map<int, double> limits;
+  const auto [at, fresh] = limits.try_emplace(d * 512 + e, 0.0);
+  if (fresh) {
+    at->second = boost::math::quantile(boost::math::complement(boost::math::fisher_f(0.25 * d, e), kBlendFalseAlarm));
+  }
+  return at->second;
+}
+
 // Profiles up to this long find their noise without allocating.
 constexpr int kStackSamples = 256;
 
@@ -94,7 +153,8 @@ constexpr int kStackSamples = 256;
 // neighbouring samples: first their median over the whole profile, then their mean square over
 // the samples where the edge filter c (of half size h) stays clear of the edges that stand out of
 // that first figure, since a step bends the profile at its shoulders.  NaN for fewer than three samples in a row.
-double profile_noise(const std::vector<double>& grey, const std::vector<double>& c, int h) {
+// dof, if given, takes the degrees of freedom of the figure's square.
+double profile_noise(const std::vector<double>& grey, const std::vector<double>& c, int h, double* dof = nullptr) {
   const int n = static_cast<int>(grey.size());
   double stack[kStackSamples];
   std::vector<double> heap;
@@ -135,6 +195,7 @@ double profile_noise(const std::vector<double>& grey, const std::vector<double>&
   // A profile dense with edges leaves no flats to tell its noise from: no figure, and its edges
   // stand on the threshold alone.
   if (clear < std::max(8, m / 3)) return kNaN;
+  if (dof != nullptr) *dof = clear * noise_square_freedom();
   // Clear of the edges, the mean square holds the noise alone and varies far less than a median.
   return std::sqrt(squares / clear / (6 - 8 * r1 + 2 * r2));
 }
@@ -146,6 +207,7 @@ struct Fit {
   int first = 0, last = -1;
   bool fitted = false, weak = true, done = false;
   double strength = 0, spread = kNaN, standing = kNaN;
+  bool blended = false;
   int before = -1, after = -1;
 };
 
@@ -169,8 +231,9 @@ std::vector<T>& scratch() {
 // out of the noise.  A candidate that fails in a window a weaker peak still to come cut short is
 // judged once more over the window up to the standing edges.  Where a standing neighbour's step
 // still reaches into the window, a second fit takes it away first (an edge pair of a narrow
-// stripe would otherwise pull its edges together).
-void refine_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
+// stripe would otherwise pull its edges together).  With blends, each fitted edge is also judged
+// for a blend of nearby steps (the lack-of-fit test below).
+void refine_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold, bool blends,
                   std::vector<Edge>& edges) {
   const int n = static_cast<int>(grey.size()), count = static_cast<int>(edges.size());
   if (count == 0) return;
@@ -196,7 +259,8 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   }
   std::nth_element(peaks.begin(), peaks.begin() + count / 10, peaks.end());
   const double reference = -peaks[static_cast<size_t>(count / 10)];
-  const double profile_sigma = profile_noise(grey, c, h);
+  double noise_dof = 0;
+  const double profile_sigma = profile_noise(grey, c, h, &noise_dof);
   const double filter_error = profile_sigma == profile_sigma ? profile_sigma * step_error(h, h, 1) : 0.0;
   const double sigma_floor = kSignificance * filter_error;
   int strong = 0, valid = 0;
@@ -360,12 +424,43 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     fi.spread = local * fit::detail::step_edge_place_error(len, fi.first, m, kNoiseCorrelation, 3);
     fi.standing = std::abs(m.contrast) /
                   (local * fit::detail::step_edge_height_error(len, fi.first, m, kNoiseCorrelation, 3));
+    // Lack of fit over the samples that fix the place (kPlaceReach blurs to each side, at least
+    // kPlaceSamples): a single step plus the profile's noise leaves a residual sum of squares
+    // there of about scale * chi2(dof) noise variances, and the profile's own noise figure is a
+    // mean square of noise_dof degrees of freedom: their ratio follows Fisher's F.  A blend of
+    // nearby steps leaves far more than its upper quantile; a faint feature further out in the
+    // window hardly moves the place and is let be.  The variance the residuals are held to adds
+    // the step model's own shape error to the noise, and flats too clean to show the rounding of
+    // integer pixels still hold it at the edge.
+    const double reach = std::max(kPlaceSamples, kPlaceReach * m.blur);
+    const int lo = std::max(fi.first, static_cast<int>(std::ceil(m.pos - reach)));
+    const int hi = std::min(fi.last, static_cast<int>(std::floor(m.pos + reach)));
+    const int block_lo = lo - fi.first, block_hi = hi - fi.first + 1;
+    double mean, scale, dof;
+    if (blends && noise == noise && noise_dof >= 1 &&
+        fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi, mean)) {
+      double rss = 0;
+      for (int k = lo; k <= hi; ++k) {
+        double cdf, pdf;
+        fit::detail::normal_cdf_pdf((k - m.pos) / m.blur, cdf, pdf);
+        const double r = own[static_cast<size_t>(k - fi.first)] - (m.level + m.contrast * cdf);
+        rss += r * r;
+      }
+      const double shape = kStepShapeError * m.contrast;
+      const double variance = std::max(noise * noise, kRoundingVariance) + shape * shape;
+      const double ratio = rss / (mean * variance);
+      fi.blended = ratio > blend_ratio_floor() &&
+                   fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi, mean,
+                                                       &scale, &dof) &&
+                   ratio > blend_ratio_limit(dof, noise_dof);
+    }
   }
   size_t kept = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
     if (fits[i].weak) continue;
     if (fits[i].fitted) edges[i].pos = fits[i].model.pos, edges[i].spread = fits[i].spread;
     edges[i].standing = fits[i].standing;
+    edges[i].blended = fits[i].blended;
     edges[i].first = fits[i].first, edges[i].last = fits[i].last;
     edges[kept++] = edges[i];
   }
@@ -751,7 +846,8 @@ void contrast_profile(const std::vector<double>& grey, int h, std::vector<double
   }
 }
 
-std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold) {
+std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
+                             bool blends) {
   std::vector<Edge> edges;
   const size_t n = c.size();
   double peak = 0;
@@ -799,7 +895,7 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     e.blur = std::sqrt(std::max(0.25, spread - h * (h + 1) / 6.0));
     edges.push_back(e);
   }
-  refine_edges(grey, c, h, threshold, edges);
+  refine_edges(grey, c, h, threshold, blends, edges);
   return edges;
 }
 

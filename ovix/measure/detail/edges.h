@@ -108,13 +108,18 @@ struct Edge {
   double spread = std::numeric_limits<double>::quiet_NaN();
   // The step's height in standard errors of that same noise (NaN as spread).
   double standing = std::numeric_limits<double>::quiet_NaN();
+  // Whether the step fit leaves residuals near the step that the profile's noise cannot explain
+  // (a blend of nearby steps, which no single step fits): such an edge's place is no step's.
+  // Judged only where find_edges is asked to.
+  bool blended = false;
   int first = 0, last = -1;
 };
 
 // The extremes of the contrast with |c| >= threshold, in order along the profile, each placed by
-// a least-squares fit of a blurred step to the profile around it.
+// a least-squares fit of a blurred step to the profile around it; with blends, each fitted edge
+// also tells whether it is a blend of nearby steps (Edge::blended).
 std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& contrast, int h,
-                             double threshold);
+                             double threshold, bool blends = false);
 
 // True when an edge of this signed contrast has the wanted polarity (an unknown value: both).
 bool polarity_matches(int polarity, double contrast);

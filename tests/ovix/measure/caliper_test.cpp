@@ -425,6 +425,114 @@ TEST(StepEdgeHeightError, MatchesTheCovarianceWrittenOut) {
   EXPECT_EQ(fit::detail::step_edge_height_error(8, 0, fit::detail::StepEdge{0, 1, 200, 1}), HUGE_VAL);
 }
 
+// The law of a step fit's residual sum of squares over a block of its window against the matrix
+// written out: M = (I - H) C (I - H), H = J (J'J)^-1 J' over the four derivatives, the block's
+// trace the mean and its square's trace the variance's half; with independent noise, a Monte
+// Carlo run of the fit's linearised residuals too.  Too few samples or an empty block: no law.
+TEST(StepEdgeResidualLaw, MatchesTheMatrixWrittenOut) {
+  struct Case {
+    int n;
+    double pos, blur;
+    int lo, hi;
+    bool correlated;
+  };
+  const Case cases[] = {{17, 8.3, 1.0, 4, 13, true},
+                        {17, 8.3, 1.0, 0, 17, true},
+                        {12, 3.6, 0.6, 1, 7, true},
+                        {17, 8.3, 1.0, 4, 13, false},
+                        {32, 15.5, 2.5, 8, 24, true}};
+  const double r[3] = {0.49, 0.05, 0.0004};
+  for (const Case& c : cases) {
+    const int n = c.n;
+    std::vector<std::array<double, 4>> j(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      const double z = (k - c.pos) / c.blur, pdf = std::exp(-0.5 * z * z);
+      j[size_t(k)] = {1.0, 0.5 * std::erfc(-z / std::sqrt(2.0)), pdf, pdf * z};
+    }
+    // (J'J)^-1 by Gauss-Jordan, then I - H.
+    double a[4][8] = {};
+    for (int x = 0; x < 4; ++x) {
+      for (int y = 0; y < 4; ++y) {
+        for (int k = 0; k < n; ++k) a[x][y] += j[size_t(k)][size_t(x)] * j[size_t(k)][size_t(y)];
+      }
+      a[x][4 + x] = 1;
+    }
+    for (int x = 0; x < 4; ++x) {
+      const double d = a[x][x];
+      for (double& v : a[x]) v /= d;
+      for (int y = 0; y < 4; ++y) {
+        if (y == x) continue;
+        const double f = a[y][x];
+        for (int z = 0; z < 8; ++z) a[y][z] -= f * a[x][z];
+      }
+    }
+    const size_t un = static_cast<size_t>(n);
+    std::vector<std::vector<double>> p(un, std::vector<double>(un)), m = p;
+    for (int k = 0; k < n; ++k) {
+      for (int l = 0; l < n; ++l) {
+        double h = 0;
+        for (int x = 0; x < 4; ++x) {
+          for (int y = 0; y < 4; ++y) h += j[size_t(k)][size_t(x)] * a[x][4 + y] * j[size_t(l)][size_t(y)];
+        }
+        p[size_t(k)][size_t(l)] = (k == l ? 1.0 : 0.0) - h;
+      }
+    }
+    auto corr = [&](int k, int l) {
+      const int lag = std::abs(k - l);
+      return lag == 0 ? 1.0 : (c.correlated && lag <= 3 ? r[lag - 1] : 0.0);
+    };
+    for (int k = 0; k < n; ++k) {
+      for (int l = 0; l < n; ++l) {
+        double v = 0;
+        for (int u = 0; u < n; ++u) {
+          for (int w = 0; w < n; ++w) v += p[size_t(k)][size_t(u)] * corr(u, w) * p[size_t(w)][size_t(l)];
+        }
+        m[size_t(k)][size_t(l)] = v;
+      }
+    }
+    double t1 = 0, t2 = 0;
+    for (int k = c.lo; k < c.hi; ++k) {
+      t1 += m[size_t(k)][size_t(k)];
+      for (int l = c.lo; l < c.hi; ++l) t2 += m[size_t(k)][size_t(l)] * m[size_t(l)][size_t(k)];
+    }
+    const fit::detail::StepEdge e{10, 30, c.pos, c.blur};
+    double mean = 0, scale = 0, dof = 0, mean_only = 0;
+    ASSERT_TRUE(
+        fit::detail::step_edge_residual_law(n, 0, e, c.correlated ? r : nullptr, 3, c.lo, c.hi, mean, &scale, &dof))
+        << n << " " << c.lo;
+    ASSERT_TRUE(fit::detail::step_edge_residual_law(n, 0, e, c.correlated ? r : nullptr, 3, c.lo, c.hi, mean_only));
+    EXPECT_NEAR(mean, t1, 1e-6 * t1) << n << " " << c.lo;
+    EXPECT_EQ(mean_only, mean);
+    EXPECT_NEAR(scale * dof, t1, 1e-6 * t1);
+    EXPECT_NEAR(scale * scale * dof, t2, 1e-6 * t2) << n << " " << c.lo;
+    if (c.correlated) continue;
+    // Independent noise through the projection: the block's sum of squares has mean t1 and
+    // variance 2 t2.
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0, 1);
+    double sum = 0, squares = 0;
+    const int runs = 20000;
+    std::vector<double> y(un);
+    for (int run = 0; run < runs; ++run) {
+      for (double& v : y) v = noise(rng);
+      double rss = 0;
+      for (int k = c.lo; k < c.hi; ++k) {
+        double v = 0;
+        for (int l = 0; l < n; ++l) v += p[size_t(k)][size_t(l)] * y[size_t(l)];
+        rss += v * v;
+      }
+      sum += rss, squares += rss * rss;
+    }
+    const double mc_mean = sum / runs, mc_var = squares / runs - mc_mean * mc_mean;
+    EXPECT_NEAR(mc_mean, t1, 0.03 * t1);
+    EXPECT_NEAR(mc_var, 2 * t2, 0.08 * 2 * t2);
+  }
+  double mean;
+  EXPECT_FALSE(fit::detail::step_edge_residual_law(4, 0, fit::detail::StepEdge{0, 1, 2, 1}, r, 3, 0, 4, mean));
+  EXPECT_FALSE(fit::detail::step_edge_residual_law(17, 0, fit::detail::StepEdge{0, 1, 8, 1}, r, 3, 9, 9, mean));
+  EXPECT_FALSE(fit::detail::step_edge_residual_law(33, 0, fit::detail::StepEdge{0, 1, 16, 1}, r, 3, 0, 33, mean));
+}
+
 // A faint stripe (contrast 30, 10.37 pixels wide) in heavy noise (sigma 8) seen by a caliper one
 // row high: noise ramps beside an edge draw its step fit off to a wide ramp, noise peaks cut its
 // window short or make the short profile look dense with edges.  Each image of the table lost an

@@ -121,6 +121,56 @@ TEST(FindCircle, MeetsItsAccuracyWithNoiseAndClutter) {
   EXPECT_LT(*std::max_element(radius_err.begin(), radius_err.end()), 0.2);
 }
 
+// At the caliper: a profile that no single step fits (steps too close for the edge filter to part)
+// gives no point, where one clean step at any sub-pixel place and blur, noiseless or in the noise
+// the accuracy tests use, gives one on every caliper.  The rows are alike, so every caliper sees
+// the same profile across y.
+TEST(FindLine, ACaliperRefusesABlendOfNearbyStepsAndKeepsEveryCleanStep) {
+  const geo::RotateRect2f roi(geo::Point2f(64, 64), geo::Size2f(100, 30), geo::Radian(0.f));
+  auto blurred = [](double y, double at, double blur) { return step(0, y, 0, at, 0, 1, blur); };
+  struct Blend {
+    const char* name;
+    std::function<double(double)> profile;
+  };
+  const double p = 63.3;
+  const Blend blends[] = {
+      {"a shoulder 2.5 px out", [&](double y) { return 0.65 * blurred(y, p, 0.8) + 0.35 * blurred(y, p + 2.5, 0.8); }},
+      {"a faint step 3 px out", [&](double y) { return 0.8 * blurred(y, p, 1.0) + 0.2 * blurred(y, p + 3.0, 1.0); }},
+      {"the rim and a dark band's two edges",
+       [&](double y) { return blurred(y, p, 0.8) - 0.4 * (blurred(y, p + 1.0, 0.8) - blurred(y, p + 3.0, 0.8)); }},
+  };
+  for (const Blend& b : blends) {
+    std::mt19937 rng(5);
+    const Mat image = render(128, 60, 160, 2.0, rng, [&](double, double y) { return b.profile(y); });
+    FindLine finder;
+    ASSERT_TRUE(finder.set_roi(roi));
+    geo::Segment2f seg;
+    EXPECT_FALSE(finder.execute(image, seg)) << b.name;
+    geo::MultiPoint2f pts;
+    if (finder.get_edge_points(pts)) {
+      EXPECT_TRUE(pts.empty()) << b.name << ": " << pts.size() << " points";
+    }
+  }
+  for (double blur : {0.7, 1.0, 1.5, 2.0}) {
+    for (int phase = 0; phase < 8; ++phase) {
+      for (double noise : {0.0, 2.0}) {
+        const double at = 63 + phase / 8.0;
+        std::mt19937 rng(static_cast<uint32_t>(100 * blur + phase));
+        auto clean = [&](double, double y) { return blurred(y, at, blur); };
+        const Mat image = noise > 0 ? render(128, 60, 160, noise, rng, clean) : render_float(128, 60, 160, clean);
+        FindLine finder;
+        ASSERT_TRUE(finder.set_roi(roi));
+        geo::Segment2f seg;
+        ASSERT_TRUE(finder.execute(image, seg)) << blur << " " << phase << " " << noise;
+        geo::MultiPoint2f pts;
+        ASSERT_TRUE(finder.get_edge_points(pts));
+        EXPECT_EQ(pts.size(), finder.get_caliper_rects().size()) << blur << " " << phase << " " << noise;
+        EXPECT_NEAR(0.5 * (seg.first.y + seg.second.y), at, noise > 0 ? 0.05 : 0.01) << blur << " " << phase;
+      }
+    }
+  }
+}
+
 // Noiseless lines and circles at sub-pixel places: the line's offset must not move with where
 // the calipers' samples fall on the pixels, the radius not shrink with the calipers' width (a
 // straight caliper averages the bent rim).
