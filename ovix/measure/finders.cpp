@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/fit/circle_step.h"
+#include "engine/raster/raster.h"
 #include "measure/detail/edges.h"
 #include "measure/detail/shape_fit.h"
 #include "ovix/core/interrupt.h"
@@ -171,23 +172,6 @@ struct FinderCore {
   }
 };
 
-// The line's stretch inside the rectangle |x| <= hw, |y| <= hh of the point p and direction d
-// (Liang-Barsky); false when it misses.
-bool clip_to_box(double px, double py, double dx, double dy, double hw, double hh, double& t0, double& t1) {
-  t0 = -HUGE_VAL, t1 = HUGE_VAL;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {px + hw, hw - px, py + hh, hh - py};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-  }
-  return t0 <= t1;
-}
-
 // The circle from one joint fit of its rim to the profile samples around the kept points' edges,
 // with levels and blur shared: each caliper's own step fit trades its local levels against the
 // edge's place, which a rim seen all round fixes far better.  Where the kept edges disagree in
@@ -310,8 +294,8 @@ bool FindLine::execute(const Mat& img, geo::Segment2f& res, double* rms) {
   double dx = line.dx * ux + line.dy * uy, dy = -line.dx * uy + line.dy * ux;
   if (dx < 0 || (dx == 0 && dy < 0)) dx = -dx, dy = -dy;
   const double hw = 0.5 * roi.size.w, hh = 0.5 * roi.size.h;
-  double t0, t1;
-  if (!clip_to_box(px, py, dx, dy, hw, hh, t0, t1)) {
+  double t0 = -HUGE_VAL, t1 = HUGE_VAL;
+  if (!draw_detail::clip_to_box({px, py}, {dx, dy}, -hw, -hh, hw, hh, t0, t1)) {
     if (std::abs(dx) >= std::abs(dy)) t0 = (-hw - px) / dx, t1 = (hw - px) / dx;
     else t0 = (-hh - py) / std::abs(dy), t1 = (hh - py) / std::abs(dy);
   }
