@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 #include <cmath>
 
+#include "engine/fit/damping.h"
 #include "engine/fit/step_edge.h"
 
 namespace ovix::fit::detail {
@@ -64,11 +65,12 @@ bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur
   Mat6 a;
   Vec6 g;
   CircleStep cur = e;
-  double cost = evaluate(xyv, n, cur, &a, &g), lambda = 1e-3;
+  double cost = evaluate(xyv, n, cur, &a, &g);
+  Damping damping;
   bool settled = false;
   for (int it = 0; it < max_iter && !settled; ++it) {
     Mat6 m = a;
-    m.diagonal() *= 1 + lambda;
+    m.diagonal() *= 1 + damping.lambda;
     const Eigen::LDLT<Mat6> ldlt(m);
     if (ldlt.info() != Eigen::Success) return false;
     const Vec6 d = ldlt.solve(g);
@@ -87,10 +89,9 @@ bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur
     const double next_cost = evaluate(xyv, n, next, &na, &ng);
     if (next_cost <= cost) {
       cur = next, cost = next_cost, a = na, g = ng;
-      lambda = std::max(lambda * 0.2, 1e-9);
+      damping.accepted();
     } else {
-      lambda *= 8;
-      settled = lambda > 1e8;  // no step lowers the cost: a minimum
+      settled = damping.refused();
     }
   }
   if (!settled || !(cur.blur >= min_blur && cur.blur <= max_blur) || !(cur.r > 0) || !std::isfinite(cur.cx) ||

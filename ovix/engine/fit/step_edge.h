@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/fit/damping.h"
+
 namespace ovix::fit::detail {
 
 // A blurred step along a profile: level + contrast * Phi((x - pos) / blur), Phi the standard
@@ -82,7 +84,8 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
   double a[10], g[4], na[10], ng[4], last[4] = {0, 0, 0, 0};
   StepEdge cur = e;
   cur.blur = std::max(cur.blur, blur_floor);
-  double cost = evaluate(cur, a, g), lambda = 1e-3;
+  double cost = evaluate(cur, a, g);
+  Damping damping;
   bool settled = false;
   for (int it = 0; it < max_iter && !settled; ++it) {
     // (A + lambda diag A) d = g by Cholesky; with the blur held, for the three other parameters.
@@ -91,7 +94,7 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
       for (int x = 0, k = 0; x < 4; ++x) {
         for (int y = x; y < 4; ++y, ++k) m[x][y] = m[y][x] = a[k];
       }
-      for (int x = 0; x < 4; ++x) m[x][x] *= 1 + lambda, r[x] = g[x];
+      for (int x = 0; x < 4; ++x) m[x][x] *= 1 + damping.lambda, r[x] = g[x];
       if (hold) {
         for (int x = 0; x < 4; ++x) m[x][3] = m[3][x] = 0;
         m[3][3] = 1, r[3] = 0;
@@ -149,10 +152,9 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
       for (int i = 0; i < 4; ++i) last[i] = d[i];
       for (int i = 0; i < 10; ++i) a[i] = na[i];
       for (int i = 0; i < 4; ++i) g[i] = ng[i];
-      lambda = std::max(lambda * 0.2, 1e-9);
+      damping.accepted();
     } else {
-      lambda *= 8;
-      settled = lambda > 1e8;  // no step lowers the cost: a minimum
+      settled = damping.refused();
     }
   }
   if (!settled || !(cur.blur >= min_blur && cur.blur <= max_blur) || !std::isfinite(cur.pos)) return false;
