@@ -37,5 +37,10 @@ def test_readme_python_example_runs(capsys):
     assert blocks, "the README's section for Python users has no example"
     for code in blocks:
         exec(compile(code, "README.md", "exec"), {})
-    x, y, r = (float(v) for v in capsys.readouterr().out.split())
+    printed = capsys.readouterr().out.split()
+    x, y, r = (float(v) for v in printed)
     assert abs(x - 101.5) < 0.05 and abs(y - 98.25) < 0.05 and abs(r - 60) < 0.05
+    # The comment beside the print says what it prints.
+    said = [line.split("#", 1)[1].split() for code in blocks for line in code.splitlines()
+            if line.strip().startswith("print(") and "#" in line]
+    assert said == [printed]
