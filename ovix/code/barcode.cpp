@@ -59,11 +59,58 @@ bool usable_region(const RotateRect2f& r) {
          double(r.size.w) * r.size.h <= kMaxRegionArea;
 }
 
+// The light level of the pixels of a sample: a high percentile, so a few specks do not set it;
+// where `inside` is given, of the pixels it marks only (255 when it marks none).
+unsigned char light_level(const Mat& upright, const Mat* inside = nullptr) {
+  std::array<unsigned, 256> hist{};
+  uint64_t total = 0;
+  for (int y = 0; y < upright.rows; ++y) {
+    const unsigned char* p = upright.ptr(y);
+    const unsigned char* m = inside ? inside->ptr(y) : nullptr;
+    for (int x = 0; x < upright.cols; ++x)
+      if (!m || m[x]) {
+        ++hist[p[x]];
+        ++total;
+      }
+  }
+  uint64_t seen = 0;
+  for (int v = 255; v >= 0; --v) {
+    seen += hist[v];
+    if (seen * 20 >= total && total > 0) return static_cast<unsigned char>(v);
+  }
+  return 255;
+}
+
 // Samples a region upright with its bars dark: a symbol of light bars on a dark ground is sampled
-// negated, and outside the image counts as dark either way.
-void sample_bars_dark(const Mat& gray, const RotateRect2f& region, bool inverted, Mat& out) {
+// negated.  Outside the image counts as dark, or with `outside_light` as the light level of the
+// part inside, the shade of a quiet zone: a symbol whose bars come close to the border then keeps
+// the quiet zone it shows.  (Bilinear sampling is linear in the outside value, so the samples
+// with outside 0 and 255 give every pixel's inside share and its value for any outside shade.)
+void sample_bars(const Mat& gray, const RotateRect2f& region, bool inverted, bool outside_light, Mat& out) {
   code::detail::sample_upright(gray, region, 0, inverted ? 255 : 0, out);
   if (inverted) bitwise_not(out, out);
+  if (!outside_light) return;
+  Mat other;
+  code::detail::sample_upright(gray, region, 0, inverted ? 0 : 255, other);
+  if (inverted) bitwise_not(other, other);
+  Mat inside(out.rows, out.cols, OV_8UC1);
+  bool all_inside = true;
+  for (int y = 0; y < out.rows; ++y) {
+    const unsigned char* a = out.ptr(y);
+    const unsigned char* b = other.ptr(y);
+    unsigned char* m = inside.ptr(y);
+    for (int x = 0; x < out.cols; ++x) {
+      m[x] = a[x] == b[x];
+      all_inside = all_inside && m[x];
+    }
+  }
+  if (all_inside) return;
+  const int light = light_level(out, &inside);
+  for (int y = 0; y < out.rows; ++y) {
+    unsigned char* a = out.ptr(y);
+    const unsigned char* b = other.ptr(y);
+    for (int x = 0; x < out.cols; ++x) a[x] = static_cast<unsigned char>(a[x] + ((b[x] - a[x]) * light + 127) / 255);
+  }
 }
 
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
@@ -233,22 +280,6 @@ Mat doubled(const Mat& lines) {
   return out;
 }
 
-// The light level of a sampled region: a high percentile, so a few specks do not set it.
-unsigned char light_level(const Mat& upright) {
-  std::array<unsigned, 256> hist{};
-  for (int y = 0; y < upright.rows; ++y) {
-    const unsigned char* p = upright.ptr(y);
-    for (int x = 0; x < upright.cols; ++x) ++hist[p[x]];
-  }
-  const uint64_t total = uint64_t(upright.rows) * upright.cols;
-  uint64_t seen = 0;
-  for (int v = 255; v >= 0; --v) {
-    seen += hist[v];
-    if (seen * 20 >= total) return static_cast<unsigned char>(v);
-  }
-  return 255;
-}
-
 // Rows of the upright sample that carry the symbol's bars between columns x0 and x1: the longest
 // run of rows whose edge energy reaches half the strong rows' level.
 void bar_rows(const Mat& upright, int x0, int x1, int& top, int& bottom) {
@@ -361,7 +392,7 @@ RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area, bool inverted)
     wide.size.w += 2 * reach;
     if (!usable_region(wide) || wide.size.h < 8) return area;
     Mat upright;
-    sample_bars_dark(gray, wide, inverted, upright);
+    sample_bars(gray, wide, inverted, true, upright);
     const int rows = upright.rows;
     const int band = std::max(2, rows * 2 / 5);
     const std::vector<double> upper = column_means(upright, rows / 2 - band, rows / 2);
@@ -378,7 +409,7 @@ RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area, bool inverted)
   wide.size.h += 2 * grow;
   if (!usable_region(wide)) return area;
   Mat upright;
-  sample_bars_dark(gray, wide, inverted, upright);
+  sample_bars(gray, wide, inverted, true, upright);
   int top = 0, bottom = upright.rows;
   bar_rows(upright, reach, upright.cols - reach, top, bottom);
   if (bottom - top < 2) return area;
@@ -462,14 +493,20 @@ class BarcodeReader::Decoder {
                             const Attempt& attempt, BarcodeResult& result);
 };
 
-bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, const RotateRect2f& region,
+bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, const RotateRect2f& given,
                                   bool found, BarcodeResult& result) {
   result.score = 0.0f;
   result.code_string.clear();
   result.barcode_type = kBarTypeNone;
-  result.region = region;
-  if (!usable_region(region)) {
+  result.region = given;
+  if (!usable_region(given)) {
     result.error_msg = "the region is empty, too large or not finite";
+    return false;
+  }
+  // Only the part over the image is read (a symbol near the border is sampled up to it).
+  const RotateRect2f region = code::detail::clipped_to_image(gray, given);
+  if (!usable_region(region)) {
+    result.error_msg = "the region lies outside the image";
     return false;
   }
   // Types needing a quiet zone are read apart from the others.
@@ -525,7 +562,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   widened.size.w += 2 * reach;
   if (!usable_region(widened)) return false;
   Mat upright;
-  sample_bars_dark(gray, widened, attempt.inverted, upright);
+  sample_bars(gray, widened, attempt.inverted, !attempt.quiet_zone, upright);
   const unsigned char light = light_level(upright);
   const int pad = attempt.quiet_zone ? 0 : std::max(24, upright.cols / 4);
   const int lines_wanted = settings.num_scanlines;
