@@ -8,8 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
+#include "code/detail/bar_patterns.h"
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
 #include "engine/fit/parabola.h"
@@ -162,41 +164,49 @@ Mat binarized(const Mat& lines, int window) {
   return out;
 }
 
-// Each line redrawn from its edges at `scale` times the sampling: an edge is a local extreme of
-// the difference between neighbours, placed to a fraction of a pixel by a parabola, strong
-// against the local contrast, and the edges alternate (of two in a row of one direction the
-// stronger stays).  Blur moves neither edge of an element, so narrow elements keep their width
-// where a threshold would shrink or drop them.
+// An edge of a line: where it crosses between light and dark, to a fraction of a pixel (the
+// line's sample x covers [x, x + 1)), and its signed strength (negative light to dark).
+struct LineEdge {
+  double x;
+  int strength;
+};
+
+// The edges of a line of `cols` samples: local extremes of the difference between neighbours,
+// placed to a fraction of a pixel by a parabola, strong against the local contrast (over `window`
+// pixels each way), alternating (of two in a row of one direction the stronger stays).  `d` is
+// scratch of cols entries.
+void line_edges(const unsigned char* p, int cols, int window, std::vector<int>& d, std::vector<LineEdge>& edges) {
+  for (int x = 0; x + 1 < cols; ++x) d[x] = int(p[x + 1]) - int(p[x]);
+  d[cols - 1] = 0;
+  edges.clear();
+  for (int x = 1; x + 1 < cols; ++x) {
+    const int v = d[x];
+    const bool peak = (v > 0 && v >= d[x - 1] && v > d[x + 1]) || (v < 0 && v <= d[x - 1] && v < d[x + 1]);
+    if (!peak) continue;
+    int local = 0;
+    for (int k = std::max(0, x - window); k < std::min(cols, x + window + 1); ++k) local = std::max(local, std::abs(d[k]));
+    if (std::abs(v) < std::max(6, local / 4)) continue;
+    const double sign = v > 0 ? 1.0 : -1.0;
+    const double shift = fit::detail::parabola_top(sign * d[x - 1], sign * v, sign * d[x + 1], 0.5).offset;
+    const LineEdge e{x + 0.5 + shift, v};
+    if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
+      if (std::abs(v) > std::abs(edges.back().strength)) edges.back() = e;
+    } else {
+      edges.push_back(e);
+    }
+  }
+}
+
+// Each line redrawn from its edges (line_edges) at `scale` times the sampling.  Blur moves
+// neither edge of an element, so narrow elements keep their width where a threshold would shrink
+// or drop them.
 Mat edge_rendered(const Mat& lines, int window, int scale) {
   const int cols = lines.cols;
   Mat out(lines.rows, cols * scale, OV_8UC1);
   std::vector<int> d(cols);
-  struct Edge {
-    double x;
-    int strength;  // signed: negative light to dark
-  };
-  std::vector<Edge> edges;
+  std::vector<LineEdge> edges;
   for (int y = 0; y < lines.rows; ++y) {
-    const unsigned char* p = lines.ptr(y);
-    for (int x = 0; x + 1 < cols; ++x) d[x] = int(p[x + 1]) - int(p[x]);
-    d[cols - 1] = 0;
-    edges.clear();
-    for (int x = 1; x + 1 < cols; ++x) {
-      const int v = d[x];
-      const bool peak = (v > 0 && v >= d[x - 1] && v > d[x + 1]) || (v < 0 && v <= d[x - 1] && v < d[x + 1]);
-      if (!peak) continue;
-      int local = 0;
-      for (int k = std::max(0, x - window); k < std::min(cols, x + window + 1); ++k) local = std::max(local, std::abs(d[k]));
-      if (std::abs(v) < std::max(6, local / 4)) continue;
-      const double sign = v > 0 ? 1.0 : -1.0;
-      const double shift = fit::detail::parabola_top(sign * d[x - 1], sign * v, sign * d[x + 1], 0.5).offset;
-      const Edge e{x + 0.5 + shift, v};
-      if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
-        if (std::abs(v) > std::abs(edges.back().strength)) edges.back() = e;
-      } else {
-        edges.push_back(e);
-      }
-    }
+    line_edges(lines.ptr(y), cols, window, d, edges);
     unsigned char* q = out.ptr(y);
     // Light up to the first falling edge; then each edge switches.
     bool dark = !edges.empty() && edges.front().strength > 0;
@@ -295,9 +305,11 @@ void bar_rows(const Mat& upright, int x0, int x1, int& top, int& bottom) {
     for (int x = x0; x < x1; ++x) e += std::abs(int(p[x + 1]) - int(p[x]));
     energy[y] = e;
   }
+  // The strong rows' level: the third strongest row's (a stray line or two aside), whatever share
+  // of the rows the bars fill.
   std::vector<double> sorted = energy;
-  const size_t k = sorted.size() * 8 / 10;
-  std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+  const size_t k = std::min<size_t>(2, sorted.size() - 1);
+  std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end(), std::greater<double>());
   const double level = 0.5 * sorted[k];
   int best_len = 0;
   for (int y = 0; y < upright.rows;) {
@@ -475,11 +487,8 @@ class BarcodeReader::Settings {
 
 class BarcodeReader::Decoder {
  public:
-  // Reads one region of a gray image; fills result and answers whether a symbol was read.  A
-  // region the reader found itself (`found`) is scored over the rows of the bars in it only; a
-  // given region is the symbol's extent.
-  static bool read(const Settings& settings, const Mat& gray, const RotateRect2f& region, bool found,
-                   BarcodeResult& result);
+  // Reads one region of a gray image; fills result and answers whether a symbol was read.
+  static bool read(const Settings& settings, const Mat& gray, const RotateRect2f& region, BarcodeResult& result);
 
  private:
   struct Attempt {
@@ -487,14 +496,13 @@ class BarcodeReader::Decoder {
     unsigned symbologies;
     const BarDecodeParamCode39* code39;
     bool inverted;  // light bars on a dark ground
-    bool found;     // the region was found by the reader
   };
   static bool read_oriented(const Settings& settings, const Mat& gray, const RotateRect2f& region,
                             const Attempt& attempt, BarcodeResult& result);
 };
 
 bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, const RotateRect2f& given,
-                                  bool found, BarcodeResult& result) {
+                                  BarcodeResult& result) {
   result.score = 0.0f;
   result.code_string.clear();
   result.barcode_type = kBarTypeNone;
@@ -545,8 +553,8 @@ bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, con
   for (bool inverted : {false, true})
     for (const RotateRect2f& axis : axes) {
       if (!usable_region(axis)) continue;
-      if (padded && read_oriented(settings, gray, axis, {false, padded, code39, inverted, found}, result)) return true;
-      if (framed && read_oriented(settings, gray, axis, {true, framed, code39, inverted, found}, result)) return true;
+      if (padded && read_oriented(settings, gray, axis, {false, padded, code39, inverted}, result)) return true;
+      if (framed && read_oriented(settings, gray, axis, {true, framed, code39, inverted}, result)) return true;
     }
   result.error_msg = "no barcode of the listed types reads in the region";
   return false;
@@ -612,17 +620,21 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     for (SymbolRead& read : reads)
       for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
   };
-  // The score of a reading of `image`: the share of its scan lines across the symbol's bars that
-  // each read the same symbol alone (the decoder itself stops once two lines agree).  The lines
-  // from the first to the last that read or that run along the bars for the bars' whole length
-  // (between columns [x_start, x_stop) of the sample) count.  Of the lines beyond them, in a
-  // region the reader found none count (its margin); in a given region a line counts unless it,
-  // or a line further out, carries marks (EAN and UPC guard bars reaching below the data bars,
-  // the printed text): it runs past the bars' ends.  So bars wiped out or covered lower the
-  // score.
-  auto line_share = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop) {
+  // What supports a reading of `image`: its scan lines across the symbol's bars and those of them
+  // that each read the same symbol alone (the decoder itself stops once two lines agree).  The
+  // lines across the bars are those from the first to the last that read it or that run along
+  // the bars for the bars' whole length (between columns [x_start, x_stop) of the sample): the
+  // blank lines of a roomy region beyond the bars do not count, nor lines through marks past the
+  // bars' ends (EAN and UPC guard bars reaching below the data bars, the printed text).  So bars
+  // wiped out or covered between their ends lower the score; a cover over their ends leaves
+  // shorter bars.
+  struct Support {
+    int agreeing = 0;  // lines that read the symbol on their own
+    int crossing = 0;  // lines across its bars
+  };
+  auto line_support = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
     const int n = image.rows;
-    if (n == 0) return 0.0f;
+    if (n == 0) return Support();
     const ReadOptions kept = options;
     options.min_line_count = 1;
     std::vector<char> agrees(n, 0);
@@ -633,6 +645,26 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       for (const SymbolRead& r : reads) agrees[y] = agrees[y] || (r.symbology == read.symbology && r.text == read.text);
     }
     options = kept;
+    // An EAN or UPC line agrees only when its own edges across the symbol (from a module before
+    // its first bar to a module after its last) follow the pattern of the number read.
+    const std::vector<int> runs = code::detail::upc_ean_runs(read.symbology, read.text);
+    if (!runs.empty()) {
+      int total = 0;
+      for (int r : runs) total += r;
+      const double module = (x_stop - x_start) / total;
+      std::vector<int> d(lines.cols);
+      std::vector<LineEdge> edges;
+      std::vector<double> across;
+      for (int y = 0; y < n; ++y) {
+        if (!agrees[y]) continue;
+        line_edges(lines.ptr(y), lines.cols, window, d, edges);
+        across.clear();
+        for (const LineEdge& e : edges)
+          if (e.x >= pad + x_start - module && e.x <= pad + x_stop + module && (!across.empty() || e.strength < 0))
+            across.push_back(e.x);
+        agrees[y] = code::detail::edges_follow_runs(across, runs, reversed);
+      }
+    }
     // The rows of the sample that carry the bars at both ends of the symbol.
     const int u0 = static_cast<int>(x_start), u1 = static_cast<int>(x_stop), third = (u1 - u0) / 3;
     int top = 0, bottom = upright.rows;
@@ -654,42 +686,12 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         last = y;
       }
     }
-    if (last < 0) return 0.0f;
-    std::vector<char> counts(n, 0);
-    std::fill(counts.begin() + first, counts.begin() + last + 1, 1);
-    if (!attempt.found) {
-      // Each line's darkest value over the symbol's columns against the bars' light level and
-      // contrast: a line carries marks when it darkens by a quarter of the contrast.
-      const int x0 = std::max(0, pad + u0), x1 = std::min(lines.cols, pad + u1 + 1);
-      std::vector<int> lo(n, 255), light, contrast;
-      for (int y = 0; y < n && x0 < x1; ++y) {
-        const auto [l, h] = std::minmax_element(lines.ptr(y) + x0, lines.ptr(y) + x1);
-        lo[y] = *l;
-        if (y >= first && y <= last) {
-          light.push_back(*h);
-          contrast.push_back(*h - *l);
-        }
-      }
-      if (!light.empty()) {
-        const size_t m = light.size() / 2;
-        std::nth_element(light.begin(), light.begin() + m, light.end());
-        std::nth_element(contrast.begin(), contrast.begin() + m, contrast.end());
-        const auto marked = [&](int y) { return 4 * (light[m] - lo[y]) >= contrast[m]; };
-        int outer = 0;  // above the bars: from the outermost marked line on, none count
-        while (outer < first && !marked(outer)) ++outer;
-        std::fill(counts.begin(), counts.begin() + outer, 1);
-        outer = n - 1;  // below them likewise
-        while (outer > last && !marked(outer)) --outer;
-        std::fill(counts.begin() + outer + 1, counts.end(), 1);
-      }
+    Support support;
+    for (int y = first; y <= last; ++y) {
+      ++support.crossing;
+      support.agreeing += agrees[y];
     }
-    int agree = 0, counted = 0;
-    for (int y = 0; y < n; ++y)
-      if (counts[y]) {
-        ++counted;
-        agree += agrees[y];
-      }
-    return counted > 0 ? static_cast<float>(agree) / static_cast<float>(counted) : 0.0f;
+    return support;
   };
   // A reading of `image` at columns [x_start, x_stop) of the upright sample becomes the result,
   // unless a required quiet zone is missing.
@@ -699,6 +701,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
       if (!has_quiet_zones(middle, x0, x1, 10 * module_width(middle, x0, x1))) return false;
     }
+    // Two lines must read it on their own (the one line when there is one).
+    const Support support = line_support(image, read, x_start, x_stop, reversed);
+    if (support.agreeing < std::min(2, image.rows)) return false;
     int top = 0, bottom = upright.rows;
     bar_rows(upright, static_cast<int>(x_start), static_cast<int>(x_stop), top, bottom);
     const code::detail::RegionFrame f = code::detail::frame_of(widened);
@@ -714,7 +719,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)
       result.code_string += code39_check_character(read.text);
     result.barcode_type = type_of(read.symbology);
-    result.score = line_share(image, read, x_start, x_stop);
+    result.score = static_cast<float>(support.agreeing) / static_cast<float>(support.crossing);
     result.error_msg.clear();
     return true;
   };
@@ -800,7 +805,7 @@ bool BarcodeReader::decode(const Mat& image, const RotateRect2f& region, Barcode
     result.region = region;
     return false;
   }
-  return Decoder::read(*settings, gray, region, false, result);
+  return Decoder::read(*settings, gray, region, result);
 }
 
 bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results,
@@ -811,7 +816,7 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
   results.clear();
   for (const RotateRect2f& area : code::detail::find_bar_areas(gray)) {
     BarcodeResult result;
-    const bool read = Decoder::read(*settings, gray, area, true, result);
+    const bool read = Decoder::read(*settings, gray, area, result);
     // One symbol may lie in several areas (a larger one around it, say): it is answered once.
     const auto same_symbol = [&result](const BarcodeResult& earlier) {
       if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) return false;
