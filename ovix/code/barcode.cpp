@@ -817,16 +817,61 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
   for (const RotateRect2f& area : code::detail::find_bar_areas(gray)) {
     BarcodeResult result;
     const bool read = Decoder::read(*settings, gray, area, result);
-    // One symbol may lie in several areas (a larger one around it, say): it is answered once.
-    const auto same_symbol = [&result](const BarcodeResult& earlier) {
-      if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) return false;
+    if (!read) {
+      if (keep_all_detections) results.push_back(std::move(result));
+      continue;
+    }
+    // One symbol may lie in several areas: a larger one around it, or the parts of its bars on
+    // either side of a cover across them (the same bars: aligned, of one length).  It is answered
+    // once, over all its parts, and scored over the lines across them all.
+    bool seen = false;
+    for (BarcodeResult& earlier : results) {
+      if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) continue;
       const code::detail::RegionFrame f = code::detail::frame_of(earlier.region);
-      const double dx = result.region.center.x - f.corner.x, dy = result.region.center.y - f.corner.y;
-      const double u = dx * f.ex[0] + dy * f.ex[1], v = dx * f.ey[0] + dy * f.ey[1];
-      return u >= 0 && u <= earlier.region.size.w && v >= 0 && v <= earlier.region.size.h;
-    };
-    if (read && std::any_of(results.begin(), results.end(), same_symbol)) continue;
-    if (read || keep_all_detections) results.push_back(std::move(result));
+      const auto frame_u = [&f](const GPoint& p) { return (p.x - f.corner.x) * f.ex[0] + (p.y - f.corner.y) * f.ex[1]; };
+      const auto frame_v = [&f](const GPoint& p) { return (p.x - f.corner.x) * f.ey[0] + (p.y - f.corner.y) * f.ey[1]; };
+      const double w = earlier.region.size.w, h = earlier.region.size.h;
+      const double u = frame_u(result.region.center), v = frame_v(result.region.center);
+      if (u >= 0 && u <= w && v >= 0 && v <= h) {
+        seen = true;
+        break;
+      }
+      // Parts of one symbol: the bars run along the line between their centres, and the parts
+      // are of one width.  The line's direction is the better measure of the bars' (the longer
+      // baseline), and the whole symbol's region is the box of both parts in its frame.
+      const double dx = result.region.center.x - earlier.region.center.x;
+      const double dy = result.region.center.y - earlier.region.center.y;
+      const double a0 = earlier.region.radian.radian, a1 = result.region.radian.radian;
+      const double along = a0 + std::remainder(std::atan2(dy, dx) - M_PI / 2 - a0, M_PI);
+      const double reach = 2.0 + 0.01 * w;  // pixels the parts' ends may differ by
+      if (!(std::fabs(std::remainder(a1 - a0, 2 * M_PI)) < 0.1 && std::fabs(std::remainder(along - a0, 2 * M_PI)) < 0.05 &&
+            std::fabs(std::remainder(along - a1, 2 * M_PI)) < 0.05 && std::fabs(result.region.size.w - w) <= reach &&
+            std::fabs(dx * std::cos(along) + dy * std::sin(along)) <= reach))
+        continue;
+      seen = true;
+      const double cx = std::cos(along), sy = std::sin(along);
+      double u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
+      for (const RotateRect2f* part : {&earlier.region, &result.region}) {
+        const code::detail::RegionFrame g = code::detail::frame_of(*part);
+        for (int k = 0; k < 4; ++k) {
+          const GPoint p = g.at((k & 1) * part->size.w, (k >> 1) * part->size.h);
+          const double u = p.x * cx + p.y * sy, v = -p.x * sy + p.y * cx;
+          u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+        }
+      }
+      const double cu = 0.5 * (u0 + u1), cv = 0.5 * (v0 + v1);
+      const RotateRect2f whole(GPoint(static_cast<float>(cu * cx - cv * sy), static_cast<float>(cu * sy + cv * cx)),
+                               meridex::geometry::Size2f(static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)),
+                               meridex::geometry::Radian(static_cast<float>(along)));
+      BarcodeResult merged;
+      if (Decoder::read(*settings, gray, whole, merged) && merged.barcode_type == earlier.barcode_type &&
+          merged.code_string == earlier.code_string) {
+        merged.region = whole;
+        earlier = std::move(merged);
+      }
+      break;
+    }
+    if (!seen) results.push_back(std::move(result));
   }
   return true;
 }

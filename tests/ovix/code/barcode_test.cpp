@@ -200,8 +200,8 @@ TEST_F(BarcodeSymbols, SingleTypeReaderReadsItsTypeOnly) {
 // all of them on a clean symbol, with or without its printed text (lines through the text and
 // the EAN and UPC guard bars below the data bars do not count), whether read in a region given
 // around all of its marks, in a roomy one (the blank lines beyond the bars do not count) or found
-// in the scene; fewer as a light stripe across the middle of the bars covers more of their
-// height.  A stripe over the tops of the bars leaves a symbol of shorter bars, clean as far as
+// in the scene (once, also when a stripe parts it); fewer as a light stripe across the middle of
+// the bars covers more of their height.  A stripe over the tops of the bars leaves a symbol of shorter bars, clean as far as
 // the image shows: it still scores 1.
 TEST_F(BarcodeSymbols, ScoreFallsAsTheSymbolDegrades) {
   for (bool human_readable : {false, true})
@@ -240,13 +240,18 @@ TEST_F(BarcodeSymbols, ScoreFallsAsTheSymbolDegrades) {
             EXPECT_EQ(in_roomy.code_string, s.expected);
             // In the roomy region half as many lines cross the bars, each a coarser part of them.
             EXPECT_NEAR(in_roomy.score, result.score, 0.1 + 2.0 / lines);
-            if (covered == 0) {
-              EXPECT_GE(result.score, 0.95f);
+            // Found in the scene: one result, the symbol's, whose parts a stripe across the
+            // middle leaves on either side, scored alike (while the parts are tall enough to be
+            // found: 15 % of the bars' height, 18 pixels, is not).
+            if (covered < 0.5) {
               std::vector<ovix::BarcodeResult> found;
               ASSERT_TRUE(reader.detect_and_decode(scene.image, found, false));
               ASSERT_EQ(found.size(), 1u);
               EXPECT_EQ(found[0].code_string, s.expected);
-              EXPECT_GE(found[0].score, 0.95f);
+              EXPECT_NEAR(found[0].score, result.score, 0.1 + 2.0 / lines);
+            }
+            if (covered == 0) {
+              EXPECT_GE(result.score, 0.95f);
             }
             if (!middle) {
               EXPECT_GE(result.score, 0.95f);

@@ -124,8 +124,9 @@ class BarcodeReader {
   bool detect(const Mat& image, std::vector<meridex::geometry::RotateRect2f>& regions);
   // Reads the barcode inside region; false (barcode_type kBarTypeNone) when no listed type reads.
   bool decode(const Mat& image, const meridex::geometry::RotateRect2f& region, BarcodeResult& result);
-  // Replaces results with one result per region detect finds, the failed ones only when
-  // keep_all_detections; false for an unusable image.
+  // Replaces results with one result per symbol read in the regions detect finds (a symbol found
+  // in several, such as the parts a cover across its bars leaves, once, over all of them) and,
+  // when keep_all_detections, one per region where nothing reads; false for an unusable image.
   bool detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results, bool keep_all_detections);
 
  protected:
