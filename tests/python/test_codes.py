@@ -486,6 +486,9 @@ def test_code2d_result_and_ecb():
 
 def test_decoder_argument_rules():
     dm, qr, ovv = pyovix.DMCodeDecoder(), pyovix.QRCodeDecoder(), pyovix.OvvCode2DDecoder()
+    # The shared help of execute and train names what each decoder reads.
+    for method in (pyovix.QRCodeDecoder.execute, pyovix.QRCodeDecoder.train):
+        assert "QR with a QRCodeDecoder" in method.__doc__ or "QR for a QRCodeDecoder" in method.__doc__
     for d in (dm, qr):
         _pyovix.Code2DDecoderBase_set_time_limit(d, 5)
         assert _pyovix.Code2DDecoderBase_get_time_limit(d) == 5
