@@ -8,8 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
+#include "code/detail/bar_patterns.h"
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
 #include "engine/fit/parabola.h"
@@ -59,11 +61,58 @@ bool usable_region(const RotateRect2f& r) {
          double(r.size.w) * r.size.h <= kMaxRegionArea;
 }
 
+// The light level of the pixels of a sample: a high percentile, so a few specks do not set it;
+// where `inside` is given, of the pixels it marks only (255 when it marks none).
+unsigned char light_level(const Mat& upright, const Mat* inside = nullptr) {
+  std::array<unsigned, 256> hist{};
+  uint64_t total = 0;
+  for (int y = 0; y < upright.rows; ++y) {
+    const unsigned char* p = upright.ptr(y);
+    const unsigned char* m = inside ? inside->ptr(y) : nullptr;
+    for (int x = 0; x < upright.cols; ++x)
+      if (!m || m[x]) {
+        ++hist[p[x]];
+        ++total;
+      }
+  }
+  uint64_t seen = 0;
+  for (int v = 255; v >= 0; --v) {
+    seen += hist[v];
+    if (seen * 20 >= total && total > 0) return static_cast<unsigned char>(v);
+  }
+  return 255;
+}
+
 // Samples a region upright with its bars dark: a symbol of light bars on a dark ground is sampled
-// negated, and outside the image counts as dark either way.
-void sample_bars_dark(const Mat& gray, const RotateRect2f& region, bool inverted, Mat& out) {
+// negated.  Outside the image counts as dark, or with `outside_light` as the light level of the
+// part inside, the shade of a quiet zone: a symbol whose bars come close to the border then keeps
+// the quiet zone it shows.  (Bilinear sampling is linear in the outside value, so the samples
+// with outside 0 and 255 give every pixel's inside share and its value for any outside shade.)
+void sample_bars(const Mat& gray, const RotateRect2f& region, bool inverted, bool outside_light, Mat& out) {
   code::detail::sample_upright(gray, region, 0, inverted ? 255 : 0, out);
   if (inverted) bitwise_not(out, out);
+  if (!outside_light) return;
+  Mat other;
+  code::detail::sample_upright(gray, region, 0, inverted ? 0 : 255, other);
+  if (inverted) bitwise_not(other, other);
+  Mat inside(out.rows, out.cols, OV_8UC1);
+  bool all_inside = true;
+  for (int y = 0; y < out.rows; ++y) {
+    const unsigned char* a = out.ptr(y);
+    const unsigned char* b = other.ptr(y);
+    unsigned char* m = inside.ptr(y);
+    for (int x = 0; x < out.cols; ++x) {
+      m[x] = a[x] == b[x];
+      all_inside = all_inside && m[x];
+    }
+  }
+  if (all_inside) return;
+  const int light = light_level(out, &inside);
+  for (int y = 0; y < out.rows; ++y) {
+    unsigned char* a = out.ptr(y);
+    const unsigned char* b = other.ptr(y);
+    for (int x = 0; x < out.cols; ++x) a[x] = static_cast<unsigned char>(a[x] + ((b[x] - a[x]) * light + 127) / 255);
+  }
 }
 
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
@@ -115,41 +164,49 @@ Mat binarized(const Mat& lines, int window) {
   return out;
 }
 
-// Each line redrawn from its edges at `scale` times the sampling: an edge is a local extreme of
-// the difference between neighbours, placed to a fraction of a pixel by a parabola, strong
-// against the local contrast, and the edges alternate (of two in a row of one direction the
-// stronger stays).  Blur moves neither edge of an element, so narrow elements keep their width
-// where a threshold would shrink or drop them.
+// An edge of a line: where it crosses between light and dark, to a fraction of a pixel (the
+// line's sample x covers [x, x + 1)), and its signed strength (negative light to dark).
+struct LineEdge {
+  double x;
+  int strength;
+};
+
+// The edges of a line of `cols` samples: local extremes of the difference between neighbours,
+// placed to a fraction of a pixel by a parabola, strong against the local contrast (over `window`
+// pixels each way), alternating (of two in a row of one direction the stronger stays).  `d` is
+// scratch of cols entries.
+void line_edges(const unsigned char* p, int cols, int window, std::vector<int>& d, std::vector<LineEdge>& edges) {
+  for (int x = 0; x + 1 < cols; ++x) d[x] = int(p[x + 1]) - int(p[x]);
+  d[cols - 1] = 0;
+  edges.clear();
+  for (int x = 1; x + 1 < cols; ++x) {
+    const int v = d[x];
+    const bool peak = (v > 0 && v >= d[x - 1] && v > d[x + 1]) || (v < 0 && v <= d[x - 1] && v < d[x + 1]);
+    if (!peak) continue;
+    int local = 0;
+    for (int k = std::max(0, x - window); k < std::min(cols, x + window + 1); ++k) local = std::max(local, std::abs(d[k]));
+    if (std::abs(v) < std::max(6, local / 4)) continue;
+    const double sign = v > 0 ? 1.0 : -1.0;
+    const double shift = fit::detail::parabola_top(sign * d[x - 1], sign * v, sign * d[x + 1], 0.5).offset;
+    const LineEdge e{x + 0.5 + shift, v};
+    if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
+      if (std::abs(v) > std::abs(edges.back().strength)) edges.back() = e;
+    } else {
+      edges.push_back(e);
+    }
+  }
+}
+
+// Each line redrawn from its edges (line_edges) at `scale` times the sampling.  Blur moves
+// neither edge of an element, so narrow elements keep their width where a threshold would shrink
+// or drop them.
 Mat edge_rendered(const Mat& lines, int window, int scale) {
   const int cols = lines.cols;
   Mat out(lines.rows, cols * scale, OV_8UC1);
   std::vector<int> d(cols);
-  struct Edge {
-    double x;
-    int strength;  // signed: negative light to dark
-  };
-  std::vector<Edge> edges;
+  std::vector<LineEdge> edges;
   for (int y = 0; y < lines.rows; ++y) {
-    const unsigned char* p = lines.ptr(y);
-    for (int x = 0; x + 1 < cols; ++x) d[x] = int(p[x + 1]) - int(p[x]);
-    d[cols - 1] = 0;
-    edges.clear();
-    for (int x = 1; x + 1 < cols; ++x) {
-      const int v = d[x];
-      const bool peak = (v > 0 && v >= d[x - 1] && v > d[x + 1]) || (v < 0 && v <= d[x - 1] && v < d[x + 1]);
-      if (!peak) continue;
-      int local = 0;
-      for (int k = std::max(0, x - window); k < std::min(cols, x + window + 1); ++k) local = std::max(local, std::abs(d[k]));
-      if (std::abs(v) < std::max(6, local / 4)) continue;
-      const double sign = v > 0 ? 1.0 : -1.0;
-      const double shift = fit::detail::parabola_top(sign * d[x - 1], sign * v, sign * d[x + 1], 0.5).offset;
-      const Edge e{x + 0.5 + shift, v};
-      if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
-        if (std::abs(v) > std::abs(edges.back().strength)) edges.back() = e;
-      } else {
-        edges.push_back(e);
-      }
-    }
+    line_edges(lines.ptr(y), cols, window, d, edges);
     unsigned char* q = out.ptr(y);
     // Light up to the first falling edge; then each edge switches.
     bool dark = !edges.empty() && edges.front().strength > 0;
@@ -233,22 +290,6 @@ Mat doubled(const Mat& lines) {
   return out;
 }
 
-// The light level of a sampled region: a high percentile, so a few specks do not set it.
-unsigned char light_level(const Mat& upright) {
-  std::array<unsigned, 256> hist{};
-  for (int y = 0; y < upright.rows; ++y) {
-    const unsigned char* p = upright.ptr(y);
-    for (int x = 0; x < upright.cols; ++x) ++hist[p[x]];
-  }
-  const uint64_t total = uint64_t(upright.rows) * upright.cols;
-  uint64_t seen = 0;
-  for (int v = 255; v >= 0; --v) {
-    seen += hist[v];
-    if (seen * 20 >= total) return static_cast<unsigned char>(v);
-  }
-  return 255;
-}
-
 // Rows of the upright sample that carry the symbol's bars between columns x0 and x1: the longest
 // run of rows whose edge energy reaches half the strong rows' level.
 void bar_rows(const Mat& upright, int x0, int x1, int& top, int& bottom) {
@@ -264,9 +305,11 @@ void bar_rows(const Mat& upright, int x0, int x1, int& top, int& bottom) {
     for (int x = x0; x < x1; ++x) e += std::abs(int(p[x + 1]) - int(p[x]));
     energy[y] = e;
   }
+  // The strong rows' level: the third strongest row's (a stray line or two aside), whatever share
+  // of the rows the bars fill.
   std::vector<double> sorted = energy;
-  const size_t k = sorted.size() * 8 / 10;
-  std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+  const size_t k = std::min<size_t>(2, sorted.size() - 1);
+  std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end(), std::greater<double>());
   const double level = 0.5 * sorted[k];
   int best_len = 0;
   for (int y = 0; y < upright.rows;) {
@@ -361,7 +404,7 @@ RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area, bool inverted)
     wide.size.w += 2 * reach;
     if (!usable_region(wide) || wide.size.h < 8) return area;
     Mat upright;
-    sample_bars_dark(gray, wide, inverted, upright);
+    sample_bars(gray, wide, inverted, true, upright);
     const int rows = upright.rows;
     const int band = std::max(2, rows * 2 / 5);
     const std::vector<double> upper = column_means(upright, rows / 2 - band, rows / 2);
@@ -378,7 +421,7 @@ RotateRect2f refined_bar_area(const Mat& gray, RotateRect2f area, bool inverted)
   wide.size.h += 2 * grow;
   if (!usable_region(wide)) return area;
   Mat upright;
-  sample_bars_dark(gray, wide, inverted, upright);
+  sample_bars(gray, wide, inverted, true, upright);
   int top = 0, bottom = upright.rows;
   bar_rows(upright, reach, upright.cols - reach, top, bottom);
   if (bottom - top < 2) return area;
@@ -444,11 +487,8 @@ class BarcodeReader::Settings {
 
 class BarcodeReader::Decoder {
  public:
-  // Reads one region of a gray image; fills result and answers whether a symbol was read.  A
-  // region the reader found itself (`found`) is scored over the rows of the bars in it only; a
-  // given region is the symbol's extent.
-  static bool read(const Settings& settings, const Mat& gray, const RotateRect2f& region, bool found,
-                   BarcodeResult& result);
+  // Reads one region of a gray image; fills result and answers whether a symbol was read.
+  static bool read(const Settings& settings, const Mat& gray, const RotateRect2f& region, BarcodeResult& result);
 
  private:
   struct Attempt {
@@ -456,20 +496,25 @@ class BarcodeReader::Decoder {
     unsigned symbologies;
     const BarDecodeParamCode39* code39;
     bool inverted;  // light bars on a dark ground
-    bool found;     // the region was found by the reader
   };
   static bool read_oriented(const Settings& settings, const Mat& gray, const RotateRect2f& region,
                             const Attempt& attempt, BarcodeResult& result);
 };
 
-bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, const RotateRect2f& region,
-                                  bool found, BarcodeResult& result) {
+bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, const RotateRect2f& given,
+                                  BarcodeResult& result) {
   result.score = 0.0f;
   result.code_string.clear();
   result.barcode_type = kBarTypeNone;
-  result.region = region;
-  if (!usable_region(region)) {
+  result.region = given;
+  if (!usable_region(given)) {
     result.error_msg = "the region is empty, too large or not finite";
+    return false;
+  }
+  // Only the part over the image is read (a symbol near the border is sampled up to it).
+  const RotateRect2f region = code::detail::clipped_to_image(gray, given);
+  if (!usable_region(region)) {
+    result.error_msg = "the region lies outside the image";
     return false;
   }
   // Types needing a quiet zone are read apart from the others.
@@ -508,8 +553,8 @@ bool BarcodeReader::Decoder::read(const Settings& settings, const Mat& gray, con
   for (bool inverted : {false, true})
     for (const RotateRect2f& axis : axes) {
       if (!usable_region(axis)) continue;
-      if (padded && read_oriented(settings, gray, axis, {false, padded, code39, inverted, found}, result)) return true;
-      if (framed && read_oriented(settings, gray, axis, {true, framed, code39, inverted, found}, result)) return true;
+      if (padded && read_oriented(settings, gray, axis, {false, padded, code39, inverted}, result)) return true;
+      if (framed && read_oriented(settings, gray, axis, {true, framed, code39, inverted}, result)) return true;
     }
   result.error_msg = "no barcode of the listed types reads in the region";
   return false;
@@ -525,7 +570,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   widened.size.w += 2 * reach;
   if (!usable_region(widened)) return false;
   Mat upright;
-  sample_bars_dark(gray, widened, attempt.inverted, upright);
+  sample_bars(gray, widened, attempt.inverted, !attempt.quiet_zone, upright);
   const unsigned char light = light_level(upright);
   const int pad = attempt.quiet_zone ? 0 : std::max(24, upright.cols / 4);
   const int lines_wanted = settings.num_scanlines;
@@ -575,17 +620,21 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     for (SymbolRead& read : reads)
       for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
   };
-  // The score of a reading of `image`: the share of its scan lines across the symbol's bars that
-  // each read the same symbol alone (the decoder itself stops once two lines agree).  The lines
-  // from the first to the last that read or that run along the bars for the bars' whole length
-  // (between columns [x_start, x_stop) of the sample) count.  Of the lines beyond them, in a
-  // region the reader found none count (its margin); in a given region a line counts unless it,
-  // or a line further out, carries marks (EAN and UPC guard bars reaching below the data bars,
-  // the printed text): it runs past the bars' ends.  So bars wiped out or covered lower the
-  // score.
-  auto line_share = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop) {
+  // What supports a reading of `image`: its scan lines across the symbol's bars and those of them
+  // that each read the same symbol alone (the decoder itself stops once two lines agree).  The
+  // lines across the bars are those from the first to the last that read it or that run along
+  // the bars for the bars' whole length (between columns [x_start, x_stop) of the sample): the
+  // blank lines of a roomy region beyond the bars do not count, nor lines through marks past the
+  // bars' ends (EAN and UPC guard bars reaching below the data bars, the printed text).  So bars
+  // wiped out or covered between their ends lower the score; a cover over their ends leaves
+  // shorter bars.
+  struct Support {
+    int agreeing = 0;  // lines that read the symbol on their own
+    int crossing = 0;  // lines across its bars
+  };
+  auto line_support = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
     const int n = image.rows;
-    if (n == 0) return 0.0f;
+    if (n == 0) return Support();
     const ReadOptions kept = options;
     options.min_line_count = 1;
     std::vector<char> agrees(n, 0);
@@ -596,6 +645,26 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       for (const SymbolRead& r : reads) agrees[y] = agrees[y] || (r.symbology == read.symbology && r.text == read.text);
     }
     options = kept;
+    // An EAN or UPC line agrees only when its own edges across the symbol (from a module before
+    // its first bar to a module after its last) follow the pattern of the number read.
+    const std::vector<int> runs = code::detail::upc_ean_runs(read.symbology, read.text);
+    if (!runs.empty()) {
+      int total = 0;
+      for (int r : runs) total += r;
+      const double module = (x_stop - x_start) / total;
+      std::vector<int> d(lines.cols);
+      std::vector<LineEdge> edges;
+      std::vector<double> across;
+      for (int y = 0; y < n; ++y) {
+        if (!agrees[y]) continue;
+        line_edges(lines.ptr(y), lines.cols, window, d, edges);
+        across.clear();
+        for (const LineEdge& e : edges)
+          if (e.x >= pad + x_start - module && e.x <= pad + x_stop + module && (!across.empty() || e.strength < 0))
+            across.push_back(e.x);
+        agrees[y] = code::detail::edges_follow_runs(across, runs, reversed);
+      }
+    }
     // The rows of the sample that carry the bars at both ends of the symbol.
     const int u0 = static_cast<int>(x_start), u1 = static_cast<int>(x_stop), third = (u1 - u0) / 3;
     int top = 0, bottom = upright.rows;
@@ -617,42 +686,12 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         last = y;
       }
     }
-    if (last < 0) return 0.0f;
-    std::vector<char> counts(n, 0);
-    std::fill(counts.begin() + first, counts.begin() + last + 1, 1);
-    if (!attempt.found) {
-      // Each line's darkest value over the symbol's columns against the bars' light level and
-      // contrast: a line carries marks when it darkens by a quarter of the contrast.
-      const int x0 = std::max(0, pad + u0), x1 = std::min(lines.cols, pad + u1 + 1);
-      std::vector<int> lo(n, 255), light, contrast;
-      for (int y = 0; y < n && x0 < x1; ++y) {
-        const auto [l, h] = std::minmax_element(lines.ptr(y) + x0, lines.ptr(y) + x1);
-        lo[y] = *l;
-        if (y >= first && y <= last) {
-          light.push_back(*h);
-          contrast.push_back(*h - *l);
-        }
-      }
-      if (!light.empty()) {
-        const size_t m = light.size() / 2;
-        std::nth_element(light.begin(), light.begin() + m, light.end());
-        std::nth_element(contrast.begin(), contrast.begin() + m, contrast.end());
-        const auto marked = [&](int y) { return 4 * (light[m] - lo[y]) >= contrast[m]; };
-        int outer = 0;  // above the bars: from the outermost marked line on, none count
-        while (outer < first && !marked(outer)) ++outer;
-        std::fill(counts.begin(), counts.begin() + outer, 1);
-        outer = n - 1;  // below them likewise
-        while (outer > last && !marked(outer)) --outer;
-        std::fill(counts.begin() + outer + 1, counts.end(), 1);
-      }
+    Support support;
+    for (int y = first; y <= last; ++y) {
+      ++support.crossing;
+      support.agreeing += agrees[y];
     }
-    int agree = 0, counted = 0;
-    for (int y = 0; y < n; ++y)
-      if (counts[y]) {
-        ++counted;
-        agree += agrees[y];
-      }
-    return counted > 0 ? static_cast<float>(agree) / static_cast<float>(counted) : 0.0f;
+    return support;
   };
   // A reading of `image` at columns [x_start, x_stop) of the upright sample becomes the result,
   // unless a required quiet zone is missing.
@@ -662,6 +701,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
       if (!has_quiet_zones(middle, x0, x1, 10 * module_width(middle, x0, x1))) return false;
     }
+    // Two lines must read it on their own (the one line when there is one).
+    const Support support = line_support(image, read, x_start, x_stop, reversed);
+    if (support.agreeing < std::min(2, image.rows)) return false;
     int top = 0, bottom = upright.rows;
     bar_rows(upright, static_cast<int>(x_start), static_cast<int>(x_stop), top, bottom);
     const code::detail::RegionFrame f = code::detail::frame_of(widened);
@@ -677,7 +719,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         attempt.code39->check_sum_character == kBarCheckSumTypeVerifyAndTransmit)
       result.code_string += code39_check_character(read.text);
     result.barcode_type = type_of(read.symbology);
-    result.score = line_share(image, read, x_start, x_stop);
+    result.score = static_cast<float>(support.agreeing) / static_cast<float>(support.crossing);
     result.error_msg.clear();
     return true;
   };
@@ -763,7 +805,7 @@ bool BarcodeReader::decode(const Mat& image, const RotateRect2f& region, Barcode
     result.region = region;
     return false;
   }
-  return Decoder::read(*settings, gray, region, false, result);
+  return Decoder::read(*settings, gray, region, result);
 }
 
 bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results,
@@ -774,17 +816,62 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
   results.clear();
   for (const RotateRect2f& area : code::detail::find_bar_areas(gray)) {
     BarcodeResult result;
-    const bool read = Decoder::read(*settings, gray, area, true, result);
-    // One symbol may lie in several areas (a larger one around it, say): it is answered once.
-    const auto same_symbol = [&result](const BarcodeResult& earlier) {
-      if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) return false;
+    const bool read = Decoder::read(*settings, gray, area, result);
+    if (!read) {
+      if (keep_all_detections) results.push_back(std::move(result));
+      continue;
+    }
+    // One symbol may lie in several areas: a larger one around it, or the parts of its bars on
+    // either side of a cover across them (the same bars: aligned, of one length).  It is answered
+    // once, over all its parts, and scored over the lines across them all.
+    bool seen = false;
+    for (BarcodeResult& earlier : results) {
+      if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) continue;
       const code::detail::RegionFrame f = code::detail::frame_of(earlier.region);
-      const double dx = result.region.center.x - f.corner.x, dy = result.region.center.y - f.corner.y;
-      const double u = dx * f.ex[0] + dy * f.ex[1], v = dx * f.ey[0] + dy * f.ey[1];
-      return u >= 0 && u <= earlier.region.size.w && v >= 0 && v <= earlier.region.size.h;
-    };
-    if (read && std::any_of(results.begin(), results.end(), same_symbol)) continue;
-    if (read || keep_all_detections) results.push_back(std::move(result));
+      const auto frame_u = [&f](const GPoint& p) { return (p.x - f.corner.x) * f.ex[0] + (p.y - f.corner.y) * f.ex[1]; };
+      const auto frame_v = [&f](const GPoint& p) { return (p.x - f.corner.x) * f.ey[0] + (p.y - f.corner.y) * f.ey[1]; };
+      const double w = earlier.region.size.w, h = earlier.region.size.h;
+      const double u = frame_u(result.region.center), v = frame_v(result.region.center);
+      if (u >= 0 && u <= w && v >= 0 && v <= h) {
+        seen = true;
+        break;
+      }
+      // Parts of one symbol: the bars run along the line between their centres, and the parts
+      // are of one width.  The line's direction is the better measure of the bars' (the longer
+      // baseline), and the whole symbol's region is the box of both parts in its frame.
+      const double dx = result.region.center.x - earlier.region.center.x;
+      const double dy = result.region.center.y - earlier.region.center.y;
+      const double a0 = earlier.region.radian.radian, a1 = result.region.radian.radian;
+      const double along = a0 + std::remainder(std::atan2(dy, dx) - M_PI / 2 - a0, M_PI);
+      const double reach = 2.0 + 0.01 * w;  // pixels the parts' ends may differ by
+      if (!(std::fabs(std::remainder(a1 - a0, 2 * M_PI)) < 0.1 && std::fabs(std::remainder(along - a0, 2 * M_PI)) < 0.05 &&
+            std::fabs(std::remainder(along - a1, 2 * M_PI)) < 0.05 && std::fabs(result.region.size.w - w) <= reach &&
+            std::fabs(dx * std::cos(along) + dy * std::sin(along)) <= reach))
+        continue;
+      seen = true;
+      const double cx = std::cos(along), sy = std::sin(along);
+      double u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
+      for (const RotateRect2f* part : {&earlier.region, &result.region}) {
+        const code::detail::RegionFrame g = code::detail::frame_of(*part);
+        for (int k = 0; k < 4; ++k) {
+          const GPoint p = g.at((k & 1) * part->size.w, (k >> 1) * part->size.h);
+          const double u = p.x * cx + p.y * sy, v = -p.x * sy + p.y * cx;
+          u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+        }
+      }
+      const double cu = 0.5 * (u0 + u1), cv = 0.5 * (v0 + v1);
+      const RotateRect2f whole(GPoint(static_cast<float>(cu * cx - cv * sy), static_cast<float>(cu * sy + cv * cx)),
+                               meridex::geometry::Size2f(static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)),
+                               meridex::geometry::Radian(static_cast<float>(along)));
+      BarcodeResult merged;
+      if (Decoder::read(*settings, gray, whole, merged) && merged.barcode_type == earlier.barcode_type &&
+          merged.code_string == earlier.code_string) {
+        merged.region = whole;
+        earlier = std::move(merged);
+      }
+      break;
+    }
+    if (!seen) results.push_back(std::move(result));
   }
   return true;
 }

@@ -5,6 +5,7 @@ their archives."""
 
 import gc
 import math
+import os
 import shutil
 import subprocess
 import tempfile
@@ -346,6 +347,72 @@ def test_reader_finds_each_symbol_once_and_its_area(kind, data, module_px, degre
         assert min(math.hypot(x - cx, y - cy) for cx, cy in corners) <= 2.0
 
 
+PHOTOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "code_photos")
+MODELS = [pyovix.kBarDecodeModelTypeFast, pyovix.kBarDecodeModelTypeStandard, pyovix.kBarDecodeModelTypeAdvance]
+
+
+def photo(name):
+    from PIL import Image
+    return np.asarray(Image.open(os.path.join(PHOTOS, name)).convert("L"))
+
+
+def reader_of(model):
+    reader = pyovix.BarcodeReader()
+    reader.set_decode_model_type(model)
+    return reader
+
+
+@pytest.mark.parametrize("model", MODELS)
+@pytest.mark.parametrize("name, symbols", [
+    ("zxing-code128-1-3.webp", [(pyovix.kBarTypeCode128, "102030405060708090")]),
+    ("zxing-code128-3-1.png", [(pyovix.kBarTypeCode128, "10064908")]),
+    ("zxing-code93-1-1.png", [(pyovix.kBarTypeCode93, "1234567890")]),
+    ("zxing-ean8-1-3.png", [(pyovix.kBarTypeEAN8, "12345670")]),
+    ("zxing-ean8-1-5.webp", [(pyovix.kBarTypeEAN8, "80674313")]),
+    ("pyzbar-code128.png", [(pyovix.kBarTypeCode128, "Rana temporaria"), (pyovix.kBarTypeCode128, "Foramenifera")]),
+])
+def test_reader_reads_symbols_up_to_the_image_border(name, symbols, model):
+    """Bars a few pixels from the border (or touching it): the image ends in the quiet zone, and the
+    area found reaches past the border; read as they are, each once, as clean symbols."""
+    a = photo(name)
+    image = mat_from(a)
+    reader = reader_of(model)
+    results = pyovix.OvBarcodeResultVec()
+    assert reader.detect_and_decode(image, results, False) is True
+    assert sorted((r.barcode_type, r.code_string) for r in results) == sorted(symbols)
+    assert all(r.score >= 0.9 for r in results), [r.score for r in results]
+    if len(symbols) == 1:
+        # A region given around the whole image and beyond it reads the symbol too.
+        rows, cols = a.shape
+        roomy = pyovix.RotateRect2f(pyovix.Point2f((cols - 1) / 2, (rows - 1) / 2), pyovix.Size2f(cols + 30, rows + 30),
+                                    pyovix.Radian(0))
+        result = pyovix.BarcodeResult()
+        assert reader.decode(image, roomy, result) is True, result.error_msg
+        assert (result.barcode_type, result.code_string) == symbols[0]
+        assert result.score >= 0.9
+
+
+@pytest.mark.parametrize("model", MODELS)
+@pytest.mark.parametrize("name", ["zxing-upca-4-6.webp", "zxing-upca-4-7.webp"])
+def test_reader_answers_no_other_symbol_than_the_one_there(name, model):
+    """Photos of the UPC-A 0 23942 43101 5 (blurred, unevenly lit): a few scan lines of it, read
+    backwards with thinned bars, make a valid EAN-13 of other digits; no such reading is answered,
+    neither in the areas found nor in a region given around the symbol."""
+    a = photo(name)
+    image = mat_from(a)
+    reader = reader_of(model)
+    results = pyovix.OvBarcodeResultVec()
+    assert reader.detect_and_decode(image, results, False) is True
+    assert all((r.barcode_type, r.code_string) == (pyovix.kBarTypeUPCA, "023942431015") for r in results), \
+        [(r.barcode_type, r.code_string, r.score) for r in results]
+    rows, cols = a.shape
+    given = pyovix.RotateRect2f(pyovix.Point2f((cols - 1) / 2, (rows - 1) / 2), pyovix.Size2f(cols, rows),
+                                pyovix.Radian(0))
+    result = pyovix.BarcodeResult()
+    if reader.decode(image, given, result):
+        assert (result.barcode_type, result.code_string) == (pyovix.kBarTypeUPCA, "023942431015")
+
+
 # --- 2-D code values ----------------------------------------------------------------------------
 
 def test_code2d_parameter_defaults_and_fields():
@@ -419,6 +486,9 @@ def test_code2d_result_and_ecb():
 
 def test_decoder_argument_rules():
     dm, qr, ovv = pyovix.DMCodeDecoder(), pyovix.QRCodeDecoder(), pyovix.OvvCode2DDecoder()
+    # The shared help of execute and train names what each decoder reads.
+    for method in (pyovix.QRCodeDecoder.execute, pyovix.QRCodeDecoder.train):
+        assert "QR with a QRCodeDecoder" in method.__doc__ or "QR for a QRCodeDecoder" in method.__doc__
     for d in (dm, qr):
         _pyovix.Code2DDecoderBase_set_time_limit(d, 5)
         assert _pyovix.Code2DDecoderBase_get_time_limit(d) == 5

@@ -10,6 +10,7 @@
 
 #include "code/detail/barcode_region.h"
 #include "core/detail/parallel.h"
+#include "engine/raster/raster.h"
 #include "meridex/geometry/min_area_rect.h"
 #include "ovix/imgproc/color.h"
 #include "ovix/imgproc/contours.h"
@@ -68,6 +69,45 @@ void sample_upright(const Mat& gray, const RotateRect2f& region, int margin, dou
   r1[1] = f.ey[1];
   r1[2] = -(f.ey[0] * f.corner.x + f.ey[1] * f.corner.y) + margin - 0.5;
   warp_affine(gray, out, m, Size(cols, rows), kInterLinear, kBorderConstant, Scalar::all(outside));
+}
+
+namespace {
+
+// The first and last of the `count` unit-spaced lines p0 + (k + 0.5) step, each running along d,
+// that lie at least half inside the image (pixels -0.5 .. size - 0.5); false when none does.
+bool lines_inside(const Mat& gray, draw_detail::Pt p0, draw_detail::Pt step, draw_detail::Pt d, int count, int& first,
+                  int& last) {
+  first = -1;
+  last = -1;
+  for (int k = 0; k < count; ++k) {
+    const draw_detail::Pt p{p0.x + (k + 0.5) * step.x, p0.y + (k + 0.5) * step.y};
+    double t0 = 0, t1 = 1;
+    if (!draw_detail::clip_to_box(p, d, -0.5, -0.5, gray.cols - 0.5, gray.rows - 0.5, t0, t1) || t1 - t0 < 0.5) continue;
+    if (first < 0) first = k;
+    last = k;
+  }
+  return first >= 0;
+}
+
+}  // namespace
+
+RotateRect2f clipped_to_image(const Mat& gray, const RotateRect2f& region) {
+  const RegionFrame f = frame_of(region);
+  const double w = region.size.w, h = region.size.h;
+  const int rows = static_cast<int>(std::ceil(h)), cols = static_cast<int>(std::ceil(w));
+  const draw_detail::Pt corner{f.corner.x, f.corner.y}, ex{f.ex[0], f.ex[1]}, ey{f.ey[0], f.ey[1]};
+  int r0, r1, c0, c1;
+  RotateRect2f none = region;
+  none.size = meridex::geometry::Size2f(0, 0);
+  if (!lines_inside(gray, corner, ey, {w * ex.x, w * ex.y}, rows, r0, r1)) return none;
+  // The rows of a region of fractional height: the last one ends at h.
+  const double v0 = r0, v1 = std::min(h, r1 + 1.0);
+  const draw_detail::Pt top{corner.x + v0 * ey.x, corner.y + v0 * ey.y};
+  if (!lines_inside(gray, top, ex, {(v1 - v0) * ey.x, (v1 - v0) * ey.y}, cols, c0, c1)) return none;
+  const double u0 = c0, u1 = std::min(w, c1 + 1.0);
+  if (r0 == 0 && v1 == h && c0 == 0 && u1 == w) return region;
+  return RotateRect2f(f.at(0.5 * (u0 + u1), 0.5 * (v0 + v1)),
+                      meridex::geometry::Size2f(static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)), region.radian);
 }
 
 namespace {

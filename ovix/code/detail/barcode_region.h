@@ -38,6 +38,11 @@ RegionFrame frame_of(const meridex::geometry::RotateRect2f& region);
 void sample_upright(const Mat& gray, const meridex::geometry::RotateRect2f& region, int margin, double outside,
                     Mat& out);
 
+// The part of a region over the image: its rows (lines along the width axis) and then its columns
+// cut to those lying at least half inside the image.  The region itself when all are; a region of
+// zero width or height when none is.
+meridex::geometry::RotateRect2f clipped_to_image(const Mat& gray, const meridex::geometry::RotateRect2f& region);
+
 // Barcode-like areas of a gray image: rotated rectangles with the width axis across the bars,
 // largest first.
 std::vector<meridex::geometry::RotateRect2f> find_bar_areas(const Mat& gray);

@@ -199,14 +199,16 @@ TEST_F(BarcodeSymbols, SingleTypeReaderReadsItsTypeOnly) {
 // The score is the share of the scan lines across the bars that read the symbol on their own:
 // all of them on a clean symbol, with or without its printed text (lines through the text and
 // the EAN and UPC guard bars below the data bars do not count), whether read in a region given
-// around all of its marks or found in the scene; fewer as a light stripe along the symbol, at
-// the top of the bars or across their middle, covers more of their height.
+// around all of its marks, in a roomy one (the blank lines beyond the bars do not count) or found
+// in the scene (once, also when a stripe parts it); fewer as a light stripe across the middle of
+// the bars covers more of their height.  A stripe over the tops of the bars leaves a symbol of shorter bars, clean as far as
+// the image shows: it still scores 1.
 TEST_F(BarcodeSymbols, ScoreFallsAsTheSymbolDegrades) {
   for (bool human_readable : {false, true})
     for (const Symbology& s : kSymbologies)
       for (bool middle : {false, true}) {
         SCOPED_TRACE(std::string(s.zint_name) + (human_readable ? " with text" : "") +
-                     (middle ? ", stripe across the middle" : ""));
+                     (middle ? ", stripe across the middle" : ", stripe over the tops"));
         const ovix::Mat symbol =
             human_readable ? code_test::zint_symbol(*dir, s.zint_name, s.data, "", true) : symbols[s.type];
         ASSERT_FALSE(symbol.empty());
@@ -216,29 +218,49 @@ TEST_F(BarcodeSymbols, ScoreFallsAsTheSymbolDegrades) {
           const int module = 3;
           const int bars = code_test::kZintBarModules * module;  // the bars' height, pixels
           Scene scene = code_test::make_scene(symbol, Look{module}, 21);
-          // The region of all the symbol's marks, the text included.
+          // The region of all the symbol's marks, the text included, and one with as many blank
+          // rows again above and below.
           const Point2f a = scene.corners[0], c = scene.corners[2];
           const RotateRect2f tight(Point2f((a.x + c.x) / 2, (a.y + c.y) / 2),
                                    meridex::geometry::Size2f(c.x - a.x, c.y - a.y));
+          RotateRect2f roomy = tight;
+          roomy.size.h = std::min<float>(2 * tight.size.h, scene.image.rows - 2);
           const int y0 = static_cast<int>(std::ceil(a.y)) + (middle ? static_cast<int>((1 - covered) / 2 * bars) : 0);
           const int y1 = y0 + static_cast<int>(covered * bars);
           for (int y = y0; y < y1; ++y)
             for (int x = static_cast<int>(a.x) - 2; x <= static_cast<int>(c.x) + 2; ++x) scene.image.ptr(y)[x] = 230;
           ovix::BarcodeReader reader;
-          ovix::BarcodeResult result;
-          ASSERT_TRUE(reader.decode(scene.image, tight, result)) << result.error_msg;
-          EXPECT_EQ(result.code_string, s.expected);
-          if (covered == 0) {
-            EXPECT_GE(result.score, 0.95f);
-            std::vector<ovix::BarcodeResult> found;
-            ASSERT_TRUE(reader.detect_and_decode(scene.image, found, false));
-            ASSERT_EQ(found.size(), 1u);
-            EXPECT_EQ(found[0].code_string, s.expected);
-            EXPECT_GE(found[0].score, 0.95f);
+          for (int lines : {16, 64}) {
+            SCOPED_TRACE(lines);
+            ASSERT_TRUE(reader.set_num_scanlines(lines));
+            ovix::BarcodeResult result, in_roomy;
+            ASSERT_TRUE(reader.decode(scene.image, tight, result)) << result.error_msg;
+            EXPECT_EQ(result.code_string, s.expected);
+            ASSERT_TRUE(reader.decode(scene.image, roomy, in_roomy)) << in_roomy.error_msg;
+            EXPECT_EQ(in_roomy.code_string, s.expected);
+            // In the roomy region half as many lines cross the bars, each a coarser part of them.
+            EXPECT_NEAR(in_roomy.score, result.score, 0.1 + 2.0 / lines);
+            // Found in the scene: one result, the symbol's, whose parts a stripe across the
+            // middle leaves on either side, scored alike (while the parts are tall enough to be
+            // found: 15 % of the bars' height, 18 pixels, is not).
+            if (covered < 0.5) {
+              std::vector<ovix::BarcodeResult> found;
+              ASSERT_TRUE(reader.detect_and_decode(scene.image, found, false));
+              ASSERT_EQ(found.size(), 1u);
+              EXPECT_EQ(found[0].code_string, s.expected);
+              EXPECT_NEAR(found[0].score, result.score, 0.1 + 2.0 / lines);
+            }
+            if (covered == 0) {
+              EXPECT_GE(result.score, 0.95f);
+            }
+            if (!middle) {
+              EXPECT_GE(result.score, 0.95f);
+            } else if (lines == 16) {
+              EXPECT_LT(result.score, last);
+              EXPECT_NEAR(result.score, 1 - covered, 0.15);
+              last = result.score;
+            }
           }
-          EXPECT_LT(result.score, last);
-          EXPECT_NEAR(result.score, 1 - covered, 0.15);
-          last = result.score;
         }
       }
   // No reading, no score.

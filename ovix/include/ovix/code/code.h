@@ -83,13 +83,17 @@ class BarDecodeParamCode39 : public BarDecodeParam {
 //
 // detect marks every barcode-like area of the image: many parallel edges of high coherence,
 // closed into one component per symbol; each region is the smallest rotated rectangle around
-// it, its width axis along the reading direction.  decode warps a region upright, samples
-// num_scanlines lines across the bars (each averaged over its share of the bar height, which
-// keeps print defects and noise from breaking a line) and reads them with the types of the type
-// list; the region of a read symbol is then tightened to its bars (first to last bar, bar tops to
-// bar bottoms).  Images must be 8-bit with one or three channels; anything else, an empty image
-// or a degenerate region answers false with error_msg saying why.  Results never depend on the
-// thread count.
+// it, its width axis along the reading direction.  decode warps the part of a region over the
+// image upright (beyond the border the image counts as the symbol's light ground, unless a quiet
+// zone is required), samples num_scanlines lines across the bars (each averaged over its share
+// of the bar height, which keeps print defects and noise from breaking a line) and reads them
+// with the types of the type list.  A reading needs two lines (the one line, if only one is
+// sampled) that each read the same symbol on their own, EAN and UPC lines whose edges also follow
+// the pattern of the number read: blur or uneven light can make a line of thinned bars, read
+// backwards, a valid number of other digits.  The region of a read symbol is then tightened to
+// its bars (first to last bar, bar tops to bar bottoms).  Images must be 8-bit with one or three
+// channels; anything else, an empty image or a degenerate region answers false with error_msg
+// saying why.  Results never depend on the thread count.
 class BarcodeReader {
  public:
   BarcodeReader();
@@ -120,8 +124,9 @@ class BarcodeReader {
   bool detect(const Mat& image, std::vector<meridex::geometry::RotateRect2f>& regions);
   // Reads the barcode inside region; false (barcode_type kBarTypeNone) when no listed type reads.
   bool decode(const Mat& image, const meridex::geometry::RotateRect2f& region, BarcodeResult& result);
-  // Replaces results with one result per region detect finds, the failed ones only when
-  // keep_all_detections; false for an unusable image.
+  // Replaces results with one result per symbol read in the regions detect finds (a symbol found
+  // in several, such as the parts a cover across its bars leaves, once, over all of them) and,
+  // when keep_all_detections, one per region where nothing reads; false for an unusable image.
   bool detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results, bool keep_all_detections);
 
  protected:
@@ -155,12 +160,13 @@ class OvvBarcodeReader {
 
 // One decoded barcode.  A move leaves the source's strings empty and keeps its other members.
 struct BarcodeResult {
-  // The score of the decode: the share of the scan lines across the region (num_scanlines of
-  // them) that cross the symbol's bars and each read the decoded symbol on their own, 0..1.
-  // Lines past the ends of the bars through marks (the printed text, EAN and UPC guard bars
-  // reaching below the data bars) do not count, nor, in a region found by detect_and_decode,
-  // lines beyond the bars at all.  1 for a clean symbol, lower as its bars are blurred, noised,
-  // damaged or covered; 0 when nothing was read.
+  // The score of the decode, 0..1: of the scan lines across the region (num_scanlines of them)
+  // that cross the symbol's bars, the share that each read the decoded symbol on their own (an
+  // EAN or UPC line only when its edges also follow the pattern of the number read).  Lines
+  // beyond the ends of the bars do not count, whether blank (a roomy region) or through marks
+  // (the printed text, EAN and UPC guard bars reaching below the data bars).  1 for a clean
+  // symbol, lower as its bars are blurred, noised or damaged, or covered between their ends (a
+  // cover over the ends of the bars leaves shorter bars); 0 when nothing was read.
   float score = 0.0f;
   std::string code_string;
   std::string error_msg;  // why decoding failed
