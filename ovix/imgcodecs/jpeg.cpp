@@ -52,16 +52,22 @@ bool damaged_data(int code) {
 }
 
 // Warnings of damage that costs no image data, as files from cameras and other writers carry:
-// - bytes that belong to no segment, skipped while looking for the next marker, between the
-//   segments of the header (before any scan) or after the last scan, before EOI (the scans were
-//   read whole: a scan whose data runs out warns that it hit a marker).  Elsewhere such bytes
-//   may be a scan whose marker was lost, or data of a restart interval that is not read;
+// - bytes that belong to no segment, skipped while looking for the next marker: between the
+//   segments of the header (before any scan), after the only scan of a frame, or before a
+//   segment that holds no image data (EOI, a comment, an application segment).  A scan read to
+//   its end has all its data (a scan whose data runs out warns that it hit a marker); elsewhere
+//   such bytes may be a scan whose marker was lost, or data of a restart interval left unread;
 // - a sequential scan whose spectral end is not 63: a sequential decoder reads every coefficient
 //   of a block whatever the header says.  Any other progression parameter in a sequential scan
 //   stays damage.
 bool harmless(j_decompress_ptr d, int code) {
-  const jpeg_error_mgr& e = *d->err;
-  if (code == JWRN_EXTRANEOUS_DATA) return d->input_scan_number == 0 || e.msg_parm.i[1] == JPEG_EOI;
+  if (code == JWRN_EXTRANEOUS_DATA) {
+    const int marker = d->err->msg_parm.i[1];
+    if (marker >= 0xD0 && marker <= 0xD7) return false;  // inside a scan
+    const bool only_scan = d->input_scan_number == 1 && !d->progressive_mode && d->comps_in_scan == d->num_components;
+    return d->input_scan_number == 0 || only_scan || marker == JPEG_EOI || marker == JPEG_COM ||
+           (marker >= JPEG_APP0 && marker <= JPEG_APP0 + 15);
+  }
   if (code == JWRN_NOT_SEQUENTIAL) return !d->progressive_mode && d->Ss == 0 && d->Ah == 0 && d->Al == 0;
   return false;
 }

@@ -325,7 +325,8 @@ TEST(Imgcodecs, JpegDamagedDataIsRefused) {
 
 // What costs no image data reads as the clean file: bytes of no segment between the segments of
 // the header, or any number of them after the last scan (camera files carry both); a segment
-// between the last scan and EOI; a sequential scan header whose spectral end is not 63.
+// between the last scan and EOI; a sequential scan header whose spectral end is not 63.  (Junk
+// between two scans may be a lost scan: JpegDamagedDataIsRefused.)
 TEST(Imgcodecs, JpegHarmlessDeparturesReadAsTheCleanFile) {
   const Bytes camera = fixture("jpeg-base.jpg");
   EXPECT_TRUE(same(ovix::imdecode(fixture("jpeg-junk-before-dqt.jpg"), ovix::kImreadUnchanged),
@@ -346,6 +347,7 @@ TEST(Imgcodecs, JpegHarmlessDeparturesReadAsTheCleanFile) {
         {"junk before the frame header", before(sof, {0x01, 0x02, 0x03})},
         {"a comment before EOI", before(eoi, {0xFF, 0xFE, 0x00, 0x06, 'n', 'o', 't', 'e'})},
         {"an application segment before EOI", before(eoi, {0xFF, 0xE1, 0x00, 0x04, 0x00, 0x00})},
+        {"junk, then a comment before EOI", before(eoi, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0x00, 0x03, 'x'})},
     };
     for (size_t n : {1, 7, 8, 64}) {
       Bytes zeros(n, 0), text(n);
