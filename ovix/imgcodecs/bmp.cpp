@@ -55,9 +55,12 @@ bool read_run_lengths(const unsigned char* s, size_t size, bool rle4, bool top_d
   for (int64_t y = 1; y < height; ++y) std::memcpy(img.ptr(int(y)), img.ptr(0), size_t(width * cn));
   const unsigned bits = rle4 ? 4 : 8;
   int64_t x = 0, y = 0;  // y counts rows in the order they are stored
-  auto put = [&](uint32_t index) {
-    if (x < width && y < height) paint(img.ptr(int(top_down ? y : height - 1 - y)) + x * cn, palette, index, gray);
-    ++x;
+  // count pixels from (x, y) on, pixel k of entry index(k), as far as the row reaches.
+  auto put = [&](uint32_t count, auto index) {
+    const int64_t n = y < height && x < width ? std::min<int64_t>(count, width - x) : 0;
+    unsigned char* o = n > 0 ? img.ptr(int(top_down ? y : height - 1 - y)) + x * cn : nullptr;
+    for (int64_t k = 0; k < n; ++k, o += cn) paint(o, palette, index(uint32_t(k)), gray);
+    x += n;
   };
   size_t p = 0;
   while (y < height) {
@@ -66,7 +69,7 @@ bool read_run_lengths(const unsigned char* s, size_t size, bool rle4, bool top_d
     p += 2;
     if (count > 0) {
       const uint32_t hi = rle4 ? code >> 4 : code, lo = rle4 ? code & 15 : code;
-      for (uint32_t k = 0; k < count && x < width; ++k) put(k & 1 ? lo : hi);
+      put(count, [&](uint32_t k) { return k & 1 ? lo : hi; });
     } else if (code == 0) {
       x = 0, ++y;
     } else if (code == 1) {
@@ -78,10 +81,11 @@ bool read_run_lengths(const unsigned char* s, size_t size, bool rle4, bool top_d
     } else {
       const size_t bytes = (size_t(code) * bits + 7) / 8;
       if (size - p < bytes) return false;
-      for (uint32_t k = 0; k < code && x < width; ++k) {
-        const unsigned char b = s[p + k * bits / 8];
-        put(rle4 ? (k & 1 ? b & 15 : b >> 4) : b);
-      }
+      const unsigned char* literal = s + p;
+      put(code, [&](uint32_t k) -> uint32_t {
+        const unsigned char b = literal[k * bits / 8];
+        return rle4 ? (k & 1 ? b & 15 : b >> 4) : b;
+      });
       p += std::min(bytes + (bytes & 1), size - p);
     }
   }

@@ -126,13 +126,15 @@ bool read_rows(j_decompress_ptr d, JDIMENSION count, unsigned char* base, size_t
     unsigned char* row = base + step * i;
     JSAMPROW target = to_bgr ? cmyk : row;
     if (jpeg_read_scanlines(d, &target, 1) != 1) return false;
-    // The data of a frame's only scan ends at EOI (a DNL segment belongs only to frames of no
-    // stated height, which libjpeg does not read).  An arithmetic decoder that meets another
-    // marker goes on with zeros without a word, and the image would be made of them; a Huffman
-    // decoder warns when it runs out of data, so any segment (a comment, an application
-    // segment) may follow its complete scan.
+    // The data of a frame's only scan ends at EOI, or at a restart marker where the frame has
+    // restart intervals (a DNL segment belongs only to frames of no stated height, which libjpeg
+    // does not read).  An arithmetic decoder that meets another marker goes on with zeros
+    // without a word, and the image would be made of them; a Huffman decoder warns when it runs
+    // out of data, so any segment (a comment, an application segment) may follow its complete
+    // scan.
     const int marker = d->unread_marker;
-    if (arith_one_scan && marker != 0 && marker != JPEG_EOI && (marker < 0xD0 || marker > 0xD7)) return false;
+    const bool restart = marker >= 0xD0 && marker <= 0xD7 && d->restart_interval > 0;
+    if (arith_one_scan && marker != 0 && marker != JPEG_EOI && !restart) return false;
     if (to_bgr) {
       // Adobe files store CMYK inverted: each value is the amount of the colour left out.
       const bool inverted = d->saw_Adobe_marker;
