@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """PNG and JPEG encoding and decoding of a square colour image (4096 x 4096 unless a side is given)
-against Pillow.
+against Pillow, and the decoding of a run-length (RLE8) bitmap of the same picture in 16 flat
+levels (Pillow writes no run-length bitmaps: the file is coded here, in runs with an end code
+per row).
 
 Both sides use the same Debian codec libraries (libpng/zlib, libjpeg-turbo) on one thread, in the
 same process, on the same image (a smooth pattern with mild noise, as a photograph is).  The
@@ -80,5 +82,37 @@ def main():
         print(f"{label + ' dec':14s}{t_ours * 1e3:11.1f}{t_pil * 1e3:11.1f}{t_ours / t_pil:8.2f}")
 
 
+def rle8_bmp(indices, palette):
+    """A bottom-up BI_RLE8 bitmap of 8-bit palette indices: runs of at most 255, a row end code
+    after each row and a bitmap end code after the last."""
+    h, w = indices.shape
+    coded = bytearray()
+    for row in indices[::-1]:
+        starts = np.concatenate(([0], np.flatnonzero(np.diff(row)) + 1))
+        ends = np.concatenate((starts[1:], [w]))
+        for a, b in zip(starts.tolist(), ends.tolist()):
+            for c in range(a, b, 255):
+                coded += bytes((min(255, b - c), int(row[c])))
+        coded += b"\0\0"
+    coded[-1] = 1
+    offset = 14 + 40 + 4 * len(palette)
+    head = b"BM" + (offset + len(coded)).to_bytes(4, "little") + bytes(4) + offset.to_bytes(4, "little")
+    info = b"".join(v.to_bytes(4, "little", signed=True) for v in (40, w, h)) + (1).to_bytes(2, "little")
+    info += (8).to_bytes(2, "little") + b"".join(v.to_bytes(4, "little") for v in (1, len(coded), 2835, 2835,
+                                                                                    len(palette), 0))
+    return head + info + b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + bytes(coded)
+
+
+def bench_rle8(bgr):
+    levels = (bgr[:, :, 1] // 16).astype(np.uint8)
+    data = rle8_bmp(levels, [(16 * i, 255 - 16 * i, 8 * i) for i in range(16)])
+    decoded = pyovix.imdecode(data, pyovix.kImreadColor)
+    assert decoded.rows == SIZE and decoded.cols == SIZE
+    t_ours = best(lambda: pyovix.imdecode(data, pyovix.kImreadColor))
+    t_pil = best(lambda: pil_decode(data))
+    print(f"{'BMP RLE8 dec':14s}{t_ours * 1e3:11.1f}{t_pil * 1e3:11.1f}{t_ours / t_pil:8.2f}{len(data):12d}")
+
+
 if __name__ == "__main__":
     main()
+    bench_rle8(make_image())

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -47,19 +48,36 @@ bool read_all(int fd, unsigned char* data, size_t size, size_t* got) {
 bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 
 bool read_regular_file(const std::string& path, uint64_t max_bytes, std::vector<unsigned char>& out) {
+  return read_regular_file(path, max_bytes, out, 0, nullptr);
+}
+
+bool read_regular_file(const std::string& path, uint64_t max_bytes, std::vector<unsigned char>& out, size_t head_size,
+                       bool (*accept)(const unsigned char* head, size_t size)) {
   out.clear();
   struct stat st;
   const int fd = open_regular(path, st);
   if (fd < 0) return false;
+  const size_t size = size_t(st.st_size);
   bool ok = uint64_t(st.st_size) <= max_bytes;
+  // The head is read first, into a buffer of its own size.
+  std::vector<unsigned char> head;
+  if (ok && accept) {
+    try {
+      head.resize(std::min(head_size, size));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+    ok = ok && read_all(fd, head.data(), head.size(), nullptr) && accept(head.data(), head.size());
+  }
   if (ok) {
     try {
-      out.resize(size_t(st.st_size));
+      out.resize(size);
     } catch (const std::bad_alloc&) {
       ok = false;
     }
   }
-  ok = ok && read_all(fd, out.data(), out.size(), nullptr);
+  if (ok) std::copy(head.begin(), head.end(), out.begin());
+  ok = ok && read_all(fd, out.data() + head.size(), out.size() - head.size(), nullptr);
   ::close(fd);
   if (!ok) std::vector<unsigned char>().swap(out);
   return ok;

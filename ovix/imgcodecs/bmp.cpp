@@ -1,9 +1,11 @@
-// Windows bitmaps, uncompressed: 1-, 4- and 8-bit palettes, 16-bit (5-5-5 or bit fields), 24-bit
-// and 32-bit (B G R and padding, or bit fields with alpha), bottom-up or top-down.  B G R A images
+// Windows bitmaps: 1-, 4- and 8-bit palettes (4 and 8 bits also run-length coded), 16-bit (5-5-5
+// or bit fields), 24-bit and 32-bit (B G R and padding, or bit fields with alpha), bottom-up or
+// top-down.  B G R A images
 // are written with a version-4 header whose bit fields name the alpha byte.  Every size in the headers is checked
 // against the buffer before the image is allocated, so a file can only ask for as many pixels as
 // it holds.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -31,6 +33,70 @@ struct Field {
     return static_cast<unsigned char>(bits == 8 ? v : (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1));
   }
 };
+
+using Palette = unsigned char[256][3];
+
+// The colour of palette entry i at o (one gray byte, or B G R).
+inline void paint(unsigned char* o, const Palette& palette, uint32_t i, bool gray) {
+  if (gray) o[0] = palette[i][0];
+  else o[0] = palette[i][0], o[1] = palette[i][1], o[2] = palette[i][2];
+}
+
+// A run-length coded bitmap (4 or 8 bits of palette index per pixel), from its coded bytes s, into
+// img, whose rows are stored bottom-up unless top_down.  The codes are pairs: a count and an index
+// (RLE4: two indices that alternate) give a run; a zero count and then 0 ends a row, 1 the bitmap,
+// 2 moves right and up by the next two bytes, and 3-255 give that many indices as they are,
+// padded to a 16-bit boundary.  Pixels no code reaches keep entry 0; those a code puts past the
+// end of a row or above the top are dropped.  False when the bytes end before the bitmap.
+bool read_run_lengths(const unsigned char* s, size_t size, bool rle4, bool top_down, const Palette& palette, bool gray,
+                      Mat& img) {
+  const int64_t width = img.cols, height = img.rows, cn = img.channels();
+  for (int64_t x = 0; x < width; ++x) paint(img.ptr(0) + x * cn, palette, 0, gray);
+  for (int64_t y = 1; y < height; ++y) std::memcpy(img.ptr(int(y)), img.ptr(0), size_t(width * cn));
+  const unsigned bits = rle4 ? 4 : 8;
+  int64_t x = 0, y = 0;  // y counts rows in the order they are stored
+  // count pixels from (x, y) on, pixel k of entry index(k), as far as the row reaches.
+  auto put = [&](uint32_t count, auto index) {
+    const int64_t n = y < height && x < width ? std::min<int64_t>(count, width - x) : 0;
+    unsigned char* o = n > 0 ? img.ptr(int(top_down ? y : height - 1 - y)) + x * cn : nullptr;
+    for (int64_t k = 0; k < n; ++k, o += cn) paint(o, palette, index(uint32_t(k)), gray);
+    x += n;
+  };
+  size_t p = 0;
+  while (y < height) {
+    if (size - p < 2) return y == height - 1 && x >= width;  // a last row without its end code
+    const uint32_t count = s[p], code = s[p + 1];
+    p += 2;
+    if (count > 0) {
+      const uint32_t hi = rle4 ? code >> 4 : code, lo = rle4 ? code & 15 : code;
+      put(count, [&](uint32_t k) { return k & 1 ? lo : hi; });
+    } else if (code == 0) {
+      x = 0, ++y;
+    } else if (code == 1) {
+      break;
+    } else if (code == 2) {
+      if (size - p < 2) return false;
+      x += s[p], y += s[p + 1];
+      p += 2;
+    } else {
+      const size_t bytes = (size_t(code) * bits + 7) / 8;
+      if (size - p < bytes) return false;
+      const unsigned char* literal = s + p;
+      put(code, [&](uint32_t k) -> uint32_t {
+        const unsigned char b = literal[k * bits / 8];
+        return rle4 ? (k & 1 ? b & 15 : b >> 4) : b;
+      });
+      p += std::min(bytes + (bytes & 1), size - p);
+    }
+  }
+  return true;
+}
+
+// A run-length code gives at most 255 pixels for two bytes, but the codes that end a row or the
+// bitmap, or skip ahead, leave any number of pixels at entry 0 for as little.  A bitmap that
+// leaves more than 1023 pixels of each 1024 (past the first 65536) to them is taken as hostile:
+// refusing it keeps the image allocated in proportion to the coded bytes.
+constexpr uint64_t kRunLengthPixelsPerByte = 1024, kRunLengthFreePixels = 65536;
 
 }  // namespace
 
@@ -60,8 +126,10 @@ bool decode_bmp(const unsigned char* d, size_t n, const Limits& limits, Mat& out
     const uint64_t at = 14 + 40, count = compression == 6 || info_size >= 56 ? 4 : 3;
     if (at + 4 * count > n) return false;
     for (uint64_t i = 0; i < count; ++i) masks[i] = le32(d + at + 4 * i);
+  } else if (compression == 1 || compression == 2) {
+    if (bpp != (compression == 1 ? 8u : 4u)) return false;  // RLE8 and RLE4
   } else if (compression != 0) {
-    return false;  // run-length and embedded JPEG/PNG bitmaps are not read
+    return false;  // embedded JPEG/PNG bitmaps are not read
   } else if (bpp == 16) {
     masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
   } else if (bpp == 32) {
@@ -72,7 +140,7 @@ bool decode_bmp(const unsigned char* d, size_t n, const Limits& limits, Mat& out
     return false;
 
   // Palette: 4 bytes per entry (3 in the OS/2 form), right after the header.
-  unsigned char palette[256][3] = {};
+  Palette palette = {};
   bool gray = false;
   if (bpp <= 8) {
     if (bpp != 1 && bpp != 4 && bpp != 8) return false;
@@ -91,19 +159,28 @@ bool decode_bmp(const unsigned char* d, size_t n, const Limits& limits, Mat& out
     return false;
   }
 
+  const bool run_lengths = compression == 1 || compression == 2;
   const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
-  if (pixel_offset > n || stride * uint64_t(height) > n - pixel_offset) return false;
+  if (pixel_offset > n) return false;
+  const uint64_t held = n - pixel_offset;
+  if (run_lengths ? uint64_t(width) * uint64_t(height) > held * kRunLengthPixelsPerByte + kRunLengthFreePixels
+                  : stride * uint64_t(height) > held)
+    return false;
   const int cn = gray ? 1 : (bpp == 32 && masks[3]) ? 4 : 3;
   Mat img(int(height), int(width), OV_MAKETYPE(OV_8U, cn));
+  if (run_lengths) {
+    if (!read_run_lengths(d + pixel_offset, n - pixel_offset, compression == 2, top_down, palette, gray, img))
+      return false;
+    out = img;
+    return true;
+  }
   for (int64_t y = 0; y < height; ++y) {
     const unsigned char* s = d + pixel_offset + stride * uint64_t(top_down ? y : height - 1 - y);
     unsigned char* o = img.ptr(int(y));
     for (int64_t x = 0; x < width; ++x, o += cn) {
       if (bpp <= 8) {
         const uint32_t bit = uint32_t(x) * bpp;
-        const uint32_t idx = (s[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1u << bpp) - 1);
-        if (gray) o[0] = palette[idx][0];
-        else o[0] = palette[idx][0], o[1] = palette[idx][1], o[2] = palette[idx][2];
+        paint(o, palette, (s[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1u << bpp) - 1), gray);
       } else if (bpp == 24) {
         o[0] = s[3 * x], o[1] = s[3 * x + 1], o[2] = s[3 * x + 2];
       } else {

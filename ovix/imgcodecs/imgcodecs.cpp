@@ -279,8 +279,12 @@ std::vector<Mat> images_of(InputArray img) {
 }  // namespace
 
 Mat imread(const String& filename, ImreadModes flags) {
+  // A file that starts with no image signature is not read beyond it.
+  auto image_head = [](const unsigned char* head, size_t size) {
+    return codecs::sniff(head, size) != codecs::Format::kNone;
+  };
   std::vector<unsigned char> bytes;
-  if (!detail::read_regular_file(filename, UINT64_MAX, bytes)) return Mat();
+  if (!detail::read_regular_file(filename, UINT64_MAX, bytes, codecs::kSignatureBytes, image_head)) return Mat();
   return codecs::decode(bytes.data(), bytes.size(), flags, codecs::Limits());
 }
 
@@ -335,7 +339,7 @@ bool imencode(const String& ext, InputArray img, std::vector<unsigned char>& buf
 }
 
 bool have_image_reader(const String& filename) {
-  unsigned char head[8] = {};
+  unsigned char head[codecs::kSignatureBytes] = {};
   const long n = detail::read_regular_file_head(filename, head, sizeof head);
   return n > 0 && codecs::sniff(head, size_t(n)) != codecs::Format::kNone;
 }

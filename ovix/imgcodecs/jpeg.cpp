@@ -51,8 +51,31 @@ bool damaged_data(int code) {
   }
 }
 
+// Warnings of damage that costs no image data, as files from cameras and other writers carry:
+// - bytes that belong to no segment, skipped while looking for the next marker: between the
+//   segments of the header (before any scan), after the only scan of a frame, or before a
+//   segment that holds no image data (EOI, a comment, an application segment).  A scan read to
+//   its end has all its data (a scan whose data runs out warns that it hit a marker); elsewhere
+//   such bytes may be a scan whose marker was lost, or data of a restart interval left unread;
+// - a sequential scan whose spectral end is not 63: a sequential decoder reads every coefficient
+//   of a block whatever the header says.  Any other progression parameter in a sequential scan
+//   stays damage.
+bool harmless(j_decompress_ptr d, int code) {
+  if (code == JWRN_EXTRANEOUS_DATA) {
+    const int marker = d->err->msg_parm.i[1];
+    if (marker >= 0xD0 && marker <= 0xD7) return false;  // inside a scan
+    const bool only_scan = d->input_scan_number == 1 && !d->progressive_mode && d->comps_in_scan == d->num_components;
+    return d->input_scan_number == 0 || only_scan || marker == JPEG_EOI || marker == JPEG_COM ||
+           (marker >= JPEG_APP0 && marker <= JPEG_APP0 + 15);
+  }
+  if (code == JWRN_NOT_SEQUENTIAL) return !d->progressive_mode && d->Ss == 0 && d->Ah == 0 && d->Al == 0;
+  return false;
+}
+
 void message(j_common_ptr c, int level) {
-  if (level < 0 && damaged_data(c->err->msg_code)) fail(c);
+  if (level >= 0 || !damaged_data(c->err->msg_code)) return;
+  if (c->is_decompressor && harmless(reinterpret_cast<j_decompress_ptr>(c), c->err->msg_code)) return;
+  fail(c);
 }
 
 void progress(j_common_ptr c) {
@@ -98,16 +121,20 @@ bool start_decompress(j_decompress_ptr d, J_COLOR_SPACE out_space) {
 bool read_rows(j_decompress_ptr d, JDIMENSION count, unsigned char* base, size_t step, unsigned char* cmyk) {
   if (setjmp(reinterpret_cast<ErrorManager*>(d->err)->jump)) return false;
   const bool to_bgr = d->out_color_space == JCS_CMYK;
-  const bool one_scan = !jpeg_has_multiple_scans(d);
+  const bool arith_one_scan = d->arith_code && !jpeg_has_multiple_scans(d);
   for (JDIMENSION i = 0; i < count; ++i) {
     unsigned char* row = base + step * i;
     JSAMPROW target = to_bgr ? cmyk : row;
     if (jpeg_read_scanlines(d, &target, 1) != 1) return false;
-    // The data of a frame's only scan ends at EOI (a DNL segment belongs only to frames of no
-    // stated height, which libjpeg does not read); an arithmetic decoder that meets another
-    // marker goes on with zeros, and the image would be made of them.
+    // The data of a frame's only scan ends at EOI, or at a restart marker where the frame has
+    // restart intervals (a DNL segment belongs only to frames of no stated height, which libjpeg
+    // does not read).  An arithmetic decoder that meets another marker goes on with zeros
+    // without a word, and the image would be made of them; a Huffman decoder warns when it runs
+    // out of data, so any segment (a comment, an application segment) may follow its complete
+    // scan.
     const int marker = d->unread_marker;
-    if (one_scan && marker != 0 && marker != JPEG_EOI && (marker < 0xD0 || marker > 0xD7)) return false;
+    const bool restart = marker >= 0xD0 && marker <= 0xD7 && d->restart_interval > 0;
+    if (arith_one_scan && marker != 0 && marker != JPEG_EOI && !restart) return false;
     if (to_bgr) {
       // Adobe files store CMYK inverted: each value is the amount of the colour left out.
       const bool inverted = d->saw_Adobe_marker;

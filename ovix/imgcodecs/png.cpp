@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -46,6 +47,8 @@ void ignore(png_structp, png_const_charp) {}
 struct Header {
   png_uint_32 width, height;
   int channels, bit_depth;
+  // As stored: samples per pixel, bits per sample, the number of interlace passes.
+  int stored_channels, stored_depth, passes;
 };
 
 // Reads the header and sets the transforms that give 8- or 16-bit gray, BGR or BGRA samples in
@@ -55,6 +58,8 @@ bool read_header(png_structp png, png_infop info, Header* h) {
   png_read_info(png, info);
   const int color = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
+  h->stored_channels = png_get_channels(png, info);
+  h->stored_depth = depth;
   if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -62,7 +67,7 @@ bool read_header(png_structp png, png_infop info, Header* h) {
     png_set_gray_to_rgb(png);
   if (depth == 16) png_set_swap(png);
   png_set_bgr(png);
-  png_set_interlace_handling(png);
+  h->passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   h->width = png_get_image_width(png, info);
   h->height = png_get_image_height(png, info);
@@ -71,12 +76,51 @@ bool read_header(png_structp png, png_infop info, Header* h) {
   return true;
 }
 
-bool read_rows(png_structp png, png_bytepp rows) {
+// Rows first..last-1 of every pass into rows of step bytes from base (an interlaced image needs
+// all its rows in each pass: first 0, last the height).
+bool read_rows(png_structp png, int passes, png_uint_32 first, png_uint_32 last, unsigned char* base, size_t step) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = first; y < last; ++y) png_read_row(png, base + step * (y - first), nullptr);
+  return true;
+}
+
+bool read_end(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_read_end(png, nullptr);
   return true;
 }
+
+// The compressed image data a file holds: the lengths of its IDAT chunks, each cut at the end of
+// the buffer.
+uint64_t idat_bytes(const unsigned char* data, size_t size) {
+  uint64_t total = 0;
+  for (size_t pos = 8; pos <= size && size - pos >= 8;) {
+    const unsigned char* c = data + pos;
+    const uint64_t length = uint64_t(c[0]) << 24 | uint64_t(c[1]) << 16 | uint64_t(c[2]) << 8 | c[3];
+    const uint64_t room = size - pos - 8;
+    if (std::memcmp(c + 4, "IDAT", 4) == 0) total += std::min(length, room);
+    if (std::memcmp(c + 4, "IEND", 4) == 0 || length + 4 > room) break;
+    pos += size_t(length) + 12;
+  }
+  return total;
+}
+
+// The bytes the stored rows of all passes inflate to, each with its filter byte.
+uint64_t raw_bytes(const Header& h) {
+  auto rows_of = [&](uint64_t rows, uint64_t cols) {
+    return cols == 0 ? 0 : rows * (1 + (cols * uint64_t(h.stored_channels) * uint64_t(h.stored_depth) + 7) / 8);
+  };
+  if (h.passes == 1) return rows_of(h.height, h.width);
+  uint64_t total = 0;
+  for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass)
+    total += rows_of(PNG_PASS_ROWS(uint64_t(h.height), pass), PNG_PASS_COLS(uint64_t(h.width), pass));
+  return total;
+}
+
+// Deflate codes a run of 258 bytes in two bits at the least: no stream inflates to more than
+// 1032 times its size.
+constexpr uint64_t kMaxInflation = 1032;
 
 struct WriteSetup {
   png_uint_32 width, height;
@@ -128,11 +172,26 @@ bool decode_png(const unsigned char* data, size_t size, const Limits& limits, Ma
   if (!extent_ok(h.width, h.height, limits) || (h.bit_depth != 8 && h.bit_depth != 16) ||
       (h.channels != 1 && h.channels != 3 && h.channels != 4))
     return false;
-  Mat img(int(h.height), int(h.width), OV_MAKETYPE(h.bit_depth == 16 ? OV_16U : OV_8U, h.channels));
-  if (png_get_rowbytes(g.png, g.info) != size_t(h.width) * img.elem_size()) return false;
-  std::vector<png_bytep> rows(h.height);
-  for (png_uint_32 y = 0; y < h.height; ++y) rows[y] = img.ptr(int(y));
-  if (!read_rows(g.png, rows.data())) return false;
+  // Nothing is allocated for rows that the file's data cannot hold (extents below 2^31 and a
+  // pixel limit below 2^32: the products cannot wrap).
+  if (raw_bytes(h) > idat_bytes(data, size) * kMaxInflation) return false;
+  const int type = OV_MAKETYPE(h.bit_depth == 16 ? OV_16U : OV_8U, h.channels);
+  const size_t step = size_t(h.width) * size_t(h.channels) * size_t(h.bit_depth / 8);
+  if (png_get_rowbytes(g.png, g.info) != step) return false;
+  // The rows are read one by one, each into its place; the first of a non-interlaced image is
+  // decoded before the image is allocated.  An interlaced image needs all its rows in every pass.
+  Mat img;
+  if (h.passes == 1) {
+    std::vector<unsigned char> first(step);
+    if (!read_rows(g.png, 1, 0, 1, first.data(), step)) return false;
+    img.create(int(h.height), int(h.width), type);
+    std::memcpy(img.ptr(0), first.data(), step);
+    if (h.height > 1 && !read_rows(g.png, 1, 1, h.height, img.ptr(1), img.step[0])) return false;
+  } else {
+    img.create(int(h.height), int(h.width), type);
+    if (!read_rows(g.png, h.passes, 0, h.height, img.ptr(0), img.step[0])) return false;
+  }
+  if (!read_end(g.png)) return false;
   out = img;
   return true;
 }

@@ -54,6 +54,76 @@ double psnr(const ovix::Mat& a, const ovix::Mat& b) {
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+Bytes read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The image files kept beside the tests: files from other writers, and hand-made ones
+// (imgcodecs/make_fixtures.py).
+Bytes fixture(const std::string& name) {
+  const Bytes b = read_file(std::string(MERIDEX_FUZZ_DIR) + "/../ovix/imgcodecs/" + name);
+  EXPECT_FALSE(b.empty()) << name;
+  return b;
+}
+
+// The first position of marker code at or after from, the size when there is none.
+size_t jpeg_marker(const Bytes& b, uint8_t code, size_t from = 2) {
+  for (size_t i = from; i + 1 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == code) return i;
+  return b.size();
+}
+
+// work() run in a fresh child process: the bytes it answers and the growth of the child's peak
+// resident size in KiB, which nothing before work has raised.  ok is false when the child failed.
+struct ChildRun {
+  bool ok = false;
+  Bytes answer;
+  long grown_kib = -1;
+};
+
+template <class F>
+ChildRun in_child(F&& work) {
+  ChildRun run;
+  int channel[2];
+  if (pipe(channel) != 0) return run;
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    // The answer's size, the answer, then the growth of the peak.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    const Bytes answer = work();
+    getrusage(RUSAGE_SELF, &usage);
+    const long grown = usage.ru_maxrss - before;
+    const size_t size = answer.size();
+    const bool sent = write(channel[1], &size, sizeof size) == ssize_t(sizeof size) &&
+                      write(channel[1], answer.data(), size) == ssize_t(size) &&
+                      write(channel[1], &grown, sizeof grown) == ssize_t(sizeof grown);
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  auto receive = [&](void* to, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t k = read(channel[0], static_cast<char*>(to) + got, n - got);
+      if (k <= 0) break;
+      got += size_t(k);
+    }
+    return got == n;
+  };
+  size_t size = 0;
+  bool complete = receive(&size, sizeof size) && size < (size_t(1) << 20);
+  if (complete) run.answer.resize(size);
+  complete = complete && receive(run.answer.data(), size) && receive(&run.grown_kib, sizeof run.grown_kib);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.ok = complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
 struct Case {
   const char* ext;
   int depth, cn;
@@ -226,16 +296,13 @@ TEST(Imgcodecs, TruncatedAndCorruptedInputGiveEmpty) {
 
 // Damage that libjpeg only warns about, going on with made-up blocks: each gives an empty matrix.
 TEST(Imgcodecs, JpegDamagedDataIsRefused) {
-  Bytes plain, restarts;
+  Bytes plain, restarts, progressive;
   ASSERT_TRUE(ovix::imencode(".jpg", pattern(64, 64, OV_8U, 3), plain));
   ASSERT_TRUE(ovix::imencode(".jpg", pattern(64, 64, OV_8U, 3), restarts, {ovix::kImwriteJpegRstInterval, 1}));
-  auto marker = [](const Bytes& b, uint8_t code, size_t from) {
-    for (size_t i = from; i + 1 < b.size(); ++i)
-      if (b[i] == 0xFF && b[i + 1] == code) return i;
-    return b.size();
-  };
-  const size_t sof = marker(plain, 0xC0, 2), sos = marker(plain, 0xDA, 2), rst = marker(restarts, 0xD0, 2);
-  ASSERT_TRUE(sof < sos && sos < plain.size() && rst < restarts.size());
+  ASSERT_TRUE(ovix::imencode(".jpg", pattern(64, 64, OV_8U, 3), progressive, {ovix::kImwriteJpegProgressive, 1}));
+  const size_t sos = jpeg_marker(plain, 0xDA), rst = jpeg_marker(restarts, 0xD0);
+  const size_t second_scan = jpeg_marker(progressive, 0xDA, jpeg_marker(progressive, 0xDA) + 2);
+  ASSERT_TRUE(sos < plain.size() && rst < restarts.size() && second_scan < progressive.size());
   struct Case {
     const char* what;
     Bytes bytes;
@@ -244,15 +311,62 @@ TEST(Imgcodecs, JpegDamagedDataIsRefused) {
   Bytes cut(plain.begin(), plain.begin() + long(sos + (plain.size() - sos) / 2));  // the scan stops at EOI
   cut.insert(cut.end(), {0xFF, 0xD9});
   cases.push_back({"scan cut at a marker", cut});
-  Bytes junk = plain;  // bytes between two segments of the header
-  junk.insert(junk.begin() + long(sof), {0x01, 0x02, 0x03});
-  cases.push_back({"extraneous bytes", junk});
   Bytes resync = restarts;  // a restart marker missing
   resync.erase(resync.begin() + long(rst), resync.begin() + long(rst) + 2);
   cases.push_back({"restart marker missing", resync});
+  Bytes lost = progressive;  // the marker of a scan damaged: its header and data are skipped as junk
+  lost[second_scan + 1] = 0x00;
+  cases.push_back({"a scan lost", lost});
   EXPECT_FALSE(ovix::imdecode(plain, ovix::kImreadUnchanged).empty());
   EXPECT_FALSE(ovix::imdecode(restarts, ovix::kImreadUnchanged).empty());
+  EXPECT_FALSE(ovix::imdecode(progressive, ovix::kImreadUnchanged).empty());
   for (const Case& c : cases) EXPECT_TRUE(ovix::imdecode(c.bytes, ovix::kImreadUnchanged).empty()) << c.what;
+}
+
+// What costs no image data reads as the clean file: bytes of no segment between the segments of
+// the header, or any number of them after the last scan (camera files carry both); a segment
+// between the last scan and EOI; a sequential scan header whose spectral end is not 63.  (Junk
+// between two scans may be a lost scan: JpegDamagedDataIsRefused.)
+TEST(Imgcodecs, JpegHarmlessDeparturesReadAsTheCleanFile) {
+  const Bytes camera = fixture("jpeg-base.jpg");
+  EXPECT_TRUE(same(ovix::imdecode(fixture("jpeg-junk-before-dqt.jpg"), ovix::kImreadUnchanged),
+                   ovix::imdecode(camera, ovix::kImreadUnchanged)));
+  Bytes progressive;
+  ASSERT_TRUE(ovix::imencode(".jpg", pattern(40, 56, OV_8U, 3), progressive, {ovix::kImwriteJpegProgressive, 1}));
+  for (const Bytes* clean : {&camera, static_cast<const Bytes*>(&progressive)}) {
+    const ovix::Mat expected = ovix::imdecode(*clean, ovix::kImreadUnchanged);
+    ASSERT_FALSE(expected.empty());
+    auto before = [&](size_t at, Bytes insert) {
+      Bytes b = *clean;
+      b.insert(b.begin() + long(at), insert.begin(), insert.end());
+      return b;
+    };
+    const size_t eoi = clean->size() - 2, sof = jpeg_marker(*clean, clean == &camera ? 0xC0 : 0xC2);
+    ASSERT_LT(sof, eoi);
+    std::vector<std::pair<std::string, Bytes>> cases = {
+        {"junk before the frame header", before(sof, {0x01, 0x02, 0x03})},
+        {"a comment before EOI", before(eoi, {0xFF, 0xFE, 0x00, 0x06, 'n', 'o', 't', 'e'})},
+        {"an application segment before EOI", before(eoi, {0xFF, 0xE1, 0x00, 0x04, 0x00, 0x00})},
+        {"junk, then a comment before EOI", before(eoi, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0x00, 0x03, 'x'})},
+    };
+    for (size_t n : {1, 7, 8, 64}) {
+      Bytes zeros(n, 0), text(n);
+      for (size_t i = 0; i < n; ++i) text[i] = uint8_t(1 + i * 37 % 254);  // no 0xFF
+      cases.push_back({std::to_string(n) + " zero bytes before EOI", before(eoi, zeros)});
+      cases.push_back({std::to_string(n) + " other bytes before EOI", before(eoi, text)});
+    }
+    if (clean == &camera) {
+      const size_t sos = jpeg_marker(camera, 0xDA), se = sos + 6 + 2 * size_t(camera[sos + 4]);
+      ASSERT_EQ(camera[se], 63);
+      for (uint8_t end : {0, 62}) {
+        Bytes b = camera;
+        b[se] = end;
+        cases.push_back({"spectral end " + std::to_string(end), b});
+      }
+    }
+    for (const auto& [what, bytes] : cases)
+      EXPECT_TRUE(same(ovix::imdecode(bytes, ovix::kImreadUnchanged), expected)) << what;
+  }
 }
 
 // An arithmetic coder drops the zero bytes that end its data, so the decoder legitimately meets
@@ -310,6 +424,80 @@ TEST(Imgcodecs, SizeLimitsHoldBeforeAllocation) {
   small.max_pixels = 10;
   ovix::Mat out;
   EXPECT_FALSE(ovix::codecs::decode_png(png.data(), png.size(), small, out));
+}
+
+// The most compressible image data (zeros, which deflate codes at nearly its limit of 1032:1)
+// still reads: the check of the compressed size against the rows it must fill leaves it room.
+TEST(Imgcodecs, PngRowsAtDeflatesLimitRead) {
+  ovix::Mat zeros(2048, 2048, OV_8UC1);
+  std::memset(zeros.data, 0, zeros.data_byte_size());
+  Bytes png;
+  ASSERT_TRUE(ovix::imencode(".png", zeros, png, {ovix::kImwritePngCompression, 9}));
+  ASSERT_GT(double(zeros.data_byte_size()) / double(png.size()), 1000.0);
+  EXPECT_TRUE(same(ovix::imdecode(png, ovix::kImreadUnchanged), zeros));
+}
+
+// A run-length bitmap (BI_RLE8, BI_RLE4) of the given width and height (negative: top-down),
+// bits per index and compression code, over the coded bytes; palette entry i is B i, G 2i + 1,
+// R 255 - i.
+Bytes run_length_bmp(int width, int height, uint16_t bits, uint32_t compression, const Bytes& coded) {
+  const uint32_t colors = 1u << bits, offset = 14 + 40 + 4 * colors;
+  Bytes b(offset, 0);
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, offset + uint32_t(coded.size()), 4), put(10, offset, 4), put(14, 40, 4);
+  put(18, uint32_t(width), 4), put(22, uint32_t(height), 4), put(26, 1, 2), put(28, bits, 2);
+  put(30, compression, 4), put(34, uint32_t(coded.size()), 4), put(46, colors, 4);
+  for (uint32_t i = 0; i < colors; ++i) put(54 + 4 * i, i | (2 * i + 1) << 8 | (255 - i) << 16, 4);
+  b.insert(b.end(), coded.begin(), coded.end());
+  return b;
+}
+
+// Each case: the coded bytes and the palette indices they give, rows from the top, or nullptr
+// when the file is refused.  Pixels no code reaches are entry 0.
+TEST(Imgcodecs, BmpRunLengthCodes) {
+  const struct {
+    const char* what;
+    int width, height;
+    uint16_t bits;
+    uint32_t compression;
+    Bytes coded;
+    const char* indices;
+  } cases[] = {
+      {"runs, an odd absolute stretch, row ends", 5, 3, 8, 1,
+       {3, 1, 2, 2, 0, 0, 0, 3, 4, 5, 6, 0, 2, 7, 0, 0, 5, 9, 0, 1}, "99999/45677/11122"},
+      {"a move right and up, then an early end", 5, 3, 8, 1, {1, 3, 0, 2, 2, 1, 1, 4, 0, 1}, "00000/00040/30000"},
+      {"a run past the row's end is cut there", 5, 3, 8, 1, {9, 6, 0, 0, 2, 1, 0, 1}, "00000/11000/66666"},
+      {"the last row without an end code", 5, 3, 8, 1, {5, 1, 0, 0, 5, 2, 0, 0, 5, 3}, "33333/22222/11111"},
+      {"top-down", 3, -2, 8, 1, {3, 1, 0, 0, 3, 2, 0, 1}, "111/222"},
+      {"RLE4: runs of two indices, absolute stretches of odd length", 6, 2, 4, 2,
+       {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x70, 0, 0, 3, 0x9A, 0, 1}, "9a9000/123457"},
+      {"RLE4: a three-index stretch in two bytes", 5, 2, 4, 2, {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
+       "34500/12121"},
+      {"the codes end inside the bitmap", 5, 3, 8, 1, {5, 1, 0, 0, 2, 3}, nullptr},
+      {"an absolute stretch past the data", 5, 3, 8, 1, {0, 4, 1, 2}, nullptr},
+      {"RLE8 of 4-bit indices", 5, 3, 4, 1, {0, 1}, nullptr},
+      {"RLE4 of 8-bit indices", 5, 3, 8, 2, {0, 1}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const ovix::Mat got = ovix::imdecode(run_length_bmp(c.width, c.height, c.bits, c.compression, c.coded),
+                                         ovix::kImreadUnchanged);
+    if (!c.indices) {
+      EXPECT_TRUE(got.empty()) << c.what;
+      continue;
+    }
+    const int rows = std::abs(c.height);
+    ovix::Mat expected(rows, c.width, OV_8UC3);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const unsigned i = unsigned(std::stoi(std::string(1, c.indices[size_t(y * (c.width + 1) + x)]), nullptr, 16));
+        unsigned char* p = expected.ptr(y) + 3 * x;
+        p[0] = uint8_t(i), p[1] = uint8_t(2 * i + 1), p[2] = uint8_t(255 - i);
+      }
+    EXPECT_TRUE(same(got, expected)) << c.what;
+  }
 }
 
 TEST(Imgcodecs, WritesRefuseWhatTheFormatCannotHold) {
@@ -390,10 +578,9 @@ TEST(Imgcodecs, FuzzRegressions) {
 
 namespace {
 
-// The fuzzers' kept inputs of the JPEG and TIFF decoders (tests/fuzz/regressions/{jpeg,tiff}-*):
+// The fuzzers' kept inputs of the image decoders (tests/fuzz/regressions/{jpeg,png,tiff,bmp}-*):
 // small files whose data cannot back the image they claim, read with the library's own limits.
-// Each is refused, and refusing them all costs a fresh process little memory: they are decoded
-// in a child, whose peak resident size nothing earlier has raised.
+// Each is refused, and refusing them all costs a fresh process little memory.
 TEST(Imgcodecs, KeptInputsAreRefusedWithLittleMemory) {
   const std::string dir = std::string(MERIDEX_FUZZ_DIR) + "/regressions";
   std::vector<std::string> names;
@@ -401,53 +588,44 @@ TEST(Imgcodecs, KeptInputsAreRefusedWithLittleMemory) {
   ASSERT_NE(d, nullptr) << dir;
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name.rfind("jpeg-", 0) == 0 || name.rfind("tiff-", 0) == 0) names.push_back(name);
+    for (const char* prefix : {"jpeg-", "png-", "tiff-", "bmp-"})
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
   }
   closedir(d);
   ASSERT_FALSE(names.empty());
   std::vector<Bytes> files;
-  for (const std::string& name : names) {
-    std::ifstream f(dir + "/" + name, std::ios::binary);
-    files.emplace_back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  }
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // One byte per file and mode (1 when decoded), then the growth of the peak in KiB.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long before = usage.ru_maxrss;
-    std::vector<unsigned char> decoded;
+  for (const std::string& name : names) files.push_back(read_file(dir + "/" + name));
+  // One byte per file and mode: 1 when decoded.
+  const ChildRun run = in_child([&] {
+    Bytes decoded;
     for (const Bytes& b : files)
       for (ovix::ImreadModes mode : {ovix::kImreadUnchanged, ovix::kImreadColor})
         decoded.push_back(ovix::imdecode(b, mode).empty() ? 0 : 1);
-    getrusage(RUSAGE_SELF, &usage);
-    const long grown = usage.ru_maxrss - before;
-    const bool sent = write(channel[1], decoded.data(), decoded.size()) == ssize_t(decoded.size()) &&
-                      write(channel[1], &grown, sizeof grown) == ssize_t(sizeof grown);
-    _exit(sent ? 0 : 1);
-  }
-  close(channel[1]);
-  std::vector<unsigned char> decoded(files.size() * 2);
-  long grown = -1;
-  size_t got = 0;
-  while (got < decoded.size()) {
-    const ssize_t n = read(channel[0], decoded.data() + got, decoded.size() - got);
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  const bool complete = got == decoded.size() && read(channel[0], &grown, sizeof grown) == ssize_t(sizeof grown);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(complete && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return decoded;
+  });
+  ASSERT_TRUE(run.ok && run.answer.size() == files.size() * 2);
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(decoded[2 * i], 0) << names[i] << " unchanged";
-    EXPECT_EQ(decoded[2 * i + 1], 0) << names[i] << " colour";
+    EXPECT_EQ(run.answer[2 * i], 0) << names[i] << " unchanged";
+    EXPECT_EQ(run.answer[2 * i + 1], 0) << names[i] << " colour";
   }
-  EXPECT_LT(grown, 64 * 1024);
+  EXPECT_LT(run.grown_kib, 64 * 1024);
+}
+
+// A file without an image signature is not read past it: a sparse gigabyte of zeros costs no
+// memory.  A file that starts like an image is read whole.
+TEST(Imgcodecs, NonImageFilesAreNotReadWhole) {
+  char name[] = "/tmp/ovix-not-an-image-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  const bool made = write(fd, "not an image", 12) == 12 && ftruncate(fd, off_t(1) << 30) == 0;
+  close(fd);
+  ASSERT_TRUE(made);
+  const ChildRun run = in_child([&] { return Bytes{uint8_t(ovix::imread(std::string(name)).empty())}; });
+  std::remove(name);
+  ASSERT_TRUE(run.ok && run.answer.size() == 1);
+  EXPECT_EQ(run.answer[0], 1);
+  EXPECT_LT(run.grown_kib, 64 * 1024);
+  EXPECT_FALSE(ovix::have_image_reader(std::string(name)));
 }
 
 // One strip holding rows rows of zeros, written by libtiff in a codec; the image may declare more

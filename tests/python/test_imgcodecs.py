@@ -5,6 +5,7 @@ import io
 import os
 import subprocess
 import sys
+import zlib
 
 import numpy as np
 import pytest
@@ -180,6 +181,58 @@ def test_we_read_pillow_jpeg_as_pillow_does(mode, progressive):
     if mode != "L":
         expected = expected[:, :, ::-1]
     assert np.abs(got.astype(int) - expected.astype(int)).max() <= (2 if mode == "CMYK" else 1)
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ovix", "imgcodecs")
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+def pil_bgr(data):
+    """Pillow's pixels of a file, in our channel order (B G R, or one gray channel)."""
+    with Image.open(io.BytesIO(data)) as im:
+        if im.mode == "L":
+            return np.asarray(im)
+        return np.asarray(im.convert("RGB"))[:, :, ::-1]
+
+
+# Files of other writers: a JPEG with stray bytes between two header segments (as cameras write
+# them), run-length bitmaps (8-bit from Pillow's tests; 4-bit made by make_fixtures.py).
+@pytest.mark.parametrize("name", ["jpeg-junk-before-dqt.jpg", "bmp-rle8.bmp", "bmp-rle4.bmp"])
+def test_we_read_other_writers_files_as_pillow_does(name):
+    data = fixture(name)
+    np.testing.assert_array_equal(to_array(decode(data)), pil_bgr(data))
+
+
+def png_chunk(kind, data):
+    return len(data).to_bytes(4, "big") + kind + data + zlib.crc32(kind + data).to_bytes(4, "big")
+
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def interlaced_png(array, passes=7):
+    """An Adam7 PNG of an 8-bit gray or RGB array, holding its first passes only when passes < 7."""
+    raw = b""
+    for x0, y0, dx, dy in ADAM7[:passes]:
+        sub = array[y0::dy, x0::dx]
+        if sub.size:
+            raw += b"".join(b"\0" + row.tobytes() for row in sub)
+    color = 2 if array.ndim == 3 else 0
+    ihdr = array.shape[1].to_bytes(4, "big") + array.shape[0].to_bytes(4, "big") + bytes([8, color, 0, 0, 1])
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", zlib.compress(raw)) +
+            png_chunk(b"IEND", b""))
+
+
+@pytest.mark.parametrize("array", [RGB, GRAY, RGB[:5, :3]], ids=["rgb", "gray", "small"])
+def test_interlaced_png_as_pillow_reads_it(array):
+    data = interlaced_png(array)
+    np.testing.assert_array_equal(to_array(decode(data)), pil_bgr(data))
+    # Without its last pass the data cannot fill the rows: refused, as a truncated file is.
+    assert decode(interlaced_png(array, 6)).empty()
 
 
 def test_read_modes():

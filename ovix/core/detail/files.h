@@ -21,6 +21,11 @@ bool usable_path(const std::string& path);
 // cannot be read.
 bool read_regular_file(const std::string& path, uint64_t max_bytes, std::vector<unsigned char>& out);
 
+// The same, when the file's first head_size bytes (all of it, when it is shorter) pass accept:
+// the rest of a file they fail is never read (nor memory taken for it), and the answer is false.
+bool read_regular_file(const std::string& path, uint64_t max_bytes, std::vector<unsigned char>& out,
+                       size_t head_size, bool (*accept)(const unsigned char* head, size_t size));
+
 // Up to size bytes from the start of a regular file; the count read, or -1 when the path names
 // no regular file or it cannot be read.
 long read_regular_file_head(const std::string& path, unsigned char* head, size_t size);

@@ -34,7 +34,8 @@ struct Params {
 
 enum class Format { kNone, kPng, kJpeg, kTiff, kBmp };
 
-// The format whose signature starts data.
+// The format whose signature starts data; no signature is longer than kSignatureBytes.
+constexpr size_t kSignatureBytes = 8;
 Format sniff(const unsigned char* data, size_t size);
 // The format of a file name's extension ("x.png" or ".png"), kNone when none is known.
 Format format_of_extension(const std::string& name);
