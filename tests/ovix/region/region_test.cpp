@@ -397,6 +397,48 @@ TEST(RegionMeasures, CirclesOfAPartOfTwoPieces) {
   EXPECT_EQ(ovix::BlobExc(RunSet()).get_max_inscribed_circle().radius, 0.0f);
 }
 
+// The inner circle is the first largest in raster order of its centre, within a piece and among
+// pieces, and is computed from the part's own box: a part moved anywhere answers the same radius
+// and the same centre, as far as a float centre holds it.
+TEST(RegionMeasures, InnerCircleIsTheFirstLargestInRasterOrderWhereverThePartLies) {
+  const struct {
+    const char* what;
+    RunSet pixels;
+    float x, y, radius;
+  } cases[] = {
+      // Equal circles all along the bar: the leftmost.
+      {"bar of 4 rows", RunSet::rectangle(2, 3, 10, 4), 3.5f, 4.5f, 2.0f},
+      // The first piece in raster order (its first pixel in row 1) holds its circle lower down
+      // than the second piece, whose circle comes first.
+      {"equal pieces", pixels_where(0, 0, 25, 7, [](int x, int y) {
+         return (x >= 20 && x <= 22 && y >= 4 && y <= 6) || (x == 24 && (y == 1 || y == 2)) || (x == 23 && y == 3) ||
+                (x <= 2 && y >= 2 && y <= 4);
+       }),
+       1.0f, 3.0f, 1.5f},
+      {"diagonal of 1000", pixels_where(0, 0, 1000, 1000, [](int x, int y) { return x == y; }), 0.0f, 0.0f, 0.5f},
+      {"disc", pixels_where(0, 0, 41, 41, [](int x, int y) { return std::hypot(x - 20.3, y - 19.6) < 17.2; }), NAN,
+       NAN, 17.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const mg::Circle2f home = Region(std::vector<RunSet>{c.pixels}).inner_circle().at(0);
+    if (!std::isnan(c.x)) {
+      EXPECT_EQ(home.center, mg::Point2f(c.x, c.y));
+      EXPECT_FLOAT_EQ(home.radius, c.radius);
+    } else {
+      EXPECT_NEAR(home.radius, c.radius, 0.5);
+    }
+    for (int offset : {10000, 100000000, 1000000000, -1000000000}) {
+      SCOPED_TRACE(offset);
+      const mg::Circle2f far =
+          Region(std::vector<RunSet>{c.pixels}).transform_translate(offset, offset).inner_circle().at(0);
+      EXPECT_NEAR(far.radius, home.radius, 1e-3);
+      EXPECT_EQ(far.center.x, static_cast<float>(static_cast<double>(offset) + home.center.x));
+      EXPECT_EQ(far.center.y, static_cast<float>(static_cast<double>(offset) + home.center.y));
+    }
+  }
+}
+
 TEST(RegionMeasures, GrayStatisticsPerPart) {
   const Mat img = image_of(kScene);
   const Region parts = Region(img, 100).connection().concat(Region(mg::Rect2i(mg::Point2i(100, 100), 2, 2)));

@@ -21,7 +21,9 @@
 // compactness (of the first piece of the part) and rectangularity; the convex hull (a ring of the
 // traced outlines' integer corners, so that it fills back to whole pixels) and the bounding
 // circle enclose the pixel squares; the inner circle is the largest circle inside one
-// piece (the first largest in raster order), the inner rectangle the largest axis-parallel
+// piece (the first largest in raster order of its centre: rows from the top, then columns from
+// the left), found from the part's own box so that a part moved anywhere answers the same radius
+// (its centre as near as a float holds it), the inner rectangle the largest axis-parallel
 // rectangle of whole pixels; the equivalent ellipse has semi-axes twice the square roots of the
 // principal second moments, 0.5 across a part of one row or one column.
 
