@@ -225,6 +225,19 @@ def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
         pyovix.Region(shape)
 
 
+def test_inner_rectangle_refuses_a_piece_over_2_to_the_26_pixels_before_tracing():
+    """Each piece's bounding box is checked on the runs first: an 8193 x 8193 square is refused at
+    once by every call that searches the inner rectangle; pieces far apart are searched alone."""
+    square = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(8193, 8193)))
+    text = "a piece's bounding box holds more than 2^26 pixels"
+    raises_text(pyovix.ArgumentsError, text, square.inner_rectangle)
+    raises_text(pyovix.ArgumentsError, text, square.region_features, pyovix.Region_kInnerWidth)
+    raises_text(pyovix.ArgumentsError, text, square.shape_transform, pyovix.Region_kInnerRectangle)
+    apart = pyovix.Region([0, 1, 30000], [0, 0, 30000], [2, 2, 30001])
+    rect = apart.inner_rectangle()[0]
+    assert (rect.min_corner.x, rect.min_corner.y, rect.size.w, rect.size.h) == (0, 0, 3, 2)
+
+
 def inner_circle_on_one_thread(region):
     """The region's first inner circle as (x, y, radius), computed on one thread."""
     before = pyovix.get_thread_num()

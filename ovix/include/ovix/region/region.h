@@ -12,7 +12,10 @@
 // Caps: coordinates beyond the 16-bit run fields are kept (the fields only bound what the run
 // codings read and write, which raise ArgumentsError for a part beyond them); images made by
 // to_mat hold at most 2^30 pixels; circle radii lie in 0 .. 512; rectangle elements are positive,
-// odd and at most 8191 wide or high.  Beyond these the operations raise ArgumentsError.
+// odd and at most 8191 wide or high; the inner rectangle (inner_rectangle, the kInnerWidth and
+// kInnerHeight features, kInnerRectangle) takes pieces whose bounding box holds at most 2^26
+// pixels (an 8192 x 8192 square), checked before any tracing.  Beyond these the operations raise
+// ArgumentsError.
 //
 // Measures answer one value per part, in part order, and one zero (or empty) value for a region
 // without parts.  They are those of the blob values (ovix/blob/blob.h): mass centre, centred second
