@@ -225,6 +225,25 @@ def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
         pyovix.Region(shape)
 
 
+def test_geometry_caps_say_what_they_refuse():
+    """Exactly 2^30 pixels are made; coordinates beyond +-2^30 and NaN or infinite values are
+    refused in their own words (3e38 as a coordinate, like any far one)."""
+    P, F = pyovix.Point2i, pyovix.Point2f
+    square = pyovix.Ring2i([P(0, 0), P(32768, 0), P(32768, 32768), P(0, 32768)])
+    assert pyovix.Region(square).area() == (2.0 ** 30,)
+    assert pyovix.Region(pyovix.Rect2i(P(0, 0), 32768, 32768)).area() == (2.0 ** 30,)
+    nan, inf = float("nan"), float("inf")
+    non_finite = "the shape has a NaN or infinite value"
+    for shape in [pyovix.Ring2f([F(0, 0), F(nan, 0), F(5, 5)]), pyovix.Ring2f([F(0, 0), F(-inf, 0), F(5, 5)]),
+                  pyovix.Circle2f(F(0, nan), 3), pyovix.Circle2f(F(0, 0), inf),
+                  pyovix.Rect2f(F(0, 0), pyovix.Size2f(inf, 2))]:
+        raises_text(pyovix.ArgumentsError, non_finite, pyovix.Region, shape)
+    far = "the shape lies beyond the coordinates -2^30 .. 2^30"
+    for shape in [pyovix.Ring2f([F(0, 0), F(3e38, 0), F(5, 5)]), pyovix.Rect2i(P(2 ** 30 - 4, 0), 5, 4)]:
+        raises_text(pyovix.ArgumentsError, far, pyovix.Region, shape)
+    assert pyovix.Region(pyovix.Rect2i(P(2 ** 30 - 4, -2 ** 30), 4, 4)).area() == (16.0,)
+
+
 def test_inner_rectangle_refuses_a_piece_over_2_to_the_26_pixels_before_tracing():
     """Each piece's bounding box is checked on the runs first: an 8193 x 8193 square is refused at
     once by every call that searches the inner rectangle; pieces far apart are searched alone."""

@@ -141,6 +141,42 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
           << e.what();
     }
   }
+  // Exactly 2^30 pixels are not more: a 32768 x 32768 square is made, as a rectangle or a ring.
+  mg::Ring2i square;
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(32768, 0), mg::Point2i(32768, 32768), mg::Point2i(0, 32768)})
+    square.push_back(p);
+  EXPECT_EQ(Region(square).area(), std::vector<double>{1 << 30});
+  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(-5, 7), 32768, 32768)).area(), std::vector<double>{1 << 30});
+  // Coordinates beyond +-2^30, and NaN or infinite ones, are refused with their own words.
+  const float nan = NAN, inf = INFINITY;
+  const mg::Circle2f nan_circle(mg::Point2f(nan, 0), 3), inf_radius(mg::Point2f(0, 0), inf);
+  const mg::Rect2f inf_rect(mg::Point2f(0, 0), mg::Size2f(inf, 2));
+  const mg::Ellipse2f nan_ellipse(mg::Point2f(0, 0), mg::Ellipse2f::Axis(3, 2), mg::Radian(nan));
+  mg::Ring2f nan_ring;
+  for (const mg::Point2f& p : {mg::Point2f(0, 0), mg::Point2f(nan, 0), mg::Point2f(4, 4)}) nan_ring.push_back(p);
+  const mg::Rect2i far_rect(mg::Point2i(1073741820, 0), 5, 4);
+  const struct {
+    const char* what;
+    const mg::IGeometry& geometry;
+    const char* text;
+  } refused[] = {
+      {"NaN circle centre", nan_circle, "the shape has a NaN or infinite value"},
+      {"infinite radius", inf_radius, "the shape has a NaN or infinite value"},
+      {"infinite rectangle side", inf_rect, "the shape has a NaN or infinite value"},
+      {"NaN ellipse angle", nan_ellipse, "the shape has a NaN or infinite value"},
+      {"NaN ring vertex", nan_ring, "the shape has a NaN or infinite value"},
+      {"rectangle past 2^30", far_rect, "the shape lies beyond the coordinates -2^30 .. 2^30"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    try {
+      Region r(c.geometry);
+      ADD_FAILURE() << "no error";
+    } catch (const ovix::exceptions::ArgumentsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(1073741820, -1073741824), 4, 4)).area(), std::vector<double>{16});
   // A ring inside the limit still gives its pixels.
   mg::Ring2i small;
   for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(4, 0), mg::Point2i(4, 4), mg::Point2i(0, 4)})
