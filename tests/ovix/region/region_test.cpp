@@ -119,34 +119,6 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
   mg::Polygon2f polygon_f;
   polygon_f.outer = ring_f;
   mg::MultiPolygon2i multi{polygon_i};
-  const struct {
-    const char* what;
-    const mg::IGeometry& geometry;
-  } cases[] = {
-      {"Ring2f", ring_f},
-      {"Ring2i", ring_i},
-      {"thin Ring2i", sliver},
-      {"Polygon2i", polygon_i},
-      {"Polygon2f", polygon_f},
-      {"MultiPolygon2i", multi},
-      {"Circle2f", mg::Circle2f(mg::Point2f(0, 0), static_cast<float>(far))},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      Region r(c.geometry);
-      ADD_FAILURE() << "no error";
-    } catch (const ovix::exceptions::ArgumentsError& e) {
-      EXPECT_NE(std::string(e.what()).find("the shape spans more than 1073741824 pixels"), std::string::npos)
-          << e.what();
-    }
-  }
-  // Exactly 2^30 pixels are not more: a 32768 x 32768 square is made, as a rectangle or a ring.
-  mg::Ring2i square;
-  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(32768, 0), mg::Point2i(32768, 32768), mg::Point2i(0, 32768)})
-    square.push_back(p);
-  EXPECT_EQ(Region(square).area(), std::vector<double>{1 << 30});
-  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(-5, 7), 32768, 32768)).area(), std::vector<double>{1 << 30});
   // Coordinates beyond +-2^30, and NaN or infinite ones, are refused with their own words.
   const float nan = NAN, inf = INFINITY;
   const mg::Circle2f nan_circle(mg::Point2f(nan, 0), 3), inf_radius(mg::Point2f(0, 0), inf);
@@ -155,19 +127,28 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
   mg::Ring2f nan_ring;
   for (const mg::Point2f& p : {mg::Point2f(0, 0), mg::Point2f(nan, 0), mg::Point2f(4, 4)}) nan_ring.push_back(p);
   const mg::Rect2i far_rect(mg::Point2i(1073741820, 0), 5, 4);
+  const char* const spans = "the shape spans more than 1073741824 pixels";
+  const char* const non_finite = "the shape has a NaN or infinite value";
   const struct {
     const char* what;
     const mg::IGeometry& geometry;
     const char* text;
-  } refused[] = {
-      {"NaN circle centre", nan_circle, "the shape has a NaN or infinite value"},
-      {"infinite radius", inf_radius, "the shape has a NaN or infinite value"},
-      {"infinite rectangle side", inf_rect, "the shape has a NaN or infinite value"},
-      {"NaN ellipse angle", nan_ellipse, "the shape has a NaN or infinite value"},
-      {"NaN ring vertex", nan_ring, "the shape has a NaN or infinite value"},
+  } cases[] = {
+      {"Ring2f", ring_f, spans},
+      {"Ring2i", ring_i, spans},
+      {"thin Ring2i", sliver, spans},
+      {"Polygon2i", polygon_i, spans},
+      {"Polygon2f", polygon_f, spans},
+      {"MultiPolygon2i", multi, spans},
+      {"Circle2f", mg::Circle2f(mg::Point2f(0, 0), static_cast<float>(far)), spans},
+      {"NaN circle centre", nan_circle, non_finite},
+      {"infinite radius", inf_radius, non_finite},
+      {"infinite rectangle side", inf_rect, non_finite},
+      {"NaN ellipse angle", nan_ellipse, non_finite},
+      {"NaN ring vertex", nan_ring, non_finite},
       {"rectangle past 2^30", far_rect, "the shape lies beyond the coordinates -2^30 .. 2^30"},
   };
-  for (const auto& c : refused) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     try {
       Region r(c.geometry);
@@ -176,6 +157,12 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
       EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
     }
   }
+  // Exactly 2^30 pixels are not more: a 32768 x 32768 square is made, as a rectangle or a ring.
+  mg::Ring2i square;
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(32768, 0), mg::Point2i(32768, 32768), mg::Point2i(0, 32768)})
+    square.push_back(p);
+  EXPECT_EQ(Region(square).area(), std::vector<double>{1 << 30});
+  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(-5, 7), 32768, 32768)).area(), std::vector<double>{1 << 30});
   EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(1073741820, -1073741824), 4, 4)).area(), std::vector<double>{16});
   // A ring inside the limit still gives its pixels.
   mg::Ring2i small;
