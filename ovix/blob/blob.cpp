@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -429,11 +430,20 @@ void ExtractBlobs::connectivity_type(BlobHierarchies::ConnectivityType type) { i
 void ExtractBlobs::set_minimum_area(int area) { min_area = area; }
 
 bool ExtractBlobs::execute(const Mat& gray_img, const mg::Rect2i& roi) {
-  // A size holds the low 32 bits of the int it was given: above the int range it was negative.
+  // A size holds the low 32 bits of the int it was given, or of the distance between two corners:
+  // above the int range it was negative or overflowed.
   constexpr unsigned kIntMax = std::numeric_limits<int>::max();
   if (roi.size.w > kIntMax || roi.size.h > kIntMax)
-    throw_arguments_error("the region of interest has a negative size", "ovix::ExtractBlobs::execute");
-  return impl->run(gray_img, RunSet::from_geometry(roi), min_area);
+    throw_arguments_error("the region of interest's width or height is negative or overflows the int range",
+                          "ovix::ExtractBlobs::execute");
+  // Cut to the image in 64 bits: the rectangle may reach beyond it, and beyond the int range.
+  const int64_t x0 = std::max<int64_t>(roi.min_corner.x, 0), y0 = std::max<int64_t>(roi.min_corner.y, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t{roi.min_corner.x} + roi.size.w, gray_img.cols);
+  const int64_t y1 = std::min<int64_t>(int64_t{roi.min_corner.y} + roi.size.h, gray_img.rows);
+  const RunSet inside = x1 > x0 && y1 > y0 ? RunSet::rectangle(static_cast<int>(x0), static_cast<int>(y0),
+                                                               static_cast<int>(x1 - x0), static_cast<int>(y1 - y0))
+                                           : RunSet();
+  return impl->run(gray_img, inside, min_area);
 }
 bool ExtractBlobs::execute(const Mat& gray_img, const mg::Circle2f& roi) {
   return impl->run(gray_img, RunSet::from_geometry(roi), min_area);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -35,7 +36,36 @@ std::vector<T> per_part(const std::vector<RunSet>& parts, F f) {
 // The shapes of one part that the measures, the features and the shape transforms share.
 namespace detail {
 
+// The inner rectangle search holds a byte per pixel of a piece's bounding box: pieces whose box
+// holds more than this are refused, from their runs before anything is traced.
+constexpr int64_t kMaxInnerRectanglePixels = int64_t{1} << 26;
+
+void check_inner_rectangle_pieces(const RunSet& pixels) {
+  const Rect box = pixels.bounding_box();
+  if (int64_t{box.width} * box.height <= kMaxInnerRectanglePixels) return;
+  int count = 0;
+  const std::vector<int> labels = pixels.label_runs(8, count);
+  // Each piece's columns [x0, x1) and rows [y0, y1); the runs come by rows, so a piece's last run
+  // is on its bottom row.
+  struct Box {
+    int64_t x0 = INT64_MAX, x1 = INT64_MIN, y0 = INT64_MAX, y1 = INT64_MIN;
+  };
+  std::vector<Box> boxes(static_cast<size_t>(count));
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const Run& r = pixels.runs()[i];
+    Box& p = boxes[static_cast<size_t>(labels[i])];
+    p.x0 = std::min<int64_t>(p.x0, r.x0);
+    p.x1 = std::max<int64_t>(p.x1, r.x1);
+    p.y0 = std::min<int64_t>(p.y0, r.y);
+    p.y1 = int64_t{r.y} + 1;
+  }
+  for (const Box& p : boxes)
+    if ((p.x1 - p.x0) * (p.y1 - p.y0) > kMaxInnerRectanglePixels)
+      throw_arguments_error("a piece's bounding box holds more than 2^26 pixels", "ovix::Region::inner_rectangle");
+}
+
 mg::Rect2i part_inner_rectangle(const PixelMeasures& b) {
+  check_inner_rectangle_pieces(b.pixels());
   std::vector<mg::Rect2i> rects;
   const mg::MultiPolygon2i& regions = b.shape().regions;
   if (regions.empty()) return mg::Rect2i();

@@ -112,11 +112,29 @@ def test_calling_forms():
     assert _pyovix.delete_Blob(None) is None
 
 
-@pytest.mark.parametrize("size", [(-5, 12), (16, -1), (-2**31, -2**31)])
-def test_roi_of_negative_size_is_refused_and_keeps_the_last_result(size):
+INT_MIN, INT_MAX = -2**31, 2**31 - 1
+P = pyovix.Point2i
+
+
+@pytest.mark.parametrize("roi", [pyovix.Rect2i(P(0, 0), -5, 12), pyovix.Rect2i(P(0, 0), 16, -1),
+                                 pyovix.Rect2i(P(0, 0), INT_MIN, INT_MIN), pyovix.Rect2i(P(INT_MIN, INT_MIN), P(INT_MAX, INT_MAX)),
+                                 pyovix.Rect2i(P(INT_MIN, 0), P(0, 12))],
+                         ids=["negative width", "negative height", "both -2^31", "INT_MIN to INT_MAX corners",
+                              "2^31 wide"])
+def test_roi_whose_size_is_negative_or_overflows_is_refused_and_keeps_the_last_result(roi):
     tool = pyovix.ExtractBlobs()
     img = mat_from(scene())
-    assert tool.execute(img, pyovix.Rect2i(pyovix.Point2i(0, 0), 16, 12))
-    raises_text(pyovix.ArgumentsError, "the region of interest has a negative size", tool.execute, img,
-                pyovix.Rect2i(pyovix.Point2i(0, 0), *size))
+    assert tool.execute(img, pyovix.Rect2i(P(0, 0), 16, 12))
+    raises_text(pyovix.ArgumentsError, "the region of interest's width or height is negative or overflows the int range",
+                tool.execute, img, roi)
     assert tool.get_blob_hierarchies().blob_count() == 5
+
+
+@pytest.mark.parametrize("roi", [pyovix.Rect2i(P(-10**9, -10**9), P(10**9, 10**9)), pyovix.Rect2i(P(0, 0), INT_MAX, INT_MAX),
+                                 pyovix.Rect2i(P(-5, -5), P(INT_MAX - 5, INT_MAX - 5))])
+def test_roi_far_beyond_the_image_is_cut_to_it(roi):
+    tool = pyovix.ExtractBlobs()
+    assert tool.execute(mat_from(scene()), roi)
+    assert tool.get_blob_hierarchies().blob_count() == 5
+    beyond = pyovix.Rect2i(P(INT_MAX - 10, 0), 10, 12)
+    assert tool.execute(mat_from(scene()), beyond) and tool.get_blob_hierarchies().blob_count() == 0

@@ -211,7 +211,8 @@ def test_filled_ellipses_are_the_true_curve(cx, cy, a, b, angle):
 
 
 def test_every_position_a_blob_answers_is_in_the_frame():
-    # a bar of columns 10 .. 29 and rows 5 .. 12, turned by no angle: every centre is (19.5, 8.5)
+    # a bar of columns 10 .. 29 and rows 5 .. 12, turned by no angle: every centre is (19.5, 8.5),
+    # but the inscribed circle's, which has a row of equal positions to choose from
     img = np.zeros((24, 40), np.uint8)
     img[5:13, 10:30] = 255
     want = (19.5, 8.5)
@@ -221,7 +222,6 @@ def test_every_position_a_blob_answers_is_in_the_frame():
         "geometric centre": value.get_geom_center(),
         "minimum-area rectangle": value.get_min_area_rect().center,
         "enclosing circle": value.get_min_enclosing_circle().center,
-        "inscribed circle": value.get_max_inscribed_circle().center,
     }
     tool = ov.ExtractBlobs()
     assert tool.execute(mat_from(img), ov.Rect2i(ov.Point2i(0, 0), 40, 24))
@@ -231,6 +231,9 @@ def test_every_position_a_blob_answers_is_in_the_frame():
     points["minimum-area box"] = blob.get_min_area_bbox().center
     for name, p in points.items():
         assert (p.x, p.y) == pytest.approx(want, abs=1e-3), name
+    # Of the equal inscribed circles along the bar the first in raster order: radius 4 from column 9.5.
+    inscribed = value.get_max_inscribed_circle()
+    assert (inscribed.center.x, inscribed.center.y, inscribed.radius) == pytest.approx((13.5, 8.5, 4), abs=1e-3)
     assert (blob.get_principal_bbox().size.w, blob.get_principal_bbox().size.h) == pytest.approx((20, 8), abs=1e-4)
     region = ov.Region(mat_from(img))
     features = region.region_features(ov.Region_kColumn), region.region_features(ov.Region_kRow)

@@ -225,6 +225,38 @@ def test_geometries_beyond_the_pixel_limit_are_refused_at_once(kind):
         pyovix.Region(shape)
 
 
+def test_geometry_caps_say_what_they_refuse():
+    """Exactly 2^30 pixels are made; coordinates beyond +-2^30 and NaN or infinite values are
+    refused in their own words (3e38 as a coordinate, like any far one)."""
+    P, F = pyovix.Point2i, pyovix.Point2f
+    square = pyovix.Ring2i([P(0, 0), P(32768, 0), P(32768, 32768), P(0, 32768)])
+    assert pyovix.Region(square).area() == (2.0 ** 30,)
+    assert pyovix.Region(pyovix.Rect2i(P(0, 0), 32768, 32768)).area() == (2.0 ** 30,)
+    nan, inf = float("nan"), float("inf")
+    non_finite = "the shape has a NaN or infinite value"
+    for shape in [pyovix.Ring2f([F(0, 0), F(nan, 0), F(5, 5)]), pyovix.Ring2f([F(0, 0), F(-inf, 0), F(5, 5)]),
+                  pyovix.Circle2f(F(0, nan), 3), pyovix.Circle2f(F(0, 0), inf),
+                  pyovix.Rect2f(F(0, 0), pyovix.Size2f(inf, 2))]:
+        raises_text(pyovix.ArgumentsError, non_finite, pyovix.Region, shape)
+    far = "the shape lies beyond the coordinates -2^30 .. 2^30"
+    for shape in [pyovix.Ring2f([F(0, 0), F(3e38, 0), F(5, 5)]), pyovix.Rect2i(P(2 ** 30 - 4, 0), 5, 4)]:
+        raises_text(pyovix.ArgumentsError, far, pyovix.Region, shape)
+    assert pyovix.Region(pyovix.Rect2i(P(2 ** 30 - 4, -2 ** 30), 4, 4)).area() == (16.0,)
+
+
+def test_inner_rectangle_refuses_a_piece_over_2_to_the_26_pixels_before_tracing():
+    """Each piece's bounding box is checked on the runs first: an 8193 x 8193 square is refused at
+    once by every call that searches the inner rectangle; pieces far apart are searched alone."""
+    square = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(8193, 8193)))
+    text = "a piece's bounding box holds more than 2^26 pixels"
+    raises_text(pyovix.ArgumentsError, text, square.inner_rectangle)
+    raises_text(pyovix.ArgumentsError, text, square.region_features, pyovix.Region_kInnerWidth)
+    raises_text(pyovix.ArgumentsError, text, square.shape_transform, pyovix.Region_kInnerRectangle)
+    apart = pyovix.Region([0, 1, 30000], [0, 0, 30000], [2, 2, 30001])
+    rect = apart.inner_rectangle()[0]
+    assert (rect.min_corner.x, rect.min_corner.y, rect.size.w, rect.size.h) == (0, 0, 3, 2)
+
+
 def inner_circle_on_one_thread(region):
     """The region's first inner circle as (x, y, radius), computed on one thread."""
     before = pyovix.get_thread_num()
@@ -236,8 +268,8 @@ def inner_circle_on_one_thread(region):
     return circle.center.x, circle.center.y, circle.radius
 
 
-# Bars (mask shape, rows, columns): the circle in the middle of the ridge, on one thread as on
-# many.  Those above 3536 pixels long are found to within more than a lattice cell, so the
+# Bars (mask shape, rows, columns): of the equal circles along the ridge the first in raster
+# order, at the ridge's left (or upper) end, on one thread as on many.  Those above 3536 pixels long are found to within more than a lattice cell, so the
 # lattice's best alone stands.
 BARS = {"bar": ((30, 400), (5, 25), (3, 397)), "bar 3000 long": ((44, 3000), (4, 34), (3, 2997)),
         "bar 5000 long": ((44, 5000), (4, 34), (3, 4997)), "column 5000 tall, 7 wide": ((5000, 12), (3, 4997), (2, 9))}
@@ -269,8 +301,9 @@ def test_inner_circle_is_the_largest_distance_to_the_outside(case):
     assert region.region_features(pyovix.Region_kInnerRadius)[0] == pytest.approx(circle.radius)
     if case in BARS:
         _, (top, bottom), (left, right) = BARS[case]
-        middle = ((left + right - 1) / 2, (top + bottom - 1) / 2, min(bottom - top, right - left) / 2)
-        assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx(middle)
+        radius = min(bottom - top, right - left) / 2
+        first = (left - 0.5 + radius, top - 0.5 + radius, radius)
+        assert (circle.center.x, circle.center.y, circle.radius) == pytest.approx(first)
         assert inner_circle_on_one_thread(region) == (circle.center.x, circle.center.y, circle.radius)
 
 
@@ -287,12 +320,12 @@ def diagonal_band(side):
 @pytest.mark.parametrize("case", ["filled 9000x8000", "diagonal band in 9000x9000"])
 def test_inner_circle_of_a_piece_with_a_box_beyond_2_to_the_26_pixels(case):
     """A piece whose bounding box holds more than 2^26 pixels gets its circle: the filled
-    rectangle's exactly, the band's that of a short band of the same rows, on any number of
+    rectangle's exactly (the first of its equal circles in raster order), the band's that of a short band of the same rows, on any number of
     threads; the circle lies inside the pixel squares about it."""
     if case.startswith("filled"):
         region = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), pyovix.Point2i(9000, 8000)))
         circle = region.inner_circle()[0]
-        assert (circle.center.x, circle.center.y, circle.radius) == (4499.5, 3999.5, 4000.0)
+        assert (circle.center.x, circle.center.y, circle.radius) == (3999.5, 3999.5, 4000.0)
     else:
         region = diagonal_band(9000)
         circle = region.inner_circle()[0]
@@ -304,6 +337,34 @@ def test_inner_circle_of_a_piece_with_a_box_beyond_2_to_the_26_pixels(case):
     window = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(x0, y0), pyovix.Point2i(x0 + 2 * reach, y0 + 2 * reach)))
     near = mask_of(region.intersection(window).transform_translate(-x0, -y0), (2 * reach, 2 * reach))
     assert nearest_outside_square(near, circle.center.x - x0, circle.center.y - y0) >= circle.radius
+
+
+def moved_shapes():
+    rng = np.random.default_rng(11)
+    yy, xx = np.mgrid[0:41, 0:47]
+    bar = np.zeros((12, 30), dtype=bool)
+    bar[2:9, 3:27] = True
+    return {"diagonal of 1000": np.eye(1000, dtype=bool), "bar": bar,
+            "ragged disc": ((xx - 23.3) ** 2 / 19 ** 2 + (yy - 20.1) ** 2 / 16 ** 2 < 1) & (rng.random((41, 47)) > 0.04)}
+
+
+@pytest.mark.parametrize("offset", [10 ** 4, 10 ** 8, 10 ** 9, -(10 ** 9)])
+@pytest.mark.parametrize("case", ["diagonal of 1000", "bar", "ragged disc"])
+def test_inner_circle_of_a_part_moved_far_out(case, offset):
+    """A moved part answers the radius it answers at home and the centre moved, as a float holds
+    it; where the float centre is that close, the circle as answered lies inside the pixels."""
+    mask = moved_shapes()[case]
+    region = region_of(mask)
+    home = region.inner_circle()[0]
+    far = region.transform_translate(offset, offset).inner_circle()[0]
+    assert abs(far.radius - home.radius) <= 1e-3
+    assert (far.center.x, far.center.y) == (np.float32(offset + home.center.x), np.float32(offset + home.center.y))
+    for circle, shift in [(home, 0), (far, offset)]:
+        x, y = circle.center.x - shift, circle.center.y - shift
+        if max(abs(x - home.center.x), abs(y - home.center.y)) <= 1e-4:
+            assert nearest_outside_square(mask, x, y) >= circle.radius
+    if case == "diagonal of 1000":
+        assert (home.center.x, home.center.y, home.radius, far.radius) == (0, 0, 0.5, 0.5)
 
 
 @pytest.mark.parametrize("seed", [3, 4])

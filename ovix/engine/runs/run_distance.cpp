@@ -220,17 +220,9 @@ class ColumnPass {
   }
   double floor() const { return floor(top()); }
 
-  // By falling distance, then nearest the centre of the box, then by row and column.
+  // By falling distance, then in the raster order of the pixels (their rows first).
   bool precedes(const Candidate& a, const Candidate& b) const {
     if (a.squared != b.squared) return a.squared > b.squared;
-    const double mid_i = 0.5 * static_cast<double>(g_.w - 1), mid_j = 0.5 * static_cast<double>(g_.h - 1);
-    auto off = [&](const Candidate& c) {
-      const double di = static_cast<double>(c.i) - mid_i, dj = static_cast<double>(c.j) - mid_j;
-      return di * di + dj * dj;
-    };
-    const double oa = off(a), ob = off(b);
-    if (oa != ob) return oa < ob;
-    // Rows of the pixels first.
     if (g_.turned) return a.i != b.i ? a.i < b.i : a.j < b.j;
     return a.j != b.j ? a.j < b.j : a.i < b.i;
   }
@@ -393,23 +385,41 @@ struct Cell {
   bool operator<(const Cell& o) const { return max < o.max; }
 };
 
+// The double that static_cast<float>(v) answers, in double arithmetic.  GCC 12's vectoriser drops
+// the rounding of a pair of such casts whose floats are widened again (at -O2 and above, not at
+// -O1), so a float round trip cannot be trusted to round.
+double float_value(double v) {
+  if (v == 0 || !std::isfinite(v)) return v;
+  // Floats keep 24 significant bits (subnormal ones fewer); dividing by a power of two is exact.
+  const double unit = std::ldexp(1.0, std::max(std::ilogb(v), -126) - 23);
+  return std::nearbyint(v / unit) * unit;
+}
+
 }  // namespace
 
 bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   if (pixels.empty()) return false;
   poll_interrupt();
+  // Everything in coordinates from the corner of the bounding box, so that the answer is the
+  // same wherever the set lies (and all numbers small): the box's corner is added at the end.
+  const Rect pixel_box = pixels.bounding_box();
+  std::vector<Run> local;
+  local.reserve(pixels.runs().size());
+  for (const Run& r : pixels.runs())
+    local.push_back(Run(static_cast<int>(int64_t{r.y} - pixel_box.y), static_cast<int>(int64_t{r.x0} - pixel_box.x),
+                        static_cast<int>(int64_t{r.x1} - pixel_box.x)));
   // The lattice's columns down the box's longer side, where the row distances along the shorter
   // one let the bands skip the most; down the shorter side where a column down the longer would
   // hold more than about two bytes per box pixel.
-  const Rect pixel_box = pixels.bounding_box();
   Lattice g;
   g.turned = std::min(pixel_box.width, pixel_box.height) >= kNarrow ? pixel_box.width > pixel_box.height
                                                                     : pixel_box.height > pixel_box.width;
-  const std::vector<Run> turned = g.turned ? turned_runs(pixels.runs(), pixel_box) : std::vector<Run>();
-  const Rect box = g.turned ? Rect(pixel_box.y, pixel_box.x, pixel_box.height, pixel_box.width) : pixel_box;
-  const Rows rows(g.turned ? turned : pixels.runs(), box.y, box.height);
-  g.ox = static_cast<int64_t>(box.x) - 1;
-  g.oy = static_cast<int64_t>(box.y) - 1;
+  if (g.turned) local = turned_runs(local, Rect(0, 0, pixel_box.width, pixel_box.height));
+  const Rect box =
+      g.turned ? Rect(0, 0, pixel_box.height, pixel_box.width) : Rect(0, 0, pixel_box.width, pixel_box.height);
+  const Rows rows(local, 0, box.height);
+  g.ox = -1;
+  g.oy = -1;
   g.w = 2 * int64_t{box.width} + 3;
   g.h = 2 * int64_t{box.height} + 3;
   const double precision = std::max(kPrecision, kRelativePrecision * std::max(box.width, box.height));
@@ -417,7 +427,8 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   pass.run();
   poll_interrupt();
 
-  // The lattice's best, and the points whose cells the search must look into.
+  // The lattice's best (the first in raster order among equals), and the points whose cells the
+  // search must look into.
   const std::vector<Candidate> candidates = pass.candidates();
   const Candidate& first = candidates.front();
   const double lattice_best = 0.5 * std::sqrt(static_cast<double>(first.squared));
@@ -425,10 +436,15 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
   const double first_y = static_cast<double>(g.oy) + 0.5 * static_cast<double>(first.j);
   double best = lattice_best;
   double bx = first_x, by = first_y;
+  // Raster order of the pixels: rows first, then columns.
+  auto raster_before = [&g](double x, double y, double x_then, double y_then) {
+    if (g.turned) std::swap(x, y), std::swap(x_then, y_then);
+    return y != y_then ? y < y_then : x < x_then;
+  };
 
   // Between lattice points: branch and bound over each candidate's cell on the distance to the
   // outside squares that may be nearest there, the candidates in falling order of their lattice
-  // distance.
+  // distance; of equal distances the first point in raster order.
   InterruptPoll<6> poll;
   const int x_bit = g.turned ? 2 : 1, y_bit = 3 - x_bit;  // the pixels' x first
   for (const Candidate& c : candidates) {
@@ -443,8 +459,8 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
     while (!queue.empty()) {
       const Cell cell = queue.top();
       queue.pop();
-      if (cell.d > best + 1e-9) {
-        best = cell.d;
+      if (cell.d > best + 1e-9 || (cell.d >= best - 1e-9 && raster_before(cell.x, cell.y, bx, by))) {
+        best = std::max(best, cell.d);
         bx = cell.x;
         by = cell.y;
       }
@@ -458,23 +474,35 @@ bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle) {
     }
   }
 
-  // The answer in float, its radius the exact distance from there; the lattice's best where
-  // rounding to float lost more than the search gained.
-  auto settle = [&rows, &box](double x, double y, double bound, InscribedCircle& out) {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const double d = exact_distance(rows, box, fx, fy, bound + 1);
+  // The answer's centre as its float type holds it.  Its radius is the exact distance from that
+  // centre where the rounding costs no more than the precision, so that the circle as answered
+  // lies inside the pixels; far from the origin, where the float centre may stand off by more
+  // than that, the radius of the circle found (the centre's rounding is then the type's).
+  const double ox = g.turned ? pixel_box.y : pixel_box.x, oy = g.turned ? pixel_box.x : pixel_box.y;
+  auto settle = [&](double x, double y, InscribedCircle& out) {
+    const double d = exact_distance(rows, box, x, y, best + 1);
     if (!(d > 0) || !std::isfinite(d)) return false;
+    const double fx = float_value(ox + x), fy = float_value(oy + y);
+    // A float centre inside the circle found lies among the pixels, where exact_distance holds.
+    const double off = std::hypot(fx - ox - x, fy - oy - y);
+    const double df = off < d ? exact_distance(rows, box, fx - ox, fy - oy, d + off + 1) : 0.0;
+    const double r = df >= d - precision ? df : d;
+    if (!(r > 0)) return false;
     out.x = fx;
     out.y = fy;
-    out.radius = static_cast<float>(d);
-    if (static_cast<double>(out.radius) > d) out.radius = std::nextafter(out.radius, 0.0f);
+    out.radius = static_cast<float>(r);
+    if (static_cast<double>(out.radius) > r) out.radius = std::nextafter(out.radius, 0.0f);
     return true;
   };
   InscribedCircle found;
-  const bool refined = settle(bx, by, best, found);
-  if (!(refined && found.radius >= static_cast<float>(lattice_best) * (1 - 1e-7f)) &&
-      !settle(first_x, first_y, lattice_best, found))
-    return false;
+  const bool refined = settle(bx, by, found);
+  if (!(refined && found.radius >= static_cast<float>(lattice_best) * (1 - 1e-7f))) {
+    // The lattice's best where the search's point lost more to the rounding than it gained.
+    InscribedCircle at_lattice;
+    const bool settled = settle(first_x, first_y, at_lattice);
+    if (!refined && !settled) return false;
+    if (settled && (!refined || at_lattice.radius > found.radius)) found = at_lattice;
+  }
   if (g.turned) std::swap(found.x, found.y);
   circle = found;
   return true;

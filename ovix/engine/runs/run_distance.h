@@ -19,13 +19,20 @@ namespace ovix {
 namespace detail {
 
 struct InscribedCircle {
-  double x = 0, y = 0;  // in the frame: pixel (x, y) is centred on (x, y)
-  float radius = 0;     // never beyond the pixels: no outside square comes nearer to (x, y)
+  // In the frame (pixel (x, y) is centred on (x, y)), float values: the centre as a Circle2f
+  // holds it.
+  double x = 0, y = 0;
+  // No outside square comes nearer to (x, y), unless the centre's rounding to float moved it by
+  // more than the precision below (only far from the origin: floats from 2^k on lie 2^(k - 23)
+  // apart); the radius is then that of the circle found, as it is wherever the set lies.
+  float radius = 0;
 };
 
 // The largest circle inside the pixel squares of the set, its radius found to within 1e-4 of the
 // larger side of the bounding box (and a thousandth of a pixel) of the largest; among equal
-// circles the one nearest the centre of the bounding box.
+// circles the first in raster order of its centre (rows from the top, then columns from the
+// left).  Computed from the corner of the bounding box: the answer moves with the set and is the
+// same at any place.
 // False for an empty set.  The interrupt hook is polled between the bands and the stages.
 bool largest_inscribed_circle(const RunSet& pixels, InscribedCircle& circle);
 

@@ -203,7 +203,8 @@ mg::Circle2f PixelMeasures::inner_circle(Pieces pieces) const {
   std::vector<size_t> next(start.begin(), start.end() - 1);
   for (size_t i = 0; i < labels.size(); ++i)
     if (labels[i] < count) sorted[next[static_cast<size_t>(labels[i])]++] = pixels_.runs()[i];
-  mg::Circle2f best;
+  // Of equal circles the first in raster order of its centre, as within a piece.
+  InscribedCircle best;
   bool found = false;
   for (int l = 0; l < count; ++l) {
     const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(l)]);
@@ -212,15 +213,22 @@ mg::Circle2f PixelMeasures::inner_circle(Pieces pieces) const {
     for (auto r = first; r != last; ++r) x0 = std::min(x0, r->x0), x1 = std::max(x1, r->x1);
     const double side =
         std::min<double>(static_cast<double>(x1) - x0, static_cast<double>((last - 1)->y) - first->y + 1);
-    if (found && side / 2 <= best.radius) continue;
+    if (found && side / 2 < best.radius) continue;
+    if (found && side / 2 == best.radius) {
+      // At most an equal circle, whose centre lies no higher and no further left than this.
+      const double y = first->y - 0.5 + best.radius, x = x0 - 0.5 + best.radius;
+      if (!(y != best.y ? y < best.y : x < best.x)) continue;
+    }
     InscribedCircle c;
     if (largest_inscribed_circle(RunSetAccess::adopt(std::vector<Run>(first, last)), c) &&
-        (!found || c.radius > best.radius)) {
-      best = mg::Circle2f(mg::Point2f(static_cast<float>(c.x), static_cast<float>(c.y)), c.radius);
+        (!found || c.radius > best.radius ||
+         (c.radius == best.radius && (c.y != best.y ? c.y < best.y : c.x < best.x)))) {
+      best = c;
       found = true;
     }
   }
-  return best;
+  if (!found) return mg::Circle2f();
+  return mg::Circle2f(mg::Point2f(static_cast<float>(best.x), static_cast<float>(best.y)), best.radius);
 }
 
 }  // namespace detail

@@ -81,7 +81,8 @@ class PixelMeasures {
   // frame; a zero circle for an empty set.
   meridex::geometry::Circle2f outer_circle() const;
   // The largest circle inside the pixel squares of one piece (with its holes), in the frame: of
-  // the first piece (kFirst), or the first largest of all pieces in tracing order (kAll); a zero
+  // the first piece (kFirst), or the largest of all pieces (kAll); of equal circles the first in
+  // raster order of its centre (largest_inscribed_circle, engine/runs/run_distance.h); a zero
   // circle for an empty set.
   enum class Pieces { kFirst, kAll };
   meridex::geometry::Circle2f inner_circle(Pieces pieces) const;

@@ -48,11 +48,26 @@ inline void half_open_columns(double lo, double hi, int64_t& c0, int64_t& c1) {
   c1 = static_cast<int64_t>(std::ceil(hi));
 }
 
+// Shapes are made into pixels within these coordinates (so that a canvas about them, its margin
+// included, stays within the int range).
+constexpr double kMaxCoordinate = 1 << 30;
+
+void check_finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) throw_arguments_error("the shape has a NaN or infinite value", kFunc);
+}
+
+// Checks the real box [x0, x1] x [y0, y1] that holds a shape: its coordinates against
+// kMaxCoordinate and its pixels against max_pixels.  The pixels whose point lies in such a box by
+// the pixel rule are those of the columns ceil(x0) .. ceil(x1) - 1 and the rows ceil(y0) ..
+// ceil(y1) - 1 (a point on the right or bottom end of a shape lies outside it).
 void check_extent(double x0, double y0, double x1, double y1, double max_pixels) {
-  const double limit = static_cast<double>(std::numeric_limits<int>::max()) / 2;
-  if (!(std::abs(x0) < limit && std::abs(x1) < limit && std::abs(y0) < limit && std::abs(y1) < limit))
-    throw_arguments_error("the shape's pixels lie beyond the int range", kFunc);
-  if ((x1 - x0 + 1) * (y1 - y0 + 1) > max_pixels)
+  check_finite({x0, y0, x1, y1});
+  if (!(std::abs(x0) <= kMaxCoordinate && std::abs(x1) <= kMaxCoordinate && std::abs(y0) <= kMaxCoordinate &&
+        std::abs(y1) <= kMaxCoordinate))
+    throw_arguments_error("the shape lies beyond the coordinates -2^30 .. 2^30", kFunc);
+  const double columns = std::max(0.0, std::ceil(x1) - std::ceil(x0)), rows = std::max(0.0, std::ceil(y1) - std::ceil(y0));
+  if (columns * rows > max_pixels)
     throw_arguments_error("the shape spans more than " + std::to_string(static_cast<long long>(max_pixels)) +
                               " pixels",
                           kFunc);
@@ -80,16 +95,16 @@ RunSet rasterised(double x0, double y0, double x1, double y1, Gen&& gen) {
 // Checks the pixel box of the real box [x0, x1] x [y0, y1] against max_pixels; false when no
 // pixel lies in it.
 bool pixel_box_fits(double x0, double y0, double x1, double y1, double max_pixels) {
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
-  const double cx0 = std::ceil(x0), cy0 = std::ceil(y0), cx1 = std::floor(x1), cy1 = std::floor(y1);
-  if (cx1 < cx0 || cy1 < cy0) return false;
-  check_extent(cx0, cy0, cx1, cy1, max_pixels);
+  check_finite({x0, y0, x1, y1});
+  if (std::floor(x1) < std::ceil(x0) || std::floor(y1) < std::ceil(y0)) return false;
+  check_extent(x0, y0, x1, y1, max_pixels);
   return true;
 }
 
 // The true ellipse by the pixel rule, on the drawing rasteriser's ellipse fill.
 RunSet ellipse_set(double cx, double cy, double a, double b, double angle, double max_pixels) {
-  if (!(a > 0) || !(b > 0) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(angle)) return RunSet();
+  check_finite({cx, cy, a, b, angle});
+  if (!(a > 0) || !(b > 0)) return RunSet();
   const double c = std::cos(angle), s = std::sin(angle);
   const double ex = std::sqrt(a * a * c * c + b * b * s * s), ey = std::sqrt(a * a * s * s + b * b * c * c);
   if (!pixel_box_fits(cx - ex, cy - ey, cx + ex, cy + ey, max_pixels)) return RunSet();
@@ -100,6 +115,7 @@ RunSet ellipse_set(double cx, double cy, double a, double b, double angle, doubl
 
 // The polygon of the four corners, the drawing's ring of a rotated rectangle.
 RunSet rotated_rect_set(double cx, double cy, double w, double h, double angle, double max_pixels) {
+  check_finite({cx, cy, w, h, angle});
   if (!(w > 0) || !(h > 0)) return RunSet();
   const draw_detail::Ring ring = draw_detail::rotated_rect_ring({cx, cy}, w, h, angle);
   double x0 = ring[0].x, y0 = ring[0].y, x1 = x0, y1 = y0;
@@ -198,7 +214,7 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const
   bool any = false;
   for (const auto& ring : rings) {
     for (const Point2d& p : ring) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return RunSet();
+      check_finite({p.x, p.y});
       if (!any) {
         x0 = x1 = p.x;
         y0 = y1 = p.y;
@@ -211,7 +227,13 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const
     }
   }
   if (!any) return RunSet();
+  // The box whose pixels may be answered, and the box the canvas holds.
+  double px0 = x0, py0 = y0, px1 = x1, py1 = y1;
   if (clip != nullptr) {
+    px0 = std::max(x0, static_cast<double>(clip->x));
+    py0 = std::max(y0, static_cast<double>(clip->y));
+    px1 = std::min(x1, static_cast<double>(clip->x) + clip->width);
+    py1 = std::min(y1, static_cast<double>(clip->y) + clip->height);
     // Whatever lies beyond the clip rectangle (and its one-pixel margin) is never sampled.
     x0 = std::max(x0, clip->x - 1.0);
     y0 = std::max(y0, clip->y - 1.0);
@@ -219,7 +241,7 @@ RunSet RunSet::from_rings(const std::vector<std::vector<Point2d> >& rings, const
     y1 = std::min(y1, static_cast<double>(clip->y) + clip->height + 1.0);
     if (!(x0 <= x1 && y0 <= y1)) return RunSet();
   }
-  check_extent(x0, y0, x1, y1, max_pixels);
+  check_extent(px0, py0, px1, py1, max_pixels);
   // The drawing rasteriser's even-odd fill is the pixel rule.
   std::vector<draw_detail::Ring> own;
   own.reserve(rings.size());
@@ -282,13 +304,13 @@ RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
     case mg::IGeometry::kRect2f: {
       const auto& r = static_cast<const mg::Rect2f&>(g);
       const double x0 = r.min_corner.x, y0 = r.min_corner.y, x1 = x0 + r.size.w, y1 = y0 + r.size.h;
-      if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x1) || !std::isfinite(y1)) return RunSet();
+      check_finite({x0, y0, x1, y1});
+      if (!(x1 > x0) || !(y1 > y0)) return RunSet();
+      check_extent(x0, y0, x1, y1, max_pixels);
       int64_t c0, c1, r0, r1;
       half_open_columns(x0, x1, c0, c1);
       half_open_columns(y0, y1, r0, r1);
       if (c1 <= c0 || r1 <= r0) return RunSet();
-      check_extent(static_cast<double>(c0), static_cast<double>(r0), static_cast<double>(c1),
-                   static_cast<double>(r1), max_pixels);
       return rectangle(static_cast<int>(c0), static_cast<int>(r0), static_cast<int>(c1 - c0),
                        static_cast<int>(r1 - r0));
     }
@@ -318,9 +340,10 @@ RunSet RunSet::from_geometry(const mg::IGeometry& g, double max_pixels) {
       std::vector<Run> runs;
       for (const mg::Segment2f& s : static_cast<const mg::MultiSegment2f&>(g)) {
         const double ax = s.first.x, ay = s.first.y, bx = s.second.x, by = s.second.y;
-        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
         const double x0 = std::min(ax, bx), y0 = std::min(ay, by), x1 = std::max(ax, bx), y1 = std::max(ay, by);
-        check_extent(x0, y0, x1, y1, max_pixels);
+        // The line's pixels are those nearest to the points between its ends: their squares
+        // reach half a pixel beyond the ends.
+        check_extent(x0 - 0.5, y0 - 0.5, x1 + 0.5, y1 + 0.5, max_pixels);
         const int ox = static_cast<int>(std::floor(x0)) - 1, oy = static_cast<int>(std::floor(y0)) - 1;
         draw_detail::PixelSet set(static_cast<int>(std::ceil(x1)) - ox + 2, static_cast<int>(std::ceil(y1)) - oy + 2);
         draw_detail::line(set, {ax - ox, ay - oy}, {bx - ox, by - oy}, 8);

@@ -119,17 +119,34 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
   mg::Polygon2f polygon_f;
   polygon_f.outer = ring_f;
   mg::MultiPolygon2i multi{polygon_i};
+  // Coordinates beyond +-2^30, and NaN or infinite ones, are refused with their own words.
+  const float nan = NAN, inf = INFINITY;
+  const mg::Circle2f nan_circle(mg::Point2f(nan, 0), 3), inf_radius(mg::Point2f(0, 0), inf);
+  const mg::Rect2f inf_rect(mg::Point2f(0, 0), mg::Size2f(inf, 2));
+  const mg::Ellipse2f nan_ellipse(mg::Point2f(0, 0), mg::Ellipse2f::Axis(3, 2), mg::Radian(nan));
+  mg::Ring2f nan_ring;
+  for (const mg::Point2f& p : {mg::Point2f(0, 0), mg::Point2f(nan, 0), mg::Point2f(4, 4)}) nan_ring.push_back(p);
+  const mg::Rect2i far_rect(mg::Point2i(1073741820, 0), 5, 4);
+  const char* const spans = "the shape spans more than 1073741824 pixels";
+  const char* const non_finite = "the shape has a NaN or infinite value";
   const struct {
     const char* what;
     const mg::IGeometry& geometry;
+    const char* text;
   } cases[] = {
-      {"Ring2f", ring_f},
-      {"Ring2i", ring_i},
-      {"thin Ring2i", sliver},
-      {"Polygon2i", polygon_i},
-      {"Polygon2f", polygon_f},
-      {"MultiPolygon2i", multi},
-      {"Circle2f", mg::Circle2f(mg::Point2f(0, 0), static_cast<float>(far))},
+      {"Ring2f", ring_f, spans},
+      {"Ring2i", ring_i, spans},
+      {"thin Ring2i", sliver, spans},
+      {"Polygon2i", polygon_i, spans},
+      {"Polygon2f", polygon_f, spans},
+      {"MultiPolygon2i", multi, spans},
+      {"Circle2f", mg::Circle2f(mg::Point2f(0, 0), static_cast<float>(far)), spans},
+      {"NaN circle centre", nan_circle, non_finite},
+      {"infinite radius", inf_radius, non_finite},
+      {"infinite rectangle side", inf_rect, non_finite},
+      {"NaN ellipse angle", nan_ellipse, non_finite},
+      {"NaN ring vertex", nan_ring, non_finite},
+      {"rectangle past 2^30", far_rect, "the shape lies beyond the coordinates -2^30 .. 2^30"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,10 +154,16 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
       Region r(c.geometry);
       ADD_FAILURE() << "no error";
     } catch (const ovix::exceptions::ArgumentsError& e) {
-      EXPECT_NE(std::string(e.what()).find("the shape spans more than 1073741824 pixels"), std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
     }
   }
+  // Exactly 2^30 pixels are not more: a 32768 x 32768 square is made, as a rectangle or a ring.
+  mg::Ring2i square;
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(32768, 0), mg::Point2i(32768, 32768), mg::Point2i(0, 32768)})
+    square.push_back(p);
+  EXPECT_EQ(Region(square).area(), std::vector<double>{1 << 30});
+  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(-5, 7), 32768, 32768)).area(), std::vector<double>{1 << 30});
+  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(1073741820, -1073741824), 4, 4)).area(), std::vector<double>{16});
   // A ring inside the limit still gives its pixels.
   mg::Ring2i small;
   for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(4, 0), mg::Point2i(4, 4), mg::Point2i(0, 4)})
@@ -395,6 +418,48 @@ TEST(RegionMeasures, CirclesOfAPartOfTwoPieces) {
   EXPECT_EQ(none.inner_circle().at(0).radius, 0.0f);
   EXPECT_EQ(none.bounding_circle().at(0).radius, 0.0f);
   EXPECT_EQ(ovix::BlobExc(RunSet()).get_max_inscribed_circle().radius, 0.0f);
+}
+
+// The inner circle is the first largest in raster order of its centre, within a piece and among
+// pieces, and is computed from the part's own box: a part moved anywhere answers the same radius
+// and the same centre, as far as a float centre holds it.
+TEST(RegionMeasures, InnerCircleIsTheFirstLargestInRasterOrderWhereverThePartLies) {
+  const struct {
+    const char* what;
+    RunSet pixels;
+    float x, y, radius;
+  } cases[] = {
+      // Equal circles all along the bar: the leftmost.
+      {"bar of 4 rows", RunSet::rectangle(2, 3, 10, 4), 3.5f, 4.5f, 2.0f},
+      // The first piece in raster order (its first pixel in row 1) holds its circle lower down
+      // than the second piece, whose circle comes first.
+      {"equal pieces", pixels_where(0, 0, 25, 7, [](int x, int y) {
+         return (x >= 20 && x <= 22 && y >= 4 && y <= 6) || (x == 24 && (y == 1 || y == 2)) || (x == 23 && y == 3) ||
+                (x <= 2 && y >= 2 && y <= 4);
+       }),
+       1.0f, 3.0f, 1.5f},
+      {"diagonal of 1000", pixels_where(0, 0, 1000, 1000, [](int x, int y) { return x == y; }), 0.0f, 0.0f, 0.5f},
+      {"disc", pixels_where(0, 0, 41, 41, [](int x, int y) { return std::hypot(x - 20.3, y - 19.6) < 17.2; }), NAN,
+       NAN, 17.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const mg::Circle2f home = Region(std::vector<RunSet>{c.pixels}).inner_circle().at(0);
+    if (!std::isnan(c.x)) {
+      EXPECT_EQ(home.center, mg::Point2f(c.x, c.y));
+      EXPECT_FLOAT_EQ(home.radius, c.radius);
+    } else {
+      EXPECT_NEAR(home.radius, c.radius, 0.5);
+    }
+    for (int offset : {10000, 100000000, 1000000000, -1000000000}) {
+      SCOPED_TRACE(offset);
+      const mg::Circle2f far =
+          Region(std::vector<RunSet>{c.pixels}).transform_translate(offset, offset).inner_circle().at(0);
+      EXPECT_NEAR(far.radius, home.radius, 1e-3);
+      EXPECT_EQ(far.center.x, static_cast<float>(static_cast<double>(offset) + home.center.x));
+      EXPECT_EQ(far.center.y, static_cast<float>(static_cast<double>(offset) + home.center.y));
+    }
+  }
 }
 
 TEST(RegionMeasures, GrayStatisticsPerPart) {

@@ -222,7 +222,10 @@ class ExtractBlobs {
   // Blobs and holes of fewer pixels are left out.
   void set_minimum_area(int area);
   // Analyses an 8UC1 image inside the region of interest; false for another image or an empty
-  // image; a region outside the image gives no blob.
+  // image; a region outside the image gives no blob.  A rectangle is cut to the image first (it
+  // may reach beyond it by any amount); one whose width or height is negative or overflows the int
+  // range (corners more than 2^31 - 1 apart) raises ArgumentsError.  Circles and rings are made
+  // into pixels within the caps of RunSet::from_geometry (ovix/region/run_set.h).
   bool execute(const Mat& gray_img, const meridex::geometry::Rect2i& roi);
   bool execute(const Mat& gray_img, const meridex::geometry::Circle2f& roi);
   bool execute(const Mat& gray_img, const meridex::geometry::Ring2i& roi);

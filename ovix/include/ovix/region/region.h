@@ -10,9 +10,14 @@
 // runs may come in any order and may overlap (the part is their union).
 //
 // Caps: coordinates beyond the 16-bit run fields are kept (the fields only bound what the run
-// codings read and write, which raise ArgumentsError for a part beyond them); images made by
+// codings read and write, which raise ArgumentsError for a part beyond them); geometries are
+// made into pixels within the coordinates -2^30 .. 2^30, without NaN or infinite values and over
+// at most 2^30 bounding-box pixels (RunSet::from_geometry in ovix/region/run_set.h); images made by
 // to_mat hold at most 2^30 pixels; circle radii lie in 0 .. 512; rectangle elements are positive,
-// odd and at most 8191 wide or high.  Beyond these the operations raise ArgumentsError.
+// odd and at most 8191 wide or high; the inner rectangle (inner_rectangle, the kInnerWidth and
+// kInnerHeight features, kInnerRectangle) takes pieces whose bounding box holds at most 2^26
+// pixels (an 8192 x 8192 square), checked before any tracing.  Beyond these the operations raise
+// ArgumentsError.
 //
 // Measures answer one value per part, in part order, and one zero (or empty) value for a region
 // without parts.  They are those of the blob values (ovix/blob/blob.h): mass centre, centred second
@@ -21,7 +26,9 @@
 // compactness (of the first piece of the part) and rectangularity; the convex hull (a ring of the
 // traced outlines' integer corners, so that it fills back to whole pixels) and the bounding
 // circle enclose the pixel squares; the inner circle is the largest circle inside one
-// piece (the first largest in raster order), the inner rectangle the largest axis-parallel
+// piece (the first largest in raster order of its centre: rows from the top, then columns from
+// the left), found from the part's own box so that a part moved anywhere answers the same radius
+// (its centre as near as a float holds it), the inner rectangle the largest axis-parallel
 // rectangle of whole pixels; the equivalent ellipse has semi-axes twice the square roots of the
 // principal second moments, 0.5 across a part of one row or one column.
 

@@ -28,6 +28,14 @@
 // touch or overlap, and no run is empty.  Every operation answers a new set; the sets are values
 // (copies are independent) and need no canvas: their coordinates may be any int, negative ones
 // included, and their cost follows the number of runs, not the area they span.
+//
+// Geometries made into pixels (from_rings, from_polygons, from_geometry) must lie within the
+// coordinates -2^30 .. 2^30 ("the shape lies beyond the coordinates -2^30 .. 2^30"), with no NaN
+// or infinite coordinate, size or angle ("the shape has a NaN or infinite value"), and span at
+// most max_pixels pixels (by default 2^30, a 32768 x 32768 square): the pixels of the columns
+// ceil(x0) .. ceil(x1) - 1 and rows ceil(y0) .. ceil(y1) - 1 of the shape's real bounding box
+// [x0, x1] x [y0, y1] ("the shape spans more than 1073741824 pixels").  Each raises
+// ArgumentsError before anything is allocated; the sets so made may be moved anywhere after.
 
 #include <cstdint>
 #include <functional>
@@ -87,18 +95,17 @@ class RunSet {
   // The pixels the polygons cover by the pixel rule above; with a clip rectangle only those inside
   // it (and the work bounded by it).
   static RunSet from_polygons(const meridex::geometry::MultiPolygon2i& polygons, const Rect* clip = nullptr);
-  // The pixels covered by closed rings of double coordinates (even-odd over all rings); rings
-  // whose bounding box (after the clip) spans more than max_pixels pixels raise ArgumentsError
-  // before anything is allocated.
+  // The pixels covered by closed rings of double coordinates (even-odd over all rings); the caps
+  // above apply to the rings' bounding box after the clip.
   static RunSet from_rings(const std::vector<std::vector<Point2d> >& rings, const Rect* clip = nullptr,
                            double max_pixels = 1u << 30);
   // The pixels (x, y) of the rows y0 .. y1 - 1 and columns x0 .. x1 - 1 with inside(x, y).
   static RunSet from_predicate(int x0, int y0, int x1, int y1, const std::function<bool(double, double)>& inside);
   // The pixels of an areal geometry: rings, polygons and multi-polygons (both element types),
   // rectangles, rotated rectangles, circles and ellipses by the pixel rule, a multi-segment as the
-  // 8-connected lines between the pixels nearest to the ends of its segments.  Any other
-  // geometry gives the empty set.  Shapes spanning more than max_pixels bounding-box pixels raise
-  // ArgumentsError.
+  // 8-connected lines between the pixels nearest to the ends of its segments (their box taken half
+  // a pixel beyond the ends).  Any other geometry, and a rectangle, circle or ellipse without
+  // positive sides, gives the empty set.  The caps above apply.
   static RunSet from_geometry(const meridex::geometry::IGeometry& geometry, double max_pixels = 1u << 30);
 
   const std::vector<Run>& runs() const { return runs_; }
