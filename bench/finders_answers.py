@@ -108,12 +108,7 @@ def main():
         share = inside.reshape(size, sub, size, sub).mean(axis=(1, 3))
         return lo + (hi - lo) * share
 
-    def find_circle(key, img, c, r0, r1, a0=0.0, span=2 * math.pi, auto=True, width=5, space=2, ew=2, pol=2,
-                    thr=10.0):
-        f = P.FindCircle()
-        if not f.set_roi(P.Point2f(*c), r0, r1, P.Radian(a0), P.Radian(span)):
-            emit("circle " + key, ["roi-refused"])
-            return
+    def configure(f, auto, width, space, ew, pol, thr):
         f.set_caliper_auto(auto)
         if not auto:
             f.set_caliper_width(width)
@@ -121,6 +116,14 @@ def main():
         f.set_edge_width(ew)
         f.set_edge_polarity(pol)
         f.set_edge_threshold(thr)
+
+    def find_circle(key, img, c, r0, r1, a0=0.0, span=2 * math.pi, auto=True, width=5, space=2, ew=2, pol=2,
+                    thr=10.0):
+        f = P.FindCircle()
+        if not f.set_roi(P.Point2f(*c), r0, r1, P.Radian(a0), P.Radian(span)):
+            emit("circle " + key, ["roi-refused"])
+            return
+        configure(f, auto, width, space, ew, pol, thr)
         arc = P.Arc2f()
         rms = P.OvVec1d()
         ok = f.execute(img, arc, rms(0))
@@ -132,13 +135,7 @@ def main():
     def find_line(key, img, roi, auto=True, width=5, space=2, ew=2, pol=2, thr=10.0, order=None):
         f = P.FindLine()
         f.set_roi(roi)
-        f.set_caliper_auto(auto)
-        if not auto:
-            f.set_caliper_width(width)
-            f.set_caliper_space(space)
-        f.set_edge_width(ew)
-        f.set_edge_polarity(pol)
-        f.set_edge_threshold(thr)
+        configure(f, auto, width, space, ew, pol, thr)
         if order is not None:
             f.set_edge_order(order)
         seg = P.Segment2f()

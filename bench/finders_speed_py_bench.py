@@ -5,7 +5,8 @@ FindCircle on a disc of radius 40 in a 124 x 124 image and of radius 150 in a 32
 500 px region (a blurred step at 0.05 rad, noise 2) and FindEllipse on the radius-40 disc.
 Each build runs in a child process of its own (OMP_NUM_THREADS=1); the builds take turns,
 round after round, so that they share the machine's load, and each figure is the best of its
-rounds (each round: the best of 7 repeats of 50 calls).  The children also print every answer,
+rounds (each round: the best of 7 repeats of 50 calls, in the process's CPU time, so that
+other jobs on a busy machine add little).  The children also print every answer,
 so the table says whether the builds agree.
 
 Usage: bench/finders_speed_py_bench.py NAME=MODULE_FOLDER [NAME=MODULE_FOLDER ...] [--rounds N]
@@ -21,7 +22,7 @@ import subprocess
 import sys
 
 CHILD = r'''
-import json, math, sys, timeit
+import json, math, sys, time, timeit
 import numpy as np
 import scipy.special as special
 import pyovix as P
@@ -81,7 +82,7 @@ cases.append(("FindEllipse a = b = 40, 124 x 124", ellipse_run))
 out = {}
 for name, run in cases:
     answer = run()
-    t = min(timeit.repeat(run, number=50, repeat=7)) / 50
+    t = min(timeit.repeat(run, number=50, repeat=7, timer=time.process_time)) / 50
     out[name] = {"us": t * 1e6, "answer": answer}
 print(json.dumps(out))
 '''
@@ -118,11 +119,11 @@ def main():
     cases = list(dict.fromkeys(c for _, c in best))
     ref = builds[0][0]
     head = "%-36s" % "case (us a call, one thread)" + "".join("%12s" % n for n, _ in builds)
-    head += "".join("%14s" % ("%s/%s" % (n, ref)) for n, _ in builds[1:])
+    head += "".join("%16s" % ("%s/%s" % (n, ref)) for n, _ in builds[1:])
     print(head)
     for c in cases:
         line = "%-36s" % c + "".join("%12.1f" % best[(n, c)] for n, _ in builds)
-        line += "".join("%14.2f" % (best[(n, c)] / best[(ref, c)]) for n, _ in builds[1:])
+        line += "".join("%16.2f" % (best[(n, c)] / best[(ref, c)]) for n, _ in builds[1:])
         print(line)
     print("answers:")
     for c in cases:
