@@ -318,9 +318,13 @@ class FindCircle::Impl {
   double r_start = 0, r_end = 0;
   double angle = 0, span = 0;
 
+  // The span the calipers cover: at most one turn (as the ellipse finder's), since calipers past
+  // it would lie on those of the first turn again.
+  double laid_span() const { return std::clamp(span, -2 * kPi, 2 * kPi); }
+
   bool calipers(CircleProfileCaliperSet& set) const {
     return set.set_roi(center, r_start, r_end, geo::Radian(static_cast<float>(angle)),
-                       geo::Radian(static_cast<float>(span)));
+                       geo::Radian(static_cast<float>(laid_span())));
   }
 };
 
@@ -367,7 +371,7 @@ void FindCircle::get_roi(geo::Point2f& center, double& r_start, double& r_end, g
 std::vector<geo::RotateRect2f> FindCircle::get_caliper_rects() const {
   CircleProfileCaliperSet set;
   if (!impl->calipers(set)) return {};
-  return impl->core.lay(set, std::abs(impl->span) * 0.5 * (impl->r_start + impl->r_end));
+  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end));
 }
 
 bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {

@@ -25,7 +25,8 @@ inline void normal_cdf_pdf(double z, double e, double& cdf, double& pdf) {
   const double t = 1.0 / (1.0 + 0.3275911 * std::abs(z) * kInvSqrt2);
   const double tail =
       0.5 * t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) * e;
-  cdf = z >= 0 ? 1.0 - tail : tail;
+  const double upper = 1.0 - tail;
+  cdf = z >= 0 ? upper : tail;
   pdf = kInvSqrt2Pi * e;
 }
 inline void normal_cdf_pdf(double z, double& cdf, double& pdf) { normal_cdf_pdf(z, std::exp(-0.5 * z * z), cdf, pdf); }
@@ -53,19 +54,35 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
   // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
   // and g, the normal equations' parts.
   constexpr int kRecurred = 64;  // samples whose Gaussians come from the recurrence
-  double gauss[kRecurred];
+  double gauss[kRecurred], cdfs[kRecurred], jps[kRecurred], jqs[kRecurred], res[kRecurred];
   auto evaluate = [&](const StepEdge& p, double* a, double* g) {
     const double inv = 1.0 / p.blur, c = p.contrast;
     double cost = 0, s1 = 0, sc = 0, sp = 0, sq = 0, scc = 0, scp = 0, scq = 0, spp = 0, spq = 0, sqq = 0;
     double r1 = 0, rc = 0, rp = 0, rq = 0;
-    if (n <= kRecurred) gaussians((x0 - p.pos) * inv, inv, n, gauss);
+    if (n <= kRecurred) {
+      // The model at every sample first (a loop the compiler can vectorise), then the sums in
+      // the samples' order.
+      gaussians((x0 - p.pos) * inv, inv, n, gauss);
+      for (int k = 0; k < n; ++k) {
+        const double z = (x0 + k - p.pos) * inv;
+        double cdf, pdf;
+        normal_cdf_pdf(z, gauss[k], cdf, pdf);
+        res[k] = v[k] - (p.level + c * cdf);
+        cdfs[k] = cdf, jps[k] = pdf, jqs[k] = pdf * z;
+      }
+    }
     for (int k = 0; k < n; ++k) {
-      const double z = (x0 + k - p.pos) * inv;
-      double cdf, pdf;
-      normal_cdf_pdf(z, n <= kRecurred ? gauss[k] : std::exp(-0.5 * z * z), cdf, pdf);
-      const double r = v[k] - (p.level + c * cdf);
-      // The derivatives along the position and the blur, less their common factor -contrast / blur.
-      const double jp = pdf, jq = pdf * z;
+      double cdf, r, jp, jq;
+      if (n <= kRecurred) {
+        cdf = cdfs[k], r = res[k], jp = jps[k], jq = jqs[k];
+      } else {
+        const double z = (x0 + k - p.pos) * inv;
+        double pdf;
+        normal_cdf_pdf(z, std::exp(-0.5 * z * z), cdf, pdf);
+        r = v[k] - (p.level + c * cdf);
+        // The derivatives along the position and the blur, less their common factor -contrast / blur.
+        jp = pdf, jq = pdf * z;
+      }
       cost += r * r;
       s1 += 1, sc += cdf, sp += jp, sq += jq;
       scc += cdf * cdf, scp += cdf * jp, scq += cdf * jq;
@@ -89,39 +106,31 @@ inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double
   bool settled = false;
   for (int it = 0; it < max_iter && !settled; ++it) {
     // (A + lambda diag A) d = g by Cholesky; with the blur held, for the three other parameters.
+    // (Written out element by element, so that the factor stays in registers.)
     auto solve = [&](bool hold, double* d) {
-      double m[4][4], r[4];
-      for (int x = 0, k = 0; x < 4; ++x) {
-        for (int y = x; y < 4; ++y, ++k) m[x][y] = m[y][x] = a[k];
-      }
-      for (int x = 0; x < 4; ++x) m[x][x] *= 1 + damping.lambda, r[x] = g[x];
-      if (hold) {
-        for (int x = 0; x < 4; ++x) m[x][3] = m[3][x] = 0;
-        m[3][3] = 1, r[3] = 0;
-      }
-      double l[4][4] = {};
-      for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y <= x; ++y) {
-          double s = m[x][y];
-          for (int k = 0; k < y; ++k) s -= l[x][k] * l[y][k];
-          if (x == y) {
-            if (!(s > 0)) return false;
-            l[x][x] = std::sqrt(s);
-          } else {
-            l[x][y] = s / l[y][y];
-          }
-        }
-      }
-      for (int x = 0; x < 4; ++x) {
-        double s = r[x];
-        for (int k = 0; k < x; ++k) s -= l[x][k] * d[k];
-        d[x] = s / l[x][x];
-      }
-      for (int x = 3; x >= 0; --x) {
-        double s = d[x];
-        for (int k = x + 1; k < 4; ++k) s -= l[k][x] * d[k];
-        d[x] = s / l[x][x];
-      }
+      const double damp = 1 + damping.lambda;
+      const double m00 = a[0] * damp, m10 = a[1], m20 = a[2], m11 = a[4] * damp, m21 = a[5], m22 = a[7] * damp;
+      const double m30 = hold ? 0.0 : a[3], m31 = hold ? 0.0 : a[6], m32 = hold ? 0.0 : a[8];
+      const double m33 = hold ? 1.0 : a[9] * damp;
+      const double r0 = g[0], r1 = g[1], r2 = g[2], r3 = hold ? 0.0 : g[3];
+      if (!(m00 > 0)) return false;
+      const double l00 = std::sqrt(m00), l10 = m10 / l00;
+      const double s11 = m11 - l10 * l10;
+      if (!(s11 > 0)) return false;
+      const double l11 = std::sqrt(s11), l20 = m20 / l00, l21 = (m21 - l20 * l10) / l11;
+      const double s22 = (m22 - l20 * l20) - l21 * l21;
+      if (!(s22 > 0)) return false;
+      const double l22 = std::sqrt(s22), l30 = m30 / l00, l31 = (m31 - l30 * l10) / l11;
+      const double l32 = ((m32 - l30 * l20) - l31 * l21) / l22;
+      const double s33 = ((m33 - l30 * l30) - l31 * l31) - l32 * l32;
+      if (!(s33 > 0)) return false;
+      const double l33 = std::sqrt(s33);
+      const double f0 = r0 / l00, f1 = (r1 - l10 * f0) / l11, f2 = ((r2 - l20 * f0) - l21 * f1) / l22;
+      const double f3 = (((r3 - l30 * f0) - l31 * f1) - l32 * f2) / l33;
+      d[3] = f3 / l33;
+      d[2] = (f2 - l32 * d[3]) / l22;
+      d[1] = ((f1 - l21 * d[2]) - l31 * d[3]) / l11;
+      d[0] = (((f0 - l10 * d[1]) - l20 * d[2]) - l30 * d[3]) / l00;
       return true;
     };
     double d[4];
@@ -280,121 +289,244 @@ inline double step_edge_height_error(int n, double x0, const StepEdge& e, const 
   return std::sqrt(std::max(0.0, var));
 }
 
-// The noise the fitted step e leaves in the samples v[0 .. n) at x0, x0 + 1, ...: the residuals'
-// root mean square over the n - 4 degrees of freedom of the fit.  NaN for fewer than six samples.
-inline double step_edge_residual_noise(const double* v, int n, double x0, const StepEdge& e) {
-  if (n < 6 || !(e.blur > 0)) return NAN;
+// A step's distribution and density at the samples x0, x0 + 1, ... x0 + n - 1 (at most
+// kShapeSamples), and z, the samples' distances from its place in blurs: the figures below that
+// judge one fit read them from here instead of each evaluating them anew.
+constexpr int kShapeSamples = 64;
+struct StepShape {
+  int n = 0;
+  double z[kShapeSamples], cdf[kShapeSamples], pdf[kShapeSamples];
+};
+
+// The shape of the step e over n samples from x0; false (s unchanged) for n outside
+// [1, kShapeSamples] or a blur that is not positive.
+inline bool step_shape(int n, double x0, const StepEdge& e, StepShape& s) {
+  if (n < 1 || n > kShapeSamples || !(e.blur > 0)) return false;
   const double inv = 1.0 / e.blur;
+  for (int k = 0; k < n; ++k) {
+    const double z = (x0 + k - e.pos) * inv;
+    s.z[k] = z;
+    s.cdf[k] = -0.5 * z * z;
+  }
+  for (int k = 0; k < n; ++k) s.pdf[k] = std::exp(s.cdf[k]);
+  for (int k = 0; k < n; ++k) normal_cdf_pdf(s.z[k], s.pdf[k], s.cdf[k], s.pdf[k]);
+  s.n = n;
+  return true;
+}
+
+// The standard errors of a fitted step's place and height in units of one sample's noise: the
+// spreads of their least-squares estimates with the levels and the place free and the blur held,
+// in noise whose samples k apart correlate by correlation[k - 1] (k <= lags, at most 8; none:
+// independent samples).  The place's is NaN where the samples do not fix it (fewer than four, no
+// contrast), the height's infinite.  The height's error matters on short windows: there the fit
+// bends a step onto a noise bump, and the two levels' means alone would make the bump look
+// significant.
+struct StepErrors {
+  double place = NAN, height = HUGE_VAL;
+};
+
+namespace step_shape_detail {
+
+// The distribution and density at sample k, read from a shape or evaluated where it is.
+struct FromShape {
+  const StepShape& s;
+  void operator()(int k, double& cdf, double& pdf) const { cdf = s.cdf[k], pdf = s.pdf[k]; }
+};
+struct Evaluated {
+  double x0, pos, inv;
+  void operator()(int k, double& cdf, double& pdf) const { normal_cdf_pdf((x0 + k - pos) * inv, cdf, pdf); }
+};
+
+template <class At>
+double residual_noise(const double* v, int n, const StepEdge& e, const At& at) {
   double rss = 0;
   for (int k = 0; k < n; ++k) {
     double cdf, pdf;
-    normal_cdf_pdf((x0 + k - e.pos) * inv, cdf, pdf);
+    at(k, cdf, pdf);
     const double r = v[k] - (e.level + e.contrast * cdf);
     rss += r * r;
   }
   return std::sqrt(rss / (n - 4));
 }
 
-// The fit's four derivatives at the samples x0, x0 + 1, ... x0 + n - 1 (at most 32): 1, Phi, phi
-// and phi z (the position's and the blur's less their common factors, which leave the hat matrix
-// unchanged), orthonormalised by Gram-Schmidt into q.  False where they do not span four
+// Both errors from one pass over the samples for the normal matrix of the columns 1, Phi, phi
+// (the place's derivative less its factor -contrast / blur) and one for the two estimates'
+// weights w_k = u . J_k, u the matrix inverse's row of each (its cofactors); a variance sums
+// w_k w_l over the correlations.
+template <class At>
+StepErrors errors(int n, const StepEdge& e, const At& at, const double* correlation, int lags) {
+  StepErrors out;
+  if (n < 4) return out;
+  double s1 = 0, sc = 0, sp = 0, scc = 0, scp = 0, spp = 0;
+  for (int k = 0; k < n; ++k) {
+    double cdf, pdf;
+    at(k, cdf, pdf);
+    s1 += 1, sc += cdf, sp += pdf, scc += cdf * cdf, scp += cdf * pdf, spp += pdf * pdf;
+  }
+  const double det = s1 * (scc * spp - scp * scp) - sc * (sc * spp - scp * sp) + sp * (sc * scp - scc * sp);
+  const bool place = det > 1e-12 * s1 * scc * spp && e.contrast != 0, height = det > 1e-9 * s1 * scc * spp;
+  if (!place && !height) return out;
+  const double p0 = (sc * scp - scc * sp) / det, p1 = -(s1 * scp - sc * sp) / det, p2 = (s1 * scc - sc * sc) / det;
+  const double h0 = -(sc * spp - sp * scp) / det, h1 = (s1 * spp - sp * sp) / det, h2 = -(s1 * scp - sc * sp) / det;
+  // Each variance as its squares and its products lag by lag, the earlier weights kept in a ring.
+  double ring_p[8] = {}, ring_h[8] = {}, sq_p = 0, sq_h = 0, cross_p[8] = {}, cross_h[8] = {};
+  for (int k = 0; k < n; ++k) {
+    double cdf, pdf;
+    at(k, cdf, pdf);
+    const double wp = p0 + p1 * cdf + p2 * pdf, wh = h0 + h1 * cdf + h2 * pdf;
+    sq_p += wp * wp, sq_h += wh * wh;
+    for (int lag = 1; lag <= lags && lag <= k; ++lag) {
+      cross_p[lag - 1] += wp * ring_p[(k - lag) % 8], cross_h[lag - 1] += wh * ring_h[(k - lag) % 8];
+    }
+    ring_p[k % 8] = wp, ring_h[k % 8] = wh;
+  }
+  double var_p = sq_p, var_h = sq_h;
+  for (int lag = 1; lag <= lags; ++lag) {
+    var_p += 2 * correlation[lag - 1] * cross_p[lag - 1], var_h += 2 * correlation[lag - 1] * cross_h[lag - 1];
+  }
+  if (place) out.place = std::sqrt(std::max(0.0, var_p)) * e.blur / std::abs(e.contrast);
+  if (height) out.height = std::sqrt(std::max(0.0, var_h));
+  return out;
+}
+
+// The dot product of a and b over [0, n), n a multiple of 4, in four interleaved sums.
+inline double dot4(const double* a, const double* b, int n) {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  for (int k = 0; k < n; k += 4) {
+    s0 += a[k] * b[k], s1 += a[k + 1] * b[k + 1], s2 += a[k + 2] * b[k + 2], s3 += a[k + 3] * b[k + 3];
+  }
+  return (s0 + s1) + (s2 + s3);
+}
+
+}  // namespace step_shape_detail
+
+// The noise the fitted step e leaves in the samples v[0 .. n) at x0, x0 + 1, ...: the residuals'
+// root mean square over the n - 4 degrees of freedom of the fit.  NaN for fewer than six samples.
+inline double step_edge_residual_noise(const double* v, int n, double x0, const StepEdge& e) {
+  if (n < 6 || !(e.blur > 0)) return NAN;
+  return step_shape_detail::residual_noise(v, n, e, step_shape_detail::Evaluated{x0, e.pos, 1.0 / e.blur});
+}
+// The same with e's shape over the samples given (s of e, n = s.n).
+inline double step_edge_residual_noise(const double* v, const StepShape& s, const StepEdge& e) {
+  if (s.n < 6) return NAN;
+  return step_shape_detail::residual_noise(v, s.n, e, step_shape_detail::FromShape{s});
+}
+
+// The place's and the height's standard errors of the step e over the samples of its shape s.
+inline StepErrors step_edge_errors(const StepShape& s, const StepEdge& e, const double* correlation = nullptr,
+                                   int lags = 0) {
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+  return step_shape_detail::errors(s.n, e, step_shape_detail::FromShape{s}, correlation, lags);
+}
+
+// The standard error of a fitted step's place over the samples at x0, x0 + 1, ... x0 + n - 1 (see
+// StepErrors).
+inline double step_edge_place_error(int n, double x0, const StepEdge& e, const double* correlation = nullptr,
+                                    int lags = 0) {
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+  if (!(e.blur > 0)) return NAN;
+  return step_shape_detail::errors(n, e, step_shape_detail::Evaluated{x0, e.pos, 1.0 / e.blur}, correlation, lags)
+      .place;
+}
+
+// The fit's four derivatives at the samples of the shape s (at most 32): 1, Phi, phi and phi z
+// (the position's and the blur's less their common factors, which leave the hat matrix
+// unchanged), orthonormalised by Gram-Schmidt (each column twice off the ones before) into q,
+// which is zero from s.n up to the next multiple of 4.  False where they do not span four
 // dimensions.
 constexpr int kResidualSamples = 32;
-inline bool step_edge_fit_basis(int n, double x0, const StepEdge& e, double (&q)[4][kResidualSamples]) {
-  if (n < 5 || n > kResidualSamples || !(e.blur > 0)) return false;
-  const double inv = 1.0 / e.blur;
-  for (int k = 0; k < n; ++k) {
-    const double z = (x0 + k - e.pos) * inv;
-    double cdf, pdf;
-    normal_cdf_pdf(z, cdf, pdf);
-    q[0][k] = 1, q[1][k] = cdf, q[2][k] = pdf, q[3][k] = pdf * z;
+inline bool step_edge_fit_basis(const StepShape& s, double (&q)[4][kResidualSamples]) {
+  const int n = s.n, padded = (n + 3) & ~3;
+  if (n < 5 || n > kResidualSamples) return false;
+  for (int k = 0; k < n; ++k) q[0][k] = 1, q[1][k] = s.cdf[k], q[2][k] = s.pdf[k], q[3][k] = s.pdf[k] * s.z[k];
+  for (int c = 0; c < 4; ++c) {
+    for (int k = n; k < padded; ++k) q[c][k] = 0;
   }
   for (int c = 0; c < 4; ++c) {
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 2 && c > 0; ++pass) {
+      double dots[3];
+      for (int d = 0; d < c; ++d) dots[d] = step_shape_detail::dot4(q[c], q[d], padded);
       for (int d = 0; d < c; ++d) {
-        double dot = 0;
-        for (int k = 0; k < n; ++k) dot += q[c][k] * q[d][k];
-        for (int k = 0; k < n; ++k) q[c][k] -= dot * q[d][k];
+        for (int k = 0; k < padded; ++k) q[c][k] -= dots[d] * q[d][k];
       }
     }
-    double norm = 0;
-    for (int k = 0; k < n; ++k) norm += q[c][k] * q[c][k];
+    double norm = step_shape_detail::dot4(q[c], q[c], padded);
     if (!(norm > 1e-10 * n)) return false;
     norm = 1 / std::sqrt(norm);
-    for (int k = 0; k < n; ++k) q[c][k] *= norm;
+    for (int k = 0; k < padded; ++k) q[c][k] *= norm;
   }
   return true;
 }
 
-// The residual sum of squares over the samples [lo, hi) of a step fitted to the samples at x0,
-// x0 + 1, ... x0 + n - 1 (at most 32), where the samples are the step plus noise of unit variance
-// whose samples k apart correlate by correlation[k - 1] (k <= lags, at most 8): a weighted sum of
-// squared normals, the eigenvalues of the block [lo, hi) of M = (I - H) C (I - H), with H the hat
-// matrix of the fit's four derivatives and C the noise's correlation.  mean takes its mean, the
-// block's trace; with law, scale and dof take the scale and the degrees of freedom of the
-// chi-square of the same mean and variance (scale * dof = mean), from the trace of the block's
-// square as well.  False where the samples do not fix the four parameters or the block is empty.
-inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const double* correlation, int lags, int lo,
-                                   int hi, double& mean, double* scale = nullptr, double* dof = nullptr) {
-  constexpr int kMax = kResidualSamples;
-  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
+// The residual sum of squares over the samples [lo, hi) of a step fitted to the samples of the
+// shape s (at most 32), where the samples are the step plus noise of unit variance whose samples
+// k apart correlate by correlation[k - 1] (k <= lags, at most 8): a weighted sum of squared
+// normals, the eigenvalues of the block [lo, hi) of M = (I - H) C (I - H), with H the hat matrix
+// of the fit's four derivatives and C the noise's correlation.  mean takes its mean, the block's
+// trace; with law, scale and dof take the scale and the degrees of freedom of the chi-square of
+// the same mean and variance (scale * dof = mean), from the trace of the block's square as well.
+// False where the samples do not fix the four parameters or the block is empty.
+inline bool step_edge_residual_law(const StepShape& s, const double* correlation, int lags, int lo, int hi,
+                                   double& mean, double* scale = nullptr, double* dof = nullptr) {
+  constexpr int kMax = kResidualSamples, kLags = 8;
+  using step_shape_detail::dot4;
+  const int n = s.n, padded = (n + 3) & ~3;
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, kLags));
   lo = std::max(lo, 0), hi = std::min(hi, n);
   double q[4][kMax];
-  if (lo >= hi || !step_edge_fit_basis(n, x0, e, q)) return false;
-  auto c_at = [&](int lag) { return lag == 0 ? 1.0 : (lag <= lags ? correlation[lag - 1] : 0.0); };
-  // A column projected off the basis, and C times a column (C is banded).
+  if (lo >= hi || !step_edge_fit_basis(s, q)) return false;
+  // A column projected off the basis, and C times a column (C is banded; both zero past n, the
+  // column read from a copy with zeros beyond its ends).
   auto project = [&](double* col) {
     for (int c = 0; c < 4; ++c) {
-      double dot = 0;
-      for (int k = 0; k < n; ++k) dot += q[c][k] * col[k];
-      for (int k = 0; k < n; ++k) col[k] -= dot * q[c][k];
+      const double dot = dot4(q[c], col, padded);
+      for (int k = 0; k < padded; ++k) col[k] -= dot * q[c][k];
     }
   };
+  double wide[kLags + kMax + kLags] = {};
   auto correlate = [&](const double* in, double* out) {
-    for (int k = 0; k < n; ++k) {
-      double v = in[k];
-      for (int lag = 1; lag <= lags; ++lag) {
-        if (k >= lag) v += c_at(lag) * in[k - lag];
-        if (k + lag < n) v += c_at(lag) * in[k + lag];
-      }
-      out[k] = v;
+    for (int k = 0; k < n; ++k) wide[kLags + k] = in[k];
+    const double* w = wide + kLags;
+    for (int k = 0; k < n; ++k) out[k] = w[k];
+    for (int lag = 1; lag <= lags; ++lag) {
+      const double r = correlation[lag - 1];
+      for (int k = 0; k < n; ++k) out[k] += r * (w[k - lag] + w[k + lag]);
     }
+    for (int k = n; k < padded; ++k) out[k] = 0;
   };
   // The trace: with P = I - Q Q', p_i' C p_i = 1 - 2 q_i . (C Q)_i + q_i' (Q' C Q) q_i, q_i the
-  // basis' values at sample i.
+  // basis' values at sample i (Q' C Q is symmetric).
   double cq[4][kMax], g[4][4];
   for (int c = 0; c < 4; ++c) correlate(q[c], cq[c]);
   for (int x = 0; x < 4; ++x) {
-    for (int y = 0; y < 4; ++y) {
-      double v = 0;
-      for (int k = 0; k < n; ++k) v += q[x][k] * cq[y][k];
-      g[x][y] = v;
-    }
+    for (int y = x; y < 4; ++y) g[x][y] = g[y][x] = dot4(q[x], cq[y], padded);
   }
   double t1 = 0, t2 = 0;
   for (int i = lo; i < hi; ++i) {
     double d = 1;
     for (int x = 0; x < 4; ++x) {
-      d -= 2 * q[x][i] * cq[x][i];
-      for (int y = 0; y < 4; ++y) d += q[x][i] * g[x][y] * q[y][i];
+      double gq = 0;
+      for (int y = 0; y < 4; ++y) gq += g[x][y] * q[y][i];
+      d += q[x][i] * (gq - 2 * cq[x][i]);
     }
     t1 += d;
   }
   const bool law = scale != nullptr && dof != nullptr;
   if (law) {
     // The square's trace from the block written out: P = I - H column by column (P is
-    // symmetric), M_ij = p_i' C p_j.
+    // symmetric), M_ij = p_i' C p_j (M is symmetric).
     double p[kMax][kMax], cp[kMax][kMax];
     for (int i = lo; i < hi; ++i) {
-      for (int k = 0; k < n; ++k) p[i][k] = k == i ? 1.0 : 0.0;
+      for (int k = 0; k < padded; ++k) p[i][k] = k == i ? 1.0 : 0.0;
       project(p[i]);
       correlate(p[i], cp[i]);
     }
     for (int i = lo; i < hi; ++i) {
-      for (int j = lo; j < hi; ++j) {
-        double m = 0;
-        for (int k = 0; k < n; ++k) m += p[i][k] * cp[j][k];
-        t2 += m * m;
+      const double m = dot4(p[i], cp[i], padded);
+      t2 += m * m;
+      for (int j = i + 1; j < hi; ++j) {
+        const double o = dot4(p[i], cp[j], padded);
+        t2 += 2 * o * o;
       }
     }
   }
@@ -403,38 +535,12 @@ inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const do
   if (law) *scale = t2 / t1, *dof = t1 * t1 / t2;
   return true;
 }
-
-// The standard error of a fitted step's place over the samples at x0, x0 + 1, ... x0 + n - 1, in
-// units of one sample's noise: the spread of its least-squares estimate with the levels free and
-// the blur held, in noise whose samples k apart correlate by correlation[k - 1] (k <= lags, at
-// most 8; none: independent samples).  NaN where the samples do not fix the place (fewer than
-// four, no contrast).
-inline double step_edge_place_error(int n, double x0, const StepEdge& e, const double* correlation = nullptr,
-                                    int lags = 0) {
-  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, 8));
-  if (n < 4 || !(e.blur > 0) || !(e.contrast != 0)) return NAN;
-  const double inv = 1.0 / e.blur;
-  double s1 = 0, sc = 0, sp = 0, scc = 0, scp = 0, spp = 0;
-  for (int k = 0; k < n; ++k) {
-    double cdf, pdf;
-    normal_cdf_pdf((x0 + k - e.pos) * inv, cdf, pdf);
-    s1 += 1, sc += cdf, sp += pdf, scc += cdf * cdf, scp += cdf * pdf, spp += pdf * pdf;
-  }
-  // The third row of the inverse normal matrix of the columns 1, Phi, phi (its cofactors): the
-  // place's weights w_k = u . J_k, less the factor -contrast / blur of its derivative.
-  const double det = s1 * (scc * spp - scp * scp) - sc * (sc * spp - scp * sp) + sp * (sc * scp - scc * sp);
-  if (!(det > 1e-12 * s1 * scc * spp)) return NAN;
-  const double u0 = (sc * scp - scc * sp) / det, u1 = -(s1 * scp - sc * sp) / det, u2 = (s1 * scc - sc * sc) / det;
-  double last[8] = {}, var = 0;
-  for (int k = 0; k < n; ++k) {
-    double cdf, pdf;
-    normal_cdf_pdf((x0 + k - e.pos) * inv, cdf, pdf);
-    const double w = u0 + u1 * cdf + u2 * pdf;
-    var += w * w;
-    for (int lag = 1; lag <= lags && lag <= k; ++lag) var += 2 * correlation[lag - 1] * w * last[(k - lag) % 8];
-    last[k % 8] = w;
-  }
-  return std::sqrt(std::max(0.0, var)) * e.blur / std::abs(e.contrast);
+// The same for the samples x0, x0 + 1, ... x0 + n - 1 of the step e.
+inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const double* correlation, int lags, int lo,
+                                   int hi, double& mean, double* scale = nullptr, double* dof = nullptr) {
+  StepShape s;
+  if (n < 5 || n > kResidualSamples || !step_shape(n, x0, e, s)) return false;
+  return step_edge_residual_law(s, correlation, lags, lo, hi, mean, scale, dof);
 }
 
 }  // namespace ovix::fit::detail

@@ -420,10 +420,14 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
       }
     }
     fi.model = m;
-    const double local = fit::detail::step_edge_residual_noise(own.data(), len, fi.first, m);
-    fi.spread = local * fit::detail::step_edge_place_error(len, fi.first, m, kNoiseCorrelation, 3);
-    fi.standing = std::abs(m.contrast) /
-                  (local * fit::detail::step_edge_height_error(len, fi.first, m, kNoiseCorrelation, 3));
+    // The step's distribution and density at the window's samples, for all the figures below.
+    static_assert(2 * kFitReach + 1 <= fit::detail::kShapeSamples, "a window's shape holds all its samples");
+    fit::detail::StepShape step;
+    fit::detail::step_shape(len, fi.first, m, step);
+    const double local = fit::detail::step_edge_residual_noise(own.data(), step, m);
+    const fit::detail::StepErrors errors = fit::detail::step_edge_errors(step, m, kNoiseCorrelation, 3);
+    fi.spread = local * errors.place;
+    fi.standing = std::abs(m.contrast) / (local * errors.height);
     // Lack of fit over the samples that fix the place (kPlaceReach blurs to each side, at least
     // kPlaceSamples): a single step plus the profile's noise leaves a residual sum of squares
     // there of about scale * chi2(dof) noise variances, and the profile's own noise figure is a
@@ -438,20 +442,18 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     const int block_lo = lo - fi.first, block_hi = hi - fi.first + 1;
     double mean, scale, dof;
     if (blends && noise == noise && noise_dof >= 1 &&
-        fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi, mean)) {
+        fit::detail::step_edge_residual_law(step, kNoiseCorrelation, 3, block_lo, block_hi, mean)) {
       double rss = 0;
-      for (int k = lo; k <= hi; ++k) {
-        double cdf, pdf;
-        fit::detail::normal_cdf_pdf((k - m.pos) / m.blur, cdf, pdf);
-        const double r = own[static_cast<size_t>(k - fi.first)] - (m.level + m.contrast * cdf);
+      for (int k = block_lo; k < block_hi; ++k) {
+        const double r = own[static_cast<size_t>(k)] - (m.level + m.contrast * step.cdf[k]);
         rss += r * r;
       }
       const double shape = kStepShapeError * m.contrast;
       const double variance = std::max(noise * noise, kRoundingVariance) + shape * shape;
       const double ratio = rss / (mean * variance);
       fi.blended = ratio > blend_ratio_floor() &&
-                   fit::detail::step_edge_residual_law(len, fi.first, m, kNoiseCorrelation, 3, block_lo, block_hi, mean,
-                                                       &scale, &dof) &&
+                   fit::detail::step_edge_residual_law(step, kNoiseCorrelation, 3, block_lo, block_hi, mean, &scale,
+                                                       &dof) &&
                    ratio > blend_ratio_limit(dof, noise_dof);
     }
   }

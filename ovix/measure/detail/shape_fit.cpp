@@ -82,10 +82,14 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     }
     model = Shape::of(consensus);
     // Select against the consensus, then against the fits of what they kept.
+    // Once a selection repeats the one before, the fit would repeat too.
     std::vector<double> r(n);
+    std::vector<bool> before;
     for (int pass = 0; pass < 3; ++pass) {
       fit::residuals(model, all, r.data());
+      if (pass > 0) before = inner;
       select_inliers(r, max_out, inner);
+      if (pass > 0 && inner == before) break;
       std::vector<double> kept;
       for (size_t i = 0; i < n; ++i) {
         if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]});

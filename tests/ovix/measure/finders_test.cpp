@@ -121,6 +121,31 @@ TEST(FindCircle, MeetsItsAccuracyWithNoiseAndClutter) {
   EXPECT_LT(*std::max_element(radius_err.begin(), radius_err.end()), 0.2);
 }
 
+// A span of many turns lays the calipers of one turn: the same calipers and the same circle as a
+// full turn, at once (1e10 would otherwise lay some 570,000 calipers).
+TEST(FindCircle, ASpanOfManyTurnsSearchesOneTurn) {
+  std::mt19937 rng(5);
+  const Mat image = render(160, 50, 170, 2.0, rng, [](double x, double y) { return disc(x, y, 80.3, 79.6, 40, 1.0); });
+  auto search = [&](double span, geo::Arc2f& arc, size_t& calipers) {
+    FindCircle finder;
+    if (!finder.set_roi(geo::Point2f(80, 80), 30, 50, geo::Radian(0.5f), geo::Radian(float(span)))) return false;
+    calipers = finder.get_caliper_rects().size();
+    return finder.execute(image, arc);
+  };
+  geo::Arc2f turn, many;
+  size_t n_turn = 0, n_many = 0;
+  ASSERT_TRUE(search(2 * kPi, turn, n_turn));
+  for (double span : {1e10, -1e10, 50.0}) {
+    ASSERT_TRUE(search(span, many, n_many)) << span;
+    EXPECT_EQ(n_many, n_turn) << span;
+    EXPECT_NEAR(many.center.x, turn.center.x, span > 0 ? 0.0 : 0.01) << span;
+    EXPECT_NEAR(many.center.y, turn.center.y, span > 0 ? 0.0 : 0.01) << span;
+    EXPECT_NEAR(many.radius, turn.radius, span > 0 ? 0.0 : 0.01) << span;
+    // The result's arc keeps the span given.
+    EXPECT_FLOAT_EQ(many.end_angle.radian - many.start_angle.radian, float(0.5 + span) - 0.5f) << span;
+  }
+}
+
 // At the caliper: a profile that no single step fits (steps too close for the edge filter to part)
 // gives no point, where one clean step at any sub-pixel place and blur, noiseless or in the noise
 // the accuracy tests use, gives one on every caliper.  The rows are alike, so every caliper sees

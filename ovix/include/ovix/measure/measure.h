@@ -730,7 +730,9 @@ class FindCircle {
   OVIX_SHAPE_FINDER_SETTINGS
   // The annular sector: calipers run radially from the first radius to the second (their height
   // the difference, at least 1 px), over the span from the start angle (non-zero, the sense of a
-  // positive span is the angle's).  The first form's second radius is roi.radius * radial_scale.
+  // positive span is the angle's; calipers cover at most one turn of a longer span, which get_roi
+  // and the result's arc keep as given).  The first form's second radius is
+  // roi.radius * radial_scale.
   bool set_roi(const meridex::geometry::Arc2f& roi, double radial_scale);
   bool set_roi(const meridex::geometry::Point2f& center, double r_start, double r_end,
                meridex::geometry::Radian angle, meridex::geometry::Radian angle_span);
