@@ -30,6 +30,9 @@ constexpr double kEdgeStanding = 4.0;
 // make.
 constexpr double kJointBlurMin = 0.3, kJointBlurMax = 8.0;
 constexpr double kJointMoveFloor = 0.05;
+// How far the kept points' root mean square distance from their circle may exceed what their
+// place errors promise for the rim to count as ideal.
+constexpr double kIdealScatter = 3.0;
 
 // The settings and the last search of a finder.
 struct FinderCore {
@@ -122,6 +125,7 @@ struct FinderCore {
         points.push_back(best_point);
         point_caliper.push_back(k);
         evidence.spreads.push_back(best_spread);
+        evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
         if (apex != nullptr) {
           for (int i = best_first; i <= best_last; ++i) {
             const double t = frame.offset(first + i);
@@ -192,6 +196,19 @@ void refine_circle(const FinderCore& core, fit::Circle2& circle) {
     ++used;
   }
   if (used < 3 || (lighter_outside > 0 && darker_outside > 0)) return;
+  // The joint fit holds an ideal rim with the same levels all round: where the kept points
+  // scatter about their circle further than their own place errors let them, the part departs
+  // from that (a rim out of round, levels that change around it) and the points' circle stands.
+  double scatter = 0, promised = 0;
+  size_t placed = 0;
+  for (size_t i = 0; i < core.points.size(); ++i) {
+    if (!core.inner[i]) continue;
+    const double s = core.evidence.spreads[i];
+    if (!std::isfinite(s)) return;
+    const double d = std::hypot(core.points[i].x - circle.cx, core.points[i].y - circle.cy) - circle.r;
+    scatter += d * d, promised += s * s, ++placed;
+  }
+  if (placed == 0 || scatter > kIdealScatter * kIdealScatter * promised) return;
   fit::detail::CircleStep e;
   e.cx = circle.cx, e.cy = circle.cy, e.r = circle.r, e.blur = 1.0;
   if (!fit::detail::circle_step_levels(xyv.data(), xyv.size() / 3, e) ||
@@ -546,7 +563,7 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   fit::residuals(e, pts, r.data());
   std::vector<bool> kept;
   detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
-  if (!detail::shape_agrees(r, kept, core.evidence)) return false;
+  if (!detail::shape_agrees(r, kept, core.evidence, 5)) return false;
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
   res.radian = geo::Radian(static_cast<float>(e.angle));
