@@ -207,18 +207,18 @@ def half_rim(seed):
 
 
 def small_circle(seed):
-    """A circle of radius 3, blur 0.7, measured with 1-px calipers and an edge width of 1."""
+    """A circle of radius 3, blur 1, measured with 1-px calipers and an edge width of 1."""
     def run(P):
         rng = np.random.default_rng([seed, 41])
         cx, cy = 30 + rng.uniform(-0.5, 0.5), 30 + rng.uniform(-0.5, 0.5)
-        img = render(60, lambda xs, ys: (xs - cx) ** 2 + (ys - cy) ** 2 < 9, 50, 200, 0.7, 1.0, rng)
+        img = render(60, lambda xs, ys: (xs - cx) ** 2 + (ys - cy) ** 2 < 9, 50, 200, 1.0, 1.0, rng)
 
         def setup(f):
             f.set_caliper_auto(False)
             f.set_caliper_width(1)
-            f.set_caliper_space(1)
+            f.set_caliper_space(0)
             f.set_edge_width(1)
-        return circle_case(P, img, (cx, cy, 3.0), (30, 30, 1.0, 6.0), setup=setup)
+        return circle_case(P, img, (cx, cy, 3.0), (30, 30, 1.0, 8.0), setup=setup)
     return run
 
 
