@@ -294,3 +294,54 @@ def test_ellipse_finder():
                                         r"'meridex::geometry::Radian const &'"):
         f.set_roi(anchor, 0.0, pyovix.Radian(1), 30, 0)
     assert f.set_roi(anchor, pyovix.Radian(0), pyovix.Radian(1), 30, 7) is False
+
+
+def _rim_peer(img, cx, cy, r0, r1, rays=90):
+    """The scikit-image way: sub-pixel gradient peaks on rays, RANSAC and a least-squares circle."""
+    from scipy import ndimage
+    from skimage import measure
+
+    sm = ndimage.gaussian_filter(img.astype(float), 1.0)
+    rs = np.arange(r0, r1, 0.25)
+    pts = []
+    for t in np.arange(rays) / rays * 2 * math.pi:
+        prof = ndimage.map_coordinates(sm, [cy + rs * math.sin(t), cx + rs * math.cos(t)], order=3, mode="nearest")
+        g = np.abs(np.gradient(prof))
+        k = int(np.argmax(g[2:-2])) + 2
+        den = g[k - 1] - 2 * g[k] + g[k + 1]
+        r = rs[k] + (0.5 * (g[k - 1] - g[k + 1]) / den if den else 0) * 0.25
+        pts.append((cx + r * math.cos(t), cy + r * math.sin(t)))
+    pts = np.array(pts)
+    _, inl = measure.ransac(pts, measure.CircleModel, min_samples=3, residual_threshold=1.0, max_trials=500,
+                            random_state=0)
+    m = measure.CircleModel()
+    m.estimate(pts[inl])
+    return m.params
+
+
+def test_real_rims_are_found_and_textures_refused():
+    # Rims no perfect circle: the cell of skimage.data.cell, coins of skimage.data.coins (rough
+    # annuli about each), against the scikit-image way.
+    data = pytest.importorskip("skimage.data")
+    cases = [(data.cell(), 428, 373, 64)] + [(data.coins(), x, y, r) for x, y, r in
+                                             ((333.9, 43.5, 28.4), (155.2, 50.8, 23.1), (270.9, 118.8, 24.2),
+                                              (44.7, 124.2, 20.5), (347.6, 185.9, 31.1), (244.2, 263.5, 23.4))]
+    for img, x, y, r in cases:
+        px, py, pr = _rim_peer(img, x, y, 0.6 * r, 1.35 * r)
+        f = pyovix.FindCircle()
+        f.set_roi(pyovix.Point2f(x + 1.5, y - 1), 0.7 * r, 1.3 * r, pyovix.Radian(0), pyovix.Radian(2 * math.pi))
+        arc = pyovix.Arc2f()
+        assert f.execute(mat_from(img), arc) is True, (x, y)
+        assert math.hypot(arc.center.x - px, arc.center.y - py) < 0.8 and abs(arc.radius - pr) < 0.8, (x, y)
+    # Grass and gravel hold no circle, line or tip.
+    for img in (data.grass()[100:300, 100:300], data.gravel()[100:300, 100:300]):
+        m = mat_from(np.ascontiguousarray(img))
+        f = pyovix.FindCircle()
+        f.set_roi(pyovix.Point2f(100, 100), 20, 50, pyovix.Radian(0), pyovix.Radian(2 * math.pi))
+        assert f.execute(m, pyovix.Arc2f()) is False
+        line = pyovix.FindLine()
+        line.set_roi(rect(100, 100, 120, 40, 0.3))
+        assert line.execute(m, pyovix.Segment2f()) is False
+        tip = pyovix.TipPosition()
+        tip.set_roi(rect(100, 100, 100, 60))
+        assert tip.execute(m, pyovix.TipPositionResults()) is False

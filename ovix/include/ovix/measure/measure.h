@@ -490,7 +490,14 @@ class TipPosition {
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
   // Replaces every field of res; false, with empty results and both indices -1, when no caliper
-  // found an edge.
+  // found an edge or the edge reaching furthest either way ends no contour: a tip stands where
+  // the calipers beside the extreme edge's own, one after the other, hold edges of its polarity
+  // that continue it (each at most twice the caliper pitch further along the search direction
+  // than the one before, the slope turning by at most one from caliper to caliper), at least
+  // three calipers in all, and so many that edges of noise or texture, which fall anywhere along
+  // their calipers with either polarity, would line up as many with a chance below 1e-2 (judged
+  // by the share of calipers that found an edge and by how often neighbouring edges beside the
+  // run continue one another).
   bool execute(const Mat& img, TipPositionResults& res);
   // The calipers of the current region and layout.
   const std::vector<meridex::geometry::RotateRect2f>& get_caliper_rects() const;
