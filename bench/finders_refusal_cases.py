@@ -15,6 +15,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ORACLES = os.path.join(HERE, "..", "build", "oracles", "usr", "lib", "python3", "dist-packages")
 if os.path.isdir(ORACLES) and ORACLES not in sys.path:
     sys.path.append(ORACLES)
+sys.path.append(os.path.join(HERE, "..", "tests", "python"))
+
+from rim_peer import rim_peer  # noqa: E402
 
 NAN = float("nan")
 
@@ -230,29 +233,6 @@ def _skimage():
     return data
 
 
-def rim_peer(img, cx, cy, r0, r1, n=180):
-    """The scikit-image way: sub-pixel gradient peaks on rays, RANSAC and a least-squares circle."""
-    from scipy import ndimage
-    from skimage import measure
-
-    sm = ndimage.gaussian_filter(img.astype(float), 1.0)
-    rs = np.arange(r0, r1, 0.25)
-    pts = []
-    for t in np.arange(n) / n * 2 * math.pi:
-        prof = ndimage.map_coordinates(sm, [cy + rs * math.sin(t), cx + rs * math.cos(t)], order=3, mode="nearest")
-        g = np.abs(np.gradient(prof))
-        k = int(np.argmax(g[2:-2])) + 2
-        den = g[k - 1] - 2 * g[k] + g[k + 1]
-        r = rs[k] + (0.5 * (g[k - 1] - g[k + 1]) / den if den else 0) * 0.25
-        pts.append((cx + r * math.cos(t), cy + r * math.sin(t)))
-    pts = np.array(pts)
-    _, inl = measure.ransac(pts, measure.CircleModel, min_samples=3, residual_threshold=1.0, max_trials=2000,
-                            random_state=0)
-    m = measure.CircleModel()
-    m.estimate(pts[inl])
-    return tuple(m.params)
-
-
 _COINS = None
 
 
@@ -311,7 +291,7 @@ def retina(k):
             ys, xs = np.nonzero(img > 20)
             cx, cy = xs.mean(), ys.mean()
             r = math.sqrt((img > 20).sum() / math.pi)
-            _RETINA = (img, (cx, cy, r), rim_peer(img, cx, cy, 0.85 * r, 1.1 * r, n=360))
+            _RETINA = (img, (cx, cy, r), rim_peer(img, cx, cy, 0.85 * r, 1.1 * r, rays=360))
         img, (cx, cy, r), peer = _RETINA
         rng = np.random.default_rng([k, 61])
         width = (0.05, 0.1, 0.15)[k % 3]

@@ -10,6 +10,7 @@ import pytest
 import _pyovix
 import pyovix
 from conftest import blurred, count_text, mat_from, overload_text, raises_text
+from rim_peer import rim_peer
 
 LINE = "ovix::FindLine::"
 CIRCLE = "ovix::FindCircle::"
@@ -296,29 +297,6 @@ def test_ellipse_finder():
     assert f.set_roi(anchor, pyovix.Radian(0), pyovix.Radian(1), 30, 7) is False
 
 
-def _rim_peer(img, cx, cy, r0, r1, rays=90):
-    """The scikit-image way: sub-pixel gradient peaks on rays, RANSAC and a least-squares circle."""
-    from scipy import ndimage
-    from skimage import measure
-
-    sm = ndimage.gaussian_filter(img.astype(float), 1.0)
-    rs = np.arange(r0, r1, 0.25)
-    pts = []
-    for t in np.arange(rays) / rays * 2 * math.pi:
-        prof = ndimage.map_coordinates(sm, [cy + rs * math.sin(t), cx + rs * math.cos(t)], order=3, mode="nearest")
-        g = np.abs(np.gradient(prof))
-        k = int(np.argmax(g[2:-2])) + 2
-        den = g[k - 1] - 2 * g[k] + g[k + 1]
-        r = rs[k] + (0.5 * (g[k - 1] - g[k + 1]) / den if den else 0) * 0.25
-        pts.append((cx + r * math.cos(t), cy + r * math.sin(t)))
-    pts = np.array(pts)
-    _, inl = measure.ransac(pts, measure.CircleModel, min_samples=3, residual_threshold=1.0, max_trials=500,
-                            random_state=0)
-    m = measure.CircleModel()
-    m.estimate(pts[inl])
-    return m.params
-
-
 def test_real_rims_are_found_and_textures_refused():
     # Rims no perfect circle: the cell of skimage.data.cell, coins of skimage.data.coins (rough
     # annuli about each), against the scikit-image way.
@@ -327,7 +305,7 @@ def test_real_rims_are_found_and_textures_refused():
                                              ((333.9, 43.5, 28.4), (155.2, 50.8, 23.1), (270.9, 118.8, 24.2),
                                               (44.7, 124.2, 20.5), (347.6, 185.9, 31.1), (244.2, 263.5, 23.4))]
     for img, x, y, r in cases:
-        px, py, pr = _rim_peer(img, x, y, 0.6 * r, 1.35 * r)
+        px, py, pr = rim_peer(img, x, y, 0.6 * r, 1.35 * r, rays=90, trials=500)
         f = pyovix.FindCircle()
         f.set_roi(pyovix.Point2f(x + 1.5, y - 1), 0.7 * r, 1.3 * r, pyovix.Radian(0), pyovix.Radian(2 * math.pi))
         arc = pyovix.Arc2f()
