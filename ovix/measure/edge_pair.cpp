@@ -158,10 +158,10 @@ bool FindEdgePair::execute(const Mat& img) {
   const std::vector<geo::RotateRect2f> rects = m.set->get_caliper_rects();
   for (const geo::RotateRect2f& rect : rects) {
     detail::RectFrame frame;
-    if (!detail::rect_frame(rect, frame) || detail::project_rect(img, frame, grey) < 3) continue;
+    const int valid = detail::rect_frame(rect, frame) ? detail::project_rect(img, frame, grey) : 0;
+    if (valid < 3) continue;
     detail::contrast_profile(grey, m.half_size, contrast);
     std::vector<detail::PairEdge> edges;
-    std::vector<double> spreads;
     bool hidden = false;
     for (const detail::Edge& e : detail::find_edges(grey, contrast, m.half_size, m.contrast_threshold)) {
       const geo::Point2f p = frame.point(e.pos);
@@ -171,7 +171,6 @@ bool FindEdgePair::execute(const Mat& img) {
         continue;
       }
       edges.push_back({e.pos, e.contrast, e.sensitivity, p});
-      spreads.push_back(e.spread);
     }
     detail::EdgePair pair;
     const bool found = detail::pick_edge_pair(edges, 0, frame.n - 1, m.rule, pair);
@@ -182,8 +181,9 @@ bool FindEdgePair::execute(const Mat& img) {
     if (found) {
       m.edge1.points.push_back(edges[pair.first].point);
       m.edge2.points.push_back(edges[pair.second].point);
-      m.edge1.evidence.spreads.push_back(spreads[pair.first]);
-      m.edge2.evidence.spreads.push_back(spreads[pair.second]);
+      const double band = std::max(1.0, double(valid - 2 * m.half_size));
+      m.edge1.evidence.bands.push_back(band);
+      m.edge2.evidence.bands.push_back(band);
     }
   }
   const bool arc = m.arc_set();

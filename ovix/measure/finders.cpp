@@ -30,6 +30,23 @@ constexpr double kEdgeStanding = 4.0;
 // make.
 constexpr double kJointBlurMin = 0.3, kJointBlurMax = 8.0;
 constexpr double kJointMoveFloor = 0.05;
+// How far the kept points' root mean square distance from their circle may exceed what their
+// place errors promise for the rim to count as ideal.
+constexpr double kIdealScatter = 3.0;
+// A tip's contour: the steepest it may run across the calipers (offset over caliper pitch), the
+// calipers it must cross at least, and the expected number of chance contours it must stand
+// against.
+constexpr double kTipSlope = 2.0;
+constexpr double kTipBend = 1.0;
+constexpr size_t kTipRun = 3;
+constexpr double kChanceTips = 1e-2;
+
+// The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of at
+// least a 64th of the path, so that at most 64 calipers fit on it.
+int auto_caliper_space(double length) {
+  const double pitch = std::isfinite(length) ? std::ceil(length / kAutoCaliperCount) : 0.0;
+  return static_cast<int>(std::clamp(pitch - kAutoCaliperWidth, 0.0, double(kMaxSide)));
+}
 
 // The settings and the last search of a finder.
 struct FinderCore {
@@ -41,9 +58,13 @@ struct FinderCore {
   int caliper_width = 10;
   int caliper_space = 10;
   double outliers_ratio = 0.3;
+  // Whether a caliper whose edge is a blend of nearby steps gives no point: a fit's points must
+  // each be one edge's place, a tip's edge is reported as it lies.
+  bool blends = true;
 
   geo::MultiPoint2f points;
   std::vector<size_t> point_caliper;  // the caliper of each point
+  std::vector<double> point_contrast;  // the signed contrast of each point's edge
   std::vector<bool> inner;
   detail::PointEvidence evidence;
   // With an apex, each point's profile samples around its edge (x, y, grey triplets, those of
@@ -57,8 +78,7 @@ struct FinderCore {
   std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length) const {
     if (caliper_auto) {
       set.set_caliper_width(kAutoCaliperWidth);
-      const double pitch = std::isfinite(length) ? length / kAutoCaliperCount : 0.0;
-      set.set_caliper_space(static_cast<int>(std::clamp(std::floor(pitch) - kAutoCaliperWidth, 0.0, double(kMaxSide))));
+      set.set_caliper_space(auto_caliper_space(length));
     } else {
       set.set_caliper_width(caliper_width);
       set.set_caliper_space(caliper_space);
@@ -74,6 +94,7 @@ struct FinderCore {
     std::vector<double> grey, contrast;
     points.clear();
     point_caliper.clear();
+    point_contrast.clear();
     evidence = detail::PointEvidence();
     window_xyv.clear();
     window_at.assign(1, 0);
@@ -90,10 +111,10 @@ struct FinderCore {
       if (valid < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false, blended = false;
-      double best_contrast = 0, best_spread = 0;
+      double best_contrast = 0, best_spread = 0, best_signed = 0;
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
-      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, true)) {
+      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
         const geo::Point2f p = frame.point(first + e.pos);
         if (detail::masked(mask, p)) {
@@ -106,6 +127,7 @@ struct FinderCore {
             (order == EdgeOrderType::kBestScore && std::abs(e.contrast) > best_contrast)) {
           found = true;
           best_contrast = std::abs(e.contrast);
+          best_signed = e.contrast;
           best_spread = e.spread;
           best_first = e.first, best_last = std::isfinite(e.spread) ? e.last : -1;
           best_point = p;
@@ -115,13 +137,15 @@ struct FinderCore {
       }
       // The edge a caliper picks may be a blend of nearby steps, which no single step fits: its
       // place is no edge's, and the caliper gives no point.
-      found = found && !blended;
+      found = found && !(blends && blended);
       // A caliper whose every edge the mask hid says nothing about the shape.
       evidence.calipers += found || !hidden;
       if (found) {
         points.push_back(best_point);
         point_caliper.push_back(k);
+        point_contrast.push_back(best_signed);
         evidence.spreads.push_back(best_spread);
+        evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
         if (apex != nullptr) {
           for (int i = best_first; i <= best_last; ++i) {
             const double t = frame.offset(first + i);
@@ -192,6 +216,19 @@ void refine_circle(const FinderCore& core, fit::Circle2& circle) {
     ++used;
   }
   if (used < 3 || (lighter_outside > 0 && darker_outside > 0)) return;
+  // The joint fit holds an ideal rim with the same levels all round: where the kept points
+  // scatter about their circle further than their own place errors let them, the part departs
+  // from that (a rim out of round, levels that change around it) and the points' circle stands.
+  double scatter = 0, promised = 0;
+  size_t placed = 0;
+  for (size_t i = 0; i < core.points.size(); ++i) {
+    if (!core.inner[i]) continue;
+    const double s = core.evidence.spreads[i];
+    if (!std::isfinite(s)) return;
+    const double d = std::hypot(core.points[i].x - circle.cx, core.points[i].y - circle.cy) - circle.r;
+    scatter += d * d, promised += s * s, ++placed;
+  }
+  if (placed == 0 || scatter > kIdealScatter * kIdealScatter * promised) return;
   fit::detail::CircleStep e;
   e.cx = circle.cx, e.cy = circle.cy, e.r = circle.r, e.blur = 1.0;
   if (!fit::detail::circle_step_levels(xyv.data(), xyv.size() / 3, e) ||
@@ -209,6 +246,60 @@ void refine_circle(const FinderCore& core, fit::Circle2& circle) {
   const double allowed = std::max(kJointMoveFloor, 4 * std::sqrt(sum / kept) / std::sqrt(double(kept)));
   if (std::hypot(e.cx - circle.cx, e.cy - circle.cy) > allowed || std::abs(e.r - circle.r) > allowed) return;
   circle.cx = e.cx, circle.cy = e.cy, circle.r = e.r;
+}
+
+// Whether the edge point t of a tip search ends a part's contour rather than noise or texture:
+// the calipers on either side of its own, one after the other, hold edges of its polarity that
+// each lie within the contour's reach of the one before (a contour no steeper than kTipSlope
+// across the calipers, turning smoothly), and so many of them that chance would seldom line up
+// as many.  Edges of
+// noise or texture fall anywhere along their calipers, with either polarity, and only in the
+// share of the calipers that found one: a neighbour continues a contour by chance with
+// q = share * min(1, 2 reach / band) (halved where either polarity counts), and a run of k
+// calipers through one of the m calipers with m q^(k - 1).
+bool tip_stands(const FinderCore& core, const std::vector<geo::RotateRect2f>& rects, const std::vector<double>& offsets,
+                size_t t) {
+  const size_t m = rects.size(), n = core.points.size();
+  if (m < 2 || n == 0) return false;
+  std::vector<int> at(m, -1);
+  for (size_t i = 0; i < n; ++i) at[core.point_caliper[i]] = static_cast<int>(i);
+  const double pitch = std::hypot(rects[1].center.x - rects[0].center.x, rects[1].center.y - rects[0].center.y);
+  const double reach = kTipSlope * pitch;
+  // Whether the edges of calipers k and k + 1 continue one contour.
+  auto continues = [&](size_t k) {
+    const int i = at[k], j = at[k + 1];
+    return i >= 0 && j >= 0 && core.point_contrast[size_t(i)] * core.point_contrast[size_t(j)] > 0 &&
+           std::abs(offsets[size_t(i)] - offsets[size_t(j)]) <= reach;
+  };
+  // Each way from the tip, the contour's slope may turn by at most kTipBend from caliper to caliper.
+  auto offset_at = [&](size_t k) { return offsets[size_t(at[k])]; };
+  const size_t own = core.point_caliper[t];
+  size_t first = own, last = own;
+  for (double step = NAN; first > 0 && continues(first - 1); --first) {
+    const double d = offset_at(first - 1) - offset_at(first);
+    if (std::isfinite(step) && std::abs(d - step) > kTipBend * pitch) break;
+    step = d;
+  }
+  for (double step = NAN; last + 1 < m && continues(last); ++last) {
+    const double d = offset_at(last + 1) - offset_at(last);
+    if (std::isfinite(step) && std::abs(d - step) > kTipBend * pitch) break;
+    step = d;
+  }
+  const size_t run = last - first + 1;
+  double band = 0;
+  for (double b : core.evidence.bands) band += b;
+  band /= static_cast<double>(n);
+  const double share = static_cast<double>(n) / static_cast<double>(std::max<size_t>(core.evidence.calipers, n));
+  double q = share * std::min(1.0, 2 * reach / band) * (core.polarity == EdgePolarityType::kBoth ? 0.5 : 1.0);
+  // Edges of a texture bunch where its first or strongest ones lie: beside the run, the share of
+  // neighbouring calipers whose edges continue one another tells how often they do by chance.
+  size_t pairs = 0, joined = 0;
+  for (size_t k = 0; k + 1 < m; ++k) {
+    if ((k >= first && k < last) || at[k] < 0 || at[k + 1] < 0) continue;
+    ++pairs, joined += continues(k);
+  }
+  if (pairs > 0) q = std::max(q, static_cast<double>(joined) / static_cast<double>(pairs));
+  return run >= kTipRun && static_cast<double>(m) * std::pow(q, static_cast<double>(run - 1)) <= kChanceTips;
 }
 
 bool valid_rect(const geo::RotateRect2f& r) {
@@ -429,7 +520,7 @@ class FindEllipse::Impl {
     int width = core.caliper_width, space = core.caliper_space;
     if (core.caliper_auto) {
       width = kAutoCaliperWidth;
-      space = static_cast<int>(std::clamp(std::floor(total / kAutoCaliperCount) - width, 0.0, double(kMaxSide)));
+      space = auto_caliper_space(total);
     }
     const double pitch = static_cast<double>(width) + space;
     if (!(total >= width)) return rects;
@@ -550,7 +641,7 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   fit::residuals(e, pts, r.data());
   std::vector<bool> kept;
   detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
-  if (!detail::shape_agrees(r, kept, core.evidence)) return false;
+  if (!detail::shape_agrees(r, kept, core.evidence, 5)) return false;
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
   res.radian = geo::Radian(static_cast<float>(e.angle));
@@ -561,7 +652,10 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
 
 class TipPosition::Impl {
  public:
-  Impl() { core.order = EdgeOrderType::kFirstEdge; }
+  Impl() {
+    core.order = EdgeOrderType::kFirstEdge;
+    core.blends = false;
+  }
 
   void lay_calipers() {
     LineProfileCaliperSet set;
@@ -625,17 +719,22 @@ bool TipPosition::execute(const Mat& img, TipPositionResults& res) {
   core.point_caliper.clear();
   if (!detail::measurable_image(img)) return false;
   core.find_edges(img, impl->rects, impl->mask);
-  // A tip needs an edge in at least half the calipers that searched.
-  if (core.points.empty() || 2 * core.points.size() < core.evidence.calipers) return false;
+  if (core.points.empty()) return false;
   const double a = impl->roi.radian.radian, vx = -std::sin(a), vy = std::cos(a);
+  std::vector<double> offsets;
+  for (const geo::Point2f& p : core.points) {
+    offsets.push_back((p.x - impl->roi.center.x) * vx + (p.y - impl->roi.center.y) * vy);
+  }
+  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
+  if (!tip_stands(core, impl->rects, offsets, size_t(lo - offsets.begin())) &&
+      !tip_stands(core, impl->rects, offsets, size_t(hi - offsets.begin()))) {
+    return false;
+  }
   res.edge_pts = core.points;
   res.caliper_indexs = core.point_caliper;
-  for (const geo::Point2f& p : core.points) {
-    res.offsets.push_back((p.x - impl->roi.center.x) * vx + (p.y - impl->roi.center.y) * vy);
-  }
-  const auto [lo, hi] = std::minmax_element(res.offsets.begin(), res.offsets.end());
-  res.min_offset_idx = static_cast<int>(lo - res.offsets.begin());
-  res.max_offset_idx = static_cast<int>(hi - res.offsets.begin());
+  res.offsets = offsets;
+  res.min_offset_idx = static_cast<int>(lo - offsets.begin());
+  res.max_offset_idx = static_cast<int>(hi - offsets.begin());
   return true;
 }
 

@@ -10,6 +10,7 @@ import pytest
 import _pyovix
 import pyovix
 from conftest import blurred, count_text, mat_from, overload_text, raises_text
+from rim_peer import rim_peer
 
 LINE = "ovix::FindLine::"
 CIRCLE = "ovix::FindCircle::"
@@ -294,3 +295,31 @@ def test_ellipse_finder():
                                         r"'meridex::geometry::Radian const &'"):
         f.set_roi(anchor, 0.0, pyovix.Radian(1), 30, 0)
     assert f.set_roi(anchor, pyovix.Radian(0), pyovix.Radian(1), 30, 7) is False
+
+
+def test_real_rims_are_found_and_textures_refused():
+    # Rims no perfect circle: the cell of skimage.data.cell, coins of skimage.data.coins (rough
+    # annuli about each), against the scikit-image way.
+    data = pytest.importorskip("skimage.data")
+    cases = [(data.cell(), 428, 373, 64)] + [(data.coins(), x, y, r) for x, y, r in
+                                             ((333.9, 43.5, 28.4), (155.2, 50.8, 23.1), (270.9, 118.8, 24.2),
+                                              (44.7, 124.2, 20.5), (347.6, 185.9, 31.1), (244.2, 263.5, 23.4))]
+    for img, x, y, r in cases:
+        px, py, pr = rim_peer(img, x, y, 0.6 * r, 1.35 * r, rays=90, trials=500)
+        f = pyovix.FindCircle()
+        f.set_roi(pyovix.Point2f(x + 1.5, y - 1), 0.7 * r, 1.3 * r, pyovix.Radian(0), pyovix.Radian(2 * math.pi))
+        arc = pyovix.Arc2f()
+        assert f.execute(mat_from(img), arc) is True, (x, y)
+        assert math.hypot(arc.center.x - px, arc.center.y - py) < 0.8 and abs(arc.radius - pr) < 0.8, (x, y)
+    # Grass and gravel hold no circle, line or tip.
+    for img in (data.grass()[100:300, 100:300], data.gravel()[100:300, 100:300]):
+        m = mat_from(np.ascontiguousarray(img))
+        f = pyovix.FindCircle()
+        f.set_roi(pyovix.Point2f(100, 100), 20, 50, pyovix.Radian(0), pyovix.Radian(2 * math.pi))
+        assert f.execute(m, pyovix.Arc2f()) is False
+        line = pyovix.FindLine()
+        line.set_roi(rect(100, 100, 120, 40, 0.3))
+        assert line.execute(m, pyovix.Segment2f()) is False
+        tip = pyovix.TipPosition()
+        tip.set_roi(rect(100, 100, 100, 60))
+        assert tip.execute(m, pyovix.TipPositionResults()) is False

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <random>
 
+#include <boost/math/special_functions/beta.hpp>
+
 #include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
 #include "ovix/fit/ransac.h"
@@ -24,16 +26,12 @@ constexpr double kConsensusTolerance = 1.5;
 // point a blended edge placed a few tenths off stays out of a fit whose points agree to
 // hundredths, yet above what the float rounding of the places leaves on noiseless images.
 constexpr double kToleranceFloor = 0.02;
-// How far the kept points' scatter may exceed what their spreads promise (a few calipers of a
-// faint rim may keep one noise edge the outlier share cannot drop), and the scatter that always
-// passes (px): the model a step fit assumes, the rows' averaging across a curved rim and the 8-bit
-// rounding leave a few hundredths beside the noise.
-constexpr double kAgreement = 4.0;
-constexpr double kResidualFloor = 0.1;
-// The share of the calipers whose points a shape must keep.
-constexpr double kMinShare = 0.5;
-// The spread that stands for a point placed on its filter peak (px).
-constexpr double kPeakSpread = 0.3;
+// The expected number of chance shapes a shape may stand against, and the points beyond its
+// parameters' count it must keep.
+constexpr double kChanceShapes = 1e-4;
+constexpr int kSpareCount = 1;
+// Kept counts the chance is judged at, at most (spread evenly over the kept points beyond).
+constexpr size_t kMostCounts = 64;
 
 // How the finders fit each shape.
 struct LineShape {
@@ -108,7 +106,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   }
   out = model;
   rms = std::sqrt(sum / static_cast<double>(used));
-  return std::isfinite(rms) && shape_agrees(r, inner, evidence);
+  return std::isfinite(rms) && shape_agrees(r, inner, evidence, Shape::kMinPoints);
 }
 
 }  // namespace
@@ -128,18 +126,36 @@ void select_inliers(const std::vector<double>& residuals, size_t max_out, std::v
   for (size_t k = 0; k < std::min(max_out, n) && r[order[k]] > tolerance; ++k) inner[order[k]] = false;
 }
 
-bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence) {
-  double scatter = 0, promised = 0;
-  size_t kept = 0;
-  for (size_t i = 0; i < residuals.size(); ++i) {
-    if (!inner[i]) continue;
-    const double s = i < evidence.spreads.size() && std::isfinite(evidence.spreads[i]) ? evidence.spreads[i] : kPeakSpread;
-    scatter += residuals[i] * residuals[i];
-    promised += s * s;
-    ++kept;
+bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
+                  int dof) {
+  const size_t n = residuals.size();
+  if (n != evidence.bands.size() || dof < 1) return false;
+  std::vector<double> kept;
+  for (size_t i = 0; i < n; ++i) {
+    if (inner[i]) {
+      if (!std::isfinite(residuals[i])) return false;
+      kept.push_back(std::abs(residuals[i]));
+    }
   }
-  if (kept == 0 || static_cast<double>(kept) < kMinShare * static_cast<double>(evidence.calipers)) return false;
-  return std::sqrt(scatter / kept) <= std::max(kResidualFloor, kAgreement * std::sqrt(promised / kept));
+  const size_t d = static_cast<size_t>(dof), least = d + kSpareCount;
+  if (kept.size() < least) return false;
+  std::sort(kept.begin(), kept.end());
+  // log C(n, d): the shapes d of the points fix.
+  const double shapes = std::lgamma(n + 1.0) - std::lgamma(d + 1.0) - std::lgamma(double(n - d) + 1.0);
+  const double limit = std::log(kChanceShapes) - shapes;
+  const size_t step = std::max<size_t>(1, (kept.size() - least) / kMostCounts);
+  for (size_t j = kept.size(); j >= least; j = j >= least + step ? j - step : least - 1) {
+    const double t = kept[j - 1];
+    double p = 0;
+    for (double band : evidence.bands) p += std::min(1.0, 2 * t / band);
+    p /= static_cast<double>(n);
+    if (!(p < 1)) continue;
+    // P(at least j - d of n - d points within t) = I_p(j - d, n - j + 1).
+    if (p <= 0) return true;
+    const double tail = boost::math::ibeta(double(j - d), double(n - j + 1), p);
+    if (tail <= 0 || std::log(tail) < limit) return true;
+  }
+  return false;
 }
 
 bool robust_line_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,

@@ -11,20 +11,29 @@
 namespace ovix {
 namespace detail {
 
-// What a search's edge points rest on: each point's standard error along its caliper (px; NaN
-// where its edge stood on the filter's peak alone) and the calipers that searched (those whose
-// every edge the mask hid do not count).
+// What a search's edge points rest on: for each point, its standard error along its caliper (px;
+// NaN where its edge stood on the filter's peak alone) and the length of the stretch along its
+// caliper where its edge could have been found (px; where the edge filter's window fits in the
+// profile), and the calipers that searched (those whose every edge the mask hid do not count).
 struct PointEvidence {
   std::vector<double> spreads;
+  std::vector<double> bands;
   size_t calipers = 0;
 };
 
-// Whether the points a fit kept (inner) bear out a shape whose signed distances from them are
-// `residuals`: at least half the calipers gave one, and their root mean square distance stays
-// within kAgreement times what their own spreads let them scatter (or kResidualFloor px, for
-// images too clean to tell).  Points on no real edge, in noise or clutter, scatter over the whole
-// search band, far wider than their edges' fits promise.
-bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence);
+// Whether the points a fit kept (inner) bear out a shape of `dof` parameters whose signed
+// distances from them are `residuals`: whether as many of the points lie as close to it as they
+// do far too seldom for chance.  Edges of noise or texture fall anywhere along their calipers, so
+// that j of the n points lie within t of a shape that d of them fix with a chance of the
+// binomial tail P(at least j - d of n - d, each with p = 2 t / band); with the C(n, d) shapes
+// the points can fix, the expected number of such chance shapes (over every j from the closest
+// kept points on) must stay below kChanceShapes, and at least dof + kSpareCount points must be
+// kept.  The test counts points and their distances in pixels: a real part's own departure from
+// the ideal shape (a rim out of round, a bowed edge, the pixel grid of a binary image) widens
+// t but leaves the count, and neither the image's sharpness nor how many calipers the region
+// holds beside the part changes it.
+bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
+                  int dof);
 
 // Marks in `inner` the points a fit keeps: all but the farthest from the shape (signed distances
 // r) beyond 3 robust sigmas of them, at least kToleranceFloor px, at most max_out of them.

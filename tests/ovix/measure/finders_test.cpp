@@ -347,6 +347,108 @@ TEST(FindCircle, NoShapeFoundInNoise) {
   }
 }
 
+// Shapes a person plainly sees, on a part imperfect or seen in part: a rim out of round, a
+// circle seen off axis, a bowed edge, an edge or a rim that shows over part of a generous region,
+// a hard-edged disc at any sub-pixel place.  Each is found, and close to its truth.
+TEST(FindCircle, ImperfectAndPartlySeenShapesAreFound) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> scene;
+    double cx, cy, r;     // the circle's truth (r 0 for a line through (cx, cy) along +x)
+    double r0, r1, span;  // a circle search; a line search over r0 x r1 for span 0
+    double noise, within;
+  };
+  // An ellipse of semi-axes a (along x) and b as a disc of radius a squeezed along y.
+  auto ellipse = [](double cx, double cy, double a, double b) {
+    return [=](double x, double y) { return disc(x, cy + (y - cy) * a / b, cx, cy, a, 1.0); };
+  };
+  const double bx = 120.3, by = 118.6;
+  const Case cases[] = {
+      {"a rim 1% out of round", ellipse(bx, by, 40.2, 39.8), bx, by, 40, 24, 56, 2 * kPi, 2.0, 0.05},
+      {"a circle 5 degrees off axis", ellipse(bx, by, 90, 90 * std::cos(5 * kPi / 180)), bx, by, 89.83, 54, 126, 2 * kPi, 2.0, 0.05},
+      {"a rim over half the turn", [&](double x, double y) { return x < bx ? 1.0 : disc(x, y, bx, by, 45, 1.0); },
+       bx, by, 45, 31, 59, 2 * kPi, 2.0, 0.06},
+      {"a hard-edged disc", [&](double x, double y) { return std::hypot(x - bx, y - by) < 40 ? 1.0 : 0.0; },
+       bx, by, 40, 24, 59, 2 * kPi, 0.0, 0.08},
+      {"an edge bowed 1 px over 160 px", [&](double x, double y) {
+         const double u = (x - bx) / 80;
+         return step(x, y, 0, by - 1.0 * (1 - u * u), 0, 1, 1.0);
+       }, bx, by - 2.0 / 3, 0, 160, 40, 0, 2.0, 0.4},
+      {"an edge over 45% of the region's length", [&](double x, double y) {
+         return x < bx - 80 + 72 ? step(x, y, 0, by, 0, 1, 1.0) : 0.0;
+       }, bx, by, 0, 160, 40, 0, 2.0, 0.1},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(21);
+    const auto scene = [&](double x, double y) {
+      // Render on a 4 x 4 grid inside each pixel, so a hard edge is area sampled.
+      double v = 0;
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) v += c.scene(x + (i - 1.5) / 4, y + (j - 1.5) / 4);
+      }
+      return v / 16;
+    };
+    const Mat image = c.noise > 0 ? render(240, 60, 160, c.noise, rng, scene) : render_float(240, 60, 160, scene);
+    if (c.span > 0) {
+      FindCircle finder;
+      ASSERT_TRUE(finder.set_roi(geo::Point2f(float(c.cx + 1.5), float(c.cy - 1.2)), c.r0, c.r1, geo::Radian(0.f),
+                                 geo::Radian(float(c.span))));
+      geo::Arc2f arc;
+      ASSERT_TRUE(finder.execute(image, arc)) << c.name;
+      EXPECT_LT(std::hypot(arc.center.x - c.cx, arc.center.y - c.cy), c.within) << c.name;
+      EXPECT_NEAR(arc.radius, c.r, c.within) << c.name;
+    } else {
+      FindLine finder;
+      ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(float(c.cx), float(by)), geo::Size2f(float(c.r0), float(c.r1)),
+                                                   geo::Radian(0.f))));
+      geo::Segment2f seg;
+      ASSERT_TRUE(finder.execute(image, seg)) << c.name;
+      EXPECT_NEAR(0.5 * (seg.first.y + seg.second.y), c.cy, c.within) << c.name;
+    }
+  }
+}
+
+// A pin narrower than its region (as a user places one) has its tip found; textures without a tip
+// are refused.
+TEST(TipPosition, FindsANarrowPinAndRefusesTextures) {
+  for (double half : {7.5, 15.0, 30.0}) {
+    std::mt19937 rng(static_cast<uint32_t>(half * 10));
+    const double tx = 101.3, ty = 90.4;
+    const Mat image = render(200, 50, 170, 2.0, rng, [&](double x, double y) {
+      // The signed distance from the pin's outline (positive outside), blurred by 1 px.
+      const double d = y > ty + half ? std::abs(x - tx) - half : std::hypot(x - tx, y - ty - half) - half;
+      return 0.5 * (1 - std::erf(d / std::sqrt(2.0)));
+    });
+    TipPosition tip;
+    ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(100, float(ty + 10)), geo::Size2f(100, 60), geo::Radian(0.f))));
+    TipPositionResults res;
+    ASSERT_TRUE(tip.execute(image, res)) << half;
+    EXPECT_NEAR(res.edge_pts[res.min_offset_idx].y, ty, 0.5) << half;
+  }
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    // Noise smoothed into blobs a few pixels across, and plain noise.
+    const Mat noise = test::random_integers(120, 120, OV_8UC1, seed);
+    Mat blobs(120, 120, OV_8UC1);
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        double sum = 0;
+        for (int dy = -2; dy <= 2; ++dy) {
+          for (int dx = -2; dx <= 2; ++dx) sum += noise.at<uint8_t>((y + dy + 120) % 120, (x + dx + 120) % 120);
+        }
+        blobs.at<uint8_t>(y, x) = static_cast<uint8_t>(std::clamp(128 + 4 * (sum / 25 - 127.5), 0.0, 255.0));
+      }
+    }
+    for (const Mat* image : {static_cast<const Mat*>(&noise), static_cast<const Mat*>(&blobs)}) {
+      for (const geo::Size2f& size : {geo::Size2f(60, 20), geo::Size2f(100, 60)}) {
+        TipPosition tip;
+        ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(60, 60), size, geo::Radian(0.f))));
+        TipPositionResults res;
+        EXPECT_FALSE(tip.execute(*image, res)) << "seed " << seed << (image == &noise ? " noise" : " blobs") << " " << size.w;
+      }
+    }
+  }
+}
+
 // A dark disc of radius 7 painted on the rim of a large circle beside a caliper, its edge under
 // the caliper's side rows: that caliper sees a blend of three steps, which must neither stay in
 // the fit nor pull it.
@@ -501,6 +603,26 @@ TEST(FindLine, CalipersFollowTheMode) {
   const auto manual = finder.get_caliper_rects();
   EXPECT_EQ(manual.size(), size_t(std::floor((320.0 - 10) / 20) + 1));
   EXPECT_FLOAT_EQ(manual[0].size.h, 10);
+  // Auto mode lays at most 64 calipers on any path, and nearly as many on a long one.
+  for (double length : {100.0, 321.0, 400.0, 401.5, 1000.0, 4099.0}) {
+    FindLine line;
+    ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(100, 50), geo::Size2f(float(length), 30), geo::Radian(0.f))));
+    const size_t lines = line.get_caliper_rects().size();
+    FindCircle circle;
+    ASSERT_TRUE(circle.set_roi(geo::Point2f(0, 0), 0.7 * length / (2 * kPi), 1.3 * length / (2 * kPi), geo::Radian(0.f),
+                               geo::Radian(float(2 * kPi))));
+    const size_t circles = circle.get_caliper_rects().size();
+    FindEllipse ellipse;
+    ASSERT_TRUE(ellipse.set_roi(geo::Ellipse2f(geo::Point2f(0, 0), float(length / 5), float(length / 8), geo::Radian(0.f)),
+                                geo::Radian(0.f), geo::Radian(float(2 * kPi)), 12, CaliperDirectionType::kInnerToOuter));
+    const size_t ellipses = ellipse.get_caliper_rects().size();
+    for (size_t count : {lines, circles, ellipses}) {
+      EXPECT_LE(count, 64u) << length;
+      if (length >= 400) {
+        EXPECT_GE(count, 48u) << length;
+      }
+    }
+  }
 }
 
 TEST(FindLine, EdgeOrderPicksAmongParallelEdges) {

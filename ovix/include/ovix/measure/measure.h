@@ -108,14 +108,22 @@ enum class CaliperDirectionType {
 
 // The members every shape finder shares.  Calipers lie across the search path and search along
 // it; each keeps one edge of the wanted polarity with |contrast| >= the edge threshold (0, 255]
-// outside the mask, the strongest or the first or last along the search direction.  The edge
-// width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are 5 pixels
-// wide and spread evenly, at most 64 of them; otherwise they are laid out like a profile caliper
-// set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The outliers ratio [0, 1)
-// bounds the share of edge points the fit may leave out: the points farther than the tolerance
-// from the shape found by consensus (max(1, 3 robust sigmas) px), farthest first; the shape is
-// then fitted by least squares to the rest.  Defaults: both polarities, threshold 10, best
-// edge, width 2, auto calipers (manual width 10, space 10), ratio 0.3.
+// outside the mask, the strongest or the first or last along the search direction, among the
+// edges whose step stands out of the profile's noise (a height of at least 4 standard errors of
+// the noise its own fit leaves); a caliper whose edge is a blend of nearby steps gives none.
+// The edge width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are
+// 5 pixels wide and spread evenly, at most 64 of them; otherwise they are laid out like a profile
+// caliper set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The outliers
+// ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther than the
+// tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest first;
+// the shape is then fitted by least squares to the rest.  A search answers false when the edge
+// points do not bear a shape out: fewer points kept than the shape has parameters plus one, or
+// kept points no closer to the shape than chance puts edges of noise or texture, which fall
+// anywhere along their calipers (that as many of the points lie as close to one of the shapes
+// the points fix has a chance below 1e-4).  A part's own departure from the ideal shape, an edge
+// seen over only part of the region and calipers that find no edge beside the part do not make
+// it fail.  Defaults: both polarities, threshold 10, best edge, width 2, auto calipers (manual
+// width 10, space 10), ratio 0.3.
 #define OVIX_SHAPE_FINDER_SETTINGS                                                                     \
   bool set_edge_polarity(EdgePolarityType polarity);                                                  \
   EdgePolarityType get_edge_polarity() const;                                                          \
@@ -431,7 +439,9 @@ class FindEllipse {
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
   // The ellipse with the major semi-axis as axis.w; false, with res unchanged, when fewer than
-  // five calipers (four at a held orientation) found an edge or the points fit no ellipse.
+  // five calipers (four at a held orientation) found an edge, the points fit no ellipse or they
+  // do not bear it out as a shape finder's points must (at least six points kept, the farthest
+  // share the outliers ratio allows aside).
   bool execute(const Mat& img, meridex::geometry::Ellipse2f& res);
   bool get_edge_points(meridex::geometry::MultiPoint2f& edge_points) const;
   std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
@@ -480,7 +490,14 @@ class TipPosition {
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
   // Replaces every field of res; false, with empty results and both indices -1, when no caliper
-  // found an edge.
+  // found an edge or the edge reaching furthest either way ends no contour: a tip stands where
+  // the calipers beside the extreme edge's own, one after the other, hold edges of its polarity
+  // that continue it (each at most twice the caliper pitch further along the search direction
+  // than the one before, the slope turning by at most one from caliper to caliper), at least
+  // three calipers in all, and so many that edges of noise or texture, which fall anywhere along
+  // their calipers with either polarity, would line up as many with a chance below 1e-2 (judged
+  // by the share of calipers that found an edge and by how often neighbouring edges beside the
+  // run continue one another).
   bool execute(const Mat& img, TipPositionResults& res);
   // The calipers of the current region and layout.
   const std::vector<meridex::geometry::RotateRect2f>& get_caliper_rects() const;
@@ -575,7 +592,8 @@ class FindEdgePair {
   double get_outlier_ratio() const;
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
-  // True when both edges' points fit their shape.  Single-channel 8U, 16U or 32F images.
+  // True when both edges' points fit their shape and bear it out as a shape finder's points must
+  // (see the shape finders' shared settings).  Single-channel 8U, 16U or 32F images.
   bool execute(const Mat& img);
   std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
   // The points of each edge of the last run (one per caliper that found a pair) and, per point,
@@ -740,8 +758,8 @@ class FindCircle {
   void get_roi(meridex::geometry::Point2f& center, double& r_start, double& r_end, meridex::geometry::Radian& angle,
                meridex::geometry::Radian& angle_span);
   // The circle as an arc with the region's angles; rms, when given, the root mean square distance
-  // of the used points.  False, with res and rms unchanged, when fewer than three calipers found
-  // an edge or the points fit no circle.
+  // of the used points.  False, with res and rms unchanged, when the points fit no circle or do
+  // not bear one out (see the shared settings above: at least four points kept).
   bool execute(const Mat& img, meridex::geometry::Arc2f& res, double* rms = nullptr);
 
  protected:
@@ -767,7 +785,8 @@ class FindLine {
   // The line as the segment between its crossings with the region's boundary, from the region's
   // -x side towards its +x side (the crossings with the lines of the two x sides where the line
   // misses the region); rms as for the circle finder.  False, with res and rms unchanged, when
-  // fewer than two calipers found an edge or the points fit no line.
+  // the points fit no line or do not bear one out (see the shared settings above: at least three
+  // points kept).
   bool execute(const Mat& img, meridex::geometry::Segment2f& res, double* rms = nullptr);
 
  protected:
