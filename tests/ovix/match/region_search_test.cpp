@@ -280,7 +280,7 @@ TEST(RegionSearch, SeveralMatchesThresholdsAndSorting) {
   ASSERT_EQ(tool.get_result_num(), 1);
   EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(places[1]).x, 0.1);
   EXPECT_TRUE(same(tool.get_search_rect(), Rect(300, 30, 200, 150)));
-  ASSERT_TRUE(tool.set_accept_threshold(0.999));
+  ASSERT_TRUE(tool.set_accept_threshold(1.0));  // the noise keeps every score below 1
   ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
   EXPECT_EQ(tool.get_result_num(), 0);
   set.reset();
@@ -357,6 +357,15 @@ TEST(RegionSearch, RefusesWhatItCannotDo) {
   EXPECT_FALSE(tool.execute(img, Rect(500, 500, 100, 100)));
   EXPECT_FALSE(tool.execute(Mat(), Rect(0, 0, 10, 10)));
   EXPECT_EQ(tool.get_result_num(), 0);
+  // An image of another depth than the training image, even one holding the pattern.
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 128, 128)));
+  ASSERT_GE(tool.get_result_num(), 1);
+  for (int type : {OV_16UC1, OV_32FC1}) {
+    Mat other;
+    img.convert_to(other, type);
+    EXPECT_FALSE(tool.execute(other, Rect(0, 0, 128, 128))) << type;
+    EXPECT_EQ(tool.get_result_num(), 0) << type;
+  }
   // With whole-image search the rectangle is ignored.
   tool.enable_full_image(true);
   EXPECT_TRUE(tool.execute(img, Rect(0, 0, 30, 128)));
