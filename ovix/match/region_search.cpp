@@ -9,9 +9,11 @@
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
-// trained rectangle and mask.  Its pixel (j, i) lies at offset (j - ax, i - ay) from the origin;
-// the anchor (ax, ay) shares the fractional part of the origin, so that upright patterns need no
-// interpolation.
+// trained rectangle and mask.  The search turns and scales the pattern about the rectangle's centre
+// (the pivot), wherever the model origin lies, so that the steps, the pyramid and the places
+// searched follow the pattern's own size; a result's pose is carried to the origin at the end.
+// Pattern pixel (j, i) lies at offset (j - ax, i - ay) from the pivot; the anchor (ax, ay) shares
+// the fractional part of the pivot, so that upright patterns need no interpolation.
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -129,6 +131,8 @@ constexpr int kModelMargin = 64;
 // true one: the candidates keep up to kPosesPerPlace poses at one place, kPoseApart or more sweep
 // steps apart in rotation or scale.
 constexpr int kPosesPerPlace = 3;
+// The most patterns the sweep scores on its top level before the pyramid gains a level.
+constexpr double kSweepPatterns = 4000;
 constexpr double kPoseApart = 3;
 
 bool supported_image(const Mat& m) {
@@ -166,7 +170,7 @@ std::vector<double> sweep(double lo, double hi, double nominal, double step) {
 }
 
 struct Candidate {
-  double x = 0, y = 0;  // the origin on the current level
+  double x = 0, y = 0;  // the pivot on the current level
   double angle = 0, scale = 1, score = -2;
 };
 
@@ -282,7 +286,7 @@ class SweepScorer {
   detail::FourierCorrelator<double> exact_;
 };
 
-// A pose on a pyramid level: the origin at (x, y), turned by angle, scaled by scale.
+// A pose on a pyramid level: the pivot at (x, y), turned by angle, scaled by scale.
 struct Pose {
   double x = 0, y = 0, angle = 0, scale = 1;
 };
@@ -299,7 +303,7 @@ struct Pose {
 class PoseScorer {
  public:
   // The pattern's pixels on the training pyramid's level model: centres from (x0, y0) to
-  // (x1, y1); (ox, oy): the origin there; to_full: the level's pixel in training-image pixels;
+  // (x1, y1); (ox, oy): the pivot there; to_full: the level's pixel in training-image pixels;
   // inset: how far in from the border a counted pixel lies, in level pixels; mask_at: null or
   // whether the training-image pixel (u, v) of the rectangle counts.
   struct Pattern {
@@ -532,7 +536,7 @@ class PoseScorer {
   const Mat& img_;
   bool coefficient_, ignore_polarity_;
   int rows_ = 0, cols_ = 0;
-  std::vector<double> du_, dv_;  // the counted grid's offsets from the origin, per column and row
+  std::vector<double> du_, dv_;  // the counted grid's offsets from the pivot, per column and row
   std::vector<double> m_, w_;    // rows_ x cols_, row by row: the pattern's values and weights
   double reach_ = 1;
 };
@@ -587,20 +591,26 @@ class RegionSearch::Impl {
     double around[3][3] = {};  // scores at (x - 1 .. x + 1, y - 1 .. y + 1), -2 outside
   };
 
-  double radius() const;  // the largest distance from the origin to a corner of the rectangle
+  Point2d pivot() const;   // the centre of the rectangle, about which the search turns and scales
+  double radius() const;  // the largest distance from the pivot to a corner of the rectangle
   Pattern pattern(int level, double angle, double scale) const;
   // inset: how far in from the pattern's border its counted pixels lie, in the level's pixels.
   PoseScorer pose_scorer(int level, const Mat& img, double inset) const;
   Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
   Peak local_peak(const Mat& img, const Pattern& p, int x, int y) const;
-  int levels_for(const Mat& query) const;
+  template <class Count>
+  int levels_for(const Mat& query, double smallest, Count patterns) const;
 };
+
+Point2d RegionSearch::Impl::pivot() const {
+  return Point2d(rect.x + (rect.width - 1) / 2.0, rect.y + (rect.height - 1) / 2.0);
+}
 
 double RegionSearch::Impl::radius() const {
   double r = 1;
   for (double cx : {static_cast<double>(rect.x), static_cast<double>(rect.x + rect.width - 1)}) {
     for (double cy : {static_cast<double>(rect.y), static_cast<double>(rect.y + rect.height - 1)}) {
-      r = std::max(r, std::hypot(cx - origin.x, cy - origin.y));
+      r = std::max(r, std::hypot(cx - pivot().x, cy - pivot().y));
     }
   }
   return r;
@@ -658,10 +668,20 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
 }
 
 // Levels of the search: the set count, or as many as keep the pattern's shorter side at 8 pixels
-// or more on the top; never so many that the pattern falls below 4 pixels or outgrows the query
-// image, or beyond the model's pyramid.
-int RegionSearch::Impl::levels_for(const Mat& query) const {
-  const int side = std::min(rect.width, rect.height);
+// or more on the top; and then, while the sweep would score more than kSweepPatterns patterns on
+// the top level (a long thin pattern, whose steps of turn and scale follow its length), more as
+// long as the pattern keeps 16 pixels and a pixel across on the top.  Never so many that the
+// pattern falls below 4 pixels on its shorter side (1 on the added levels), that the pattern
+// upright at the smallest scale no longer fits in the query image, or beyond the model's pyramid.
+// patterns(level): how many patterns the sweep scores on that level.
+template <class Count>
+int RegionSearch::Impl::levels_for(const Mat& query, double smallest, Count patterns) const {
+  const int side = std::min(rect.width, rect.height), length = std::max(rect.width, rect.height);
+  auto fits = [&](int levels, int least_side) {
+    const double f = std::ldexp(1.0, levels - 1);
+    return side / f >= least_side && (rect.width - 1) * smallest / f + 1 <= std::floor(query.cols / f) &&
+           (rect.height - 1) * smallest / f + 1 <= std::floor(query.rows / f);
+  };
   int levels = 1;
   if (auto_layers) {
     while (levels < kMaxLevels && (side >> levels) >= 8) ++levels;
@@ -669,12 +689,12 @@ int RegionSearch::Impl::levels_for(const Mat& query) const {
     levels = pyramid_layers;
   }
   levels = std::min(levels, static_cast<int>(model_pyramid.size()));
-  const double r = radius();
-  while (levels > 1) {
-    const double f = std::ldexp(1.0, levels - 1);
-    const double reach = 2 * r * (scale_enabled ? kMaxScale : 1.0) / f + 2;
-    if (side / f >= 4 && reach <= std::min(query.cols, query.rows) / f) break;
-    --levels;
+  while (levels > 1 && !fits(levels, 4)) --levels;
+  if (auto_layers) {
+    while (levels < static_cast<int>(model_pyramid.size()) && patterns(levels - 1) > kSweepPatterns &&
+           fits(levels + 1, 1) && side * static_cast<double>(length) >= 16 * std::ldexp(1.0, 2 * levels)) {
+      ++levels;
+    }
   }
   return levels;
 }
@@ -682,7 +702,7 @@ int RegionSearch::Impl::levels_for(const Mat& query) const {
 RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle, double scale) const {
   Pattern p;
   const double f = std::ldexp(1.0, -level);
-  const double ox = (origin.x - model_offset.x) * f, oy = (origin.y - model_offset.y) * f;
+  const double ox = (pivot().x - model_offset.x) * f, oy = (pivot().y - model_offset.y) * f;
   const double xlo = (rect.x - model_offset.x) * f, xhi = (rect.x + rect.width - 1 - model_offset.x) * f;
   const double ylo = (rect.y - model_offset.y) * f, yhi = (rect.y + rect.height - 1 - model_offset.y) * f;
   const double c = std::cos(angle), s = std::sin(angle);
@@ -701,7 +721,7 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   const int rows = static_cast<int>(std::floor(maxy + p.ay + eps)) + 1;
   if (cols < 2 || rows < 2) return p;
 
-  // Model point of pattern pixel (j, i): the origin plus the offset turned back and unscaled.
+  // Model point of pattern pixel (j, i): the pivot plus the offset turned back and unscaled.
   const double ic = c / scale, is = s / scale;
   auto model_x = [&](double dx, double dy) { return ox + ic * dx + is * dy; };
   auto model_y = [&](double dx, double dy) { return oy - is * dx + ic * dy; };
@@ -746,8 +766,8 @@ PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, double ins
                                 (rect.y - model_offset.y) * f,
                                 (rect.x + rect.width - 1 - model_offset.x) * f,
                                 (rect.y + rect.height - 1 - model_offset.y) * f,
-                                (origin.x - model_offset.x) * f,
-                                (origin.y - model_offset.y) * f,
+                                (pivot().x - model_offset.x) * f,
+                                (pivot().y - model_offset.y) * f,
                                 1.0 / f,
                                 inset};
   auto mask_at = [&](int u, int v) { return mask.ptr(v)[u] != 0; };
@@ -822,10 +842,6 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const double smallest = scale_enabled ? kMinScale : 1.0;
   if (area.width < rect.width * smallest || area.height < rect.height * smallest) return false;
   const Mat query = to_float(img(area));
-  const int levels = levels_for(query);
-  const std::vector<Mat> pyramid = detail::gaussian_pyramid(query, levels);
-  const int top = static_cast<int>(pyramid.size()) - 1;
-  const int last = accuracy == AccuracyCoarse ? std::min(1, top) : 0;
 
   // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel.
   const double r0 = radius() * (scale_enabled ? kMaxScale : 1.0);
@@ -836,6 +852,16 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   auto angle_step = [&](int level) { return std::min(angle_step0 * std::ldexp(1.0, level), 0.5); };
   auto scale_step_at = [&](int level) { return std::min(scale_step0 * std::ldexp(1.0, level), 0.2); };
   const double s_lo = scale_enabled ? kMinScale : 1.0, s_hi = scale_enabled ? kMaxScale : 1.0;
+  auto sweep_patterns = [&](int level) {
+    const double turns = hi > lo ? std::min(hi - lo, kTwoPi) / angle_step(level) + 1 : 1.0;
+    const double sizes = s_hi > s_lo ? (s_hi - s_lo) / scale_step_at(level) + 1 : 1.0;
+    return turns * sizes;
+  };
+
+  const int levels = levels_for(query, smallest, sweep_patterns);
+  const std::vector<Mat> pyramid = detail::gaussian_pyramid(query, levels);
+  const int top = static_cast<int>(pyramid.size()) - 1;
+  const int last = accuracy == AccuracyCoarse ? std::min(1, top) : 0;
 
   // The sweep on the top level.
   std::vector<double> angles = sweep(lo, hi, 0.0, angle_step(top));
@@ -995,7 +1021,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   // the peak, then the whole pose by the climb on the sub-pixel score, which also scores it.
   const Mat& fin = pyramid[static_cast<size_t>(last)];
   struct Fit {
-    double x = 0, y = 0, score = -2;  // the origin on the last level and the peak value
+    double x = 0, y = 0, score = -2;  // the pivot on the last level and the peak value
   };
   auto fit_at = [&](double angle, double scale, double x, double y) {
     Fit fit;
@@ -1063,8 +1089,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     if (fd.score < accept || static_cast<long>(out.size()) >= num_to_find) continue;
     const double px = area.x + fd.x * to_full, py = area.y + fd.y * to_full;
     const double c = std::cos(fd.angle) * fd.scale, s = std::sin(fd.angle) * fd.scale;
-    // Training-image point q goes to (px, py) + sR (q - origin).
-    const double tx = px - (c * origin.x - s * origin.y), ty = py - (s * origin.x + c * origin.y);
+    // Training-image point q goes to (px, py) + sR (q - pivot).
+    const double tx = px - (c * pivot().x - s * pivot().y), ty = py - (s * pivot().x + c * pivot().y);
     const double cx = rect.x + (rect.width - 1) / 2.0, cy = rect.y + (rect.height - 1) / 2.0;
     const meridex::geometry::RotateRect2f box(
         meridex::geometry::Point2f(static_cast<float>(c * cx - s * cy + tx), static_cast<float>(s * cx + c * cy + ty)),
