@@ -35,6 +35,24 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.append(os.path.join(HERE, "..", "tests", "python"))
 
+
+def run_builds():
+    """--builds NAME=PYTHONPATH,...: this script again under each build's module, in turn."""
+    argv = list(sys.argv[1:])
+    i = argv.index("--builds")
+    builds = argv[i + 1]
+    del argv[i:i + 2]
+    for entry in builds.split(","):
+        name, path = entry.split("=", 1)
+        print(f"== {name} ({path})", flush=True)
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join([path] + [p for p in sys.path if "oracles" in p]))
+        subprocess.run([sys.executable, os.path.abspath(__file__)] + argv, env=env, check=True)
+
+
+if __name__ == "__main__" and "--builds" in sys.argv:
+    run_builds()
+    sys.exit(0)
+
 import numpy as np  # noqa: E402
 from scipy import ndimage  # noqa: E402
 
@@ -65,7 +83,7 @@ def run_ovix(case):
 def run_paste(case):
     P.set_thread_num(1)
     img, pose = S.paste_scene(case)
-    settings = dict(S.PASTE_SETTINGS)
+    settings = dict(S.GRID_SETTINGS if _args.full_turn else S.PASTE_SETTINGS)
     if _args.layers:
         settings.update(set_auto_pyramid_layers=(False,), set_pyramid_layers=(_args.layers,))
     tool, _, corner = S.paste_trained(case[0], **settings)
@@ -152,21 +170,12 @@ def main():
     ap.add_argument("--layers", type=int, default=0, help="pyramid levels set (0: chosen by the tool)")
     ap.add_argument("--skimage", action="store_true")
     ap.add_argument("--paste", action="store_true", help="the pattern pasted alone on another background")
+    ap.add_argument("--full-turn", action="store_true", help="--paste: search the full turn (with scales)")
+    ap.add_argument("--seeds", type=int, default=3, help="--paste: the first this many seeds")
     ap.add_argument("--builds", default="", help="NAME=PYTHONPATH,...: run under each build in turn")
     args = ap.parse_args()
-    if args.builds:
-        argv = [a for a in sys.argv[1:] if not a.startswith("--builds")]
-        if "--builds" in argv:
-            i = argv.index("--builds")
-            del argv[i:i + 2]
-        for entry in args.builds.split(","):
-            name, path = entry.split("=", 1)
-            print(f"== {name} ({path})", flush=True)
-            env = dict(os.environ, PYTHONPATH=os.pathsep.join([path] + [p for p in sys.path if "oracles" in p]))
-            subprocess.run([sys.executable, os.path.abspath(__file__)] + argv, env=env, check=True)
-        return
     init(args)
-    cases = S.paste_cases() if args.paste else S.grid_scenes()
+    cases = S.paste_cases(seeds=S.PASTE_SEEDS[:args.seeds]) if args.paste else S.grid_scenes()
     with multiprocessing.Pool(args.jobs, initializer=init, initargs=(args,)) as pool:
         report("RegionSearch", pool.map(run_paste if args.paste else run_ovix, cases, chunksize=4))
         if args.skimage:

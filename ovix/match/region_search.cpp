@@ -291,196 +291,219 @@ struct Pose {
   double x = 0, y = 0, angle = 0, scale = 1;
 };
 
-// The score of a pose at sub-pixel precision, on a fixed support of the pattern: its own pixels on
-// the training pyramid's level, kept in from the rectangle's border (and the trained mask's) by
-// the reach of what blends a pixel with its surroundings (the pyramid's smoothing on both sides
-// and the cubic taps that read the image, at the smallest scale and the widest turn searched), so
-// that no counted value depends on what lies around the pattern, in the training image or in the
-// query image.  Each counted pixel is compared with the image read (cubic taps of the sampler) at
-// the point where the pose puts it; every pose is scored on the same pixels, so that the score
-// changes smoothly with every part of the pose and neither a smaller nor a larger scale changes
-// what is counted.
+// The score of a pose at sub-pixel precision: the image's own pixels where the pose puts the
+// pattern, each compared with the pattern read (cubic taps of the sampler, on the training
+// pyramid) at the point the pose carries it back to.  The support is fixed in the pattern's frame:
+// a pixel counts by how deep the point it carries back to lies inside the pattern's rectangle
+// kept in by the reach of what blends a pattern value with its surroundings (the cubic taps, and
+// on coarser levels the pyramid's smoothing of the training and the query image), rising from 0 on
+// that inner rectangle's edge to 1 a pattern pixel inside (and 0 where the trained mask, kept in
+// likewise, leaves it out).  So every pose is scored on the same part of the pattern, no counted
+// value depends on what lies around the pattern in the training or the query image, and the
+// score changes smoothly with every part of the pose, unlike the correlation of a resampled
+// pattern over whole-pixel positions, whose pixel grid changes with the pose.
 class PoseScorer {
  public:
   // The pattern's pixels on the training pyramid's level model: centres from (x0, y0) to
   // (x1, y1); (ox, oy): the pivot there; to_full: the level's pixel in training-image pixels;
-  // inset: how far in from the border a counted pixel lies, in level pixels; mask_at: null or
-  // whether the training-image pixel (u, v) of the rectangle counts.
+  // inset: how far in from those centres the support lies, in level pixels (along each axis at
+  // most so far that two pixels remain); mask_at: null or whether the training pixel (u, v) of
+  // the rectangle counts.
   struct Pattern {
     const Mat* model;
     double x0, y0, x1, y1, ox, oy, to_full, inset;
   };
   template <class MaskAt>
-  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, int mask_cols, int mask_rows, const Mat& img,
-             bool coefficient, bool ignore_polarity)
-      : img_(img), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
-    // Along each axis the inset leaves at least three pixels.
-    auto span = [&](double lo, double hi, int limit, int& first, int& last) {
-      const double in = std::clamp((hi - lo) / 2 - 1, 0.0, pattern.inset);
-      first = std::max(0, static_cast<int>(std::ceil(lo + in - 1e-9)));
-      last = std::min(limit - 1, static_cast<int>(std::floor(hi - in + 1e-9)));
-      return in;
-    };
-    int u0, u1, v0, v1;
-    const double inx = span(pattern.x0, pattern.x1, pattern.model->cols, u0, u1);
-    const double iny = span(pattern.y0, pattern.y1, pattern.model->rows, v0, v1);
-    cols_ = std::max(0, u1 - u0 + 1), rows_ = std::max(0, v1 - v0 + 1);
-    du_.resize(static_cast<size_t>(cols_));
-    dv_.resize(static_cast<size_t>(rows_));
-    for (int j = 0; j < cols_; ++j) du_[static_cast<size_t>(j)] = u0 + j - pattern.ox;
-    for (int i = 0; i < rows_; ++i) dv_[static_cast<size_t>(i)] = v0 + i - pattern.oy;
-    // The trained mask, read at the training pixel nearest a level point, eroded by the inset
-    // (the point and the corners and sides of the square of the inset around it must count);
-    // where that leaves too little of a thin mask, the mask itself.
-    auto in_mask = [&](double x, double y) {
-      const int u = static_cast<int>(std::lround((x - pattern.x0) * pattern.to_full));
-      const int v = static_cast<int>(std::lround((y - pattern.y0) * pattern.to_full));
-      return (*mask_at)(std::clamp(u, 0, mask_cols - 1), std::clamp(v, 0, mask_rows - 1));
-    };
-    for (int pass = 0; pass < 2; ++pass) {
-      const double ex = pass == 0 ? inx : 0.0, ey = pass == 0 ? iny : 0.0;
-      m_.clear(), w_.clear();
-      double count = 0;
-      for (int i = 0; i < rows_; ++i) {
-        const float* row = reinterpret_cast<const float*>(pattern.model->ptr(v0 + i)) + u0;
-        for (int j = 0; j < cols_; ++j) {
-          bool keep = true;
-          if (mask_at) {
-            const double x = u0 + j, y = v0 + i;
+  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, bool coefficient, bool ignore_polarity)
+      : pattern_(pattern), img_(img), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
+    const double inx = std::clamp((pattern.x1 - pattern.x0) / 2 - 1, 0.0, pattern.inset);
+    const double iny = std::clamp((pattern.y1 - pattern.y0) / 2 - 1, 0.0, pattern.inset);
+    sx0_ = pattern.x0 + inx, sx1_ = pattern.x1 - inx, sy0_ = pattern.y0 + iny, sy1_ = pattern.y1 - iny;
+    if (mask_at) {
+      // Whether each training-image pixel of the pattern counts, on the level's grid of them: it
+      // and the pixels at the inset around it (the corners and sides of that square) in the mask,
+      // or where that leaves too little of a thin mask, it alone.
+      const int cols = static_cast<int>(std::lround((pattern.x1 - pattern.x0) * pattern.to_full)) + 1;
+      const int rows = static_cast<int>(std::lround((pattern.y1 - pattern.y0) * pattern.to_full)) + 1;
+      keep_ = Mat(rows, cols, OV_8UC1);
+      auto in_mask = [&](double u, double v) {
+        return (*mask_at)(std::clamp(static_cast<int>(std::lround(u)), 0, cols - 1),
+                          std::clamp(static_cast<int>(std::lround(v)), 0, rows - 1));
+      };
+      for (double reach : {pattern.inset * pattern.to_full, 0.0}) {
+        int kept = 0;
+        for (int i = 0; i < rows; ++i) {
+          for (int j = 0; j < cols; ++j) {
+            bool keep = true;
             for (int a = -1; a <= 1 && keep; ++a) {
-              for (int b = -1; b <= 1 && keep; ++b) keep = in_mask(x + a * ex, y + b * ey);
+              for (int b = -1; b <= 1 && keep; ++b) keep = in_mask(j + a * reach, i + b * reach);
             }
+            keep_.ptr(i)[j] = keep ? 1 : 0;
+            kept += keep;
           }
-          m_.push_back(row[j]);
-          w_.push_back(keep ? 1.0 : 0.0);
-          count += keep;
         }
+        if (kept >= 16) break;
       }
-      if (!mask_at || count >= 16) break;
     }
     reach_ = 1;
-    for (double dx : {du_.empty() ? 0.0 : du_.front(), du_.empty() ? 0.0 : du_.back()}) {
-      for (double dy : {dv_.empty() ? 0.0 : dv_.front(), dv_.empty() ? 0.0 : dv_.back()})
-        reach_ = std::max(reach_, std::hypot(dx, dy));
+    for (double cx : {pattern.x0 - pattern.ox, pattern.x1 - pattern.ox}) {
+      for (double cy : {pattern.y0 - pattern.oy, pattern.y1 - pattern.oy})
+        reach_ = std::max(reach_, std::hypot(cx, cy));
     }
   }
 
-  // The image read at the counted pixels placed by a pose, shifted by (sx, sy) image pixels.
-  void sample(const Pose& p, std::vector<double>& out, double sx = 0, double sy = 0) const {
-    out.resize(m_.size());
-    if (m_.empty()) return;
+  // The image's pixels near the pattern placed by a pose, their values and weights.
+  struct Window {
+    Rect box;                     // in the image
+    std::vector<double> v, w;     // box.width * box.height, row by row
+    std::vector<size_t> counted;  // the pixels of weight > 0
+  };
+
+  void window(const Pose& p, Window& win) const {
     const double c = std::cos(p.angle) * p.scale, s = std::sin(p.angle) * p.scale;
-    auto coords = [&](int i, int n, double* xs, double* ys) {
-      const double dv = dv_[static_cast<size_t>(i)];
-      const double bx = p.x + sx - s * dv, by = p.y + sy + c * dv;
-      for (int j = 0; j < n; ++j) {
-        const double du = du_[static_cast<size_t>(j)];
-        xs[j] = bx + c * du, ys[j] = by + s * du;
+    double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
+    for (double cx : {sx0_, sx1_}) {
+      for (double cy : {sy0_, sy1_}) {
+        const double dx = cx - pattern_.ox, dy = cy - pattern_.oy;
+        const double X = p.x + c * dx - s * dy, Y = p.y + s * dx + c * dy;
+        minx = std::min(minx, X), maxx = std::max(maxx, X), miny = std::min(miny, Y), maxy = std::max(maxy, Y);
       }
-    };
-    Mat dst(rows_, cols_, OV_32FC1);
-    detail::sample_rows(img_, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
-                        "ovix::RegionSearch");
-    const float* d = reinterpret_cast<const float*>(dst.data);
-    for (size_t k = 0; k < out.size(); ++k) out[k] = d[k];
+    }
+    const double lim = 4.0 * (img_.cols + img_.rows);
+    const int x0 = static_cast<int>(std::clamp(std::ceil(minx), 0.0, lim)),
+              y0 = static_cast<int>(std::clamp(std::ceil(miny), 0.0, lim));
+    const int x1 = static_cast<int>(std::clamp(std::floor(maxx), -1.0, static_cast<double>(img_.cols - 1)));
+    const int y1 = static_cast<int>(std::clamp(std::floor(maxy), -1.0, static_cast<double>(img_.rows - 1)));
+    win.box = Rect(x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1));
+    const size_t n = static_cast<size_t>(win.box.width) * win.box.height;
+    win.v.assign(n, 0.0);
+    win.w.assign(n, 0.0);
+    win.counted.clear();
+    // The inverse pose: image point to level point of the pattern.
+    const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
+    for (int i = 0; i < win.box.height; ++i) {
+      const float* row = reinterpret_cast<const float*>(img_.ptr(y0 + i)) + x0;
+      const double dy = y0 + i - p.y;
+      for (int j = 0; j < win.box.width; ++j) {
+        const double dx = x0 + j - p.x;
+        const double qx = pattern_.ox + ic * dx + is * dy, qy = pattern_.oy - is * dx + ic * dy;
+        // Depth inside the support, in pattern pixels.
+        const double depth = std::min(std::min(qx - sx0_, sx1_ - qx), std::min(qy - sy0_, sy1_ - qy));
+        double w = std::clamp(depth, 0.0, 1.0);
+        if (w > 0 && !keep_.empty()) {
+          const int u =
+              std::clamp(static_cast<int>(std::lround((qx - pattern_.x0) * pattern_.to_full)), 0, keep_.cols - 1);
+          const int v =
+              std::clamp(static_cast<int>(std::lround((qy - pattern_.y0) * pattern_.to_full)), 0, keep_.rows - 1);
+          if (!keep_.ptr(v)[u]) w = 0;
+        }
+        const size_t k = static_cast<size_t>(i) * win.box.width + j;
+        win.v[k] = row[j];
+        win.w[k] = w;
+        if (w > 0) win.counted.push_back(k);
+      }
+    }
   }
 
-  // The weighted correlation of the pattern's counted pixels with the image's samples v (the
-  // coefficient or the normalised correlation, its absolute value when the polarity is ignored).
-  // fit: the means and the gain taking the samples (less their mean, for the coefficient) closest
-  // to the pattern.
+  // The pattern read at the window's pixels carried back by a pose, for the counted pixels.
+  void sample(const Pose& p, const Window& win, std::vector<double>& out) const {
+    out.resize(win.counted.size());
+    if (win.counted.empty()) return;
+    const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
+    auto coords = [&](int i, int n, double* xs, double* ys) {
+      const double dy = win.box.y + i - p.y;
+      for (int j = 0; j < n; ++j) {
+        const double dx = win.box.x + j - p.x;
+        xs[j] = pattern_.ox + ic * dx + is * dy;
+        ys[j] = pattern_.oy - is * dx + ic * dy;
+      }
+    };
+    Mat dst(win.box.height, win.box.width, OV_32FC1);
+    detail::sample_rows(*pattern_.model, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
+                        "ovix::RegionSearch");
+    const float* d = reinterpret_cast<const float*>(dst.data);
+    for (size_t k = 0; k < win.counted.size(); ++k) out[k] = d[win.counted[k]];
+  }
+
+  // The weighted correlation of the window with the pattern's samples m (the coefficient or the
+  // normalised correlation, its absolute value when the polarity is ignored).  fit: the samples'
+  // mean and the gain taking them (less that mean, for the coefficient) closest to the window.
   struct Fit {
-    double pattern_mean = 0, sample_mean = 0, gain = 0;
+    double mean = 0, gain = 0, window_mean = 0;
   };
-  double score(const std::vector<double>& v, Fit* fit = nullptr) const {
+  double score(const Window& win, const std::vector<double>& m, Fit* fit = nullptr) const {
     double sw = 0, sm = 0, sv = 0;
-    for (size_t k = 0; k < v.size(); ++k) {
-      const double w = w_[k];
-      sw += w, sm += w * m_[k], sv += w * v[k];
+    for (size_t k = 0; k < m.size(); ++k) {
+      const double w = win.w[win.counted[k]];
+      sw += w, sm += w * m[k], sv += w * win.v[win.counted[k]];
     }
     if (!(sw >= 4)) return 0.0;
     const double mm = coefficient_ ? sm / sw : 0.0, vm = coefficient_ ? sv / sw : 0.0;
     double smm = 0, svv = 0, smv = 0;
-    for (size_t k = 0; k < v.size(); ++k) {
-      const double w = w_[k], a = m_[k] - mm, b = v[k] - vm;
+    for (size_t k = 0; k < m.size(); ++k) {
+      const double w = win.w[win.counted[k]], a = m[k] - mm, b = win.v[win.counted[k]] - vm;
       smm += w * a * a, svv += w * b * b, smv += w * a * b;
     }
-    if (fit) *fit = Fit{mm, vm, svv > 0 ? smv / svv : 0.0};
+    if (fit) *fit = Fit{mm, smm > 0 ? smv / smm : 0.0, vm};
     if (!(smm > 0 && svv > 0)) return 0.0;
     const double r = std::clamp(smv / std::sqrt(smm * svv), -1.0, 1.0);
     return ignore_polarity_ ? std::abs(r) : r;
   }
 
-  double score(const Pose& p) const {
-    std::vector<double> v;
-    sample(p, v);
-    return score(v);
-  }
-
-  // Climbs from p to the best score nearby by damped Gauss-Newton steps on the pattern less the
-  // image's samples scaled by the best gain (whose weighted sum of squares is the pattern's fixed
-  // energy times 1 - score^2), the samples' derivatives from the image's slopes at them (central
-  // differences of the taps); the angle and the scale move only when free, within
-  // [angle_lo, angle_hi] and [scale_lo, scale_hi].  Returns the score.
+  // Climbs from p to the best score nearby by damped Gauss-Newton steps on the window less the
+  // pattern's samples scaled by the best gain (whose weighted sum of squares is the window's
+  // energy times 1 - score^2, with the window's pixels and weights held through each step), the
+  // samples' derivatives by central differences; the angle and the scale move only when free,
+  // within [angle_lo, angle_hi] and [scale_lo, scale_hi].  Returns the score.
   double climb(Pose& p, bool free_angle, bool free_scale, double angle_lo, double angle_hi, double scale_lo,
                double scale_hi, int iterations) const {
-    const size_t count = m_.size();
-    std::vector<double> v, gx(count), gy(count), plus, minus, e(count);
-    sample(p, v);
+    Window win;
+    window(p, win);
+    std::vector<double> m, plus, minus;
+    sample(p, win, m);
     Fit fit;
-    double best = score(v, &fit);
+    double best = score(win, m, &fit);
     int params[4], n = 0;
     params[n++] = 0, params[n++] = 1;
     if (free_angle) params[n++] = 2;
     if (free_scale) params[n++] = 3;
-    double sw = 0;
-    for (double x : w_) sw += x;
     double lambda = 1e-3;
-    std::vector<std::vector<double>> cols(static_cast<size_t>(n), std::vector<double>(count));
-    for (int it = 0; it < iterations && sw > 0; ++it) {
+    for (int it = 0; it < iterations; ++it) {
       detail::poll_interrupt();
+      const size_t count = m.size();
       // One unit of each parameter moves the farthest pattern pixel by about a pixel.
       const double unit[4] = {1.0, 1.0, 1.0 / (reach_ * p.scale), 1.0 / reach_};
       constexpr double h = 0.25;
-      sample(p, plus, h, 0), sample(p, minus, -h, 0);
-      for (size_t k = 0; k < count; ++k) gx[k] = (plus[k] - minus[k]) / (2 * h);
-      sample(p, plus, 0, h), sample(p, minus, 0, -h);
-      for (size_t k = 0; k < count; ++k) gy[k] = (plus[k] - minus[k]) / (2 * h);
-      double vv = 0;
-      for (size_t k = 0; k < count; ++k) {
-        const double vc = v[k] - fit.sample_mean;
-        e[k] = m_[k] - fit.pattern_mean - fit.gain * vc;
-        vv += w_[k] * vc * vc;
+      std::vector<double> w(count), mc(count), r(count);
+      double mm = 0;
+      for (size_t i = 0; i < count; ++i) {
+        w[i] = win.w[win.counted[i]];
+        mc[i] = m[i] - fit.mean;
+        r[i] = win.v[win.counted[i]] - fit.window_mean - fit.gain * mc[i];
+        mm += w[i] * mc[i] * mc[i];
       }
-      const double c = std::cos(p.angle), s = std::sin(p.angle);
-      for (int q = 0; q < n; ++q) {
-        std::vector<double>& g = cols[static_cast<size_t>(q)];
-        const int par = params[q];
-        size_t k = 0;
-        for (int i = 0; i < rows_; ++i) {
-          const double dv = dv_[static_cast<size_t>(i)];
-          for (int j = 0; j < cols_; ++j, ++k) {
-            const double du = du_[static_cast<size_t>(j)];
-            // The placed offset (rx, ry) = scale R (du, dv): d/dangle = (-ry, rx), d/dscale = (rx, ry) / scale.
-            const double rx = p.scale * (c * du - s * dv), ry = p.scale * (s * du + c * dv);
-            const double d = par == 0   ? gx[k]
-                             : par == 1 ? gy[k]
-                             : par == 2 ? -ry * gx[k] + rx * gy[k]
-                                        : (rx * gx[k] + ry * gy[k]) / p.scale;
-            g[k] = fit.gain * d * unit[par];
-          }
-        }
+      double sw = 0;
+      for (double x : w) sw += x;
+      std::vector<std::vector<double>> cols(static_cast<size_t>(n), std::vector<double>(count));
+      for (int k = 0; k < n; ++k) {
+        Pose a = p, b = p;
+        at(a, params[k]) += h * unit[params[k]];
+        at(b, params[k]) -= h * unit[params[k]];
+        sample(a, win, plus);
+        sample(b, win, minus);
+        std::vector<double>& g = cols[static_cast<size_t>(k)];
+        for (size_t i = 0; i < count; ++i) g[i] = fit.gain * (plus[i] - minus[i]) / (2 * h);
         // Less its parts along the constant and the samples, which the means and the gain absorb.
         if (coefficient_) {
           double gm = 0;
-          for (size_t i = 0; i < count; ++i) gm += w_[i] * g[i];
+          for (size_t i = 0; i < count; ++i) gm += w[i] * g[i];
           gm /= sw;
           for (double& x : g) x -= gm;
         }
         double gs = 0;
-        for (size_t i = 0; i < count; ++i) gs += w_[i] * g[i] * (v[i] - fit.sample_mean);
-        const double f = vv > 0 ? gs / vv : 0.0;
-        for (size_t i = 0; i < count; ++i) g[i] -= f * (v[i] - fit.sample_mean);
+        for (size_t i = 0; i < count; ++i) gs += w[i] * g[i] * mc[i];
+        const double f = mm > 0 ? gs / mm : 0.0;
+        for (size_t i = 0; i < count; ++i) g[i] -= f * mc[i];
       }
       Eigen::Matrix4d a = Eigen::Matrix4d::Zero();
       Eigen::Vector4d rhs = Eigen::Vector4d::Zero();
@@ -488,13 +511,13 @@ class PoseScorer {
         const std::vector<double>& gk = cols[static_cast<size_t>(k)];
         for (int l = 0; l <= k; ++l) {
           const std::vector<double>& gl = cols[static_cast<size_t>(l)];
-          double t = 0;
-          for (size_t i = 0; i < count; ++i) t += w_[i] * gk[i] * gl[i];
-          a(k, l) = a(l, k) = t;
+          double s = 0;
+          for (size_t i = 0; i < count; ++i) s += w[i] * gk[i] * gl[i];
+          a(k, l) = a(l, k) = s;
         }
-        double t = 0;
-        for (size_t i = 0; i < count; ++i) t += w_[i] * gk[i] * e[i];
-        rhs(k) = t;
+        double s = 0;
+        for (size_t i = 0; i < count; ++i) s += w[i] * gk[i] * r[i];
+        rhs(k) = s;
       }
       bool moved = false;
       double largest = 0;
@@ -513,12 +536,14 @@ class PoseScorer {
         for (int k = 0; k < n; ++k) at(next, params[k]) += step(k) * unit[params[k]];
         next.angle = std::clamp(next.angle, angle_lo, angle_hi);
         next.scale = std::clamp(next.scale, scale_lo, scale_hi);
-        std::vector<double> nv;
-        sample(next, nv);
+        Window nwin;
+        window(next, nwin);
+        std::vector<double> nm;
+        sample(next, nwin, nm);
         Fit nfit;
-        const double ns = score(nv, &nfit);
+        const double ns = score(nwin, nm, &nfit);
         if (ns > best) {
-          p = next, v.swap(nv), fit = nfit, best = ns;
+          p = next, win = std::move(nwin), m.swap(nm), fit = nfit, best = ns;
           lambda = std::max(lambda * 0.1, 1e-6);
           moved = true;
         } else {
@@ -533,11 +558,11 @@ class PoseScorer {
  private:
   static double& at(Pose& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : k == 2 ? p.angle : p.scale; }
 
+  Pattern pattern_;
   const Mat& img_;
   bool coefficient_, ignore_polarity_;
-  int rows_ = 0, cols_ = 0;
-  std::vector<double> du_, dv_;  // the counted grid's offsets from the pivot, per column and row
-  std::vector<double> m_, w_;    // rows_ x cols_, row by row: the pattern's values and weights
+  Mat keep_;  // empty: every pixel counts
+  double sx0_ = 0, sx1_ = 0, sy0_ = 0, sy1_ = 0;  // the support on the level
   double reach_ = 1;
 };
 
@@ -771,8 +796,7 @@ PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, double ins
                                 1.0 / f,
                                 inset};
   auto mask_at = [&](int u, int v) { return mask.ptr(v)[u] != 0; };
-  return PoseScorer(pat, masked ? &mask_at : nullptr, mask.cols, mask.rows, img, algorithm != AlgorithmLinearCNLPAS,
-                    ignore_polarity);
+  return PoseScorer(pat, masked ? &mask_at : nullptr, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
 }
 
 // Scores of pattern p with its top-left corner at the positions of the rectangle (inside img).
@@ -1054,16 +1078,17 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     double x, y, angle, scale, score;
   };
   std::vector<Found> found;
-  // A pixel of the pattern counts where nothing from beyond its border reaches it: the pyramid's
-  // smoothing (less than two pixels of the level, on the training and the query pyramid) and the
-  // cubic taps (two pixels of the image), carried into the pattern's frame at the smallest scale
-  // and the widest turn searched (a turn widens a square of taps by |cos| + |sin|).
+  // The support lies in from the pattern's outer pixel centres by the reach of the cubic taps
+  // (a pattern pixel), and on a coarser level by that of the pyramid's smoothing too (less than
+  // two of its pixels), on the training pyramid and, carried into the pattern's frame at the
+  // smallest scale and the widest turn searched (a turn widens a square by |cos| + |sin|), on the
+  // query's.
   const double smoothing = last == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - last);
   double widest = std::max(std::abs(std::cos(lo)) + std::abs(std::sin(lo)), std::abs(std::cos(hi)) + std::abs(std::sin(hi)));
   if (full_turn || std::floor((hi - kTwoPi / 8) / (kTwoPi / 4)) != std::floor((lo - kTwoPi / 8) / (kTwoPi / 4))) {
     widest = std::sqrt(2.0);
   }
-  const double inset = smoothing + (smoothing + 2.0) * widest / s_lo;
+  const double inset = 1.0 + smoothing + smoothing * widest / s_lo;
   const PoseScorer scorer = pose_scorer(last, fin, inset);
   const int iterations = accuracy == AccuracyVeryFine ? 12 : 8;
   const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;

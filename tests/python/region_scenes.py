@@ -128,51 +128,22 @@ def pose_errors(found, pose):
             abs(found[3] / pose[3] - 1))
 
 
-def cubic_at(image, x, y):
-    """image (2-D) read at the points (x, y) by the cubic convolution kernel (a = -0.5), edge
-    pixels repeated beyond the border."""
-    image = np.asarray(image, np.float64)
-    fx, fy = np.floor(x), np.floor(y)
-    tx, ty = x - fx, y - fy
-
-    def weights(t):
-        a, u, s = -0.5, t + 1, 1 - t
-        w0 = ((a * u - 5 * a) * u + 8 * a) * u - 4 * a
-        w1 = ((a + 2) * t - (a + 3)) * t * t + 1
-        w2 = ((a + 2) * s - (a + 3)) * s * s + 1
-        return w0, w1, w2, 1 - w0 - w1 - w2
-
-    wx, wy = weights(tx), weights(ty)
-    out = np.zeros(np.shape(x))
-    for i in range(4):
-        rows = np.clip(fy.astype(int) - 1 + i, 0, image.shape[0] - 1)
-        for j in range(4):
-            cols = np.clip(fx.astype(int) - 1 + j, 0, image.shape[1] - 1)
-            out += wy[i] * wx[j] * image[rows, cols]
-    return out
-
-
-def support_inset(scale_low=0.8, widest=math.sqrt(2)):
-    """How far in from the pattern's outer pixel centres its counted pixels lie, at full
-    resolution: the reach of the cubic taps (2 px) at the smallest scale and the widest turn."""
-    return 2 * widest / scale_low
-
-
-def ncc_in_place(scene, image, found, inset=None):
-    """The correlation of the pattern's pixels (of the training image, the square SIDE x SIDE
-    around ORIGIN, kept in from its outer pixel centres by inset) with the scene read (cubic
-    convolution) where a found pose (cx, cy, angle, scale, ...) puts them."""
-    inset = support_inset() if inset is None else inset
+def ncc_in_place(scene, image, found, inset=1.0):
+    """The correlation of the scene's pixels where a found pose (cx, cy, angle, scale, ...) puts
+    the pattern's square, kept in from its outer pixel centres by inset (the reach of the cubic
+    taps), each weighted by how deep the point it carries back to lies inside (0 on the edge, 1 a
+    pattern pixel in), with the training image resampled there (cubic splines)."""
     cx, cy, angle, scale = found[:4]
-    half = (SIDE - 1) / 2
-    d = np.arange(SIDE) - half
-    d = d[np.abs(d) <= half - inset + 1e-9]
-    du, dv = np.meshgrid(d, d)
-    m = np.asarray(image, np.float64)[np.rint(ORIGIN + dv).astype(int), np.rint(ORIGIN + du).astype(int)]
-    c, s = math.cos(angle) * scale, math.sin(angle) * scale
-    v = cubic_at(scene, cx + c * du - s * dv, cy + s * du + c * dv)
-    v, m = v - v.mean(), m - m.mean()
-    return float(np.sum(v * m) / math.sqrt(np.sum(v * v) * np.sum(m * m)))
+    y, x = np.mgrid[0:scene.shape[0], 0:scene.shape[1]].astype(float)
+    c, s = math.cos(angle) / scale, math.sin(angle) / scale
+    px, py = ORIGIN + c * (x - cx) + s * (y - cy), ORIGIN - s * (x - cx) + c * (y - cy)
+    depth = (SIDE - 1) / 2 - inset - np.maximum(np.abs(px - ORIGIN), np.abs(py - ORIGIN))
+    w = np.clip(depth, 0, 1)
+    keep = w > 0
+    w, v = w[keep], scene[keep].astype(float)
+    m = ndimage.map_coordinates(image.astype(float), [py[keep], px[keep]], order=3)
+    v, m = v - np.average(v, weights=w), m - np.average(m, weights=w)
+    return float(np.sum(w * v * m) / math.sqrt(np.sum(w * v * v) * np.sum(w * m * m)))
 
 
 # ---- patterns pasted alone on another background -------------------------------------------------

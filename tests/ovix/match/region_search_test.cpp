@@ -280,7 +280,7 @@ TEST(RegionSearch, SeveralMatchesThresholdsAndSorting) {
   ASSERT_EQ(tool.get_result_num(), 1);
   EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(places[1]).x, 0.1);
   EXPECT_TRUE(same(tool.get_search_rect(), Rect(300, 30, 200, 150)));
-  ASSERT_TRUE(tool.set_accept_threshold(1.0));  // the noise keeps every score below 1
+  ASSERT_TRUE(tool.set_accept_threshold(0.999));
   ASSERT_TRUE(tool.execute(img, Rect(0, 0, 512, 512)));
   EXPECT_EQ(tool.get_result_num(), 0);
   set.reset();
