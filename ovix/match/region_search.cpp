@@ -618,7 +618,9 @@ class RegionSearch::Impl {
 
   Point2d pivot() const;   // the centre of the rectangle, about which the search turns and scales
   double radius() const;  // the largest distance from the pivot to a corner of the rectangle
-  Pattern pattern(int level, double angle, double scale) const;
+  // inner: on a coarser level, only the pixels that the pyramid's smoothing does not blend with
+  // the pattern's surroundings count (while three remain across).
+  Pattern pattern(int level, double angle, double scale, bool inner = false) const;
   // inset: how far in from the pattern's border its counted pixels lie, in the level's pixels.
   PoseScorer pose_scorer(int level, const Mat& img, double inset) const;
   Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
@@ -724,7 +726,7 @@ int RegionSearch::Impl::levels_for(const Mat& query, double smallest, Count patt
   return levels;
 }
 
-RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle, double scale) const {
+RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle, double scale, bool inner) const {
   Pattern p;
   const double f = std::ldexp(1.0, -level);
   const double ox = (pivot().x - model_offset.x) * f, oy = (pivot().y - model_offset.y) * f;
@@ -762,11 +764,14 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   Mat m(rows, cols, OV_8UC1);
   int valid = 0;
   const double slack = 1e-4;
+  const double smoothing = !inner || level == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - level);
+  const double inx = std::clamp((xhi - xlo) / 2 - 1, 0.0, smoothing), iny = std::clamp((yhi - ylo) / 2 - 1, 0.0, smoothing);
+  const double mxlo = xlo + inx - slack, mxhi = xhi - inx + slack, mylo = ylo + iny - slack, myhi = yhi - iny + slack;
   for (int i = 0; i < rows; ++i) {
     unsigned char* mr = m.ptr(i);
     for (int j = 0; j < cols; ++j) {
       const double mx = model_x(j - p.ax, i - p.ay), my = model_y(j - p.ax, i - p.ay);
-      bool in = mx >= xlo - slack && mx <= xhi + slack && my >= ylo - slack && my <= yhi + slack;
+      bool in = mx >= mxlo && mx <= mxhi && my >= mylo && my <= myhi;
       if (in && masked) {
         // The trained mask, read at the nearest full-resolution pixel.
         const int u = std::clamp(static_cast<int>(std::lround(mx / f + model_offset.x - rect.x)), 0, rect.width - 1);
@@ -1014,7 +1019,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         Candidate found;
         if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) return found;
         if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) return found;
-        const Pattern p = pattern(level, angle, scale);
+        const Pattern p = pattern(level, angle, scale, true);
         if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
         if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
@@ -1038,7 +1043,11 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
       lost = best.score <= -2 || (level < top && best.score < keep_threshold);
       c = best;
     }
-    if (!lost) tracked.push_back(c);
+    // Candidates that met on one pose are refined once.
+    const bool met = std::any_of(tracked.begin(), tracked.end(), [&](const Candidate& t) {
+      return t.x == c.x && t.y == c.y && t.angle == c.angle && t.scale == c.scale;
+    });
+    if (!lost && !met) tracked.push_back(c);
   }
 
   // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
@@ -1090,7 +1099,9 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   }
   const double inset = 1.0 + smoothing + smoothing * widest / s_lo;
   const PoseScorer scorer = pose_scorer(last, fin, inset);
-  const int iterations = accuracy == AccuracyVeryFine ? 12 : 8;
+  // (a pattern of little structure, a rim on a plain ground, climbs along a ridge of nearly equal
+  // scores, a pixel of motion per step at most, until a step moves it by less than 1e-3 pixel)
+  const int iterations = accuracy == AccuracyVeryFine ? 40 : 30;
   const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
