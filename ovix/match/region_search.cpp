@@ -1009,10 +1009,14 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const bool search_angle = hi > lo, search_scale = scale_enabled;
   constexpr int kClimbSteps = 4;
   std::vector<Candidate> tracked;
+  // The poses each level's climbs ended on: a candidate that ends on one of them goes on as the
+  // earlier one did, and is dropped.
+  std::vector<std::vector<Candidate>> reached(static_cast<size_t>(top) + 1);
   for (Candidate c : pool) {
     detail::poll_interrupt();
     bool lost = false;
-    for (int level = top > last ? top - 1 : top; level >= last && !lost; --level) {
+    // (down to the level above the last: from there the climb on the sub-pixel score takes over)
+    for (int level = top > last ? top - 1 : top; level >= std::min(last + 1, top) && !lost; --level) {
       const Mat& im = pyramid[static_cast<size_t>(level)];
       const double as = search_angle ? angle_step(level) : 0, ss = search_scale ? scale_step_at(level) : 0;
       auto at = [&](double angle, double scale, double x, double y) {
@@ -1041,13 +1045,14 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         best = next, from[0] = taken[0], from[1] = taken[1];
       }
       lost = best.score <= -2 || (level < top && best.score < keep_threshold);
+      std::vector<Candidate>& ends = reached[static_cast<size_t>(level)];
+      lost = lost || std::any_of(ends.begin(), ends.end(), [&](const Candidate& t) {
+               return t.x == best.x && t.y == best.y && t.angle == best.angle && t.scale == best.scale;
+             });
+      if (!lost) ends.push_back(best);
       c = best;
     }
-    // Candidates that met on one pose are refined once.
-    const bool met = std::any_of(tracked.begin(), tracked.end(), [&](const Candidate& t) {
-      return t.x == c.x && t.y == c.y && t.angle == c.angle && t.scale == c.scale;
-    });
-    if (!lost && !met) tracked.push_back(c);
+    if (!lost) tracked.push_back(c);
   }
 
   // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
@@ -1106,7 +1111,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
     if (c.score < keep_threshold) continue;
-    const Fit start = fit_at(c.angle, c.scale, c.x, c.y);
+    const double up = top > last ? 2.0 : 1.0;  // c lies on the level above the last
+    const Fit start = fit_at(c.angle, c.scale, up * c.x, up * c.y);
     // The climb gains a candidate less than the margin: one that far below the accept threshold
     // stays below it.
     if (start.score <= -2 || start.score < accept - kScoreMargin) continue;
