@@ -1,11 +1,13 @@
 // Grey-value pattern search.  The pattern is correlated with the query image on the coarsest level
 // of both images' Gaussian pyramids at every rotation and scale of the sweep (match_template's
 // engines: direct or Fourier, whichever is cheaper); the best local maxima are tracked down the
-// levels, each by a small neighbourhood search around its predicted position at its pose and the
-// neighbouring rotation and scale steps, whose steps halve per level.  On the last level the
-// position is first refined by a quadratic surface over the 3 x 3 scores around the peak; then
-// position, rotation and scale together climb on the sub-pixel score (the image's pixels inside
-// the placed pattern against the pattern resampled there, PoseScorer), which scores the result.
+// levels to the one above the last, each by a small neighbourhood search around its predicted
+// position at its pose and the neighbouring rotation and scale steps, whose steps halve per level
+// (the patterns of those levels count only the pixels that the pyramid does not blend with the
+// pattern's surroundings).  On the last level the position is first refined by a quadratic
+// surface over the 3 x 3 scores around the peak; then position, rotation and scale together climb
+// on the sub-pixel score (the image's pixels inside the placed pattern against the pattern
+// resampled there, on a support fixed in the pattern's frame: PoseScorer), which scores the result.
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
