@@ -63,37 +63,37 @@ import region_scenes as S  # noqa: E402
 _args = None
 
 
-def run_ovix(case):
-    angle, scale, seed = case
-    P.set_thread_num(1)
-    img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
-    settings = dict(S.GRID_SETTINGS)
+def with_layers(settings):
+    settings = dict(settings)
     if _args.layers:
         settings.update(set_auto_pyramid_layers=(False,), set_pyramid_layers=(_args.layers,))
-    tool, _ = S.trained_on(S.grid_source(seed), **settings)
+    return settings
+
+
+def timed_search(tool, img, found):
+    """(ms of one search of the whole image on one thread, found(tool) or None)."""
     m = mat_from(img)
     start = time.perf_counter()
     assert tool.execute(m, P.OvRect(0, 0, img.shape[1], img.shape[0]))
     ms = (time.perf_counter() - start) * 1e3
-    if tool.get_result_num() == 0:
-        return case, pose, None, ms
-    return case, pose, S.found_pose(tool), ms
+    return ms, (found(tool) if tool.get_result_num() else None)
+
+
+def run_ovix(case):
+    angle, scale, seed = case
+    P.set_thread_num(1)
+    img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
+    tool, _ = S.trained_on(S.grid_source(seed), **with_layers(S.GRID_SETTINGS))
+    ms, got = timed_search(tool, img, S.found_pose)
+    return case, pose, got, ms
 
 
 def run_paste(case):
     P.set_thread_num(1)
     img, pose = S.paste_scene(case)
-    settings = dict(S.GRID_SETTINGS if _args.full_turn else S.PASTE_SETTINGS)
-    if _args.layers:
-        settings.update(set_auto_pyramid_layers=(False,), set_pyramid_layers=(_args.layers,))
-    tool, _, corner = S.paste_trained(case[0], **settings)
-    m = mat_from(img)
-    start = time.perf_counter()
-    assert tool.execute(m, P.OvRect(0, 0, img.shape[1], img.shape[0]))
-    ms = (time.perf_counter() - start) * 1e3
-    if tool.get_result_num() == 0:
-        return case, pose, None, ms
-    return case, pose, S.paste_found(tool, corner), ms
+    tool, _, corner = S.paste_trained(case[0], **with_layers(S.GRID_SETTINGS if _args.full_turn else S.PASTE_SETTINGS))
+    ms, got = timed_search(tool, img, lambda t: S.paste_found(t, corner))
+    return case, pose, got, ms
 
 
 def parabola(fm, f0, fp):
