@@ -11,19 +11,47 @@ the pattern resampled (bilinear, as scipy.ndimage.map_coordinates order 1) at ev
 (0.88 .. 1.12 in steps of 0.01) at the scene's true angle (a favour: it searches no angle), the
 best template's peak refined by a parabola through its neighbours on each axis.
 
+With --paste it runs the scenes of a pattern pasted alone on another background instead
+(tests/python/region_scenes.py `paste_cases`: photo crops of scikit-image's camera, astronaut,
+coins and coffee and three drawn parts, 64 x 64, their pixels alone pasted by bilinear
+interpolation at scales 0.90 .. 1.10 and angles 0 .. 0.2 onto textures of sigma 1.5, 2.25 and 3
+with noise 0, 1 and 2, three seeds: 189 scenes), searched over angles -0.3 .. 0.3 with scales.
+
+--builds NAME=PYTHONPATH,... runs the same scenes under each build's module in turn (one process
+per build), in the same run.
+
 Run: PYTHONPATH=build/python /usr/bin/python3 bench/region_scenes_bench.py [--jobs 3] [--noise 0] [--size 256]
-     [--layers 0] [--skimage]
+     [--layers 0] [--skimage] [--paste] [--builds old=DIR,new=DIR]
 """
 
 import argparse
 import math
 import multiprocessing
 import os
+import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.append(os.path.join(HERE, "..", "tests", "python"))
+
+
+def run_builds():
+    """--builds NAME=PYTHONPATH,...: this script again under each build's module, in turn."""
+    argv = list(sys.argv[1:])
+    i = argv.index("--builds")
+    builds = argv[i + 1]
+    del argv[i:i + 2]
+    for entry in builds.split(","):
+        name, path = entry.split("=", 1)
+        print(f"== {name} ({path})", flush=True)
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join([path] + [p for p in sys.path if "oracles" in p]))
+        subprocess.run([sys.executable, os.path.abspath(__file__)] + argv, env=env, check=True)
+
+
+if __name__ == "__main__" and "--builds" in sys.argv:
+    run_builds()
+    sys.exit(0)
 
 import numpy as np  # noqa: E402
 from scipy import ndimage  # noqa: E402
@@ -35,21 +63,37 @@ import region_scenes as S  # noqa: E402
 _args = None
 
 
-def run_ovix(case):
-    angle, scale, seed = case
-    P.set_thread_num(1)
-    img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
-    settings = dict(S.GRID_SETTINGS)
+def with_layers(settings):
+    settings = dict(settings)
     if _args.layers:
         settings.update(set_auto_pyramid_layers=(False,), set_pyramid_layers=(_args.layers,))
-    tool, _ = S.trained_on(S.grid_source(seed), **settings)
+    return settings
+
+
+def timed_search(tool, img, found):
+    """(ms of one search of the whole image on one thread, found(tool) or None)."""
     m = mat_from(img)
     start = time.perf_counter()
     assert tool.execute(m, P.OvRect(0, 0, img.shape[1], img.shape[0]))
     ms = (time.perf_counter() - start) * 1e3
-    if tool.get_result_num() == 0:
-        return case, pose, None, ms
-    return case, pose, S.found_pose(tool), ms
+    return ms, (found(tool) if tool.get_result_num() else None)
+
+
+def run_ovix(case):
+    angle, scale, seed = case
+    P.set_thread_num(1)
+    img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
+    tool, _ = S.trained_on(S.grid_source(seed), **with_layers(S.GRID_SETTINGS))
+    ms, got = timed_search(tool, img, S.found_pose)
+    return case, pose, got, ms
+
+
+def run_paste(case):
+    P.set_thread_num(1)
+    img, pose = S.paste_scene(case)
+    tool, _, corner = S.paste_trained(case[0], **with_layers(S.GRID_SETTINGS if _args.full_turn else S.PASTE_SETTINGS))
+    ms, got = timed_search(tool, img, lambda t: S.paste_found(t, corner))
+    return case, pose, got, ms
 
 
 def parabola(fm, f0, fp):
@@ -98,13 +142,23 @@ def report(name, rows):
               f"p95 {100 * np.percentile(np.abs(rel), 95):.3f}, max {100 * np.abs(rel).max():.3f}")
     print(f"  time per scene (one thread): median {np.median(ms):.1f} ms, mean {ms.mean():.1f} ms, "
           f"max {ms.max():.1f} ms")
+    if _args.paste:
+        for name in S.PASTE_PATTERNS:
+            mine = [r for r in kept if r[0][0] == name]
+            if mine:
+                e = np.array([abs(r[2][3] / r[1][3] - 1) for r in mine])
+                p = np.array([S.pose_errors(r[2], r[1])[0] for r in mine])
+                t = np.array([r[3] for r in rows if r[0][0] == name])
+                print(f"  {name:10s}: lost {sum(r[0][0] == name for r in lost)}, scale error % mean {100 * e.mean():.3f} "
+                      f"max {100 * e.max():.3f}, position max {p.max():.3f} px, time mean {t.mean():.1f} ms")
     for case, pose, got, _ in rows:
-        if got is None:
-            print(f"    lost: angle {case[0]}, scale {case[1]}, seed {case[2]}")
+        label = ", ".join(str(c) for c in case)
+        if got is None or S.pose_errors(got, pose)[0] > 2:
+            print(f"    lost: {label}")
             continue
         e = S.pose_errors(got, pose)
-        if e[0] > 0.1 or e[2] > 0.005:
-            print(f"    off: angle {case[0]}, scale {case[1]}, seed {case[2]}: position {e[0]:.3f} px, "
+        if e[0] > 0.1 or e[2] > 0.003:
+            print(f"    off: {label}: position {e[0]:.3f} px, "
                   f"scale {100 * (got[3] / pose[3] - 1):+.3f} %, score {got[4]:.3f}")
 
 
@@ -115,10 +169,15 @@ def main():
     ap.add_argument("--size", type=int, default=256)
     ap.add_argument("--layers", type=int, default=0, help="pyramid levels set (0: chosen by the tool)")
     ap.add_argument("--skimage", action="store_true")
+    ap.add_argument("--paste", action="store_true", help="the pattern pasted alone on another background")
+    ap.add_argument("--full-turn", action="store_true", help="--paste: search the full turn (with scales)")
+    ap.add_argument("--seeds", type=int, default=3, help="--paste: the first this many seeds")
+    ap.add_argument("--builds", default="", help="NAME=PYTHONPATH,...: run under each build in turn")
     args = ap.parse_args()
-    cases = S.grid_scenes()
+    init(args)
+    cases = S.paste_cases(seeds=S.PASTE_SEEDS[:args.seeds]) if args.paste else S.grid_scenes()
     with multiprocessing.Pool(args.jobs, initializer=init, initargs=(args,)) as pool:
-        report("RegionSearch", pool.map(run_ovix, cases, chunksize=4))
+        report("RegionSearch", pool.map(run_paste if args.paste else run_ovix, cases, chunksize=4))
         if args.skimage:
             report("scikit-image match_template over a scale set at the true angle",
                    pool.map(run_skimage, cases, chunksize=4))

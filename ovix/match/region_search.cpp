@@ -1,17 +1,21 @@
 // Grey-value pattern search.  The pattern is correlated with the query image on the coarsest level
 // of both images' Gaussian pyramids at every rotation and scale of the sweep (match_template's
 // engines: direct or Fourier, whichever is cheaper); the best local maxima are tracked down the
-// levels, each by a small neighbourhood search around its predicted position at its pose and the
-// neighbouring rotation and scale steps, whose steps halve per level.  On the last level the
-// position is first refined by a quadratic surface over the 3 x 3 scores around the peak; then
-// position, rotation and scale together climb on the sub-pixel score (the image's pixels inside
-// the placed pattern against the pattern resampled there, PoseScorer), which scores the result.
+// levels to the one above the last, each by a small neighbourhood search around its predicted
+// position at its pose and the neighbouring rotation and scale steps, whose steps halve per level
+// (the patterns of those levels count only the pixels that the pyramid does not blend with the
+// pattern's surroundings).  On the last level the position is first refined by a quadratic
+// surface over the 3 x 3 scores around the peak; then position, rotation and scale together climb
+// on the sub-pixel score (the image's pixels inside the placed pattern against the pattern
+// resampled there, on a support fixed in the pattern's frame: PoseScorer), which scores the result.
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
-// trained rectangle and mask.  Its pixel (j, i) lies at offset (j - ax, i - ay) from the origin;
-// the anchor (ax, ay) shares the fractional part of the origin, so that upright patterns need no
-// interpolation.
+// trained rectangle and mask.  The search turns and scales the pattern about the rectangle's centre
+// (the pivot), wherever the model origin lies, so that the steps, the pyramid and the places
+// searched follow the pattern's own size; a result's pose is carried to the origin at the end.
+// Pattern pixel (j, i) lies at offset (j - ax, i - ay) from the pivot; the anchor (ax, ay) shares
+// the fractional part of the pivot, so that upright patterns need no interpolation.
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -129,6 +133,8 @@ constexpr int kModelMargin = 64;
 // true one: the candidates keep up to kPosesPerPlace poses at one place, kPoseApart or more sweep
 // steps apart in rotation or scale.
 constexpr int kPosesPerPlace = 3;
+// The most patterns the sweep scores on its top level before the pyramid gains a level.
+constexpr double kSweepPatterns = 4000;
 constexpr double kPoseApart = 3;
 
 bool supported_image(const Mat& m) {
@@ -166,7 +172,7 @@ std::vector<double> sweep(double lo, double hi, double nominal, double step) {
 }
 
 struct Candidate {
-  double x = 0, y = 0;  // the origin on the current level
+  double x = 0, y = 0;  // the pivot on the current level
   double angle = 0, scale = 1, score = -2;
 };
 
@@ -282,38 +288,63 @@ class SweepScorer {
   detail::FourierCorrelator<double> exact_;
 };
 
-// A pose on a pyramid level: the origin at (x, y), turned by angle, scaled by scale.
+// A pose on a pyramid level: the pivot at (x, y), turned by angle, scaled by scale.
 struct Pose {
   double x = 0, y = 0, angle = 0, scale = 1;
 };
 
 // The score of a pose at sub-pixel precision: the image's own pixels where the pose puts the
 // pattern, each compared with the pattern read (cubic taps of the sampler, on the training
-// pyramid, whose margin holds the pattern's true surroundings) at the point the pose carries it
-// back to.  A pixel counts by how deep its centre lies inside the placed rectangle, rising from 0
-// on its edge to 1 a pixel inside (and 0 where the trained mask leaves it out), so that the score
-// changes smoothly with every part of the pose, unlike the correlation of a resampled pattern over
-// whole-pixel positions, whose pixel grid changes with the pose, and no pixel that straddles the
-// pattern's edge, or lies beyond it, pulls the pose.
+// pyramid) at the point the pose carries it back to.  The support is fixed in the pattern's frame:
+// a pixel counts by how deep the point it carries back to lies inside the pattern's rectangle
+// kept in by the reach of what blends a pattern value with its surroundings (the cubic taps, and
+// on coarser levels the pyramid's smoothing of the training and the query image), rising from 0 on
+// that inner rectangle's edge to 1 a pattern pixel inside (and 0 where the trained mask, kept in
+// likewise, leaves it out).  So every pose is scored on the same part of the pattern, no counted
+// value depends on what lies around the pattern in the training or the query image, and the
+// score changes smoothly with every part of the pose, unlike the correlation of a resampled
+// pattern over whole-pixel positions, whose pixel grid changes with the pose.
 class PoseScorer {
  public:
   // The pattern's pixels on the training pyramid's level model: centres from (x0, y0) to
-  // (x1, y1); (ox, oy): the origin there; to_full: the level's pixel in training-image pixels;
-  // mask_at: null or whether the training pixel nearest a level point counts.
+  // (x1, y1); (ox, oy): the pivot there; to_full: the level's pixel in training-image pixels;
+  // inset: how far in from those centres the support lies, in level pixels (along each axis at
+  // most so far that two pixels remain); mask_at: null or whether the training pixel (u, v) of
+  // the rectangle counts.
   struct Pattern {
     const Mat* model;
-    double x0, y0, x1, y1, ox, oy, to_full;
+    double x0, y0, x1, y1, ox, oy, to_full, inset;
   };
   template <class MaskAt>
   PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, bool coefficient, bool ignore_polarity)
       : pattern_(pattern), img_(img), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
+    const double inx = std::clamp((pattern.x1 - pattern.x0) / 2 - 1, 0.0, pattern.inset);
+    const double iny = std::clamp((pattern.y1 - pattern.y0) / 2 - 1, 0.0, pattern.inset);
+    sx0_ = pattern.x0 + inx, sx1_ = pattern.x1 - inx, sy0_ = pattern.y0 + iny, sy1_ = pattern.y1 - iny;
     if (mask_at) {
-      // Whether each training-image pixel of the pattern counts, on the level's grid of them.
+      // Whether each training-image pixel of the pattern counts, on the level's grid of them: it
+      // and the pixels at the inset around it (the corners and sides of that square) in the mask,
+      // or where that leaves too little of a thin mask, it alone.
       const int cols = static_cast<int>(std::lround((pattern.x1 - pattern.x0) * pattern.to_full)) + 1;
       const int rows = static_cast<int>(std::lround((pattern.y1 - pattern.y0) * pattern.to_full)) + 1;
       keep_ = Mat(rows, cols, OV_8UC1);
-      for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < cols; ++j) keep_.ptr(i)[j] = (*mask_at)(j, i) ? 1 : 0;
+      auto in_mask = [&](double u, double v) {
+        return (*mask_at)(std::clamp(static_cast<int>(std::lround(u)), 0, cols - 1),
+                          std::clamp(static_cast<int>(std::lround(v)), 0, rows - 1));
+      };
+      for (double reach : {pattern.inset * pattern.to_full, 0.0}) {
+        int kept = 0;
+        for (int i = 0; i < rows; ++i) {
+          for (int j = 0; j < cols; ++j) {
+            bool keep = true;
+            for (int a = -1; a <= 1 && keep; ++a) {
+              for (int b = -1; b <= 1 && keep; ++b) keep = in_mask(j + a * reach, i + b * reach);
+            }
+            keep_.ptr(i)[j] = keep ? 1 : 0;
+            kept += keep;
+          }
+        }
+        if (kept >= 16) break;
       }
     }
     reach_ = 1;
@@ -332,10 +363,9 @@ class PoseScorer {
 
   void window(const Pose& p, Window& win) const {
     const double c = std::cos(p.angle) * p.scale, s = std::sin(p.angle) * p.scale;
-    const double half = 0.5 / pattern_.to_full;  // half a training pixel on the level
     double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
-    for (double cx : {pattern_.x0 - half, pattern_.x1 + half}) {
-      for (double cy : {pattern_.y0 - half, pattern_.y1 + half}) {
+    for (double cx : {sx0_, sx1_}) {
+      for (double cy : {sy0_, sy1_}) {
         const double dx = cx - pattern_.ox, dy = cy - pattern_.oy;
         const double X = p.x + c * dx - s * dy, Y = p.y + s * dx + c * dy;
         minx = std::min(minx, X), maxx = std::max(maxx, X), miny = std::min(miny, Y), maxy = std::max(maxy, Y);
@@ -359,10 +389,8 @@ class PoseScorer {
       for (int j = 0; j < win.box.width; ++j) {
         const double dx = x0 + j - p.x;
         const double qx = pattern_.ox + ic * dx + is * dy, qy = pattern_.oy - is * dx + ic * dy;
-        // Depth inside the rectangle, in image pixels.
-        const double depth = std::min(std::min(qx - (pattern_.x0 - half), pattern_.x1 + half - qx),
-                                      std::min(qy - (pattern_.y0 - half), pattern_.y1 + half - qy)) *
-                             p.scale;
+        // Depth inside the support, in pattern pixels.
+        const double depth = std::min(std::min(qx - sx0_, sx1_ - qx), std::min(qy - sy0_, sy1_ - qy));
         double w = std::clamp(depth, 0.0, 1.0);
         if (w > 0 && !keep_.empty()) {
           const int u =
@@ -536,6 +564,7 @@ class PoseScorer {
   const Mat& img_;
   bool coefficient_, ignore_polarity_;
   Mat keep_;  // empty: every pixel counts
+  double sx0_ = 0, sx1_ = 0, sy0_ = 0, sy1_ = 0;  // the support on the level
   double reach_ = 1;
 };
 
@@ -589,19 +618,28 @@ class RegionSearch::Impl {
     double around[3][3] = {};  // scores at (x - 1 .. x + 1, y - 1 .. y + 1), -2 outside
   };
 
-  double radius() const;  // the largest distance from the origin to a corner of the rectangle
-  Pattern pattern(int level, double angle, double scale) const;
-  PoseScorer pose_scorer(int level, const Mat& img) const;
+  Point2d pivot() const;   // the centre of the rectangle, about which the search turns and scales
+  double radius() const;  // the largest distance from the pivot to a corner of the rectangle
+  // inner: on a coarser level, only the pixels that the pyramid's smoothing does not blend with
+  // the pattern's surroundings count (while three remain across).
+  Pattern pattern(int level, double angle, double scale, bool inner = false) const;
+  // inset: how far in from the pattern's border its counted pixels lie, in the level's pixels.
+  PoseScorer pose_scorer(int level, const Mat& img, double inset) const;
   Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
   Peak local_peak(const Mat& img, const Pattern& p, int x, int y) const;
-  int levels_for(const Mat& query) const;
+  template <class Count>
+  int levels_for(const Mat& query, double smallest, Count patterns) const;
 };
+
+Point2d RegionSearch::Impl::pivot() const {
+  return Point2d(rect.x + (rect.width - 1) / 2.0, rect.y + (rect.height - 1) / 2.0);
+}
 
 double RegionSearch::Impl::radius() const {
   double r = 1;
   for (double cx : {static_cast<double>(rect.x), static_cast<double>(rect.x + rect.width - 1)}) {
     for (double cy : {static_cast<double>(rect.y), static_cast<double>(rect.y + rect.height - 1)}) {
-      r = std::max(r, std::hypot(cx - origin.x, cy - origin.y));
+      r = std::max(r, std::hypot(cx - pivot().x, cy - pivot().y));
     }
   }
   return r;
@@ -659,10 +697,20 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
 }
 
 // Levels of the search: the set count, or as many as keep the pattern's shorter side at 8 pixels
-// or more on the top; never so many that the pattern falls below 4 pixels or outgrows the query
-// image, or beyond the model's pyramid.
-int RegionSearch::Impl::levels_for(const Mat& query) const {
-  const int side = std::min(rect.width, rect.height);
+// or more on the top; and then, while the sweep would score more than kSweepPatterns patterns on
+// the top level (a long thin pattern, whose steps of turn and scale follow its length), more as
+// long as the pattern keeps 16 pixels and a pixel across on the top.  Never so many that the
+// pattern falls below 4 pixels on its shorter side (1 on the added levels), that the pattern
+// upright at the smallest scale no longer fits in the query image, or beyond the model's pyramid.
+// patterns(level): how many patterns the sweep scores on that level.
+template <class Count>
+int RegionSearch::Impl::levels_for(const Mat& query, double smallest, Count patterns) const {
+  const int side = std::min(rect.width, rect.height), length = std::max(rect.width, rect.height);
+  auto fits = [&](int levels, int least_side) {
+    const double f = std::ldexp(1.0, levels - 1);
+    return side / f >= least_side && (rect.width - 1) * smallest / f + 1 <= std::floor(query.cols / f) &&
+           (rect.height - 1) * smallest / f + 1 <= std::floor(query.rows / f);
+  };
   int levels = 1;
   if (auto_layers) {
     while (levels < kMaxLevels && (side >> levels) >= 8) ++levels;
@@ -670,20 +718,20 @@ int RegionSearch::Impl::levels_for(const Mat& query) const {
     levels = pyramid_layers;
   }
   levels = std::min(levels, static_cast<int>(model_pyramid.size()));
-  const double r = radius();
-  while (levels > 1) {
-    const double f = std::ldexp(1.0, levels - 1);
-    const double reach = 2 * r * (scale_enabled ? kMaxScale : 1.0) / f + 2;
-    if (side / f >= 4 && reach <= std::min(query.cols, query.rows) / f) break;
-    --levels;
+  while (levels > 1 && !fits(levels, 4)) --levels;
+  if (auto_layers) {
+    while (levels < static_cast<int>(model_pyramid.size()) && patterns(levels - 1) > kSweepPatterns &&
+           fits(levels + 1, 1) && side * static_cast<double>(length) >= 16 * std::ldexp(1.0, 2 * levels)) {
+      ++levels;
+    }
   }
   return levels;
 }
 
-RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle, double scale) const {
+RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle, double scale, bool inner) const {
   Pattern p;
   const double f = std::ldexp(1.0, -level);
-  const double ox = (origin.x - model_offset.x) * f, oy = (origin.y - model_offset.y) * f;
+  const double ox = (pivot().x - model_offset.x) * f, oy = (pivot().y - model_offset.y) * f;
   const double xlo = (rect.x - model_offset.x) * f, xhi = (rect.x + rect.width - 1 - model_offset.x) * f;
   const double ylo = (rect.y - model_offset.y) * f, yhi = (rect.y + rect.height - 1 - model_offset.y) * f;
   const double c = std::cos(angle), s = std::sin(angle);
@@ -702,7 +750,7 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   const int rows = static_cast<int>(std::floor(maxy + p.ay + eps)) + 1;
   if (cols < 2 || rows < 2) return p;
 
-  // Model point of pattern pixel (j, i): the origin plus the offset turned back and unscaled.
+  // Model point of pattern pixel (j, i): the pivot plus the offset turned back and unscaled.
   const double ic = c / scale, is = s / scale;
   auto model_x = [&](double dx, double dy) { return ox + ic * dx + is * dy; };
   auto model_y = [&](double dx, double dy) { return oy - is * dx + ic * dy; };
@@ -718,11 +766,14 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   Mat m(rows, cols, OV_8UC1);
   int valid = 0;
   const double slack = 1e-4;
+  const double smoothing = !inner || level == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - level);
+  const double inx = std::clamp((xhi - xlo) / 2 - 1, 0.0, smoothing), iny = std::clamp((yhi - ylo) / 2 - 1, 0.0, smoothing);
+  const double mxlo = xlo + inx - slack, mxhi = xhi - inx + slack, mylo = ylo + iny - slack, myhi = yhi - iny + slack;
   for (int i = 0; i < rows; ++i) {
     unsigned char* mr = m.ptr(i);
     for (int j = 0; j < cols; ++j) {
       const double mx = model_x(j - p.ax, i - p.ay), my = model_y(j - p.ax, i - p.ay);
-      bool in = mx >= xlo - slack && mx <= xhi + slack && my >= ylo - slack && my <= yhi + slack;
+      bool in = mx >= mxlo && mx <= mxhi && my >= mylo && my <= myhi;
       if (in && masked) {
         // The trained mask, read at the nearest full-resolution pixel.
         const int u = std::clamp(static_cast<int>(std::lround(mx / f + model_offset.x - rect.x)), 0, rect.width - 1);
@@ -740,16 +791,17 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
 }
 
 // The pattern on a level (the trained rectangle and mask) scored against img at sub-pixel poses.
-PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img) const {
+PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, double inset) const {
   const double f = std::ldexp(1.0, -level);
   const PoseScorer::Pattern pat{&model_pyramid[static_cast<size_t>(level)],
                                 (rect.x - model_offset.x) * f,
                                 (rect.y - model_offset.y) * f,
                                 (rect.x + rect.width - 1 - model_offset.x) * f,
                                 (rect.y + rect.height - 1 - model_offset.y) * f,
-                                (origin.x - model_offset.x) * f,
-                                (origin.y - model_offset.y) * f,
-                                1.0 / f};
+                                (pivot().x - model_offset.x) * f,
+                                (pivot().y - model_offset.y) * f,
+                                1.0 / f,
+                                inset};
   auto mask_at = [&](int u, int v) { return mask.ptr(v)[u] != 0; };
   return PoseScorer(pat, masked ? &mask_at : nullptr, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
 }
@@ -807,7 +859,7 @@ RegionSearch::Impl::Peak RegionSearch::Impl::local_peak(const Mat& img, const Pa
 
 bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   results = RegionSearchResultSet();
-  if (!trained || !supported_image(img)) return false;
+  if (!trained || !supported_image(img) || img.depth() != src.depth()) return false;
   Rect area = full_image ? Rect(0, 0, img.cols, img.rows) : roi;
   {
     const long long ax0 = std::max<long long>(0, area.x), ay0 = std::max<long long>(0, area.y);
@@ -821,10 +873,6 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const double smallest = scale_enabled ? kMinScale : 1.0;
   if (area.width < rect.width * smallest || area.height < rect.height * smallest) return false;
   const Mat query = to_float(img(area));
-  const int levels = levels_for(query);
-  const std::vector<Mat> pyramid = detail::gaussian_pyramid(query, levels);
-  const int top = static_cast<int>(pyramid.size()) - 1;
-  const int last = accuracy == AccuracyCoarse ? std::min(1, top) : 0;
 
   // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel.
   const double r0 = radius() * (scale_enabled ? kMaxScale : 1.0);
@@ -835,6 +883,16 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   auto angle_step = [&](int level) { return std::min(angle_step0 * std::ldexp(1.0, level), 0.5); };
   auto scale_step_at = [&](int level) { return std::min(scale_step0 * std::ldexp(1.0, level), 0.2); };
   const double s_lo = scale_enabled ? kMinScale : 1.0, s_hi = scale_enabled ? kMaxScale : 1.0;
+  auto sweep_patterns = [&](int level) {
+    const double turns = hi > lo ? std::min(hi - lo, kTwoPi) / angle_step(level) + 1 : 1.0;
+    const double sizes = s_hi > s_lo ? (s_hi - s_lo) / scale_step_at(level) + 1 : 1.0;
+    return turns * sizes;
+  };
+
+  const int levels = levels_for(query, smallest, sweep_patterns);
+  const std::vector<Mat> pyramid = detail::gaussian_pyramid(query, levels);
+  const int top = static_cast<int>(pyramid.size()) - 1;
+  const int last = accuracy == AccuracyCoarse ? std::min(1, top) : 0;
 
   // The sweep on the top level.
   std::vector<double> angles = sweep(lo, hi, 0.0, angle_step(top));
@@ -953,17 +1011,21 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const bool search_angle = hi > lo, search_scale = scale_enabled;
   constexpr int kClimbSteps = 4;
   std::vector<Candidate> tracked;
+  // The poses each level's climbs ended on: a candidate that ends on one of them goes on as the
+  // earlier one did, and is dropped.
+  std::vector<std::vector<Candidate>> reached(static_cast<size_t>(top) + 1);
   for (Candidate c : pool) {
     detail::poll_interrupt();
     bool lost = false;
-    for (int level = top > last ? top - 1 : top; level >= last && !lost; --level) {
+    // (down to the level above the last: from there the climb on the sub-pixel score takes over)
+    for (int level = top > last ? top - 1 : top; level >= std::min(last + 1, top) && !lost; --level) {
       const Mat& im = pyramid[static_cast<size_t>(level)];
       const double as = search_angle ? angle_step(level) : 0, ss = search_scale ? scale_step_at(level) : 0;
       auto at = [&](double angle, double scale, double x, double y) {
         Candidate found;
         if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) return found;
         if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) return found;
-        const Pattern p = pattern(level, angle, scale);
+        const Pattern p = pattern(level, angle, scale, true);
         if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
         if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
@@ -985,6 +1047,11 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         best = next, from[0] = taken[0], from[1] = taken[1];
       }
       lost = best.score <= -2 || (level < top && best.score < keep_threshold);
+      std::vector<Candidate>& ends = reached[static_cast<size_t>(level)];
+      lost = lost || std::any_of(ends.begin(), ends.end(), [&](const Candidate& t) {
+               return t.x == best.x && t.y == best.y && t.angle == best.angle && t.scale == best.scale;
+             });
+      if (!lost) ends.push_back(best);
       c = best;
     }
     if (!lost) tracked.push_back(c);
@@ -994,7 +1061,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   // the peak, then the whole pose by the climb on the sub-pixel score, which also scores it.
   const Mat& fin = pyramid[static_cast<size_t>(last)];
   struct Fit {
-    double x = 0, y = 0, score = -2;  // the origin on the last level and the peak value
+    double x = 0, y = 0, score = -2;  // the pivot on the last level and the peak value
   };
   auto fit_at = [&](double angle, double scale, double x, double y) {
     Fit fit;
@@ -1027,13 +1094,27 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     double x, y, angle, scale, score;
   };
   std::vector<Found> found;
-  const PoseScorer scorer = pose_scorer(last, fin);
-  const int iterations = accuracy == AccuracyVeryFine ? 12 : 8;
+  // The support lies in from the pattern's outer pixel centres by the reach of the cubic taps
+  // (a pattern pixel), and on a coarser level by that of the pyramid's smoothing too (less than
+  // two of its pixels), on the training pyramid and, carried into the pattern's frame at the
+  // smallest scale and the widest turn searched (a turn widens a square by |cos| + |sin|), on the
+  // query's.
+  const double smoothing = last == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - last);
+  double widest = std::max(std::abs(std::cos(lo)) + std::abs(std::sin(lo)), std::abs(std::cos(hi)) + std::abs(std::sin(hi)));
+  if (full_turn || std::floor((hi - kTwoPi / 8) / (kTwoPi / 4)) != std::floor((lo - kTwoPi / 8) / (kTwoPi / 4))) {
+    widest = std::sqrt(2.0);
+  }
+  const double inset = 1.0 + smoothing + smoothing * widest / s_lo;
+  const PoseScorer scorer = pose_scorer(last, fin, inset);
+  // (a pattern of little structure, a rim on a plain ground, climbs along a ridge of nearly equal
+  // scores, a pixel of motion per step at most, until a step moves it by less than 1e-3 pixel)
+  const int iterations = accuracy == AccuracyVeryFine ? 40 : 30;
   const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
     if (c.score < keep_threshold) continue;
-    const Fit start = fit_at(c.angle, c.scale, c.x, c.y);
+    const double up = top > last ? 2.0 : 1.0;  // c lies on the level above the last
+    const Fit start = fit_at(c.angle, c.scale, up * c.x, up * c.y);
     // The climb gains a candidate less than the margin: one that far below the accept threshold
     // stays below it.
     if (start.score <= -2 || start.score < accept - kScoreMargin) continue;
@@ -1052,8 +1133,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     if (fd.score < accept || static_cast<long>(out.size()) >= num_to_find) continue;
     const double px = area.x + fd.x * to_full, py = area.y + fd.y * to_full;
     const double c = std::cos(fd.angle) * fd.scale, s = std::sin(fd.angle) * fd.scale;
-    // Training-image point q goes to (px, py) + sR (q - origin).
-    const double tx = px - (c * origin.x - s * origin.y), ty = py - (s * origin.x + c * origin.y);
+    // Training-image point q goes to (px, py) + sR (q - pivot).
+    const double tx = px - (c * pivot().x - s * pivot().y), ty = py - (s * pivot().x + c * pivot().y);
     const double cx = rect.x + (rect.width - 1) / 2.0, cy = rect.y + (rect.height - 1) / 2.0;
     const meridex::geometry::RotateRect2f box(
         meridex::geometry::Point2f(static_cast<float>(c * cx - s * cy + tx), static_cast<float>(s * cx + c * cy + ty)),

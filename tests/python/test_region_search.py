@@ -436,3 +436,25 @@ def test_crops_against_map_coordinates():
             want, mat = P.Mat(), P.Mat()
             assert P.crop_roi(mat_from(src), r, want, mat, False, False, straight, True)
             assert np.array_equal(array_of(m), array_of(want))
+
+
+# A pattern pasted alone on another background (region_scenes `paste_scene`; the whole set of 189
+# is run by bench/region_scenes_bench.py --paste): each photo crop and drawn part once, and the
+# scenes whose instance was lost or measured off in scale when the border pixels, blended with the
+# training image's surroundings, counted.
+PASTE_CASES = sorted({(p, S.PASTE_SIGMAS[i % 3], S.PASTE_NOISES[(i // 3) % 3], i % 2)
+                      for i, p in enumerate(S.PASTE_PATTERNS)}
+                     | {("coffee", 2.25, 1.0, 0), ("coffee", 1.5, 2.0, 0), ("bracket", 3.0, 0.0, 2),
+                        ("bracket", 3.0, 0.0, 1), ("coins", 2.25, 2.0, 0), ("camera", 2.25, 0.0, 0)})
+
+
+@pytest.mark.parametrize("case", PASTE_CASES, ids=["-".join(map(str, c)) for c in PASTE_CASES])
+def test_pattern_pasted_alone_on_another_background(case):
+    """The pattern's own pixels on a texture unlike its training surroundings: found, at the pose
+    within 0.1 px and 0.3 % of scale."""
+    scene, pose = S.paste_scene(case)
+    tool, _, corner = S.paste_trained(case[0], **S.PASTE_SETTINGS)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, scene.shape[1], scene.shape[0]))
+    assert tool.get_result_num() == 1
+    position, turn, size = S.pose_errors(S.paste_found(tool, corner), pose)
+    assert position < 0.1 and turn < 2e-3 and size < 3e-3, (position, turn, size)

@@ -357,6 +357,15 @@ TEST(RegionSearch, RefusesWhatItCannotDo) {
   EXPECT_FALSE(tool.execute(img, Rect(500, 500, 100, 100)));
   EXPECT_FALSE(tool.execute(Mat(), Rect(0, 0, 10, 10)));
   EXPECT_EQ(tool.get_result_num(), 0);
+  // An image of another depth than the training image, even one holding the pattern.
+  ASSERT_TRUE(tool.execute(img, Rect(0, 0, 128, 128)));
+  ASSERT_GE(tool.get_result_num(), 1);
+  for (int type : {OV_16UC1, OV_32FC1}) {
+    Mat other;
+    img.convert_to(other, type);
+    EXPECT_FALSE(tool.execute(other, Rect(0, 0, 128, 128))) << type;
+    EXPECT_EQ(tool.get_result_num(), 0) << type;
+  }
   // With whole-image search the rectangle is ignored.
   tool.enable_full_image(true);
   EXPECT_TRUE(tool.execute(img, Rect(0, 0, 30, 128)));
@@ -448,6 +457,53 @@ TEST(RegionSearch, StopsWhenTheInterruptHookAsksAndStaysUsable) {
   ASSERT_TRUE(tool.execute(img, Rect(0, 0, 400, 400)));
   ASSERT_EQ(tool.get_result_num(), 1);
   EXPECT_NEAR(tool.get_result_set().get_result(0).get_position().x, corner(place).x, 0.15);
+}
+
+// The search's work follows the image and the pattern, not where the origin lies or how thin or
+// large the pattern is: a far origin, a sliver and a pattern as large as the image, each searched
+// over the full turn and the scale range in its own training image, are found where they are with
+// no more polls of the interrupt hook (one per pattern of the sweep and per candidate and climb
+// step) than a bound that stops the search long before the minutes these cases once took.
+int g_counted = 0;
+bool count_polls() { return ++g_counted > 20000; }
+
+TEST(RegionSearch, WorkIsBoundedByTheImageAndThePattern) {
+  const Mat img = scene(256, 256, {}, 0, 0, 0, 0);
+  struct Case {
+    const char* name;
+    Rect rect;
+    Point2f origin;
+  };
+  const Case cases[] = {
+      {"nominal", Rect(96, 96, 64, 64), Point2f(127.5f, 127.5f)},
+      {"origin 1e3 px away", Rect(96, 96, 64, 64), Point2f(1096.0f, 96.0f)},
+      {"origin 1e6 px away", Rect(96, 96, 64, 64), Point2f(96.0f, -1e6f)},
+      {"sliver 200 x 4", Rect(28, 100, 200, 4), Point2f(127.5f, 101.5f)},
+      {"sliver 4 x 200", Rect(100, 28, 4, 200), Point2f(100.0f, 28.0f)},
+      {"pattern of the image's size", Rect(0, 0, 256, 256), Point2f(127.5f, 127.5f)},
+  };
+  const int before = ovix::get_num_threads();
+  ovix::set_num_threads(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionSearch tool;
+    ASSERT_TRUE(tool.train(img, c.rect, c.origin));
+    ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+    tool.set_scale_enabled(true);
+    g_counted = 0;
+    ovix::set_interrupt_hook(&count_polls);
+    bool ok = false;
+    EXPECT_NO_THROW(ok = tool.execute(img, Rect(0, 0, 256, 256)));
+    ovix::set_interrupt_hook(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(tool.get_result_num(), 1);
+    const RegionSearchResult r = tool.get_result_set().get_result(0);
+    EXPECT_NEAR(r.get_position().x, c.rect.x, 0.02);
+    EXPECT_NEAR(r.get_position().y, c.rect.y, 0.02);
+    EXPECT_NEAR(std::remainder(r.get_rotate().radian, 6.283185307179586), 0.0, 1e-3);
+    EXPECT_NEAR(r.get_size(), 1.0, 1e-3);
+  }
+  ovix::set_num_threads(before);
 }
 
 }  // namespace

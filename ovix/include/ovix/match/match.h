@@ -247,11 +247,17 @@ class TemplateMatchResult {
 // Grey-value pattern search: a rectangle of a training image (optionally masked) is searched in
 // query images by normalised cross-correlation over an image pyramid, over a range of rotations and,
 // when switched on, of scales (0.8 to 1.25).  The best candidates of the coarsest level are
-// tracked down the levels; position, angle and scale are refined to sub-pixel precision by fitting
-// parabolas to the correlation peak.
+// tracked down the levels; position, angle and scale are then refined together to sub-pixel
+// precision on the correlation of the image's pixels with the pattern resampled at the exact
+// pose, over the part of the pattern that lies in from its border (and its mask's) by the reach
+// of the resampling and the pyramid's smoothing, so that what surrounds the pattern, in the
+// training or the query image, counts in no pose; that correlation is the result's score.  The
+// search turns and scales the pattern about its rectangle's centre, and its steps and levels
+// follow the pattern's size (a long thin pattern gets more levels), so that its work is bounded
+// by the image's and the pattern's size wherever the origin lies.
 //
 // The model origin is a point of the training image; a result's transform maps training-image
-// points to the query image, rotating and scaling about the origin.  Images are one-channel
+// points to the query image (a turn and a scale about the origin, and a shift).  Images are one-channel
 // OV_8U, OV_16U or OV_32F; the mask is OV_8UC1 of the image's or the rectangle's size (non-zero:
 // the pixel belongs to the pattern).  The search rectangle is clipped to the image; the pattern
 // must fit in it at every searched pose.
@@ -302,8 +308,8 @@ class RegionSearch {
   // values), LinearCNLPAS by the normalised correlation without mean removal (gain only).
   bool set_algorithm(Algorithm algo);
   Algorithm get_algorithm() const;
-  // VeryFine and Fine track the candidates to full resolution (VeryFine refines angle and scale
-  // with half steps there); Coarse stops one level above it.
+  // VeryFine and Fine refine the candidates at full resolution (VeryFine with more steps of the
+  // refinement); Coarse one level above it.
   bool set_accuracy(Accuracy accu);
   Accuracy get_accuracy() const;
   // Levels of the pyramid, full resolution included: 1 to 8.
