@@ -338,11 +338,14 @@ void unpremultiply(T* p, uint32_t n, int cn, double top, bool nearest = false) {
   }
 }
 
-// Any layout libtiff can turn into 8-bit RGBA.  libtiff answers alpha premultiplied (it
-// multiplies unassociated alpha in), which is divided out here.
+// Any layout libtiff can turn into 8-bit RGBA.  Where libtiff answers colour premultiplied by
+// alpha (RGB with alpha of either kind: it multiplies unassociated alpha in; gray with associated
+// alpha, which it passes on as stored), alpha is divided out here: to nearest where libtiff
+// multiplied.
 // The raster is left uninitialised: libtiff writes every pixel of it or fails, stopping at the
 // first error, so that memory is touched only as far as the data goes.
-bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bool alpha, bool associated, Mat& out) {
+bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bool alpha, bool premultiplied,
+               bool nearest, Mat& out) {
   char message[1024];
   if (!TIFFRGBAImageOK(tif, message)) return false;
   const std::unique_ptr<uint32_t[]> raster(new uint32_t[size_t(w) * size_t(h)]);
@@ -362,7 +365,7 @@ bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bo
       d[2] = static_cast<unsigned char>(TIFFGetR(p));
       if (alpha) d[3] = static_cast<unsigned char>(TIFFGetA(p));
     }
-    if (cn == 4) unpremultiply(img.ptr(int(y)), w, 4, 255.0, !associated);
+    if (cn == 4 && premultiplied) unpremultiply(img.ptr(int(y)), w, 4, 255.0, nearest);
   }
   out = img;
   return true;
@@ -409,11 +412,12 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   // against the strip (and aborts when that allocation fails).
   if (compression == COMPRESSION_JBIG) return false;
   // libtiff's fax decoders allocate and clear run arrays of 16 bytes a pixel column before the
-  // first row, and a few bytes of fax code can state a width of millions: a width whose run
-  // arrays would cost more than the image they decode to (with 64 MiB to spare) is refused.
+  // first row, and a row of any width can take a single bit of two-dimensional code: a few bytes
+  // can state a width of millions.  Fax rows are refused beyond 4 Mi pixels (85 m at 1200 dpi),
+  // where those arrays would pass 64 MiB.
   if ((compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
        compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4) &&
-      16 * (uint64_t(w) + 32) > uint64_t(w) * h + (uint64_t(64) << 20))
+      w > (uint32_t(1) << 22))
     return false;
   uint16_t extra_count = 0;
   uint16_t* extra = nullptr;
@@ -497,7 +501,8 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   if (depth < 0 || !(gray || gray_alpha || rgb)) {
     // Separate planes, CMYK, YCbCr, ...: 8 bits through libtiff's RGBA reader.
     const bool alpha = extra_kind != EXTRASAMPLE_UNSPECIFIED;
-    return read_rgba(tif, m, w, h, gray, alpha, extra_kind == EXTRASAMPLE_ASSOCALPHA, out);
+    const bool multiplied = photometric == PHOTOMETRIC_RGB && extra_kind == EXTRASAMPLE_UNASSALPHA;
+    return read_rgba(tif, m, w, h, gray, alpha, multiplied || extra_kind == EXTRASAMPLE_ASSOCALPHA, multiplied, out);
   }
   Mat img;
   const size_t es1 = depth == OV_8U ? 1 : depth == OV_32F ? 4 : 2;
