@@ -220,15 +220,21 @@ bool reads_whole_strips(TIFF* tif, uint16_t compression) {
   return compression == COMPRESSION_ZSTD || uint64_t(TIFFStripSize64(tif)) <= kWholeStripBytes;
 }
 
-// Samples of planes planes (n samples of sample_bytes bytes each) into one interleaved row.
+// Samples of count planes (n samples of T each, from offset bytes on) into one interleaved row.
+template <class T>
+void interleave_as(unsigned char* const* planes, size_t offset, int count, size_t n, unsigned char* dst) {
+  T* d = reinterpret_cast<T*>(dst);  // the row buffers come from new[]: aligned for any sample
+  for (int p = 0; p < count; ++p) {
+    const T* s = reinterpret_cast<const T*>(planes[p] + offset);
+    for (size_t x = 0; x < n; ++x) d[x * size_t(count) + size_t(p)] = s[x];
+  }
+}
+
 void interleave(unsigned char* const* planes, size_t offset, int count, size_t n, size_t sample_bytes,
                 unsigned char* dst) {
-  const size_t pixel = size_t(count) * sample_bytes;
-  for (int p = 0; p < count; ++p) {
-    const unsigned char* s = planes[p] + offset;
-    unsigned char* d = dst + size_t(p) * sample_bytes;
-    for (size_t x = 0; x < n; ++x, s += sample_bytes, d += pixel) std::memcpy(d, s, sample_bytes);
-  }
+  if (sample_bytes == 1) interleave_as<uint8_t>(planes, offset, count, n, dst);
+  if (sample_bytes == 2) interleave_as<uint16_t>(planes, offset, count, n, dst);
+  if (sample_bytes == 4) interleave_as<uint32_t>(planes, offset, count, n, dst);
 }
 
 // Calls rows(y, n, bytes) for every band of n rows of the first page, in order, with the rows'
@@ -242,7 +248,9 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
                int planes, uint16_t compression, RowsFn&& rows_done) {
   const size_t sample_bytes = size_t(bits_per_pixel / 8) / size_t(planes);
   if (planes < 1 || planes > 4) return false;
-  if (planes > 1 && (bits_per_pixel % (8 * uint64_t(planes)) != 0 || sample_bytes == 0)) return false;
+  if (planes > 1 && (bits_per_pixel % (8 * uint64_t(planes)) != 0 ||
+                     (sample_bytes != 1 && sample_bytes != 2 && sample_bytes != 4)))
+    return false;
   const uint64_t plane_bits = bits_per_pixel / uint64_t(planes);
   const size_t plane_row = planes > 1 ? size_t(w) * sample_bytes : row_bytes;
   if (uint64_t(TIFFScanlineSize64(tif)) != plane_row) return false;
