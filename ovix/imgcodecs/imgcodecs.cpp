@@ -34,7 +34,9 @@ int Params::get(int key, int fallback) const {
 Format sniff(const unsigned char* d, size_t n) {
   if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return Format::kPng;
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Format::kJpeg;
-  if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0)) return Format::kTiff;
+  if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0 ||
+                 std::memcmp(d, "II+\0", 4) == 0 || std::memcmp(d, "MM\0+", 4) == 0))
+    return Format::kTiff;
   if (n >= 2 && d[0] == 'B' && d[1] == 'M') return Format::kBmp;
   return Format::kNone;
 }
@@ -71,6 +73,9 @@ Mat to_8u(const Mat& src) {
     if (src.depth() == OV_16U) {
       const uint16_t* s = reinterpret_cast<const uint16_t*>(src.ptr(y));
       for (size_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(s[i] >> 8);
+    } else if (src.depth() == OV_16S) {  // the high byte of the value, negative values 0
+      const int16_t* s = reinterpret_cast<const int16_t*>(src.ptr(y));
+      for (size_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(std::max(0, s[i] >> 8));
     } else {
       const float* s = reinterpret_cast<const float*>(src.ptr(y));
       for (size_t i = 0; i < n; ++i) {
@@ -94,7 +99,7 @@ void convert_row(const T* s, int scn, T* d, int dcn, int cols) {
       } else if constexpr (std::is_floating_point<T>::value) {
         d[0] = T(s[0] * (kWb / 16384.f) + s[1] * (kWg / 16384.f) + s[2] * (kWr / 16384.f));
       } else {
-        d[0] = T((uint64_t(s[0]) * kWb + uint64_t(s[1]) * kWg + uint64_t(s[2]) * kWr + 8192) >> 14);
+        d[0] = T((int64_t(s[0]) * kWb + int64_t(s[1]) * kWg + int64_t(s[2]) * kWr + 8192) >> 14);
       }
     } else {  // three channels
       if (scn == 1) {
@@ -116,6 +121,10 @@ Mat convert_channels(const Mat& src, int dcn) {
         break;
       case OV_16U:
         convert_row(reinterpret_cast<const uint16_t*>(src.ptr(y)), scn, reinterpret_cast<uint16_t*>(dst.ptr(y)), dcn,
+                    src.cols);
+        break;
+      case OV_16S:
+        convert_row(reinterpret_cast<const int16_t*>(src.ptr(y)), scn, reinterpret_cast<int16_t*>(dst.ptr(y)), dcn,
                     src.cols);
         break;
       default:

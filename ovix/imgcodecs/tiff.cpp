@@ -1,19 +1,25 @@
-// TIFF through libtiff, in memory.  Errors and warnings go to per-handle handlers that keep quiet;
-// failures are the return codes libtiff gives, and the warnings by which libtiff's codecs report
-// data they made up for missing or damaged input.  Read: interleaved samples in strips or tiles, any
-// compression libtiff has; gray of 1, 2, 4, 8 or 16 bits or 32-bit float; palettes of up to 8
-// bits; RGB(A) of 8 or 16 bits or float; LogLuv; JPEG-compressed YCbCr.  Other layouts libtiff
-// understands (separate planes, CMYK, YCbCr, ...) come through its 8-bit RGBA reader.  Only the
-// first page is read.
+// TIFF and BigTIFF through libtiff, in memory.  Errors and warnings go to per-handle handlers that
+// keep quiet; failures are the return codes libtiff gives, and the warnings by which libtiff's
+// codecs report data they made up for missing or damaged input.  Read: samples in strips or tiles,
+// interleaved or (of whole bytes) in separate planes, any compression libtiff has but JBIG; gray
+// of 1, 2, 4, 8 or 16 bits (unsigned or signed) or 32-bit float, with or without alpha; palettes
+// of up to 8 bits; RGB(A) of 8 or 16 bits (unsigned or signed) or float; LogLuv; JPEG-compressed
+// YCbCr.  Associated (premultiplied) alpha is divided out.  Other layouts libtiff understands
+// (CMYK, YCbCr, samples below a byte in separate planes, ...) come through its 8-bit RGBA
+// reader.  Only the first page is read.
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 #include "imgcodecs/detail/codec.h"
 
@@ -149,7 +155,8 @@ void to_bgr(unsigned char* row, int cols, int cn, size_t es1, bool invert, bool 
 // codings take at least one bit a row (a row like the one above is one code in two-dimensional
 // coding) and JPEG at least one bit an 8x8 block of luma (its DC code).  Deflate's longest match
 // costs two bits for 258 bytes; LZW's longest string is below 4096 bytes and its codes at least 9
-// bits; PackBits repeats a byte at most 128 times for two.
+// bits; a Zstandard block decodes to at most 128 KiB and takes at least four bytes (a repeated
+// byte); PackBits repeats a byte at most 128 times for two.
 uint64_t most_bytes_per_byte(uint16_t compression, uint64_t row_bytes, uint64_t pixel_bytes) {
   switch (compression) {
     case COMPRESSION_NONE: return 1;
@@ -162,6 +169,7 @@ uint64_t most_bytes_per_byte(uint16_t compression, uint64_t row_bytes, uint64_t 
     case COMPRESSION_CCITTFAX3:
     case COMPRESSION_CCITTFAX4: return 8 * row_bytes;
     case COMPRESSION_JPEG: return 8 * 64 * pixel_bytes;
+    case COMPRESSION_ZSTD: return 32768;
     default: return 0;
   }
 }
@@ -202,66 +210,150 @@ using Buffer = std::unique_ptr<unsigned char[]>;
 Buffer buffer(size_t bytes) { return Buffer(new unsigned char[bytes]); }
 
 // Strips up to this size are read whole; the rows of larger strips are read one at a time, so
-// that no buffer is sized by what a strip claims to hold.
+// that no buffer is sized by what a strip claims to hold, unless their codec stops where its data
+// ends without filling the rest (Zstandard: its strips' claims are bounded by their bytes and the
+// codec's largest expansion, and a row at a time would cost a call per row).
 constexpr uint64_t kWholeStripBytes = uint64_t(16) << 20;
 
-// Calls row(y, bytes) for every row of the first page, in order, with the row's samples as
-// stored (row_bytes bytes, interleaved), right after each strip (row, band of tiles) decodes:
-// the caller allocates its image at the first row, once data for it has been found.
-// Buffers hold one strip, one row or one band of tiles, sized from the image's own extent, never
-// from a size the file states.  A codec's warning of damaged data fails the read.
-template <class RowFn>
+bool reads_whole_strips(TIFF* tif, uint16_t compression) {
+  if (TIFFIsTiled(tif)) return true;
+  return compression == COMPRESSION_ZSTD || uint64_t(TIFFStripSize64(tif)) <= kWholeStripBytes;
+}
+
+// Samples of count planes (n samples of T each, from offset bytes on) into one interleaved row.
+template <class T>
+void interleave_as(unsigned char* const* planes, size_t offset, int count, size_t n, unsigned char* dst) {
+  T* d = reinterpret_cast<T*>(dst);  // the row buffers come from new[]: aligned for any sample
+  for (int p = 0; p < count; ++p) {
+    const T* s = reinterpret_cast<const T*>(planes[p] + offset);
+    for (size_t x = 0; x < n; ++x) d[x * size_t(count) + size_t(p)] = s[x];
+  }
+}
+
+void interleave(unsigned char* const* planes, size_t offset, int count, size_t n, size_t sample_bytes,
+                unsigned char* dst) {
+  if (sample_bytes == 1) interleave_as<uint8_t>(planes, offset, count, n, dst);
+  if (sample_bytes == 2) interleave_as<uint16_t>(planes, offset, count, n, dst);
+  if (sample_bytes == 4) interleave_as<uint32_t>(planes, offset, count, n, dst);
+}
+
+// Calls rows(y, n, bytes) for every band of n rows of the first page, in order, with the rows'
+// samples as stored (n times row_bytes bytes, interleaved; samples in separate planes, of whole
+// bytes, are interleaved here), right after each strip (row, band of tiles) decodes: the caller
+// allocates its image at the first row, once data for it has been found.
+// Buffers hold one strip, one row or one band of tiles (per plane), sized from the image's own
+// extent, never from a size the file states.  A codec's warning of damaged data fails the read.
+template <class RowsFn>
 bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bits_per_pixel,
-               RowFn&& row) {
-  if (uint64_t(TIFFScanlineSize64(tif)) != row_bytes) return false;
+               int planes, uint16_t compression, RowsFn&& rows_done) {
+  const size_t sample_bytes = size_t(bits_per_pixel / 8) / size_t(planes);
+  if (planes < 1 || planes > 4) return false;
+  if (planes > 1 && (bits_per_pixel % (8 * uint64_t(planes)) != 0 ||
+                     (sample_bytes != 1 && sample_bytes != 2 && sample_bytes != 4)))
+    return false;
+  const uint64_t plane_bits = bits_per_pixel / uint64_t(planes);
+  const size_t plane_row = planes > 1 ? size_t(w) * sample_bytes : row_bytes;
+  if (uint64_t(TIFFScanlineSize64(tif)) != plane_row) return false;
+  const Buffer joined = planes > 1 ? buffer(row_bytes) : nullptr;
+  unsigned char* parts[4] = {};
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-    // Tiles are whole multiples of 16 pixels, no larger than the image padded to such multiples.
-    if (tw == 0 || th == 0 || tw % 16 || th % 16 || tw > (uint64_t(w) + 15) / 16 * 16 ||
-        th > (uint64_t(h) + 15) / 16 * 16)
-      return false;
-    const size_t tile_row = size_t((uint64_t(tw) * bits_per_pixel + 7) / 8);
+    // Tiles are whole multiples of 16 pixels.  They may reach past the image (writers tile small
+    // images in their usual tile size), up to a size that keeps the work of a tile near that of
+    // the image it covers.
+    const uint64_t most_w = std::max<uint64_t>((uint64_t(w) + 15) / 16 * 16, 1024);
+    const uint64_t most_h = std::max<uint64_t>((uint64_t(h) + 15) / 16 * 16, 1024);
+    if (tw == 0 || th == 0 || tw % 16 || th % 16 || tw > most_w || th > most_h) return false;
+    const size_t tile_row = size_t((uint64_t(tw) * plane_bits + 7) / 8);
     if (uint64_t(TIFFTileSize64(tif)) != uint64_t(tile_row) * th) return false;
-    const Buffer tile = buffer(tile_row * th), band = buffer(row_bytes * th);
+    const Buffer tile = buffer(tile_row * th);
+    std::vector<Buffer> bands;
+    for (int p = 0; p < planes; ++p) bands.push_back(buffer(plane_row * th)), parts[p] = bands.back().get();
     for (uint32_t ty = 0; ty < h; ty += th) {
       const uint32_t rows = std::min(th, h - ty);
-      for (uint32_t tx = 0; tx < w; tx += tw) {
-        if (TIFFReadTile(tif, tile.get(), tx, ty, 0, 0) < 0 || m.damaged) return false;
-        const size_t offset = size_t(uint64_t(tx) * bits_per_pixel / 8);
-        const size_t n = std::min(tile_row, row_bytes - offset);
-        for (uint32_t y = 0; y < rows; ++y) std::memcpy(band.get() + row_bytes * y + offset, tile.get() + tile_row * y, n);
+      for (int p = 0; p < planes; ++p)
+        for (uint32_t tx = 0; tx < w; tx += tw) {
+          if (TIFFReadTile(tif, tile.get(), tx, ty, 0, uint16_t(p)) < 0 || m.damaged) return false;
+          const size_t offset = size_t(uint64_t(tx) * plane_bits / 8);
+          const size_t n = std::min(tile_row, plane_row - offset);
+          for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(parts[p] + plane_row * y + offset, tile.get() + tile_row * y, n);
+        }
+      if (planes == 1) rows_done(ty, rows, parts[0]);
+      for (uint32_t y = 0; y < rows && planes > 1; ++y) {
+        interleave(parts, plane_row * y, planes, w, sample_bytes, joined.get());
+        rows_done(ty + y, 1, joined.get());
       }
-      for (uint32_t y = 0; y < rows; ++y) row(ty + y, band.get() + row_bytes * y);
     }
     return true;
   }
   uint32_t rps = h;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
   rps = std::max<uint32_t>(1, std::min(rps, h));
-  if (uint64_t(row_bytes) * rps > kWholeStripBytes) {
+  if (!reads_whole_strips(tif, compression)) {
+    // Separate planes a row at a time would restart a strip's decoding at every row.
+    if (planes > 1) return false;
     const Buffer line = buffer(row_bytes);
     for (uint32_t y = 0; y < h; ++y) {
       if (TIFFReadScanline(tif, line.get(), y, 0) < 0 || m.damaged) return false;
-      row(y, line.get());
+      rows_done(y, 1, line.get());
     }
     return true;
   }
-  const Buffer strip = buffer(row_bytes * rps);
+  std::vector<Buffer> strips;
+  for (int p = 0; p < planes; ++p) strips.push_back(buffer(plane_row * rps)), parts[p] = strips.back().get();
   for (uint32_t y = 0; y < h; y += rps) {
     const uint32_t rows = std::min(rps, h - y);
-    const tmsize_t want = tmsize_t(row_bytes * rows);
-    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.get(), want) != want || m.damaged) return false;
-    for (uint32_t r = 0; r < rows; ++r) row(y + r, strip.get() + row_bytes * r);
+    const tmsize_t want = tmsize_t(plane_row * rows);
+    for (int p = 0; p < planes; ++p)
+      if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, uint16_t(p)), parts[p], want) != want || m.damaged)
+        return false;
+    if (planes == 1) rows_done(y, rows, parts[0]);
+    for (uint32_t r = 0; r < rows && planes > 1; ++r) {
+      interleave(parts, plane_row * r, planes, w, sample_bytes, joined.get());
+      rows_done(y + r, 1, joined.get());
+    }
   }
   return true;
 }
 
-// Any layout libtiff can turn into 8-bit RGBA.
+// A band callback of read_rows made of one that takes a row at a time.
+template <class RowFn>
+auto each_row(size_t row_bytes, RowFn&& row) {
+  return [row_bytes, &row](uint32_t y, uint32_t n, const unsigned char* s) {
+    for (uint32_t r = 0; r < n; ++r) row(y + r, s + row_bytes * r);
+  };
+}
+
+// Colour samples premultiplied by alpha (the last of cn samples, top when opaque) divided by it,
+// rounded down (as other readers of stored premultiplied files answer) or to nearest (undoing a
+// rounded multiplication), at most top; zero where alpha is zero.
+template <class T>
+void unpremultiply(T* p, uint32_t n, int cn, double top, bool nearest = false) {
+  for (uint32_t x = 0; x < n; ++x, p += cn) {
+    const double a = double(p[cn - 1]);
+    for (int c = 0; c < cn - 1; ++c) {
+      if (std::is_floating_point<T>::value) {
+        p[c] = a != 0 ? T(double(p[c]) / a) : T(0);
+      } else if (!(a > 0)) {
+        p[c] = 0;
+      } else if (a < top) {
+        p[c] = T(std::min(top, std::floor(double(p[c]) * top / a + (nearest ? 0.5 : 0.0))));
+      }
+    }
+  }
+}
+
+// Any layout libtiff can turn into 8-bit RGBA.  Where libtiff answers colour premultiplied by
+// alpha (RGB with alpha of either kind: it multiplies unassociated alpha in; gray with associated
+// alpha, which it passes on as stored), alpha is divided out here: to nearest where libtiff
+// multiplied.
 // The raster is left uninitialised: libtiff writes every pixel of it or fails, stopping at the
 // first error, so that memory is touched only as far as the data goes.
-bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bool alpha, Mat& out) {
+bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bool alpha, bool premultiplied,
+               bool nearest, Mat& out) {
   char message[1024];
   if (!TIFFRGBAImageOK(tif, message)) return false;
   const std::unique_ptr<uint32_t[]> raster(new uint32_t[size_t(w) * size_t(h)]);
@@ -281,6 +373,7 @@ bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bo
       d[2] = static_cast<unsigned char>(TIFFGetR(p));
       if (alpha) d[3] = static_cast<unsigned char>(TIFFGetA(p));
     }
+    if (cn == 4 && premultiplied) unpremultiply(img.ptr(int(y)), w, 4, 255.0, nearest);
   }
   out = img;
   return true;
@@ -290,6 +383,18 @@ bool read_rgba(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, bool gray, bo
 inline unsigned sub_byte(const unsigned char* p, uint32_t i, unsigned bits) {
   const uint32_t bit = i * bits;
   return (p[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+}
+
+// One row of gray and alpha samples (T each) as B G R A.
+template <class T>
+void gray_alpha_to_bgra(const unsigned char* s, unsigned char* d, uint32_t w, bool invert) {
+  for (uint32_t x = 0; x < w; ++x) {
+    T ga[2];
+    std::memcpy(ga, s + sizeof ga * x, sizeof ga);
+    if (invert) ga[0] = T(std::numeric_limits<T>::max() - ga[0]);
+    const T px[4] = {ga[0], ga[0], ga[0], ga[1]};
+    std::memcpy(d + sizeof px * x, px, sizeof px);
+  }
 }
 
 }  // namespace
@@ -311,26 +416,37 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   if (!extent_ok(w, h, limits)) return false;
+  // libjbig allocates by the extent its own stream header states, which nothing before it checks
+  // against the strip (and aborts when that allocation fails).
+  if (compression == COMPRESSION_JBIG) return false;
+  // libtiff's fax decoders allocate and clear run arrays of 16 bytes a pixel column before the
+  // first row, and a row of any width can take a single bit of two-dimensional code: a few bytes
+  // can state a width of millions.  Fax rows are refused beyond 4 Mi pixels (85 m at 1200 dpi),
+  // where those arrays would pass 64 MiB.
+  if ((compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+       compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4) &&
+      w > (uint32_t(1) << 22))
+    return false;
+  uint16_t extra_count = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+  const uint16_t extra_kind = extra_count > 0 && extra ? extra[0] : uint16_t(EXTRASAMPLE_UNSPECIFIED);
 
   if (photometric == PHOTOMETRIC_LOGLUV) {
     if (!TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT)) return false;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
     if (spp != 3) return false;
     bps = 32, format = SAMPLEFORMAT_IEEEFP;
-  } else if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && spp == 3 && bps == 8) {
+  } else if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && spp == 3 && bps == 8 &&
+             planar == PLANARCONFIG_CONTIG) {
     // libjpeg converts to RGB inside libtiff.
     if (!TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) return false;
     photometric = PHOTOMETRIC_RGB;
   }
-  const bool contig = planar == PLANARCONFIG_CONTIG;
-  const bool gray = contig && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp == 1;
-  const bool rgb = contig && ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) ||
-                              (photometric == PHOTOMETRIC_LOGLUV && spp == 3));
-  const bool palette = contig && photometric == PHOTOMETRIC_PALETTE && spp == 1 && format == SAMPLEFORMAT_UINT && bps <= 8;
-  const bool small = format == SAMPLEFORMAT_UINT && (bps == 1 || bps == 2 || bps == 4);
   int depth = -1;
   if (format == SAMPLEFORMAT_UINT && bps == 8) depth = OV_8U;
   if (format == SAMPLEFORMAT_UINT && bps == 16) depth = OV_16U;
+  if (format == SAMPLEFORMAT_INT && bps == 16) depth = OV_16S;
   if (format == SAMPLEFORMAT_IEEEFP && bps == 32) depth = OV_32F;
   const uint64_t bits_per_pixel = uint64_t(spp) * bps;
   // A stored pixel wider than the widest decoded one (four 32-bit samples) is refused: libtiff
@@ -340,20 +456,35 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   if (!TIFFIsCODECConfigured(compression) || !layout_backed(tif, size, compression, h, (bits_per_pixel + 7) / 8))
     return false;
   const size_t row_bytes = size_t((uint64_t(w) * bits_per_pixel + 7) / 8);
+  // One sample a pixel is the same in either planar configuration; samples of whole bytes in
+  // separate planes are interleaved as they are read.
+  const int planes = planar == PLANARCONFIG_SEPARATE ? spp : 1;
+  const bool interleaved =
+      planes == 1 || (depth >= 0 && photometric != PHOTOMETRIC_LOGLUV && reads_whole_strips(tif, compression));
+  const bool mono = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  const bool gray = mono && spp == 1;
+  const bool gray_alpha = mono && spp == 2 && interleaved && depth != OV_16S &&
+                          (extra_kind == EXTRASAMPLE_ASSOCALPHA || extra_kind == EXTRASAMPLE_UNASSALPHA);
+  const bool rgb = interleaved && ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) ||
+                                   (photometric == PHOTOMETRIC_LOGLUV && spp == 3));
+  const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1 && format == SAMPLEFORMAT_UINT && bps <= 8;
+  const bool small = format == SAMPLEFORMAT_UINT && (bps == 1 || bps == 2 || bps == 4);
 
   if (palette && (small || depth == OV_8U)) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
     Mat img;
-    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
-      if (y == 0) img.create(int(h), int(w), OV_8UC3);
-      unsigned char* d = img.ptr(int(y));
-      for (uint32_t x = 0; x < w; ++x, d += 3) {
-        const unsigned i = sub_byte(s, x, bps);  // below 2^bps, the colour map's length
-        d[0] = static_cast<unsigned char>(b[i] >> 8), d[1] = static_cast<unsigned char>(g[i] >> 8);
-        d[2] = static_cast<unsigned char>(r[i] >> 8);
-      }
-    });
+    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, 1, compression,
+                              each_row(row_bytes, [&](uint32_t y, const unsigned char* s) {
+                                if (y == 0) img.create(int(h), int(w), OV_8UC3);
+                                unsigned char* d = img.ptr(int(y));
+                                for (uint32_t x = 0; x < w; ++x, d += 3) {
+                                  const unsigned i = sub_byte(s, x, bps);  // below 2^bps, the colour map's length
+                                  d[0] = static_cast<unsigned char>(b[i] >> 8);
+                                  d[1] = static_cast<unsigned char>(g[i] >> 8);
+                                  d[2] = static_cast<unsigned char>(r[i] >> 8);
+                                }
+                              }));
     if (!ok) return false;
     out = img;
     return true;
@@ -362,36 +493,53 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     Mat img;
     const unsigned top = (1u << bps) - 1;
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
-      if (y == 0) img.create(int(h), int(w), OV_8UC1);
-      unsigned char* d = img.ptr(int(y));
-      for (uint32_t x = 0; x < w; ++x) {
-        const unsigned v = sub_byte(s, x, bps) * 255 / top;
-        d[x] = static_cast<unsigned char>(invert ? 255 - v : v);
-      }
-    });
+    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, 1, compression,
+                              each_row(row_bytes, [&](uint32_t y, const unsigned char* s) {
+                                if (y == 0) img.create(int(h), int(w), OV_8UC1);
+                                unsigned char* d = img.ptr(int(y));
+                                for (uint32_t x = 0; x < w; ++x) {
+                                  const unsigned v = sub_byte(s, x, bps) * 255 / top;
+                                  d[x] = static_cast<unsigned char>(invert ? 255 - v : v);
+                                }
+                              }));
     if (!ok) return false;
     out = img;
     return true;
   }
-  if (depth < 0 || !(gray || rgb)) {
+  if (depth < 0 || !(gray || gray_alpha || rgb)) {
     // Separate planes, CMYK, YCbCr, ...: 8 bits through libtiff's RGBA reader.
-    uint16_t extra_count = 0;
-    uint16_t* extra = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
-    const bool alpha = extra_count > 0 && extra && extra[0] != EXTRASAMPLE_UNSPECIFIED;
-    return read_rgba(tif, m, w, h, gray, alpha, out);
+    const bool alpha = extra_kind != EXTRASAMPLE_UNSPECIFIED;
+    const bool multiplied = photometric == PHOTOMETRIC_RGB && extra_kind == EXTRASAMPLE_UNASSALPHA;
+    return read_rgba(tif, m, w, h, gray, alpha, multiplied || extra_kind == EXTRASAMPLE_ASSOCALPHA, multiplied, out);
   }
   Mat img;
-  const size_t es1 = depth == OV_8U ? 1 : depth == OV_16U ? 2 : 4;
+  const size_t es1 = depth == OV_8U ? 1 : depth == OV_32F ? 4 : 2;
   const bool invert = photometric == PHOTOMETRIC_MINISWHITE && depth != OV_32F;
   const bool logluv = photometric == PHOTOMETRIC_LOGLUV;
-  const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, [&](uint32_t y, const unsigned char* s) {
-    if (y == 0) img.create(int(h), int(w), OV_MAKETYPE(depth, spp));
-    unsigned char* d = img.ptr(int(y));
-    std::memcpy(d, s, row_bytes);
-    to_bgr(d, int(w), spp, es1, invert, logluv);
-  });
+  const int cn = gray_alpha ? 4 : spp;
+  // Associated alpha: colour premultiplied, divided out here.
+  const bool premultiplied = (cn == 4 && extra_kind == EXTRASAMPLE_ASSOCALPHA) && depth != OV_16S;
+  // The pixels of rows that follow each other in the image and in the band are taken as one run.
+  auto convert = [&](const unsigned char* s, unsigned char* d, uint32_t n) {
+    if (gray_alpha) {
+      if (depth == OV_8U) gray_alpha_to_bgra<uint8_t>(s, d, n, invert);
+      if (depth == OV_16U) gray_alpha_to_bgra<uint16_t>(s, d, n, invert);
+      if (depth == OV_32F) gray_alpha_to_bgra<float>(s, d, n, false);
+    } else {
+      std::memcpy(d, s, size_t(n) * size_t(bits_per_pixel / 8));
+      to_bgr(d, int(n), spp, es1, invert, logluv);
+    }
+    if (!premultiplied) return;
+    if (depth == OV_8U) unpremultiply(d, n, 4, 255.0);
+    if (depth == OV_16U) unpremultiply(reinterpret_cast<uint16_t*>(d), n, 4, 65535.0);
+    if (depth == OV_32F) unpremultiply(reinterpret_cast<float*>(d), n, 4, 1.0);
+  };
+  const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, planes, compression,
+                            [&](uint32_t y, uint32_t n, const unsigned char* s) {
+                              if (y == 0) img.create(int(h), int(w), OV_MAKETYPE(depth, cn));
+                              if (img.is_continuous()) return convert(s, img.ptr(int(y)), w * n);  // below 2^30 pixels
+                              for (uint32_t r = 0; r < n; ++r) convert(s + row_bytes * r, img.ptr(int(y + r)), w);
+                            });
   if (!ok) return false;
   out = img;
   return true;

@@ -192,10 +192,12 @@ def fixture(name):
 
 
 def pil_bgr(data):
-    """Pillow's pixels of a file, in our channel order (B G R, or one gray channel)."""
+    """Pillow's pixels of a file, in our channel order (B G R with alpha last, or one gray channel)."""
     with Image.open(io.BytesIO(data)) as im:
         if im.mode == "L":
             return np.asarray(im)
+        if "A" in im.mode:
+            return np.asarray(im.convert("RGBA"))[:, :, [2, 1, 0, 3]]
         return np.asarray(im.convert("RGB"))[:, :, ::-1]
 
 
@@ -233,6 +235,60 @@ def test_interlaced_png_as_pillow_reads_it(array):
     np.testing.assert_array_equal(to_array(decode(data)), pil_bgr(data))
     # Without its last pass the data cannot fill the rows: refused, as a truncated file is.
     assert decode(interlaced_png(array, 6)).empty()
+
+# --- TIFF layouts of other writers ------------------------------------------------------
+
+@pytest.mark.parametrize("name", [
+    "tile256-on-100x40.tif",  # tiles reaching past the image, as tiffcp -t writes small images
+    "associated-alpha-2x1.tif",  # premultiplied colour
+    "gray-separate-planes-4x4.tif",  # one sample, planar configuration 2
+    "hopper-bigtiff.tif",
+])
+def test_tiff_files_read_as_pillow_reads_them(name):
+    data = fixture(name)
+    np.testing.assert_array_equal(to_array(decode(data)), pil_bgr(data))
+
+
+def test_tiff_associated_alpha_is_divided_out():
+    got = to_array(decode(fixture("associated-alpha-2x1.tif")))
+    assert got[0, 0].tolist() == [39, 99, 199, 128]  # stored 20 50 100 128
+
+
+def test_tiff_gray_with_alpha_as_pillow_writes_it():
+    la = np.dstack([GRAY, 255 - GRAY])
+    data = pil_bytes(Image.fromarray(la, "LA"), "TIFF", compression="tiff_lzw")
+    np.testing.assert_array_equal(to_array(decode(data)), np.dstack([GRAY, GRAY, GRAY, 255 - GRAY]))
+
+
+def zstd_rle_frame(n, block=1 << 17):
+    """A Zstandard frame of n bytes in run-length blocks, block i repeating the byte i % 256."""
+    out = bytearray(b"\x28\xb5\x2f\xfd\x00\x38")  # magic, no content size, a 128 KiB window
+    i = 0
+    while n > 0:
+        k = min(block, n)
+        n -= k
+        out += ((k << 3) | 2 | (n == 0)).to_bytes(3, "little") + bytes([i % 256])
+        i += 1
+    return bytes(out)
+
+
+def one_strip_gray_tiff(width, rows, compression, strip):
+    """An 8-bit gray TIFF of one strip."""
+    tags = [(256, 4, width), (257, 4, rows), (258, 3, 8), (259, 3, compression), (262, 3, 1), (273, 4, 8),
+            (277, 3, 1), (278, 4, rows), (279, 4, len(strip))]
+    ifd = len(tags).to_bytes(2, "little") + b"".join(
+        t.to_bytes(2, "little") + k.to_bytes(2, "little") + (1).to_bytes(4, "little") +
+        (v.to_bytes(2, "little") + b"\0\0" if k == 3 else v.to_bytes(4, "little")) for t, k, v in tags)
+    return b"II*\0" + (8 + len(strip)).to_bytes(4, "little") + strip + ifd + b"\0\0\0\0"
+
+
+def test_tiff_tall_zstd_strip():
+    rows = 17 << 20  # a strip above 16 MiB, of 136 bytes a million rows
+    got = decode(one_strip_gray_tiff(1, rows, 50000, zstd_rle_frame(rows)))
+    assert (got.rows, got.cols, got.type()) == (rows, 1, pyovix.OV_8UC1)
+    np.testing.assert_array_equal(to_array(got)[::1 << 16, 0], (np.arange(rows >> 16) // 2) % 256)
+    # The same strip under an image of one more row: its data ends short.
+    assert decode(one_strip_gray_tiff(1, rows + 1, 50000, zstd_rle_frame(rows))).empty()
 
 
 def test_read_modes():

@@ -1,6 +1,6 @@
 #pragma once
 // The codecs behind imread/imwrite: each decoder turns a byte buffer into the image as stored
-// (8U, 16U or 32F; 1, 3 or 4 channels in B G R A order); each encoder turns such an image into
+// (8U, 16U, 16S or 32F; 1, 3 or 4 channels in B G R A order); each encoder turns such an image into
 // bytes.  Every decoder treats its input as hostile: sizes are checked against the limits before
 // anything is allocated, and every library error becomes a false answer.
 
