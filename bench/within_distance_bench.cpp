@@ -3,7 +3,9 @@
 
 // Boost.Geometry's envelope and rescaling code trips GCC's maybe-uninitialized analysis at -O3
 // (a false positive).
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <benchmark/benchmark.h>
 

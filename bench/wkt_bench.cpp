@@ -5,7 +5,9 @@
 
 // Boost's own WKT reader trips GCC's maybe-uninitialized analysis; the warning is not ours.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/perimeter.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>

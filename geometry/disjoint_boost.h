@@ -5,7 +5,9 @@
 // Boost's point_on_border leaves its output point unset for an empty geometry and reports so;
 // GCC cannot follow that through the inlined side test (a false positive at -O3).
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry/algorithms/disjoint.hpp>
 #pragma GCC diagnostic pop
 

@@ -12,7 +12,9 @@
 
 // Boost's rescaling policy trips GCC's maybe-uninitialized analysis at -O3 (a false positive).
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #if defined(MERIDEX_OVERLAY_INTERSECTION)
 #include <boost/geometry/algorithms/intersection.hpp>
 #define MERIDEX_OVERLAY_ALGORITHM intersection

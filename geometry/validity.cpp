@@ -23,7 +23,6 @@ namespace bg = boost::geometry;
 namespace {
 
 inline bool finite(const Point2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-inline bool finite(const Point2i&) { return true; }
 inline bool finite(const detail::WidePoint&) { return true; }
 
 // ---- Line strings ----

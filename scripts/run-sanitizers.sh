@@ -24,7 +24,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
   -DCMAKE_MODULE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
-  -DMERIDEX_BUILD_BENCH=OFF \
+  -DMERIDEX_BUILD_BENCH=OFF -DMERIDEX_WARNINGS_AS_ERRORS=ON \
   -DPython3_EXECUTABLE="$python"
 ninja -C "$build" "$jobs"
 built=$(date +%s)

@@ -144,7 +144,7 @@ bool reaches_outside(const Bounds<Coord>& b, const Areal& areal) {
       below |= y <= ly;
       right |= x >= rx;
       above |= y >= ry;
-      all_finite &= finite(p.x) & finite(p.y);
+      all_finite = all_finite && finite(p.x) && finite(p.y);
       if (left & below & right & above) return false;
     }
     return true;

@@ -308,7 +308,6 @@ __attribute__((always_inline)) inline size_t count_run(const T* p, size_t n) {
 OVIX_COUNT_RUN(uint8_t, u8)
 OVIX_COUNT_RUN(uint16_t, u16)
 OVIX_COUNT_RUN(uint32_t, u32)
-OVIX_COUNT_RUN(uint64_t, u64)
 OVIX_COUNT_RUN(float, f32)
 OVIX_COUNT_RUN(double, f64)
 #undef OVIX_COUNT_RUN

@@ -266,7 +266,7 @@ void refine(const Problem& p, Solution& s) {
   };
   calib::detail::LeastSquaresProblem problem;
   problem.parameter_count = on_images ? 21 : 12;
-  const auto lens_of = [&p](const double* v) {
+  const auto lens_of = [](const double* v) {
     calib::detail::Lens l;
     l.fx = v[12], l.fy = v[13], l.cx = v[14], l.cy = v[15];
     l.k1 = v[16], l.k2 = v[17], l.p1 = v[18], l.p2 = v[19], l.k3 = v[20];

@@ -143,7 +143,7 @@ SHA1::~SHA1() = default;
 SHA256::SHA256() : Digest(EVP_sha256()) {}
 SHA256::~SHA256() = default;
 
-SHA3::SHA3(Bits bits) : Digest(sha3_engine(bits)), bits_(bits) {}
+SHA3::SHA3(Bits bits) : Digest(sha3_engine(bits)) {}
 SHA3::~SHA3() = default;
 
 }  // namespace hash

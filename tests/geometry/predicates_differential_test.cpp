@@ -44,13 +44,26 @@ class Generator {
  public:
   explicit Generator(unsigned seed) : rng_(seed) {}
 
+  // Draws are sequenced one statement at a time: the order in which a compiler evaluates function
+  // arguments is its own, and would make the inputs (and so what is tested) differ between builds.
   int grid(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
   typename Model<Coord>::Point model_point(int lo = 0, int hi = 10) {
-    return typename Model<Coord>::Point(static_cast<Coord>(grid(lo, hi)), static_cast<Coord>(grid(lo, hi)));
+    const int x = grid(lo, hi);
+    const int y = grid(lo, hi);
+    return typename Model<Coord>::Point(static_cast<Coord>(x), static_cast<Coord>(y));
   }
 
-  // A star-shaped ring round a centre: vertices sorted by angle, counter-clockwise, closed.
+  typename Model<Coord>::Ring random_star(int lo, int hi, int radius_lo, int radius_hi) {
+    const int cx = grid(lo, hi);
+    const int cy = grid(lo, hi);
+    const int radius = grid(radius_lo, radius_hi);
+    return star(cx, cy, radius);
+  }
+
+  // A star-shaped ring round a centre: vertices sorted by angle, counter-clockwise, closed. When
+  // the vertices leave a gap of more than half a turn, the edge across it could cut the others:
+  // the centre joins the ring there, so that the ring stays simple (a fan from the centre).
   typename Model<Coord>::Ring star(int cx, int cy, int radius) {
     std::map<double, typename Model<Coord>::Point> by_angle;
     const int n = grid(3, 7);
@@ -61,8 +74,20 @@ class Generator {
       by_angle.emplace(std::atan2(y - cy, x - cx),
                        typename Model<Coord>::Point(static_cast<Coord>(x), static_cast<Coord>(y)));
     }
+    std::vector<double> angles;
     typename Model<Coord>::Ring ring;
-    for (const auto& entry : by_angle) ring.push_back(entry.second);
+    for (const auto& entry : by_angle) {
+      angles.push_back(entry.first);
+      ring.push_back(entry.second);
+    }
+    for (std::size_t i = 0; ring.size() >= 2 && i < ring.size(); ++i) {
+      const double gap = i + 1 < ring.size() ? angles[i + 1] - angles[i] : angles[0] + 2 * M_PI - angles[i];
+      if (gap > M_PI) {
+        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>((i + 1) % ring.size()), ring.end());
+        ring.push_back(typename Model<Coord>::Point(static_cast<Coord>(cx), static_cast<Coord>(cy)));
+        break;
+      }
+    }
     if (!ring.empty()) ring.push_back(ring.front());
     return ring;
   }
@@ -78,7 +103,7 @@ class Generator {
     for (int i = 0; i < line_points; ++i) s.line_m.push_back(model_point());
     for (const auto& p : s.line_m) s.line.push_back(to_lib(p));
 
-    s.ring_m = star(grid(3, 7), grid(3, 7), grid(2, 4));
+    s.ring_m = random_star(3, 7, 2, 4);
     s.ring = open_copy(s.ring_m);
 
     // A polygon, with a small clockwise hole about its centre when that fits.
@@ -108,15 +133,19 @@ class Generator {
                                typename M::Point(static_cast<Coord>(x + w), static_cast<Coord>(y + h)));
 
     const float angle = static_cast<float>(grid(0, 7)) * 0.25f;
-    s.rotate = typename K::RotateRect(typename K::Point(static_cast<Coord>(grid(2, 8)), static_cast<Coord>(grid(2, 8))),
-                                      typename K::Size(static_cast<Coord>(grid(1, 6)), static_cast<Coord>(grid(1, 6))),
+    const int rx = grid(2, 8);
+    const int ry = grid(2, 8);
+    const int rw = grid(1, 6);
+    const int rh = grid(1, 6);
+    s.rotate = typename K::RotateRect(typename K::Point(static_cast<Coord>(rx), static_cast<Coord>(ry)),
+                                      typename K::Size(static_cast<Coord>(rw), static_cast<Coord>(rh)),
                                       mg::Radian(angle));
     s.rotate_m = to_model<Coord>(s.rotate.to_ring());
 
     mg::Polygon2f first;
     first.outer = float_open_copy(s.ring_m);
     mg::Polygon2f second;
-    second.outer = float_open_copy(star(grid(2, 8), grid(2, 8), grid(1, 3)));
+    second.outer = float_open_copy(random_star(2, 8, 1, 3));
     s.multi.push_back(first);
     s.multi.push_back(second);
     for (const auto& p : s.multi) s.multi_m.push_back(to_model<float>(p));

@@ -260,7 +260,7 @@ TEST(ArealOverlay, IntegerCoordinatesAcrossTheWholeRange) {
   out.clear();
   // The triangle reaches one unit past the widest square; its clipped tip rounds onto the edge.
   mg::intersection(Ring2i{{INT_MIN, 0}, {0, 0}, {0, 1}}, widest, out);
-  EXPECT_FLOAT_EQ(mg::area(out), m / 2.0f);
+  EXPECT_FLOAT_EQ(mg::area(out), static_cast<float>(m) / 2.0f);
 }
 
 // Self-intersecting, spiky and degenerate rings: Boost either answers or throws its own

@@ -363,8 +363,8 @@ double channel_at(const Mat& m, int y, int x, int c) {
 void set_channel(Mat& m, int y, int x, int c, double v) {
   const int i = x * m.channels() + c;
   switch (m.depth()) {
-    case OV_8U:
-      m.ptr(y)[i] = static_cast<unsigned char>(v);
+    case OV_8U:  // through int: a value just below 0 wraps to the top of the range (a double would not)
+      m.ptr(y)[i] = static_cast<unsigned char>(static_cast<int>(v));
       break;
     case OV_16U:
       reinterpret_cast<unsigned short*>(m.ptr(y))[i] = static_cast<unsigned short>(v);

@@ -80,7 +80,7 @@ TEST(Digest, OtherSha3SizesAreRefused) {
 template <class H>
 class DigestStreaming : public ::testing::Test {};
 using DigestTypes = ::testing::Types<MD5, SHA1, SHA256, SHA3>;
-TYPED_TEST_SUITE(DigestStreaming, DigestTypes);
+TYPED_TEST_SUITE(DigestStreaming, DigestTypes, ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(DigestStreaming, PiecesEqualOneShot) {
   const std::string text = "The quick brown fox jumps over the lazy dog, again and again and again.";

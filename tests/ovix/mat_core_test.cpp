@@ -105,8 +105,8 @@ TEST(MatHeader, MoreThanTwoDimensionsLiveOnTheHeap) {
   EXPECT_TRUE(copy.size == m.size);
   EXPECT_EQ(count_of(m), 2);
   QuietStderr quiet;
-  EXPECT_THROW(m.size(), AssertFailure);
-  EXPECT_THROW(static_cast<size_t>(m.step), AssertFailure);
+  EXPECT_THROW(static_cast<void>(m.size()), AssertFailure);
+  EXPECT_THROW(static_cast<void>(static_cast<size_t>(m.step)), AssertFailure);
 }
 
 TEST(MatHeader, RefusedShapesThrowAndLeaveTheMatrixAlone) {
@@ -507,7 +507,7 @@ TEST(MatHolders, ExpressionsLocksAndOperations) {
   ovix::MatExpr e;
   EXPECT_EQ(e.op, nullptr);
   EXPECT_EQ(e.alpha, 0.0);
-  EXPECT_THROW(static_cast<Mat>(e), ovix::exceptions::LogicError);
+  EXPECT_THROW(static_cast<void>(static_cast<Mat>(e)), ovix::exceptions::LogicError);
   Mat a = ramp(2, 2);
   struct Identity : ovix::MatOp {
     void assign(const ovix::MatExpr& expr, Mat& m, int) const override { m = expr.a; }

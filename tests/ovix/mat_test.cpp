@@ -140,7 +140,8 @@ TEST(Mat, CopiesShareTheDataAndCountReferences) {
     Mat c;
     c = b;
     EXPECT_EQ(count_of(a), 3);
-    c = c;
+    const Mat& itself = c;
+    c = itself;
     EXPECT_EQ(count_of(a), 3);
     b.data[0] = 7;
     EXPECT_EQ(a.data[0], 7);

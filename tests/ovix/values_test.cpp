@@ -96,7 +96,7 @@ using HandleTypes =
                      TemplateMatchRuntime, TemplateMatchResultSet, TemplateMatchResult,
                      RegionSearch, RegionSearchResult, RegionSearchResultSet, BarcodeReader,
                      CalibBoardModel>;
-TYPED_TEST_SUITE(Handle, HandleTypes);
+TYPED_TEST_SUITE(Handle, HandleTypes, ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(Handle, CopiesShareAndReleaseTheirShare) {
   TypeParam source;

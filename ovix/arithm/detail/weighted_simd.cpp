@@ -36,7 +36,9 @@ inline uint8_t weighted_u8(uint8_t a, uint8_t b, const OpParams& p) {
 // GCC 12's AVX-512 intrinsics pass self-initialised "undefined" vectors, which its own
 // -Wmaybe-uninitialized reports at every call.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 OVIX_TARGET_AVX512 inline __m512d widen8(const uint8_t* p) {
   return _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));

@@ -76,7 +76,11 @@ class MixedRadix {
     };
     take(4);
     take(2);
-    for (int p = 3; rest > 1; p += 2) take(p);
+    int p = 3;
+    while (rest > 1) {  // take() divides rest
+      take(p);
+      p += 2;
+    }
   }
   void run(const cpx* in, cpx* out) const { work(out, in, 1, factors_.data()); }
 

@@ -23,7 +23,9 @@ void byte_lut_plain(const uint8_t* table, const uint8_t* s, uint8_t* d, size_t n
 // GCC 12's AVX-512 intrinsics pass self-initialised "undefined" vectors, which its own
 // -Wmaybe-uninitialized reports at every call.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 OVIX_TARGET_AVX512_VBMI void byte_lut_vbmi(const uint8_t* table, const uint8_t* s,
                                                                           uint8_t* d, size_t n) {

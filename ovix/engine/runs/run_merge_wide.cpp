@@ -38,7 +38,9 @@ namespace {
 // GCC 12's AVX-512 intrinsics pass self-initialised "undefined" vectors, which its own
 // -W(maybe-)uninitialized reports at every call.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 constexpr uint16_t kKeyMax = 0xFFFF;

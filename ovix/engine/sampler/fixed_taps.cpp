@@ -450,7 +450,9 @@ OVIX_TARGET_AVX2 int nearest_listed_avx2(const TapSource& src, const int* ix, co
 // GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
 // permutes for an uninitialised read.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 constexpr int kWindowBytes = 64;  // one or two 32-byte loads per window row
 // The tallest windows of a block of sixteen linear or thirty-two nearest pixels: beyond them

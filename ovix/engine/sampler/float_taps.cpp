@@ -283,7 +283,9 @@ OVIX_TARGET_AVX2 void tap_positions_avx2(const double* xs, const double* ys, int
 
 // GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // tap_positions_avx2 eight positions at a time, the lane tests in mask registers.
 template <int K>

@@ -81,7 +81,9 @@ void rows_listed(const TapSource& src, const ListedRows& l, int a, int b, uint8_
 // GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions, permutes
 // and shuffles for an uninitialised read.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 // The first taps t and fractions q of eight clamped coordinates, as linear_positions rounds them:

@@ -19,7 +19,9 @@ namespace detail {
 // GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
 // permutes for an uninitialised read.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 constexpr int kTableRows = 16, kTableCols = 16;
 

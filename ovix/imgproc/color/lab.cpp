@@ -146,7 +146,7 @@ OVIX_CPU_CLONES_T((bool LUV), (LUV), void, cie_to_rgb, (const float* in, float* 
     } else {
       const float k = l > 0.f ? 1.f / (13.f * l) : 0.f;
       const float up = p.c1[i] * k + kWhiteU, vp = p.c2[i] * k + kWhiteV;
-      const float q = (l > 0.f) & (vp != 0.f) ? y / (4.f * (vp != 0.f ? vp : 1.f)) : 0.f;  // black: 0
+      const float q = ((l > 0.f) & (vp != 0.f)) ? y / (4.f * (vp != 0.f ? vp : 1.f)) : 0.f;  // black: 0
       x = 9.f * up * q;
       z = (12.f - 3.f * up - 20.f * vp) * q;
     }

@@ -67,7 +67,7 @@ inline bool within(const Bounds<T, CN>& b, const T* v) {
 template <class T, int CN, bool Masked>
 inline uint64_t classify(const T* p, const unsigned char* m, const Bounds<T, CN>& b) {
   alignas(16) unsigned char ok[64];
-  for (int i = 0; i < 64; ++i) ok[i] = (!Masked || m[i] == 0) & within(b, p + i * CN) ? 0xFF : 0;
+  for (int i = 0; i < 64; ++i) ok[i] = ((!Masked || m[i] == 0) & within(b, p + i * CN)) ? 0xFF : 0;
   uint64_t bits = 0;
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ok + 16 * k));

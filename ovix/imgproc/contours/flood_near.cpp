@@ -26,7 +26,7 @@ inline uint64_t bits_of(const unsigned char* ok) {
 template <int N, class T, int CN>
 inline uint64_t classify_near(const T* ref, const T* v, const unsigned char* m, const Tolerance<T, CN>& t) {
   alignas(16) unsigned char ok[N];
-  for (int i = 0; i < N; ++i) ok[i] = (m[i] == 0) & near(t, ref + i * CN, v + i * CN) ? 0xFF : 0;
+  for (int i = 0; i < N; ++i) ok[i] = ((m[i] == 0) & near(t, ref + i * CN, v + i * CN)) ? 0xFF : 0;
   return bits_of<N>(ok);
 }
 

@@ -222,7 +222,9 @@ OVIX_TARGET_AVX2 void row_8u_avx2(const RowTaps<uint8_t>& j, const float* table,
 // GCC 12's AVX-512 intrinsics pass self-initialised "undefined" vectors, which its own
 // -Wmaybe-uninitialized reports at every call.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Pixels [x0, x1) of one row, 16 at a time in two vectors of 8 double lanes.
 template <int CN>

@@ -134,9 +134,12 @@ OVIX_MEDIAN_INLINE void compare_exchange(V& a, V& b) {
   a = lo;
 }
 
+// The comparators in a braced list rather than a fold expression: its elements run in order as
+// well, and a network of a thousand comparators is a flat list, not an expression nested as deep.
 template <int N, class V, size_t... I>
 OVIX_MEDIAN_INLINE void sort_unrolled(V* v, std::index_sequence<I...>) {
-  (compare_exchange(v[Sorter<N>::net.cmp[I].first], v[Sorter<N>::net.cmp[I].second]), ...);
+  const int done[] = {0, (compare_exchange(v[Sorter<N>::net.cmp[I].first], v[Sorter<N>::net.cmp[I].second]), 0)...};
+  static_cast<void>(done);
 }
 
 template <int N, class V>

@@ -182,8 +182,9 @@ OVIX_TARGET_AVX2 size_t store_row_avx2(const float* s, size_t n, const double* x
       a = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(s + i), lo), hi));
       b = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(s + i + 8), lo), hi));
     }
-    const __m256i words = _mm256_permute4x64_epi64(
-        std::is_same_v<T, uint16_t> ? _mm256_packus_epi32(a, b) : _mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    // The pack apart: the intrinsic may be a macro, and the template's comma would split its argument.
+    const __m256i packed = std::is_same_v<T, uint16_t> ? _mm256_packus_epi32(a, b) : _mm256_packs_epi32(a, b);
+    const __m256i words = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
     if constexpr (sizeof(T) == 2) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
     } else {
@@ -198,7 +199,9 @@ OVIX_TARGET_AVX2 size_t store_row_avx2(const float* s, size_t n, const double* x
 // GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
 // permutes for an uninitialised read.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <class T>
 OVIX_TARGET_AVX512 size_t store_row_avx512(const float* s, size_t n, const double* xdiv,
                                                                    double ydiv, T* out) {
@@ -249,7 +252,9 @@ OVIX_TARGET_AVX2 size_t store_row_avx2(const double* s, size_t n, const double* 
 }
 
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 OVIX_TARGET_AVX512 size_t store_row_avx512(const double* s, size_t n, const double* xdiv,
                                                                    double ydiv, int32_t* out) {
   const __m512d lo = _mm512_set1_pd(std::numeric_limits<int32_t>::min());
@@ -401,7 +406,9 @@ OVIX_TARGET_AVX2 void row_taps_avx2(const float* const* acc, const LaneTaps<floa
 // GCC 12 takes the undefined pass-through operand of the unmasked AVX-512 conversions and
 // permutes for an uninitialised read.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // row_taps in sixteen float lanes over R rows at once, a window of two vectors permuted in one
 // step.
 template <int K, int R>

@@ -6,7 +6,9 @@
 // Boost's envelope and rescaling code trips GCC's maybe-uninitialized analysis at -O3 (a false
 // positive inside Boost).
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/geometries.hpp>
 #pragma GCC diagnostic pop

@@ -71,7 +71,11 @@ Scene make_scene(const Rig& rig, int count, double noise, unsigned seed) {
   scene.seen.resize(rig.lenses.size());
   scene.pixels.resize(rig.lenses.size());
   while (static_cast<int>(scene.placements.size()) < count) {
-    Motion board = ovix_test::motion(tilt(rng), tilt(rng), spin(rng), 0, 0, 0);
+    // One draw a declarator (or an element of a braced list): a compiler may evaluate a call's
+    // arguments in any order, and the scene must not depend on which compiler built the test.
+    // The draws keep the order of the scene the figures below were set on (last argument first).
+    const double az = spin(rng), ay = tilt(rng), ax = tilt(rng);
+    Motion board = ovix_test::motion(ax, ay, az, 0, 0, 0);
     const Vec3 centre = board.apply({0.5 * kSquare * (kColumns - 1), 0.5 * kSquare * (kRows - 1), 0.0});
     board.t = {shift(rng) - centre.x, shift(rng) - centre.y, kWorkingDistance + depth(rng) - centre.z};
     const int placement = static_cast<int>(scene.placements.size());
@@ -84,8 +88,8 @@ Scene make_scene(const Rig& rig, int count, double noise, unsigned seed) {
         if (!project(rig.lenses[c], in_camera.apply({p.x, p.y, p.z}), q) || q.x < 8 || q.y < 8 || q.x > kWidth - 8 ||
             q.y > kHeight - 8)
           break;
-        px.emplace_back(static_cast<float>(q.x + (noise > 0 ? grain(rng) : 0.0)),
-                        static_cast<float>(q.y + (noise > 0 ? grain(rng) : 0.0)));
+        const double gy = noise > 0 ? grain(rng) : 0.0, gx = noise > 0 ? grain(rng) : 0.0;
+        px.emplace_back(static_cast<float>(q.x + gx), static_cast<float>(q.y + gy));
       }
       if (px.size() != obj.size()) continue;
       scene.seen[c].push_back(placement);

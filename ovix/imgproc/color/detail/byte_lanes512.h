@@ -8,7 +8,9 @@
 // GCC 12's AVX-512 intrinsics start many results from _mm512_undefined_*(), a self-initialised
 // variable that its flow analysis reports as (maybe) uninitialised once they are inlined.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if defined(__GNUC__) && !defined(__clang__)  // a warning of GCC's only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <immintrin.h>
 

@@ -95,9 +95,6 @@ class SHA3 : public detail::Digest {
   // Any other size throws ArgumentsError.
   explicit SHA3(Bits bits = kBits256);
   virtual ~SHA3();
-
- private:
-  Bits bits_;
 };
 
 }  // namespace hash

@@ -22,7 +22,7 @@
 
 namespace meridex {
 namespace geometry {
-struct IGeometry;
+class IGeometry;
 struct Point2i;
 struct Point2f;
 struct Circle2f;
