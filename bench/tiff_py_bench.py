@@ -21,6 +21,8 @@ import tempfile
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.append(os.path.join(ROOT, "tests", "python"))
+from tiff_files import one_strip_gray_tiff, zstd_rle_frame  # noqa: E402
 REPEAT = 3
 
 CHILD = r"""
@@ -54,26 +56,6 @@ for _ in range(repeat):
     best = t if best is None else min(best, t)
 print(f"{best:.3f}|{(peak_kib() - base) // 1024}|{answer}")
 """
-
-
-def zstd_rle_frame(n, block=1 << 17):
-    out = bytearray(b"\x28\xb5\x2f\xfd\x00\x38")
-    i = 0
-    while n > 0:
-        k = min(block, n)
-        n -= k
-        out += ((k << 3) | 2 | (n == 0)).to_bytes(3, "little") + bytes([i % 256])
-        i += 1
-    return bytes(out)
-
-
-def one_strip_gray_tiff(width, rows, compression, strip):
-    tags = [(256, 4, width), (257, 4, rows), (258, 3, 8), (259, 3, compression), (262, 3, 1), (273, 4, 8),
-            (277, 3, 1), (278, 4, rows), (279, 4, len(strip))]
-    ifd = len(tags).to_bytes(2, "little") + b"".join(
-        t.to_bytes(2, "little") + k.to_bytes(2, "little") + (1).to_bytes(4, "little") +
-        (v.to_bytes(2, "little") + b"\0\0" if k == 3 else v.to_bytes(4, "little")) for t, k, v in tags)
-    return b"II*\0" + (8 + len(strip)).to_bytes(4, "little") + strip + ifd + b"\0\0\0\0"
 
 
 def tiled_planar(folder):
