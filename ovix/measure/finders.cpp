@@ -58,13 +58,14 @@ struct FinderCore {
   int caliper_width = 10;
   int caliper_space = 10;
   double outliers_ratio = 0.3;
-  // Whether a caliper whose edge is a blend of nearby steps gives no point: a fit's points must
-  // each be one edge's place, a tip's edge is reported as it lies.
+  // Whether the edges are judged for blends of nearby steps: a fit's points must each be one
+  // edge's place, a tip's edge is reported as it lies.
   bool blends = true;
 
   geo::MultiPoint2f points;
   std::vector<size_t> point_caliper;  // the caliper of each point
   std::vector<double> point_contrast;  // the signed contrast of each point's edge
+  std::vector<bool> point_blended;  // whether each point's edge looks like a blend of nearby steps
   std::vector<bool> inner;
   detail::PointEvidence evidence;
   // With an apex, each point's profile samples around its edge (x, y, grey triplets, those of
@@ -95,6 +96,7 @@ struct FinderCore {
     points.clear();
     point_caliper.clear();
     point_contrast.clear();
+    point_blended.clear();
     evidence = detail::PointEvidence();
     window_xyv.clear();
     window_at.assign(1, 0);
@@ -135,15 +137,13 @@ struct FinderCore {
         }
         if (order == EdgeOrderType::kFirstEdge) break;
       }
-      // The edge a caliper picks may be a blend of nearby steps, which no single step fits: its
-      // place is no edge's, and the caliper gives no point.
-      found = found && !(blends && blended);
       // A caliper whose every edge the mask hid says nothing about the shape.
       evidence.calipers += found || !hidden;
       if (found) {
         points.push_back(best_point);
         point_caliper.push_back(k);
         point_contrast.push_back(best_signed);
+        point_blended.push_back(blends && blended);
         evidence.spreads.push_back(best_spread);
         evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
         if (apex != nullptr) {
@@ -157,6 +157,78 @@ struct FinderCore {
       }
     }
     inner.assign(points.size(), false);
+  }
+
+  // The edge a caliper picks may be a blend of nearby steps, which no single step fits, so that
+  // its place may be no edge's; yet the test also flags clean edges whose profile departs a
+  // little from the ideal step (JPEG blocks, a slant across the rows, a very sharp edge).  A
+  // flagged point stays where it lies on the shape the clean points define, within the clean
+  // points' own tolerance (detail::inlier_tolerance); the others leave with their evidence, and
+  // all of them where the clean points define no shape.  fit(pts, evidence, inner, r) fits the
+  // shape to pts (false for none), marks the points it kept in inner and gives in r the signed
+  // distances of all `points` from it.
+  template <class Fit>
+  void settle_blends(const Fit& fit) {
+    const size_t n = points.size();
+    if (std::find(point_blended.begin(), point_blended.end(), true) == point_blended.end()) return;
+    geo::MultiPoint2f clean;
+    detail::PointEvidence clean_evidence;
+    clean_evidence.calipers = evidence.calipers;
+    for (size_t i = 0; i < n; ++i) {
+      if (point_blended[i]) continue;
+      clean.push_back(points[i]);
+      clean_evidence.spreads.push_back(evidence.spreads[i]);
+      clean_evidence.bands.push_back(evidence.bands[i]);
+    }
+    std::vector<bool> clean_inner;
+    std::vector<double> r(n, HUGE_VAL), clean_r;
+    const bool shaped = fit(clean, clean_evidence, clean_inner, r);
+    for (size_t i = 0; i < n; ++i) {
+      if (!point_blended[i]) clean_r.push_back(r[i]);
+    }
+    const double tolerance = shaped ? detail::inlier_tolerance(clean_r, clean_inner) : -1.0;
+    const bool windows = window_at.size() == n + 1;
+    size_t kept = 0;
+    std::vector<double> kept_windows;
+    std::vector<size_t> kept_at(1, 0);
+    for (size_t i = 0; i < n; ++i) {
+      if (point_blended[i] && !(std::abs(r[i]) <= tolerance)) continue;
+      points[kept] = points[i];
+      point_caliper[kept] = point_caliper[i];
+      point_contrast[kept] = point_contrast[i];
+      point_blended[kept] = point_blended[i];
+      evidence.spreads[kept] = evidence.spreads[i];
+      evidence.bands[kept] = evidence.bands[i];
+      if (windows) {
+        kept_windows.insert(kept_windows.end(), window_xyv.begin() + 3 * window_at[i],
+                            window_xyv.begin() + 3 * window_at[i + 1]);
+        kept_at.push_back(kept_windows.size() / 3);
+        outward[kept] = outward[i];
+      }
+      ++kept;
+    }
+    points.resize(kept);
+    point_caliper.resize(kept);
+    point_contrast.resize(kept);
+    point_blended.resize(kept);
+    evidence.spreads.resize(kept);
+    evidence.bands.resize(kept);
+    if (windows) {
+      window_xyv.swap(kept_windows);
+      window_at.swap(kept_at);
+      outward.resize(kept);
+    }
+    inner.assign(kept, false);
+  }
+
+  // The signed distances of all `points` from a shape.
+  template <class Model>
+  void distances(const Model& shape, std::vector<double>& r) const {
+    std::vector<double> xy;
+    xy.reserve(2 * points.size());
+    for (const geo::Point2f& p : points) xy.insert(xy.end(), {p.x, p.y});
+    r.assign(points.size(), HUGE_VAL);
+    fit::residuals(shape, fit::Points2{xy.data(), points.size()}, r.data());
   }
 
   // The settings every finder shares; a refused value changes nothing.
@@ -374,6 +446,12 @@ bool FindLine::execute(const Mat& img, geo::Segment2f& res, double* rms) {
   core.find_edges(img, get_caliper_rects(), mask_region);
   fit::Line2 line;
   double error = 0;
+  core.settle_blends([&](const geo::MultiPoint2f& pts, const detail::PointEvidence& ev, std::vector<bool>& kept,
+                         std::vector<double>& r) {
+    if (!detail::robust_line_fit(pts, ev, core.outliers_ratio, kept, line, error)) return false;
+    core.distances(line, r);
+    return true;
+  });
   if (!detail::robust_line_fit(core.points, core.evidence, core.outliers_ratio, core.inner, line, error)) {
     core.inner.assign(core.points.size(), false);
     return false;
@@ -480,6 +558,12 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
   constexpr double kApexMiss = 0.05;
   for (int pass = 0; pass < 2; ++pass) {
     core.find_edges(img, rects, mask_region, &apex);
+    core.settle_blends([&](const geo::MultiPoint2f& pts, const detail::PointEvidence& ev, std::vector<bool>& kept,
+                           std::vector<double>& r) {
+      if (!detail::robust_circle_fit(pts, ev, core.outliers_ratio, kept, circle, error)) return false;
+      core.distances(circle, r);
+      return true;
+    });
     if (!detail::robust_circle_fit(core.points, core.evidence, core.outliers_ratio, core.inner, circle, error)) {
       core.inner.assign(core.points.size(), false);
       return false;
@@ -624,24 +708,36 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   core.points.clear();
   if (!detail::measurable_image(img)) return false;
   core.find_edges(img, impl->calipers(), impl->mask);
-  std::vector<double> xy;
-  for (const geo::Point2f& p : core.points) xy.insert(xy.end(), {p.x, p.y});
-  const fit::Points2 pts{xy.data(), core.points.size()};
+  // The ellipse through the points, which must bear it out, the farthest share an outlier ratio
+  // allows aside.
+  auto fit_on = [&](const geo::MultiPoint2f& points, const detail::PointEvidence& ev, std::vector<bool>& kept,
+                    fit::Ellipse2& e) {
+    std::vector<double> xy;
+    for (const geo::Point2f& p : points) xy.insert(xy.end(), {p.x, p.y});
+    const fit::Points2 pts{xy.data(), points.size()};
+    bool ok = false;
+    switch (impl->constraint) {
+      case kHuber: ok = fit::fit_ellipse(pts, e, ovix::kHuber, 1.345); break;
+      case kTukey: ok = fit::fit_ellipse(pts, e, ovix::kTukey, 4.685); break;
+      case kExpectedOrientation: ok = fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e); break;
+      default: ok = fit::fit_ellipse(pts, e);
+    }
+    if (!ok) return false;
+    std::vector<double> r(points.size());
+    fit::residuals(e, pts, r.data());
+    detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
+    return detail::shape_agrees(r, kept, ev, 5);
+  };
+  core.settle_blends([&](const geo::MultiPoint2f& pts, const detail::PointEvidence& ev, std::vector<bool>& kept,
+                         std::vector<double>& r) {
+    fit::Ellipse2 clean;
+    if (!fit_on(pts, ev, kept, clean)) return false;
+    core.distances(clean, r);
+    return true;
+  });
   fit::Ellipse2 e;
-  bool ok = false;
-  switch (impl->constraint) {
-    case kHuber: ok = fit::fit_ellipse(pts, e, ovix::kHuber, 1.345); break;
-    case kTukey: ok = fit::fit_ellipse(pts, e, ovix::kTukey, 4.685); break;
-    case kExpectedOrientation: ok = fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e); break;
-    default: ok = fit::fit_ellipse(pts, e);
-  }
-  if (!ok) return false;
-  // The points must bear the ellipse out, the farthest share an outlier ratio allows aside.
-  std::vector<double> r(core.points.size());
-  fit::residuals(e, pts, r.data());
   std::vector<bool> kept;
-  detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
-  if (!detail::shape_agrees(r, kept, core.evidence, 5)) return false;
+  if (!fit_on(core.points, core.evidence, kept, e)) return false;
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
   res.radian = geo::Radian(static_cast<float>(e.angle));

@@ -2,6 +2,7 @@
 argument errors, help texts, results read into caller objects, and searches on synthetic images."""
 
 import ctypes
+import io
 import math
 
 import numpy as np
@@ -64,6 +65,31 @@ def test_circle_search(circle_image):
     assert f.execute(circle_image, arc) is True
     f.set_edge_polarity(pyovix.EdgePolarityType_kLightToDark)
     assert f.execute(circle_image, arc) is False
+
+
+def test_jpeg_edges_keep_their_points():
+    # The 8 x 8 blocks of a JPEG of quality 30 bend a straight edge's profiles a little away from
+    # a clean step: the calipers still give their points (a blemish aside), and the line lies on
+    # the edge.
+    Image = pytest.importorskip("PIL.Image")
+    for seed in range(8):
+        rng = np.random.default_rng([seed, 11])
+        ang = rng.uniform(-0.5, 0.5) + (math.pi / 2 if seed % 2 else 0)
+        lx, ly = 110 + rng.uniform(-2, 2), 110 + rng.uniform(-2, 2)
+        yy, xx = np.mgrid[0:220, 0:220].astype(float)
+        d = -(xx - lx) * math.sin(ang) + (yy - ly) * math.cos(ang)
+        v = 60 + 50 * (1 + np.vectorize(math.erf)(d / math.sqrt(2))) + rng.normal(0, 2, d.shape)
+        buf = io.BytesIO()
+        Image.fromarray(np.clip(np.rint(v), 0, 255).astype(np.uint8)).save(buf, format="JPEG", quality=30)
+        img = np.ascontiguousarray(np.array(Image.open(io.BytesIO(buf.getvalue())).convert("L")))
+        f = pyovix.FindLine()
+        assert f.set_roi(rect(lx, ly, 160, 40, ang)) is True
+        seg, pts = pyovix.Segment2f(), pyovix.MultiPoint2f()
+        assert f.execute(mat_from(img), seg) is True, seed
+        assert f.get_edge_points(pts) is True
+        assert len(pts) >= len(f.get_caliper_rects()) - 2, (seed, len(pts))
+        for end in (seg.first, seg.second):
+            assert abs(-(end.x - lx) * math.sin(ang) + (end.y - ly) * math.cos(ang)) < 0.1, seed
 
 
 def test_settings_and_defaults_passed():

@@ -111,15 +111,23 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
 
 }  // namespace
 
+double inlier_tolerance(const std::vector<double>& residuals, const std::vector<bool>& inner) {
+  std::vector<double> kept;
+  for (size_t i = 0; i < residuals.size(); ++i) {
+    if (i >= inner.size() || inner[i]) kept.push_back(std::isfinite(residuals[i]) ? std::abs(residuals[i]) : HUGE_VAL);
+  }
+  if (kept.empty()) return kToleranceFloor;
+  std::nth_element(kept.begin(), kept.begin() + kept.size() / 2, kept.end());
+  return std::max(kToleranceFloor, 3 * 1.4826 * kept[kept.size() / 2]);
+}
+
 void select_inliers(const std::vector<double>& residuals, size_t max_out, std::vector<bool>& inner) {
   const size_t n = residuals.size();
   std::vector<double> r(residuals);
   for (double& v : r) v = std::isfinite(v) ? std::abs(v) : HUGE_VAL;
   inner.assign(n, true);
   if (n == 0) return;
-  std::vector<double> sorted(r);
-  std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
-  const double tolerance = std::max(kToleranceFloor, 3 * 1.4826 * sorted[n / 2]);
+  const double tolerance = inlier_tolerance(r, inner);
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return r[a] > r[b]; });

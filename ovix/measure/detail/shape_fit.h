@@ -35,6 +35,11 @@ struct PointEvidence {
 bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
                   int dof);
 
+// How far from a shape its points may lie and still be kept: 3 robust sigmas (1.4826 times the
+// median absolute distance) of the points marked in `inner` (all of them where inner is
+// shorter), at least kToleranceFloor px.
+double inlier_tolerance(const std::vector<double>& residuals, const std::vector<bool>& inner);
+
 // Marks in `inner` the points a fit keeps: all but the farthest from the shape (signed distances
 // r) beyond 3 robust sigmas of them, at least kToleranceFloor px, at most max_out of them.
 void select_inliers(const std::vector<double>& r, size_t max_out, std::vector<bool>& inner);
