@@ -28,7 +28,7 @@
 // SWIG writes its wrapper functions inside an extern "C" block.
 extern "C++" {
 // Shared by the units of a wrapper split into several (inline state, one copy per module).
-namespace __attribute__((visibility("hidden"))) dispatch_cache {
+namespace dispatch_cache __attribute__((visibility("hidden"))) {
 
 constexpr int kMiss = -1;     // the ordered trial decides
 constexpr int kNoMatch = -2;  // cached: the ordered trial found no variant

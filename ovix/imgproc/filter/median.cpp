@@ -325,7 +325,11 @@ typedef uint16_t UnalignedCounts __attribute__((vector_size(32), aligned(2), may
 typedef uint8_t ColumnCounts __attribute__((vector_size(16)));  // 16 fine bins of a column
 typedef uint8_t UnalignedColumnCounts __attribute__((vector_size(16), aligned(1), may_alias));
 
-OVIX_MEDIAN_INLINE const Counts& counts_at(const uint16_t* p) { return *reinterpret_cast<const UnalignedCounts*>(p); }
+// The 16 word counts at p, which need not be aligned to a vector (a reference to Counts would
+// let the compiler load them as aligned).
+OVIX_MEDIAN_INLINE const UnalignedCounts& counts_at(const uint16_t* p) {
+  return *reinterpret_cast<const UnalignedCounts*>(p);
+}
 
 // The vector operations of each target: 16 fine bins of a column widened and added to (or
 // subtracted from) a window's counts, and the search of 16 bins for a rank.  Vectors pass by
