@@ -38,7 +38,7 @@ std::vector<CameraViewFeatures> board_views(int count) {
         Vec2 q;
         inside = inside && calib::detail::project(lens, m.apply({0.015 * c, 0.015 * r, 0.0}), q) && q.x > 5 &&
                  q.y > 5 && q.x < 635 && q.y < 475;
-        img.emplace_back(static_cast<float>(q.x + noise(rng)), static_cast<float>(q.y + noise(rng)));
+        img.push_back({static_cast<float>(q.x + noise(rng)), static_cast<float>(q.y + noise(rng))});
         obj.emplace_back(0.015f * c, 0.015f * r, 0.0f);
       }
     if (inside) views.emplace_back(img, obj);
@@ -100,7 +100,7 @@ void BM_MultiCameraCalibration2x15Views(benchmark::State& state) {
           Vec2 q;
           if (calib::detail::project(lens, in_camera.apply({0.015 * c, 0.015 * r, 0.0}), q) && q.x > 5 && q.y > 5 &&
               q.x < 635 && q.y < 475)
-            img.emplace_back(static_cast<float>(q.x + noise(rng)), static_cast<float>(q.y + noise(rng)));
+            img.push_back({static_cast<float>(q.x + noise(rng)), static_cast<float>(q.y + noise(rng))});
           obj.emplace_back(0.015f * c, 0.015f * r, 0.0f);
         }
       if (img.size() == obj.size()) seen.emplace_back(img, obj);

@@ -98,7 +98,7 @@ const mg::Ring2f& cloud() {
     std::mt19937 rng(7);
     std::normal_distribution<float> d(0.0f, 1000.0f);
     mg::Ring2f r;
-    for (int i = 0; i < 100000; ++i) r.push_back(mg::Point2f(d(rng), d(rng)));
+    for (int i = 0; i < 100000; ++i) r.push_back(mg::Point2f{d(rng), d(rng)});
     return r;
   }();
   return points;

@@ -132,7 +132,7 @@ TEST(Equals, FloatPolygonsWithHolesStartedAnywhere) {
   int compared = 0;
   for (int i = 0; i < 300; ++i) {
     Ring2f cloud;
-    for (int k = 0; k < 8; ++k) cloud.push_back(Point2f(coordinate(rng), coordinate(rng)));
+    for (int k = 0; k < 8; ++k) cloud.push_back(Point2f{coordinate(rng), coordinate(rng)});
     Polygon2f p;
     p.outer = mg::return_convex_hull(cloud);
     if (mg::area(p.outer) < 30) continue;

@@ -187,7 +187,7 @@ TEST(LineInOneFace, RandomFloatLinesMatchTheRelateOnDoubleCopies) {
         const float cy = (unit(rng) - 0.5f) * 24.0f;
         const int n = 2 + k % 3;
         for (int i = 0; i < n; ++i) {
-          Point2f q(at(cx + (unit(rng) - 0.5f) * 3.0f), at(cy + (unit(rng) - 0.5f) * 3.0f));
+          Point2f q{at(cx + (unit(rng) - 0.5f) * 3.0f), at(cy + (unit(rng) - 0.5f) * 3.0f)};  // braces draw in order
           if (k % 5 == 0) q.x = unit(rng) < 0.5f ? below(q.x) : above(q.x);
           line.push_back(q);
         }

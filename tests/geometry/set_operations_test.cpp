@@ -272,7 +272,7 @@ TEST(ArealOverlay, InvalidInputNeverCrashes) {
   auto random_ring = [&] {
     Ring2f r;
     const int n = count(rng);
-    for (int i = 0; i < n; ++i) r.push_back(Point2f(static_cast<float>(coord(rng)), static_cast<float>(coord(rng))));
+    for (int i = 0; i < n; ++i) r.push_back(Point2f{static_cast<float>(coord(rng)), static_cast<float>(coord(rng))});
     return r;
   };
   int thrown = 0;

@@ -108,7 +108,8 @@ void check_lane_engine() {
     for (bool inverse : {false, true}) {
       for (int l = 0; l < L; ++l) {
         for (int j = 0; j < n; ++j) {
-          const std::complex<T> v(static_cast<T>(normal(rng)), static_cast<T>(normal(rng)));
+          const double vr = normal(rng), vi = normal(rng);  // in order, not as call arguments
+          const std::complex<T> v(static_cast<T>(vr), static_cast<T>(vi));
           x[l][static_cast<size_t>(j)] = std::complex<double>(v);
           re[j * L + l] = v.real(), im[j * L + l] = v.imag();
         }

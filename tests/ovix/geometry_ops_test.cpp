@@ -94,7 +94,8 @@ TEST(FitCircle, AlgebraicAndGeometricRecoverCircle) {
   mg::MultiPoint2f pts;
   for (int i = 0; i < 50; ++i) {
     const double t = 2.0 * M_PI / 3 * i / 49;
-    pts.emplace_back(static_cast<float>(10 + 7 * std::cos(t) + g(rng)), static_cast<float>(-4 + 7 * std::sin(t) + g(rng)));
+    const double dx = g(rng), dy = g(rng);  // in order, not as call arguments
+    pts.emplace_back(static_cast<float>(10 + 7 * std::cos(t) + dx), static_cast<float>(-4 + 7 * std::sin(t) + dy));
   }
   mg::Circle2f c;
   ASSERT_TRUE(ovix::fit_circle(pts, c));

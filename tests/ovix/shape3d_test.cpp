@@ -306,8 +306,8 @@ TEST(Shape3DArchive, UnitVectorsReadBackKeepTheirBytes) {
   auto bytes_of = [](const Vec3d& v) { return std::vector<double>(v.val, v.val + 3); };
   int changed = 0;
   for (int i = 0; i < 200; ++i) {
-    const Vec3d v(u(rng), u(rng), u(rng));
-    const Point3d p(u(rng), u(rng), u(rng));
+    const Vec3d v{u(rng), u(rng), u(rng)};  // braces draw in order
+    const Point3d p{u(rng), u(rng), u(rng)};
     const Plane3D plane(p, v);
     const Line3D line(p, v);
     const Circle3D circle(p, v, 2.0);

@@ -633,7 +633,7 @@ TEST(AffineMat3d, ExactAndRobustFits) {
   std::uniform_real_distribution<double> u(-50, 50);
   std::vector<ovix::Point3d> src, dst;
   for (int i = 0; i < 40; ++i) {
-    const ovix::Point3d p(u(rng), u(rng), u(rng));
+    const ovix::Point3d p{u(rng), u(rng), u(rng)};  // braces draw in order
     ovix::Point3d q(a[0][0] * p.x + a[0][1] * p.y + a[0][2] * p.z + a[0][3],
                     a[1][0] * p.x + a[1][1] * p.y + a[1][2] * p.z + a[1][3],
                     a[2][0] * p.x + a[2][1] * p.y + a[2][2] * p.z + a[2][3]);

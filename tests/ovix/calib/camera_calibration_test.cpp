@@ -32,7 +32,9 @@ std::vector<PlanarView> synthetic_views(const Lens& lens, int count, double nois
   std::normal_distribution<double> px_noise(0.0, noise);
   std::vector<PlanarView> views;
   while (static_cast<int>(views.size()) < count) {
-    const Motion m = ovix_test::motion(tilt(rng), tilt(rng), spin(rng), shift_x(rng), shift_y(rng), depth(rng));
+    // Drawn one by one: the order of a call's arguments is the compiler's.
+    const double ax = tilt(rng), ay = tilt(rng), az = spin(rng), tx = shift_x(rng), ty = shift_y(rng), tz = depth(rng);
+    const Motion m = ovix_test::motion(ax, ay, az, tx, ty, tz);
     PlanarView view;
     bool inside = true;
     for (int r = 0; r < 8; ++r)
@@ -41,7 +43,8 @@ std::vector<PlanarView> synthetic_views(const Lens& lens, int count, double nois
         Vec2 q;
         if (!project(lens, m.apply(p), q) || q.x < 5 || q.y < 5 || q.x > 635 || q.y > 475) inside = false;
         view.obj.push_back(p);
-        view.px.push_back({q.x + (noise > 0 ? px_noise(rng) : 0.0), q.y + (noise > 0 ? px_noise(rng) : 0.0)});
+        const double nx = noise > 0 ? px_noise(rng) : 0.0, ny = noise > 0 ? px_noise(rng) : 0.0;
+        view.px.push_back({q.x + nx, q.y + ny});
       }
     if (!inside) continue;
     views.push_back(view);

@@ -146,7 +146,7 @@ TEST(CameraModelPose, NonCoplanarPointsUseTheGeneralStart) {
   std::vector<Point3f> obj;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(-0.04f, 0.04f);
-  for (int i = 0; i < 12; ++i) obj.emplace_back(u(rng), u(rng), u(rng));
+  for (int i = 0; i < 12; ++i) obj.push_back(Point3f{u(rng), u(rng), u(rng)});  // braces draw in order
   const Pose3DRT truth = make_pose(0.3, -0.2, 0.5, 0.01, 0.0, 0.3);
   std::vector<Point2f> img;
   camera.world_plane_points_to_image(truth, obj, img);

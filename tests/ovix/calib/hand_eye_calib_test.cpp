@@ -85,7 +85,8 @@ Scene make_scene(ovix::HandEyeType type, double noise_deg, double noise_m, unsig
     if (four_axis(type)) {
       robot = motion(0, 0, spin(rng), px, py, pz);
     } else {
-      robot = compose(motion(tilt(rng), tilt(rng), spin(rng), 0, 0, 0), down);
+      const double ax = tilt(rng), ay = tilt(rng), az = spin(rng);  // in order, not as call arguments
+      robot = compose(motion(ax, ay, az, 0, 0, 0), down);
       robot.t = {px, py, pz};
     }
     s.robot.push_back(robot);

@@ -325,9 +325,9 @@ TEST(CaliperSingleEdge, SoftEdgesSpreadNearTheStatisticalLimit) {
   std::vector<double> errors;
   for (int i = 0; i < 80; ++i) {
     const double a = angle(rng), t0 = jitter(rng), ux = std::cos(a), uy = std::sin(a);
-    const geo::RotateRect2f roi(
-        geo::Point2f(static_cast<float>(20 + jitter(rng)), static_cast<float>(20 + jitter(rng))), geo::Size2f(24, 10),
-        geo::Radian(static_cast<float>(a)));
+    const double cx = 20 + jitter(rng), cy = 20 + jitter(rng);  // in order, not as call arguments
+    const geo::RotateRect2f roi(geo::Point2f(static_cast<float>(cx), static_cast<float>(cy)), geo::Size2f(24, 10),
+                                geo::Radian(static_cast<float>(a)));
     const double px = roi.center.x + t0 * ux, py = roi.center.y + t0 * uy;
     const Mat image =
         render(40, 113, 143, 3.0, rng, [&](double x, double y) { return step(x, y, px, py, ux, uy, 1.5); });
