@@ -401,7 +401,9 @@ void gray_alpha_to_bgra(const unsigned char* s, unsigned char* d, uint32_t w, bo
 
 bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, Mat& out) {
   Memory m{data, nullptr, size, 0, false};
-  Closer c{open_memory(m, "rm")};
+  // The strip and tile tables are loaded when first asked for, after their entry count has been
+  // checked against the file's size: read with the directory, a few bytes may claim millions.
+  Closer c{open_memory(m, "rmD")};
   if (!c.tif) return false;
   TIFF* tif = c.tif;
   uint32_t w = 0, h = 0;
