@@ -199,9 +199,16 @@ void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance) {
   constexpr double kSamplingVariance = 1.0 / 3 + 1.0 / 12;
   // The first-order shift holds to a few thousandths of a pixel while the blur stays within a
   // tenth of the radius; beyond, the disc whose blurred rim is steepest where the points lie.
-  constexpr double kFirstOrder = 0.1;
-  const double m = rows;
-  const double across = (m * m - 1) / 12 + std::max(kSamplingVariance, std::isfinite(step_variance) ? step_variance : 0.0);
+  // Past half the radius the blurred disc's centre no longer reaches its inside level (86%):
+  // the edges then fit their steps to a blob, whose blur says nothing of the rim's, and only the
+  // sampling's share is undone.
+  constexpr double kFirstOrder = 0.1, kBlob = 0.5;
+  const double m = rows, rows_share = (m * m - 1) / 12;
+  double across = rows_share + kSamplingVariance;
+  if (std::isfinite(step_variance) && step_variance > kSamplingVariance &&
+      step_variance <= kBlob * kBlob * circle.r * circle.r) {
+    across = rows_share + step_variance;
+  }
   const double first = circle.r + across / (2 * circle.r);
   if (rows > 1 || across <= kFirstOrder * kFirstOrder * circle.r * circle.r) {
     circle.r = first;

@@ -63,7 +63,7 @@ bool robust_circle_fit(const meridex::geometry::MultiPoint2f& points, const Poin
 // of variance s^2 takes in the rim over s^2 across the radius as well, and a step fitted along
 // the radius measures the taps', the pixels' and the blur's shares together; step_variance,
 // where given (the variance of the step the edges' profiles show, px^2), stands for the taps'
-// and the pixels' share when larger.
+// and the pixels' share when larger and the blur it tells stays within half the radius.
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle);
 void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance = 0.0);
 
