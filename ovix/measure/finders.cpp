@@ -66,6 +66,7 @@ struct FinderCore {
   std::vector<size_t> point_caliper;  // the caliper of each point
   std::vector<double> point_contrast;  // the signed contrast of each point's edge
   std::vector<bool> point_blended;  // whether each point's edge looks like a blend of nearby steps
+  std::vector<double> point_blur;  // the blur of each point's edge along its caliper (px)
   std::vector<bool> inner;
   detail::PointEvidence evidence;
   // With an apex, each point's profile samples around its edge (x, y, grey triplets, those of
@@ -97,6 +98,7 @@ struct FinderCore {
     point_caliper.clear();
     point_contrast.clear();
     point_blended.clear();
+    point_blur.clear();
     evidence = detail::PointEvidence();
     window_xyv.clear();
     window_at.assign(1, 0);
@@ -113,7 +115,7 @@ struct FinderCore {
       if (valid < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false, blended = false;
-      double best_contrast = 0, best_spread = 0, best_signed = 0;
+      double best_contrast = 0, best_spread = 0, best_signed = 0, best_blur = 0;
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
@@ -131,6 +133,7 @@ struct FinderCore {
           best_contrast = std::abs(e.contrast);
           best_signed = e.contrast;
           best_spread = e.spread;
+          best_blur = e.blur;
           best_first = e.first, best_last = std::isfinite(e.spread) ? e.last : -1;
           best_point = p;
           blended = e.blended;
@@ -144,6 +147,7 @@ struct FinderCore {
         point_caliper.push_back(k);
         point_contrast.push_back(best_signed);
         point_blended.push_back(blends && blended);
+        point_blur.push_back(best_blur);
         evidence.spreads.push_back(best_spread);
         evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
         if (apex != nullptr) {
@@ -197,6 +201,7 @@ struct FinderCore {
       point_caliper[kept] = point_caliper[i];
       point_contrast[kept] = point_contrast[i];
       point_blended[kept] = point_blended[i];
+      point_blur[kept] = point_blur[i];
       evidence.spreads[kept] = evidence.spreads[i];
       evidence.bands[kept] = evidence.bands[i];
       if (windows) {
@@ -211,6 +216,7 @@ struct FinderCore {
     point_caliper.resize(kept);
     point_contrast.resize(kept);
     point_blended.resize(kept);
+    point_blur.resize(kept);
     evidence.spreads.resize(kept);
     evidence.bands.resize(kept);
     if (windows) {
@@ -272,8 +278,9 @@ struct FinderCore {
 // with levels and blur shared: each caliper's own step fit trades its local levels against the
 // edge's place, which a rim seen all round fixes far better.  Where the kept edges disagree in
 // polarity, the fit does not settle or it moves the circle further than the points' scatter
-// allows, the points' circle stands.
-void refine_circle(const FinderCore& core, fit::Circle2& circle) {
+// allows, the points' circle stands.  Answers the rim's blur where the joint fit took the circle
+// (px), NaN where the points' circle stands.
+double refine_circle(const FinderCore& core, fit::Circle2& circle) {
   std::vector<double> xyv;
   int lighter_outside = 0, darker_outside = 0;
   size_t used = 0;
@@ -287,7 +294,7 @@ void refine_circle(const FinderCore& core, fit::Circle2& circle) {
     xyv.insert(xyv.end(), core.window_xyv.begin() + 3 * from, core.window_xyv.begin() + 3 * to);
     ++used;
   }
-  if (used < 3 || (lighter_outside > 0 && darker_outside > 0)) return;
+  if (used < 3 || (lighter_outside > 0 && darker_outside > 0)) return NAN;
   // The joint fit holds an ideal rim with the same levels all round: where the kept points
   // scatter about their circle further than their own place errors let them, the part departs
   // from that (a rim out of round, levels that change around it) and the points' circle stands.
@@ -296,16 +303,16 @@ void refine_circle(const FinderCore& core, fit::Circle2& circle) {
   for (size_t i = 0; i < core.points.size(); ++i) {
     if (!core.inner[i]) continue;
     const double s = core.evidence.spreads[i];
-    if (!std::isfinite(s)) return;
+    if (!std::isfinite(s)) return NAN;
     const double d = std::hypot(core.points[i].x - circle.cx, core.points[i].y - circle.cy) - circle.r;
     scatter += d * d, promised += s * s, ++placed;
   }
-  if (placed == 0 || scatter > kIdealScatter * kIdealScatter * promised) return;
+  if (placed == 0 || scatter > kIdealScatter * kIdealScatter * promised) return NAN;
   fit::detail::CircleStep e;
   e.cx = circle.cx, e.cy = circle.cy, e.r = circle.r, e.blur = 1.0;
   if (!fit::detail::circle_step_levels(xyv.data(), xyv.size() / 3, e) ||
       !fit::detail::fit_circle_step(xyv.data(), xyv.size() / 3, e, kJointBlurMin, kJointBlurMax)) {
-    return;
+    return NAN;
   }
   // How far the points' own scatter lets their circle be off.
   double sum = 0;
@@ -316,8 +323,21 @@ void refine_circle(const FinderCore& core, fit::Circle2& circle) {
     sum += d * d, ++kept;
   }
   const double allowed = std::max(kJointMoveFloor, 4 * std::sqrt(sum / kept) / std::sqrt(double(kept)));
-  if (std::hypot(e.cx - circle.cx, e.cy - circle.cy) > allowed || std::abs(e.r - circle.r) > allowed) return;
+  if (std::hypot(e.cx - circle.cx, e.cy - circle.cy) > allowed || std::abs(e.r - circle.r) > allowed) return NAN;
   circle.cx = e.cx, circle.cy = e.cy, circle.r = e.r;
+  return e.blur;
+}
+
+// The variance of the step the kept points' profiles show across the rim (px^2): the median of
+// their edges' blurs squared, NaN for none.
+double kept_step_variance(const FinderCore& core) {
+  std::vector<double> v;
+  for (size_t i = 0; i < core.points.size(); ++i) {
+    if (core.inner[i] && std::isfinite(core.point_blur[i])) v.push_back(core.point_blur[i] * core.point_blur[i]);
+  }
+  if (v.empty()) return NAN;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
 }
 
 // Whether the edge point t of a tip search ends a part's contour rather than noise or texture:
@@ -572,8 +592,8 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
     if (!wide || std::hypot(circle.cx - apex.x, circle.cy - apex.y) <= kApexMiss) break;
     apex = geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy));
   }
-  refine_circle(core, circle);
-  detail::undo_rim_sag(1, circle);
+  const double rim_blur = refine_circle(core, circle);
+  detail::undo_rim_sag(1, circle, std::isfinite(rim_blur) ? rim_blur * rim_blur : kept_step_variance(core));
   res = geo::Arc2f(geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy)),
                    static_cast<float>(circle.r), geo::Radian(static_cast<float>(impl->angle)),
                    geo::Radian(static_cast<float>(impl->angle + impl->span)));

@@ -460,7 +460,9 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   size_t kept = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
     if (fits[i].weak) continue;
-    if (fits[i].fitted) edges[i].pos = fits[i].model.pos, edges[i].spread = fits[i].spread;
+    if (fits[i].fitted) {
+      edges[i].pos = fits[i].model.pos, edges[i].spread = fits[i].spread, edges[i].blur = fits[i].model.blur;
+    }
     edges[i].standing = fits[i].standing;
     edges[i].blended = fits[i].blended;
     edges[i].first = fits[i].first, edges[i].last = fits[i].last;

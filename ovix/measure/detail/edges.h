@@ -102,7 +102,7 @@ struct Edge {
   double sensitivity;  // |contrast| over the largest |contrast| of the profile
   double light, dark;  // mean grey of the two half windows at the peak
   double level;        // the mean grey of the half window before the peak
-  double blur;         // the edge's blur as the peak's width suggests it
+  double blur;         // the edge's blur (samples): its step fit's, else as the peak's width suggests it
   // The standard error of pos (samples) from the noise the step fit leaves around it over its
   // window [first, last]; NaN for an edge that stands on its filter peak alone.
   double spread = std::numeric_limits<double>::quiet_NaN();

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <random>
 
+#include <boost/math/special_functions/bessel.hpp>
 #include <boost/math/special_functions/beta.hpp>
+#include <boost/math/tools/roots.hpp>
 
 #include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
@@ -109,6 +111,15 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   return std::isfinite(rms) && shape_agrees(r, inner, evidence, Shape::kMinPoints);
 }
 
+// How far from the place rho (px from the centre) the steepest slope of a disc's rim lies once
+// blurred with variance v, the disc's radius r less: a Gaussian blur of the disc has its radial
+// slope in exp(-(rho^2 + r^2) / (2 v)) I1(rho r / v), steepest where
+// r (I0(x) / I1(x) - 1 / x) = rho with x = rho r / v.
+double steepest_miss(double r, double rho, double v) {
+  const double x = rho * r / v;
+  return r * (boost::math::cyl_bessel_i(0, x) / boost::math::cyl_bessel_i(1, x) - 1 / x) - rho;
+}
+
 }  // namespace
 
 double inlier_tolerance(const std::vector<double>& residuals, const std::vector<bool>& inner) {
@@ -182,10 +193,39 @@ void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, 
   undo_rim_sag(frame.m, circle);
 }
 
-void undo_rim_sag(int rows, fit::Circle2& circle) {
+void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance) {
   if (!(circle.r > 0)) return;
-  const double m = rows;
-  circle.r += (m * m + 4) / (24 * circle.r);
+  // The cubic B-spline's taps and the pixels' area alone.
+  constexpr double kSamplingVariance = 1.0 / 3 + 1.0 / 12;
+  // The first-order shift holds to a few thousandths of a pixel while the blur stays within a
+  // tenth of the radius; beyond, the disc whose blurred rim is steepest where the points lie.
+  // Past half the radius the blurred disc's centre no longer reaches its inside level (86%):
+  // the edges then fit their steps to a blob, whose blur says nothing of the rim's, and only the
+  // sampling's share is undone.
+  constexpr double kFirstOrder = 0.1, kBlob = 0.5;
+  const double m = rows, rows_share = (m * m - 1) / 12;
+  double across = rows_share + kSamplingVariance;
+  if (std::isfinite(step_variance) && step_variance > kSamplingVariance &&
+      step_variance <= kBlob * kBlob * circle.r * circle.r) {
+    across = rows_share + step_variance;
+  }
+  const double first = circle.r + across / (2 * circle.r);
+  if (rows > 1 || across <= kFirstOrder * kFirstOrder * circle.r * circle.r) {
+    circle.r = first;
+    return;
+  }
+  const double seen = circle.r, spread = std::sqrt(across);
+  const auto miss = [&](double r) { return steepest_miss(r, seen, across); };
+  const double lo = std::max(0.25 * seen, seen - 2 * spread), hi = seen + 2 * spread;
+  const double at_lo = miss(lo), at_hi = miss(hi);
+  if (!(at_lo < 0 && at_hi > 0)) {
+    circle.r = first;
+    return;
+  }
+  boost::math::tools::eps_tolerance<double> tol(30);
+  std::uintmax_t iterations = 60;
+  const auto found = boost::math::tools::toms748_solve(miss, lo, hi, at_lo, at_hi, tol, iterations);
+  circle.r = 0.5 * (found.first + found.second);
 }
 
 }  // namespace detail

@@ -59,9 +59,13 @@ bool robust_circle_fit(const meridex::geometry::MultiPoint2f& points, const Poin
 // rows, 1 / 3 of the spline taps, 1 / 12 of the pixels' area).  Moves a circle fitted through
 // such points of calipers of the first rectangle's rows out by as much (nothing for no
 // rectangle); rows == 1 stands for calipers whose rows fan out from the centre, which keep only
-// the taps' and the pixels' share.
+// the taps' and the pixels' share.  The image's own blur bends the rim's profile alike: a blur
+// of variance s^2 takes in the rim over s^2 across the radius as well, and a step fitted along
+// the radius measures the taps', the pixels' and the blur's shares together; step_variance,
+// where given (the variance of the step the edges' profiles show, px^2), stands for the taps'
+// and the pixels' share when larger and the blur it tells stays within half the radius.
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle);
-void undo_rim_sag(int rows, fit::Circle2& circle);
+void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance = 0.0);
 
 }  // namespace detail
 }  // namespace ovix

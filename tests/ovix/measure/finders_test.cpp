@@ -225,15 +225,17 @@ TEST(FindLine, NoiselessLinesAndCirclesComeOutExact) {
     double r, sigma;
     int width;  // 0: the automatic calipers
   };
-  // Calipers ten pixels wide across a rim of radius 12 to 16 would see it curve by a pixel.
-  const Case circles[] = {{12.3, 0.7, 0}, {16.7, 1.5, 0}, {19.1, 0.7, 0}, {12.3, 0.7, 1},
-                          {16.7, 1.5, 1}, {12.3, 0.7, 10}, {14.1, 1.5, 10}, {15.8, 0.7, 10}};
+  // Calipers ten pixels wide across a rim of radius 12 to 16 would see it curve by a pixel; the
+  // blur bends the rims of the small discs inwards by a tenth of a pixel and more.
+  const Case circles[] = {{12.3, 0.7, 0}, {16.7, 1.5, 0}, {19.1, 0.7, 0}, {12.3, 0.7, 1}, {16.7, 1.5, 1},
+                          {12.3, 0.7, 10}, {14.1, 1.5, 10}, {15.8, 0.7, 10}, {5.2, 1.0, 1}, {8.4, 2.0, 1},
+                          {6.3, 1.5, 0}};
   for (const Case& c : circles) {
     const double cx = 32.3, cy = 31.6;
     const Mat image = render_float(64, 60, 160, [&](double x, double y) { return disc(x, y, cx, cy, c.r, c.sigma); });
     FindCircle finder;
-    ASSERT_TRUE(
-        finder.set_roi(geo::Point2f(32.7f, 31.2f), c.r - 6, c.r + 6, geo::Radian(0.1f), geo::Radian(float(2 * kPi))));
+    ASSERT_TRUE(finder.set_roi(geo::Point2f(32.7f, 31.2f), std::max(1.0, c.r - 6), c.r + 6, geo::Radian(0.1f),
+                               geo::Radian(float(2 * kPi))));
     if (c.width > 0) {
       ASSERT_TRUE(finder.set_caliper_auto(false));
       ASSERT_TRUE(finder.set_caliper_width(c.width));

@@ -42,9 +42,24 @@ inline double step(double x, double y, double px, double py, double nx, double n
   return 0.5 * std::erfc(-((x - px) * nx + (y - py) * ny) / (sigma * std::sqrt(2.0)));
 }
 
-// The blurred disc: 1 inside the circle, 0 outside.
+// The blurred disc: 1 inside the circle, 0 outside, blurred by a Gaussian of sigma `sigma`, so
+// that each point takes the share of the blur about it that falls inside the circle (the rim's
+// half-way level lies about sigma^2 / (2 r) inside it, as a lens would show it).  Across the
+// radius the share is a difference of erfc's; along the rim, a sum over the blur's offsets t
+// (the circle's chord at t shortens as the rim bends), whose Gaussian weights a step of one
+// sigma out to six sums to far below the 8 bits' rounding.
 inline double disc(double x, double y, double cx, double cy, double r, double sigma) {
-  return 0.5 * std::erfc((std::hypot(x - cx, y - cy) - r) / (sigma * std::sqrt(2.0)));
+  const double rho = std::hypot(x - cx, y - cy), k = 1 / (sigma * std::sqrt(2.0));
+  if (std::abs(rho - r) > 8 * sigma) return rho < r ? 1.0 : 0.0;
+  double sum = 0, weights = 0;
+  for (int i = -6; i <= 6; ++i) {
+    const double t = i * sigma, w = std::exp(-0.5 * i * i);
+    weights += w;
+    if (std::abs(t) >= r) continue;
+    const double half = std::sqrt(r * r - t * t);
+    sum += w * 0.5 * (std::erfc((rho - half) * k) - std::erfc((rho + half) * k));
+  }
+  return sum / weights;
 }
 
 }  // namespace synthetic
