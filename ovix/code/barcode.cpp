@@ -779,12 +779,12 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     result.error_msg.clear();
     return true;
   };
-  auto read_variants = [&](const std::vector<Variant>& tried) {
+  auto read_variants = [&](const std::vector<Variant>& tried, unsigned symbologies) {
     for (const Variant& variant : tried) {
       options.threshold = variant.threshold;
       std::vector<SymbolRead> reads;
       bool mirrored = false;
-      read_both_ways(variant.image, attempt.symbologies, reads, mirrored);
+      read_both_ways(variant.image, symbologies, reads, mirrored);
       if (reads.empty()) continue;
       const SymbolRead& read = reads.front();
       double x_start = std::numeric_limits<double>::max(), x_stop = -x_start;
@@ -796,7 +796,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     }
     return false;
   };
-  if (read_variants(variants)) return true;
+  if (read_variants(variants, attempt.symbologies)) return true;
   if (attempt.symbologies & code::detail::kSymbolCode39) {
     // The edge lines with ideal widths; the extent comes from the edge lines themselves (their
     // first and last dark pixels on the middle line).
@@ -815,16 +815,20 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       if (accept(redrawn, reads.front(), first / scale - pad, (last + 1) / scale - pad, mirrored)) return true;
     }
   }
-  // Then (Standard and Advance) lines a pixel thin, read with the decoder's own threshold: bars
-  // turned a little against the sample, or printed a little askew or unevenly, blur together in
-  // a band several rows high, so a blurred symbol of modules of a few pixels may read on a few
-  // thin lines only.  The same rules hold (two lines that read it on their own, edges following
-  // it), the two along the bars.  A tall region's thin lines are bands of a few rows again.
+  // Then (Standard and Advance) an EAN or UPC symbol on lines a pixel thin, read with the
+  // decoder's own threshold: bars turned a little against the sample, or printed a little askew
+  // or unevenly, blur together in a band several rows high, so a blurred symbol of modules of a
+  // few pixels may read on a few thin lines only.  The same rules hold (two lines that read it on
+  // their own, their edges following its bar pattern), the two along the bars; only the EAN and
+  // UPC lines are checked against the pattern of what they read, so only they are read so.  A
+  // tall region's thin lines are bands of a few rows again.
+  const unsigned checked = attempt.symbologies & (code::detail::kSymbolEAN13 | code::detail::kSymbolEAN8 |
+                                                  code::detail::kSymbolUPCA | code::detail::kSymbolUPCE);
   const int thin_lines = std::min(upright.rows, kMaxThinLines);
-  if (settings.model == kBarDecodeModelTypeFast || thin_lines <= lines.rows) return false;
+  if (settings.model == kBarDecodeModelTypeFast || checked == 0 || thin_lines <= lines.rows) return false;
   lines = band_lines(upright, thin_lines, pad, light);
   thin = true;
-  return read_variants({{lines, Threshold::kOwn, 1.0}});
+  return read_variants({{lines, Threshold::kOwn, 1.0}}, checked);
 }
 
 BarcodeReader::BarcodeReader() : settings(std::make_shared<Settings>()), decoder(std::make_shared<Decoder>()) {}
