@@ -173,7 +173,8 @@ Mat local_midlevels(const Mat& lines, int window) {
     const auto [lo_it, hi_it] = std::minmax_element(p, p + lines.cols);
     const int mid = (*lo_it + *hi_it) / 2;
     const int flat = std::max(16, (*hi_it - *lo_it) / 4);
-    for (int x = 0; x < lines.cols; ++x) q[x] = static_cast<unsigned char>((hi[x] - lo[x]) < flat ? mid : (lo[x] + hi[x]) / 2);
+    for (int x = 0; x < lines.cols; ++x)
+      q[x] = static_cast<unsigned char>((hi[x] - lo[x]) < flat ? mid : (lo[x] + hi[x]) / 2);
   }
   return out;
 }
