@@ -8,7 +8,9 @@ against zxing-cpp and zbar, in one run.
 
 Run: BEFORE=/path/to/old/build/python /usr/bin/python3 bench/codes_photos_py_bench.py
 A cell lists the symbols read, "type:text" each; a wrong text is marked WRONG; the times are the
-best of five calls (Standard model for ours).
+best of five calls (Standard model for ours).  A second table times ours before and after in the
+three models on images without a symbol (scikit-image's data images, noise, bar-like stripes),
+where every area found is read in vain, and lists anything read there.
 """
 
 import json
@@ -75,6 +77,27 @@ def zxing(folder):
     return out
 
 
+def no_code_images(folder):
+    """Images without a symbol, written to folder as PNG: a few of scikit-image's data images
+    (from the test oracles) and two synthetic ones."""
+    data = os.path.join(ROOT, "build", "oracles", "usr", "lib", "python3", "dist-packages", "skimage", "data")
+    paths = []
+    for name in ["camera.png", "astronaut.png", "coffee.png", "brick.png", "grass.png", "text.png", "page.png"]:
+        if os.path.exists(os.path.join(data, name)):
+            out = os.path.join(folder, name)
+            Image.open(os.path.join(data, name)).convert("L").save(out)
+            paths.append(out)
+    rng = np.random.default_rng(5)
+    widths = rng.integers(1, 6, 400)
+    stripes = np.tile(np.repeat(np.arange(len(widths)) % 2 * 200 + 25, widths)[:480].astype(float), (360, 1))
+    for name, a in [("noise.png", rng.integers(0, 256, (480, 640))),
+                    ("stripes.png", stripes + rng.normal(0, 20, stripes.shape))]:
+        out = os.path.join(folder, name)
+        Image.fromarray(np.clip(a, 0, 255).astype(np.uint8)).save(out)
+        paths.append(out)
+    return paths
+
+
 def cell(reads, expected):
     if not reads:
         return "-"
@@ -117,6 +140,26 @@ def main():
         print("| %s | %s | %s | %s | %s | %s | %s, %.1f, %.1f, %.1f |" % (
             n, "; ".join(exp), models(old[p]) if old else "", models(new[p]), cell(zx_reads, exp), cell(zbar_reads, exp),
             "%.1f" % (1e3 * old[p]["2"][1]) if old else "-", 1e3 * new[p]["2"][1], z["zxing"][1], 1e3 * zbar_t))
+
+    with tempfile.TemporaryDirectory() as tmp:
+        plain = no_code_images(tmp)
+        new = ours(after, plain)
+        old = ours(before, plain) if before else None
+    print()
+    print("| image without a symbol | read (before; after) | ms before (Fast / Standard / Advance) "
+          "| ms after (Fast / Standard / Advance) |")
+    print("|---|---|---|---|")
+    total = {}
+    for p in plain:
+        rows = [("before", old[p]) if old else None, ("after", new[p])]
+        cells = {k: " / ".join("%.1f" % (1e3 * row[str(m)][1]) for m in (1, 2, 0)) for k, row in filter(None, rows)}
+        for k, row in filter(None, rows):
+            for m in (1, 2, 0):
+                total[k, m] = total.get((k, m), 0.0) + row[str(m)][1]
+        reads = "; ".join(sorted(set(r for k, row in filter(None, rows) for m in (1, 2, 0) for r in row[str(m)][0])))
+        print("| %s | %s | %s | %s |" % (os.path.basename(p), reads or "-", cells.get("before", "-"), cells["after"]))
+    if old:
+        print("| all, after / before | | | %s |" % " / ".join("%.2f" % (total["after", m] / total["before", m]) for m in (1, 2, 0)))
 
 
 if __name__ == "__main__":

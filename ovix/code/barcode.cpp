@@ -52,6 +52,8 @@ BarType type_of(code::detail::Symbology s) {
 // reads holds a symbol that large, and the sampling would allocate it.
 constexpr double kMaxRegionSide = 1 << 15;
 constexpr double kMaxRegionArea = 1 << 26;
+// The most thin scan lines a region is read on again where its banded lines fail.
+constexpr int kMaxThinLines = 128;
 
 bool usable_region(const RotateRect2f& r) {
   const double v[] = {r.center.x, r.center.y, r.size.w, r.size.h, r.radian.radian};
@@ -115,6 +117,21 @@ void sample_bars(const Mat& gray, const RotateRect2f& region, bool inverted, boo
   }
 }
 
+// The region moved along its width (by less than half a pixel) so that the sample's columns fall
+// on pixel centres, where its width runs along the pixel grid (to half a pixel over its height):
+// a sample between two pixels averages them, and blurs elements of a few pixels.
+RotateRect2f on_pixel_grid(const RotateRect2f& region) {
+  const code::detail::RegionFrame f = code::detail::frame_of(region);
+  const int axis = std::fabs(f.ex[0]) >= std::fabs(f.ex[1]) ? 0 : 1;
+  if (!(std::fabs(f.ex[1 - axis]) * region.size.h <= 1.0)) return region;
+  const GPoint first = f.at(0.5, region.size.h / 2);  // the first column's centre, mid-height
+  const double at = axis == 0 ? first.x : first.y;
+  const double shift = (std::round(at) - at) / f.ex[axis];
+  return RotateRect2f(GPoint(static_cast<float>(region.center.x + shift * f.ex[0]),
+                             static_cast<float>(region.center.y + shift * f.ex[1])),
+                      region.size, region.radian);
+}
+
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
 // image placed at column `pad` of a wider image filled with `fill`.
 Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill) {
@@ -139,10 +156,10 @@ Mat sharpened(const Mat& lines) {
   return out;
 }
 
-// Each line thresholded halfway between its local darkest and lightest values (over `window`
-// pixels each way), which follows uneven light and keeps blurred narrow elements; where the line
-// is flat the line's own midpoint decides.
-Mat binarized(const Mat& lines, int window) {
+// The level halfway between each line's local darkest and lightest values (over `window` pixels
+// each way), which follows uneven light and keeps blurred narrow elements; where the line is
+// flat, the line's own midpoint.
+Mat local_midlevels(const Mat& lines, int window) {
   const Mat span = get_structuring_element(kMorphologyRect, Size(2 * window + 1, 1));
   Mat local_lo, local_hi;
   erode(lines, local_lo, span, Point(-1, -1), 1, kBorderReplicate);
@@ -156,10 +173,21 @@ Mat binarized(const Mat& lines, int window) {
     const auto [lo_it, hi_it] = std::minmax_element(p, p + lines.cols);
     const int mid = (*lo_it + *hi_it) / 2;
     const int flat = std::max(16, (*hi_it - *lo_it) / 4);
-    for (int x = 0; x < lines.cols; ++x) {
-      const int t = (hi[x] - lo[x]) < flat ? mid : (lo[x] + hi[x]) / 2;
-      q[x] = p[x] < t ? 0 : 255;
-    }
+    for (int x = 0; x < lines.cols; ++x)
+      q[x] = static_cast<unsigned char>((hi[x] - lo[x]) < flat ? mid : (lo[x] + hi[x]) / 2);
+  }
+  return out;
+}
+
+// Each line thresholded at its local mid-level (local_midlevels).
+Mat binarized(const Mat& lines, int window) {
+  const Mat level = local_midlevels(lines, window);
+  Mat out(lines.rows, lines.cols, OV_8UC1);
+  for (int y = 0; y < lines.rows; ++y) {
+    const unsigned char* p = lines.ptr(y);
+    const unsigned char* t = level.ptr(y);
+    unsigned char* q = out.ptr(y);
+    for (int x = 0; x < lines.cols; ++x) q[x] = p[x] < t[x] ? 0 : 255;
   }
   return out;
 }
@@ -194,6 +222,20 @@ void line_edges(const unsigned char* p, int cols, int window, std::vector<int>& 
     } else {
       edges.push_back(e);
     }
+  }
+}
+
+// The edges of a line of `cols` samples where it crosses its local mid-level `level`
+// (local_midlevels), placed to a fraction of a pixel between the samples either side: where the
+// binarized line switches.  Thresholding moves both edges of an element alike, so the distances
+// between like edges keep even where blur merges the slopes of narrow elements.
+void level_crossings(const unsigned char* p, const unsigned char* level, int cols, std::vector<LineEdge>& edges) {
+  edges.clear();
+  for (int x = 0; x + 1 < cols; ++x) {
+    const int a = int(p[x]) - int(level[x]), b = int(p[x + 1]) - int(level[x + 1]);
+    if ((a < 0) == (b < 0)) continue;
+    const int rise = int(p[x + 1]) - int(p[x]);
+    edges.push_back({x + 0.5 + double(a) / (a - b), b < 0 ? std::min(-1, rise) : std::max(1, rise)});
   }
 }
 
@@ -569,6 +611,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   RotateRect2f widened = region;
   widened.size.w += 2 * reach;
   if (!usable_region(widened)) return false;
+  widened = on_pixel_grid(widened);
   Mat upright;
   sample_bars(gray, widened, attempt.inverted, !attempt.quiet_zone, upright);
   const unsigned char light = light_level(upright);
@@ -628,9 +671,11 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   // bars' ends (EAN and UPC guard bars reaching below the data bars, the printed text).  So bars
   // wiped out or covered between their ends lower the score; a cover over their ends leaves
   // shorter bars.
+  bool thin = false;  // whether the lines are the thin ones of the second try
   struct Support {
     int agreeing = 0;  // lines that read the symbol on their own
     int crossing = 0;  // lines across its bars
+    int within = 0;    // agreeing lines along the rows that carry the bars at both ends
   };
   auto line_support = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
     const int n = image.rows;
@@ -646,7 +691,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     }
     options = kept;
     // An EAN or UPC line agrees only when its own edges across the symbol (from a module before
-    // its first bar to a module after its last) follow the pattern of the number read.
+    // its first bar to a module after its last) follow the pattern of the number read: the edges
+    // at the steepest slopes, or else where the line crosses its local mid-level (blur shifts the
+    // slopes of narrow elements next to wide ones, the crossings keep their like-edge distances).
     const std::vector<int> runs = code::detail::upc_ean_runs(read.symbology, read.text);
     if (!runs.empty()) {
       int total = 0;
@@ -655,14 +702,20 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       std::vector<int> d(lines.cols);
       std::vector<LineEdge> edges;
       std::vector<double> across;
-      for (int y = 0; y < n; ++y) {
-        if (!agrees[y]) continue;
-        line_edges(lines.ptr(y), lines.cols, window, d, edges);
+      const auto follow = [&]() {
         across.clear();
         for (const LineEdge& e : edges)
           if (e.x >= pad + x_start - module && e.x <= pad + x_stop + module && (!across.empty() || e.strength < 0))
             across.push_back(e.x);
-        agrees[y] = code::detail::edges_follow_runs(across, runs, reversed);
+        return code::detail::edges_follow_runs(across, runs, reversed);
+      };
+      const Mat level = local_midlevels(lines, window);
+      for (int y = 0; y < n; ++y) {
+        if (!agrees[y]) continue;
+        line_edges(lines.ptr(y), lines.cols, window, d, edges);
+        if (follow()) continue;
+        level_crossings(lines.ptr(y), level.ptr(y), lines.cols, edges);
+        agrees[y] = follow();
       }
     }
     // The rows of the sample that carry the bars at both ends of the symbol.
@@ -678,15 +731,17 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         bottom = std::min(bottom0, bottom1);
       }
     }
+    Support support;
     int first = n, last = -1;
     for (int y = 0; y < n; ++y) {
       const double centre = (y + 0.5) * upright.rows / n;
-      if (agrees[y] || (centre >= top && centre < bottom)) {
+      const bool along_bars = centre >= top && centre < bottom;
+      support.within += agrees[y] && along_bars;
+      if (agrees[y] || along_bars) {
         first = std::min(first, y);
         last = y;
       }
     }
-    Support support;
     for (int y = first; y <= last; ++y) {
       ++support.crossing;
       support.agreeing += agrees[y];
@@ -701,9 +756,11 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
       if (!has_quiet_zones(middle, x0, x1, 10 * module_width(middle, x0, x1))) return false;
     }
-    // Two lines must read it on their own (the one line when there is one).
+    // Two lines must read it on their own (the one line when there is one); thin lines, two
+    // along the rows that carry the bars, not ones that catch the bars' ends at an edge of the
+    // region.
     const Support support = line_support(image, read, x_start, x_stop, reversed);
-    if (support.agreeing < std::min(2, image.rows)) return false;
+    if ((thin ? support.within : support.agreeing) < std::min(2, image.rows)) return false;
     int top = 0, bottom = upright.rows;
     bar_rows(upright, static_cast<int>(x_start), static_cast<int>(x_stop), top, bottom);
     const code::detail::RegionFrame f = code::detail::frame_of(widened);
@@ -723,20 +780,24 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     result.error_msg.clear();
     return true;
   };
-  for (const Variant& variant : variants) {
-    options.threshold = variant.threshold;
-    std::vector<SymbolRead> reads;
-    bool mirrored = false;
-    read_both_ways(variant.image, attempt.symbologies, reads, mirrored);
-    if (reads.empty()) continue;
-    const SymbolRead& read = reads.front();
-    double x_start = std::numeric_limits<double>::max(), x_stop = -x_start;
-    for (const GPoint& c : read.corners) {
-      x_start = std::min<double>(x_start, c.x / variant.x_scale - pad);
-      x_stop = std::max<double>(x_stop, (c.x + 1) / variant.x_scale - pad);
+  auto read_variants = [&](const std::vector<Variant>& tried, unsigned symbologies) {
+    for (const Variant& variant : tried) {
+      options.threshold = variant.threshold;
+      std::vector<SymbolRead> reads;
+      bool mirrored = false;
+      read_both_ways(variant.image, symbologies, reads, mirrored);
+      if (reads.empty()) continue;
+      const SymbolRead& read = reads.front();
+      double x_start = std::numeric_limits<double>::max(), x_stop = -x_start;
+      for (const GPoint& c : read.corners) {
+        x_start = std::min<double>(x_start, c.x / variant.x_scale - pad);
+        x_stop = std::max<double>(x_stop, (c.x + 1) / variant.x_scale - pad);
+      }
+      if (accept(variant.image, read, x_start, x_stop, read.corners[0].x > read.corners[1].x)) return true;
     }
-    if (accept(variant.image, read, x_start, x_stop, read.corners[0].x > read.corners[1].x)) return true;
-  }
+    return false;
+  };
+  if (read_variants(variants, attempt.symbologies)) return true;
   if (attempt.symbologies & code::detail::kSymbolCode39) {
     // The edge lines with ideal widths; the extent comes from the edge lines themselves (their
     // first and last dark pixels on the middle line).
@@ -755,7 +816,20 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       if (accept(redrawn, reads.front(), first / scale - pad, (last + 1) / scale - pad, mirrored)) return true;
     }
   }
-  return false;
+  // Then (Standard and Advance) an EAN or UPC symbol on lines a pixel thin, read with the
+  // decoder's own threshold: bars turned a little against the sample, or printed a little askew
+  // or unevenly, blur together in a band several rows high, so a blurred symbol of modules of a
+  // few pixels may read on a few thin lines only.  The same rules hold (two lines that read it on
+  // their own, their edges following its bar pattern), the two along the bars; only the EAN and
+  // UPC lines are checked against the pattern of what they read, so only they are read so.  A
+  // tall region's thin lines are bands of a few rows again.
+  const unsigned checked = attempt.symbologies & (code::detail::kSymbolEAN13 | code::detail::kSymbolEAN8 |
+                                                  code::detail::kSymbolUPCA | code::detail::kSymbolUPCE);
+  const int thin_lines = std::min(upright.rows, kMaxThinLines);
+  if (settings.model == kBarDecodeModelTypeFast || checked == 0 || thin_lines <= lines.rows) return false;
+  lines = band_lines(upright, thin_lines, pad, light);
+  thin = true;
+  return read_variants({{lines, Threshold::kOwn, 1.0}}, checked);
 }
 
 BarcodeReader::BarcodeReader() : settings(std::make_shared<Settings>()), decoder(std::make_shared<Decoder>()) {}

@@ -336,15 +336,21 @@ def labelled_symbol(bars, module_px, degrees, tilt, blur, noise, seed, invert=Fa
     ("UPCA", "03600029145", 3.8, 172, 0.5, 0.0, 2, 9),
     ("UPCA", "03600029145", 3.0, 199, 9.5, 0.0, 5, 10),
     ("UPCA", "03600029145", 2.4, 25, 3.0, 0.7, 2, 11),
+    ("UPCA", "02394243101", 3.3, 104, 1.0, 1.7, 11, 348958),
+    ("EANX", "978020137962", 2.9, 91, 8.9, 1.7, 8, 56492),
+    ("EANX", "590123412345", 3.2, 194, 2.0, 1.3, 2, 375458),
 ])
 def test_reader_finds_each_symbol_once_and_its_area(kind, data, module_px, degrees, tilt, blur, noise, seed, invert):
+    """In every model; Advance also reads the areas found along the label's edges across, whose
+    thin lines catch the bars' ends."""
     image, truth = labelled_symbol(zint_bars(kind, data), module_px, degrees, tilt, blur, noise, seed, invert)
-    results = pyovix.OvBarcodeResultVec()
-    assert pyovix.BarcodeReader().detect_and_decode(mat_from(image), results, False) is True
-    assert [r.code_string[:len(data)] for r in results] == [data]
-    corners = [(p.x, p.y) for p in results[0].region.to_ring()]
-    for x, y in truth:
-        assert min(math.hypot(x - cx, y - cy) for cx, cy in corners) <= 2.0
+    for model in MODELS:
+        results = pyovix.OvBarcodeResultVec()
+        assert reader_of(model).detect_and_decode(mat_from(image), results, False) is True
+        assert [r.code_string[:len(data)] for r in results] == [data], model
+        corners = [(p.x, p.y) for p in results[0].region.to_ring()]
+        for x, y in truth:
+            assert min(math.hypot(x - cx, y - cy) for cx, cy in corners) <= 2.0, model
 
 
 PHOTOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "code_photos")
@@ -393,24 +399,33 @@ def test_reader_reads_symbols_up_to_the_image_border(name, symbols, model):
 
 
 @pytest.mark.parametrize("model", MODELS)
-@pytest.mark.parametrize("name", ["zxing-upca-4-6.webp", "zxing-upca-4-7.webp"])
-def test_reader_answers_no_other_symbol_than_the_one_there(name, model):
+@pytest.mark.parametrize("name, read_in", [
+    ("zxing-upca-4-6.webp", ()),
+    ("zxing-upca-4-7.webp", (pyovix.kBarDecodeModelTypeStandard, pyovix.kBarDecodeModelTypeAdvance)),
+])
+def test_reader_answers_no_other_symbol_than_the_one_there(name, read_in, model):
     """Photos of the UPC-A 0 23942 43101 5 (blurred, unevenly lit): a few scan lines of it, read
     backwards with thinned bars, make a valid EAN-13 of other digits; no such reading is answered,
-    neither in the areas found nor in a region given around the symbol."""
+    neither in the areas found nor in a region given around the symbol.  Of 4-7 a few pixel rows
+    are sharp enough to read (thin lines, read where the banded lines fail): the models that read
+    thin lines answer it, once, and in the region given."""
     a = photo(name)
     image = mat_from(a)
     reader = reader_of(model)
     results = pyovix.OvBarcodeResultVec()
     assert reader.detect_and_decode(image, results, False) is True
-    assert all((r.barcode_type, r.code_string) == (pyovix.kBarTypeUPCA, "023942431015") for r in results), \
+    read = [(r.barcode_type, r.code_string) for r in results]
+    assert all(r == (pyovix.kBarTypeUPCA, "023942431015") for r in read), \
         [(r.barcode_type, r.code_string, r.score) for r in results]
+    assert len(read) <= 1 and (read or model not in read_in)
     rows, cols = a.shape
     given = pyovix.RotateRect2f(pyovix.Point2f((cols - 1) / 2, (rows - 1) / 2), pyovix.Size2f(cols, rows),
                                 pyovix.Radian(0))
     result = pyovix.BarcodeResult()
     if reader.decode(image, given, result):
         assert (result.barcode_type, result.code_string) == (pyovix.kBarTypeUPCA, "023942431015")
+    else:
+        assert model not in read_in, result.error_msg
 
 
 # --- 2-D code values ----------------------------------------------------------------------------
