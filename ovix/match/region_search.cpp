@@ -616,6 +616,13 @@ class RegionSearch::Impl {
     int x = 0, y = 0;  // the pattern's top-left corner on the level
     double score = -2;
     double around[3][3] = {};  // scores at (x - 1 .. x + 1, y - 1 .. y + 1), -2 outside
+    // The peak between the whole positions: its offset from (x, y) and its value, from a quadratic
+    // surface over the 3 x 3 scores where that has its top within a pixel; otherwise the offset
+    // of a parabola along each axis and the value at (x, y), as also where a neighbour is missing.
+    struct Top {
+      double dx = 0, dy = 0, score = -2;
+    };
+    Top top() const;
   };
 
   Point2d pivot() const;   // the centre of the rectangle, about which the search turns and scales
@@ -821,6 +828,29 @@ Mat RegionSearch::Impl::scores(const Mat& img, const Pattern& p, const Rect& pos
   return out;
 }
 
+RegionSearch::Impl::Peak::Top RegionSearch::Impl::Peak::top() const {
+  const auto& f = around;
+  Top t;
+  t.score = score;
+  if (!std::all_of(&f[0][0], &f[0][0] + 9, [](double v) { return v > -2; })) return t;
+  // f(x, y) ~ a + b x + c y + d x^2 + e x y + g y^2 from the 3 x 3 samples.
+  const double b = (f[1][2] - f[1][0]) / 2, c = (f[2][1] - f[0][1]) / 2;
+  const double d = (f[1][2] + f[1][0] - 2 * f[1][1]) / 2, g = (f[2][1] + f[0][1] - 2 * f[1][1]) / 2;
+  const double e = (f[2][2] - f[2][0] - f[0][2] + f[0][0]) / 4;
+  const double det = 4 * d * g - e * e;
+  if (d < 0 && g < 0 && det > 0) {
+    t.dx = (-2 * g * b + e * c) / det;
+    t.dy = (-2 * d * c + e * b) / det;
+    if (std::abs(t.dx) <= 1 && std::abs(t.dy) <= 1) {
+      t.score = f[1][1] + (b * t.dx + c * t.dy) / 2;
+      return t;
+    }
+  }
+  t.dx = fit::detail::parabola_top(f[1][0], f[1][1], f[1][2], 1.0).offset;
+  t.dy = fit::detail::parabola_top(f[0][1], f[1][1], f[2][1], 1.0).offset;
+  return t;
+}
+
 // The best position near (x, y), followed while it lies on the border of the searched square.
 RegionSearch::Impl::Peak RegionSearch::Impl::local_peak(const Mat& img, const Pattern& p, int x, int y) const {
   Peak best;
@@ -1008,6 +1038,9 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
 
   // Down the levels: each candidate climbs from its pose to the best of its neighbouring steps
   // (one axis at a time) near its position, while a neighbour is better, a few steps per level.
+  // Poses are compared by their peaks' tops between the whole positions: on a coarse level a
+  // sharp pattern half a pixel off its place scores far below its top, and a wrong scale or turn
+  // that brings its strongest edge onto the grid would otherwise win.
   const bool search_angle = hi > lo, search_scale = scale_enabled;
   constexpr int kClimbSteps = 4;
   std::vector<Candidate> tracked;
@@ -1028,7 +1061,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         const Pattern p = pattern(level, angle, scale, true);
         if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
-        if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
+        if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.top().score};
         return found;
       };
       Candidate best = level == top ? at(c.angle, c.scale, c.x, c.y) : at(c.angle, c.scale, 2 * c.x, 2 * c.y);
@@ -1068,26 +1101,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     const Pattern p = pattern(last, angle, scale);
     if (!p.usable || p.image.cols > fin.cols || p.image.rows > fin.rows) return fit;
     const Peak pk = local_peak(fin, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
-    const auto& f = pk.around;
-    double dx = 0, dy = 0, score = pk.score;
-    if (std::all_of(&f[0][0], &f[0][0] + 9, [](double v) { return v > -2; })) {
-      // f(x, y) ~ a + b x + c y + d x^2 + e x y + g y^2 from the 3 x 3 samples.
-      const double b = (f[1][2] - f[1][0]) / 2, c = (f[2][1] - f[0][1]) / 2;
-      const double d = (f[1][2] + f[1][0] - 2 * f[1][1]) / 2, g = (f[2][1] + f[0][1] - 2 * f[1][1]) / 2;
-      const double e = (f[2][2] - f[2][0] - f[0][2] + f[0][0]) / 4;
-      const double det = 4 * d * g - e * e;
-      if (d < 0 && g < 0 && det > 0) {
-        dx = (-2 * g * b + e * c) / det;
-        dy = (-2 * d * c + e * b) / det;
-      }
-      if (std::abs(dx) <= 1 && std::abs(dy) <= 1 && d < 0 && g < 0 && det > 0) {
-        score = f[1][1] + (b * dx + c * dy) / 2;
-      } else {
-        dx = fit::detail::parabola_top(f[1][0], f[1][1], f[1][2], 1.0).offset;
-        dy = fit::detail::parabola_top(f[0][1], f[1][1], f[2][1], 1.0).offset;
-      }
-    }
-    fit.x = pk.x + p.ax + dx, fit.y = pk.y + p.ay + dy, fit.score = std::min(score, 1.0);
+    const Peak::Top t = pk.top();
+    fit.x = pk.x + p.ax + t.dx, fit.y = pk.y + p.ay + t.dy, fit.score = std::min(t.score, 1.0);
     return fit;
   };
   struct Found {
