@@ -4,10 +4,12 @@
 // levels to the one above the last, each by a small neighbourhood search around its predicted
 // position at its pose and the neighbouring rotation and scale steps, whose steps halve per level
 // (the patterns of those levels count only the pixels that the pyramid does not blend with the
-// pattern's surroundings).  On the last level the position is first refined by a quadratic
-// surface over the 3 x 3 scores around the peak; then position, rotation and scale together climb
-// on the sub-pixel score (the image's pixels inside the placed pattern against the pattern
-// resampled there, on a support fixed in the pattern's frame: PoseScorer), which scores the result.
+// pattern's surroundings; poses compared by their peaks' tops between whole positions).  On the
+// last level position, rotation and scale together climb on the sub-pixel score (the image's
+// pixels inside the placed pattern against the pattern resampled there, on a support fixed in the
+// pattern's frame: PoseScorer), which scores the result, from the better of two starts: the
+// position refined by a quadratic surface over the 3 x 3 scores around the peak, and the pose
+// climbed on the sub-pixel score of the level above.
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
@@ -425,6 +427,15 @@ class PoseScorer {
                         "ovix::RegionSearch");
     const float* d = reinterpret_cast<const float*>(dst.data);
     for (size_t k = 0; k < win.counted.size(); ++k) out[k] = d[win.counted[k]];
+  }
+
+  // The score of a pose.
+  double score_at(const Pose& p) const {
+    Window win;
+    window(p, win);
+    std::vector<double> m;
+    sample(p, win, m);
+    return score(win, m);
   }
 
   // The weighted correlation of the window with the pattern's samples m (the coefficient or the
@@ -1090,8 +1101,12 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     if (!lost) tracked.push_back(c);
   }
 
-  // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
-  // the peak, then the whole pose by the climb on the sub-pixel score, which also scores it.
+  // Refinement on the last level: the whole pose climbs on the sub-pixel score, which also scores
+  // it, from the better of two starts there: the position refined by a quadratic surface over the
+  // 3 x 3 scores around the peak, and the pose climbed on the sub-pixel score on the level above
+  // (where the candidates lie).  The pyramid has smoothed that level's fine structure, whose small
+  // maxima along a ridge of nearly equal scores (a rim on a plain ground) can hold the last level's
+  // climb pixels short of the top; but a fine texture may have too little structure left there.
   const Mat& fin = pyramid[static_cast<size_t>(last)];
   struct Fit {
     double x = 0, y = 0, score = -2;  // the pivot on the last level and the peak value
@@ -1114,13 +1129,16 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   // two of its pixels), on the training pyramid and, carried into the pattern's frame at the
   // smallest scale and the widest turn searched (a turn widens a square by |cos| + |sin|), on the
   // query's.
-  const double smoothing = last == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - last);
   double widest = std::max(std::abs(std::cos(lo)) + std::abs(std::sin(lo)), std::abs(std::cos(hi)) + std::abs(std::sin(hi)));
   if (full_turn || std::floor((hi - kTwoPi / 8) / (kTwoPi / 4)) != std::floor((lo - kTwoPi / 8) / (kTwoPi / 4))) {
     widest = std::sqrt(2.0);
   }
-  const double inset = 1.0 + smoothing + smoothing * widest / s_lo;
-  const PoseScorer scorer = pose_scorer(last, fin, inset);
+  auto scorer_on = [&](int level) {
+    const double smoothing = level == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - level);
+    return pose_scorer(level, pyramid[static_cast<size_t>(level)], 1.0 + smoothing + smoothing * widest / s_lo);
+  };
+  const PoseScorer scorer = scorer_on(last);
+  const std::optional<PoseScorer> coarser = top > last ? std::optional<PoseScorer>(scorer_on(last + 1)) : std::nullopt;
   // (a pattern of little structure, a rim on a plain ground, climbs along a ridge of nearly equal
   // scores, a pixel of motion per step at most, until a step moves it by less than 1e-3 pixel)
   const int iterations = accuracy == AccuracyVeryFine ? 40 : 30;
@@ -1128,14 +1146,22 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
     if (c.score < keep_threshold) continue;
-    const double up = top > last ? 2.0 : 1.0;  // c lies on the level above the last
-    const Fit start = fit_at(c.angle, c.scale, up * c.x, up * c.y);
+    const double up = coarser ? 2.0 : 1.0;  // c lies on the level above the last
+    const Fit fit = fit_at(c.angle, c.scale, up * c.x, up * c.y);
+    Pose pose{fit.x, fit.y, c.angle, c.scale};
+    double start = fit.score;
+    if (coarser) {
+      Pose climbed{c.x, c.y, c.angle, c.scale};
+      coarser->climb(climbed, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
+      climbed.x *= 2, climbed.y *= 2;
+      const double score = scorer.score_at(climbed);
+      if (fit.score <= -2 || score > scorer.score_at(pose)) pose = climbed;
+      start = std::max(start, score);
+    }
     // The climb gains a candidate less than the margin: one that far below the accept threshold
     // stays below it.
-    if (start.score <= -2 || start.score < accept - kScoreMargin) continue;
-    Pose pose{start.x, start.y, c.angle, c.scale};
-    double score = start.score;
-    score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
+    if (start <= -2 || start < accept - kScoreMargin) continue;
+    const double score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
     found.push_back(Found{pose.x, pose.y, pose.angle, pose.scale, score});
   }
 
