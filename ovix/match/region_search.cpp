@@ -1148,19 +1148,16 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     if (c.score < keep_threshold) continue;
     const double up = coarser ? 2.0 : 1.0;  // c lies on the level above the last
     const Fit fit = fit_at(c.angle, c.scale, up * c.x, up * c.y);
+    // The climb gains a candidate less than the margin: one that far below the accept threshold
+    // stays below it.
+    if (fit.score <= -2 || fit.score < accept - kScoreMargin) continue;
     Pose pose{fit.x, fit.y, c.angle, c.scale};
-    double start = fit.score;
     if (coarser) {
       Pose climbed{c.x, c.y, c.angle, c.scale};
       coarser->climb(climbed, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
       climbed.x *= 2, climbed.y *= 2;
-      const double score = scorer.score_at(climbed);
-      if (fit.score <= -2 || score > scorer.score_at(pose)) pose = climbed;
-      start = std::max(start, score);
+      if (scorer.score_at(climbed) > scorer.score_at(pose)) pose = climbed;
     }
-    // The climb gains a candidate less than the margin: one that far below the accept threshold
-    // stays below it.
-    if (start <= -2 || start < accept - kScoreMargin) continue;
     const double score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
     found.push_back(Found{pose.x, pose.y, pose.angle, pose.scale, score});
   }
