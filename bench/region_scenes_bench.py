@@ -15,7 +15,8 @@ With --paste it runs the scenes of a pattern pasted alone on another background 
 (tests/python/region_scenes.py `paste_cases`: photo crops of scikit-image's camera, astronaut,
 coins and coffee and three drawn parts, 64 x 64, their pixels alone pasted by bilinear
 interpolation at scales 0.90 .. 1.10 and angles 0 .. 0.2 onto textures of sigma 1.5, 2.25 and 3
-with noise 0, 1 and 2, three seeds: 189 scenes), searched over angles -0.3 .. 0.3 with scales.
+with noise 0, 1 and 2, three seeds: 189 scenes), searched over angles -0.3 .. 0.3 with scales;
+--seeds N runs seeds 0 .. N - 1 instead (63 scenes a seed).
 
 --builds NAME=PYTHONPATH,... runs the same scenes under each build's module in turn (one process
 per build), in the same run.
@@ -171,11 +172,11 @@ def main():
     ap.add_argument("--skimage", action="store_true")
     ap.add_argument("--paste", action="store_true", help="the pattern pasted alone on another background")
     ap.add_argument("--full-turn", action="store_true", help="--paste: search the full turn (with scales)")
-    ap.add_argument("--seeds", type=int, default=3, help="--paste: the first this many seeds")
+    ap.add_argument("--seeds", type=int, default=len(S.PASTE_SEEDS), help="--paste: seeds 0 .. this - 1")
     ap.add_argument("--builds", default="", help="NAME=PYTHONPATH,...: run under each build in turn")
     args = ap.parse_args()
     init(args)
-    cases = S.paste_cases(seeds=S.PASTE_SEEDS[:args.seeds]) if args.paste else S.grid_scenes()
+    cases = S.paste_cases(seeds=tuple(range(args.seeds))) if args.paste else S.grid_scenes()
     with multiprocessing.Pool(args.jobs, initializer=init, initargs=(args,)) as pool:
         report("RegionSearch", pool.map(run_paste if args.paste else run_ovix, cases, chunksize=4))
         if args.skimage:

@@ -4,10 +4,12 @@
 // levels to the one above the last, each by a small neighbourhood search around its predicted
 // position at its pose and the neighbouring rotation and scale steps, whose steps halve per level
 // (the patterns of those levels count only the pixels that the pyramid does not blend with the
-// pattern's surroundings).  On the last level the position is first refined by a quadratic
-// surface over the 3 x 3 scores around the peak; then position, rotation and scale together climb
-// on the sub-pixel score (the image's pixels inside the placed pattern against the pattern
-// resampled there, on a support fixed in the pattern's frame: PoseScorer), which scores the result.
+// pattern's surroundings; poses compared by their peaks' tops between whole positions).  On the
+// last level position, rotation and scale together climb on the sub-pixel score (the image's
+// pixels inside the placed pattern against the pattern resampled there, on a support fixed in the
+// pattern's frame: PoseScorer), which scores the result, from the better of two starts: the
+// position refined by a quadratic surface over the 3 x 3 scores around the peak, and the pose
+// climbed on the sub-pixel score of the level above.
 //
 // A pattern at a pose is a small image sampled from the training image's pyramid (bilinear, from
 // the pixel grid itself at the upright unscaled pose) and a mask of the pixels that come from the
@@ -427,6 +429,15 @@ class PoseScorer {
     for (size_t k = 0; k < win.counted.size(); ++k) out[k] = d[win.counted[k]];
   }
 
+  // The score of a pose.
+  double score_at(const Pose& p) const {
+    Window win;
+    window(p, win);
+    std::vector<double> m;
+    sample(p, win, m);
+    return score(win, m);
+  }
+
   // The weighted correlation of the window with the pattern's samples m (the coefficient or the
   // normalised correlation, its absolute value when the polarity is ignored).  fit: the samples'
   // mean and the gain taking them (less that mean, for the coefficient) closest to the window.
@@ -616,6 +627,13 @@ class RegionSearch::Impl {
     int x = 0, y = 0;  // the pattern's top-left corner on the level
     double score = -2;
     double around[3][3] = {};  // scores at (x - 1 .. x + 1, y - 1 .. y + 1), -2 outside
+    // The peak between the whole positions: its offset from (x, y) and its value, from a quadratic
+    // surface over the 3 x 3 scores where that has its top within a pixel; otherwise the offset
+    // of a parabola along each axis and the value at (x, y), as also where a neighbour is missing.
+    struct Top {
+      double dx = 0, dy = 0, score = -2;
+    };
+    Top top() const;
   };
 
   Point2d pivot() const;   // the centre of the rectangle, about which the search turns and scales
@@ -821,6 +839,29 @@ Mat RegionSearch::Impl::scores(const Mat& img, const Pattern& p, const Rect& pos
   return out;
 }
 
+RegionSearch::Impl::Peak::Top RegionSearch::Impl::Peak::top() const {
+  const auto& f = around;
+  Top t;
+  t.score = score;
+  if (!std::all_of(&f[0][0], &f[0][0] + 9, [](double v) { return v > -2; })) return t;
+  // f(x, y) ~ a + b x + c y + d x^2 + e x y + g y^2 from the 3 x 3 samples.
+  const double b = (f[1][2] - f[1][0]) / 2, c = (f[2][1] - f[0][1]) / 2;
+  const double d = (f[1][2] + f[1][0] - 2 * f[1][1]) / 2, g = (f[2][1] + f[0][1] - 2 * f[1][1]) / 2;
+  const double e = (f[2][2] - f[2][0] - f[0][2] + f[0][0]) / 4;
+  const double det = 4 * d * g - e * e;
+  if (d < 0 && g < 0 && det > 0) {
+    t.dx = (-2 * g * b + e * c) / det;
+    t.dy = (-2 * d * c + e * b) / det;
+    if (std::abs(t.dx) <= 1 && std::abs(t.dy) <= 1) {
+      t.score = f[1][1] + (b * t.dx + c * t.dy) / 2;
+      return t;
+    }
+  }
+  t.dx = fit::detail::parabola_top(f[1][0], f[1][1], f[1][2], 1.0).offset;
+  t.dy = fit::detail::parabola_top(f[0][1], f[1][1], f[2][1], 1.0).offset;
+  return t;
+}
+
 // The best position near (x, y), followed while it lies on the border of the searched square.
 RegionSearch::Impl::Peak RegionSearch::Impl::local_peak(const Mat& img, const Pattern& p, int x, int y) const {
   Peak best;
@@ -1008,6 +1049,9 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
 
   // Down the levels: each candidate climbs from its pose to the best of its neighbouring steps
   // (one axis at a time) near its position, while a neighbour is better, a few steps per level.
+  // Poses are compared by their peaks' tops between the whole positions: on a coarse level a
+  // sharp pattern half a pixel off its place scores far below its top, and a wrong scale or turn
+  // that brings its strongest edge onto the grid would otherwise win.
   const bool search_angle = hi > lo, search_scale = scale_enabled;
   constexpr int kClimbSteps = 4;
   std::vector<Candidate> tracked;
@@ -1028,7 +1072,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         const Pattern p = pattern(level, angle, scale, true);
         if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
-        if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.score};
+        if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.top().score};
         return found;
       };
       Candidate best = level == top ? at(c.angle, c.scale, c.x, c.y) : at(c.angle, c.scale, 2 * c.x, 2 * c.y);
@@ -1057,8 +1101,12 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     if (!lost) tracked.push_back(c);
   }
 
-  // Refinement on the last level: the position by a quadratic surface over the 3 x 3 scores around
-  // the peak, then the whole pose by the climb on the sub-pixel score, which also scores it.
+  // Refinement on the last level: the whole pose climbs on the sub-pixel score, which also scores
+  // it, from the better of two starts there: the position refined by a quadratic surface over the
+  // 3 x 3 scores around the peak, and the pose climbed on the sub-pixel score on the level above
+  // (where the candidates lie).  The pyramid has smoothed that level's fine structure, whose small
+  // maxima along a ridge of nearly equal scores (a rim on a plain ground) can hold the last level's
+  // climb pixels short of the top; but a fine texture may have too little structure left there.
   const Mat& fin = pyramid[static_cast<size_t>(last)];
   struct Fit {
     double x = 0, y = 0, score = -2;  // the pivot on the last level and the peak value
@@ -1068,26 +1116,8 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     const Pattern p = pattern(last, angle, scale);
     if (!p.usable || p.image.cols > fin.cols || p.image.rows > fin.rows) return fit;
     const Peak pk = local_peak(fin, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
-    const auto& f = pk.around;
-    double dx = 0, dy = 0, score = pk.score;
-    if (std::all_of(&f[0][0], &f[0][0] + 9, [](double v) { return v > -2; })) {
-      // f(x, y) ~ a + b x + c y + d x^2 + e x y + g y^2 from the 3 x 3 samples.
-      const double b = (f[1][2] - f[1][0]) / 2, c = (f[2][1] - f[0][1]) / 2;
-      const double d = (f[1][2] + f[1][0] - 2 * f[1][1]) / 2, g = (f[2][1] + f[0][1] - 2 * f[1][1]) / 2;
-      const double e = (f[2][2] - f[2][0] - f[0][2] + f[0][0]) / 4;
-      const double det = 4 * d * g - e * e;
-      if (d < 0 && g < 0 && det > 0) {
-        dx = (-2 * g * b + e * c) / det;
-        dy = (-2 * d * c + e * b) / det;
-      }
-      if (std::abs(dx) <= 1 && std::abs(dy) <= 1 && d < 0 && g < 0 && det > 0) {
-        score = f[1][1] + (b * dx + c * dy) / 2;
-      } else {
-        dx = fit::detail::parabola_top(f[1][0], f[1][1], f[1][2], 1.0).offset;
-        dy = fit::detail::parabola_top(f[0][1], f[1][1], f[2][1], 1.0).offset;
-      }
-    }
-    fit.x = pk.x + p.ax + dx, fit.y = pk.y + p.ay + dy, fit.score = std::min(score, 1.0);
+    const Peak::Top t = pk.top();
+    fit.x = pk.x + p.ax + t.dx, fit.y = pk.y + p.ay + t.dy, fit.score = std::min(t.score, 1.0);
     return fit;
   };
   struct Found {
@@ -1099,13 +1129,16 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   // two of its pixels), on the training pyramid and, carried into the pattern's frame at the
   // smallest scale and the widest turn searched (a turn widens a square by |cos| + |sin|), on the
   // query's.
-  const double smoothing = last == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - last);
   double widest = std::max(std::abs(std::cos(lo)) + std::abs(std::sin(lo)), std::abs(std::cos(hi)) + std::abs(std::sin(hi)));
   if (full_turn || std::floor((hi - kTwoPi / 8) / (kTwoPi / 4)) != std::floor((lo - kTwoPi / 8) / (kTwoPi / 4))) {
     widest = std::sqrt(2.0);
   }
-  const double inset = 1.0 + smoothing + smoothing * widest / s_lo;
-  const PoseScorer scorer = pose_scorer(last, fin, inset);
+  auto scorer_on = [&](int level) {
+    const double smoothing = level == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - level);
+    return pose_scorer(level, pyramid[static_cast<size_t>(level)], 1.0 + smoothing + smoothing * widest / s_lo);
+  };
+  const PoseScorer scorer = scorer_on(last);
+  const std::optional<PoseScorer> coarser = top > last ? std::optional<PoseScorer>(scorer_on(last + 1)) : std::nullopt;
   // (a pattern of little structure, a rim on a plain ground, climbs along a ridge of nearly equal
   // scores, a pixel of motion per step at most, until a step moves it by less than 1e-3 pixel)
   const int iterations = accuracy == AccuracyVeryFine ? 40 : 30;
@@ -1113,14 +1146,19 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   for (const Candidate& c : tracked) {
     detail::poll_interrupt();
     if (c.score < keep_threshold) continue;
-    const double up = top > last ? 2.0 : 1.0;  // c lies on the level above the last
-    const Fit start = fit_at(c.angle, c.scale, up * c.x, up * c.y);
+    const double up = coarser ? 2.0 : 1.0;  // c lies on the level above the last
+    const Fit fit = fit_at(c.angle, c.scale, up * c.x, up * c.y);
     // The climb gains a candidate less than the margin: one that far below the accept threshold
     // stays below it.
-    if (start.score <= -2 || start.score < accept - kScoreMargin) continue;
-    Pose pose{start.x, start.y, c.angle, c.scale};
-    double score = start.score;
-    score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
+    if (fit.score <= -2 || fit.score < accept - kScoreMargin) continue;
+    Pose pose{fit.x, fit.y, c.angle, c.scale};
+    if (coarser) {
+      Pose climbed{c.x, c.y, c.angle, c.scale};
+      coarser->climb(climbed, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
+      climbed.x *= 2, climbed.y *= 2;
+      if (scorer.score_at(climbed) > scorer.score_at(pose)) pose = climbed;
+    }
+    const double score = scorer.climb(pose, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
     found.push_back(Found{pose.x, pose.y, pose.angle, pose.scale, score});
   }
 

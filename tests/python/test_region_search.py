@@ -441,11 +441,14 @@ def test_crops_against_map_coordinates():
 # A pattern pasted alone on another background (region_scenes `paste_scene`; the whole set of 189
 # is run by bench/region_scenes_bench.py --paste): each photo crop and drawn part once, and the
 # scenes whose instance was lost or measured off in scale when the border pixels, blended with the
-# training image's surroundings, counted.
+# training image's surroundings, counted; and the coffee crop's rim on a plain ground, lost when the
+# coarse levels compared poses by their scores at whole positions alone (a wrong scale that put the
+# rim on the grid won) or when the climb on the last level alone ended pixels off on the rim's ridge.
 PASTE_CASES = sorted({(p, S.PASTE_SIGMAS[i % 3], S.PASTE_NOISES[(i // 3) % 3], i % 2)
                       for i, p in enumerate(S.PASTE_PATTERNS)}
                      | {("coffee", 2.25, 1.0, 0), ("coffee", 1.5, 2.0, 0), ("bracket", 3.0, 0.0, 2),
-                        ("bracket", 3.0, 0.0, 1), ("coins", 2.25, 2.0, 0), ("camera", 2.25, 0.0, 0)})
+                        ("bracket", 3.0, 0.0, 1), ("coins", 2.25, 2.0, 0), ("camera", 2.25, 0.0, 0),
+                        ("coffee", 1.5, 2.0, 2), ("coffee", 2.25, 2.0, 4)})
 
 
 @pytest.mark.parametrize("case", PASTE_CASES, ids=["-".join(map(str, c)) for c in PASTE_CASES])
