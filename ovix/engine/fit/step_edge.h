@@ -426,6 +426,48 @@ bool fit_basis(const StepShape& s, double* const* q) {
   return true;
 }
 
+// The same basis from the derivatives' Gram matrix, Q = J R^-1 with R its Cholesky factor: far
+// quicker than Gram-Schmidt, and as good where the derivatives are well apart (each one's part
+// off the ones before keeps at least 1e-6 of its square norm, where Q' Q departs from the unit
+// matrix by less than 1e-6 of it).  False where they are not (Gram-Schmidt then decides).
+template <int P>
+bool gram_basis(const StepShape& s, double* const* q) {
+  const int n = s.n;
+  double sc = 0, sp = 0, sq = 0, scc = 0, scp = 0, scq = 0, spp = 0, spq = 0, sqq = 0;
+  for (int k = 0; k < n; ++k) {
+    const double c = s.cdf[k], p = s.pdf[k], z = p * s.z[k];
+    sc += c, sp += p, sq += z, scc += c * c, scp += c * p, scq += c * z, spp += p * p, spq += p * z, sqq += z * z;
+  }
+  const double a[4][4] = {{double(n), sc, sp, sq}, {0, scc, scp, scq}, {0, 0, spp, spq}, {0, 0, 0, sqq}};
+  // A = R' R, R upper triangular; inv the reciprocals of its diagonal.
+  double r[4][4] = {}, inv[4];
+  for (int x = 0; x < 4; ++x) {
+    double d = a[x][x];
+    for (int k = 0; k < x; ++k) d -= r[k][x] * r[k][x];
+    if (!(d >= 1e-3 * a[x][x] && d > 2e-10 * n)) return false;
+    r[x][x] = std::sqrt(d), inv[x] = 1 / r[x][x];
+    for (int y = x + 1; y < 4; ++y) {
+      double o = a[x][y];
+      for (int k = 0; k < x; ++k) o -= r[k][x] * r[k][y];
+      r[x][y] = o * inv[x];
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    const double j[4] = {1, s.cdf[k], s.pdf[k], s.pdf[k] * s.z[k]};
+    double row[4];
+    for (int x = 0; x < 4; ++x) {
+      double v = j[x];
+      for (int y = 0; y < x; ++y) v -= row[y] * r[y][x];
+      row[x] = v * inv[x];
+    }
+    for (int x = 0; x < 4; ++x) q[x][k] = row[x];
+  }
+  for (int c = 0; c < 4; ++c) {
+    for (int k = n; k < P; ++k) q[c][k] = 0;
+  }
+  return true;
+}
+
 // step_edge_residual_law below over P samples at most (a multiple of 4, the loops over them of a
 // fixed length); lags at most kResidualLags, [lo, hi) within the samples and not empty.
 template <int P>
@@ -440,7 +482,7 @@ bool residual_law(const StepShape& s, const double* correlation, int lags, int l
     for (int k = -kPad; k < 0; ++k) col[k] = 0;
     for (int k = P; k < P + kPad; ++k) col[k] = 0;
   }
-  if (!fit_basis<P>(s, q)) return false;
+  if (!gram_basis<P>(s, q) && !fit_basis<P>(s, q)) return false;
   // A column projected off the basis, and C times a column (both zero past n).
   auto project = [&](double* col) {
     for (int c = 0; c < 4; ++c) {

@@ -440,7 +440,10 @@ TEST(StepEdgeResidualLaw, MatchesTheMatrixWrittenOut) {
                         {17, 8.3, 1.0, 0, 17, true},
                         {12, 3.6, 0.6, 1, 7, true},
                         {17, 8.3, 1.0, 4, 13, false},
-                        {32, 15.5, 2.5, 8, 24, true}};
+                        {32, 15.5, 2.5, 8, 24, true},
+                        // A sharp step near the window's end, whose derivatives lie nearly in
+                        // line: the basis from Gram-Schmidt rather than from the Gram matrix.
+                        {8, 6.4, 0.4, 4, 8, true}};
   const double r[3] = {0.49, 0.05, 0.0004};
   for (const Case& c : cases) {
     const int n = c.n;
