@@ -19,7 +19,7 @@ using Vec6 = Eigen::Matrix<double, 6, 1>;
 // The residuals' sum of squares at e and, into sums, the normal matrix's lower triangle and the
 // gradient side of the Gauss-Newton equations (parameters: level, contrast, blur, cx, cy, r; see
 // evaluate).  Block by block of samples, the model and its derivatives first (loops the compiler
-// vectorises, but for the exponential), then the sums, in plain doubles two at a time, each sum
+// vectorises), then the sums, in plain doubles two at a time, each sum
 // sample after sample.
 OVIX_CPU_CLONES(double, normal_sums, (const double* xyv, size_t n, const CircleStep& e, double* sums),
                 (xyv, n, e, sums)) {
@@ -44,7 +44,7 @@ OVIX_CPU_CLONES(double, normal_sums, (const double* xyv, size_t n, const CircleS
       z[i] = (rho - e.r) * inv;
       dxs[i] = dx, dys[i] = dy, irs[i] = rho > 0 ? 1.0 / rho : 0.0;
     }
-    for (size_t i = 0; i < m; ++i) gauss[i] = std::exp(-0.5 * z[i] * z[i]);
+    for (size_t i = 0; i < m; ++i) gauss[i] = exp_lanes(-0.5 * z[i] * z[i]);
     for (size_t i = 0; i < m; ++i) {
       double cdf, pdf;
       normal_cdf_pdf(z[i], gauss[i], cdf, pdf);
@@ -93,18 +93,38 @@ double evaluate(const double* xyv, size_t n, const CircleStep& e, Mat6& a, Vec6&
   g << s[21], s[22], s[23], s[24], s[25], s[26];
   return cost;
 }
+
+// The sums of the levels' linear least squares at the rim e: of 1, Phi, Phi^2, the grey values
+// and their products with Phi, into sums, block by block of samples as normal_sums.
+OVIX_CPU_CLONES(void, level_sums, (const double* xyv, size_t n, const CircleStep& e, double* sums),
+                (xyv, n, e, sums)) {
+  constexpr size_t kBlock = 64;
+  const double inv = 1.0 / e.blur;
+  double sc = 0, scc = 0, sv = 0, scv = 0, z[kBlock], gauss[kBlock];
+  for (size_t at = 0; at < n; at += kBlock) {
+    const size_t m = std::min(kBlock, n - at);
+    const double* p = xyv + 3 * at;
+    for (size_t i = 0; i < m; ++i) {
+      const double dx = p[3 * i] - e.cx, dy = p[3 * i + 1] - e.cy;
+      z[i] = (std::sqrt(dx * dx + dy * dy) - e.r) * inv;
+      gauss[i] = exp_lanes(-0.5 * z[i] * z[i]);
+    }
+    for (size_t i = 0; i < m; ++i) {
+      double cdf, pdf;
+      normal_cdf_pdf(z[i], gauss[i], cdf, pdf);
+      const double v = p[3 * i + 2];
+      sc += cdf, scc += cdf * cdf, sv += v, scv += cdf * v;
+    }
+  }
+  sums[0] = static_cast<double>(n), sums[1] = sc, sums[2] = scc, sums[3] = sv, sums[4] = scv;
+}
+
 }  // namespace
 
 bool circle_step_levels(const double* xyv, size_t n, CircleStep& e) {
-  const double inv = 1.0 / e.blur;
-  double s1 = 0, sc = 0, scc = 0, sv = 0, scv = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double rho = std::hypot(xyv[3 * i] - e.cx, xyv[3 * i + 1] - e.cy);
-    double cdf, pdf;
-    normal_cdf_pdf((rho - e.r) * inv, cdf, pdf);
-    const double v = xyv[3 * i + 2];
-    s1 += 1, sc += cdf, scc += cdf * cdf, sv += v, scv += cdf * v;
-  }
+  double s[5];
+  level_sums(xyv, n, e, s);
+  const double s1 = s[0], sc = s[1], scc = s[2], sv = s[3], scv = s[4];
   const double det = s1 * scc - sc * sc;
   if (!(det > 1e-9 * s1 * s1)) return false;
   e.contrast = (s1 * scv - sc * sv) / det;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/fit/damping.h"
 
@@ -15,6 +17,31 @@ struct StepEdge {
   double pos;
   double blur;
 };
+
+// exp(x) for x <= 0 (0 below -708) within a few units in the last place, in plain arithmetic that
+// the compiler vectorises where the library's exp is a call per value: x = k ln 2 + r, |r| <= ln 2
+// / 2, e^r by its Taylor series to r^13 (within 5e-18 of it) and 2^k put into its exponent.
+inline double exp_lanes(double x) {
+  constexpr double kLog2e = 1.4426950408889634074, kRound = 6755399441055744.0;  // 1.5 * 2^52
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  const double low = x < -708 ? -708.0 : x;
+  // t's last bits hold k, the nearest integer to x / ln 2.
+  const double t = low * kLog2e + kRound, k = t - kRound;
+  const double r = (low - k * kLn2Hi) - k * kLn2Lo;
+  constexpr double kInverseFactorials[14] = {1.0,           1.0,           1.0 / 2,         1.0 / 6,
+                                             1.0 / 24,      1.0 / 120,     1.0 / 720,       1.0 / 5040,
+                                             1.0 / 40320,   1.0 / 362880,  1.0 / 3628800,   1.0 / 39916800,
+                                             1.0 / 479001600, 1.0 / 6227020800};
+  double p = kInverseFactorials[13];
+  for (int i = 12; i >= 0; --i) p = p * r + kInverseFactorials[i];
+  std::int64_t bits, round_bits;
+  std::memcpy(&bits, &t, sizeof bits);
+  std::memcpy(&round_bits, &kRound, sizeof round_bits);
+  const std::int64_t scale_bits = (bits - round_bits + 1023) << 52;
+  double scale;
+  std::memcpy(&scale, &scale_bits, sizeof scale);
+  return x < -708 ? 0.0 : p * scale;
+}
 
 // The standard normal distribution function and density at z (the distribution within 1e-7 and
 // exactly symmetric, Phi(-z) = 1 - Phi(z), so a step's fitted position takes no bias from it;

@@ -425,6 +425,24 @@ TEST(StepEdgeHeightError, MatchesTheCovarianceWrittenOut) {
   EXPECT_EQ(fit::detail::step_edge_height_error(8, 0, fit::detail::StepEdge{0, 1, 200, 1}), HUGE_VAL);
 }
 
+// The vectorisable exponential of the fits' Gaussians against the library's, over the range the
+// fits meet and its ends: within an ulp, 1 at 0, 0 below the doubles' range.
+TEST(ExpLanes, WithinAnUlpOfTheLibrarysExp) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> wide(-708, 0), near(-1, 0);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = i % 2 ? wide(rng) : near(rng), want = std::exp(x);
+    EXPECT_LE(std::abs(fit::detail::exp_lanes(x) - want), std::nextafter(want, 2.0) - want) << x;
+  }
+  for (double x : {0.0, -1e-300, -0.5 * std::log(2.0), -707.9, -708.0}) {
+    const double want = std::exp(x);
+    EXPECT_LE(std::abs(fit::detail::exp_lanes(x) - want), std::nextafter(want, 2.0) - want) << x;
+  }
+  EXPECT_EQ(fit::detail::exp_lanes(0.0), 1.0);
+  EXPECT_EQ(fit::detail::exp_lanes(-708.5), 0.0);
+  EXPECT_EQ(fit::detail::exp_lanes(-HUGE_VAL), 0.0);
+}
+
 // The law of a step fit's residual sum of squares over a block of its window against the matrix
 // written out: M = (I - H) C (I - H), H = J (J'J)^-1 J' over the four derivatives, the block's
 // trace the mean and its square's trace the variance's half; with independent noise, a Monte
