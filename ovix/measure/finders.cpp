@@ -151,9 +151,12 @@ struct FinderCore {
         evidence.spreads.push_back(best_spread);
         evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
         if (apex != nullptr) {
-          for (int i = best_first; i <= best_last; ++i) {
+          const size_t at = window_xyv.size();
+          window_xyv.resize(at + 3 * size_t(std::max(0, best_last - best_first + 1)));
+          double* xyv = window_xyv.data() + at;
+          for (int i = best_first; i <= best_last; ++i, xyv += 3) {
             const double t = frame.offset(first + i);
-            window_xyv.insert(window_xyv.end(), {frame.cx + t * frame.ux, frame.cy + t * frame.uy, grey[size_t(i)]});
+            xyv[0] = frame.cx + t * frame.ux, xyv[1] = frame.cy + t * frame.uy, xyv[2] = grey[size_t(i)];
           }
           window_at.push_back(window_xyv.size() / 3);
           outward.push_back(frame.ux * (frame.cx - apex->x) + frame.uy * (frame.cy - apex->y) > 0);

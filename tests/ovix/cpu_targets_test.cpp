@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/fit/circle_step.h"
 #include "engine/fit/shuffle.h"
+#include "engine/fit/step_edge.h"
 #include "engine/sampler/sampler.h"
 #include "match/shape_scenes.h"
 #include "ovix/arithm.h"
@@ -106,6 +108,44 @@ Mat point_sums(const Mat& image) {
   return doubles(sums);
 }
 
+// Steps fitted to noisy profiles, short ones (the Gaussians by their recurrence) and long ones
+// (in blocks of samples), and their fits' last normal equations.
+Mat step_fits() {
+  std::vector<double> out;
+  const Mat noise = uniform_mat(1, 400, OV_64FC1, 18, -6, 6);
+  const double* jitter = reinterpret_cast<const double*>(noise.data);
+  for (int n : {7, 17, 64, 150}) {
+    std::vector<double> v;
+    for (int k = 0; k < n; ++k) v.push_back(40 + 120 * 0.5 * std::erfc(-(k - 0.43 * n) / (1.3 * std::sqrt(2.0))) + jitter[k]);
+    ovix::fit::detail::StepEdge e{v.front(), v.back() - v.front(), 0.5 * n, 1.0};
+    double cost = 0, a[10], g[4];
+    out.push_back(ovix::fit::detail::fit_step_edge(v.data(), n, -3.0, e, 0.1, 20, 60, &cost, 0.4));
+    out.insert(out.end(), {e.level, e.contrast, e.pos, e.blur, cost});
+    out.push_back(ovix::fit::detail::step_edge_normal_sums(v.data(), n, -3.0, e, a, g));
+    out.insert(out.end(), a, a + 10);
+    out.insert(out.end(), g, g + 4);
+  }
+  return doubles(out);
+}
+
+// The rim of a noisy disc fitted to profile samples across it (more than one block of them).
+Mat rim_fit() {
+  std::vector<double> xyv;
+  const Mat noise = uniform_mat(1, 40 * 15, OV_64FC1, 19, -5, 5);
+  for (int k = 0; k < 40; ++k) {
+    const double a = 0.157 * k, c = std::cos(a), s = std::sin(a);
+    for (int t = 0; t < 15; ++t) {
+      const double r = 23.3 + t + 0.37 * ((k * 7 + t) % 3), v = 60 + 100 * 0.5 * std::erfc((r - 30.6) / (1.1 * std::sqrt(2.0)));
+      xyv.insert(xyv.end(), {50.2 + r * c, 47.9 + r * s, v + reinterpret_cast<const double*>(noise.data)[15 * k + t]});
+    }
+  }
+  ovix::fit::detail::CircleStep e;
+  e.cx = 50, e.cy = 48, e.r = 30, e.blur = 1;
+  const bool ok = ovix::fit::detail::circle_step_levels(xyv.data(), xyv.size() / 3, e) &&
+                  ovix::fit::detail::fit_circle_step(xyv.data(), xyv.size() / 3, e, 0.3, 8);
+  return doubles({double(ok), e.level, e.contrast, e.blur, e.cx, e.cy, e.r});
+}
+
 std::vector<Family> families() {
   const Mat gray = uniform_mat(203, 317, OV_8UC1, 1, 0, 256), gray2 = uniform_mat(203, 317, OV_8UC1, 6, 0, 256),
             colour = uniform_mat(151, 229, OV_8UC3, 2, 0, 256);
@@ -185,6 +225,9 @@ std::vector<Family> families() {
       {"point column sums spline 8UC1", [=] { return point_sums(gray); }},
       {"point column sums spline 16UC1", [=] { return point_sums(gray16); }},
       {"point column sums spline 32FC1", [=] { return point_sums(grayf); }},
+      // The edge finders' fits.
+      {"step edge fits", [=] { return step_fits(); }},
+      {"circular rim fit", [=] { return rim_fit(); }},
       // Filters, morphology, edges and thresholds.
       {"erode 5x5 8UC1",
        out([=](Mat& d) { ovix::erode(gray, d, ovix::get_structuring_element(ovix::kMorphologyRect, Size(5, 5))); })},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/detail/cpu_targets.h"
 #include "engine/fit/damping.h"
 #include "engine/fit/step_edge.h"
 
@@ -15,20 +16,23 @@ namespace {
 using Mat6 = Eigen::Matrix<double, 6, 6>;
 using Vec6 = Eigen::Matrix<double, 6, 1>;
 
-// The residuals' sum of squares at e and, into a and g, the normal matrix and the gradient side
-// of the Gauss-Newton equations (parameters: level, contrast, blur, cx, cy, r).  Block by block of
-// samples, the model and its derivatives first (loops the compiler vectorises, but for the
-// exponential), then the sums, in plain doubles, one per element of the matrix's lower triangle,
+// The residuals' sum of squares at e and, into sums, the normal matrix's lower triangle and the
+// gradient side of the Gauss-Newton equations (parameters: level, contrast, blur, cx, cy, r; see
+// evaluate).  Block by block of samples, the model and its derivatives first (loops the compiler
+// vectorises), then the sums, in plain doubles two at a time, each sum
 // sample after sample.
-double evaluate(const double* xyv, size_t n, const CircleStep& e, Mat6& a, Vec6& g) {
+OVIX_CPU_CLONES(double, normal_sums, (const double* xyv, size_t n, const CircleStep& e, double* sums),
+                (xyv, n, e, sums)) {
   constexpr size_t kBlock = 64;
+  typedef double Pair __attribute__((vector_size(16)));
   const double inv = 1.0 / e.blur;
   double cost = 0;
   // The first parameter's derivative is 1: its products are the other derivatives themselves.
-  double s00 = 0, s10 = 0, s20 = 0, s30 = 0, s40 = 0, s50 = 0;
-  double s11 = 0, s21 = 0, s31 = 0, s41 = 0, s51 = 0, s22 = 0, s32 = 0, s42 = 0, s52 = 0;
-  double s33 = 0, s43 = 0, s53 = 0, s44 = 0, s54 = 0, s55 = 0;
-  double r0 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0, r5 = 0;
+  // Of the derivatives' pairs (q1, q2), (q3, q4) and (q5, r): their sums, and their products with
+  // each derivative (some twice, s21 and s43, or not at all, the first of q5's and r's).
+  Pair l12 = {0, 0}, l34 = l12, l5r = l12;
+  Pair p1_12 = l12, p1_34 = l12, p1_5r = l12, p2_12 = l12, p2_34 = l12, p2_5r = l12;
+  Pair p3_34 = l12, p3_5r = l12, p4_34 = l12, p4_5r = l12, p5_5r = l12;
   double z[kBlock], gauss[kBlock], res[kBlock], dxs[kBlock], dys[kBlock], irs[kBlock];
   double j1[kBlock], j2[kBlock], j3[kBlock], j4[kBlock], j5[kBlock];
   for (size_t at = 0; at < n; at += kBlock) {
@@ -40,7 +44,7 @@ double evaluate(const double* xyv, size_t n, const CircleStep& e, Mat6& a, Vec6&
       z[i] = (rho - e.r) * inv;
       dxs[i] = dx, dys[i] = dy, irs[i] = rho > 0 ? 1.0 / rho : 0.0;
     }
-    for (size_t i = 0; i < m; ++i) gauss[i] = std::exp(-0.5 * z[i] * z[i]);
+    for (size_t i = 0; i < m; ++i) gauss[i] = exp_lanes(-0.5 * z[i] * z[i]);
     for (size_t i = 0; i < m; ++i) {
       double cdf, pdf;
       normal_cdf_pdf(z[i], gauss[i], cdf, pdf);
@@ -51,35 +55,76 @@ double evaluate(const double* xyv, size_t n, const CircleStep& e, Mat6& a, Vec6&
     }
     for (size_t i = 0; i < m; ++i) {
       const double q1 = j1[i], q2 = j2[i], q3 = j3[i], q4 = j4[i], q5 = j5[i], r = res[i];
+      const Pair a12 = {q1, q2}, a34 = {q3, q4}, a5r = {q5, r};
       cost += r * r;
-      s00 += 1.0, s10 += q1, s20 += q2, s30 += q3, s40 += q4, s50 += q5;
-      s11 += q1 * q1, s21 += q2 * q1, s31 += q3 * q1, s41 += q4 * q1, s51 += q5 * q1;
-      s22 += q2 * q2, s32 += q3 * q2, s42 += q4 * q2, s52 += q5 * q2;
-      s33 += q3 * q3, s43 += q4 * q3, s53 += q5 * q3, s44 += q4 * q4, s54 += q5 * q4, s55 += q5 * q5;
-      r0 += r, r1 += q1 * r, r2 += q2 * r, r3 += q3 * r, r4 += q4 * r, r5 += q5 * r;
+      l12 += a12, l34 += a34, l5r += a5r;
+      p1_12 += q1 * a12, p1_34 += q1 * a34, p1_5r += q1 * a5r;
+      p2_12 += q2 * a12, p2_34 += q2 * a34, p2_5r += q2 * a5r;
+      p3_34 += q3 * a34, p3_5r += q3 * a5r;
+      p4_34 += q4 * a34, p4_5r += q4 * a5r;
+      p5_5r += q5 * a5r;
     }
   }
+  // s_ij (i >= j) and r_i, in the order evaluate reads them.
+  const double out[27] = {static_cast<double>(n), l12[0], l12[1], l34[0], l34[1], l5r[0],        //
+                          p1_12[0], p1_12[1], p1_34[0], p1_34[1], p1_5r[0],                       //
+                          p2_12[1], p2_34[0], p2_34[1], p2_5r[0],                                 //
+                          p3_34[0], p3_34[1], p3_5r[0], p4_34[1], p4_5r[0], p5_5r[0],             //
+                          l5r[1], p1_5r[1], p2_5r[1], p3_5r[1], p4_5r[1], p5_5r[1]};
+  for (int i = 0; i < 27; ++i) sums[i] = out[i];
+  return cost;
+}
+
+// The residuals' sum of squares at e and, into a and g, the normal matrix and the gradient side
+// of the Gauss-Newton equations (parameters: level, contrast, blur, cx, cy, r).
+double evaluate(const double* xyv, size_t n, const CircleStep& e, Mat6& a, Vec6& g) {
+  double s[27];
+  const double cost = normal_sums(xyv, n, e, s);
+  const double s00 = s[0], s10 = s[1], s20 = s[2], s30 = s[3], s40 = s[4], s50 = s[5];
+  const double s11 = s[6], s21 = s[7], s31 = s[8], s41 = s[9], s51 = s[10];
+  const double s22 = s[11], s32 = s[12], s42 = s[13], s52 = s[14];
+  const double s33 = s[15], s43 = s[16], s53 = s[17], s44 = s[18], s54 = s[19], s55 = s[20];
   a << s00, s10, s20, s30, s40, s50,  //
       s10, s11, s21, s31, s41, s51,   //
       s20, s21, s22, s32, s42, s52,   //
       s30, s31, s32, s33, s43, s53,   //
       s40, s41, s42, s43, s44, s54,   //
       s50, s51, s52, s53, s54, s55;
-  g << r0, r1, r2, r3, r4, r5;
+  g << s[21], s[22], s[23], s[24], s[25], s[26];
   return cost;
 }
+
+// The sums of the levels' linear least squares at the rim e: of 1, Phi, Phi^2, the grey values
+// and their products with Phi, into sums, block by block of samples as normal_sums.
+OVIX_CPU_CLONES(void, level_sums, (const double* xyv, size_t n, const CircleStep& e, double* sums),
+                (xyv, n, e, sums)) {
+  constexpr size_t kBlock = 64;
+  const double inv = 1.0 / e.blur;
+  double sc = 0, scc = 0, sv = 0, scv = 0, z[kBlock], gauss[kBlock];
+  for (size_t at = 0; at < n; at += kBlock) {
+    const size_t m = std::min(kBlock, n - at);
+    const double* p = xyv + 3 * at;
+    for (size_t i = 0; i < m; ++i) {
+      const double dx = p[3 * i] - e.cx, dy = p[3 * i + 1] - e.cy;
+      z[i] = (std::sqrt(dx * dx + dy * dy) - e.r) * inv;
+      gauss[i] = exp_lanes(-0.5 * z[i] * z[i]);
+    }
+    for (size_t i = 0; i < m; ++i) {
+      double cdf, pdf;
+      normal_cdf_pdf(z[i], gauss[i], cdf, pdf);
+      const double v = p[3 * i + 2];
+      sc += cdf, scc += cdf * cdf, sv += v, scv += cdf * v;
+    }
+  }
+  sums[0] = static_cast<double>(n), sums[1] = sc, sums[2] = scc, sums[3] = sv, sums[4] = scv;
+}
+
 }  // namespace
 
 bool circle_step_levels(const double* xyv, size_t n, CircleStep& e) {
-  const double inv = 1.0 / e.blur;
-  double s1 = 0, sc = 0, scc = 0, sv = 0, scv = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double rho = std::hypot(xyv[3 * i] - e.cx, xyv[3 * i + 1] - e.cy);
-    double cdf, pdf;
-    normal_cdf_pdf((rho - e.r) * inv, cdf, pdf);
-    const double v = xyv[3 * i + 2];
-    s1 += 1, sc += cdf, scc += cdf * cdf, sv += v, scv += cdf * v;
-  }
+  double s[5];
+  level_sums(xyv, n, e, s);
+  const double s1 = s[0], sc = s[1], scc = s[2], sv = s[3], scv = s[4];
   const double det = s1 * scc - sc * sc;
   if (!(det > 1e-9 * s1 * s1)) return false;
   e.contrast = (s1 * scv - sc * sv) / det;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/fit/damping.h"
 
@@ -15,6 +17,31 @@ struct StepEdge {
   double pos;
   double blur;
 };
+
+// exp(x) for x <= 0 (0 below -708) within a few units in the last place, in plain arithmetic that
+// the compiler vectorises where the library's exp is a call per value: x = k ln 2 + r, |r| <= ln 2
+// / 2, e^r by its Taylor series to r^13 (within 5e-18 of it) and 2^k put into its exponent.
+inline double exp_lanes(double x) {
+  constexpr double kLog2e = 1.4426950408889634074, kRound = 6755399441055744.0;  // 1.5 * 2^52
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  const double low = x < -708 ? -708.0 : x;
+  // t's last bits hold k, the nearest integer to x / ln 2.
+  const double t = low * kLog2e + kRound, k = t - kRound;
+  const double r = (low - k * kLn2Hi) - k * kLn2Lo;
+  constexpr double kInverseFactorials[14] = {1.0,           1.0,           1.0 / 2,         1.0 / 6,
+                                             1.0 / 24,      1.0 / 120,     1.0 / 720,       1.0 / 5040,
+                                             1.0 / 40320,   1.0 / 362880,  1.0 / 3628800,   1.0 / 39916800,
+                                             1.0 / 479001600, 1.0 / 6227020800};
+  double p = kInverseFactorials[13];
+  for (int i = 12; i >= 0; --i) p = p * r + kInverseFactorials[i];
+  std::int64_t bits, round_bits;
+  std::memcpy(&bits, &t, sizeof bits);
+  std::memcpy(&round_bits, &kRound, sizeof round_bits);
+  const std::int64_t scale_bits = (bits - round_bits + 1023) << 52;
+  double scale;
+  std::memcpy(&scale, &scale_bits, sizeof scale);
+  return x < -708 ? 0.0 : p * scale;
+}
 
 // The standard normal distribution function and density at z (the distribution within 1e-7 and
 // exactly symmetric, Phi(-z) = 1 - Phi(z), so a step's fitted position takes no bias from it;
@@ -42,6 +69,12 @@ inline void gaussians(double z0, double dz, int n, double* e) {
   for (int k = c - 1; k >= 0; --k, down *= q) e[k] = e[k + 1] * down;
 }
 
+// The step e's residuals' sum of squares over the samples v[0 .. n) at x0, x0 + 1, ..., and the
+// parts of the fit's Gauss-Newton equations there (parameters: level, contrast, position, blur):
+// into a the upper triangle of the 4 x 4 normal matrix row by row, into g the gradient side.
+// Each sum runs in the samples' order, whatever the CPU target.
+double step_edge_normal_sums(const double* v, int n, double x0, const StepEdge& e, double* a, double* g);
+
 // The least-squares step through the samples v[0 .. n) at positions x0, x0 + 1, ..., from the
 // start e (Gauss-Newton with Levenberg damping, at most max_iter steps).  Answers false, e
 // unchanged, when the fit does not settle or ends with a blur outside [min_blur, max_blur]; a
@@ -51,51 +84,7 @@ inline void gaussians(double z0, double dz, int n, double* e) {
 inline bool fit_step_edge(const double* v, int n, double x0, StepEdge& e, double min_blur, double max_blur,
                           int max_iter = 60, double* cost_out = nullptr, double blur_floor = 0) {
   if (n < 5 || !(e.blur > 0)) return false;
-  // The residuals' sum of squares at p and, into a (upper triangle of the 4 x 4 normal matrix)
-  // and g, the normal equations' parts.
-  constexpr int kRecurred = 64;  // samples whose Gaussians come from the recurrence
-  double gauss[kRecurred], cdfs[kRecurred], jps[kRecurred], jqs[kRecurred], res[kRecurred];
-  auto evaluate = [&](const StepEdge& p, double* a, double* g) {
-    const double inv = 1.0 / p.blur, c = p.contrast;
-    double cost = 0, s1 = 0, sc = 0, sp = 0, sq = 0, scc = 0, scp = 0, scq = 0, spp = 0, spq = 0, sqq = 0;
-    double r1 = 0, rc = 0, rp = 0, rq = 0;
-    if (n <= kRecurred) {
-      // The model at every sample first (a loop the compiler can vectorise), then the sums in
-      // the samples' order.
-      gaussians((x0 - p.pos) * inv, inv, n, gauss);
-      for (int k = 0; k < n; ++k) {
-        const double z = (x0 + k - p.pos) * inv;
-        double cdf, pdf;
-        normal_cdf_pdf(z, gauss[k], cdf, pdf);
-        res[k] = v[k] - (p.level + c * cdf);
-        cdfs[k] = cdf, jps[k] = pdf, jqs[k] = pdf * z;
-      }
-    }
-    for (int k = 0; k < n; ++k) {
-      double cdf, r, jp, jq;
-      if (n <= kRecurred) {
-        cdf = cdfs[k], r = res[k], jp = jps[k], jq = jqs[k];
-      } else {
-        const double z = (x0 + k - p.pos) * inv;
-        double pdf;
-        normal_cdf_pdf(z, std::exp(-0.5 * z * z), cdf, pdf);
-        r = v[k] - (p.level + c * cdf);
-        // The derivatives along the position and the blur, less their common factor -contrast / blur.
-        jp = pdf, jq = pdf * z;
-      }
-      cost += r * r;
-      s1 += 1, sc += cdf, sp += jp, sq += jq;
-      scc += cdf * cdf, scp += cdf * jp, scq += cdf * jq;
-      spp += jp * jp, spq += jp * jq, sqq += jq * jq;
-      r1 += r, rc += cdf * r, rp += jp * r, rq += jq * r;
-    }
-    const double f = -c * inv;
-    a[0] = s1, a[1] = sc, a[2] = f * sp, a[3] = f * sq;
-    a[4] = scc, a[5] = f * scp, a[6] = f * scq;
-    a[7] = f * f * spp, a[8] = f * f * spq, a[9] = f * f * sqq;
-    g[0] = r1, g[1] = rc, g[2] = f * rp, g[3] = f * rq;
-    return cost;
-  };
+  auto evaluate = [&](const StepEdge& p, double* a, double* g) { return step_edge_normal_sums(v, n, x0, p, a, g); };
   // Far below any noise the samples leave: the position's last step.
   constexpr double kPosTolerance = 1e-4;
   double a[10], g[4], na[10], ng[4], last[4] = {0, 0, 0, 0};
@@ -429,77 +418,119 @@ inline double step_edge_place_error(int n, double x0, const StepEdge& e, const d
       .place;
 }
 
-// The fit's four derivatives at the samples of the shape s (at most 32): 1, Phi, phi and phi z
-// (the position's and the blur's less their common factors, which leave the hat matrix
-// unchanged), orthonormalised by Gram-Schmidt (each column twice off the ones before) into q,
-// which is zero from s.n up to the next multiple of 4.  False where they do not span four
-// dimensions.
 constexpr int kResidualSamples = 32;
-inline bool step_edge_fit_basis(const StepShape& s, double (&q)[4][kResidualSamples]) {
-  const int n = s.n, padded = (n + 3) & ~3;
-  if (n < 5 || n > kResidualSamples) return false;
+
+namespace step_shape_detail {
+
+// The lags of the noise's correlation the residuals' law takes at most.
+constexpr int kResidualLags = 8;
+
+// The fit's four derivatives at the samples of the shape s (5 to 32 of them, P the next multiple
+// of 4): 1, Phi, phi and phi z (the position's and the blur's less their common factors, which
+// leave the hat matrix unchanged), orthonormalised by Gram-Schmidt (each column twice off the ones
+// before) into the columns q, which are zero from s.n up to P.  False where they do not span four
+// dimensions.
+template <int P>
+bool fit_basis(const StepShape& s, double* const* q) {
+  const int n = s.n;
   for (int k = 0; k < n; ++k) q[0][k] = 1, q[1][k] = s.cdf[k], q[2][k] = s.pdf[k], q[3][k] = s.pdf[k] * s.z[k];
   for (int c = 0; c < 4; ++c) {
-    for (int k = n; k < padded; ++k) q[c][k] = 0;
+    for (int k = n; k < P; ++k) q[c][k] = 0;
   }
   for (int c = 0; c < 4; ++c) {
     for (int pass = 0; pass < 2 && c > 0; ++pass) {
       double dots[3];
-      for (int d = 0; d < c; ++d) dots[d] = step_shape_detail::dot4(q[c], q[d], padded);
+      for (int d = 0; d < c; ++d) dots[d] = dot4(q[c], q[d], P);
       for (int d = 0; d < c; ++d) {
-        for (int k = 0; k < padded; ++k) q[c][k] -= dots[d] * q[d][k];
+        for (int k = 0; k < P; ++k) q[c][k] -= dots[d] * q[d][k];
       }
     }
-    double norm = step_shape_detail::dot4(q[c], q[c], padded);
+    double norm = dot4(q[c], q[c], P);
     if (!(norm > 1e-10 * n)) return false;
     norm = 1 / std::sqrt(norm);
-    for (int k = 0; k < padded; ++k) q[c][k] *= norm;
+    for (int k = 0; k < P; ++k) q[c][k] *= norm;
   }
   return true;
 }
 
-// The residual sum of squares over the samples [lo, hi) of a step fitted to the samples of the
-// shape s (at most 32), where the samples are the step plus noise of unit variance whose samples
-// k apart correlate by correlation[k - 1] (k <= lags, at most 8): a weighted sum of squared
-// normals, the eigenvalues of the block [lo, hi) of M = (I - H) C (I - H), with H the hat matrix
-// of the fit's four derivatives and C the noise's correlation.  mean takes its mean, the block's
-// trace; with law, scale and dof take the scale and the degrees of freedom of the chi-square of
-// the same mean and variance (scale * dof = mean), from the trace of the block's square as well.
-// False where the samples do not fix the four parameters or the block is empty.
-inline bool step_edge_residual_law(const StepShape& s, const double* correlation, int lags, int lo, int hi,
-                                   double& mean, double* scale = nullptr, double* dof = nullptr) {
-  constexpr int kMax = kResidualSamples, kLags = 8;
-  using step_shape_detail::dot4;
-  const int n = s.n, padded = (n + 3) & ~3;
-  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, kLags));
-  lo = std::max(lo, 0), hi = std::min(hi, n);
-  double q[4][kMax];
-  if (lo >= hi || !step_edge_fit_basis(s, q)) return false;
-  // A column projected off the basis, and C times a column (C is banded; both zero past n, the
-  // column read from a copy with zeros beyond its ends).
+// The same basis from the derivatives' Gram matrix, Q = J R^-1 with R its Cholesky factor: far
+// quicker than Gram-Schmidt, and as good where the derivatives are well apart (each one's part
+// off the ones before keeps at least 1e-6 of its square norm, where Q' Q departs from the unit
+// matrix by less than 1e-6 of it).  False where they are not (Gram-Schmidt then decides).
+template <int P>
+bool gram_basis(const StepShape& s, double* const* q) {
+  const int n = s.n;
+  double sc = 0, sp = 0, sq = 0, scc = 0, scp = 0, scq = 0, spp = 0, spq = 0, sqq = 0;
+  for (int k = 0; k < n; ++k) {
+    const double c = s.cdf[k], p = s.pdf[k], z = p * s.z[k];
+    sc += c, sp += p, sq += z, scc += c * c, scp += c * p, scq += c * z, spp += p * p, spq += p * z, sqq += z * z;
+  }
+  const double a[4][4] = {{double(n), sc, sp, sq}, {0, scc, scp, scq}, {0, 0, spp, spq}, {0, 0, 0, sqq}};
+  // A = R' R, R upper triangular; inv the reciprocals of its diagonal.
+  double r[4][4] = {}, inv[4];
+  for (int x = 0; x < 4; ++x) {
+    double d = a[x][x];
+    for (int k = 0; k < x; ++k) d -= r[k][x] * r[k][x];
+    if (!(d >= 1e-3 * a[x][x] && d > 2e-10 * n)) return false;
+    r[x][x] = std::sqrt(d), inv[x] = 1 / r[x][x];
+    for (int y = x + 1; y < 4; ++y) {
+      double o = a[x][y];
+      for (int k = 0; k < x; ++k) o -= r[k][x] * r[k][y];
+      r[x][y] = o * inv[x];
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    const double j[4] = {1, s.cdf[k], s.pdf[k], s.pdf[k] * s.z[k]};
+    double row[4];
+    for (int x = 0; x < 4; ++x) {
+      double v = j[x];
+      for (int y = 0; y < x; ++y) v -= row[y] * r[y][x];
+      row[x] = v * inv[x];
+    }
+    for (int x = 0; x < 4; ++x) q[x][k] = row[x];
+  }
+  for (int c = 0; c < 4; ++c) {
+    for (int k = n; k < P; ++k) q[c][k] = 0;
+  }
+  return true;
+}
+
+// step_edge_residual_law below over P samples at most (a multiple of 4, the loops over them of a
+// fixed length); lags at most kResidualLags, [lo, hi) within the samples and not empty.
+template <int P>
+bool residual_law(const StepShape& s, const double* correlation, int lags, int lo, int hi, double& mean,
+                  double* scale, double* dof) {
+  constexpr int kPad = kResidualLags, kWide = kPad + P + kPad;
+  const int n = s.n;
+  // Every column below is kept with zeros beyond its ends, so that the banded C reads past them.
+  double qw[4][kWide];
+  double* const q[4] = {qw[0] + kPad, qw[1] + kPad, qw[2] + kPad, qw[3] + kPad};
+  for (double* col : q) {
+    for (int k = -kPad; k < 0; ++k) col[k] = 0;
+    for (int k = P; k < P + kPad; ++k) col[k] = 0;
+  }
+  if (!gram_basis<P>(s, q) && !fit_basis<P>(s, q)) return false;
+  // A column projected off the basis, and C times a column (both zero past n).
   auto project = [&](double* col) {
     for (int c = 0; c < 4; ++c) {
-      const double dot = dot4(q[c], col, padded);
-      for (int k = 0; k < padded; ++k) col[k] -= dot * q[c][k];
+      const double dot = dot4(q[c], col, P);
+      for (int k = 0; k < P; ++k) col[k] -= dot * q[c][k];
     }
   };
-  double wide[kLags + kMax + kLags] = {};
-  auto correlate = [&](const double* in, double* out) {
-    for (int k = 0; k < n; ++k) wide[kLags + k] = in[k];
-    const double* w = wide + kLags;
+  auto correlate = [&](const double* w, double* out) {
     for (int k = 0; k < n; ++k) out[k] = w[k];
     for (int lag = 1; lag <= lags; ++lag) {
       const double r = correlation[lag - 1];
       for (int k = 0; k < n; ++k) out[k] += r * (w[k - lag] + w[k + lag]);
     }
-    for (int k = n; k < padded; ++k) out[k] = 0;
+    for (int k = n; k < P; ++k) out[k] = 0;
   };
   // The trace: with P = I - Q Q', p_i' C p_i = 1 - 2 q_i . (C Q)_i + q_i' (Q' C Q) q_i, q_i the
   // basis' values at sample i (Q' C Q is symmetric).
-  double cq[4][kMax], g[4][4];
+  double cq[4][P], g[4][4];
   for (int c = 0; c < 4; ++c) correlate(q[c], cq[c]);
   for (int x = 0; x < 4; ++x) {
-    for (int y = x; y < 4; ++y) g[x][y] = g[y][x] = dot4(q[x], cq[y], padded);
+    for (int y = x; y < 4; ++y) g[x][y] = g[y][x] = dot4(q[x], cq[y], P);
   }
   double t1 = 0, t2 = 0;
   for (int i = lo; i < hi; ++i) {
@@ -515,17 +546,18 @@ inline bool step_edge_residual_law(const StepShape& s, const double* correlation
   if (law) {
     // The square's trace from the block written out: P = I - H column by column (P is
     // symmetric), M_ij = p_i' C p_j (M is symmetric).
-    double p[kMax][kMax], cp[kMax][kMax];
+    double pw[P][kWide], cp[P][P];
     for (int i = lo; i < hi; ++i) {
-      for (int k = 0; k < padded; ++k) p[i][k] = k == i ? 1.0 : 0.0;
-      project(p[i]);
-      correlate(p[i], cp[i]);
+      double* col = pw[i] + kPad;
+      for (int k = -kPad; k < P + kPad; ++k) col[k] = k == i ? 1.0 : 0.0;
+      project(col);
+      correlate(col, cp[i]);
     }
     for (int i = lo; i < hi; ++i) {
-      const double m = dot4(p[i], cp[i], padded);
+      const double m = dot4(pw[i] + kPad, cp[i], P);
       t2 += m * m;
       for (int j = i + 1; j < hi; ++j) {
-        const double o = dot4(p[i], cp[j], padded);
+        const double o = dot4(pw[i] + kPad, cp[j], P);
         t2 += 2 * o * o;
       }
     }
@@ -534,6 +566,35 @@ inline bool step_edge_residual_law(const StepShape& s, const double* correlation
   mean = t1;
   if (law) *scale = t2 / t1, *dof = t1 * t1 / t2;
   return true;
+}
+
+}  // namespace step_shape_detail
+
+// The residual sum of squares over the samples [lo, hi) of a step fitted to the samples of the
+// shape s (at most 32), where the samples are the step plus noise of unit variance whose samples
+// k apart correlate by correlation[k - 1] (k <= lags, at most 8): a weighted sum of squared
+// normals, the eigenvalues of the block [lo, hi) of M = (I - H) C (I - H), with H the hat matrix
+// of the fit's four derivatives (1, Phi, phi and phi z) and C the noise's correlation.  mean
+// takes its mean, the block's trace; with law, scale and dof take the scale and the degrees of
+// freedom of the chi-square of the same mean and variance (scale * dof = mean), from the trace of
+// the block's square as well.  False where the samples do not fix the four parameters (fewer
+// than five, or derivatives that do not span four dimensions) or the block is empty.
+inline bool step_edge_residual_law(const StepShape& s, const double* correlation, int lags, int lo, int hi,
+                                   double& mean, double* scale = nullptr, double* dof = nullptr) {
+  using step_shape_detail::residual_law;
+  const int n = s.n;
+  lags = correlation == nullptr ? 0 : std::max(0, std::min(lags, step_shape_detail::kResidualLags));
+  lo = std::max(lo, 0), hi = std::min(hi, n);
+  if (lo >= hi || n < 5 || n > kResidualSamples) return false;
+  switch ((n + 3) / 4) {
+    case 2: return residual_law<8>(s, correlation, lags, lo, hi, mean, scale, dof);
+    case 3: return residual_law<12>(s, correlation, lags, lo, hi, mean, scale, dof);
+    case 4: return residual_law<16>(s, correlation, lags, lo, hi, mean, scale, dof);
+    case 5: return residual_law<20>(s, correlation, lags, lo, hi, mean, scale, dof);
+    case 6: return residual_law<24>(s, correlation, lags, lo, hi, mean, scale, dof);
+    case 7: return residual_law<28>(s, correlation, lags, lo, hi, mean, scale, dof);
+    default: return residual_law<32>(s, correlation, lags, lo, hi, mean, scale, dof);
+  }
 }
 // The same for the samples x0, x0 + 1, ... x0 + n - 1 of the step e.
 inline bool step_edge_residual_law(int n, double x0, const StepEdge& e, const double* correlation, int lags, int lo,

@@ -3,6 +3,7 @@
 #include "measure/detail/edges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -119,23 +120,33 @@ constexpr double kPlaceReach = 2.0, kPlaceSamples = 3.0;
 // The variance of one integer pixel's rounding (uniform over one grey level).
 constexpr double kRoundingVariance = 1.0 / 12;
 
-// A ratio no lack-of-fit test refuses: Fisher's F quantile at kBlendFalseAlarm falls as either
-// freedom grows, so the chi-square's over the most freedom a window holds (32 samples) bounds it
-// from below, and most edges need no quantile of their own.
-double blend_ratio_floor() {
-  static const double floor = [] {
-    constexpr double kMostFreedom = 32;
-    return boost::math::quantile(boost::math::complement(boost::math::chi_squared(kMostFreedom), kBlendFalseAlarm)) /
-           kMostFreedom;
+// The most freedom the residuals of a window hold (kResidualSamples samples).
+constexpr int kMostFreedom = 32;
+
+// A ratio no lack-of-fit test over a block with at most `freedom` degrees of freedom refuses:
+// Fisher's F quantile at kBlendFalseAlarm falls as either freedom grows, so the chi-square's over
+// that freedom bounds it from below, and most edges need no quantile of their own.  The block's
+// residuals have at most as many degrees of freedom as its samples, and as the samples less the
+// fit's four parameters (the chi-square matched to the block's eigenvalues has t1^2 / t2 of them,
+// at most the block's rank).
+double blend_ratio_floor(int freedom) {
+  static const std::array<double, kMostFreedom + 1> floors = [] {
+    std::array<double, kMostFreedom + 1> f{};
+    for (int d = 1; d <= kMostFreedom; ++d) {
+      f[size_t(d)] =
+          boost::math::quantile(boost::math::complement(boost::math::chi_squared(d), kBlendFalseAlarm)) / d;
+    }
+    f[0] = f[1];
+    return f;
   }();
-  return floor;
+  return floors[size_t(std::clamp(freedom, 0, kMostFreedom))];
 }
 
 // The upper kBlendFalseAlarm quantile of Fisher's F with the freedoms on a grid below them (a
 // quarter for the residuals', whole ones up to 256 for the noise figure's), so the limit errs
 // towards keeping an edge and each thread keeps the few it meets.
 double blend_ratio_limit(double dof, double noise_dof) {
-  const int d = static_cast<int>(std::floor(4 * std::min(dof, 32.0)));
+  const int d = static_cast<int>(std::floor(4 * std::min(dof, double(kMostFreedom))));
   const int e = static_cast<int>(std::floor(std::min(noise_dof, 256.0)));
   if (d < 1 || e < 1) return HUGE_VAL;
   thread_local std::unordered_map<int, double> limits;
@@ -451,7 +462,7 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
       const double shape = kStepShapeError * m.contrast;
       const double variance = std::max(noise * noise, kRoundingVariance) + shape * shape;
       const double ratio = rss / (mean * variance);
-      fi.blended = ratio > blend_ratio_floor() &&
+      fi.blended = ratio > blend_ratio_floor(std::min(block_hi - block_lo, len - 4)) &&
                    fit::detail::step_edge_residual_law(step, kNoiseCorrelation, 3, block_lo, block_hi, mean, &scale,
                                                        &dof) &&
                    ratio > blend_ratio_limit(dof, noise_dof);

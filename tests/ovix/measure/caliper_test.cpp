@@ -425,6 +425,24 @@ TEST(StepEdgeHeightError, MatchesTheCovarianceWrittenOut) {
   EXPECT_EQ(fit::detail::step_edge_height_error(8, 0, fit::detail::StepEdge{0, 1, 200, 1}), HUGE_VAL);
 }
 
+// The vectorisable exponential of the fits' Gaussians against the library's, over the range the
+// fits meet and its ends: within an ulp, 1 at 0, 0 below the doubles' range.
+TEST(ExpLanes, WithinAnUlpOfTheLibrarysExp) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> wide(-708, 0), near(-1, 0);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = i % 2 ? wide(rng) : near(rng), want = std::exp(x);
+    EXPECT_LE(std::abs(fit::detail::exp_lanes(x) - want), std::nextafter(want, 2.0) - want) << x;
+  }
+  for (double x : {0.0, -1e-300, -0.5 * std::log(2.0), -707.9, -708.0}) {
+    const double want = std::exp(x);
+    EXPECT_LE(std::abs(fit::detail::exp_lanes(x) - want), std::nextafter(want, 2.0) - want) << x;
+  }
+  EXPECT_EQ(fit::detail::exp_lanes(0.0), 1.0);
+  EXPECT_EQ(fit::detail::exp_lanes(-708.5), 0.0);
+  EXPECT_EQ(fit::detail::exp_lanes(-HUGE_VAL), 0.0);
+}
+
 // The law of a step fit's residual sum of squares over a block of its window against the matrix
 // written out: M = (I - H) C (I - H), H = J (J'J)^-1 J' over the four derivatives, the block's
 // trace the mean and its square's trace the variance's half; with independent noise, a Monte
@@ -440,7 +458,10 @@ TEST(StepEdgeResidualLaw, MatchesTheMatrixWrittenOut) {
                         {17, 8.3, 1.0, 0, 17, true},
                         {12, 3.6, 0.6, 1, 7, true},
                         {17, 8.3, 1.0, 4, 13, false},
-                        {32, 15.5, 2.5, 8, 24, true}};
+                        {32, 15.5, 2.5, 8, 24, true},
+                        // A sharp step near the window's end, whose derivatives lie nearly in
+                        // line: the basis from Gram-Schmidt rather than from the Gram matrix.
+                        {8, 6.4, 0.4, 4, 8, true}};
   const double r[3] = {0.49, 0.05, 0.0004};
   for (const Case& c : cases) {
     const int n = c.n;
