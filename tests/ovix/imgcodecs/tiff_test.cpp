@@ -1,5 +1,6 @@
 // TIFF layouts written by libtiff itself (separate planes, tiles past the image, signed samples,
-// associated alpha, fax widths), read back against the samples written.
+// associated alpha, fax widths, strips short of the rows the image states), read back against the
+// samples written.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -230,6 +231,71 @@ TEST(ImgcodecsTiff, FaxWidths) {
         for (int x = 0; x < m.cols && white; ++x) white = m.ptr(y)[x] == 255;
       EXPECT_TRUE(white) << width;
     }
+}
+
+// One strip holding rows rows of zeros, written by libtiff in a codec; the image may declare more
+// rows (declared) than the strip holds.
+struct StripCase {
+  const char* what;
+  uint16_t compression, bits, samples, photometric, planar;
+  uint32_t width, rows;
+  int expected;  // the decoded value of every sample
+};
+
+Bytes one_strip_tiff(const StripCase& c, uint32_t declared) {
+  TIFFSetWarningHandler(nullptr);  // libjpeg's note that the strip holds fewer rows than declared
+  return libtiff_file(
+      [&](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, c.width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, declared);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planar);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, declared);
+      },
+      [&](TIFF* t) {
+        std::vector<unsigned char> row(size_t(TIFFScanlineSize64(t)), 0);
+        const uint16_t planes = c.planar == PLANARCONFIG_SEPARATE ? c.samples : 1;
+        bool ok = true;
+        for (uint16_t p = 0; p < planes; ++p)
+          for (uint32_t y = 0; y < c.rows; ++y) ok = ok && TIFFWriteScanline(t, row.data(), y, p) >= 0;
+        return ok;
+      });
+}
+
+// The most compressible image (all zeros in one strip) decodes in every codec whose output the
+// decoder bounds by the strip's bytes; the same strip under an image that claims eight times its
+// rows is refused: the codecs that go on after their data ends (fax, JPEG) or the RGBA reader
+// would fill the missing rows from nothing.
+TEST(ImgcodecsTiff, StripsMustHoldTheRowsTheImageStates) {
+  const StripCase cases[] = {
+      {"none", COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 512, 512, 0},
+      {"packbits", COMPRESSION_PACKBITS, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      {"lzw", COMPRESSION_LZW, 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      // A strip above 16 MiB: read a row at a time.
+      {"deflate, large strip", COMPRESSION_ADOBE_DEFLATE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 4096,
+       4200, 0},
+      {"fax4", COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 2048, 2048, 255},
+      {"jpeg", COMPRESSION_JPEG, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
+      {"rgba reader, separate planes", COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 1024, 1024, 0},
+  };
+  for (const StripCase& c : cases) {
+    const Bytes whole = one_strip_tiff(c, c.rows);
+    ASSERT_FALSE(whole.empty()) << c.what;
+    const ovix::Mat img = ovix::imdecode(whole, ovix::kImreadUnchanged);
+    ASSERT_EQ(img.rows, int(c.rows)) << c.what;
+    ASSERT_EQ(img.cols, int(c.width)) << c.what;
+    bool all = true;
+    for (int y = 0; y < img.rows && all; ++y)
+      for (size_t i = 0; i < size_t(img.cols) * img.elem_size() && all; ++i)
+        all = img.ptr(y)[i] == c.expected;
+    EXPECT_TRUE(all) << c.what;
+    const Bytes claims_more = one_strip_tiff(c, c.rows * 8);
+    ASSERT_FALSE(claims_more.empty()) << c.what;
+    EXPECT_TRUE(ovix::imdecode(claims_more, ovix::kImreadUnchanged).empty()) << c.what;
+  }
 }
 
 }  // namespace
