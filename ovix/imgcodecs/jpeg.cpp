@@ -74,7 +74,7 @@ bool scan_ends_with_data(j_decompress_ptr d, bool followed) {
   if (sizeof(size_t) != 8 || d->arith_code || !d->entropy) return true;
   const HuffmanDecoder* h = reinterpret_cast<const HuffmanDecoder*>(d->entropy);
   if (h->bits_left < 0 || h->bits_left > 64) return true;  // not the state described above
-  const int rest = h->bits_left % 8;  // the bytes above it are read ahead whole
+  const int rest = h->bits_left % 8;                       // the bytes above it are read ahead whole
   if (rest == 0 || (!followed && h->bits_left < 8)) return true;
   const size_t ones = (size_t(1) << rest) - 1;
   return ((h->get_buffer >> (h->bits_left - rest)) & ones) == ones;

@@ -235,8 +235,8 @@ bool reads_whole_strips(TIFF* tif, uint16_t compression, bool in_place) {
 // Samples of one plane (n rows of w samples of T, src_step bytes apart) into sample p of count
 // interleaved samples of rows dst_step bytes apart.
 template <class T>
-void scatter_as(const unsigned char* src, size_t src_step, uint32_t n, uint32_t w, int p, int count,
-                unsigned char* dst, size_t dst_step) {
+void scatter_as(const unsigned char* src, size_t src_step, uint32_t n, uint32_t w, int p, int count, unsigned char* dst,
+                size_t dst_step) {
   for (uint32_t r = 0; r < n; ++r) {
     // Rows and buffers come from new[] at multiples of the sample size: aligned for T.
     const T* s = reinterpret_cast<const T*>(src + src_step * r);
@@ -245,8 +245,8 @@ void scatter_as(const unsigned char* src, size_t src_step, uint32_t n, uint32_t 
   }
 }
 
-void scatter(const unsigned char* src, size_t src_step, uint32_t n, uint32_t w, int p, int count,
-             size_t sample_bytes, unsigned char* dst, size_t dst_step) {
+void scatter(const unsigned char* src, size_t src_step, uint32_t n, uint32_t w, int p, int count, size_t sample_bytes,
+             unsigned char* dst, size_t dst_step) {
   if (sample_bytes == 1) scatter_as<uint8_t>(src, src_step, n, w, p, count, dst, dst_step);
   if (sample_bytes == 2) scatter_as<uint16_t>(src, src_step, n, w, p, count, dst, dst_step);
   if (sample_bytes == 4) scatter_as<uint32_t>(src, src_step, n, w, p, count, dst, dst_step);
@@ -308,7 +308,8 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
     const Buffer tile = buffer(tile_row * band);
     const bool direct = in_place && planes == 1;
     std::vector<Buffer> bands;
-    for (int p = 0; p < planes && !direct; ++p) bands.push_back(buffer(plane_row * band)), parts[p] = bands.back().get();
+    for (int p = 0; p < planes && !direct; ++p)
+      bands.push_back(buffer(plane_row * band)), parts[p] = bands.back().get();
     for (uint32_t ty = 0; ty < h; ty += th) {
       const uint32_t rows = std::min(th, h - ty);
       if (direct) parts[0] = image(ty);
@@ -355,8 +356,7 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
   }
   const bool direct = in_place && planes == 1;
   std::vector<Buffer> strips;
-  for (int p = 0; p < planes && !direct; ++p)
-    strips.push_back(buffer(plane_row * rps)), parts[p] = strips.back().get();
+  for (int p = 0; p < planes && !direct; ++p) strips.push_back(buffer(plane_row * rps)), parts[p] = strips.back().get();
   for (uint32_t y = 0; y < h; y += rps) {
     const uint32_t rows = std::min(rps, h - y);
     const tmsize_t want = tmsize_t(plane_row * rows);

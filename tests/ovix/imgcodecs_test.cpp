@@ -331,7 +331,8 @@ TEST(Imgcodecs, JpegScanMustEndOnItsFilling) {
     Bytes clean, cleared;
     ovix::Mat expected;
     for (int cols = 64; cols < 128 && cleared.empty(); cols += 8) {
-      ASSERT_TRUE(ovix::imencode(".jpg", pattern(48, cols, OV_8U, 3), clean, {ovix::kImwriteJpegProgressive, progressive}));
+      ASSERT_TRUE(
+          ovix::imencode(".jpg", pattern(48, cols, OV_8U, 3), clean, {ovix::kImwriteJpegProgressive, progressive}));
       const size_t last = clean.size() - 3;
       if ((clean[last] & 1) == 0 || clean[last] == 0xFF) continue;
       Bytes b = clean;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ovix/imgcodecs/imgcodecs.h"
 #include "../support/child_run.h"
+#include "ovix/imgcodecs/imgcodecs.h"
 
 namespace {
 
@@ -39,6 +39,35 @@ Bytes libtiff_file(const std::function<void(TIFF*)>& tags, const std::function<b
   return ok ? bytes : Bytes();
 }
 
+// The fields of an image of samples samples a pixel (the last an unassociated alpha where there
+// are two or four; RGB from three), in tiles where tile_width is not 0, else in strips.
+struct Tags {
+  uint32_t width, height;
+  uint16_t samples, bits, format, planar, compression;
+  uint32_t tile_width, tile_height, rows_per_strip;
+};
+
+void set_tags(TIFF* t, const Tags& g) {
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, g.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, g.height);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, g.samples);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, g.bits);
+  TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, g.format);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, g.planar);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, g.compression);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, g.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  if (g.samples == 4 || g.samples == 2) {
+    const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
+  }
+  if (g.tile_width) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, g.tile_width);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, g.tile_height);
+  } else {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, g.rows_per_strip);
+  }
+}
+
 // Sample c of pixel (x, y), as stored: distinct over the image and the samples, and over the
 // whole range of 16 bits (signed ones below zero too).
 uint16_t sample(uint32_t x, uint32_t y, uint32_t c) { return uint16_t((x * 7919u + y * 104729u + c * 30011u) * 40503u); }
@@ -58,24 +87,8 @@ Bytes write_layout(const Layout& l) {
   const size_t sb = l.bits / 8;
   return libtiff_file(
       [&](TIFF* t) {
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, l.width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, l.height);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, l.bits);
-        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, l.format);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-        if (l.samples == 4 || l.samples == 2) {
-          const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
-          TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
-        }
-        if (l.tile) {
-          TIFFSetField(t, TIFFTAG_TILEWIDTH, l.tile);
-          TIFFSetField(t, TIFFTAG_TILELENGTH, l.tile);
-        } else {
-          TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3u);
-        }
+        set_tags(t, {l.width, l.height, l.samples, l.bits, l.format, l.planar, COMPRESSION_ADOBE_DEFLATE, l.tile,
+                     l.tile, 3});
       },
       [&](TIFF* t) {
         const uint32_t uw = l.tile ? l.tile : l.width, uh = l.tile ? l.tile : l.height;
@@ -88,8 +101,10 @@ Bytes write_layout(const Layout& l) {
                   for (uint16_t s = 0; s < per_unit; ++s) {
                     const uint16_t v = sample(x0 + x, y0 + y, planes > 1 ? p : s);
                     unsigned char* d = unit.data() + ((size_t(y) * uw + x) * per_unit + s) * sb;
-                    if (sb == 1) *d = uint8_t(v >> 8);
-                    else std::memcpy(d, &v, 2);
+                    if (sb == 1)
+                      *d = uint8_t(v >> 8);
+                    else
+                      std::memcpy(d, &v, 2);
                   }
               if (l.tile) {
                 if (TIFFWriteTile(t, unit.data(), x0, y0, 0, p) < 0) return false;
@@ -170,23 +185,8 @@ struct Unit {
 Bytes unit_file(const Unit& u, const std::function<void(uint32_t, uint16_t, unsigned char*)>& row) {
   return libtiff_file(
       [&](TIFF* t) {
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, u.width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, u.height);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, u.samples);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, u.bits);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, u.planar);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, u.compression);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, u.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-        if (u.samples == 4) {
-          const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
-          TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
-        }
-        if (u.tile_width) {
-          TIFFSetField(t, TIFFTAG_TILEWIDTH, u.tile_width);
-          TIFFSetField(t, TIFFTAG_TILELENGTH, u.tile_height);
-        } else {
-          TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, u.height);
-        }
+        set_tags(t, {u.width, u.height, u.samples, u.bits, SAMPLEFORMAT_UINT, u.planar, u.compression, u.tile_width,
+                     u.tile_height, u.height});
       },
       [&](TIFF* t) {
         const uint16_t planes = u.planar == PLANARCONFIG_SEPARATE ? u.samples : 1;
@@ -422,8 +422,8 @@ TEST(ImgcodecsTiff, StripsMustHoldTheRowsTheImageStates) {
       {"packbits", COMPRESSION_PACKBITS, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
       {"lzw", COMPRESSION_LZW, 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
       // A strip above 16 MiB: read whole into the image.
-      {"deflate, large strip", COMPRESSION_ADOBE_DEFLATE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 4096,
-       4200, 0},
+      {"deflate, large strip", COMPRESSION_ADOBE_DEFLATE, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 4096, 4200,
+       0},
       {"fax4", COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 2048, 2048, 255},
       {"jpeg", COMPRESSION_JPEG, 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 1024, 1024, 0},
       {"rgba reader, separate planes", COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 1024, 1024, 0},
