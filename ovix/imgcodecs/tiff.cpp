@@ -257,10 +257,12 @@ void scatter(const unsigned char* src, size_t src_step, uint32_t n, uint32_t w, 
 // bytes, are interleaved here), right after each strip (row, band of tiles) decodes.
 // Where the caller converts rows where they lie (in_place), place(y) gives row y of its image,
 // allocating the image at the first call (rows follow each other row_bytes apart), and strips,
-// rows and tiles decode into it: the bytes passed to rows are the image's own.  Otherwise the
-// caller allocates its image at the first row, once data for it has been found; buffers hold one
-// strip, one row or one band of tiles (per plane), sized from the image's own extent, never from
-// a size the file states.  A codec's warning of damaged data fails the read.
+// rows and tiles decode into it: the bytes passed to rows are the image's own.  The image is
+// allocated before the first strip or tile decodes only where the codec bounds what the bytes
+// behind it make; otherwise (and where the caller allocates its image itself, at the first row)
+// once data for its first rows has been found.  Buffers hold one strip, one row or one band of
+// tiles (per plane), sized from the image's own extent, never from a size the file states.  A
+// codec's warning of damaged data fails the read.
 template <class PlaceFn, class RowsFn>
 bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bits_per_pixel,
                int planes, uint16_t compression, bool in_place, PlaceFn&& place, RowsFn&& rows_done) {
@@ -306,7 +308,7 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
     const uint32_t band = std::min(th, h);
     if (tile_row > 2 * uint64_t(plane_row) && uint64_t(tile_row) * band > kWholeStripBytes) return false;
     const Buffer tile = buffer(tile_row * band);
-    const bool direct = in_place && planes == 1;
+    const bool direct = in_place && planes == 1 && bounded_codec(compression);
     std::vector<Buffer> bands;
     for (int p = 0; p < planes && !direct; ++p)
       bands.push_back(buffer(plane_row * band)), parts[p] = bands.back().get();
@@ -333,11 +335,12 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
   rps = std::max<uint32_t>(1, std::min(rps, h));
   if (planes > 1 ? uint64_t(TIFFStripSize64(tif)) > kWholeStripBytes
                  : !reads_whole_strips(tif, compression, in_place)) {
-    if (planes == 1) {
-      const Buffer line = in_place ? nullptr : buffer(row_bytes);
+    if (planes == 1) {  // the first row through a buffer: the image is allocated once it decodes
+      const Buffer line = buffer(row_bytes);
       for (uint32_t y = 0; y < h; ++y) {
-        unsigned char* row = in_place ? image(y) : line.get();
+        unsigned char* row = in_place && y > 0 ? image(y) : line.get();
         if (TIFFReadScanline(tif, row, y, 0) < 0 || m.damaged) return false;
+        if (in_place && y == 0) row = static_cast<unsigned char*>(std::memcpy(image(0), row, row_bytes));
         rows_done(y, 1, row);
       }
       return true;
@@ -354,7 +357,7 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
     rows_done(0, h, image(0));
     return true;
   }
-  const bool direct = in_place && planes == 1;
+  const bool direct = in_place && planes == 1 && bounded_codec(compression);
   std::vector<Buffer> strips;
   for (int p = 0; p < planes && !direct; ++p) strips.push_back(buffer(plane_row * rps)), parts[p] = strips.back().get();
   for (uint32_t y = 0; y < h; y += rps) {
