@@ -68,7 +68,10 @@ def tiled_planar(folder):
     src = os.path.join(folder, "src.tif")
     Image.fromarray(rgb).save(src)
     out = os.path.join(folder, "tiled.tif")
-    if subprocess.run(["tiffcp", "-c", "zip", "-t", "-p", "separate", src, out], capture_output=True).returncode:
+    try:
+        if subprocess.run(["tiffcp", "-c", "zip", "-t", "-p", "separate", src, out], capture_output=True).returncode:
+            return None
+    except FileNotFoundError:  # no tiffcp (Debian's libtiff-tools)
         return None
     return out
 

@@ -51,11 +51,46 @@ bool damaged_data(int code) {
   }
 }
 
+// Whether the Huffman-coded scan just decoded ends where its data ends, where bytes follow its
+// last block (followed: bytes were skipped after it; else those the bit reader took in ahead).  A
+// writer fills the last byte of a scan with one bits, so the bits of that byte left after the
+// last block are all ones; a scan that lost its sync (damaged or missing bytes) decodes its
+// blocks to some other point, where the bits left are data.  (A scan that nothing follows but its
+// marker is not judged by its filling: some writers fill with zeros.)  The bit reader's state is
+// libjpeg-turbo's: its sequential and progressive Huffman decoders begin with the public
+// entropy-decoder part (two functions and a flag), then the bit buffer (a size_t on 64-bit
+// targets, the newest bits lowest) and the count of its unread bits, as kept at the end of every
+// group of blocks.  Arithmetic-coded scans (another bit reader) and other library builds are not
+// judged.
+bool scan_ends_with_data(j_decompress_ptr d, bool followed) {
+#if defined(LIBJPEG_TURBO_VERSION_NUMBER) && LIBJPEG_TURBO_VERSION_NUMBER < 3000000
+  struct HuffmanDecoder {
+    void (*start_pass)(j_decompress_ptr);
+    boolean (*decode_mcu)(j_decompress_ptr, JBLOCKROW*);
+    boolean insufficient_data;
+    size_t get_buffer;
+    int bits_left;
+  };
+  if (sizeof(size_t) != 8 || d->arith_code || !d->entropy) return true;
+  const HuffmanDecoder* h = reinterpret_cast<const HuffmanDecoder*>(d->entropy);
+  if (h->bits_left < 0 || h->bits_left > 64) return true;  // not the state described above
+  const int rest = h->bits_left % 8;                       // the bytes above it are read ahead whole
+  if (rest == 0 || (!followed && h->bits_left < 8)) return true;
+  const size_t ones = (size_t(1) << rest) - 1;
+  return ((h->get_buffer >> (h->bits_left - rest)) & ones) == ones;
+#else
+  (void)d, (void)followed;
+  return true;
+#endif
+}
+
 // Warnings of damage that costs no image data, as files from cameras and other writers carry:
 // - bytes that belong to no segment, skipped while looking for the next marker: between the
 //   segments of the header (before any scan), after the only scan of a frame, or before a
-//   segment that holds no image data (EOI, a comment, an application segment).  A scan read to
-//   its end has all its data (a scan whose data runs out warns that it hit a marker); elsewhere
+//   segment that holds no image data (EOI, a comment, an application segment), where the scan
+//   before them was read to its end (a scan whose data runs out warns that it hit a marker; one
+//   whose blocks end before its data leaves bits that are not the last byte's filling,
+//   scan_ends_with_data); elsewhere
 //   such bytes may be a scan whose marker was lost, or data of a restart interval left unread;
 // - a sequential scan whose spectral end is not 63: a sequential decoder reads every coefficient
 //   of a block whatever the header says.  Any other progression parameter in a sequential scan
@@ -64,6 +99,8 @@ bool harmless(j_decompress_ptr d, int code) {
   if (code == JWRN_EXTRANEOUS_DATA) {
     const int marker = d->err->msg_parm.i[1];
     if (marker >= 0xD0 && marker <= 0xD7) return false;  // inside a scan
+    // Bytes after a scan whose blocks ended before its data did: the rest is data left unread.
+    if (d->input_scan_number > 0 && !scan_ends_with_data(d, true)) return false;
     const bool only_scan = d->input_scan_number == 1 && !d->progressive_mode && d->comps_in_scan == d->num_components;
     return d->input_scan_number == 0 || only_scan || marker == JPEG_EOI || marker == JPEG_COM ||
            (marker >= JPEG_APP0 && marker <= JPEG_APP0 + 15);
@@ -159,18 +196,16 @@ bool finish_decompress(j_decompress_ptr d) {
 
 // Whether the file holds enough entropy-coded bits for the blocks of its frame.  Huffman codes
 // take at least one bit: a sequential scan spends one on a block's DC difference and one on the
-// end of its AC run, a progressive file at least one in the DC scan.  Arithmetic coding can spend
-// less than a bit on a block and is not bounded here.
+// end of its AC run, a progressive file at least one in the DC scan.  A component's blocks are
+// counted as a scan of it alone codes them (an interleaved scan codes more: the blocks that fill
+// its last MCUs).  Arithmetic coding can spend less than a bit on a block and is not bounded here.
 bool size_backs_frame(const jpeg_decompress_struct& d, size_t size) {
   if (d.arith_code) return true;
-  const uint64_t mcu_w = uint64_t(d.max_h_samp_factor) * DCTSIZE, mcu_h = uint64_t(d.max_v_samp_factor) * DCTSIZE;
-  const uint64_t mcus = (d.image_width + mcu_w - 1) / mcu_w * ((d.image_height + mcu_h - 1) / mcu_h);
-  uint64_t blocks_per_mcu = 0;
+  uint64_t blocks = 0;
+  // Both factors below 2^29, at most four components: no wrap.
   for (int i = 0; i < d.num_components; ++i)
-    blocks_per_mcu += uint64_t(d.comp_info[i].h_samp_factor) * uint64_t(d.comp_info[i].v_samp_factor);
-  // Both factors below 2^32 and 2^8: no wrap.  Interleaved MCUs hold the most blocks of a frame.
-  const uint64_t bits = mcus * blocks_per_mcu * (d.progressive_mode ? 1 : 2);
-  return bits <= uint64_t(size) * 8;
+    blocks += uint64_t(d.comp_info[i].width_in_blocks) * uint64_t(d.comp_info[i].height_in_blocks);
+  return blocks * (d.progressive_mode ? 1 : 2) <= uint64_t(size) * 8;
 }
 
 struct Destination {
@@ -297,8 +332,10 @@ bool decode_jpeg(const unsigned char* data, size_t size, const Limits& limits, M
   if (!read_rows(&g.d, first, band.data(), step, cmyk_row.data())) return false;
   Mat img(int(h.height), int(h.width), type);
   for (JDIMENSION y = 0; y < first; ++y) std::memcpy(img.ptr(int(y)), band.data() + step * y, step);
+  // The last scan's blocks end where its data ends, also when the bit reader's look-ahead took in
+  // all that followed them, so that no bytes are left to warn of.
   if (!read_rows(&g.d, h.height - first, img.ptr(0) + img.step[0] * first, img.step[0], cmyk_row.data()) ||
-      !finish_decompress(&g.d))
+      !scan_ends_with_data(&g.d, false) || !finish_decompress(&g.d))
     return false;
   out = img;
   return true;

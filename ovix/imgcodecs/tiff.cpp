@@ -2,11 +2,12 @@
 // keep quiet; failures are the return codes libtiff gives, and the warnings by which libtiff's
 // codecs report data they made up for missing or damaged input.  Read: samples in strips or tiles,
 // interleaved or (of whole bytes) in separate planes, any compression libtiff has but JBIG; gray
-// of 1, 2, 4, 8 or 16 bits (unsigned or signed) or 32-bit float, with or without alpha; palettes
-// of up to 8 bits; RGB(A) of 8 or 16 bits (unsigned or signed) or float; LogLuv; JPEG-compressed
-// YCbCr.  Associated (premultiplied) alpha is divided out.  Other layouts libtiff understands
-// (CMYK, YCbCr, samples below a byte in separate planes, ...) come through its 8-bit RGBA
-// reader.  Only the first page is read.
+// of 1, 2, 4 or 8 bits, of 16 bits (unsigned or signed) or 32-bit float, with or without alpha;
+// palettes of up to 8 bits; RGB(A) of 8 or 16 bits (unsigned or signed) or float; LogLuv;
+// JPEG-compressed YCbCr.  Signed or floating-point samples of other sizes are refused.
+// Associated (premultiplied) alpha is divided out.  Other layouts libtiff understands (CMYK,
+// YCbCr, samples below a byte in separate planes, ...) come through its 8-bit RGBA reader.  Only
+// the first page is read.
 
 #include <tiffio.h>
 
@@ -156,7 +157,9 @@ void to_bgr(unsigned char* row, int cols, int cn, size_t es1, bool invert, bool 
 // coding) and JPEG at least one bit an 8x8 block of luma (its DC code).  Deflate's longest match
 // costs two bits for 258 bytes; LZW's longest string is below 4096 bytes and its codes at least 9
 // bits; a Zstandard block decodes to at most 128 KiB and takes at least four bytes (a repeated
-// byte); PackBits repeats a byte at most 128 times for two.
+// byte); PackBits repeats a byte at most 128 times for two.  An LZMA match is at most 273 bytes,
+// and its range coder spends on one at least some 13 decisions of at most 31/32 of 2^11 odds,
+// 0.29 bits: below 8192 bytes a byte.
 uint64_t most_bytes_per_byte(uint16_t compression, uint64_t row_bytes, uint64_t pixel_bytes) {
   switch (compression) {
     case COMPRESSION_NONE: return 1;
@@ -170,6 +173,7 @@ uint64_t most_bytes_per_byte(uint16_t compression, uint64_t row_bytes, uint64_t 
     case COMPRESSION_CCITTFAX4: return 8 * row_bytes;
     case COMPRESSION_JPEG: return 8 * 64 * pixel_bytes;
     case COMPRESSION_ZSTD: return 32768;
+    case COMPRESSION_LZMA: return 8192;
     default: return 0;
   }
 }
@@ -209,43 +213,59 @@ bool layout_backed(TIFF* tif, uint64_t file_size, uint16_t compression, uint32_t
 using Buffer = std::unique_ptr<unsigned char[]>;
 Buffer buffer(size_t bytes) { return Buffer(new unsigned char[bytes]); }
 
-// Strips up to this size are read whole; the rows of larger strips are read one at a time, so
-// that no buffer is sized by what a strip claims to hold, unless their codec stops where its data
-// ends without filling the rest (Zstandard: its strips' claims are bounded by their bytes and the
-// codec's largest expansion, and a row at a time would cost a call per row).
+// Strips up to this size may go through a buffer of their own; larger strips are decoded whole
+// only straight into the image's rows, where their codec bounds what their bytes make (the image
+// is then allocated before they decode, in proportion to the bytes that back it), and otherwise a
+// row at a time, so that no buffer beside the image is sized by what a strip claims to hold.
+// Tiles are decoded as far as the image they cover reaches, through a buffer of at most this
+// size or twice the rows of the image they cover.
 constexpr uint64_t kWholeStripBytes = uint64_t(16) << 20;
 
-bool reads_whole_strips(TIFF* tif, uint16_t compression) {
+// Whether the codec's output is bounded by its bytes (and layout_backed has held the strips'
+// claims to that bound).
+bool bounded_codec(uint16_t compression) { return most_bytes_per_byte(compression, 1, 1) != 0; }
+
+// Whether a single-plane layout reads whole strips: always where the rows decode in place (in the
+// image) under a bounded codec, else up to kWholeStripBytes.
+bool reads_whole_strips(TIFF* tif, uint16_t compression, bool in_place) {
   if (TIFFIsTiled(tif)) return true;
-  return compression == COMPRESSION_ZSTD || uint64_t(TIFFStripSize64(tif)) <= kWholeStripBytes;
+  return (in_place && bounded_codec(compression)) || uint64_t(TIFFStripSize64(tif)) <= kWholeStripBytes;
 }
 
-// Samples of count planes (n samples of T each, from offset bytes on) into one interleaved row.
+// Samples of one plane (n rows of w samples of T, src_step bytes apart) into sample p of count
+// interleaved samples of rows dst_step bytes apart.
 template <class T>
-void interleave_as(unsigned char* const* planes, size_t offset, int count, size_t n, unsigned char* dst) {
-  T* d = reinterpret_cast<T*>(dst);  // the row buffers come from new[]: aligned for any sample
-  for (int p = 0; p < count; ++p) {
-    const T* s = reinterpret_cast<const T*>(planes[p] + offset);
-    for (size_t x = 0; x < n; ++x) d[x * size_t(count) + size_t(p)] = s[x];
+void scatter_as(const unsigned char* src, size_t src_step, uint32_t n, uint32_t w, int p, int count, unsigned char* dst,
+                size_t dst_step) {
+  for (uint32_t r = 0; r < n; ++r) {
+    // Rows and buffers come from new[] at multiples of the sample size: aligned for T.
+    const T* s = reinterpret_cast<const T*>(src + src_step * r);
+    T* d = reinterpret_cast<T*>(dst + dst_step * r) + p;
+    for (uint32_t x = 0; x < w; ++x) d[size_t(x) * size_t(count)] = s[x];
   }
 }
 
-void interleave(unsigned char* const* planes, size_t offset, int count, size_t n, size_t sample_bytes,
-                unsigned char* dst) {
-  if (sample_bytes == 1) interleave_as<uint8_t>(planes, offset, count, n, dst);
-  if (sample_bytes == 2) interleave_as<uint16_t>(planes, offset, count, n, dst);
-  if (sample_bytes == 4) interleave_as<uint32_t>(planes, offset, count, n, dst);
+void scatter(const unsigned char* src, size_t src_step, uint32_t n, uint32_t w, int p, int count, size_t sample_bytes,
+             unsigned char* dst, size_t dst_step) {
+  if (sample_bytes == 1) scatter_as<uint8_t>(src, src_step, n, w, p, count, dst, dst_step);
+  if (sample_bytes == 2) scatter_as<uint16_t>(src, src_step, n, w, p, count, dst, dst_step);
+  if (sample_bytes == 4) scatter_as<uint32_t>(src, src_step, n, w, p, count, dst, dst_step);
 }
 
 // Calls rows(y, n, bytes) for every band of n rows of the first page, in order, with the rows'
 // samples as stored (n times row_bytes bytes, interleaved; samples in separate planes, of whole
-// bytes, are interleaved here), right after each strip (row, band of tiles) decodes: the caller
-// allocates its image at the first row, once data for it has been found.
-// Buffers hold one strip, one row or one band of tiles (per plane), sized from the image's own
-// extent, never from a size the file states.  A codec's warning of damaged data fails the read.
-template <class RowsFn>
+// bytes, are interleaved here), right after each strip (row, band of tiles) decodes.
+// Where the caller converts rows where they lie (in_place), place(y) gives row y of its image,
+// allocating the image at the first call (rows follow each other row_bytes apart), and strips,
+// rows and tiles decode into it: the bytes passed to rows are the image's own.  The image is
+// allocated before the first strip or tile decodes only where the codec bounds what the bytes
+// behind it make; otherwise (and where the caller allocates its image itself, at the first row)
+// once data for its first rows has been found.  Buffers hold one strip, one row or one band of
+// tiles (per plane), sized from the image's own extent, never from a size the file states.  A
+// codec's warning of damaged data fails the read.
+template <class PlaceFn, class RowsFn>
 bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_bytes, uint64_t bits_per_pixel,
-               int planes, uint16_t compression, RowsFn&& rows_done) {
+               int planes, uint16_t compression, bool in_place, PlaceFn&& place, RowsFn&& rows_done) {
   const size_t sample_bytes = size_t(bits_per_pixel / 8) / size_t(planes);
   if (planes < 1 || planes > 4) return false;
   if (planes > 1 && (bits_per_pixel % (8 * uint64_t(planes)) != 0 ||
@@ -254,7 +274,23 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
   const uint64_t plane_bits = bits_per_pixel / uint64_t(planes);
   const size_t plane_row = planes > 1 ? size_t(w) * sample_bytes : row_bytes;
   if (uint64_t(TIFFScanlineSize64(tif)) != plane_row) return false;
-  const Buffer joined = planes > 1 ? buffer(row_bytes) : nullptr;
+  // The image's rows from y on, where they decode in place.
+  auto image = [&](uint32_t y) -> unsigned char* { return in_place ? place(y) : nullptr; };
+  const Buffer joined = planes > 1 && !in_place ? buffer(row_bytes) : nullptr;
+  // Bands of n rows, one buffer a plane (or the image's rows for one plane in place), as read.
+  auto bands_done = [&](unsigned char* const* parts, uint32_t y, uint32_t n) {
+    if (planes == 1) return rows_done(y, n, parts[0]);
+    unsigned char* const rows = image(y);
+    if (rows) {
+      for (int p = 0; p < planes; ++p) scatter(parts[p], plane_row, n, w, p, planes, sample_bytes, rows, row_bytes);
+      return rows_done(y, n, rows);
+    }
+    for (uint32_t r = 0; r < n; ++r) {
+      for (int p = 0; p < planes; ++p)
+        scatter(parts[p] + plane_row * r, plane_row, 1, w, p, planes, sample_bytes, joined.get(), row_bytes);
+      rows_done(y + r, 1, joined.get());
+    }
+  };
   unsigned char* parts[4] = {};
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
@@ -262,62 +298,82 @@ bool read_rows(TIFF* tif, const Memory& m, uint32_t w, uint32_t h, size_t row_by
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     // Tiles are whole multiples of 16 pixels.  They may reach past the image (writers tile small
     // images in their usual tile size), up to a size that keeps the work of a tile near that of
-    // the image it covers.
+    // the image it covers: the rows of a tile below the image are not decoded, and the rows that
+    // are take at most twice the bytes of the image's rows beside them, or kWholeStripBytes.
     const uint64_t most_w = std::max<uint64_t>((uint64_t(w) + 15) / 16 * 16, 1024);
     const uint64_t most_h = std::max<uint64_t>((uint64_t(h) + 15) / 16 * 16, 1024);
     if (tw == 0 || th == 0 || tw % 16 || th % 16 || tw > most_w || th > most_h) return false;
     const size_t tile_row = size_t((uint64_t(tw) * plane_bits + 7) / 8);
     if (uint64_t(TIFFTileSize64(tif)) != uint64_t(tile_row) * th) return false;
-    const Buffer tile = buffer(tile_row * th);
+    const uint32_t band = std::min(th, h);
+    if (tile_row > 2 * uint64_t(plane_row) && uint64_t(tile_row) * band > kWholeStripBytes) return false;
+    const Buffer tile = buffer(tile_row * band);
+    const bool direct = in_place && planes == 1 && bounded_codec(compression);
     std::vector<Buffer> bands;
-    for (int p = 0; p < planes; ++p) bands.push_back(buffer(plane_row * th)), parts[p] = bands.back().get();
+    for (int p = 0; p < planes && !direct; ++p)
+      bands.push_back(buffer(plane_row * band)), parts[p] = bands.back().get();
     for (uint32_t ty = 0; ty < h; ty += th) {
       const uint32_t rows = std::min(th, h - ty);
+      if (direct) parts[0] = image(ty);
       for (int p = 0; p < planes; ++p)
         for (uint32_t tx = 0; tx < w; tx += tw) {
-          if (TIFFReadTile(tif, tile.get(), tx, ty, 0, uint16_t(p)) < 0 || m.damaged) return false;
+          const tmsize_t want = tmsize_t(tile_row * rows);
+          if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, uint16_t(p)), tile.get(), want) != want ||
+              m.damaged)
+            return false;
           const size_t offset = size_t(uint64_t(tx) * plane_bits / 8);
           const size_t n = std::min(tile_row, plane_row - offset);
-          for (uint32_t y = 0; y < rows; ++y)
-            std::memcpy(parts[p] + plane_row * y + offset, tile.get() + tile_row * y, n);
+          const size_t step = direct ? row_bytes : plane_row;
+          for (uint32_t y = 0; y < rows; ++y) std::memcpy(parts[p] + step * y + offset, tile.get() + tile_row * y, n);
         }
-      if (planes == 1) rows_done(ty, rows, parts[0]);
-      for (uint32_t y = 0; y < rows && planes > 1; ++y) {
-        interleave(parts, plane_row * y, planes, w, sample_bytes, joined.get());
-        rows_done(ty + y, 1, joined.get());
-      }
+      bands_done(parts, ty, rows);
     }
     return true;
   }
   uint32_t rps = h;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
   rps = std::max<uint32_t>(1, std::min(rps, h));
-  if (!reads_whole_strips(tif, compression)) {
-    // Separate planes a row at a time would restart a strip's decoding at every row.
-    if (planes > 1) return false;
-    const Buffer line = buffer(row_bytes);
-    for (uint32_t y = 0; y < h; ++y) {
-      if (TIFFReadScanline(tif, line.get(), y, 0) < 0 || m.damaged) return false;
-      rows_done(y, 1, line.get());
+  if (planes > 1 ? uint64_t(TIFFStripSize64(tif)) > kWholeStripBytes
+                 : !reads_whole_strips(tif, compression, in_place)) {
+    if (planes == 1) {  // the first row through a buffer: the image is allocated once it decodes
+      const Buffer line = buffer(row_bytes);
+      for (uint32_t y = 0; y < h; ++y) {
+        unsigned char* row = in_place && y > 0 ? image(y) : line.get();
+        if (TIFFReadScanline(tif, row, y, 0) < 0 || m.damaged) return false;
+        if (in_place && y == 0) row = static_cast<unsigned char*>(std::memcpy(image(0), row, row_bytes));
+        rows_done(y, 1, row);
+      }
+      return true;
     }
+    // Separate planes one after another (a row at a time across the planes would restart a
+    // strip's decoding at every row), each row's samples put in their place in the image.
+    if (!in_place) return false;
+    const Buffer line = buffer(plane_row);
+    for (int p = 0; p < planes; ++p)
+      for (uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, line.get(), y, uint16_t(p)) < 0 || m.damaged) return false;
+        scatter(line.get(), plane_row, 1, w, p, planes, sample_bytes, image(y), row_bytes);
+      }
+    rows_done(0, h, image(0));
     return true;
   }
+  const bool direct = in_place && planes == 1 && bounded_codec(compression);
   std::vector<Buffer> strips;
-  for (int p = 0; p < planes; ++p) strips.push_back(buffer(plane_row * rps)), parts[p] = strips.back().get();
+  for (int p = 0; p < planes && !direct; ++p) strips.push_back(buffer(plane_row * rps)), parts[p] = strips.back().get();
   for (uint32_t y = 0; y < h; y += rps) {
     const uint32_t rows = std::min(rps, h - y);
     const tmsize_t want = tmsize_t(plane_row * rows);
+    if (direct) parts[0] = image(y);
     for (int p = 0; p < planes; ++p)
       if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, uint16_t(p)), parts[p], want) != want || m.damaged)
         return false;
-    if (planes == 1) rows_done(y, rows, parts[0]);
-    for (uint32_t r = 0; r < rows && planes > 1; ++r) {
-      interleave(parts, plane_row * r, planes, w, sample_bytes, joined.get());
-      rows_done(y + r, 1, joined.get());
-    }
+    bands_done(parts, y, rows);
   }
   return true;
 }
+
+// A place function of read_rows for callers that convert rows into an image of their own.
+unsigned char* no_place(uint32_t) { return nullptr; }
 
 // A band callback of read_rows made of one that takes a row at a time.
 template <class RowFn>
@@ -391,7 +447,9 @@ void gray_alpha_to_bgra(const unsigned char* s, unsigned char* d, uint32_t w, bo
   for (uint32_t x = 0; x < w; ++x) {
     T ga[2];
     std::memcpy(ga, s + sizeof ga * x, sizeof ga);
-    if (invert) ga[0] = T(std::numeric_limits<T>::max() - ga[0]);
+    if constexpr (std::is_integral<T>::value) {  // signed ones by their bits, as to_bgr does
+      if (invert) ga[0] = std::is_signed<T>::value ? T(~ga[0]) : T(std::numeric_limits<T>::max() - ga[0]);
+    }
     const T px[4] = {ga[0], ga[0], ga[0], ga[1]};
     std::memcpy(d + sizeof px * x, px, sizeof px);
   }
@@ -450,6 +508,10 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
   if (format == SAMPLEFORMAT_UINT && bps == 16) depth = OV_16U;
   if (format == SAMPLEFORMAT_INT && bps == 16) depth = OV_16S;
   if (format == SAMPLEFORMAT_IEEEFP && bps == 32) depth = OV_32F;
+  // Signed or floating-point samples of another size are refused: no depth here holds them, and
+  // libtiff's RGBA reader would take their raw bits as unsigned ones.
+  if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID && depth < 0 && photometric != PHOTOMETRIC_LOGLUV)
+    return false;
   const uint64_t bits_per_pixel = uint64_t(spp) * bps;
   // A stored pixel wider than the widest decoded one (four 32-bit samples) is refused: libtiff
   // sizes and clears its strip buffers by the stated samples, which a few bytes can make
@@ -459,14 +521,17 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     return false;
   const size_t row_bytes = size_t((uint64_t(w) * bits_per_pixel + 7) / 8);
   // One sample a pixel is the same in either planar configuration; samples of whole bytes in
-  // separate planes are interleaved as they are read.
+  // separate planes are interleaved as they are read (in the image's rows; gray and alpha, which
+  // become four channels, through rows of their own: from strips up to kWholeStripBytes).
   const int planes = planar == PLANARCONFIG_SEPARATE ? spp : 1;
-  const bool interleaved =
-      planes == 1 || (depth >= 0 && photometric != PHOTOMETRIC_LOGLUV && reads_whole_strips(tif, compression));
   const bool mono = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  const bool mono_alpha =
+      mono && spp == 2 && (extra_kind == EXTRASAMPLE_ASSOCALPHA || extra_kind == EXTRASAMPLE_UNASSALPHA);
+  const bool small_strips = TIFFIsTiled(tif) || uint64_t(TIFFStripSize64(tif)) <= kWholeStripBytes;
+  const bool interleaved =
+      planes == 1 || (depth >= 0 && photometric != PHOTOMETRIC_LOGLUV && (small_strips || !mono_alpha));
   const bool gray = mono && spp == 1;
-  const bool gray_alpha = mono && spp == 2 && interleaved && depth != OV_16S &&
-                          (extra_kind == EXTRASAMPLE_ASSOCALPHA || extra_kind == EXTRASAMPLE_UNASSALPHA);
+  const bool gray_alpha = mono_alpha && interleaved;
   const bool rgb = interleaved && ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) ||
                                    (photometric == PHOTOMETRIC_LOGLUV && spp == 3));
   const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1 && format == SAMPLEFORMAT_UINT && bps <= 8;
@@ -476,7 +541,7 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
     Mat img;
-    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, 1, compression,
+    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, 1, compression, false, no_place,
                               each_row(row_bytes, [&](uint32_t y, const unsigned char* s) {
                                 if (y == 0) img.create(int(h), int(w), OV_8UC3);
                                 unsigned char* d = img.ptr(int(y));
@@ -495,7 +560,7 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     Mat img;
     const unsigned top = (1u << bps) - 1;
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, 1, compression,
+    const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, 1, compression, false, no_place,
                               each_row(row_bytes, [&](uint32_t y, const unsigned char* s) {
                                 if (y == 0) img.create(int(h), int(w), OV_8UC1);
                                 unsigned char* d = img.ptr(int(y));
@@ -526,9 +591,10 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     if (gray_alpha) {
       if (depth == OV_8U) gray_alpha_to_bgra<uint8_t>(s, d, n, invert);
       if (depth == OV_16U) gray_alpha_to_bgra<uint16_t>(s, d, n, invert);
+      if (depth == OV_16S) gray_alpha_to_bgra<int16_t>(s, d, n, invert);
       if (depth == OV_32F) gray_alpha_to_bgra<float>(s, d, n, false);
     } else {
-      std::memcpy(d, s, size_t(n) * size_t(bits_per_pixel / 8));
+      if (s != d) std::memcpy(d, s, size_t(n) * size_t(bits_per_pixel / 8));
       to_bgr(d, int(n), spp, es1, invert, logluv);
     }
     if (!premultiplied) return;
@@ -536,9 +602,15 @@ bool decode_tiff(const unsigned char* data, size_t size, const Limits& limits, M
     if (depth == OV_16U) unpremultiply(reinterpret_cast<uint16_t*>(d), n, 4, 65535.0);
     if (depth == OV_32F) unpremultiply(reinterpret_cast<float*>(d), n, 4, 1.0);
   };
-  const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, planes, compression,
+  // Rows that keep their size convert where they decode, in the image.
+  const bool in_place = !gray_alpha;
+  auto place = [&](uint32_t y) {
+    if (img.empty()) img.create(int(h), int(w), OV_MAKETYPE(depth, cn));
+    return img.ptr(int(y));  // a new matrix of row_bytes rows, continuous
+  };
+  const bool ok = read_rows(tif, m, w, h, row_bytes, bits_per_pixel, planes, compression, in_place, place,
                             [&](uint32_t y, uint32_t n, const unsigned char* s) {
-                              if (y == 0) img.create(int(h), int(w), OV_MAKETYPE(depth, cn));
+                              if (y == 0 && img.empty()) img.create(int(h), int(w), OV_MAKETYPE(depth, cn));
                               if (img.is_continuous()) return convert(s, img.ptr(int(y)), w * n);  // below 2^30 pixels
                               for (uint32_t r = 0; r < n; ++r) convert(s + row_bytes * r, img.ptr(int(y + r)), w);
                             });

@@ -20,9 +20,12 @@
 #include "imgcodecs/detail/codec.h"
 #include "ovix/imgcodecs/imgcodecs.h"
 #include "support/builders.h"
+#include "support/child_run.h"
 
 namespace {
 
+using ovix::test::ChildRun;
+using ovix::test::in_child;
 using ovix::test::same;
 
 using Bytes = std::vector<unsigned char>;
@@ -71,56 +74,6 @@ size_t jpeg_marker(const Bytes& b, uint8_t code, size_t from = 2) {
   for (size_t i = from; i + 1 < b.size(); ++i)
     if (b[i] == 0xFF && b[i + 1] == code) return i;
   return b.size();
-}
-
-// work() run in a fresh child process: the bytes it answers and the growth of the child's peak
-// resident size in KiB, which nothing before work has raised.  ok is false when the child failed.
-struct ChildRun {
-  bool ok = false;
-  Bytes answer;
-  long grown_kib = -1;
-};
-
-template <class F>
-ChildRun in_child(F&& work) {
-  ChildRun run;
-  int channel[2];
-  if (pipe(channel) != 0) return run;
-  const pid_t child = fork();
-  if (child < 0) return run;
-  if (child == 0) {
-    // The answer's size, the answer, then the growth of the peak.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long before = usage.ru_maxrss;
-    const Bytes answer = work();
-    getrusage(RUSAGE_SELF, &usage);
-    const long grown = usage.ru_maxrss - before;
-    const size_t size = answer.size();
-    const bool sent = write(channel[1], &size, sizeof size) == ssize_t(sizeof size) &&
-                      write(channel[1], answer.data(), size) == ssize_t(size) &&
-                      write(channel[1], &grown, sizeof grown) == ssize_t(sizeof grown);
-    _exit(sent ? 0 : 1);
-  }
-  close(channel[1]);
-  auto receive = [&](void* to, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t k = read(channel[0], static_cast<char*>(to) + got, n - got);
-      if (k <= 0) break;
-      got += size_t(k);
-    }
-    return got == n;
-  };
-  size_t size = 0;
-  bool complete = receive(&size, sizeof size) && size < (size_t(1) << 20);
-  if (complete) run.answer.resize(size);
-  complete = complete && receive(run.answer.data(), size) && receive(&run.grown_kib, sizeof run.grown_kib);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.ok = complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
 }
 
 struct Case {
@@ -368,13 +321,40 @@ TEST(Imgcodecs, JpegHarmlessDeparturesReadAsTheCleanFile) {
   }
 }
 
-// An arithmetic coder drops the zero bytes that end its data, so the decoder legitimately meets
-// EOI before the last rows of a flat bottom: such a file (written by libjpeg) decodes whole.
-TEST(Imgcodecs, JpegArithmeticDataMayEndBeforeTheLastRows) {
-  const int w = 256, h = 256;
-  ovix::Mat img(h, w, OV_8UC1);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.ptr(y)[x] = uint8_t(y < h / 2 ? (x * 7 + y * 13) ^ (x * y) : 255);
+// A writer fills the last byte of a scan with one bits.  Where bytes follow a scan, its blocks
+// must end on that filling: a scan that ends before its data (its sync lost to damaged bytes) is
+// refused, while junk after a complete scan reads (JpegHarmlessDeparturesReadAsTheCleanFile).  A
+// scan that nothing but its marker follows reads whatever its filling.
+TEST(Imgcodecs, JpegScanMustEndOnItsFilling) {
+  for (bool progressive : {false, true}) {
+    // The lowest bit of the scan's last byte is filling in a file where clearing it changes nothing.
+    Bytes clean, cleared;
+    ovix::Mat expected;
+    for (int cols = 64; cols < 128 && cleared.empty(); cols += 8) {
+      ASSERT_TRUE(
+          ovix::imencode(".jpg", pattern(48, cols, OV_8U, 3), clean, {ovix::kImwriteJpegProgressive, progressive}));
+      const size_t last = clean.size() - 3;
+      if ((clean[last] & 1) == 0 || clean[last] == 0xFF) continue;
+      Bytes b = clean;
+      b[last] &= 0xFE;
+      expected = ovix::imdecode(clean, ovix::kImreadUnchanged);
+      if (same(ovix::imdecode(b, ovix::kImreadUnchanged), expected)) cleared = b;
+    }
+    ASSERT_FALSE(cleared.empty()) << progressive;
+    for (size_t n : {1, 8, 16, 64}) {
+      Bytes junk = cleared;
+      junk.insert(junk.end() - 2, n, 0);
+      EXPECT_TRUE(ovix::imdecode(junk, ovix::kImreadUnchanged).empty()) << progressive << " " << n;
+      junk.insert(junk.end() - 2, {0xFF, 0xFE, 0x00, 0x03, 'x'});  // then a comment
+      EXPECT_TRUE(ovix::imdecode(junk, ovix::kImreadUnchanged).empty()) << progressive << " " << n;
+    }
+  }
+}
+
+// img (8-bit, one or three channels) written by libjpeg with the settings set makes after its
+// defaults.
+template <class Set>
+Bytes libjpeg_file(const ovix::Mat& img, Set&& set) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -382,22 +362,50 @@ TEST(Imgcodecs, JpegArithmeticDataMayEndBeforeTheLastRows) {
   unsigned char* data = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &data, &size);
-  c.image_width = w, c.image_height = h, c.input_components = 1, c.in_color_space = JCS_GRAYSCALE;
+  c.image_width = JDIMENSION(img.cols), c.image_height = JDIMENSION(img.rows);
+  c.input_components = img.channels(), c.in_color_space = img.channels() == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
-  c.arith_code = TRUE;
+  set(c);
   jpeg_start_compress(&c, TRUE);
-  for (int y = 0; y < h; ++y) {
-    JSAMPROW row = img.ptr(y);
+  for (int y = 0; y < img.rows; ++y) {
+    JSAMPROW row = const_cast<JSAMPROW>(img.ptr(y));
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
   const Bytes file(data, data + size);
   jpeg_destroy_compress(&c);
   std::free(data);
+  return file;
+}
+
+// An arithmetic coder drops the zero bytes that end its data, so the decoder legitimately meets
+// EOI before the last rows of a flat bottom: such a file (written by libjpeg) decodes whole.
+TEST(Imgcodecs, JpegArithmeticDataMayEndBeforeTheLastRows) {
+  const int w = 256, h = 256;
+  ovix::Mat img(h, w, OV_8UC1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.ptr(y)[x] = uint8_t(y < h / 2 ? (x * 7 + y * 13) ^ (x * y) : 255);
+  const Bytes file = libjpeg_file(img, [](jpeg_compress_struct& c) { c.arith_code = TRUE; });
   const ovix::Mat back = ovix::imdecode(file, ovix::kImreadUnchanged);
   ASSERT_EQ(back.rows, h);
   EXPECT_GT(psnr(img, back), 30.0);
   EXPECT_EQ(back.ptr(h - 1)[w - 1], 255);
+}
+
+// A scan that codes one component alone codes only the blocks over the image, fewer than the
+// MCUs of an interleaved scan hold: a flat, narrow, subsampled image in such scans (as cjpeg
+// writes with optimised tables, two bits a block) is as much data as its blocks need.
+TEST(Imgcodecs, JpegScansOfOneComponentRead) {
+  ovix::Mat flat(40000, 8, OV_8UC3);
+  for (int y = 0; y < flat.rows; ++y) std::memset(flat.ptr(y), 200, 24);
+  static const jpeg_scan_info one_each[] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  const Bytes file = libjpeg_file(flat, [](jpeg_compress_struct& c) {
+    c.optimize_coding = TRUE;
+    c.scan_info = one_each, c.num_scans = 3;
+  });
+  const ovix::Mat back = ovix::imdecode(file, ovix::kImreadUnchanged);
+  ASSERT_EQ(back.rows, 40000);
+  EXPECT_EQ(back.ptr(39999)[23], 200);
 }
 
 TEST(Imgcodecs, SizeLimitsHoldBeforeAllocation) {

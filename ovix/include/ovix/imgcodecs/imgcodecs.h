@@ -53,7 +53,9 @@ enum ImwritePngStrategy : int {
 // is 8-bit (16-bit samples keep their high byte, floats are rounded and saturated); kImreadColor
 // gives three channels, kImreadAnyColor keeps one channel where the file holds one, otherwise one
 // channel; the EXIF orientation of a JPEG file is applied unless kImreadIgnoreOrientation is set.
-// kImreadLoadGdal is accepted and has no effect.  A TIFF file with several pages gives its first.
+// kImreadLoadGdal is accepted and has no effect.  A TIFF file with several pages gives its first;
+// stored depths are 8- and 16-bit unsigned, 16-bit signed and 32-bit float, and a TIFF file of
+// other signed or floating-point samples (signed 8-bit, 16-bit float) gives an empty matrix.
 // An image of 2^30 pixels or more, a missing, unreadable, truncated or invalid file, and a path
 // holding a NUL character or (wide form) an unpaired surrogate give an empty matrix.
 //
