@@ -10,8 +10,10 @@ folder, for each build given, in one run.
   from the test oracles, noise): both decoders, every placement; any read there is wrong.
 
 Run: SAMPLES=<corpus of code photos> /usr/bin/python3 bench/code2d_turns_py_bench.py NAME=MODULE_DIR ...
-(this tree's build/python is the last column unless given).  Each build runs in its own process,
-the builds side by side; the time column is the mean time of a decode call.
+(this tree's build/python is the last build unless given).  Each build runs in its own process,
+the builds side by side; the times are the mean time of a decode call that reads nothing and of
+one that reads.  The peer, Debian's python3-zxing-cpp, reads each turned image whole (no ring):
+its cells count 4 turns an image, a read right when one of the symbols it finds is the expected.
 """
 
 import glob
@@ -46,7 +48,7 @@ def mat_of(a):
     return m
 
 out = []
-seconds, calls = 0.0, 0
+seconds, calls = [0.0, 0.0], [0, 0]
 for path, kinds in json.load(open(sys.argv[1])):
     a = np.asarray(Image.open(path).convert("L"))
     row = []
@@ -63,12 +65,13 @@ for path, kinds in json.load(open(sys.argv[1])):
                 results = P.OvCode2DResultVec()
                 t = time.perf_counter()
                 decoder(kind).execute(m, rings, results)
-                seconds += time.perf_counter() - t
-                calls += 1
-                reads += [(r.code_string, bytes(r.raw_result).hex()) for r in results if r.valid]
+                read = [(r.code_string, bytes(r.raw_result).hex()) for r in results if r.valid]
+                seconds[bool(read)] += time.perf_counter() - t
+                calls[bool(read)] += 1
+                reads += read
             row.append(reads)
     out.append(row)
-print(json.dumps({"reads": out, "ms": 1e3 * seconds / max(calls, 1)}))
+print(json.dumps({"reads": out, "ms": [1e3 * s / max(c, 1) for s, c in zip(seconds, calls)]}))
 '''
 
 TWO_D = ("qrcode-", "microqrcode-", "datamatrix-")
@@ -128,21 +131,47 @@ def jobs(samples, tmp):
     return out
 
 
+def zxing_peer(work):
+    """Debian's python3-zxing-cpp on each image at each turn (it needs no ring): a verdict for each
+    of the four turns, or None without the module."""
+    try:
+        import zxingcpp
+    except ImportError:
+        return None
+    formats = {"qr": zxingcpp.BarcodeFormat.QRCode | getattr(zxingcpp.BarcodeFormat, "MircoQRCode",
+                                                               getattr(zxingcpp.BarcodeFormat, "MicroQRCode", 0)),
+               "dm": zxingcpp.BarcodeFormat.DataMatrix}
+    out = []
+    for _, path, kinds, expected in work:
+        a = np.asarray(Image.open(path).convert("L"))
+        row = []
+        for q in range(4):
+            aq = np.ascontiguousarray(np.rot90(a, q))
+            reads = []
+            for kind in kinds:
+                reads += [(r.text, bytes(r.raw_bytes).hex() if hasattr(r, "raw_bytes") else "")
+                          for r in zxingcpp.read_barcodes(aq, formats=formats[kind]) if r.valid]
+            row.append(judge(reads, expected, peer=True))
+        out.append(row)
+    return out
+
+
 def start(module_dir, job_file):
     env = dict(os.environ, PYTHONPATH=module_dir, OMP_NUM_THREADS="1")
     return subprocess.Popen([sys.executable, "-c", CHILD, job_file], env=env, stdout=subprocess.PIPE, text=True)
 
 
-def judge(reads, expected):
-    """right, wrong or missed for one placement."""
+def judge(reads, expected, peer=False):
+    """right, wrong or missed for one placement.  The peer reads every symbol of the image: right
+    when one of them is the expected one (its bytes are not compared)."""
     if not reads:
         return "missed"
     if expected is None:
         return "wrong"
     kind, value, part = expected
-    ok = [(text == value or (part and text and text in value)) if kind == "text" else (raw == value)
+    ok = [(text == value or (part and text and text in value)) if kind == "text" else (peer or raw == value)
           for text, raw in reads]
-    return "right" if all(ok) else "wrong"
+    return "right" if (any(ok) if peer else all(ok)) else "wrong"
 
 
 def main():
@@ -161,14 +190,15 @@ def main():
             if proc.returncode != 0:
                 sys.exit("build %s failed" % name)
             answers[name] = json.loads(text)
+        peer = zxing_peer(work)
     folders = []
     for folder, *_ in work:
         if folder not in folders:
             folders.append(folder)
     print("Per folder and build: right / wrong / missed placements (16 an image); images read at all placements,"
           " at some only")
-    print("| folder | images | " + " | ".join(name for name, _ in builds) + " |")
-    print("|---|---|" + "---|" * len(builds))
+    print("| folder | images | " + " | ".join(name for name, _ in builds) + " | zxing-cpp (4 turns an image) |")
+    print("|---|---|" + "---|" * len(builds) + "---|")
     totals = {name: [0, 0, 0, 0, 0] for name, _ in builds}
     changed = []
     for folder in folders:
@@ -186,10 +216,25 @@ def main():
             for j, v in enumerate((right, wrong, missed, every, some)):
                 totals[name][j] += v
             cells.append("%d / %d / %d; %d, %d" % (right, wrong, missed, every, some))
+        if peer:
+            v = [x for i in idx for x in peer[i]]
+            every = sum(peer[i].count("right") == 4 for i in idx)
+            some = sum(0 < peer[i].count("right") < 4 for i in idx)
+            cells.append("%d / %d / %d; %d, %d" % (v.count("right"), v.count("wrong"), v.count("missed"), every, some))
+        else:
+            cells.append("-")
         print("| %s | %d | %s |" % (folder, len(idx), " | ".join(cells)))
-    print("| all | %d | %s |" % (len(work), " | ".join("%d / %d / %d; %d, %d" % tuple(totals[n]) for n, _ in builds)))
+    peer_total = "-"
+    if peer:
+        v = [x for row in peer for x in row]
+        peer_total = "%d / %d / %d; %d, %d" % (v.count("right"), v.count("wrong"), v.count("missed"),
+                                             sum(r.count("right") == 4 for r in peer),
+                                             sum(0 < r.count("right") < 4 for r in peer))
+    print("| all | %d | %s | %s |" % (len(work), " | ".join("%d / %d / %d; %d, %d" % tuple(totals[n]) for n, _ in builds),
+                                     peer_total))
     print()
-    print("| ms a decode call | | " + " | ".join("%.1f" % answers[n]["ms"] for n, _ in builds) + " |")
+    print("| ms a decode call, reading nothing / reading | | " +
+          " | ".join("%.1f / %.1f" % tuple(answers[n]["ms"]) for n, _ in builds) + " |")
     # Every image whose verdicts differ between the first build and this one.
     first, last = builds[0][0], builds[-1][0]
     for i, w in enumerate(work):

@@ -588,7 +588,8 @@ def test_qr_decoder_reads_a_qrcode_symbol(qr_symbol):
 
 
 def qr_modules(version, text):
-    """The module matrix (True dark) of a QR symbol of that version, without its quiet zone."""
+    """The module matrix (True dark) of a QR symbol of that version (None: the smallest that holds
+    the text), without its quiet zone."""
     qrcode = pytest.importorskip("qrcode")
     q = qrcode.QRCode(version=version, box_size=1, border=0)
     q.add_data(text)
@@ -703,14 +704,6 @@ def tool_modules(args, data):
     return a[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
 
 
-def qr_modules_of(text):
-    qrcode = pytest.importorskip("qrcode")
-    q = qrcode.QRCode(box_size=1, border=0)
-    q.add_data(text)
-    q.make(fit=True)
-    return np.array(q.get_matrix(), bool)
-
-
 # Each symbol with its quiet zone fills the image, given whole as the ring (within a module or two
 # of the symbol's edges).  Small modules, so that the warp enlarges them by a fraction.
 TURN_CASES = [
@@ -720,7 +713,7 @@ TURN_CASES = [
      "OVIX 2D abc"),
     ("Micro QR M2 (zint)", "qr", lambda: modules_png(tool_modules(["zint", "-b", "MICROQR"], "12345"), 1, 2), "12345"),
     ("Micro QR M4 (zxing-cpp's sample)", "qr", lambda: photo("zxing-microqrcode-1-M4-Mixed.png"), "1234 ABCD abcd"),
-    ("QR (python3-qrcode)", "qr", lambda: modules_png(qr_modules_of("https://example.org/ovix?q=2D"), 2, 2),
+    ("QR (python3-qrcode)", "qr", lambda: modules_png(qr_modules(None, "https://example.org/ovix?q=2D"), 2, 2),
      "https://example.org/ovix?q=2D"),
     ("Data Matrix 18 x 18 (zint)", "dm",
      lambda: modules_png(tool_modules(["zint", "-b", "DATAMATRIX", "--square"], "OVIX DataMatrix"), 3, 2), "OVIX DataMatrix"),
