@@ -278,7 +278,9 @@ struct RingReader {
     }
     double scale = 1.0;
     if (params.module_width_range.start >= 1) scale = std::clamp(4.0 / params.module_width_range.start, 0.25, 4.0);
-    const double s = std::clamp(side * scale, kMinSide, kMaxSide);
+    // A whole number of pixels: the square then turns onto itself about its centre, so that a ring
+    // started at another corner gives the same square turned.
+    const double s = std::round(std::clamp(side * scale, kMinSide, kMaxSide));
     const double margin = std::round(s * kMargin);
     const int total = static_cast<int>(s + 2 * margin);
     const float lo = static_cast<float>(margin - 0.5), hi = static_cast<float>(margin + s - 0.5);

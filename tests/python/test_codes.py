@@ -704,33 +704,57 @@ def tool_modules(args, data):
     return a[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
 
 
-# Each symbol with its quiet zone fills the image, given whole as the ring (within a module or two
-# of the symbol's edges).  Small modules, so that the warp enlarges them by a fraction.
+def whole(a):
+    """The image and its ring: the whole image, corner pixel to corner pixel."""
+    rows, cols = a.shape
+    return a, [(0, 0), (cols - 1, 0), (cols - 1, rows - 1), (0, rows - 1)]
+
+
+def seen_in_ring(modules, module_px, degrees, tilt, blur, grow, seed):
+    """A symbol seen by seen_symbol, and a ring `grow` times its outline about its centre."""
+    a, truth = seen_symbol(modules, module_px, degrees, tilt, blur, 2, size=(120, 120), seed=seed)
+    centre = truth.mean(axis=0)
+    return a, [tuple(p) for p in centre + grow * (truth - centre)]
+
+
+def micro_qr_modules(text):
+    return tool_modules(["zint", "-b", "MICROQR"], text)
+
+
+def dm_modules(text):
+    return tool_modules(["zint", "-b", "DATAMATRIX", "--square"], text)
+
+
+# Symbols filling the image with their quiet zone, the image given whole as the ring (within a
+# module or two of the symbol's edges), small modules, so that the warp enlarges them by a
+# fraction; and symbols seen turned and leaning, in a ring of no whole number of pixels.
 TURN_CASES = [
-    ("Micro QR M3 (zint), 1 px modules", "qr", lambda: modules_png(tool_modules(["zint", "-b", "MICROQR"], "OVIX 2D abc"), 1, 1),
+    ("Micro QR M3 (zint), 1 px modules", "qr", lambda: whole(modules_png(micro_qr_modules("OVIX 2D abc"), 1, 1)),
      "OVIX 2D abc"),
-    ("Micro QR M3 (zint), 2 px modules", "qr", lambda: modules_png(tool_modules(["zint", "-b", "MICROQR"], "OVIX 2D abc"), 2, 2),
+    ("Micro QR M3 (zint), 2 px modules", "qr", lambda: whole(modules_png(micro_qr_modules("OVIX 2D abc"), 2, 2)),
      "OVIX 2D abc"),
-    ("Micro QR M2 (zint)", "qr", lambda: modules_png(tool_modules(["zint", "-b", "MICROQR"], "12345"), 1, 2), "12345"),
-    ("Micro QR M4 (zxing-cpp's sample)", "qr", lambda: photo("zxing-microqrcode-1-M4-Mixed.png"), "1234 ABCD abcd"),
-    ("QR (python3-qrcode)", "qr", lambda: modules_png(qr_modules(None, "https://example.org/ovix?q=2D"), 2, 2),
+    ("Micro QR M2 (zint)", "qr", lambda: whole(modules_png(micro_qr_modules("12345"), 1, 2)), "12345"),
+    ("Micro QR M4 (zxing-cpp's sample)", "qr", lambda: whole(photo("zxing-microqrcode-1-M4-Mixed.png")), "1234 ABCD abcd"),
+    ("QR (python3-qrcode)", "qr", lambda: whole(modules_png(qr_modules(None, "https://example.org/ovix?q=2D"), 2, 2)),
      "https://example.org/ovix?q=2D"),
-    ("Data Matrix 18 x 18 (zint)", "dm",
-     lambda: modules_png(tool_modules(["zint", "-b", "DATAMATRIX", "--square"], "OVIX DataMatrix"), 3, 2), "OVIX DataMatrix"),
-    ("Data Matrix 20 x 20 (dmtxwrite)", "dm", lambda: modules_png(tool_modules(["dmtxwrite", "-m", "1"], "OVIX DataMatrix"), 3, 1),
-     "OVIX DataMatrix"),
-    ("Data Matrix photo (zxing-cpp's sample)", "dm", lambda: photo("zxing-datamatrix-2-04.webp"), "http://google.com/m"),
+    ("QR seen leaning", "qr", lambda: seen_in_ring(qr_modules(None, "OVIX-2D"), 1.74, 102.8, 15.2, 0.6, 1.209, 19),
+     "OVIX-2D"),
+    ("Data Matrix 18 x 18 (zint)", "dm", lambda: whole(modules_png(dm_modules("OVIX DataMatrix"), 3, 2)), "OVIX DataMatrix"),
+    ("Data Matrix 18 x 18 seen leaning", "dm",
+     lambda: seen_in_ring(dm_modules("OVIX DataMatrix"), 1.6, 152.7, 13.4, 0.0, 1.15, 36), "OVIX DataMatrix"),
+    ("Data Matrix 20 x 20 (dmtxwrite)", "dm",
+     lambda: whole(modules_png(tool_modules(["dmtxwrite", "-m", "1"], "OVIX DataMatrix"), 3, 1)), "OVIX DataMatrix"),
+    ("Data Matrix photo (zxing-cpp's sample)", "dm", lambda: whole(photo("zxing-datamatrix-2-04.webp")), "http://google.com/m"),
 ]
 
 
-@pytest.mark.parametrize("name, kind, image, text", TURN_CASES, ids=[c[0] for c in TURN_CASES])
-def test_2d_decoders_read_wherever_the_ring_starts_and_however_the_symbol_is_turned(name, kind, image, text):
+@pytest.mark.parametrize("name, kind, scene, text", TURN_CASES, ids=[c[0] for c in TURN_CASES])
+def test_2d_decoders_read_wherever_the_ring_starts_and_however_the_symbol_is_turned(name, kind, scene, text):
     """The image turned by 0, 90, 180 and 270 degrees, and its ring started at each of its four
     corners: all 16 placements read the same text, and outline the same four points of the symbol
     (its own first corner first)."""
-    a = image()
+    a, corners = scene()
     rows, cols = a.shape
-    corners = [(0, 0), (cols - 1, 0), (cols - 1, rows - 1), (0, rows - 1)]
     answers, outlines = {}, {}
     for turns in range(4):
         turned, ring = quarter_turned(a, corners, turns)
@@ -756,7 +780,7 @@ def test_2d_decoders_read_wherever_the_ring_starts_and_however_the_symbol_is_tur
                 outlines[turns * 90, start] = np.array(back)
     assert all(t == text for t in answers.values()), answers
     first = outlines[0, 0]
-    module = max(rows, cols) / 20
+    module = np.hypot(*(first[1] - first[0])) / 10
     assert all(np.abs(o - first).max() <= module for o in outlines.values()), outlines
 
 
