@@ -8,6 +8,7 @@
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
 #include "engine/sampler/sampler.h"
+#include "ovix/arithm/arithmetic.h"
 #include "ovix/arithm/layout.h"
 #include "ovix/code/code.h"
 #include "ovix/fit/robust_fit.h"
@@ -310,12 +311,8 @@ struct RingReader {
       if (square.empty() && !warp(ring, v.mirrored, square, backs[v.mirrored])) return Outcome::kNotRead;
       Mat upright = square;
       if (v.inverted) {
-        Mat inverted(upright.rows, upright.cols, OV_8UC1);
-        for (int y = 0; y < upright.rows; ++y) {
-          const unsigned char* p = upright.ptr(y);
-          unsigned char* q = inverted.ptr(y);
-          for (int x = 0; x < upright.cols; ++x) q[x] = static_cast<unsigned char>(255 - p[x]);
-        }
+        Mat inverted;
+        bitwise_not(square, inverted);
         upright = inverted;
       }
       // The square in each of its quarter turns.  Where the ring starts, and how the symbol lies
