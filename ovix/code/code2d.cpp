@@ -8,6 +8,7 @@
 #include "code/detail/barcode_region.h"
 #include "code/detail/symbol_reader.h"
 #include "engine/sampler/sampler.h"
+#include "ovix/arithm/arithmetic.h"
 #include "ovix/arithm/layout.h"
 #include "ovix/code/code.h"
 #include "ovix/fit/robust_fit.h"
@@ -278,7 +279,9 @@ struct RingReader {
     }
     double scale = 1.0;
     if (params.module_width_range.start >= 1) scale = std::clamp(4.0 / params.module_width_range.start, 0.25, 4.0);
-    const double s = std::clamp(side * scale, kMinSide, kMaxSide);
+    // A whole number of pixels: the square then turns onto itself about its centre, so that a ring
+    // started at another corner gives the same square turned.
+    const double s = std::round(std::clamp(side * scale, kMinSide, kMaxSide));
     const double margin = std::round(s * kMargin);
     const int total = static_cast<int>(s + 2 * margin);
     const float lo = static_cast<float>(margin - 0.5), hi = static_cast<float>(margin + s - 0.5);
@@ -303,36 +306,49 @@ struct RingReader {
     options.try_harder = true;
     options.threshold = code::detail::ReadOptions::Threshold::kLocal;
     for (const Variant& v : variants_of(params, trained)) {
-      if (out_of_time()) return Outcome::kTimeout;
       Mat& square = squares[v.mirrored];
       const Matrix3& back = backs[v.mirrored];
       if (square.empty() && !warp(ring, v.mirrored, square, backs[v.mirrored])) return Outcome::kNotRead;
-      Mat view = square;
+      Mat upright = square;
       if (v.inverted) {
-        Mat inverted(view.rows, view.cols, OV_8UC1);
-        for (int y = 0; y < view.rows; ++y) {
-          const unsigned char* p = view.ptr(y);
-          unsigned char* q = inverted.ptr(y);
-          for (int x = 0; x < view.cols; ++x) q[x] = static_cast<unsigned char>(255 - p[x]);
-        }
-        view = inverted;
+        Mat inverted;
+        bitwise_not(square, inverted);
+        upright = inverted;
       }
-      std::vector<code::detail::SymbolRead> reads = code::detail::read_symbols(view, options);
-      if (reads.empty()) continue;
-      const code::detail::SymbolRead& r = reads.front();
-      result.valid = true;
-      result.info = Code2DReaderInfos::kSuccess;
-      result.code_string = r.text;
-      result.raw_result = r.bytes;
-      result.boundary.clear();
-      // The reader gives the first pixel of the symbol and the one after its last; the outline
-      // lies half a pixel before each.
-      GPoint outline[4];
-      for (int i = 0; i < 4; ++i) outline[i] = back.apply(r.corners[i].x - 0.5, r.corners[i].y - 0.5);
-      if (r.symbology == code::detail::kSymbolQR) refine_qr_outline(gray, outline);
-      result.boundary.assign(outline, outline + 4);
-      if (signed_area(result.boundary) < 0) std::reverse(result.boundary.begin() + 1, result.boundary.end());
-      return Outcome::kRead;
+      // The square in each of its quarter turns.  Where the ring starts, and how the symbol lies
+      // in the image, only turn the square (the warp is exact under quarter turns), while the
+      // symbol reader finds some symbols in one direction and not another: reading every turn
+      // makes what reads independent of both.
+      for (int turn = 0; turn < 4; ++turn) {
+        if (out_of_time()) return Outcome::kTimeout;
+        Mat view = turn == 0 ? upright : Mat();
+        if (turn > 0 &&
+            !vertical_rotate(upright, view,
+                             turn == 1 ? kRotate90Clockwise : (turn == 2 ? kRotate180 : kRotate90CounterClockwise)))
+          return Outcome::kNotRead;
+        std::vector<code::detail::SymbolRead> reads = code::detail::read_symbols(view, options);
+        if (reads.empty()) continue;
+        const code::detail::SymbolRead& r = reads.front();
+        result.valid = true;
+        result.info = Code2DReaderInfos::kSuccess;
+        result.code_string = r.text;
+        result.raw_result = r.bytes;
+        result.boundary.clear();
+        // The reader gives the first pixel of the symbol and the one after its last; the outline
+        // lies half a pixel before each.  Then back from the turned view to the square.
+        const double last = upright.cols - 1;
+        GPoint outline[4];
+        for (int i = 0; i < 4; ++i) {
+          const double x = r.corners[i].x - 0.5, y = r.corners[i].y - 0.5;
+          const double sx = turn == 0 ? x : (turn == 1 ? y : (turn == 2 ? last - x : last - y));
+          const double sy = turn == 0 ? y : (turn == 1 ? last - x : (turn == 2 ? last - y : x));
+          outline[i] = back.apply(sx, sy);
+        }
+        if (r.symbology == code::detail::kSymbolQR) refine_qr_outline(gray, outline);
+        result.boundary.assign(outline, outline + 4);
+        if (signed_area(result.boundary) < 0) std::reverse(result.boundary.begin() + 1, result.boundary.end());
+        return Outcome::kRead;
+      }
     }
     return Outcome::kNotRead;
   }

@@ -1,7 +1,7 @@
 """Barcode and 2-D code reading from Python: the decode parameters (shared with the reader), the
-barcode result, both barcode readers on symbols written by zint, the 2-D code values, the QR and
-DataMatrix decoders on symbols written by python3-qrcode and dmtxwrite, their argument rules and
-their archives."""
+barcode result, both barcode readers on symbols written by zint, the 2-D code values, the QR, Micro
+QR and DataMatrix decoders on symbols written by python3-qrcode, zint and dmtxwrite (turned, their
+rings started at each corner), their argument rules and their archives."""
 
 import gc
 import math
@@ -588,7 +588,8 @@ def test_qr_decoder_reads_a_qrcode_symbol(qr_symbol):
 
 
 def qr_modules(version, text):
-    """The module matrix (True dark) of a QR symbol of that version, without its quiet zone."""
+    """The module matrix (True dark) of a QR symbol of that version (None: the smallest that holds
+    the text), without its quiet zone."""
     qrcode = pytest.importorskip("qrcode")
     q = qrcode.QRCode(version=version, box_size=1, border=0)
     q.add_data(text)
@@ -666,6 +667,121 @@ def test_dm_decoders_read_and_train_on_a_dmtx_symbol(dm_symbol):
         assert decoder.get_polarity() == pyovix.Code2DPolarity_kLightInDark
         decoder.reset_trained_params()
         assert decoder.get_polarity() == pyovix.Code2DPolarity_kAnyPolarity
+
+
+def quarter_turned(a, corners, turns):
+    """The image a turned counterclockwise on screen by `turns` quarter turns (exactly, numpy.rot90),
+    and the points `corners` where they land."""
+    cols = a.shape[1]
+    for _ in range(turns):
+        corners = [(y, cols - 1 - x) for x, y in corners]
+        a = np.rot90(a)
+        cols = a.shape[1]
+    return np.ascontiguousarray(a), corners
+
+
+def modules_png(modules, module_px, quiet):
+    """Modules (True dark) drawn dark 40 on light 215, `module_px` pixels a module, with `quiet`
+    light modules around."""
+    a = np.pad(np.kron(modules, np.ones((module_px, module_px), bool)), quiet * module_px)
+    return np.where(a, 40, 215).astype(np.uint8)
+
+
+def tool_modules(args, data):
+    """The modules (True dark) of a symbol written, one pixel a module, by zint or dmtxwrite."""
+    from PIL import Image
+    tool = args[0]
+    if shutil.which(tool) is None:
+        pytest.skip(tool + " is not installed")
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "s.png")
+        if tool == "zint":
+            run_tool(args + ["--scale=0.5", "-o", out, "-d", data])
+        else:
+            run_tool(args + ["-d", "1", "-o", out], input=data.encode())
+        a = np.asarray(Image.open(out).convert("L")) < 128
+    ys, xs = np.nonzero(a)
+    return a[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
+
+
+def whole(a):
+    """The image and its ring: the whole image, corner pixel to corner pixel."""
+    rows, cols = a.shape
+    return a, [(0, 0), (cols - 1, 0), (cols - 1, rows - 1), (0, rows - 1)]
+
+
+def seen_in_ring(modules, module_px, degrees, tilt, blur, grow, seed):
+    """A symbol seen by seen_symbol, and a ring `grow` times its outline about its centre."""
+    a, truth = seen_symbol(modules, module_px, degrees, tilt, blur, 2, size=(120, 120), seed=seed)
+    centre = truth.mean(axis=0)
+    return a, [tuple(p) for p in centre + grow * (truth - centre)]
+
+
+def micro_qr_modules(text):
+    return tool_modules(["zint", "-b", "MICROQR"], text)
+
+
+def dm_modules(text):
+    return tool_modules(["zint", "-b", "DATAMATRIX", "--square"], text)
+
+
+# Symbols filling the image with their quiet zone, the image given whole as the ring (within a
+# module or two of the symbol's edges), small modules, so that the warp enlarges them by a
+# fraction; and symbols seen turned and leaning, in a ring of no whole number of pixels.
+TURN_CASES = [
+    ("Micro QR M3 (zint), 1 px modules", "qr", lambda: whole(modules_png(micro_qr_modules("OVIX 2D abc"), 1, 1)),
+     "OVIX 2D abc"),
+    ("Micro QR M3 (zint), 2 px modules", "qr", lambda: whole(modules_png(micro_qr_modules("OVIX 2D abc"), 2, 2)),
+     "OVIX 2D abc"),
+    ("Micro QR M2 (zint)", "qr", lambda: whole(modules_png(micro_qr_modules("12345"), 1, 2)), "12345"),
+    ("Micro QR M4 (zxing-cpp's sample)", "qr", lambda: whole(photo("zxing-microqrcode-1-M4-Mixed.png")), "1234 ABCD abcd"),
+    ("QR (python3-qrcode)", "qr", lambda: whole(modules_png(qr_modules(None, "https://example.org/ovix?q=2D"), 2, 2)),
+     "https://example.org/ovix?q=2D"),
+    ("QR seen leaning", "qr", lambda: seen_in_ring(qr_modules(None, "OVIX-2D"), 1.74, 102.8, 15.2, 0.6, 1.209, 19),
+     "OVIX-2D"),
+    ("Data Matrix 18 x 18 (zint)", "dm", lambda: whole(modules_png(dm_modules("OVIX DataMatrix"), 3, 2)), "OVIX DataMatrix"),
+    ("Data Matrix 18 x 18 seen leaning", "dm",
+     lambda: seen_in_ring(dm_modules("OVIX DataMatrix"), 1.6, 152.7, 13.4, 0.0, 1.15, 36), "OVIX DataMatrix"),
+    ("Data Matrix 20 x 20 (dmtxwrite)", "dm",
+     lambda: whole(modules_png(tool_modules(["dmtxwrite", "-m", "1"], "OVIX DataMatrix"), 3, 1)), "OVIX DataMatrix"),
+    ("Data Matrix photo (zxing-cpp's sample)", "dm", lambda: whole(photo("zxing-datamatrix-2-04.webp")), "http://google.com/m"),
+]
+
+
+@pytest.mark.parametrize("name, kind, scene, text", TURN_CASES, ids=[c[0] for c in TURN_CASES])
+def test_2d_decoders_read_wherever_the_ring_starts_and_however_the_symbol_is_turned(name, kind, scene, text):
+    """The image turned by 0, 90, 180 and 270 degrees, and its ring started at each of its four
+    corners: all 16 placements read the same text, and outline the same four points of the symbol
+    (its own first corner first)."""
+    a, corners = scene()
+    rows, cols = a.shape
+    answers, outlines = {}, {}
+    for turns in range(4):
+        turned, ring = quarter_turned(a, corners, turns)
+        image_mat = mat_from(turned)
+        for start in range(4):
+            if kind == "dm":
+                decoder = pyovix.DMCodeDecoder()
+            else:
+                decoder = pyovix.QRCodeDecoder()
+                decoder.set_model_type(pyovix.Code2DModelType_kAnyType)
+            rings = pyovix.Ring2fVec()
+            rings.append(ring_of(ring[start:] + ring[:start]))
+            results = pyovix.OvCode2DResultVec()
+            assert decoder.execute(image_mat, rings, results) is True
+            r = results[0]
+            answers[turns * 90, start] = r.code_string if r.valid else None
+            if r.valid:
+                # The outline turned back into the upright image.
+                back = [(p.x, p.y) for p in r.boundary]
+                for j in reversed(range(turns)):
+                    width = cols if j % 2 == 0 else rows
+                    back = [(width - 1 - y, x) for x, y in back]
+                outlines[turns * 90, start] = np.array(back)
+    assert all(t == text for t in answers.values()), answers
+    first = outlines[0, 0]
+    module = np.hypot(*(first[1] - first[0])) / 10
+    assert all(np.abs(o - first).max() <= module for o in outlines.values()), outlines
 
 
 # --- archives -------------------------------------------------------------------------------------

@@ -268,7 +268,9 @@ struct ECB {
 // Decodes 2-D codes that other tools have located, each given as a ring of four points lying
 // within about one module of the symbol's edges.  Each ring's quadrilateral is warped, with a
 // margin, onto a square; light-on-dark symbols are inverted, mirrored ones flipped, and the
-// symbol is read there; its corners are mapped back into the result's boundary.
+// symbol is read there in each quarter turn of the square, so that what reads depends neither on
+// which corner the ring starts at nor on how the symbol is turned; its corners are mapped back
+// into the result's boundary, which starts at the same corner of the symbol however it lies.
 //
 // Polarity kAnyPolarity tries both; the module width range (pixels) only limits the sampling
 // scale.  Training reads every sample with all variants and keeps what all samples share
