@@ -169,6 +169,33 @@ OVIX_CPU_CLONES(void, nearest_positions_portable,
 
 // ---- AVX2 forms
 
+// The first taps of blocks of sixteen consecutive pixels of a stepped row, block after block:
+// along the row the taps move monotonically, so a block's first and last pixels bound them (from
+// their sums, in scalars).
+struct BlockBounds {
+  uint64_t xf, yf, xl, yl, sx, sy;
+  explicit BlockBounds(const SteppedPositions& p)
+      : xf(static_cast<uint64_t>(p.x0)),
+        yf(static_cast<uint64_t>(p.y0)),
+        xl(static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, 15, p.dx))),
+        yl(static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, 15, p.dy))),
+        sx(static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx))),
+        sy(static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy))) {}
+  static int tap(uint64_t sum) { return static_cast<int>(sum >> kAffineBits) - kAffineReachInt; }
+  // The least and greatest first taps of this block's columns and rows, then the next block.
+  void next(int& x0, int& x1, int& y0, int& y1) {
+    const int xa = tap(xf), xb = tap(xl), ya = tap(yf), yb = tap(yl);
+    xf += sx;
+    xl += sx;
+    yf += sy;
+    yl += sy;
+    x0 = std::min(xa, xb);
+    x1 = std::max(xa, xb);
+    y0 = std::min(ya, yb);
+    y1 = std::max(ya, yb);
+  }
+};
+
 // Eight consecutive stepped positions: the 64-bit sums of pixels (0, 1, 4, 5) in a and
 // (2, 3, 6, 7) in b, whose upper halves interleave into pixel order.
 struct Lanes8 {
@@ -381,14 +408,7 @@ OVIX_TARGET_AVX2 inline void linear1_x16_shuffled(const uint8_t* first, size_t s
 template <int Rows, bool Wide>
 OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
   Lanes8 lanes(p);
-  // Along a stepped row the taps move monotonically: a block's first and last pixels bound its
-  // window (from their sums, in scalars).
-  const auto tap = [](uint64_t sum) { return static_cast<int>(sum >> kAffineBits) - kAffineReachInt; };
-  uint64_t xf = static_cast<uint64_t>(p.x0), yf = static_cast<uint64_t>(p.y0);
-  uint64_t xl = static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, 15, p.dx));
-  uint64_t yl = static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, 15, p.dy));
-  const uint64_t sx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx));
-  const uint64_t sy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy));
+  BlockBounds bounds(p);
   const size_t step = src.step;
   // The last window start whose Rows rows of loads stay inside the image (none when its extent
   // is not known).
@@ -402,14 +422,10 @@ OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const Steppe
       lanes.take(qx, qy);
       split_linear(qx, qy, ix[h], iy[h], u[h], v[h]);
     }
-    const int xa = tap(xf), xb = tap(xl), ya = tap(yf), yb = tap(yl);
-    xf += sx;
-    xl += sx;
-    yf += sy;
-    yl += sy;
-    const int x0 = std::min(xa, xb), y0 = std::min(ya, yb);
+    int x0, x1, y0, y1;
+    bounds.next(x0, x1, y0, y1);
     const size_t at = static_cast<size_t>(y0) * step + static_cast<size_t>(x0);
-    if (any && at <= last && std::max(xa, xb) + 2 - x0 <= (Wide ? 32 : 16) && std::max(ya, yb) + 2 - y0 <= Rows) {
+    if (any && at <= last && x1 + 2 - x0 <= (Wide ? 32 : 16) && y1 + 2 - y0 <= Rows) {
       linear1_x16_shuffled<Rows, Wide>(src.data + at, step, x0, y0, ix, iy, u, v, out + i);
     } else {
       const int istep = static_cast<int>(step);
@@ -805,26 +821,17 @@ OVIX_TARGET_AVX512_VBMI int linear1_stepped_vbmi(const TapSource& src, const Ste
   Lanes16 lanes(p);
   const __m512i frac = _mm512_set1_epi32(kCoordOne - 1);
   // The taps in the lanes keep their bias of kAffineReachInt pixels (a multiple of a pixel, so
-  // the fractions stand); the bounds of each block come from its end pixels' sums, in scalars.
-  constexpr int bias = kAffineReachInt;
-  const auto tap = [](uint64_t sum) { return static_cast<int>(sum >> kAffineBits) - bias; };
-  uint64_t xf = static_cast<uint64_t>(p.x0), yf = static_cast<uint64_t>(p.y0);
-  uint64_t xl = static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, 15, p.dx));
-  uint64_t yl = static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, 15, p.dy));
-  const uint64_t sx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx));
-  const uint64_t sy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy));
+  // the fractions stand); the bounds of each block come from its end pixels' sums.
+  BlockBounds bounds(p);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     __m512i qx, qy;
     lanes.take(qx, qy);
-    const int xa = tap(xf), xb = tap(xl), ya = tap(yf), yb = tap(yl);
-    xf += sx;
-    xl += sx;
-    yf += sy;
-    yl += sy;
+    int x0, x1, y0, y1;
+    bounds.next(x0, x1, y0, y1);
     const __m128i r = linear1_x16(src, _mm512_srli_epi32(qx, kCoordBits), _mm512_srli_epi32(qy, kCoordBits),
-                                  _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac), std::min(xa, xb),
-                                  std::max(xa, xb), std::min(ya, yb), std::max(ya, yb), bias);
+                                  _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac), x0, x1, y0, y1,
+                                  kAffineReachInt);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
   return i;
