@@ -358,17 +358,16 @@ OVIX_TARGET_AVX2 inline __m256i window_row(const uint8_t* row) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
 }
 
-// Sixteen pixels (first taps ix, iy and fractions u, v: pixels 0-7 in [0], 8-15 in [1]) whose
-// taps lie in the window of columns [x0, x0 + 16) (Wide: 32) and the Rows rows from y0, whose
+// Sixteen pixels (their first taps rx, ry within the window and fractions u, v: pixels 0-7 in
+// [0], 8-15 in [1]) whose taps lie in the window of 16 columns (Wide: 32) and Rows rows whose
 // first byte is at first; the results stored as bytes.
 template <int Rows, bool Wide>
-OVIX_TARGET_AVX2 inline void linear1_x16_shuffled(const uint8_t* first, size_t step, int x0, int y0,
-                                                  const __m256i (&ix)[2], const __m256i (&iy)[2],
-                                                  const __m256i (&u)[2], const __m256i (&v)[2], uint8_t* out) {
-  const __m256i bx = _mm256_set1_epi32(x0), by = _mm256_set1_epi32(y0);
-  const __m256i rx = words16(_mm256_sub_epi32(ix[0], bx), _mm256_sub_epi32(ix[1], bx));
+OVIX_TARGET_AVX2 inline void linear1_x16_shuffled(const uint8_t* first, size_t step, const __m256i (&wx)[2],
+                                                  const __m256i (&wy)[2], const __m256i (&u)[2],
+                                                  const __m256i (&v)[2], uint8_t* out) {
+  const __m256i rx = words16(wx[0], wx[1]);
   // each pixel's window row in both bytes of its 16-bit lane (the lane's byte mask)
-  const __m256i ry16 = words16(_mm256_sub_epi32(iy[0], by), _mm256_sub_epi32(iy[1], by));
+  const __m256i ry16 = words16(wy[0], wy[1]);
   const __m256i ry = _mm256_or_si256(ry16, _mm256_slli_epi16(ry16, 8));
   // each pixel's pair of taps: bytes rx and rx + 1 of a window row, in one 16-bit lane
   const __m256i idx = _mm256_add_epi16(_mm256_or_si256(rx, _mm256_slli_epi16(rx, 8)), _mm256_set1_epi16(0x100));
@@ -415,22 +414,34 @@ OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const Steppe
   const size_t loads = (Rows - 1) * step + (Wide ? 32 : 16);
   const bool any = src.bytes >= loads;
   const size_t last = any ? src.bytes - loads : 0;
+  const __m256i frac = _mm256_set1_epi32(kCoordOne - 1);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    __m256i ix[2], iy[2], u[2], v[2], qx, qy;
-    for (int h = 0; h < 2; ++h) {
-      lanes.take(qx, qy);
-      split_linear(qx, qy, ix[h], iy[h], u[h], v[h]);
-    }
     int x0, x1, y0, y1;
     bounds.next(x0, x1, y0, y1);
     const size_t at = static_cast<size_t>(y0) * step + static_cast<size_t>(x0);
+    __m256i qx, qy;
     if (any && at <= last && x1 + 2 - x0 <= (Wide ? 32 : 16) && y1 + 2 - y0 <= Rows) {
-      linear1_x16_shuffled<Rows, Wide>(src.data + at, step, x0, y0, ix, iy, u, v, out + i);
+      // the taps within the window: the lanes' whole parts less the window's corner and the bias
+      const __m256i cx = _mm256_set1_epi32((kAffineReachInt + x0) << kCoordBits);
+      const __m256i cy = _mm256_set1_epi32((kAffineReachInt + y0) << kCoordBits);
+      __m256i wx[2], wy[2], u[2], v[2];
+      for (int h = 0; h < 2; ++h) {
+        lanes.take(qx, qy);
+        wx[h] = _mm256_srai_epi32(_mm256_sub_epi32(qx, cx), kCoordBits);
+        wy[h] = _mm256_srai_epi32(_mm256_sub_epi32(qy, cy), kCoordBits);
+        u[h] = _mm256_and_si256(qx, frac);
+        v[h] = _mm256_and_si256(qy, frac);
+      }
+      linear1_x16_shuffled<Rows, Wide>(src.data + at, step, wx, wy, u, v, out + i);
     } else {
-      const int istep = static_cast<int>(step);
-      store16(linear1_x8(src.data, istep, ix[0], iy[0], u[0], v[0]), linear1_x8(src.data, istep, ix[1], iy[1], u[1], v[1]),
-              out + i);
+      __m256i r[2], ix, iy, u, v;
+      for (int h = 0; h < 2; ++h) {
+        lanes.take(qx, qy);
+        split_linear(qx, qy, ix, iy, u, v);
+        r[h] = linear1_x8(src.data, static_cast<int>(step), ix, iy, u, v);
+      }
+      store16(r[0], r[1], out + i);
     }
   }
   return i;
