@@ -10,10 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "core/detail/cpu_targets.h"
 #include "ovix/core/parallel.h"
 #include "ovix/arithm.h"
 #include "ovix/imgproc.h"
@@ -22,6 +26,21 @@
 namespace {
 
 using ovix_bench::noise;
+
+// OVIX_KERNEL_TIER=portable|avx2|avx512 runs every case on that form of the kernels (the library's
+// one tier switch; the CPU must have it); unset, on the best form the CPU has.
+const bool kTierChosen = [] {
+  const char* tier = std::getenv("OVIX_KERNEL_TIER");
+  if (tier == nullptr) return false;
+  const std::string t = tier;
+  const int limit = t == "portable" ? OVIX_CPU_TIER_BASELINE : t == "avx2" ? OVIX_CPU_TIER_AVX2 : OVIX_CPU_TIER_AVX512;
+  if (!ovix::detail::cpu_has_tier(limit)) {
+    std::fprintf(stderr, "this CPU has no %s kernels\n", tier);
+    std::exit(2);
+  }
+  ovix::detail::set_kernel_tier_limit(limit);
+  return true;
+}();
 
 constexpr int kSide = 4096;
 
@@ -568,7 +587,8 @@ KERNEL_BENCH(BM_warp_affine_linear);
 KERNEL_BENCH(BM_vips_warp_affine_linear);
 KERNEL_BENCH(BM_warp_affine_turned)
     ->ArgNames({"mrad", "scale_pct", "linear"})
-    ->ArgsProduct({{0, 100, 300, 785, 1200, 1571, 2500, 3142, 4000, 5500}, {60, 100, 200}, {1, 0}});
+    ->ArgsProduct({{0, 100, 300, 785, 1200, 1571, 2500, 3142, 4000, 5500}, {60, 100, 200}, {1, 0}})
+    ->Args({175, 110, 1});
 KERNEL_BENCH(BM_warp_perspective_linear);
 KERNEL_BENCH(BM_warp_affine_cubic);
 KERNEL_BENCH(BM_warp_affine_cubic_bgr);

@@ -12,6 +12,7 @@
 #include "ovix/region/region.h"
 #include "ovix/shape/geometry_ops.h"
 #include "engine/runs/run_measures.h"
+#include "engine/runs/runs.h"
 #include "engine/features/features.h"
 
 namespace ovix {
@@ -41,8 +42,7 @@ namespace detail {
 constexpr int64_t kMaxInnerRectanglePixels = int64_t{1} << 26;
 
 void check_inner_rectangle_pieces(const RunSet& pixels) {
-  const Rect box = pixels.bounding_box();
-  if (int64_t{box.width} * box.height <= kMaxInnerRectanglePixels) return;
+  if (detail::run_extent(pixels).pixels() <= kMaxInnerRectanglePixels) return;
   int count = 0;
   const std::vector<int> labels = pixels.label_runs(8, count);
   // Each piece's columns [x0, x1) and rows [y0, y1); the runs come by rows, so a piece's last run
@@ -84,12 +84,12 @@ mg::Ellipse2f part_ellipse(const PixelMeasures& b) {
   const RunSet& pixels = b.pixels();
   if (pixels.empty()) return mg::Ellipse2f();
   const RunMoments m = pixels.moments();
-  const Rect box = pixels.bounding_box();
+  const detail::RunExtent box = detail::run_extent(pixels);
   const mg::Point2f c(static_cast<float>(m.cx), static_cast<float>(m.cy));
   const double sxx = m.mu20 / m.area, syy = m.mu02 / m.area, sxy = m.mu11 / m.area;
-  if (box.height == 1 || box.width == 1) {
-    const float w = box.width == 1 ? 0.5f : static_cast<float>(2 * std::sqrt(sxx));
-    const float h = box.height == 1 ? 0.5f : static_cast<float>(2 * std::sqrt(syy));
+  if (box.height() == 1 || box.width() == 1) {
+    const float w = box.width() == 1 ? 0.5f : static_cast<float>(2 * std::sqrt(sxx));
+    const float h = box.height() == 1 ? 0.5f : static_cast<float>(2 * std::sqrt(syy));
     return mg::Ellipse2f(c, mg::Ellipse2f::Axis(w, h), mg::Radian(0.0f));
   }
   // Across the major axis the part spans at least one pixel square, whose half width in that

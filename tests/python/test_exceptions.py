@@ -75,6 +75,33 @@ def test_switch_and_hook():
         _pyovix.enable_exception(False)
 
 
+def test_switched_off_only_calls_with_a_failure_value_of_their_own_answer_it():
+    """Refused arguments raise whatever the switch says; the calls that have a failure value of
+    their own raise with the switch on and answer that value with it off."""
+    import numpy as np
+    grey = pyovix.from_numpy(np.zeros((20, 20), np.uint8))
+    always = [lambda: pyovix.gaussian_blur(grey, pyovix.Mat(), pyovix.OvSize(4, 4), 1.0),
+              lambda: pyovix.Region(pyovix.Mat(10, 10, pyovix.OV_32FC1), 128, 255),
+              lambda: pyovix.threshold(pyovix.Mat(), pyovix.Mat(), 10, 255, pyovix.kThresholdBinary),
+              lambda: pyovix.resize(grey, pyovix.Mat(), pyovix.OvSize(0, 0))]
+    own = [(lambda: pyovix.invert(pyovix.Mat(3, 3, pyovix.OV_64FC1), pyovix.Mat(), 99), 0.0),
+           (lambda: pyovix.Mat().from_chars("abcd", 2, 2, pyovix.OV_8U, 0), False)]
+    try:
+        for state in (True, False):
+            _pyovix.enable_exception(state)
+            for call in always:
+                with pytest.raises(pyovix.ArgumentsError):
+                    call()
+            for call, failure in own:
+                if state:
+                    with pytest.raises(pyovix.ArgumentsError):
+                        call()
+                else:
+                    assert call() == failure
+    finally:
+        _pyovix.enable_exception(True)
+
+
 def test_a_wrong_proxy_names_the_declared_type():
     with pytest.raises(TypeError) as err:
         _pyovix.Exception_what(pyovix.MD5())

@@ -244,6 +244,47 @@ def test_geometry_caps_say_what_they_refuse():
     assert pyovix.Region(pyovix.Rect2i(P(2 ** 30 - 4, -2 ** 30), 4, 4)).area() == (16.0,)
 
 
+IMAX, IMIN = 2 ** 31 - 1, -2 ** 31
+
+
+@pytest.mark.parametrize("dx, dy", [(IMAX - 20, IMAX - 20), (IMAX - 21, 0), (0, IMAX - 20), (IMIN, IMIN),
+                                    (IMIN, IMAX - 20)])
+def test_a_square_at_the_int_limits_measures_as_at_home(dx, dy):
+    """A 20 x 20 square whose last pixel lies just before the largest int, or whose first lies on
+    the smallest, answers the unmoved square's measures, moved."""
+    square = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), 20, 20)).transform_translate(dx, dy)
+    rect = square.inner_rectangle()[0]
+    box = square.bounding_box()[0]
+    assert (rect.min_corner.x, rect.min_corner.y, rect.size.w, rect.size.h) == (dx, dy, 20, 20)
+    assert (box.min_corner.x, box.min_corner.y, box.size.w, box.size.h) == (dx, dy, 20, 20)
+    assert square.inner_circle()[0].radius == 10
+    assert square.area() == (400.0,)
+
+
+def test_a_part_spanning_the_int_range_answers_its_true_box():
+    """One pixel on the smallest column and one before the largest: the box is 2^32 - 1 wide, the
+    pieces are measured one by one."""
+    one = pyovix.Region(pyovix.Rect2i(pyovix.Point2i(0, 0), 1, 1))
+    r = one.transform_translate(IMIN, 0).union2(one.transform_translate(IMAX - 1, 0))
+    box = r.bounding_box()[0]
+    assert (box.min_corner.x, box.size.w, box.size.h) == (IMIN, 2 ** 32 - 1, 1)
+    rect = r.inner_rectangle()[0]
+    assert (rect.size.w, rect.size.h) == (1, 1)
+    assert r.inner_circle()[0].radius == 0.5
+    assert r.region_features(pyovix.Region_kWidth) == (2.0 ** 32 - 1,)
+
+
+def test_a_shape_of_too_many_rows_is_refused_before_anything_is_allocated():
+    """A one-pixel-wide ring 2^30 rows tall lies within the pixel cap, yet each row costs runs: it
+    is refused at once; 2^24 rows are made."""
+    P = pyovix.Point2i
+    ring = pyovix.Ring2i([P(0, 0), P(1, 0), P(1, 2 ** 30), P(0, 2 ** 30)])
+    raises_text(pyovix.ArgumentsError, "the shape spans more than 16777216 rows", pyovix.Region, ring)
+    raises_text(pyovix.ArgumentsError, "the shape spans more than 16777216 rows", pyovix.Region,
+                pyovix.Rect2i(P(0, 0), 1, 2 ** 24 + 1))
+    assert pyovix.Region(pyovix.Ring2i([P(0, 0), P(1, 0), P(1, 2 ** 24), P(0, 2 ** 24)])).area() == (2.0 ** 24,)
+
+
 def test_inner_rectangle_refuses_a_piece_over_2_to_the_26_pixels_before_tracing():
     """Each piece's bounding box is checked on the runs first: an 8193 x 8193 square is refused at
     once by every call that searches the inner rectangle; pieces far apart are searched alone."""

@@ -50,11 +50,12 @@ int RunLabeller::finish() {
     size_t de = 1;
     while (de < down.n && down.runs[de].y == down.runs[0].y) ++de;
     const int up_off = offset_[b - 1], down_off = offset_[b];
+    const int64_t reach = reach_;  // in 64 bits: a run may end at the largest int
     size_t j = ub;
     for (size_t k = 0; k < de; ++k) {
       const Run& r = down.runs[k];
-      while (j < up.n && up.runs[j].x1 + reach_ <= r.x0) ++j;
-      for (size_t q = j; q < up.n && up.runs[q].x0 < r.x1 + reach_; ++q)
+      while (j < up.n && up.runs[j].x1 + reach <= r.x0) ++j;
+      for (size_t q = j; q < up.n && up.runs[q].x0 < r.x1 + reach; ++q)
         unite(parent.data(), down.label[k] + down_off, up.label[q] + up_off);
     }
   }

@@ -68,7 +68,8 @@ void RunLabeller::label_row(int b, const Run* above, const int* above_label, siz
   if (band.parent.size() < static_cast<size_t>(labels) + n)  // each run opens at most one label
     band.parent.resize(std::max(2 * band.parent.size(), static_cast<size_t>(labels) + n));
   int* const parent = band.parent.data();
-  const int reach = reach_;
+  // In 64 bits: a run may end at the largest int.
+  const int64_t reach = reach_;
   size_t j = 0;
   for (size_t k = 0; k < n; ++k) {
     const Run& r = row[k];

@@ -113,9 +113,10 @@ mg::Point2f PixelMeasures::mass_center() const {
 }
 
 mg::Point2f PixelMeasures::geom_center() const {
-  const Rect b = pixels_.bounding_box();
-  if (b.width == 0) return mg::Point2f();
-  return mg::Point2f(static_cast<float>(b.x + (b.width - 1) / 2.0), static_cast<float>(b.y + (b.height - 1) / 2.0));
+  if (pixels_.empty()) return mg::Point2f();
+  const RunExtent b = run_extent(pixels_);
+  return mg::Point2f(static_cast<float>((static_cast<double>(b.x0) + static_cast<double>(b.x1 - 1)) / 2),
+                     static_cast<float>((static_cast<double>(b.y0) + static_cast<double>(b.y1 - 1)) / 2));
 }
 
 double PixelMeasures::x_moment() const {
@@ -134,8 +135,10 @@ mg::Radian PixelMeasures::angle() const {
 }
 
 mg::Rect2i PixelMeasures::bbox() const {
-  const Rect b = pixels_.bounding_box();
-  return mg::Rect2i(mg::Point2i(b.x, b.y), b.width, b.height);
+  // The sizes are unsigned: every box of int coordinates, up to 2^32 - 1 wide, is answered.
+  const RunExtent b = run_extent(pixels_);
+  return mg::Rect2i(mg::Point2i(static_cast<int>(b.x0), static_cast<int>(b.y0)), static_cast<unsigned>(b.width()),
+                    static_cast<unsigned>(b.height()));
 }
 
 double PixelMeasures::circularity() const {

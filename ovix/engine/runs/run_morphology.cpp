@@ -94,7 +94,10 @@ bool as_box(const std::vector<Run>& element, Box& box) {
         e.x1 != first.x1)
       return false;
   }
-  box = Box{first.x0, first.x1, first.y, element.back().y + 1};
+  // (the rows' end in 64 bits: an element may lie on the last int row)
+  const int64_t y1 = int64_t{element.back().y} + 1;
+  if (y1 > std::numeric_limits<int>::max()) return false;
+  box = Box{first.x0, first.x1, first.y, static_cast<int>(y1)};
   return true;
 }
 
@@ -487,8 +490,12 @@ RunSet erode_stack(const std::vector<Run>& runs, const std::vector<int>& half) {
       const std::vector<Run> stretch(runs.begin() + static_cast<std::ptrdiff_t>(rows[i].begin),
                                      runs.begin() + static_cast<std::ptrdiff_t>(rows[j - 1].end));
       const RunSet part = detail::RunSetAccess::adopt(stretch);
+      // (check_reach keeps x0 - 1 and x1 + 1 within int; the frame's width in 64 bits)
+      const int64_t frame = int64_t{x1} - x0 + 2;
+      if (frame > std::numeric_limits<int>::max())
+        throw_arguments_error("the set's bounding box is wider or taller than the largest int", kFunc);
       const RunSet background =
-          part.complement(Rect(x0 - 1, static_cast<int>(y0), x1 - x0 + 2, static_cast<int>(y1 - y0 + 1)));
+          part.complement(Rect(x0 - 1, static_cast<int>(y0), static_cast<int>(frame), static_cast<int>(y1 - y0 + 1)));
       const RunSet reached = dilate_stack(background.runs(), half, y0 + k, y1 - k);
       const RunSet inner = RunSet::subtract(part, reached);
       for (const Run& r : inner.runs())

@@ -51,6 +51,9 @@ inline void half_open_columns(double lo, double hi, int64_t& c0, int64_t& c1) {
 // Shapes are made into pixels within these coordinates (so that a canvas about them, its margin
 // included, stays within the int range).
 constexpr double kMaxCoordinate = 1 << 30;
+// A shape costs some runs and spans a row however narrow it is (about 24 bytes a row while it is
+// filled): a shape of more rows than this is refused whatever its pixels.
+constexpr double kMaxRows = 1 << 24;
 
 void check_finite(std::initializer_list<double> values) {
   for (double v : values)
@@ -70,6 +73,9 @@ void check_extent(double x0, double y0, double x1, double y1, double max_pixels)
   if (columns * rows > max_pixels)
     throw_arguments_error("the shape spans more than " + std::to_string(static_cast<long long>(max_pixels)) +
                               " pixels",
+                          kFunc);
+  if (rows > kMaxRows)
+    throw_arguments_error("the shape spans more than " + std::to_string(static_cast<long long>(kMaxRows)) + " rows",
                           kFunc);
 }
 
@@ -364,15 +370,27 @@ int64_t RunSet::area() const {
   return n;
 }
 
-Rect RunSet::bounding_box() const {
-  if (runs_.empty()) return Rect();
-  int x0 = runs_.front().x0, x1 = runs_.front().x1;
-  for (const Run& r : runs_) {
+detail::RunExtent detail::run_extent(const RunSet& set) {
+  RunExtent e;
+  const std::vector<Run>& runs = set.runs();
+  if (runs.empty()) return e;
+  int x0 = runs.front().x0, x1 = runs.front().x1;
+  for (const Run& r : runs) {
     x0 = std::min(x0, r.x0);
     x1 = std::max(x1, r.x1);
   }
-  const int y0 = runs_.front().y, y1 = runs_.back().y + 1;
-  return Rect(x0, y0, x1 - x0, y1 - y0);
+  e.x0 = x0;
+  e.x1 = x1;
+  e.y0 = runs.front().y;
+  e.y1 = int64_t{runs.back().y} + 1;
+  return e;
+}
+
+Rect RunSet::bounding_box() const {
+  const detail::RunExtent e = detail::run_extent(*this);
+  if (e.width() > std::numeric_limits<int>::max() || e.height() > std::numeric_limits<int>::max())
+    throw_arguments_error("the set's bounding box is wider or taller than the largest int", "ovix::RunSet::bounding_box");
+  return Rect(static_cast<int>(e.x0), static_cast<int>(e.y0), static_cast<int>(e.width()), static_cast<int>(e.height()));
 }
 
 bool RunSet::contains(int x, int y) const {
@@ -450,10 +468,9 @@ mg::MultiPolygon2i RunSet::trace() const {
 
 RunSet RunSet::translated(int dx, int dy) const {
   if (!runs_.empty()) {
-    const Rect b = bounding_box();
+    const detail::RunExtent b = detail::run_extent(*this);
     const int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    if (int64_t(b.x) + dx < lo || int64_t(b.x) + b.width + dx > hi || int64_t(b.y) + dy < lo ||
-        int64_t(b.y) + b.height + dy > hi)
+    if (b.x0 + dx < lo || b.x1 + dx > hi || b.y0 + dy < lo || b.y1 + dy > hi)
       throw_arguments_error("the moved set would leave the int coordinates", "ovix::RunSet::translated");
   }
   RunSet s = *this;
@@ -509,11 +526,17 @@ std::vector<RunSet> RunSet::holes(int connectivity) const {
   if (connectivity != 4 && connectivity != 8) throw_arguments_error("connectivity must be 4 or 8", kFunc);
   if (runs_.empty()) return {};
   const Rect b = bounding_box();
-  // The background within a frame one pixel wider than the set: its first component is the
-  // outside, every other one a hole.
-  const RunSet background = complement(Rect(b.x - 1, b.y - 1, b.width + 2, b.height + 2));
-  std::vector<RunSet> parts = background.components(12 - connectivity);
-  parts.erase(parts.begin());
+  // The background within the set's box: its components that touch the box's sides reach the
+  // outside, every other one is a hole.  (No frame about the box: the set may end at the int
+  // limits, beyond which no pixel lies.)
+  std::vector<RunSet> parts = complement(b).components(12 - connectivity);
+  const int64_t x1 = int64_t{b.x} + b.width, y1 = int64_t{b.y} + b.height;
+  parts.erase(std::remove_if(parts.begin(), parts.end(),
+                             [&](const RunSet& p) {
+                               const detail::RunExtent e = detail::run_extent(p);
+                               return e.x0 == b.x || e.y0 == b.y || e.x1 == x1 || e.y1 == y1;
+                             }),
+              parts.end());
   return parts;
 }
 

@@ -30,6 +30,17 @@ struct RunSetAccess {
   static RunSet adopt(std::vector<Run> sorted_runs);
 };
 
+// The columns [x0, x1) and rows [y0, y1) that hold a set's pixels, in 64 bits: a set's
+// coordinates may be any int, so its width or height may pass the int range.  All zero for the
+// empty set.
+struct RunExtent {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int64_t width() const { return x1 - x0; }
+  int64_t height() const { return y1 - y0; }
+  int64_t pixels() const { return width() * height(); }
+};
+RunExtent run_extent(const RunSet& set);
+
 // (y, x) as one signed 64-bit key that orders as the pair does.
 inline int64_t row_key(int y, int x) {
   return static_cast<int64_t>(y) * (int64_t(1) << 32) + static_cast<int64_t>(static_cast<uint32_t>(x) ^ 0x80000000u);

@@ -169,6 +169,33 @@ OVIX_CPU_CLONES(void, nearest_positions_portable,
 
 // ---- AVX2 forms
 
+// The first taps of blocks of sixteen consecutive pixels of a stepped row, block after block:
+// along the row the taps move monotonically, so a block's first and last pixels bound them (from
+// their sums, in scalars).
+struct BlockBounds {
+  uint64_t xf, yf, xl, yl, sx, sy;
+  explicit BlockBounds(const SteppedPositions& p)
+      : xf(static_cast<uint64_t>(p.x0)),
+        yf(static_cast<uint64_t>(p.y0)),
+        xl(static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, 15, p.dx))),
+        yl(static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, 15, p.dy))),
+        sx(static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx))),
+        sy(static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy))) {}
+  static int tap(uint64_t sum) { return static_cast<int>(sum >> kAffineBits) - kAffineReachInt; }
+  // The least and greatest first taps of this block's columns and rows, then the next block.
+  void next(int& x0, int& x1, int& y0, int& y1) {
+    const int xa = tap(xf), xb = tap(xl), ya = tap(yf), yb = tap(yl);
+    xf += sx;
+    xl += sx;
+    yf += sy;
+    yl += sy;
+    x0 = std::min(xa, xb);
+    x1 = std::max(xa, xb);
+    y0 = std::min(ya, yb);
+    y1 = std::max(ya, yb);
+  }
+};
+
 // Eight consecutive stepped positions: the 64-bit sums of pixels (0, 1, 4, 5) in a and
 // (2, 3, 6, 7) in b, whose upper halves interleave into pixel order.
 struct Lanes8 {
@@ -310,12 +337,151 @@ OVIX_TARGET_AVX2 inline void split_linear(__m256i qx, __m256i qy, __m256i& ix, _
   v = _mm256_and_si256(qy, frac);
 }
 
+// One channel along a stepped row: the taps of sixteen pixels lie in a small window of the
+// source, a few rows of at most 32 bytes.  Each window row is loaded once into both halves of a
+// register, byte shuffles pick every pixel's pair of taps from it, and the pixels whose upper (or
+// lower) tap row it is keep them; the blend is linear1_x8's, so the bytes are the gathers'.  The
+// row's steps bound every block's window, so each row takes one form of the loop, with as many
+// window rows as its tallest block needs (no branch on a block's own height); rows whose windows
+// are taller than kShuffleWindowRows (there the gathers cost less) or wider than 32 bytes, and
+// blocks whose loads would pass the image's last byte, take the gathers.
+constexpr int kShuffleWindowRows = 7;
+
+// The sixteen 32-bit lanes of a (pixels 0-7) and b (8-15), each below 2^16, as 16-bit lanes in
+// pixel order.
+OVIX_TARGET_AVX2 inline __m256i words16(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// A window row's 16 bytes at row in both halves of a register.
+OVIX_TARGET_AVX2 inline __m256i window_row(const uint8_t* row) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+}
+
+// Sixteen pixels (their first taps rx, ry within the window and fractions u, v: pixels 0-7 in
+// [0], 8-15 in [1]) whose taps lie in the window of 16 columns (Wide: 32) and Rows rows whose
+// first byte is at first; the results stored as bytes.
+template <int Rows, bool Wide>
+OVIX_TARGET_AVX2 inline void linear1_x16_shuffled(const uint8_t* first, size_t step, const __m256i (&wx)[2],
+                                                  const __m256i (&wy)[2], const __m256i (&u)[2],
+                                                  const __m256i (&v)[2], uint8_t* out) {
+  const __m256i rx = words16(wx[0], wx[1]);
+  // each pixel's window row in both bytes of its 16-bit lane (the lane's byte mask)
+  const __m256i ry16 = words16(wy[0], wy[1]);
+  const __m256i ry = _mm256_or_si256(ry16, _mm256_slli_epi16(ry16, 8));
+  // each pixel's pair of taps: bytes rx and rx + 1 of a window row, in one 16-bit lane
+  const __m256i idx = _mm256_add_epi16(_mm256_or_si256(rx, _mm256_slli_epi16(rx, 8)), _mm256_set1_epi16(0x100));
+  // Wide: the indices of the first 16 bytes (the others with their top bit set, which picks
+  // zero) and of the next 16
+  const __m256i idx_lo = Wide ? _mm256_adds_epu8(idx, _mm256_set1_epi8(0x70)) : idx;
+  const __m256i idx_hi = _mm256_sub_epi8(idx, _mm256_set1_epi8(16));
+  // Each pixel takes its upper taps from its own window row and its lower ones from the next.
+  __m256i top = _mm256_setzero_si256(), bottom = top;
+  __m256i above = _mm256_cmpeq_epi8(ry, top);
+  const uint8_t* row = first;
+  top = _mm256_shuffle_epi8(window_row(row), idx_lo);
+  if (Wide) top = _mm256_or_si256(top, _mm256_shuffle_epi8(window_row(row + 16), idx_hi));
+  for (int r = 1; r < Rows; ++r) {
+    row += step;
+    __m256i pick = _mm256_shuffle_epi8(window_row(row), idx_lo);
+    if (Wide) pick = _mm256_or_si256(pick, _mm256_shuffle_epi8(window_row(row + 16), idx_hi));
+    bottom = _mm256_blendv_epi8(bottom, pick, above);
+    if (r + 1 < Rows) {
+      above = _mm256_cmpeq_epi8(ry, _mm256_set1_epi8(static_cast<char>(r)));
+      top = _mm256_blendv_epi8(top, pick, above);
+    }
+  }
+  __m256i res[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i t = h == 0 ? _mm256_castsi256_si128(top) : _mm256_extracti128_si256(top, 1);
+    const __m128i b = h == 0 ? _mm256_castsi256_si128(bottom) : _mm256_extracti128_si256(bottom, 1);
+    const __m256i w = pair_weights(u[h]);
+    res[h] = round_blend(blend_rows(_mm256_madd_epi16(_mm256_cvtepu8_epi16(t), w),
+                                    _mm256_madd_epi16(_mm256_cvtepu8_epi16(b), w), v[h]));
+  }
+  store16(res[0], res[1], out);
+}
+
+// Blocks of sixteen one-channel pixels of a row whose windows hold at most Rows rows (the upper
+// and the lower taps) of 16 bytes (Wide: 32); returns the pixels done.
+template <int Rows, bool Wide>
+OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  Lanes8 lanes(p);
+  BlockBounds bounds(p);
+  const size_t step = src.step;
+  // The last window start whose Rows rows of loads stay inside the image (none when its extent
+  // is not known).
+  const size_t loads = (Rows - 1) * step + (Wide ? 32 : 16);
+  const bool any = src.bytes >= loads;
+  const size_t last = any ? src.bytes - loads : 0;
+  const __m256i frac = _mm256_set1_epi32(kCoordOne - 1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    int x0, x1, y0, y1;
+    bounds.next(x0, x1, y0, y1);
+    const size_t at = static_cast<size_t>(y0) * step + static_cast<size_t>(x0);
+    __m256i qx, qy;
+    if (any && at <= last && x1 + 2 - x0 <= (Wide ? 32 : 16) && y1 + 2 - y0 <= Rows) {
+      // the taps within the window: the lanes' whole parts less the window's corner and the bias
+      const __m256i cx = _mm256_set1_epi32((kAffineReachInt + x0) << kCoordBits);
+      const __m256i cy = _mm256_set1_epi32((kAffineReachInt + y0) << kCoordBits);
+      __m256i wx[2], wy[2], u[2], v[2];
+      for (int h = 0; h < 2; ++h) {
+        lanes.take(qx, qy);
+        wx[h] = _mm256_srai_epi32(_mm256_sub_epi32(qx, cx), kCoordBits);
+        wy[h] = _mm256_srai_epi32(_mm256_sub_epi32(qy, cy), kCoordBits);
+        u[h] = _mm256_and_si256(qx, frac);
+        v[h] = _mm256_and_si256(qy, frac);
+      }
+      linear1_x16_shuffled<Rows, Wide>(src.data + at, step, wx, wy, u, v, out + i);
+    } else {
+      __m256i r[2], ix, iy, u, v;
+      for (int h = 0; h < 2; ++h) {
+        lanes.take(qx, qy);
+        split_linear(qx, qy, ix, iy, u, v);
+        r[h] = linear1_x8(src.data, static_cast<int>(step), ix, iy, u, v);
+      }
+      store16(r[0], r[1], out + i);
+    }
+  }
+  return i;
+}
+
+// The windows' rows (upper and lower taps) and whether they need 32 bytes, for blocks of sixteen
+// pixels of a row with these steps: 0 rows when the gathers suit the row better.
+void shuffle_window(const SteppedPositions& p, int& rows, bool& wide) {
+  const double across = std::abs(static_cast<double>(p.dx)) * 15 * kAffineUnit;
+  const double down = std::abs(static_cast<double>(p.dy)) * 15 * kAffineUnit;
+  // the first taps of a block part by at most floor(distance) + 1 whole pixels
+  const double cols = std::floor(across) + 3, tall = std::floor(down) + 3;
+  rows = tall <= kShuffleWindowRows && cols <= 32 ? static_cast<int>(tall) : 0;
+  wide = cols > 16;
+}
+
+OVIX_TARGET_AVX2 int linear1_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
+  int rows = 0;
+  bool wide = false;
+  shuffle_window(p, rows, wide);
+  switch (rows * 2 + (wide ? 1 : 0)) {
+#define OVIX_SHUFFLE_ROWS(r)                                               \
+  case 2 * (r): return linear1_stepped_shuffled<r, false>(src, p, n, out); \
+  case 2 * (r) + 1: return linear1_stepped_shuffled<r, true>(src, p, n, out);
+    OVIX_SHUFFLE_ROWS(3)
+    OVIX_SHUFFLE_ROWS(4)
+    OVIX_SHUFFLE_ROWS(5)
+    OVIX_SHUFFLE_ROWS(6)
+    OVIX_SHUFFLE_ROWS(7)
+#undef OVIX_SHUFFLE_ROWS
+    default: return 0;
+  }
+}
+
 // Blocks of eight pixels while they last; returns the pixels done.
 OVIX_TARGET_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
-  Lanes8 lanes(p);
   const int cn = src.esz;
   const int step = static_cast<int>(src.step);
-  int i = 0;
+  int i = cn == 1 ? linear1_stepped_avx2(src, p, n, out) : 0;
+  Lanes8 lanes(p.advanced(i));
   __m256i qx, qy, ix, iy, u, v;
   if (cn == 1) {
     for (; i + 16 <= n; i += 16) {
@@ -666,26 +832,17 @@ OVIX_TARGET_AVX512_VBMI int linear1_stepped_vbmi(const TapSource& src, const Ste
   Lanes16 lanes(p);
   const __m512i frac = _mm512_set1_epi32(kCoordOne - 1);
   // The taps in the lanes keep their bias of kAffineReachInt pixels (a multiple of a pixel, so
-  // the fractions stand); the bounds of each block come from its end pixels' sums, in scalars.
-  constexpr int bias = kAffineReachInt;
-  const auto tap = [](uint64_t sum) { return static_cast<int>(sum >> kAffineBits) - bias; };
-  uint64_t xf = static_cast<uint64_t>(p.x0), yf = static_cast<uint64_t>(p.y0);
-  uint64_t xl = static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, 15, p.dx));
-  uint64_t yl = static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, 15, p.dy));
-  const uint64_t sx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx));
-  const uint64_t sy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy));
+  // the fractions stand); the bounds of each block come from its end pixels' sums.
+  BlockBounds bounds(p);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     __m512i qx, qy;
     lanes.take(qx, qy);
-    const int xa = tap(xf), xb = tap(xl), ya = tap(yf), yb = tap(yl);
-    xf += sx;
-    xl += sx;
-    yf += sy;
-    yl += sy;
+    int x0, x1, y0, y1;
+    bounds.next(x0, x1, y0, y1);
     const __m128i r = linear1_x16(src, _mm512_srli_epi32(qx, kCoordBits), _mm512_srli_epi32(qy, kCoordBits),
-                                  _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac), std::min(xa, xb),
-                                  std::max(xa, xb), std::min(ya, yb), std::max(ya, yb), bias);
+                                  _mm512_and_si512(qx, frac), _mm512_and_si512(qy, frac), x0, x1, y0, y1,
+                                  kAffineReachInt);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
   return i;

@@ -1002,6 +1002,7 @@ void nearest_band(const Mat& src, Mat& dst, int border, const unsigned char* con
     stage_tile(staged, staging, taps, src, row_pos, row_parts, ty, ty1, tx, tx1, 1);
   };
   const auto stepped_rows = [&](int y, size_t slot, int tx, int tx1) {
+    if (!blocks) return false;  // (as the first rows go, so go the others, but for rounding)
     const auto rows_kernel = [&](const TapSource& from, const SteppedPositions* at, int m, uint8_t* o) {
       return nearest_rows(from, at, m, o, dstep, kernels);
     };
@@ -1212,6 +1213,7 @@ void linear_u8_band(const Mat& src, Mat& dst, int border, const Scalar& value, c
     stage_tile(staged, staging, taps, src, row_pos, row_parts, ty, ty1, tx, tx1, 2);
   };
   const auto stepped_rows = [&](int y, size_t slot, int tx, int tx1) {
+    if (!blocks) return false;  // (as the first rows go, so go the others, but for rounding)
     const auto rows_kernel = [&](const TapSource& from, const SteppedPositions* at, int m, uint8_t* o) {
       return linear_u8_rows(from, at, m, o, dstep, kernels);
     };

@@ -133,7 +133,8 @@ TEST(FixedTaps, LinearTapsAtTheImageCornersAndOddSizes) {
 
 // Rows whose blocks of pixels take windows of every shape: narrow and wide (up to 64 bytes)
 // windows, short and tall ones up to and beyond their limits (8 rows for sixteen linear pixels,
-// 12 for thirty-two nearest ones), and blocks beyond either limit that take the gathers,
+// 12 for thirty-two nearest ones; the AVX2 shuffles: 16 or 32 bytes, 7 rows of linear taps), and
+// blocks beyond either limit that take the gathers,
 // on an image large enough for all of them; the stretch ends inside the image's last row and
 // column, where the windows' loads end at the buffer's end.
 TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
@@ -160,13 +161,18 @@ TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
           list_nearest_positions(row.advanced(in.first), n, ix.data(), iy.data());
           for (int i = 0; i < n; ++i) want[i] = *im.at(ix[i], iy[i]);
         }
-        // the image's extent known (whole loads inside it) or not (masked loads only)
-        for (const int kernels : {kTapBest, kTapBest + 10, kTapGathers, kTapPortable}) {
+        // the image's extent known (whole loads inside it) or not (masked loads, or the gathers)
+        const struct {
+          int kernels;
+          bool extent;
+        } forms[] = {{kTapBest, true}, {kTapBest, false}, {kTapGathers, true}, {kTapGathers, false}, {kTapPortable, true}};
+        for (const auto& form : forms) {
+          const int kernels = form.kernels;
           TapSource src = im.src;
-          if (kernels > kTapBest) src.bytes = 0;
+          if (!form.extent) src.bytes = 0;
           const std::string where = "pad " + std::to_string(pad) + " row " + std::to_string(r.dx) + " " +
                                     std::to_string(r.dy) + " linear " + std::to_string(linear) + " kernels " +
-                                    std::to_string(kernels);
+                                    std::to_string(kernels) + " extent " + std::to_string(form.extent);
           std::vector<uint8_t> got(n + 1, 0xa5), listed(n + 1, 0xa5);
           if (linear) {
             linear_u8_stepped(src, row.advanced(in.first), n, got.data(), kernels);

@@ -128,6 +128,11 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
   for (const mg::Point2f& p : {mg::Point2f(0, 0), mg::Point2f(nan, 0), mg::Point2f(4, 4)}) nan_ring.push_back(p);
   const mg::Rect2i far_rect(mg::Point2i(1073741820, 0), 5, 4);
   const char* const spans = "the shape spans more than 1073741824 pixels";
+  const char* const rows = "the shape spans more than 16777216 rows";
+  mg::Ring2i thin_ring;
+  for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(1, 0), mg::Point2i(1, 1 << 30), mg::Point2i(0, 1 << 30)})
+    thin_ring.push_back(p);
+  const mg::Rect2i tall_rect(mg::Point2i(0, -5), 1, (1 << 24) + 1);
   const char* const non_finite = "the shape has a NaN or infinite value";
   const struct {
     const char* what;
@@ -147,6 +152,9 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
       {"NaN ellipse angle", nan_ellipse, non_finite},
       {"NaN ring vertex", nan_ring, non_finite},
       {"rectangle past 2^30", far_rect, "the shape lies beyond the coordinates -2^30 .. 2^30"},
+      // Within 2^30 pixels but of more rows than a region may hold: every row costs runs.
+      {"one column of 2^30 rows", thin_ring, rows},
+      {"rectangle of 2^24 + 1 rows", tall_rect, rows},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,6 +172,7 @@ TEST(RegionConstruction, GeometriesBeyondThePixelLimitAreRefused) {
   EXPECT_EQ(Region(square).area(), std::vector<double>{1 << 30});
   EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(-5, 7), 32768, 32768)).area(), std::vector<double>{1 << 30});
   EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(1073741820, -1073741824), 4, 4)).area(), std::vector<double>{16});
+  EXPECT_EQ(Region(mg::Rect2i(mg::Point2i(0, -5), 2, 1 << 24)).area(), std::vector<double>{1 << 25});
   // A ring inside the limit still gives its pixels.
   mg::Ring2i small;
   for (const mg::Point2i& p : {mg::Point2i(0, 0), mg::Point2i(4, 0), mg::Point2i(4, 4), mg::Point2i(0, 4)})
@@ -459,6 +468,98 @@ TEST(RegionMeasures, InnerCircleIsTheFirstLargestInRasterOrderWhereverThePartLie
       EXPECT_EQ(far.center.x, static_cast<float>(static_cast<double>(offset) + home.center.x));
       EXPECT_EQ(far.center.y, static_cast<float>(static_cast<double>(offset) + home.center.y));
     }
+  }
+}
+
+// Set coordinates may be any int: parts moved so that their last pixel is the last one before
+// the largest int (their runs end there), or onto the smallest, answer what they answer at home,
+// moved.  The ring's hole is found and filled, its pieces counted, whatever the place.
+TEST(RegionMeasures, PartsAtTheIntLimitsAnswerAsAtHome) {
+  constexpr int kMax = INT32_MAX, kMin = INT32_MIN;
+  const Region scene(image_of(kScene), 100);
+  const struct {
+    const char* what;
+    RunSet pixels;
+  } shapes[] = {
+      {"20 x 20 square", RunSet::rectangle(0, 0, 20, 20)},
+      {"ring with a 3 x 3 hole", part(scene)},
+      {"diagonal of 30", pixels_where(0, 0, 30, 30, [](int x, int y) { return x == y; })},
+  };
+  for (const auto& s : shapes) {
+    SCOPED_TRACE(s.what);
+    // (each shape's box from (0, 0), so that every move below is an int)
+    const ovix::Rect box = s.pixels.bounding_box();
+    const RunSet pixels = s.pixels.translated(-box.x, -box.y);
+    const Region home(std::vector<RunSet>{pixels});
+    const mg::Rect2i rect = home.inner_rectangle().at(0);
+    const mg::Circle2f circle = home.inner_circle().at(0);
+    const mg::Ellipse2f ellipse = home.elliptic_axis().at(0);
+    const size_t holes = pixels.holes().size();
+    // The moves that put the box's far side on the largest int (k = 0) or just before it, and
+    // its near side on the smallest.
+    const int right = kMax - box.width, down = kMax - box.height;
+    const struct {
+      int dx, dy;
+    } moves[] = {{right, down}, {right - 1, down - 1}, {right, 0}, {0, down}, {kMin, kMin}, {kMin, down}};
+    for (const auto& m : moves) {
+      SCOPED_TRACE(testing::Message() << "moved by " << m.dx << ", " << m.dy);
+      const int dx = m.dx, dy = m.dy;
+      const Region far = home.transform_translate(dx, dy);
+      EXPECT_EQ(far.area(), home.area());
+      const mg::Rect2i b = far.bounding_box().at(0);
+      EXPECT_EQ(std::vector<int64_t>({b.min_corner.x, b.min_corner.y, b.size.w, b.size.h}),
+                std::vector<int64_t>({dx, dy, box.width, box.height}));
+      const mg::Rect2i r = far.inner_rectangle().at(0);
+      EXPECT_EQ(std::vector<int64_t>({r.min_corner.x, r.min_corner.y, r.size.w, r.size.h}),
+                std::vector<int64_t>({rect.min_corner.x + dx, rect.min_corner.y + dy, rect.size.w, rect.size.h}));
+      const mg::Circle2f c = far.inner_circle().at(0);
+      EXPECT_NEAR(c.radius, circle.radius, 1e-3);
+      EXPECT_EQ(c.center.x, static_cast<float>(static_cast<double>(dx) + circle.center.x));
+      const mg::Ellipse2f e = far.elliptic_axis().at(0);
+      EXPECT_NEAR(e.axis.w, ellipse.axis.w, 1e-3);
+      EXPECT_NEAR(e.axis.h, ellipse.axis.h, 1e-3);
+      EXPECT_EQ(far.connection().size(), home.connection().size());
+      EXPECT_EQ(part(far).components(4).size(), pixels.components(4).size());
+      EXPECT_EQ(part(far).holes().size(), holes);
+      EXPECT_EQ(part(far.fill_up()), part(home.fill_up()).translated(dx, dy));
+    }
+  }
+  // One pixel on the smallest column and one on the last before the largest (rows likewise): a
+  // part whose box is 2^32 - 1 wide.  Its pieces are measured one by one; its box is answered in
+  // the region's unsigned sizes, and refused as a pixel set's int rectangle, never wrapped.
+  const RunSet one = RunSet::rectangle(0, 0, 1, 1);
+  const struct {
+    const char* what;
+    RunSet pixels;
+    int x, y;
+    unsigned w, h;
+    float cx, cy;
+  } wide[] = {
+      {"columns", RunSet::unite(one.translated(kMin, 0), one.translated(kMax - 1, 0)), kMin, 0, 4294967295u, 1, -1, 0},
+      {"rows", RunSet::unite(one.translated(0, kMin), one.translated(0, kMax - 1)), 0, kMin, 1, 4294967295u, 0, -1},
+  };
+  for (const auto& w : wide) {
+    SCOPED_TRACE(w.what);
+    const Region r(std::vector<RunSet>{w.pixels});
+    const mg::Rect2i rect = r.inner_rectangle().at(0);
+    EXPECT_EQ(std::vector<unsigned>({rect.size.w, rect.size.h}), std::vector<unsigned>({1, 1}));
+    EXPECT_EQ(r.inner_circle().at(0).radius, 0.5f);
+    EXPECT_EQ(r.area(), std::vector<double>{2});
+    EXPECT_EQ(r.connection().size(), 2u);
+    EXPECT_EQ(r.geom_center().at(0), mg::Point2f(w.cx, w.cy));
+    const mg::Rect2i b = r.bounding_box().at(0);
+    EXPECT_EQ(std::vector<int64_t>({b.min_corner.x, b.min_corner.y, b.size.w, b.size.h}),
+              std::vector<int64_t>({w.x, w.y, w.w, w.h}));
+    EXPECT_EQ(r.region_features(Region::kColumn2).at(0), w.x + static_cast<double>(w.w) - 1);
+    try {
+      w.pixels.bounding_box();
+      ADD_FAILURE() << "no error";
+    } catch (const ovix::exceptions::ArgumentsError& e) {
+      EXPECT_NE(std::string(e.what()).find("the set's bounding box is wider or taller than the largest int"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_THROW(w.pixels.holes(), ovix::exceptions::ArgumentsError);
   }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // The vision library's exception family, its process-wide exception switch and its error hook.
 //
-// The library reports failures by return values unless exceptions are switched on with
-// enable_exception(); every exception it then throws is first handed to handle_error().
+// Bad arguments, failed allocations, logic errors and missing computations are always thrown,
+// whatever the switch says, so that no caller takes a half-built result for an answer.  The
+// switch (enable_exception()) governs two things only: with it on, every exception the library
+// throws is first handed to handle_error(); with it off, the few calls that have a failure value
+// of their own (report_error below: Mat::from_chars, invert and solve with an unknown method,
+// text drawing without its font, Pose3DRT from a matrix of the wrong shape) answer that value
+// instead of throwing.
 
 #include <exception>
 #include <string>
@@ -94,7 +99,8 @@ OVIX_DEFINE_EXCEPTION_CLASS(PlatformEnvironmentError, -20009);
 #undef OVIX_DEFINE_EXCEPTION_CLASS
 #undef OVIX_EXCEPTION_COPY_MEMBERS
 
-// Switches library exceptions on or off for the whole process; off until first switched on.
+// Switches the error hook and the exceptions of report_error on or off for the whole process;
+// off until first switched on (the Python module switches it on at import).
 void enable_exception(bool enable = true);
 bool exception_enabled();
 

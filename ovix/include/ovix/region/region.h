@@ -12,7 +12,9 @@
 // Caps: coordinates beyond the 16-bit run fields are kept (the fields only bound what the run
 // codings read and write, which raise ArgumentsError for a part beyond them); geometries are
 // made into pixels within the coordinates -2^30 .. 2^30, without NaN or infinite values and over
-// at most 2^30 bounding-box pixels (RunSet::from_geometry in ovix/region/run_set.h); images made by
+// at most 2^30 bounding-box pixels in at most 2^24 rows (RunSet::from_geometry in
+// ovix/region/run_set.h); parts moved anywhere within the int coordinates keep their measures,
+// bounding boxes up to 2^32 - 1 wide or high included (the sizes are unsigned); images made by
 // to_mat hold at most 2^30 pixels; circle radii lie in 0 .. 512; rectangle elements are positive,
 // odd and at most 8191 wide or high; the inner rectangle (inner_rectangle, the kInnerWidth and
 // kInnerHeight features, kInnerRectangle) takes pieces whose bounding box holds at most 2^26

@@ -34,8 +34,12 @@
 // or infinite coordinate, size or angle ("the shape has a NaN or infinite value"), and span at
 // most max_pixels pixels (by default 2^30, a 32768 x 32768 square): the pixels of the columns
 // ceil(x0) .. ceil(x1) - 1 and rows ceil(y0) .. ceil(y1) - 1 of the shape's real bounding box
-// [x0, x1] x [y0, y1] ("the shape spans more than 1073741824 pixels").  Each raises
-// ArgumentsError before anything is allocated; the sets so made may be moved anywhere after.
+// [x0, x1] x [y0, y1] ("the shape spans more than 1073741824 pixels"), and at most 2^24 of those
+// rows, since every row costs runs however narrow the shape ("the shape spans more than 16777216
+// rows").  Each raises ArgumentsError before anything is allocated; the sets so made may be moved
+// anywhere after (within the int coordinates).  Sums and differences of set coordinates are taken
+// in 64 bits; a measure whose answer is an int rectangle (bounding_box) raises ArgumentsError for
+// a set whose box is wider or taller than the largest int.
 
 #include <cstdint>
 #include <functional>
@@ -111,7 +115,8 @@ class RunSet {
   const std::vector<Run>& runs() const { return runs_; }
   bool empty() const { return runs_.empty(); }
   int64_t area() const;
-  // The smallest rectangle holding every pixel; zero for the empty set.
+  // The smallest rectangle holding every pixel; zero for the empty set.  ArgumentsError ("the
+  // set's bounding box is wider or taller than the largest int") for a box beyond the int range.
   Rect bounding_box() const;
   bool contains(int x, int y) const;
   RunMoments moments() const;
