@@ -896,8 +896,9 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
       continue;
     }
     // One symbol may lie in several areas: a larger one around it, or the parts of its bars on
-    // either side of a cover across them (the same bars: aligned, of one length).  It is answered
-    // once, over all its parts, and scored over the lines across them all.
+    // either side of a cover across them (the same bars: aligned, of one length, the cover
+    // narrower than either part).  It is answered once, over all its parts, and scored over the
+    // lines across them all.  Two like symbols one above the other are two.
     bool seen = false;
     for (BarcodeResult& earlier : results) {
       if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) continue;
@@ -910,17 +911,22 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
         seen = true;
         break;
       }
-      // Parts of one symbol: the bars run along the line between their centres, and the parts
-      // are of one width.  The line's direction is the better measure of the bars' (the longer
-      // baseline), and the whole symbol's region is the box of both parts in its frame.
+      // Parts of one symbol: the bars run along the line between their centres, the parts are
+      // of one width, the gap between them is shorter than either part's bars, and the bars
+      // over both and the gap are no taller than the symbol is long (a symbol's bars are shorter
+      // than its length; two like symbols stacked stand taller).  The line's
+      // direction is the better measure of the bars' (the longer baseline), and the whole
+      // symbol's region is the box of both parts in its frame.
       const double dx = result.region.center.x - earlier.region.center.x;
       const double dy = result.region.center.y - earlier.region.center.y;
       const double a0 = earlier.region.radian.radian, a1 = result.region.radian.radian;
       const double along = a0 + std::remainder(std::atan2(dy, dx) - M_PI / 2 - a0, M_PI);
       const double reach = 2.0 + 0.01 * w;  // pixels the parts' ends may differ by
+      const double gap = std::fabs(dy * std::cos(along) - dx * std::sin(along)) - 0.5 * (h + result.region.size.h);
       if (!(std::fabs(std::remainder(a1 - a0, 2 * M_PI)) < 0.1 && std::fabs(std::remainder(along - a0, 2 * M_PI)) < 0.05 &&
             std::fabs(std::remainder(along - a1, 2 * M_PI)) < 0.05 && std::fabs(result.region.size.w - w) <= reach &&
-            std::fabs(dx * std::cos(along) + dy * std::sin(along)) <= reach))
+            std::fabs(dx * std::cos(along) + dy * std::sin(along)) <= reach && gap < std::min<double>(h, result.region.size.h) &&
+            gap + h + result.region.size.h <= std::max<double>(w, result.region.size.w)))
         continue;
       seen = true;
       const double cx = std::cos(along), sy = std::sin(along);

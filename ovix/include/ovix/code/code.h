@@ -126,8 +126,11 @@ class BarcodeReader {
   // Reads the barcode inside region; false (barcode_type kBarTypeNone) when no listed type reads.
   bool decode(const Mat& image, const meridex::geometry::RotateRect2f& region, BarcodeResult& result);
   // Replaces results with one result per symbol read in the regions detect finds (a symbol found
-  // in several, such as the parts a cover across its bars leaves, once, over all of them) and,
-  // when keep_all_detections, one per region where nothing reads; false for an unusable image.
+  // in several, such as the parts a cover across its bars leaves, once, over all of them: parts
+  // of one width, aligned, the gap between them shorter than either part's bars and the whole no
+  // taller than it is long; two like symbols side by side, or one above the other taller
+  // together than they are long, twice) and, when keep_all_detections, one per region where
+  // nothing reads; false for an unusable image.
   bool detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results, bool keep_all_detections);
 
  protected:
