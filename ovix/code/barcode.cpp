@@ -693,7 +693,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     // An EAN or UPC line agrees only when its own edges across the symbol (from a module before
     // its first bar to a module after its last) follow the pattern of the number read: the edges
     // at the steepest slopes, or else where the line crosses its local mid-level (blur shifts the
-    // slopes of narrow elements next to wide ones, the crossings keep their like-edge distances).
+    // slopes of narrow elements next to wide ones, the crossings keep their like-edge distances),
+    // or else the same on the line sharpened (blur that merges a narrow element into its
+    // neighbours' slopes leaves it an edge pair there).
     const std::vector<int> runs = code::detail::upc_ean_runs(read.symbology, read.text);
     if (!runs.empty()) {
       int total = 0;
@@ -709,13 +711,18 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
             across.push_back(e.x);
         return code::detail::edges_follow_runs(across, runs, reversed);
       };
-      const Mat level = local_midlevels(lines, window);
+      const Mat sharp = sharpened(lines);
+      const Mat sources[2][2] = {{lines, local_midlevels(lines, window)}, {sharp, local_midlevels(sharp, window)}};
       for (int y = 0; y < n; ++y) {
         if (!agrees[y]) continue;
-        line_edges(lines.ptr(y), lines.cols, window, d, edges);
-        if (follow()) continue;
-        level_crossings(lines.ptr(y), level.ptr(y), lines.cols, edges);
-        agrees[y] = follow();
+        bool follows = false;
+        for (const auto& [line, level] : sources) {
+          line_edges(line.ptr(y), lines.cols, window, d, edges);
+          if ((follows = follow())) break;
+          level_crossings(line.ptr(y), level.ptr(y), lines.cols, edges);
+          if ((follows = follow())) break;
+        }
+        agrees[y] = follows;
       }
     }
     // The rows of the sample that carry the bars at both ends of the symbol.
