@@ -133,12 +133,25 @@ RotateRect2f on_pixel_grid(const RotateRect2f& region) {
 }
 
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
-// image placed at column `pad` of a wider image filled with `fill`.
-Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill) {
+// image placed at column `pad` of a wider image, each line padded on either side with the
+// lightest of its own first (last) `reach` samples, at most `fill`: a line whose end lies in a
+// shaded quiet zone (uneven light, a curved pack) runs on into the pad without a step there,
+// which would read as an edge; a line cut tight at its outer bars still has the spaces next to
+// them within reach.
+Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill, int reach) {
   count = std::max(1, std::min(count, upright.rows));
   Mat bands, lines;
   resize(upright, bands, Size(upright.cols, count), 0, 0, kInterArea);
   copy_make_border(bands, lines, 0, 0, pad, pad, kBorderConstant, Scalar::all(fill));
+  const int n = std::max(1, std::min(bands.cols, reach));
+  for (int y = 0; y < lines.rows && pad > 0; ++y) {
+    const unsigned char* b = bands.ptr(y);
+    unsigned char* q = lines.ptr(y);
+    const unsigned char left = std::min(fill, *std::max_element(b, b + n));
+    const unsigned char right = std::min(fill, *std::max_element(b + bands.cols - n, b + bands.cols));
+    std::fill(q, q + pad, left);
+    std::fill(q + pad + bands.cols, q + lines.cols, right);
+  }
   return lines;
 }
 
@@ -617,7 +630,8 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   const unsigned char light = light_level(upright);
   const int pad = attempt.quiet_zone ? 0 : std::max(24, upright.cols / 4);
   const int lines_wanted = settings.num_scanlines;
-  Mat lines = band_lines(upright, lines_wanted, pad, light);
+  const int window = std::max(8, upright.cols / 16);
+  Mat lines = band_lines(upright, lines_wanted, pad, light, window);
 
   ReadOptions options;
   options.symbologies = attempt.symbologies;
@@ -636,7 +650,6 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     Threshold threshold;
     double x_scale;
   };
-  const int window = std::max(8, upright.cols / 16);
   std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
                                    {binarized(lines, window), Threshold::kFixed, 1.0}};
   if (settings.model != kBarDecodeModelTypeFast) {
@@ -759,7 +772,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   // unless a required quiet zone is missing.
   auto accept = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
     if (attempt.quiet_zone) {
-      const Mat middle = band_lines(upright, 1, 0, light);
+      const Mat middle = band_lines(upright, 1, 0, light, window);
       const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
       if (!has_quiet_zones(middle, x0, x1, 10 * module_width(middle, x0, x1))) return false;
     }
@@ -834,7 +847,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
                                                   code::detail::kSymbolUPCA | code::detail::kSymbolUPCE);
   const int thin_lines = std::min(upright.rows, kMaxThinLines);
   if (settings.model == kBarDecodeModelTypeFast || checked == 0 || thin_lines <= lines.rows) return false;
-  lines = band_lines(upright, thin_lines, pad, light);
+  lines = band_lines(upright, thin_lines, pad, light, window);
   thin = true;
   return read_variants({{lines, Threshold::kOwn, 1.0}}, checked);
 }
