@@ -134,17 +134,17 @@ RotateRect2f on_pixel_grid(const RotateRect2f& region) {
 
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
 // image placed at column `pad` of a wider image, each line padded on either side with the
-// lightest of its own first (last) `reach` samples, at most `fill`: a line whose end lies in a
-// shaded quiet zone (uneven light, a curved pack) runs on into the pad without a step there,
-// which would read as an edge; a line cut tight at its outer bars still has the spaces next to
-// them within reach.
+// lightest of its own first (last) `reach` samples, at most `fill` (with `reach` 0, `fill`): a
+// line whose end lies in a shaded quiet zone (uneven light, a curved pack) runs on into the pad
+// without a step there, which would read as an edge; a line cut tight at its outer bars still
+// has the spaces next to them within reach.
 Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill, int reach) {
   count = std::max(1, std::min(count, upright.rows));
   Mat bands, lines;
   resize(upright, bands, Size(upright.cols, count), 0, 0, kInterArea);
   copy_make_border(bands, lines, 0, 0, pad, pad, kBorderConstant, Scalar::all(fill));
   const int n = std::max(1, std::min(bands.cols, reach));
-  for (int y = 0; y < lines.rows && pad > 0; ++y) {
+  for (int y = 0; y < lines.rows && pad > 0 && reach > 0; ++y) {
     const unsigned char* b = bands.ptr(y);
     unsigned char* q = lines.ptr(y);
     const unsigned char left = std::min(fill, *std::max_element(b, b + n));
@@ -650,14 +650,18 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     Threshold threshold;
     double x_scale;
   };
-  std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
-                                   {binarized(lines, window), Threshold::kFixed, 1.0}};
-  if (settings.model != kBarDecodeModelTypeFast) {
-    variants.push_back({lines, Threshold::kOwn, 1.0});
-    variants.push_back({binarized(sharpened(lines), window), Threshold::kFixed, 1.0});
-  }
-  if (settings.model == kBarDecodeModelTypeAdvance)
-    variants.push_back({binarized(doubled(lines), 2 * window), Threshold::kFixed, 2.0});
+  const auto variants_of = [&](const Mat& lines) {
+    std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
+                                     {binarized(lines, window), Threshold::kFixed, 1.0}};
+    if (settings.model != kBarDecodeModelTypeFast) {
+      variants.push_back({lines, Threshold::kOwn, 1.0});
+      variants.push_back({binarized(sharpened(lines), window), Threshold::kFixed, 1.0});
+    }
+    if (settings.model == kBarDecodeModelTypeAdvance)
+      variants.push_back({binarized(doubled(lines), 2 * window), Threshold::kFixed, 2.0});
+    return variants;
+  };
+  std::vector<Variant> variants = variants_of(lines);
 
   // Reads `image` as sampled and mirrored: the decoder reads Code 39 in one direction only (the
   // EAN and UPC family it reads both ways, and mirrored they could read as another number).
@@ -818,6 +822,19 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     return false;
   };
   if (read_variants(variants, attempt.symbologies)) return true;
+  // Then the lines padded with the sample's light level throughout, where that differs: a line
+  // whose end holds a wide dark element or print beside the symbol pads darker than its quiet
+  // zone.
+  if (pad > 0) {
+    Mat flat = band_lines(upright, lines_wanted, pad, light, 0);
+    bool same = true;
+    for (int y = 0; y < flat.rows && same; ++y) same = std::equal(flat.ptr(y), flat.ptr(y) + flat.cols, lines.ptr(y));
+    if (!same) {
+      lines = flat;
+      variants = variants_of(lines);
+      if (read_variants(variants, attempt.symbologies)) return true;
+    }
+  }
   if (attempt.symbologies & code::detail::kSymbolCode39) {
     // The edge lines with ideal widths; the extent comes from the edge lines themselves (their
     // first and last dark pixels on the middle line).
