@@ -650,18 +650,14 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     Threshold threshold;
     double x_scale;
   };
-  const auto variants_of = [&](const Mat& lines) {
-    std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
-                                     {binarized(lines, window), Threshold::kFixed, 1.0}};
-    if (settings.model != kBarDecodeModelTypeFast) {
-      variants.push_back({lines, Threshold::kOwn, 1.0});
-      variants.push_back({binarized(sharpened(lines), window), Threshold::kFixed, 1.0});
-    }
-    if (settings.model == kBarDecodeModelTypeAdvance)
-      variants.push_back({binarized(doubled(lines), 2 * window), Threshold::kFixed, 2.0});
-    return variants;
-  };
-  std::vector<Variant> variants = variants_of(lines);
+  std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
+                                   {binarized(lines, window), Threshold::kFixed, 1.0}};
+  if (settings.model != kBarDecodeModelTypeFast) {
+    variants.push_back({lines, Threshold::kOwn, 1.0});
+    variants.push_back({binarized(sharpened(lines), window), Threshold::kFixed, 1.0});
+  }
+  if (settings.model == kBarDecodeModelTypeAdvance)
+    variants.push_back({binarized(doubled(lines), 2 * window), Threshold::kFixed, 2.0});
 
   // Reads `image` as sampled and mirrored: the decoder reads Code 39 in one direction only (the
   // EAN and UPC family it reads both ways, and mirrored they could read as another number).
@@ -822,17 +818,18 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     return false;
   };
   if (read_variants(variants, attempt.symbologies)) return true;
-  // Then the lines padded with the sample's light level throughout, where that differs: a line
-  // whose end holds a wide dark element or print beside the symbol pads darker than its quiet
-  // zone.
-  if (pad > 0) {
-    Mat flat = band_lines(upright, lines_wanted, pad, light, 0);
+  // Then (Standard and Advance) the lines padded with the sample's light level throughout, where
+  // that differs, read with the decoder's own threshold: a line whose end holds a wide dark
+  // element or print beside the symbol pads darker than its quiet zone.
+  if (pad > 0 && settings.model != kBarDecodeModelTypeFast) {
+    const Mat flat = band_lines(upright, lines_wanted, pad, light, 0);
     bool same = true;
     for (int y = 0; y < flat.rows && same; ++y) same = std::equal(flat.ptr(y), flat.ptr(y) + flat.cols, lines.ptr(y));
     if (!same) {
+      const Mat padded = lines;
       lines = flat;
-      variants = variants_of(lines);
-      if (read_variants(variants, attempt.symbologies)) return true;
+      if (read_variants({{lines, Threshold::kOwn, 1.0}}, attempt.symbologies)) return true;
+      lines = padded;
     }
   }
   if (attempt.symbologies & code::detail::kSymbolCode39) {
