@@ -1,8 +1,8 @@
 // The barcode readers.  A region is read from a few scan lines across its bars: the region is
 // sampled upright, cut into num_scanlines bands along the bars and each band averaged into one
 // line, then the lines are read together; lines of one symbol must agree.  Without a required
-// quiet zone the lines are padded with the light level, so a region cut tight at the outer bars
-// still reads.
+// quiet zone the lines are padded with the light of their ends (at most the sample's light
+// level), so a region cut tight at the outer bars still reads.
 
 #include <algorithm>
 #include <array>
@@ -619,7 +619,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
                                            const Attempt& attempt, BarcodeResult& result) {
   // With a required quiet zone the sample reaches a quarter of the region's length beyond each
   // end (outside the image counts as dark, so a symbol cut by the border has none); otherwise a
-  // few pixels, and the lines are padded with the light level.
+  // few pixels, and the lines are padded with the light of their ends.
   const int reach = attempt.quiet_zone ? static_cast<int>(std::ceil(region.size.w / 4)) + 2 : 2;
   RotateRect2f widened = region;
   widened.size.w += 2 * reach;

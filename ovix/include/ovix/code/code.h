@@ -112,9 +112,10 @@ class BarcodeReader {
   bool set_decode_param(const std::shared_ptr<BarDecodeParam>& decode_param);
   // The object kept for the type (every type starts with a default one); empty for other values.
   std::shared_ptr<BarDecodeParam> get_decode_param(BarType type);
-  // Fast reads each region once; Standard (the default) adds a second binarisation and, where
-  // EAN and UPC do not read, a try on lines a pixel thin (at most 128); Advance also tries the
-  // region's other axis and a doubled sampling for fine modules.
+  // Fast reads each region once; Standard (the default) adds a second binarisation, the lines
+  // padded with the region's light level where their ends are darker and, where EAN and UPC do
+  // not read, a try on lines a pixel thin (at most 128); Advance also tries the region's other
+  // axis and a doubled sampling for fine modules.
   void set_decode_model_type(BarDecodeModelType decode_model_type);
   BarDecodeModelType get_decode_model_type();
   // 1 to 256 lines (default 16); false, keeping the old value, otherwise.
