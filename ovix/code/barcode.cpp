@@ -1,8 +1,8 @@
 // The barcode readers.  A region is read from a few scan lines across its bars: the region is
 // sampled upright, cut into num_scanlines bands along the bars and each band averaged into one
 // line, then the lines are read together; lines of one symbol must agree.  Without a required
-// quiet zone the lines are padded with the light level, so a region cut tight at the outer bars
-// still reads.
+// quiet zone the lines are padded with the light of their ends (at most the sample's light
+// level), so a region cut tight at the outer bars still reads.
 
 #include <algorithm>
 #include <array>
@@ -133,12 +133,25 @@ RotateRect2f on_pixel_grid(const RotateRect2f& region) {
 }
 
 // Averages the rows of `upright` in `count` equal bands into the rows of a count x cols line
-// image placed at column `pad` of a wider image filled with `fill`.
-Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill) {
+// image placed at column `pad` of a wider image, each line padded on either side with the
+// lightest of its own first (last) `reach` samples, at most `fill` (with `reach` 0, `fill`): a
+// line whose end lies in a shaded quiet zone (uneven light, a curved pack) runs on into the pad
+// without a step there, which would read as an edge; a line cut tight at its outer bars still
+// has the spaces next to them within reach.
+Mat band_lines(const Mat& upright, int count, int pad, unsigned char fill, int reach) {
   count = std::max(1, std::min(count, upright.rows));
   Mat bands, lines;
   resize(upright, bands, Size(upright.cols, count), 0, 0, kInterArea);
   copy_make_border(bands, lines, 0, 0, pad, pad, kBorderConstant, Scalar::all(fill));
+  const int n = std::max(1, std::min(bands.cols, reach));
+  for (int y = 0; y < lines.rows && pad > 0 && reach > 0; ++y) {
+    const unsigned char* b = bands.ptr(y);
+    unsigned char* q = lines.ptr(y);
+    const unsigned char left = std::min(fill, *std::max_element(b, b + n));
+    const unsigned char right = std::min(fill, *std::max_element(b + bands.cols - n, b + bands.cols));
+    std::fill(q, q + pad, left);
+    std::fill(q + pad + bands.cols, q + lines.cols, right);
+  }
   return lines;
 }
 
@@ -606,7 +619,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
                                            const Attempt& attempt, BarcodeResult& result) {
   // With a required quiet zone the sample reaches a quarter of the region's length beyond each
   // end (outside the image counts as dark, so a symbol cut by the border has none); otherwise a
-  // few pixels, and the lines are padded with the light level.
+  // few pixels, and the lines are padded with the light of their ends.
   const int reach = attempt.quiet_zone ? static_cast<int>(std::ceil(region.size.w / 4)) + 2 : 2;
   RotateRect2f widened = region;
   widened.size.w += 2 * reach;
@@ -617,7 +630,8 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   const unsigned char light = light_level(upright);
   const int pad = attempt.quiet_zone ? 0 : std::max(24, upright.cols / 4);
   const int lines_wanted = settings.num_scanlines;
-  Mat lines = band_lines(upright, lines_wanted, pad, light);
+  const int window = std::max(8, upright.cols / 16);
+  Mat lines = band_lines(upright, lines_wanted, pad, light, window);
 
   ReadOptions options;
   options.symbologies = attempt.symbologies;
@@ -636,7 +650,6 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     Threshold threshold;
     double x_scale;
   };
-  const int window = std::max(8, upright.cols / 16);
   std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
                                    {binarized(lines, window), Threshold::kFixed, 1.0}};
   if (settings.model != kBarDecodeModelTypeFast) {
@@ -693,7 +706,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     // An EAN or UPC line agrees only when its own edges across the symbol (from a module before
     // its first bar to a module after its last) follow the pattern of the number read: the edges
     // at the steepest slopes, or else where the line crosses its local mid-level (blur shifts the
-    // slopes of narrow elements next to wide ones, the crossings keep their like-edge distances).
+    // slopes of narrow elements next to wide ones, the crossings keep their like-edge distances),
+    // or else the same on the line sharpened (blur that merges a narrow element into its
+    // neighbours' slopes leaves it an edge pair there).
     const std::vector<int> runs = code::detail::upc_ean_runs(read.symbology, read.text);
     if (!runs.empty()) {
       int total = 0;
@@ -709,13 +724,18 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
             across.push_back(e.x);
         return code::detail::edges_follow_runs(across, runs, reversed);
       };
-      const Mat level = local_midlevels(lines, window);
+      const Mat sharp = sharpened(lines);
+      const Mat sources[2][2] = {{lines, local_midlevels(lines, window)}, {sharp, local_midlevels(sharp, window)}};
       for (int y = 0; y < n; ++y) {
         if (!agrees[y]) continue;
-        line_edges(lines.ptr(y), lines.cols, window, d, edges);
-        if (follow()) continue;
-        level_crossings(lines.ptr(y), level.ptr(y), lines.cols, edges);
-        agrees[y] = follow();
+        bool follows = false;
+        for (const auto& [line, level] : sources) {
+          line_edges(line.ptr(y), lines.cols, window, d, edges);
+          if ((follows = follow())) break;
+          level_crossings(line.ptr(y), level.ptr(y), lines.cols, edges);
+          if ((follows = follow())) break;
+        }
+        agrees[y] = follows;
       }
     }
     // The rows of the sample that carry the bars at both ends of the symbol.
@@ -752,7 +772,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   // unless a required quiet zone is missing.
   auto accept = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
     if (attempt.quiet_zone) {
-      const Mat middle = band_lines(upright, 1, 0, light);
+      const Mat middle = band_lines(upright, 1, 0, light, window);
       const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
       if (!has_quiet_zones(middle, x0, x1, 10 * module_width(middle, x0, x1))) return false;
     }
@@ -798,6 +818,20 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     return false;
   };
   if (read_variants(variants, attempt.symbologies)) return true;
+  // Then (Standard and Advance) the lines padded with the sample's light level throughout, where
+  // that differs, read with the decoder's own threshold: a line whose end holds a wide dark
+  // element or print beside the symbol pads darker than its quiet zone.
+  if (pad > 0 && settings.model != kBarDecodeModelTypeFast) {
+    const Mat flat = band_lines(upright, lines_wanted, pad, light, 0);
+    bool same = true;
+    for (int y = 0; y < flat.rows && same; ++y) same = std::equal(flat.ptr(y), flat.ptr(y) + flat.cols, lines.ptr(y));
+    if (!same) {
+      const Mat padded = lines;
+      lines = flat;
+      if (read_variants({{lines, Threshold::kOwn, 1.0}}, attempt.symbologies)) return true;
+      lines = padded;
+    }
+  }
   if (attempt.symbologies & code::detail::kSymbolCode39) {
     // The edge lines with ideal widths; the extent comes from the edge lines themselves (their
     // first and last dark pixels on the middle line).
@@ -827,7 +861,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
                                                   code::detail::kSymbolUPCA | code::detail::kSymbolUPCE);
   const int thin_lines = std::min(upright.rows, kMaxThinLines);
   if (settings.model == kBarDecodeModelTypeFast || checked == 0 || thin_lines <= lines.rows) return false;
-  lines = band_lines(upright, thin_lines, pad, light);
+  lines = band_lines(upright, thin_lines, pad, light, window);
   thin = true;
   return read_variants({{lines, Threshold::kOwn, 1.0}}, checked);
 }
@@ -896,8 +930,9 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
       continue;
     }
     // One symbol may lie in several areas: a larger one around it, or the parts of its bars on
-    // either side of a cover across them (the same bars: aligned, of one length).  It is answered
-    // once, over all its parts, and scored over the lines across them all.
+    // either side of a cover across them (the same bars: aligned, of one length, the cover
+    // narrower than either part).  It is answered once, over all its parts, and scored over the
+    // lines across them all.  Two like symbols one above the other are two.
     bool seen = false;
     for (BarcodeResult& earlier : results) {
       if (earlier.barcode_type != result.barcode_type || earlier.code_string != result.code_string) continue;
@@ -910,17 +945,22 @@ bool BarcodeReader::detect_and_decode(const Mat& image, std::vector<BarcodeResul
         seen = true;
         break;
       }
-      // Parts of one symbol: the bars run along the line between their centres, and the parts
-      // are of one width.  The line's direction is the better measure of the bars' (the longer
-      // baseline), and the whole symbol's region is the box of both parts in its frame.
+      // Parts of one symbol: the bars run along the line between their centres, the parts are
+      // of one width, the gap between them is shorter than either part's bars, and the bars
+      // over both and the gap are no taller than the symbol is long (a symbol's bars are shorter
+      // than its length; two like symbols stacked stand taller).  The line's
+      // direction is the better measure of the bars' (the longer baseline), and the whole
+      // symbol's region is the box of both parts in its frame.
       const double dx = result.region.center.x - earlier.region.center.x;
       const double dy = result.region.center.y - earlier.region.center.y;
       const double a0 = earlier.region.radian.radian, a1 = result.region.radian.radian;
       const double along = a0 + std::remainder(std::atan2(dy, dx) - M_PI / 2 - a0, M_PI);
       const double reach = 2.0 + 0.01 * w;  // pixels the parts' ends may differ by
+      const double gap = std::fabs(dy * std::cos(along) - dx * std::sin(along)) - 0.5 * (h + result.region.size.h);
       if (!(std::fabs(std::remainder(a1 - a0, 2 * M_PI)) < 0.1 && std::fabs(std::remainder(along - a0, 2 * M_PI)) < 0.05 &&
             std::fabs(std::remainder(along - a1, 2 * M_PI)) < 0.05 && std::fabs(result.region.size.w - w) <= reach &&
-            std::fabs(dx * std::cos(along) + dy * std::sin(along)) <= reach))
+            std::fabs(dx * std::cos(along) + dy * std::sin(along)) <= reach && gap < std::min<double>(h, result.region.size.h) &&
+            gap + h + result.region.size.h <= std::max<double>(w, result.region.size.w)))
         continue;
       seen = true;
       const double cx = std::cos(along), sy = std::sin(along);

@@ -399,23 +399,24 @@ def test_reader_reads_symbols_up_to_the_image_border(name, symbols, model):
 
 
 @pytest.mark.parametrize("model", MODELS)
-@pytest.mark.parametrize("name, read_in", [
-    ("zxing-upca-4-6.webp", ()),
-    ("zxing-upca-4-7.webp", (pyovix.kBarDecodeModelTypeStandard, pyovix.kBarDecodeModelTypeAdvance)),
+@pytest.mark.parametrize("name, symbol, read_in", [
+    ("zxing-upca-4-6.webp", "023942431015", ()),
+    ("zxing-upca-4-7.webp", "023942431015", (pyovix.kBarDecodeModelTypeStandard, pyovix.kBarDecodeModelTypeAdvance)),
+    ("zxing-upca-2-31.webp", "899684001003", ()),
 ])
-def test_reader_answers_no_other_symbol_than_the_one_there(name, read_in, model):
-    """Photos of the UPC-A 0 23942 43101 5 (blurred, unevenly lit): a few scan lines of it, read
-    backwards with thinned bars, make a valid EAN-13 of other digits; no such reading is answered,
-    neither in the areas found nor in a region given around the symbol.  Of 4-7 a few pixel rows
-    are sharp enough to read (thin lines, read where the banded lines fail): the models that read
-    thin lines answer it, once, and in the region given."""
+def test_reader_answers_no_other_symbol_than_the_one_there(name, symbol, read_in, model):
+    """Photos of UPC-A symbols (blurred, unevenly lit): a few scan lines of them, read backwards
+    or with thinned bars, make a valid EAN-13 of other digits (of 4-6 and 4-7 8574731738478, of 2-31
+    5866683007003); no such reading is answered, neither in the areas found nor in a region given
+    around the symbol.  Of 4-7 a few pixel rows are sharp enough to read (thin lines, read where the
+    banded lines fail): the models that read thin lines answer it, once, and in the region given."""
     a = photo(name)
     image = mat_from(a)
     reader = reader_of(model)
     results = pyovix.OvBarcodeResultVec()
     assert reader.detect_and_decode(image, results, False) is True
     read = [(r.barcode_type, r.code_string) for r in results]
-    assert all(r == (pyovix.kBarTypeUPCA, "023942431015") for r in read), \
+    assert all(r == (pyovix.kBarTypeUPCA, symbol) for r in read), \
         [(r.barcode_type, r.code_string, r.score) for r in results]
     assert len(read) <= 1 and (read or model not in read_in)
     rows, cols = a.shape
@@ -423,9 +424,36 @@ def test_reader_answers_no_other_symbol_than_the_one_there(name, read_in, model)
                                 pyovix.Radian(0))
     result = pyovix.BarcodeResult()
     if reader.decode(image, given, result):
-        assert (result.barcode_type, result.code_string) == (pyovix.kBarTypeUPCA, "023942431015")
+        assert (result.barcode_type, result.code_string) == (pyovix.kBarTypeUPCA, symbol)
     else:
         assert model not in read_in, result.error_msg
+
+
+FAST, STANDARD, ADVANCE = pyovix.kBarDecodeModelTypeFast, pyovix.kBarDecodeModelTypeStandard, \
+    pyovix.kBarDecodeModelTypeAdvance
+
+
+@pytest.mark.parametrize("name, bar_type, text, read_in", [
+    # modules of 1.5 pixels, an EAN-5 add-on beside
+    ("zxing-ean13-4-02.webp", pyovix.kBarTypeEAN13, "9780441014989", (FAST, STANDARD, ADVANCE)),
+    # blurred until narrow elements beside wide ones merge on the line: read on the lines sharpened
+    ("zxing-ean13-4-20.webp", pyovix.kBarTypeEAN13, "9780441014989", (STANDARD, ADVANCE)),
+    ("zxing-upca-2-41.webp", pyovix.kBarTypeUPCA, "012546619592", (STANDARD, ADVANCE)),
+    # blur shifting the edges of narrow elements by more than half a module
+    ("zxing-ean13-1-10.webp", pyovix.kBarTypeEAN13, "8480010001136", (FAST, STANDARD, ADVANCE)),
+    ("zxing-upca-2-01.webp", pyovix.kBarTypeUPCA, "890444000335", (FAST, STANDARD, ADVANCE)),
+    ("zxing-upca-2-16.webp", pyovix.kBarTypeUPCA, "051000000675", (FAST, STANDARD, ADVANCE)),
+])
+def test_reader_reads_ean_and_upc_photos(name, bar_type, text, read_in):
+    """Photos of goods' EAN-13 and UPC-A symbols (fine modules, blur, uneven light, curved
+    packs): the lines that read them follow the number's bar pattern as far as such photos show
+    it; read once, in the models listed, and nothing else in any model."""
+    a = photo(name)
+    for model in MODELS:
+        results = pyovix.OvBarcodeResultVec()
+        assert reader_of(model).detect_and_decode(mat_from(a), results, False) is True
+        read = [(r.barcode_type, r.code_string) for r in results]
+        assert read == [(bar_type, text)] if model in read_in else read in ([], [(bar_type, text)]), (model, read)
 
 
 # --- 2-D code values ----------------------------------------------------------------------------

@@ -78,7 +78,7 @@ bool edges_follow_runs(const std::vector<double>& edges, std::vector<int> runs, 
     const double module = (edges[j1] - edges[j0]) / (at[j1] - at[j0]);
     if (!(module > 0)) return false;
     const double seen = (edges[i + 2] - edges[i]) / module;
-    if (!(std::fabs(seen - (runs[i] + runs[i + 1])) < 0.5)) return false;
+    if (!(std::fabs(seen - (runs[i] + runs[i + 1])) < 1.0)) return false;
   }
   return true;
 }

@@ -22,9 +22,12 @@ std::vector<int> upc_ean_runs(Symbology symbology, const std::string& text);
 // Whether the edges of one line across a symbol follow its runs (`reversed`: the line crosses
 // them from the last to the first): as many edges as the runs have (one more), and every
 // distance between two like edges (leading edge to leading edge of the next bar, trailing to
-// trailing) within half a module of the pattern's, the module measured over the character
+// trailing) less than a module off the pattern's, the module measured over the character
 // around it.  Distances between like edges are what the symbology's own decoding rests on: ink
-// spread and blur, which move the two edges of a bar apart or together, leave them.
+// spread and blur, which move the two edges of a bar apart or together, leave them.  A line of
+// thinned bars read as another number loses or gains elements, or shifts a like edge by a whole
+// module; the edges of a real photo (blur that shifts the slopes of narrow elements beside wide
+// ones, modules of one or two pixels) stray by more than half a module where the number is right.
 bool edges_follow_runs(const std::vector<double>& edges, std::vector<int> runs, bool reversed);
 
 }  // namespace detail

@@ -74,15 +74,29 @@ void sample_upright(const Mat& gray, const RotateRect2f& region, int margin, dou
 namespace {
 
 // The first and last of the `count` unit-spaced lines p0 + (k + 0.5) step, each running along d,
-// that lie at least half inside the image (pixels -0.5 .. size - 0.5); false when none does.
+// that lie at least half inside the image (pixels -0.5 .. size - 0.5), or, for lines longer than
+// the image, that cross at least half of it (half the image's chord through its centre along d);
+// false when none does.
 bool lines_inside(const Mat& gray, draw_detail::Pt p0, draw_detail::Pt step, draw_detail::Pt d, int count, int& first,
                   int& last) {
   first = -1;
   last = -1;
+  const double x0 = -0.5, y0 = -0.5, x1 = gray.cols - 0.5, y1 = gray.rows - 0.5;
+  const double length = std::hypot(d.x, d.y);
+  if (!(length > 0)) return false;
+  // The image's chord along d through its centre: a line from one side of the image to the
+  // other, clipped.
+  const double reach = 2.0 * (x1 - x0 + y1 - y0) / length;
+  const draw_detail::Pt middle{0.5 * (x0 + x1) - reach * d.x, 0.5 * (y0 + y1) - reach * d.y};
+  double c0 = 0, c1 = 1;
+  const double chord = draw_detail::clip_to_box(middle, {2 * reach * d.x, 2 * reach * d.y}, x0, y0, x1, y1, c0, c1)
+                           ? (c1 - c0) * 2 * reach * length
+                           : 0.0;
+  const double needed = 0.5 * std::min(length, chord);
   for (int k = 0; k < count; ++k) {
     const draw_detail::Pt p{p0.x + (k + 0.5) * step.x, p0.y + (k + 0.5) * step.y};
     double t0 = 0, t1 = 1;
-    if (!draw_detail::clip_to_box(p, d, -0.5, -0.5, gray.cols - 0.5, gray.rows - 0.5, t0, t1) || t1 - t0 < 0.5) continue;
+    if (!draw_detail::clip_to_box(p, d, x0, y0, x1, y1, t0, t1) || (t1 - t0) * length < needed) continue;
     if (first < 0) first = k;
     last = k;
   }

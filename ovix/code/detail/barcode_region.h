@@ -39,8 +39,9 @@ void sample_upright(const Mat& gray, const meridex::geometry::RotateRect2f& regi
                     Mat& out);
 
 // The part of a region over the image: its rows (lines along the width axis) and then its columns
-// cut to those lying at least half inside the image.  The region itself when all are; a region of
-// zero width or height when none is.
+// cut to those lying at least half inside the image, or, for lines longer than the image, crossing
+// at least half of it (a region larger than the image keeps the part over it).  The region itself
+// when all are; a region of zero width or height when none is.
 meridex::geometry::RotateRect2f clipped_to_image(const Mat& gray, const meridex::geometry::RotateRect2f& region);
 
 // Barcode-like areas of a gray image: rotated rectangles with the width axis across the bars,

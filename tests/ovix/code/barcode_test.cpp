@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -327,6 +328,75 @@ TEST_F(BarcodeSymbols, Code39Options) {
   EXPECT_EQ(text, "Ab+c");
   read(extended, ovix::kBarCheckSumTypeCheckNone, false, text);
   EXPECT_NE(text, "Ab+c");
+}
+
+// A region larger than the image, around it or past it on one axis: the image counts as light
+// ground beyond its border, and the part of the region over the image reads.
+TEST_F(BarcodeSymbols, DecodeReadsTheRegionPartOverTheImage) {
+  const Scene scene = code_test::make_scene(symbols[ovix::kBarTypeEAN13], Look{3}, 31);
+  const Point2f middle((scene.image.cols - 1) / 2.0f, (scene.image.rows - 1) / 2.0f);
+  const struct {
+    float wide, tall, radians;
+  } kRegions[] = {{1.0f, 1.0f, 0.0f}, {1.99f, 1.99f, 0.0f}, {2.01f, 2.01f, 0.0f}, {3.0f, 3.0f, 0.0f},
+                  {4.0f, 1.0f, 0.0f}, {1.0f, 4.0f, 0.0f},   {3.0f, 3.0f, 0.3f},   {5.0f, 0.5f, 0.0f}};
+  ovix::BarcodeReader reader;
+  for (const auto& r : kRegions) {
+    SCOPED_TRACE(std::to_string(r.wide) + " x " + std::to_string(r.tall) + " turned " + std::to_string(r.radians));
+    const RotateRect2f given(middle, meridex::geometry::Size2f(r.wide * scene.image.cols, r.tall * scene.image.rows),
+                             meridex::geometry::Radian(r.radians));
+    ovix::BarcodeResult result;
+    ASSERT_TRUE(reader.decode(scene.image, given, result)) << result.error_msg;
+    EXPECT_EQ(result.code_string, "5901234123457");
+    // (Lines of a region turned against the bars cross them askew: fewer read on their own.)
+    if (r.radians == 0.0f) {
+      EXPECT_GE(result.score, 0.95f);
+    }
+    EXPECT_LE(code_test::corner_distance(corners_of(result.region), scene.corners), 2.0);
+  }
+  // A region wholly beside the image still has nothing to read.
+  ovix::BarcodeResult result;
+  EXPECT_FALSE(reader.decode(scene.image,
+                             RotateRect2f(Point2f(-3.0f * scene.image.cols, middle.y),
+                                          meridex::geometry::Size2f(4.0f * scene.image.cols, 40.0f)),
+                             result));
+  EXPECT_EQ(result.error_msg, "the region lies outside the image");
+}
+
+// Two like symbols, side by side or one above the other (with or without their printed text,
+// together taller than they are long), are answered twice, each over its own bars; the parts a
+// cover leaves of one symbol are answered once (ScoreFallsAsTheSymbolDegrades).
+TEST_F(BarcodeSymbols, DetectAndDecodeAnswersTwoLikeSymbolsTwice) {
+  const struct {
+    bool stacked, human_readable;
+    int gap;  // modules between the two symbols' frames
+  } kPairs[] = {{false, false, 4}, {true, false, 30}, {true, false, 16}, {true, true, 12}, {true, true, 20}};
+  for (const auto& pair : kPairs) {
+    SCOPED_TRACE(std::string(pair.stacked ? "stacked" : "side by side") + (pair.human_readable ? " with text" : "") +
+                 ", gap " + std::to_string(pair.gap));
+    const ovix::Mat one = pair.human_readable ? code_test::zint_symbol(*dir, "EANX_CHK", "5901234123457", "", true)
+                                              : symbols[ovix::kBarTypeEAN13];
+    ASSERT_FALSE(one.empty());
+    const int rows = pair.stacked ? 2 * one.rows + pair.gap : one.rows;
+    const int cols = pair.stacked ? one.cols : 2 * one.cols + pair.gap;
+    ovix::Mat two(rows, cols, OV_8UC1, ovix::Scalar::all(255));
+    for (int k = 0; k < 2; ++k) {
+      const int y0 = pair.stacked ? k * (one.rows + pair.gap) : 0, x0 = pair.stacked ? 0 : k * (one.cols + pair.gap);
+      for (int y = 0; y < one.rows; ++y) std::copy(one.ptr(y), one.ptr(y) + one.cols, two.ptr(y0 + y) + x0);
+    }
+    const Scene scene = code_test::make_scene(two, Look{3}, 41);
+    ovix::BarcodeReader reader;
+    std::vector<ovix::BarcodeResult> found;
+    ASSERT_TRUE(reader.detect_and_decode(scene.image, found, false));
+    ASSERT_EQ(found.size(), 2u);
+    for (const ovix::BarcodeResult& r : found) {
+      EXPECT_EQ(r.code_string, "5901234123457");
+      EXPECT_GE(r.score, 0.95f);
+    }
+    // Each over one symbol: the two regions' centres lie a symbol apart.
+    const double apart = std::hypot(found[0].region.center.x - found[1].region.center.x,
+                                    found[0].region.center.y - found[1].region.center.y);
+    EXPECT_NEAR(apart, 3.0 * (pair.stacked ? one.rows + pair.gap : one.cols + pair.gap), 6.0);
+  }
 }
 
 // No reading in symbol-free textures: noise, stripes of random widths in patches, text-like

@@ -112,9 +112,10 @@ class BarcodeReader {
   bool set_decode_param(const std::shared_ptr<BarDecodeParam>& decode_param);
   // The object kept for the type (every type starts with a default one); empty for other values.
   std::shared_ptr<BarDecodeParam> get_decode_param(BarType type);
-  // Fast reads each region once; Standard (the default) adds a second binarisation and, where
-  // EAN and UPC do not read, a try on lines a pixel thin (at most 128); Advance also tries the
-  // region's other axis and a doubled sampling for fine modules.
+  // Fast reads each region once; Standard (the default) adds a second binarisation, the lines
+  // padded with the region's light level where their ends are darker and, where EAN and UPC do
+  // not read, a try on lines a pixel thin (at most 128); Advance also tries the region's other
+  // axis and a doubled sampling for fine modules.
   void set_decode_model_type(BarDecodeModelType decode_model_type);
   BarDecodeModelType get_decode_model_type();
   // 1 to 256 lines (default 16); false, keeping the old value, otherwise.
@@ -126,8 +127,11 @@ class BarcodeReader {
   // Reads the barcode inside region; false (barcode_type kBarTypeNone) when no listed type reads.
   bool decode(const Mat& image, const meridex::geometry::RotateRect2f& region, BarcodeResult& result);
   // Replaces results with one result per symbol read in the regions detect finds (a symbol found
-  // in several, such as the parts a cover across its bars leaves, once, over all of them) and,
-  // when keep_all_detections, one per region where nothing reads; false for an unusable image.
+  // in several, such as the parts a cover across its bars leaves, once, over all of them: parts
+  // of one width, aligned, the gap between them shorter than either part's bars and the whole no
+  // taller than it is long; two like symbols side by side, or one above the other taller
+  // together than they are long, twice) and, when keep_all_detections, one per region where
+  // nothing reads; false for an unusable image.
   bool detect_and_decode(const Mat& image, std::vector<BarcodeResult>& results, bool keep_all_detections);
 
  protected:
