@@ -6,6 +6,7 @@
 
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "ovix/core/mat.h"
 #include "ovix/fit/robust_fit.h"
 
 namespace ovix {
@@ -15,25 +16,62 @@ namespace detail {
 // NaN where its edge stood on the filter's peak alone) and the length of the stretch along its
 // caliper where its edge could have been found (px; where the edge filter's window fits in the
 // profile), and the calipers that searched (those whose every edge the mask hid do not count).
+// A caliper search also gives for each point the direction of the image's grey-level gradient
+// there (radians, NaN where it has none), its edge's blur across the shape (px) and the place of
+// its caliper along the calipers' path (px); without them (directions empty) a shape is judged
+// by its points' places alone.
 struct PointEvidence {
   std::vector<double> spreads;
   std::vector<double> bands;
   size_t calipers = 0;
+  std::vector<double> directions;
+  std::vector<double> blurs;
+  std::vector<double> along;
+  // Whether the search took edges of either polarity: the edges of one shape then share one,
+  // which the edges of a background do as often as the image's other edges do.  The polarity
+  // of each point's edge (+1 dark to light along its caliper, -1 light to dark), and of every
+  // edge the calipers found (the points' own among them).
+  bool either_polarity = false;
+  std::vector<int> signs;
+  size_t rises = 0, falls = 0;
 };
 
+// The direction of the grey-level gradient of a single-channel image at (x, y) (radians): a
+// Sobel stencil of bilinear samples one pixel apart; NaN where it reaches outside the image or
+// the image is flat there.
+double gradient_direction(const Mat& image, double x, double y);
+
+// The normal direction of a shape at each point (radians, modulo pi): the line's own, the
+// circle's and the ellipse's through the point (NaN at a circle's or ellipse's centre).
+std::vector<double> shape_normals(const fit::Line2& line, const meridex::geometry::MultiPoint2f& points);
+std::vector<double> shape_normals(const fit::Circle2& circle, const meridex::geometry::MultiPoint2f& points);
+std::vector<double> shape_normals(const fit::Ellipse2& ellipse, const meridex::geometry::MultiPoint2f& points);
+
 // Whether the points a fit kept (inner) bear out a shape of `dof` parameters whose signed
-// distances from them are `residuals`: whether as many of the points lie as close to it as they
-// do far too seldom for chance.  Edges of noise or texture fall anywhere along their calipers, so
-// that j of the n points lie within t of a shape that d of them fix with a chance of the
-// binomial tail P(at least j - d of n - d, each with p = 2 t / band); with the C(n, d) shapes
-// the points can fix, the expected number of such chance shapes (over every j from the closest
-// kept points on) must stay below kChanceShapes, and at least dof + kSpareCount points must be
-// kept.  The test counts points and their distances in pixels: a real part's own departure from
-// the ideal shape (a rim out of round, a bowed edge, the pixel grid of a binary image) widens
-// t but leaves the count, and neither the image's sharpness nor how many calipers the region
-// holds beside the part changes it.
-bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
-                  int dof);
+// distances from them are `residuals` and whose normals at them are `normals`, judged a
+// contrario: against a background in which the image's edges fall anywhere along their calipers
+// and its gradients point anywhere, how many shapes as well borne out the search would find by
+// chance (the expected number of false alarms) must stay at most kFalseAlarms.
+//
+// A point agrees with the shape when it lies within t of it and its gradient within tau of the
+// shape's normal.  In the background that happens with p = (2 t / band) * sin(tau): a caliper
+// sees an edge in proportion to its gradient's share along the caliper, so that gradients near
+// the caliper's axis, where a shape's normal lies, are found most (sin tau bounds that share for
+// any normal).  The d = dof points that fix the shape agree in direction alone (sin(tau)^d), the
+// others in both: the chance of j agreeing points of n is sin(tau)^d times the binomial tail
+// P(at least j - d of n - d), and the search tries C(n, d) shapes, every kept count j and three
+// tolerances tau (pi / 8, pi / 4, and pi / 2, which leaves the direction out: a noisy gradient
+// then costs nothing).  The edges of a texture are not independent draws: an edge of blur s
+// belongs to a grey-level pattern that carries on along the path for about kCoherence * s, so
+// that calipers closer than that see the same pattern.  Each point therefore counts as
+// min(1, gap / (kCoherence * s)) of an independent one, gap being its caliper's distance along
+// the path from the kept point before it and s the kept points' median blur: a sharp shape's
+// calipers all count, the calipers over one soft texture blob count as one.  Each point also
+// stood out of its profile's own noise (an edge's standing), which noise alone seldom gives.
+// Without directions the points' places alone are judged: the expected number of chance shapes
+// (C(n, d) times the binomial tail of the points as close) must stay below kChanceShapes.
+bool shape_agrees(const std::vector<double>& residuals, const std::vector<double>& normals,
+                  const std::vector<bool>& inner, const PointEvidence& evidence, int dof);
 
 // How far from a shape its points may lie and still be kept: 3 robust sigmas (1.4826 times the
 // median absolute distance) of the points marked in `inner` (all of them where inner is
