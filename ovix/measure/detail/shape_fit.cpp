@@ -51,9 +51,10 @@ constexpr double kTurnPerSpread = 1.0, kTurnSpreads = 3.0;
 // The standard errors of its place within which a point lies as far as its own noise tells.
 constexpr double kPlaceSpreads = 2.0;
 // How far the kept points may scatter about a smooth contour through them: in standard errors
-// of their places, or kContourGrid px (the pixel grid of a binary image and compression blocks
-// move sharp edges by a few tenths).
-constexpr double kContourSpreads = 3.0, kContourGrid = 0.6;
+// of their places, or kContourGrid px where their edges' blur is at most a pixel (the pixel grid
+// of a binary image and compression blocks move sharp edges by a few tenths), less as a wider
+// blur averages the grid out.
+constexpr double kContourSpreads = 3.0, kContourGrid = 0.6, kGridBlur = 2.0;
 // Kept counts the chance is judged at, at most (spread evenly over the kept points beyond).
 constexpr size_t kMostCounts = 64;
 
@@ -328,7 +329,8 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
     // Points of one noise sigma leave bends of sigma sqrt(1 + (a^2 + b^2) / (a + b)^2).
     bends.push_back(std::abs(kept[i].signed_distance - chord) / std::sqrt(1 + (a * a + b * b) / ((a + b) * (a + b))));
   }
-  if (!bends.empty() && 1.4826 * median(bends) > std::max({kContourSpreads * own, kContourGrid, kToleranceFloor})) {
+  const double grid = kContourGrid * std::min(1.0, kGridBlur / std::max(blur, 1e-9));
+  if (!bends.empty() && 1.4826 * median(bends) > std::max({kContourSpreads * own, grid, kToleranceFloor})) {
     return false;
   }
   // The scale of the pattern the kept edges belong to, and the share of an independent point

@@ -54,21 +54,25 @@ std::vector<double> shape_normals(const fit::Ellipse2& ellipse, const meridex::g
 // chance (the expected number of false alarms) must stay at most kFalseAlarms.
 //
 // A point agrees with the shape when it lies within t of it and its gradient within tau of the
-// shape's normal.  In the background that happens with p = (2 t / band) * sin(tau): a caliper
-// sees an edge in proportion to its gradient's share along the caliper, so that gradients near
-// the caliper's axis, where a shape's normal lies, are found most (sin tau bounds that share for
-// any normal).  The d = dof points that fix the shape agree in direction alone (sin(tau)^d), the
-// others in both: the chance of j agreeing points of n is sin(tau)^d times the binomial tail
-// P(at least j - d of n - d), and the search tries C(n, d) shapes, every kept count j and three
-// tolerances tau (pi / 8, pi / 4, and pi / 2, which leaves the direction out: a noisy gradient
-// then costs nothing).  The edges of a texture are not independent draws: an edge of blur s
-// belongs to a grey-level pattern that carries on along the path for about kCoherence * s, so
-// that calipers closer than that see the same pattern.  Each point therefore counts as
-// min(1, gap / (kCoherence * s)) of an independent one, gap being its caliper's distance along
-// the path from the kept point before it and s the kept points' median blur: a sharp shape's
-// calipers all count, the calipers over one soft texture blob count as one.  Each point also
-// stood out of its profile's own noise (an edge's standing), which noise alone seldom gives.
-// Without directions the points' places alone are judged: the expected number of chance shapes
+// shape's normal (on the side most kept points' gradients face where either polarity was
+// searched).  A background edge does so with p = (2 t / band) * sin(tau) (times the share of
+// the calipers' other edges with the kept points' polarity, where either was searched): a
+// caliper sees an edge in proportion to its gradient's share along it, so gradients near the
+// caliper's axis are found most, and sin(tau) bounds that share for any normal.  A point's own
+// noise bounds how closely it can agree: t is at least kPlaceSpreads of its place's standard
+// error, tau at least kTurnSpreads of its direction's.  The d = dof points that fix the shape
+// agree in direction alone, the others in both; the search tries C(n, d) shapes, every kept
+// count and the tolerances kTurnTolerances, and each caliper that searched is a trial.  A
+// texture's edges are no independent draws: an edge of blur s belongs to a pattern that
+// carries on for about kCoherence * s along the path (more where it departs from the shape by
+// t: a pattern that bends with a radius of s stays within t of a shape over 2 sqrt(2 s t)), so
+// each kept point counts as min(1, gap / reach) of an independent one, gap being its distance
+// along the path from the kept point before it.  The kept points must also form one contour:
+// about the chord of their neighbours they may scatter as far as their own noise lets them, or
+// kContourGrid px on sharp edges (the pixel grid of a binary image), while a texture's edges
+// jump from one pattern to the next.  A part's slow departure from the ideal shape (a rim out of
+// round, a bowed edge) widens t but leaves the contour and the count.  Without directions (the
+// edge-pair finder's points) the places alone are judged: the expected number of chance shapes
 // (C(n, d) times the binomial tail of the points as close) must stay below kChanceShapes.
 bool shape_agrees(const std::vector<double>& residuals, const std::vector<double>& normals,
                   const std::vector<bool>& inner, const PointEvidence& evidence, int dof);
