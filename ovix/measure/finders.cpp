@@ -103,9 +103,11 @@ struct FinderCore {
     window_xyv.clear();
     window_at.assign(1, 0);
     outward.clear();
+    double along = 0;
     for (size_t k = 0; k < rects.size(); ++k) {
       detail::poll_interrupt();
       const geo::RotateRect2f& rect = rects[k];
+      if (k > 0) along += std::hypot(rect.center.x - rects[k - 1].center.x, rect.center.y - rects[k - 1].center.y);
       detail::RectFrame frame;
       int first, last;
       if (!detail::rect_frame(rect, frame) || !detail::image_columns(image, frame, apex, first, last)) continue;
@@ -126,6 +128,7 @@ struct FinderCore {
           continue;
         }
         if (!(e.standing >= kEdgeStanding)) continue;
+        (e.contrast > 0 ? evidence.rises : evidence.falls) += 1;
         // Edges come in order along the profile.
         if (!found || order == EdgeOrderType::kLastEdge ||
             (order == EdgeOrderType::kBestScore && std::abs(e.contrast) > best_contrast)) {
@@ -142,6 +145,7 @@ struct FinderCore {
       }
       // A caliper whose every edge the mask hid says nothing about the shape.
       evidence.calipers += found || !hidden;
+      evidence.either_polarity = polarity == EdgePolarityType::kBoth;
       if (found) {
         points.push_back(best_point);
         point_caliper.push_back(k);
@@ -150,6 +154,10 @@ struct FinderCore {
         point_blur.push_back(best_blur);
         evidence.spreads.push_back(best_spread);
         evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
+        evidence.directions.push_back(detail::gradient_direction(image, best_point.x, best_point.y));
+        evidence.blurs.push_back(best_blur);
+        evidence.along.push_back(along);
+        evidence.signs.push_back(best_signed > 0 ? 1 : -1);
         if (apex != nullptr) {
           const size_t at = window_xyv.size();
           window_xyv.resize(at + 3 * size_t(std::max(0, best_last - best_first + 1)));
@@ -181,11 +189,17 @@ struct FinderCore {
     geo::MultiPoint2f clean;
     detail::PointEvidence clean_evidence;
     clean_evidence.calipers = evidence.calipers;
+    clean_evidence.either_polarity = evidence.either_polarity;
+    clean_evidence.rises = evidence.rises, clean_evidence.falls = evidence.falls;
     for (size_t i = 0; i < n; ++i) {
       if (point_blended[i]) continue;
       clean.push_back(points[i]);
       clean_evidence.spreads.push_back(evidence.spreads[i]);
       clean_evidence.bands.push_back(evidence.bands[i]);
+      clean_evidence.directions.push_back(evidence.directions[i]);
+      clean_evidence.blurs.push_back(evidence.blurs[i]);
+      clean_evidence.along.push_back(evidence.along[i]);
+      clean_evidence.signs.push_back(evidence.signs[i]);
     }
     std::vector<bool> clean_inner;
     std::vector<double> r(n, HUGE_VAL), clean_r;
@@ -207,6 +221,10 @@ struct FinderCore {
       point_blur[kept] = point_blur[i];
       evidence.spreads[kept] = evidence.spreads[i];
       evidence.bands[kept] = evidence.bands[i];
+      evidence.directions[kept] = evidence.directions[i];
+      evidence.blurs[kept] = evidence.blurs[i];
+      evidence.along[kept] = evidence.along[i];
+      evidence.signs[kept] = evidence.signs[i];
       if (windows) {
         kept_windows.insert(kept_windows.end(), window_xyv.begin() + 3 * window_at[i],
                             window_xyv.begin() + 3 * window_at[i + 1]);
@@ -222,6 +240,10 @@ struct FinderCore {
     point_blur.resize(kept);
     evidence.spreads.resize(kept);
     evidence.bands.resize(kept);
+    evidence.directions.resize(kept);
+    evidence.blurs.resize(kept);
+    evidence.along.resize(kept);
+    evidence.signs.resize(kept);
     if (windows) {
       window_xyv.swap(kept_windows);
       window_at.swap(kept_at);
@@ -749,7 +771,7 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
     std::vector<double> r(points.size());
     fit::residuals(e, pts, r.data());
     detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
-    return detail::shape_agrees(r, kept, ev, 5);
+    return detail::shape_agrees(r, detail::shape_normals(e, points), kept, ev, 5);
   };
   core.settle_blends([&](const geo::MultiPoint2f& pts, const detail::PointEvidence& ev, std::vector<bool>& kept,
                          std::vector<double>& r) {

@@ -42,6 +42,7 @@ int column_means(const std::vector<double>& sums, const std::vector<int>& counts
 
 // Samples on each side of an edge its model fit takes at most.
 constexpr int kFitReach = 8;
+static_assert(kWidestEdgeBlur == 0.5 * kFitReach, "a step fit's blur reaches half its window");
 // Blurs beyond which a step's tail no longer matters (Phi(-4) = 3e-5).
 constexpr double kTailSpread = 4.0;
 // The sharpest edge a profile holds: the spline blends over a standard deviation of 0.58 px and
@@ -113,6 +114,11 @@ constexpr double kBlendFalseAlarm = 1e-4;
 // misses the model by up to 0.15% of the contrast (blur 0.7 px, every sub-pixel phase and angle),
 // and a lens's blur is seldom quite Gaussian.
 constexpr double kStepShapeError = 0.003;
+// A sharply focused edge is no Gaussian step: the pixels' area and the spline's taps alone shape
+// it, and the model misses such a step by up to 1.2% of its contrast (fitted blur 0.69 px),
+// falling by e^-7.3 a pixel of fitted blur beyond (0.4% at 0.84 px, 0.04% at 1.2 px).  Held to
+// kSharpShapeError with room to spare up to kSharpBlur, falling as fast beyond.
+constexpr double kSharpShapeError = 0.015, kSharpBlur = 0.7, kSharpFall = 7.0;
 // Blurs to each side of a step, and samples at least, whose residuals tell a blend of nearby steps
 // from a single one: they hold all but 0.3% of the step's rise and nearly all of the place's
 // information (the place's derivative falls to 1% by 3 blurs).
@@ -343,7 +349,7 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
     bool here = fit::detail::fit_step_edge(grey.data() + a, b - a + 1, a, m, 0, kFitReach, 60, nullptr, kBlurFloor) &&
                 holds_step(m, a, b);
     if (!here) {
-      m = fit::detail::StepEdge{lead, tail - lead, e.pos, std::min(std::max(e.blur, kBlurFloor), 0.5 * kFitReach)};
+      m = fit::detail::StepEdge{lead, tail - lead, e.pos, std::min(std::max(e.blur, kBlurFloor), kWidestEdgeBlur)};
       here = fit::detail::fit_step_edge_held_blur(grey.data() + a, b - a + 1, a, m, e.pos - (h + 1), e.pos + (h + 1));
     }
     f.model = m;
@@ -459,7 +465,9 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
         const double r = own[static_cast<size_t>(k)] - (m.level + m.contrast * step.cdf[k]);
         rss += r * r;
       }
-      const double shape = kStepShapeError * m.contrast;
+      const double shape =
+          std::max(kStepShapeError, kSharpShapeError * std::exp(-kSharpFall * std::max(0.0, m.blur - kSharpBlur))) *
+          m.contrast;
       const double variance = std::max(noise * noise, kRoundingVariance) + shape * shape;
       const double ratio = rss / (mean * variance);
       fi.blended = ratio > blend_ratio_floor(std::min(block_hi - block_lo, len - 4)) &&

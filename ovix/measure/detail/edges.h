@@ -96,6 +96,9 @@ int project_annulus(const Mat& image, const AnnulusFrame& frame, std::vector<dou
 // grey[i-h .. i-1], NaN where a window is incomplete or holds a NaN.
 void contrast_profile(const std::vector<double>& grey, int h, std::vector<double>& contrast);
 
+// The widest blur an edge's step fit tells (samples): a softer step reads as this.
+constexpr double kWidestEdgeBlur = 4.0;
+
 struct Edge {
   double pos;          // sub-pixel sample position
   double contrast;     // signed, at the refined peak

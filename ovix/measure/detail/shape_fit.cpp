@@ -14,6 +14,7 @@
 #include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
 #include "ovix/fit/ransac.h"
+#include "engine/sampler/sampler.h"
 #include "ovix/shape/shape.h"
 
 namespace ovix {
@@ -22,6 +23,7 @@ namespace {
 
 namespace geo = meridex::geometry;
 
+constexpr double kPi = 3.14159265358979323846;
 // A consensus point lies this close to the sample's shape (px).
 constexpr double kConsensusTolerance = 1.5;
 // The least distance from the shape that makes a point an outlier (px): far below a pixel, so a
@@ -32,6 +34,27 @@ constexpr double kToleranceFloor = 0.02;
 // parameters' count it must keep.
 constexpr double kChanceShapes = 1e-4;
 constexpr int kSpareCount = 1;
+// The expected number of false alarms a shape borne out by its points' places and gradients may
+// stand against: one shape in 500 searches of a region that holds none.
+constexpr double kFalseAlarms = 2e-3;
+// The direction tolerances tried (rad).
+constexpr double kTurnTolerances[] = {3.14159265358979323846 / 16, 3.14159265358979323846 / 8,
+                                      3.14159265358979323846 / 4};
+// How far along the path a texture's grey-level pattern carries on, in blurs of its edges; an
+// edge whose step fit reached kSaturated of the widest blur it tells is softer than it reads,
+// and its pattern is taken to be kSoftScale times as wide.
+constexpr double kCoherence = 2.0;
+constexpr double kSaturated = 0.9, kSoftScale = 4.0;
+// The error of a point's gradient direction (rad) per pixel of its place's standard error, and
+// how many such errors its gradient may turn from the shape's normal and still agree with it.
+constexpr double kTurnPerSpread = 1.0, kTurnSpreads = 3.0;
+// The standard errors of its place within which a point lies as far as its own noise tells.
+constexpr double kPlaceSpreads = 2.0;
+// How far the kept points may scatter about a smooth contour through them: in standard errors
+// of their places, or kContourGrid px where their edges' blur is at most a pixel (the pixel grid
+// of a binary image and compression blocks move sharp edges by a few tenths), less as a wider
+// blur averages the grid out.
+constexpr double kContourSpreads = 3.0, kContourGrid = 0.6, kGridBlur = 2.0;
 // Kept counts the chance is judged at, at most (spread evenly over the kept points beyond).
 constexpr size_t kMostCounts = 64;
 
@@ -108,7 +131,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   }
   out = model;
   rms = std::sqrt(sum / static_cast<double>(used));
-  return std::isfinite(rms) && shape_agrees(r, inner, evidence, Shape::kMinPoints);
+  return std::isfinite(rms) && shape_agrees(r, shape_normals(model, points), inner, evidence, Shape::kMinPoints);
 }
 
 // How far from the place rho (px from the centre) the steepest slope of a disc's rim lies once
@@ -145,10 +168,12 @@ void select_inliers(const std::vector<double>& residuals, size_t max_out, std::v
   for (size_t k = 0; k < std::min(max_out, n) && r[order[k]] > tolerance; ++k) inner[order[k]] = false;
 }
 
-bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
-                  int dof) {
+namespace {
+
+// The points' places alone: the expected number of chance shapes through as close points.
+bool chance_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
+                   int dof) {
   const size_t n = residuals.size();
-  if (n != evidence.bands.size() || dof < 1) return false;
   std::vector<double> kept;
   for (size_t i = 0; i < n; ++i) {
     if (inner[i]) {
@@ -173,6 +198,192 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>&
     if (p <= 0) return true;
     const double tail = boost::math::ibeta(double(j - d), double(n - j + 1), p);
     if (tail <= 0 || std::log(tail) < limit) return true;
+  }
+  return false;
+}
+
+// The angle between two directions taken modulo pi, in [0, pi / 2]; pi / 2 where either is NaN.
+double line_angle(double a, double b) {
+  if (!std::isfinite(a) || !std::isfinite(b)) return kPi / 2;
+  double d = std::fmod(std::abs(a - b), kPi);
+  return d > kPi / 2 ? kPi - d : d;
+}
+
+}  // namespace
+
+double gradient_direction(const Mat& image, double x, double y) {
+  double gx = 0, gy = 0;
+  constexpr double kWeights[3] = {1, 2, 1};
+  for (int k = -1; k <= 1; ++k) {
+    const double w = kWeights[k + 1];
+    gx += w * (sample_linear_at(image, x + 1, y + k) - sample_linear_at(image, x - 1, y + k));
+    gy += w * (sample_linear_at(image, x + k, y + 1) - sample_linear_at(image, x + k, y - 1));
+  }
+  if (!std::isfinite(gx) || !std::isfinite(gy) || (gx == 0 && gy == 0)) return NAN;
+  return std::atan2(gy, gx);
+}
+
+std::vector<double> shape_normals(const fit::Line2& line, const geo::MultiPoint2f& points) {
+  return std::vector<double>(points.size(), std::atan2(line.dx, -line.dy));
+}
+
+std::vector<double> shape_normals(const fit::Circle2& circle, const geo::MultiPoint2f& points) {
+  std::vector<double> normals(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const double dx = points[i].x - circle.cx, dy = points[i].y - circle.cy;
+    normals[i] = dx == 0 && dy == 0 ? NAN : std::atan2(dy, dx);
+  }
+  return normals;
+}
+
+std::vector<double> shape_normals(const fit::Ellipse2& ellipse, const geo::MultiPoint2f& points) {
+  std::vector<double> normals(points.size());
+  const double c = std::cos(ellipse.angle), s = std::sin(ellipse.angle);
+  for (size_t i = 0; i < points.size(); ++i) {
+    // The gradient of (u / a)^2 + (v / b)^2 in the ellipse's frame, turned back.
+    const double dx = points[i].x - ellipse.cx, dy = points[i].y - ellipse.cy;
+    const double u = (c * dx + s * dy) / (ellipse.a * ellipse.a), v = (-s * dx + c * dy) / (ellipse.b * ellipse.b);
+    normals[i] = u == 0 && v == 0 ? NAN : std::atan2(s * u + c * v, c * u - s * v);
+  }
+  return normals;
+}
+
+bool shape_agrees(const std::vector<double>& residuals, const std::vector<double>& normals,
+                  const std::vector<bool>& inner, const PointEvidence& evidence, int dof) {
+  const size_t n = residuals.size();
+  if (n != evidence.bands.size() || n != inner.size() || dof < 1) return false;
+  if (evidence.directions.size() != n || normals.size() != n || evidence.blurs.size() != n ||
+      evidence.along.size() != n || evidence.spreads.size() != n) {
+    return chance_agrees(residuals, inner, evidence, dof);
+  }
+  // What each point's own noise tells: the least turn of its gradient and the least distance
+  // from the shape it can be told from.
+  std::vector<double> noise(n), place(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double s = evidence.spreads[i];
+    noise[i] = std::isfinite(s) ? std::min(kPi / 2, kTurnSpreads * kTurnPerSpread * s) : kPi / 2;
+    place[i] = std::isfinite(s) ? kPlaceSpreads * s : 0.0;
+  }
+  // Where the search took either polarity, the gradients must point to the side of the shape
+  // most kept points' gradients point to, and chance edges do so as often as the calipers' other
+  // edges share the kept points' polarity (half where they found none: noise rises and falls
+  // alike).
+  const bool oriented = evidence.either_polarity && evidence.signs.size() == n;
+  double side = 0, same_side = 0.5;
+  if (oriented) {
+    int vote = 0;
+    size_t rises = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (inner[i] && std::isfinite(evidence.directions[i]) && std::isfinite(normals[i])) {
+        side += std::cos(evidence.directions[i] - normals[i]);
+      }
+      if (inner[i]) vote += evidence.signs[i];
+      rises += evidence.signs[i] > 0;
+    }
+    const double other_rises = double(evidence.rises) - double(rises);
+    const double other_falls = double(evidence.falls) - double(n - rises);
+    if (other_rises >= 0 && other_falls >= 0) {
+      same_side = ((vote >= 0 ? other_rises : other_falls) + 1) / (other_rises + other_falls + 2);
+    }
+  }
+  const double facing = side < 0 ? kPi : 0.0;
+  const auto turn_of = [&](size_t i) {
+    if (!oriented) return line_angle(evidence.directions[i], normals[i]);
+    if (!std::isfinite(evidence.directions[i]) || !std::isfinite(normals[i])) return kPi / 2;
+    return std::abs(std::remainder(evidence.directions[i] - normals[i] - facing, 2 * kPi));
+  };
+  // The chance that a background gradient lies within a of the normal (on the shape's side).
+  const auto turn_chance = [&](double a) { return (oriented ? same_side : 1.0) * std::sin(std::min(a, kPi / 2)); };
+
+  struct Kept {
+    double distance, signed_distance, turn, along, blur, noise, spread;
+  };
+  std::vector<Kept> kept;
+  for (size_t i = 0; i < n; ++i) {
+    if (!inner[i]) continue;
+    if (!std::isfinite(residuals[i])) return false;
+    kept.push_back({std::abs(residuals[i]), residuals[i], turn_of(i), evidence.along[i], evidence.blurs[i], noise[i],
+                    evidence.spreads[i]});
+  }
+  const size_t d = static_cast<size_t>(dof), least = d + kSpareCount;
+  if (kept.size() < least) return false;
+  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.along < b.along; });
+  std::vector<double> blurs, spreads;
+  for (const Kept& k : kept) {
+    if (std::isfinite(k.blur)) blurs.push_back(k.blur);
+    if (std::isfinite(k.spread)) spreads.push_back(k.spread);
+  }
+  const auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  const double blur = median(blurs), own = median(spreads);
+  // One contour: each kept point against the chord of its neighbours along the path (which a
+  // bowed or out-of-round part's slow departure from the ideal shape leaves), in robust sigmas.
+  std::vector<double> bends;
+  for (size_t i = 1; i + 1 < kept.size(); ++i) {
+    const double a = kept[i].along - kept[i - 1].along, b = kept[i + 1].along - kept[i].along;
+    if (!(a > 0 && b > 0)) continue;
+    const double chord = (b * kept[i - 1].signed_distance + a * kept[i + 1].signed_distance) / (a + b);
+    // Points of one noise sigma leave bends of sigma sqrt(1 + (a^2 + b^2) / (a + b)^2).
+    bends.push_back(std::abs(kept[i].signed_distance - chord) / std::sqrt(1 + (a * a + b * b) / ((a + b) * (a + b))));
+  }
+  const double grid = kContourGrid * std::min(1.0, kGridBlur / std::max(blur, 1e-9));
+  if (!bends.empty() && 1.4826 * median(bends) > std::max({kContourSpreads * own, grid, kToleranceFloor})) {
+    return false;
+  }
+  // The scale of the pattern the kept edges belong to, and the share of an independent point
+  // each kept point counts for where the pattern holds within t of a shape over `reach`.
+  const double scale = blur >= kSaturated * kWidestEdgeBlur ? kSoftScale * blur : blur;
+  const auto share_at = [&](double reach) {
+    double independent = 1;
+    for (size_t i = 1; i < kept.size(); ++i) {
+      const double gap = std::abs(kept[i].along - kept[i - 1].along);
+      independent += reach > 0 ? std::min(1.0, gap / reach) : 1.0;
+    }
+    return independent / static_cast<double>(kept.size());
+  };
+  // The calipers that searched: a background edge agrees in one of them with the share of them
+  // that found an edge.
+  const double searched = double(std::max(evidence.calipers, n));
+  const double found = double(n) / searched;
+  // The shapes tried: C(n, d) shapes, the kept counts, the tolerances and the side.
+  const double shapes = std::lgamma(n + 1.0) - std::lgamma(d + 1.0) - std::lgamma(double(n - d) + 1.0);
+  const size_t step = std::max<size_t>(1, (kept.size() - least) / kMostCounts);
+  const double counts = std::ceil(double(kept.size() - least + 1) / double(step));
+  constexpr size_t kTolerances = sizeof(kTurnTolerances) / sizeof(kTurnTolerances[0]);
+  const double limit = std::log(kFalseAlarms) - shapes - std::log(double(kTolerances) * counts * (oriented ? 2 : 1));
+  std::vector<double> close;
+  for (const double tau : kTurnTolerances) {
+    double p_turn = 0;
+    for (size_t i = 0; i < n; ++i) p_turn += turn_chance(std::max(tau, noise[i]));
+    p_turn /= static_cast<double>(n);
+    close.clear();
+    for (const Kept& k : kept) {
+      if (k.turn <= std::max(tau, k.noise)) close.push_back(k.distance);
+    }
+    if (close.size() < least) continue;
+    std::sort(close.begin(), close.end());
+    for (size_t j = close.size(); j >= least; j = j >= least + step ? j - step : least - 1) {
+      const double t = close[j - 1];
+      double p = 0;
+      for (size_t i = 0; i < n; ++i) {
+        p += std::min(1.0, 2 * std::max(t, place[i]) / evidence.bands[i]) * turn_chance(std::max(tau, noise[i]));
+      }
+      p *= found / static_cast<double>(n);
+      if (!(p < 1)) continue;
+      if (p <= 0) return true;
+      // A pattern that bends with a radius of its scale departs t from a shape after 2 sqrt(2 R t).
+      const double share = share_at(std::max(kCoherence * scale, 2 * std::sqrt(2 * scale * t)));
+      const double trials = double(d) + (searched - double(d)) * share;
+      const double agree = double(d) + double(j - d) * share;
+      // The d points that fix the shape agree in direction alone; the others in both:
+      // P(at least a - d of m - d) = I_p(a - d, m - a + 1) over the independent shares.
+      const double fixed = double(d) * share * std::log(p_turn);
+      const double tail = boost::math::ibeta(agree - double(d), std::max(1.0, trials - agree + 1), p);
+      if (tail <= 0 || fixed + std::log(tail) <= limit) return true;
+    }
   }
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "ovix/core/mat.h"
 #include "ovix/fit/robust_fit.h"
 
 namespace ovix {
@@ -15,25 +16,66 @@ namespace detail {
 // NaN where its edge stood on the filter's peak alone) and the length of the stretch along its
 // caliper where its edge could have been found (px; where the edge filter's window fits in the
 // profile), and the calipers that searched (those whose every edge the mask hid do not count).
+// A caliper search also gives for each point the direction of the image's grey-level gradient
+// there (radians, NaN where it has none), its edge's blur across the shape (px) and the place of
+// its caliper along the calipers' path (px); without them (directions empty) a shape is judged
+// by its points' places alone.
 struct PointEvidence {
   std::vector<double> spreads;
   std::vector<double> bands;
   size_t calipers = 0;
+  std::vector<double> directions;
+  std::vector<double> blurs;
+  std::vector<double> along;
+  // Whether the search took edges of either polarity: the edges of one shape then share one,
+  // which the edges of a background do as often as the image's other edges do.  The polarity
+  // of each point's edge (+1 dark to light along its caliper, -1 light to dark), and of every
+  // edge the calipers found (the points' own among them).
+  bool either_polarity = false;
+  std::vector<int> signs;
+  size_t rises = 0, falls = 0;
 };
 
+// The direction of the grey-level gradient of a single-channel image at (x, y) (radians): a
+// Sobel stencil of bilinear samples one pixel apart; NaN where it reaches outside the image or
+// the image is flat there.
+double gradient_direction(const Mat& image, double x, double y);
+
+// The normal direction of a shape at each point (radians, modulo pi): the line's own, the
+// circle's and the ellipse's through the point (NaN at a circle's or ellipse's centre).
+std::vector<double> shape_normals(const fit::Line2& line, const meridex::geometry::MultiPoint2f& points);
+std::vector<double> shape_normals(const fit::Circle2& circle, const meridex::geometry::MultiPoint2f& points);
+std::vector<double> shape_normals(const fit::Ellipse2& ellipse, const meridex::geometry::MultiPoint2f& points);
+
 // Whether the points a fit kept (inner) bear out a shape of `dof` parameters whose signed
-// distances from them are `residuals`: whether as many of the points lie as close to it as they
-// do far too seldom for chance.  Edges of noise or texture fall anywhere along their calipers, so
-// that j of the n points lie within t of a shape that d of them fix with a chance of the
-// binomial tail P(at least j - d of n - d, each with p = 2 t / band); with the C(n, d) shapes
-// the points can fix, the expected number of such chance shapes (over every j from the closest
-// kept points on) must stay below kChanceShapes, and at least dof + kSpareCount points must be
-// kept.  The test counts points and their distances in pixels: a real part's own departure from
-// the ideal shape (a rim out of round, a bowed edge, the pixel grid of a binary image) widens
-// t but leaves the count, and neither the image's sharpness nor how many calipers the region
-// holds beside the part changes it.
-bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
-                  int dof);
+// distances from them are `residuals` and whose normals at them are `normals`, judged a
+// contrario: against a background in which the image's edges fall anywhere along their calipers
+// and its gradients point anywhere, how many shapes as well borne out the search would find by
+// chance (the expected number of false alarms) must stay at most kFalseAlarms.
+//
+// A point agrees with the shape when it lies within t of it and its gradient within tau of the
+// shape's normal (on the side most kept points' gradients face where either polarity was
+// searched).  A background edge does so with p = (2 t / band) * sin(tau) (times the share of
+// the calipers' other edges with the kept points' polarity, where either was searched): a
+// caliper sees an edge in proportion to its gradient's share along it, so gradients near the
+// caliper's axis are found most, and sin(tau) bounds that share for any normal.  A point's own
+// noise bounds how closely it can agree: t is at least kPlaceSpreads of its place's standard
+// error, tau at least kTurnSpreads of its direction's.  The d = dof points that fix the shape
+// agree in direction alone, the others in both; the search tries C(n, d) shapes, every kept
+// count and the tolerances kTurnTolerances, and each caliper that searched is a trial.  A
+// texture's edges are no independent draws: an edge of blur s belongs to a pattern that
+// carries on for about kCoherence * s along the path (more where it departs from the shape by
+// t: a pattern that bends with a radius of s stays within t of a shape over 2 sqrt(2 s t)), so
+// each kept point counts as min(1, gap / reach) of an independent one, gap being its distance
+// along the path from the kept point before it.  The kept points must also form one contour:
+// about the chord of their neighbours they may scatter as far as their own noise lets them, or
+// kContourGrid px on sharp edges (the pixel grid of a binary image), while a texture's edges
+// jump from one pattern to the next.  A part's slow departure from the ideal shape (a rim out of
+// round, a bowed edge) widens t but leaves the contour and the count.  Without directions (the
+// edge-pair finder's points) the places alone are judged: the expected number of chance shapes
+// (C(n, d) times the binomial tail of the points as close) must stay below kChanceShapes.
+bool shape_agrees(const std::vector<double>& residuals, const std::vector<double>& normals,
+                  const std::vector<bool>& inner, const PointEvidence& evidence, int dof);
 
 // How far from a shape its points may lie and still be kept: 3 robust sigmas (1.4826 times the
 // median absolute distance) of the points marked in `inner` (all of them where inner is

@@ -117,12 +117,16 @@ enum class CaliperDirectionType {
 // ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther than the
 // tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest first;
 // the shape is then fitted by least squares to the rest.  A search answers false when the edge
-// points do not bear a shape out: fewer points kept than the shape has parameters plus one, or
-// kept points no closer to the shape than chance puts edges of noise or texture, which fall
-// anywhere along their calipers (that as many of the points lie as close to one of the shapes
-// the points fix has a chance below 1e-4).  A part's own departure from the ideal shape, an edge
-// seen over only part of the region and calipers that find no edge beside the part do not make
-// it fail.  Defaults: both polarities, threshold 10, best edge, width 2, auto calipers (manual
+// points do not bear a shape out: fewer points kept than the shape has parameters plus one
+// (three for a line, four for a circle, six for an ellipse); kept points that scatter about one
+// smooth contour through them further than their own noise explains (or a few tenths of a pixel
+// on sharp edges), as the edges of a texture do; or kept points that agree with the shape in
+// place and in gradient direction (the gradients facing one side of it where both polarities
+// are searched) no better than the image's edges would by chance, an edge's own noise bounding
+// how closely it can agree and neighbouring calipers over one soft pattern of the image counting
+// as one (the expected number of such chance shapes in the search above 2e-3).  A part's own
+// slow departure from the ideal shape, an edge seen over only part of the region, a full turn's
+// start angle and calipers that find no edge beside the part do not make it fail.  Defaults: both polarities, threshold 10, best edge, width 2, auto calipers (manual
 // width 10, space 10), ratio 0.3.
 #define OVIX_SHAPE_FINDER_SETTINGS                                                                     \
   bool set_edge_polarity(EdgePolarityType polarity);                                                  \

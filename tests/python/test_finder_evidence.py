@@ -1,0 +1,134 @@
+"""When the line and circle finders take their edge points for a shape: plainly visible shapes with
+the fewest calipers the finders allow, at any start of a full turn, sharply focused or drawn on
+the pixel grid, small discs; and smooth random textures, whose neighbouring edges line up by
+themselves, taken for no shape."""
+
+import math
+
+import numpy as np
+import pytest
+from scipy import ndimage
+
+import pyovix
+from conftest import blurred, mat_from
+
+SIZE = 160
+SUB = (np.arange(8) + 0.5) / 8 - 0.5
+YY, XX = np.mgrid[0:SIZE, 0:SIZE].astype(float)
+
+
+def rect(cx, cy, w, h, angle=0.0):
+    return pyovix.RotateRect2f(pyovix.Point2f(cx, cy), pyovix.Size2f(w, h), pyovix.Radian(angle))
+
+
+def sharp(inside, lo=40.0, hi=200.0, noise=1.0, seed=0, area=True):
+    """An 8-bit Mat of a sharply focused scene: each pixel holds the share of its square (8 x 8
+    samples) where inside(x, y), or the pixel centre's value alone for a binary scene."""
+    cover = (sum(inside(XX + dx, YY + dy).astype(float) for dy in SUB for dx in SUB) / 64 if area
+             else inside(XX, YY).astype(float))
+    v = lo + (hi - lo) * cover + np.random.default_rng(seed).normal(0, noise, cover.shape)
+    return mat_from(np.clip(np.rint(v), 0, 255).astype(np.uint8))
+
+
+def manual(finder, width=10):
+    finder.set_caliper_auto(False)
+    finder.set_caliper_width(width)
+    finder.set_caliper_space(0)
+
+
+def circle_finder(cx, cy, r0, r1, start=0.0, span=2 * math.pi):
+    f = pyovix.FindCircle()
+    assert f.set_roi(pyovix.Point2f(cx, cy), r0, r1, pyovix.Radian(start), pyovix.Radian(span))
+    return f
+
+
+# calipers, noise: a line needs three points, a circle four.
+@pytest.mark.parametrize("calipers", [3, 4, 6])
+@pytest.mark.parametrize("noise", [0.0, 2.0])
+def test_a_line_from_the_fewest_calipers(calipers, noise):
+    for k in range(4):
+        y0, slope = 80.3 + k / 4, 0.1 * (k - 1.5)
+        img = blurred(SIZE, lambda x, y: y - (y0 + slope * (x - 80)), sigma=0.8, noise=noise, seed=k)
+        f = pyovix.FindLine()
+        manual(f)
+        assert f.set_roi(rect(80, 80, 10 * calipers, 30))
+        assert len(f.get_caliper_rects()) == calipers
+        seg = pyovix.Segment2f()
+        assert f.execute(img, seg) is True, (calipers, noise, k)
+        mid = 0.5 * (seg.first.y + seg.second.y)
+        assert mid == pytest.approx(y0, abs=0.1)
+
+
+@pytest.mark.parametrize("calipers", [4, 5, 8])
+@pytest.mark.parametrize("noise", [0.0, 2.0])
+def test_a_circle_from_the_fewest_calipers(calipers, noise):
+    r = 40.3
+    for k in range(4):
+        cx, cy = 80.2 + k / 4, 79.6 - k / 8
+        img = blurred(SIZE, lambda x, y: r - np.hypot(x - cx, y - cy), sigma=0.8, noise=noise, seed=k)
+        # Calipers 10 wide and touching along an arc of the rim.
+        f = circle_finder(80, 80, r - 8, r + 8, 0.3 * k, (10 * calipers + 5) / r)
+        manual(f)
+        assert len(f.get_caliper_rects()) == calipers
+        arc = pyovix.Arc2f()
+        assert f.execute(img, arc) is True, (calipers, noise, k)
+        assert math.hypot(arc.center.x - cx, arc.center.y - cy) < 1.0 and arc.radius == pytest.approx(r, abs=1.0)
+
+
+def test_a_full_turn_finds_a_soft_noisy_disc_from_any_start():
+    # A dark disc blurred by 2.5 px, 62 grey levels under its ground, noise 9.
+    cx, cy, r = 79.9, 79.5, 15.9
+    img = blurred(SIZE, lambda x, y: np.hypot(x - cx, y - cy) - r, lo=90, hi=152, sigma=2.5, noise=9.0, seed=13)
+    for start in np.linspace(0, 2 * math.pi, 24, endpoint=False):
+        f = circle_finder(80.1, 81.9, 10.3, 21.4, start)
+        arc = pyovix.Arc2f()
+        assert f.execute(img, arc) is True, start
+        assert math.hypot(arc.center.x - cx, arc.center.y - cy) < 0.8 and arc.radius == pytest.approx(r, abs=0.8)
+
+
+# slope, area-sampled or binary: a sharply focused edge along the pixel rows keeps every point.
+@pytest.mark.parametrize("slope", [0.0, 0.02, 0.05, 0.1, 0.3])
+@pytest.mark.parametrize("area", [True, False])
+def test_sharp_straight_edges(slope, area):
+    for k in range(3):
+        y0 = 80 + (k - 1) * 0.37
+        img = sharp(lambda x, y: y > y0 + slope * (x - 80), seed=k, area=area)
+        f = pyovix.FindLine()
+        assert f.set_roi(rect(80, 80, 140, 60))
+        seg = pyovix.Segment2f()
+        assert f.execute(img, seg) is True, (slope, area, k)
+        pts = pyovix.MultiPoint2f()
+        assert f.get_edge_points(pts) and len(pts) == len(f.get_caliper_rects())
+        err = max(abs(p.y - (y0 + slope * (p.x - 80))) for p in (seg.first, seg.second)) / math.hypot(1, slope)
+        assert err < (0.1 if area else 0.6)
+
+
+# radius: small sharp discs, faint and noise-free or bright and noisy.
+@pytest.mark.parametrize("r", [4.0, 5.0, 6.0, 7.0])
+@pytest.mark.parametrize("contrast, noise", [(26, 0.0), (120, 2.0)])
+def test_small_discs(r, contrast, noise):
+    for k in range(4):
+        cx, cy = 80 + k / 4, 80 + k / 3
+        img = sharp(lambda x, y: np.hypot(x - cx, y - cy) < r, lo=100, hi=100 + contrast, noise=noise, seed=k)
+        d = max(4.0, 0.4 * r)
+        f = circle_finder(cx + 0.8, cy - 0.6, r - d, r + d, 0.3)
+        arc = pyovix.Arc2f()
+        assert f.execute(img, arc) is True, (r, contrast, noise, k)
+        assert math.hypot(arc.center.x - cx, arc.center.y - cy) < 0.35 and abs(arc.radius - r) < 0.35
+
+
+# sigma: Gaussian-smoothed noise, std 25 about 128; lines 80-160 px long, annuli about 30-60 px.
+@pytest.mark.parametrize("sigma", [4, 6, 8, 12, 16])
+def test_smooth_textures_hold_no_shape(sigma):
+    for seed in range(12):
+        rng = np.random.default_rng([5, sigma, seed])
+        t = ndimage.gaussian_filter(rng.normal(size=(200, 200)), sigma, mode="wrap")
+        img = mat_from(np.clip(np.rint(128 + 25 * t / t.std()), 0, 255).astype(np.uint8))
+        length, across, angle = rng.uniform(80, 160), rng.uniform(20, 50), rng.uniform(0, 2 * math.pi)
+        line = pyovix.FindLine()
+        assert line.set_roi(rect(100 + rng.uniform(-10, 10), 100 + rng.uniform(-10, 10), length, across, angle))
+        assert line.execute(img, pyovix.Segment2f()) is False, (sigma, seed)
+        r = rng.uniform(30, 60)
+        circle = circle_finder(100 + rng.uniform(-5, 5), 100 + rng.uniform(-5, 5), 0.5 * r, min(1.5 * r, 95),
+                               rng.uniform(0, 2 * math.pi))
+        assert circle.execute(img, pyovix.Arc2f()) is False, (sigma, seed)
