@@ -489,15 +489,19 @@ class TipPosition {
   int get_caliper_space() const;
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
-  // Replaces every field of res; false, with empty results and both indices -1, when no caliper
-  // found an edge or the edge reaching furthest either way ends no contour: a tip stands where
-  // the calipers beside the extreme edge's own, one after the other, hold edges of its polarity
-  // that continue it (each at most twice the caliper pitch further along the search direction
-  // than the one before, the slope turning by at most one from caliper to caliper), at least
-  // three calipers in all, and so many that edges of noise or texture, which fall anywhere along
-  // their calipers with either polarity, would line up as many with a chance below 1e-2 (judged
-  // by the share of calipers that found an edge and by how often neighbouring edges beside the
-  // run continue one another).
+  // Replaces every field of res with the edges that lie on a contour standing out of the image's
+  // background: a contour runs through the edges of neighbouring calipers, each of the polarity
+  // of the one before, at most twice the caliper pitch further along the search direction, its
+  // slope turning by at most one from caliper to caliper; it stands when the texture and noise
+  // of the region would line up a contour as long and as strong with an expected count below
+  // 1e-2 (judged by each edge's strength over the noise of its profile and over the spread the
+  // edge filter shows along the calipers beside the edges, and by how often the region's other
+  // edges continue one another and how alike its neighbouring calipers see its texture).  One
+  // caliper's edge can stand alone where it stands far out of a flat ground; a contour over a
+  // smooth texture does not stand however far it runs.  The indices name the edges reaching
+  // furthest either way among those kept, so an edge of noise or texture beside a part is never
+  // its tip.  False, with empty results and both indices -1, when no caliper found an edge or
+  // no contour stands.
   bool execute(const Mat& img, TipPositionResults& res);
   // The calipers of the current region and layout.
   const std::vector<meridex::geometry::RotateRect2f>& get_caliper_rects() const;
