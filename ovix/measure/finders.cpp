@@ -38,8 +38,7 @@ constexpr double kIdealScatter = 3.0;
 // most its slope may turn from caliper to caliper, and the expected number of contours as good
 // that the image's background would give which it must stand against.
 constexpr double kTipSlope = 2.0;
-constexpr double kTipBend = 1.0;
-constexpr double kChanceTips = 1e-2;
+constexpr double kChanceTips = 1e-3;
 
 // The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of at
 // least a 64th of the path, so that at most 64 calipers fit on it.
@@ -425,23 +424,29 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
   const double share = static_cast<double>(n) / static_cast<double>(std::max<size_t>(core.evidence.calipers, n));
   const double placed =
       share * std::min(1.0, 2 * reach / band) * (core.polarity == EdgePolarityType::kBoth ? 0.5 : 1.0);
-  const double scale = core.background.scale(), alike = core.background.alike();
+  const double alike = core.background.alike();
+  std::vector<bool> aside(m, false);
   std::vector<bool> own(edges, false);
+  std::vector<double> others;
   for (size_t first = 0; first < m;) {
     if (at[first] < 0) {
       ++first;
       continue;
     }
     size_t last = first;
-    for (double step = NAN; last + 1 < m && continues(last); ++last) {
-      const double d = offsets[size_t(at[last + 1])] - offsets[size_t(at[last])];
-      if (std::isfinite(step) && std::abs(d - step) > kTipBend * pitch) break;
-      step = d;
-    }
+    while (last + 1 < m && continues(last)) ++last;
     const size_t k = last - first + 1;
+    std::fill(aside.begin(), aside.end(), false);
+    std::fill(aside.begin() + first, aside.begin() + last + 1, true);
+    const double scale = core.background.scale(aside);
     std::fill(own.begin(), own.end(), false);
     for (size_t c = first; c <= last; ++c) own[core.point_edge[size_t(at[c])]] = true;
     size_t pairs = 0, joined = 0;
+    others.clear();
+    for (size_t e = 0; e < edges; ++e) {
+      if (!own[e]) others.push_back(std::abs(core.edge_contrast[e]));
+    }
+    std::sort(others.begin(), others.end());
     for (size_t e = 0; e < edges; ++e) {
       const size_t c = core.edge_caliper[e];
       if (own[e] || c + 1 >= m) continue;
@@ -459,7 +464,11 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
       const size_t i = size_t(at[c]);
       const double band_i = core.evidence.bands[i];
       const double texture = scale > 0 ? detail::noise_edge_chance(core.point_contrast[i] / scale, band_i) : 0.0;
-      strength += std::log(std::max({detail::noise_edge_chance(core.point_standing[i], band_i), texture, 1e-300}));
+      // Where other edges of the region are as strong, the rank among them; where none is, the
+      // background's spread alone.
+      const size_t stronger = detail::as_strong_count(others, core.point_contrast[i]);
+      const double ranked = stronger > 0 ? detail::rank_chance(stronger, core.evidence.calipers) : 0.0;
+      strength += std::log(std::max({detail::noise_edge_chance(core.point_standing[i], band_i), texture, ranked, 1e-300}));
     }
     const double independent = std::max(1.0, static_cast<double>(k) * (1 - continued));
     const double log_nfa = std::log(static_cast<double>(m)) + static_cast<double>(k - 1) * std::log(continued) +

@@ -16,37 +16,48 @@ double noise_edge_chance(double standing, double band) {
 void FilterBackground::clear() {
   spans_.clear();
   values_.clear();
+  all_.clear();
+  median_ = -1;
 }
 
 void FilterBackground::add(size_t caliper, int first, const std::vector<double>& filter,
                            const std::vector<double>& picked, double reach) {
-  const size_t from = values_.size();
+  Span span{caliper, first, values_.size(), 0, 0.0, 0.0};
   double sum = 0;
   size_t count = 0;
-  for (size_t i = 0; i < filter.size(); ++i) {
-    double v = filter[i];
-    for (double p : picked) {
-      if (std::abs(static_cast<double>(i) - p) <= reach) v = NAN;
-    }
+  for (double v : filter) {
     if (v == v) sum += v, ++count;
-    values_.push_back(v);
   }
-  if (count > 0) {
-    const double mean = sum / static_cast<double>(count);
-    for (size_t i = from; i < values_.size(); ++i) values_[i] -= mean;
+  const double mean = count > 0 ? sum / static_cast<double>(count) : 0.0;
+  for (size_t i = 0; i < filter.size(); ++i) {
+    const double v = filter[i] - mean;
+    bool near = false;
+    for (double p : picked) near = near || std::abs(static_cast<double>(i) - p) <= reach;
+    if (v == v) {
+      all_.push_back(std::abs(v));
+      (near ? span.inside : span.outside) = std::max(near ? span.inside : span.outside, std::abs(v));
+    }
+    values_.push_back(near ? NAN : v);
   }
-  spans_.push_back({caliper, first, from, values_.size()});
+  span.to = values_.size();
+  spans_.push_back(span);
+  median_ = -1;
 }
 
-double FilterBackground::scale() const {
-  std::vector<double> spread;
-  spread.reserve(values_.size());
-  for (double v : values_) {
-    if (v == v) spread.push_back(std::abs(v));
+double FilterBackground::scale(const std::vector<bool>& aside) const {
+  if (all_.empty()) return 0.0;
+  if (median_ < 0) {
+    std::vector<double> v(all_);
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    median_ = v[v.size() / 2];
   }
-  if (spread.empty()) return 0.0;
-  std::nth_element(spread.begin(), spread.begin() + spread.size() / 2, spread.end());
-  return 1.4826 * spread[spread.size() / 2];
+  double largest = 0;
+  for (const Span& s : spans_) {
+    const bool set_aside = s.caliper >= aside.size() || aside[s.caliper];
+    largest = std::max({largest, s.outside, set_aside ? 0.0 : s.inside});
+  }
+  const double normal_largest = std::sqrt(2 * std::log(std::max(2.0, double(all_.size()))));
+  return std::max(1.4826 * median_, largest / normal_largest);
 }
 
 double FilterBackground::alike() const {
@@ -63,6 +74,14 @@ double FilterBackground::alike() const {
     }
   }
   return square0 > 0 && square1 > 0 ? std::max(0.0, cross / std::sqrt(square0 * square1)) : 0.0;
+}
+
+size_t as_strong_count(const std::vector<double>& others, double contrast) {
+  return static_cast<size_t>(others.end() - std::lower_bound(others.begin(), others.end(), std::abs(contrast)));
+}
+
+double rank_chance(size_t stronger, size_t calipers) {
+  return std::min(1.0, (static_cast<double>(stronger) + 1) / (static_cast<double>(calipers) + 1));
 }
 
 double continuation_chance(size_t joined, size_t pairs, double placed) {

@@ -15,21 +15,26 @@ namespace detail {
 // min(1, band * P(|z| >= standing)) for a standard normal z; 1 where standing is NaN.
 double noise_edge_chance(double standing, double band);
 
-// The edge filter's values along a region's calipers away from the edges under test: the
-// background the image itself shows them on.
+// The edge filter's values along a region's calipers: the background the image itself shows
+// the edges under test on.
 class FilterBackground {
  public:
   void clear();
-  // Caliper `caliper`'s filter values, the first for the column `first` of its frame, leaving
-  // out those within `reach` samples of each place in `picked`; calipers in ascending order.
+  // Caliper `caliper`'s filter values, the first for the column `first` of its frame, with the
+  // places of its edges under test (`picked`) and how far their windows reach (samples);
+  // calipers in ascending order.
   void add(size_t caliper, int first, const std::vector<double>& filter, const std::vector<double>& picked,
            double reach);
-  // The robust standard deviation of the values about their caliper's mean (1.4826 times the
-  // median distance), 0 for a flat ground without noise.
-  double scale() const;
-  // How alike neighbouring calipers see the background: the correlation of their values, column
-  // by column, about their calipers' means, at least 0 (0 without pairs to judge by).  A texture
-  // whose blobs span several calipers gives them one edge after another.
+  // The spread of the values about their caliper's mean: their robust standard deviation
+  // (1.4826 times the median distance), or, where the largest of them away from the windows of
+  // the calipers `aside` marks (by caliper index; all calipers past its end) lies further out
+  // than the largest of as many normal values would (sqrt(2 ln N) standard deviations), that
+  // largest over sqrt(2 ln N): a ground with a few strong edges (mortar between bricks, print)
+  // makes edges as strong more often than its median tells.  0 for a flat ground without noise.
+  double scale(const std::vector<bool>& aside) const;
+  // How alike neighbouring calipers see the background: the correlation of their values away
+  // from the windows, column by column, about their calipers' means, at least 0 (0 without pairs
+  // to judge by).  A texture whose blobs span several calipers gives them one edge after another.
   double alike() const;
 
  private:
@@ -37,10 +42,21 @@ class FilterBackground {
     size_t caliper;
     int first;
     size_t from, to;  // into values_
+    double outside, inside;  // the largest |value| away from the windows and within them
   };
   std::vector<Span> spans_;
-  std::vector<double> values_;  // centred; NaN where left out
+  std::vector<double> values_;  // centred; NaN within the windows
+  mutable double median_ = -1;  // of |value| over all of them, windows included
+  std::vector<double> all_;
 };
+
+// How many of `others` (|contrast| of edges, ascending) are at least as strong as `contrast`.
+size_t as_strong_count(const std::vector<double>& others, double contrast);
+
+// The chance that one of `calipers` calipers holds beside the shape under test an edge as strong
+// as one that `stronger` of the edges found there match or beat: (stronger + 1) / (calipers + 1),
+// a rank test (the edge and the others drawn alike), at most 1.
+double rank_chance(size_t stronger, size_t calipers);
 
 // The chance that a neighbouring edge continues another by chance: the rate at which the
 // background's edges are continued by their neighbours' ((joined + 1/2) / (pairs + 1) over the

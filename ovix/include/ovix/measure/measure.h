@@ -596,8 +596,16 @@ class FindEdgePair {
   double get_outlier_ratio() const;
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
-  // True when both edges' points fit their shape and bear it out as a shape finder's points must
-  // (see the shape finders' shared settings).  Single-channel 8U, 16U or 32F images.
+  // True when both edges' points fit their shape and bear it out.  Over more than three
+  // calipers each edge's points must bear out their shape as a shape finder's points must (see
+  // the shape finders' shared settings).  Over two or three, too few for that, the pair's own
+  // evidence decides: every kept point within 1.5 px of its shape, and the expected number of
+  // pairs as good that the image's noise and texture would give below 1e-3, judged by each
+  // edge's strength (over the noise of its profile, over the spread of the edge filter along the
+  // calipers and by its rank among the other edges they found), by how close the points lie to
+  // their shapes and by how well the calipers' widths agree.  False for a single caliper (one
+  // point fixes no line) or where a caliper's pair is missing from a set of two.  Single-channel
+  // 8U, 16U or 32F images.
   bool execute(const Mat& img);
   std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
   // The points of each edge of the last run (one per caliper that found a pair) and, per point,
