@@ -379,23 +379,24 @@ double kept_step_variance(const FinderCore& core) {
 // Which points of a tip search lie on a contour that stands out of what the region's own
 // background would line up.  A contour runs through the edges of consecutive calipers, each of
 // the polarity of the one before and within the contour's reach of it (no steeper than
-// kTipSlope across the calipers, its slope turning by at most kTipBend from caliper to
-// caliper).  Its evidence is an a-contrario test's, the expected number of contours as good
-// that the background of the image would give among the region's m calipers:
+// kTipSlope across the calipers; it may turn as sharply as a pointed tip does).  Its evidence is
+// an a-contrario test's, the expected number of contours as good that the background of the
+// image would give among the region's m calipers:
 //   m * continued^(k - 1) * (prod_i chance_i)^(independent / k)
 // for a contour of k edges.  chance_i is the chance that a caliper's profile holds an edge as
-// strong as edge i anywhere along it: the larger of noise's (its step's height over the noise
-// its profile's own samples show, detail::noise_edge_chance) and the background's (its contrast
-// over the spread of the edge filter along the calipers away from their edges, as if that
-// spread were noise's).  continued is the chance that a neighbour continues an edge by chance:
+// strong as edge i anywhere along it, the largest of noise's (its step's height over the noise
+// its profile's own samples show, detail::noise_edge_chance), the ground's (its contrast over
+// the spread of the edge filter along the calipers, detail::FilterBackground::scale, as if that
+// spread were noise's) and, where the region's other edges hold some as strong, their rank's
+// (detail::rank_chance).  continued is the chance that a neighbour continues an edge by chance:
 // the rate at which the region's other edges are continued by their neighbours' (at least the
 // chance that an edge placed anywhere along its caliper, in the share of calipers that found
-// one, lands within reach), or how alike neighbouring calipers see the background where that
-// is more.  Edges that continue one another by that rate tell of one blob, not of k: the
-// contour's strength counts for independent = max(1, k (1 - continued)) edges.  A contour
-// stands when the expected number is at most kChanceTips: a narrow pin that only two calipers
-// cross stands on its edges' strength over a flat ground, a texture whose blobs span
-// neighbouring calipers does not stand however far its contours run.
+// one, lands within reach), or how alike neighbouring calipers see the ground where that is
+// more.  Edges that continue one another at that rate tell of one blob, not of k: the contour's
+// strength counts for independent = max(1, k (1 - continued)) edges.  A contour stands when the
+// expected number is at most kChanceTips: a narrow pin that one or two calipers cross stands on
+// its edges' strength over a flat ground, a texture whose blobs span neighbouring calipers does
+// not stand however far its contours run.
 std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::RotateRect2f>& rects,
                                  const std::vector<double>& offsets, const std::vector<double>& edge_offsets) {
   const size_t m = rects.size(), n = core.points.size(), edges = core.edge_caliper.size();

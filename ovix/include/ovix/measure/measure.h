@@ -491,17 +491,16 @@ class TipPosition {
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
   // Replaces every field of res with the edges that lie on a contour standing out of the image's
   // background: a contour runs through the edges of neighbouring calipers, each of the polarity
-  // of the one before, at most twice the caliper pitch further along the search direction, its
-  // slope turning by at most one from caliper to caliper; it stands when the texture and noise
-  // of the region would line up a contour as long and as strong with an expected count below
-  // 1e-2 (judged by each edge's strength over the noise of its profile and over the spread the
-  // edge filter shows along the calipers beside the edges, and by how often the region's other
-  // edges continue one another and how alike its neighbouring calipers see its texture).  One
-  // caliper's edge can stand alone where it stands far out of a flat ground; a contour over a
-  // smooth texture does not stand however far it runs.  The indices name the edges reaching
-  // furthest either way among those kept, so an edge of noise or texture beside a part is never
-  // its tip.  False, with empty results and both indices -1, when no caliper found an edge or
-  // no contour stands.
+  // of the one before and at most twice the caliper pitch further along the search direction;
+  // it stands when the texture and noise of the region would line up a contour as long and as
+  // strong with an expected count below 1e-3 (judged by each edge's strength over the noise of
+  // its profile, over the spread the edge filter shows along the calipers and by its rank among
+  // the region's other edges, and by how often those other edges continue one another and how
+  // alike neighbouring calipers see the texture).  So two calipers, or one, make a tip whose
+  // edges stand far out of a flat ground, while a contour over a smooth texture does not stand
+  // however far it runs.  The indices name the edges reaching furthest either way among those
+  // kept, so an edge of noise or texture beside a part is never its tip.  False, with empty
+  // results and both indices -1, when no caliper found an edge or no contour stands.
   bool execute(const Mat& img, TipPositionResults& res);
   // The calipers of the current region and layout.
   const std::vector<meridex::geometry::RotateRect2f>& get_caliper_rects() const;
