@@ -47,9 +47,8 @@ void FilterBackground::add(size_t caliper, int first, const std::vector<double>&
 double FilterBackground::scale(const std::vector<bool>& aside) const {
   if (all_.empty()) return 0.0;
   if (median_ < 0) {
-    std::vector<double> v(all_);
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    median_ = v[v.size() / 2];
+    std::nth_element(all_.begin(), all_.begin() + all_.size() / 2, all_.end());
+    median_ = all_[all_.size() / 2];
   }
   double largest = 0;
   for (const Span& s : spans_) {

@@ -47,7 +47,7 @@ class FilterBackground {
   std::vector<Span> spans_;
   std::vector<double> values_;  // centred; NaN within the windows
   mutable double median_ = -1;  // of |value| over all of them, windows included
-  std::vector<double> all_;
+  mutable std::vector<double> all_;  // |value| of them all, in no order
 };
 
 // How many of `others` (|contrast| of edges, ascending) are at least as strong as `contrast`.
