@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "measure/detail/edge_evidence.h"
 #include "measure/detail/edge_pairs.h"
 #include "measure/detail/edges.h"
 #include "measure/detail/shape_fit.h"
@@ -14,25 +15,100 @@ namespace {
 
 namespace geo = meridex::geometry;
 
-// The points of one edge of the last run and the shape fitted through them.
+// The least distance from a shape its evidence is judged at, and the farthest a kept point may
+// lie from it (px).
+constexpr double kLeastTolerance = 1e-3;
+constexpr double kStraight = 1.5;
+// The most calipers over which the pair's own evidence decides.
+constexpr size_t kFewCalipers = 3;
+// The expected number of pairs as good as the one found that the image's background would give,
+// which a pair must stand against.
+constexpr double kChancePairs = 1e-3;
+
+double log_choose(double a, double b) { return std::lgamma(a + 1) - std::lgamma(b + 1) - std::lgamma(a - b + 1); }
+
+// The points of one edge of the last run, their edges' strengths and the shape fitted through
+// them.
 struct EdgeTrack {
   geo::MultiPoint2f points;
   std::vector<bool> inner;
-  detail::PointEvidence evidence;
+  std::vector<double> bands;     // the stretch of each point's caliper where an edge could lie (samples)
+  std::vector<double> contrast;  // each point's edge's signed contrast
+  std::vector<double> standing;  // its step's height in standard errors of its profile's noise
+  std::vector<double> place;     // its place along its caliper's profile (samples)
   fit::Line2 line;
   fit::Circle2 circle;
 
   void clear() {
     points.clear();
     inner.clear();
-    evidence = detail::PointEvidence();
+    bands.clear();
+    contrast.clear();
+    standing.clear();
+    place.clear();
   }
-  bool fit(bool arc, double ratio) {
+  void add(const detail::PairEdge& e, const detail::Edge& found, double band) {
+    points.push_back(e.point);
+    bands.push_back(band);
+    contrast.push_back(found.contrast);
+    standing.push_back(found.standing);
+    place.push_back(found.pos);
+  }
+  // The shape through the points with the outliers left out; with `searched` calipers, only
+  // where the points bear it out as a shape finder's points must (detail::shape_agrees).
+  bool fit(bool arc, double ratio, size_t searched = 0) {
     double rms = 0;
-    const bool ok = arc ? detail::robust_circle_fit(points, evidence, ratio, inner, circle, rms)
-                        : detail::robust_line_fit(points, evidence, ratio, inner, line, rms);
+    bool ok = false;
+    if (searched > 0) {
+      detail::PointEvidence evidence;
+      evidence.bands = bands;
+      evidence.spreads.assign(bands.size(), NAN);
+      evidence.calipers = searched;
+      ok = arc ? detail::robust_circle_fit(points, evidence, ratio, inner, circle, rms)
+               : detail::robust_line_fit(points, evidence, ratio, inner, line, rms);
+    } else {
+      ok = arc ? detail::robust_circle_shape(points, ratio, inner, circle, rms)
+               : detail::robust_line_shape(points, ratio, inner, line, rms);
+    }
     if (!ok) inner.assign(points.size(), false);
     return ok;
+  }
+  // The kept points' evidence for the shape against the background of the image: the log of
+  //   prod_kept chance_i * (2 t / band)^(j - d)
+  // for j kept of n points, d the shape's parameters, t the farthest kept point's distance from
+  // it, and the log of the number of such shapes the points offer, C(n, d) C(n - d, j - d) n, in
+  // `tests`.  chance_i is the chance that a profile holds an edge as strong as point i's: the
+  // largest of noise's (its step's height over its profile's noise), the background's (its
+  // contrast over `scale`, the spread of the edge filter along the calipers) and the other
+  // edges' (a rank test among `others`, the |contrast| of the edges the calipers found beside
+  // the pairs); 2 t / band the chance that an edge placed anywhere along its caliper lands as
+  // close to the shape.  NaN for fewer than d kept points.
+  double evidence(bool arc, double scale, const std::vector<double>& others, size_t calipers, double& tests) const {
+    const size_t n = points.size(), d = arc ? 3 : 2;
+    std::vector<double> r(n, HUGE_VAL);
+    std::vector<double> xy;
+    xy.reserve(2 * n);
+    for (const geo::Point2f& p : points) xy.insert(xy.end(), {p.x, p.y});
+    const fit::Points2 all{xy.data(), n};
+    if (arc) fit::residuals(circle, all, r.data());
+    else fit::residuals(line, all, r.data());
+    double strength = 0, farthest = 0, band = 0;
+    size_t j = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (!inner[i]) continue;
+      if (!std::isfinite(r[i])) return NAN;
+      const double texture = scale > 0 ? detail::noise_edge_chance(contrast[i] / scale, bands[i]) : 0.0;
+      const double ranked = detail::rank_chance(detail::as_strong_count(others, contrast[i]), calipers);
+      strength += std::log(std::max({detail::noise_edge_chance(standing[i], bands[i]), texture, ranked, 1e-300}));
+      farthest = std::max(farthest, std::abs(r[i]));
+      band += bands[i];
+      ++j;
+    }
+    if (j < d || farthest > kStraight) return NAN;
+    band /= static_cast<double>(j);
+    const double placed = std::min(1.0, 2 * std::max(farthest, kLeastTolerance) / band);
+    tests = log_choose(double(n), double(d)) + log_choose(double(n - d), double(j - d)) + std::log(double(n));
+    return strength + double(j - d) * std::log(placed);
   }
   bool read(geo::MultiPoint2f& out, std::vector<bool>* mask) const {
     out = points;
@@ -47,6 +123,46 @@ geo::Point2f crossing(const fit::Line2& line, double px, double py, double nx, d
   const double wx = px - line.px, wy = py - line.py;
   const double t = std::abs(den) > 1e-12 ? (wx * ny - wy * nx) / den : wx * line.dx + wy * line.dy;
   return geo::Point2f(static_cast<float>(line.px + t * line.dx), static_cast<float>(line.py + t * line.dy));
+}
+
+// Whether the pair of shapes stands out of the image's background, an a-contrario test: the
+// expected number of pairs as good that noise or texture would give, the product of both
+// edges' tests (EdgeTrack::evidence) and of the pair's widths' own,
+//   J * (2 w / band)^(J - 1)
+// for the J calipers whose both points were kept, w the farthest of their widths from the
+// median (an edge placed anywhere along its caliper gives the second edge's caliper a width
+// that close with a chance of 2 w / band), stays at most kChancePairs.  Calipers that see the
+// background alike (`alike`, their neighbours' correlation) see one blob, not two: the
+// evidence counts for max(d + 1, J (1 - alike)) of the J calipers.  So two calipers bear out a
+// sharp pair over a flat ground, while edges of a texture, each ordinary beside the others the
+// calipers found and lying off one line or one width, do not.
+bool pair_stands(const EdgeTrack& a, const EdgeTrack& b, bool arc, const detail::FilterBackground& background,
+                 const std::vector<double>& others, size_t calipers) {
+  const double scale = background.scale({}), alike = background.alike();
+  double tests1 = 0, tests2 = 0;
+  const double e1 = a.evidence(arc, scale, others, calipers, tests1), e2 = b.evidence(arc, scale, others, calipers, tests2);
+  if (!(e1 == e1) || !(e2 == e2)) return false;
+  std::vector<double> widths;
+  double band = 0;
+  for (size_t i = 0; i < a.points.size() && i < b.points.size(); ++i) {
+    if (a.inner[i] && b.inner[i]) widths.push_back(std::abs(b.place[i] - a.place[i])), band += a.bands[i];
+  }
+  double width = 0, width_tests = 0;
+  const size_t joint = widths.size();
+  if (joint >= 2) {
+    band /= static_cast<double>(joint);
+    std::vector<double> sorted(widths);
+    std::nth_element(sorted.begin(), sorted.begin() + joint / 2, sorted.end());
+    const double median = sorted[joint / 2];
+    double farthest = 0;
+    for (double w : widths) farthest = std::max(farthest, std::abs(w - median));
+    width = double(joint - 1) * std::log(std::min(1.0, 2 * std::max(farthest, kLeastTolerance) / band));
+    width_tests = std::log(double(joint));
+  }
+  const size_t d = arc ? 3 : 2, j = std::max<size_t>(joint, 1);
+  const double share = std::min(1.0, std::max(double(d + 1), double(j) * (1 - alike)) / double(j));
+  const double log_nfa = tests1 + tests2 + width_tests + share * (e1 + e2 + width);
+  return log_nfa <= std::log(kChancePairs);
 }
 
 }  // namespace
@@ -156,12 +272,17 @@ bool FindEdgePair::execute(const Mat& img) {
   if (!detail::measurable_image(img)) return false;
   std::vector<double> grey, contrast;
   const std::vector<geo::RotateRect2f> rects = m.set->get_caliper_rects();
-  for (const geo::RotateRect2f& rect : rects) {
+  detail::FilterBackground background;
+  // The other edges the calipers found, beside the pairs, and the calipers that searched.
+  std::vector<double> others;
+  size_t calipers = 0, searched = 0;
+  for (size_t k = 0; k < rects.size(); ++k) {
     detail::RectFrame frame;
-    const int valid = detail::rect_frame(rect, frame) ? detail::project_rect(img, frame, grey) : 0;
+    const int valid = detail::rect_frame(rects[k], frame) ? detail::project_rect(img, frame, grey) : 0;
     if (valid < 3) continue;
     detail::contrast_profile(grey, m.half_size, contrast);
     std::vector<detail::PairEdge> edges;
+    std::vector<detail::Edge> found_edges;
     bool hidden = false;
     for (const detail::Edge& e : detail::find_edges(grey, contrast, m.half_size, m.contrast_threshold)) {
       const geo::Point2f p = frame.point(e.pos);
@@ -171,24 +292,38 @@ bool FindEdgePair::execute(const Mat& img) {
         continue;
       }
       edges.push_back({e.pos, e.contrast, e.sensitivity, p});
+      found_edges.push_back(e);
     }
     detail::EdgePair pair;
     const bool found = detail::pick_edge_pair(edges, 0, frame.n - 1, m.rule, pair);
+    ++calipers;
     // A caliper whose edges the mask hid says nothing about the shapes.
-    const bool counts = found || !hidden;
-    m.edge1.evidence.calipers += counts;
-    m.edge2.evidence.calipers += counts;
+    searched += found || !hidden;
+    for (size_t i = 0; i < edges.size(); ++i) {
+      if (!found || (i != pair.first && i != pair.second)) others.push_back(std::abs(edges[i].contrast));
+    }
+    if (rects.size() <= kFewCalipers) {
+      background.add(k, 0, contrast, found ? std::vector<double>{edges[pair.first].pos, edges[pair.second].pos}
+                                           : std::vector<double>{}, m.half_size + 1);
+    }
     if (found) {
-      m.edge1.points.push_back(edges[pair.first].point);
-      m.edge2.points.push_back(edges[pair.second].point);
       const double band = std::max(1.0, double(valid - 2 * m.half_size));
-      m.edge1.evidence.bands.push_back(band);
-      m.edge2.evidence.bands.push_back(band);
+      m.edge1.add(edges[pair.first], found_edges[pair.first], band);
+      m.edge2.add(edges[pair.second], found_edges[pair.second], band);
     }
   }
   const bool arc = m.arc_set();
-  const bool ok1 = m.edge1.fit(arc, m.outlier_ratio), ok2 = m.edge2.fit(arc, m.outlier_ratio);
-  if (!ok1 || !ok2) return false;
+  std::sort(others.begin(), others.end());
+  // Over more than kFewCalipers calipers the points bear each shape out as a shape finder's
+  // must; over fewer, which no shape finder's test can bear out, the pair's own evidence decides.
+  const bool few = searched <= kFewCalipers;
+  bool ok = m.edge1.fit(arc, m.outlier_ratio, few ? 0 : searched) && m.edge2.fit(arc, m.outlier_ratio, few ? 0 : searched);
+  if (few && ok) ok = pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+  if (!ok) {
+    m.edge1.inner.assign(m.edge1.points.size(), false);
+    m.edge2.inner.assign(m.edge2.points.size(), false);
+    return false;
+  }
   if (arc) {
     detail::undo_rim_sag(rects, m.edge1.circle);
     detail::undo_rim_sag(rects, m.edge2.circle);

@@ -7,6 +7,7 @@
 
 #include "engine/fit/circle_step.h"
 #include "engine/raster/raster.h"
+#include "measure/detail/edge_evidence.h"
 #include "measure/detail/edges.h"
 #include "measure/detail/shape_fit.h"
 #include "ovix/core/interrupt.h"
@@ -34,12 +35,10 @@ constexpr double kJointMoveFloor = 0.05;
 // place errors promise for the rim to count as ideal.
 constexpr double kIdealScatter = 3.0;
 // A tip's contour: the steepest it may run across the calipers (offset over caliper pitch), the
-// calipers it must cross at least, and the expected number of chance contours it must stand
-// against.
+// most its slope may turn from caliper to caliper, and the expected number of contours as good
+// that the image's background would give which it must stand against.
 constexpr double kTipSlope = 2.0;
-constexpr double kTipBend = 1.0;
-constexpr size_t kTipRun = 3;
-constexpr double kChanceTips = 1e-2;
+constexpr double kChanceTips = 1e-3;
 
 // The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of at
 // least a 64th of the path, so that at most 64 calipers fit on it.
@@ -67,6 +66,16 @@ struct FinderCore {
   std::vector<double> point_contrast;  // the signed contrast of each point's edge
   std::vector<bool> point_blended;  // whether each point's edge looks like a blend of nearby steps
   std::vector<double> point_blur;  // the blur of each point's edge along its caliper (px)
+  std::vector<double> point_standing;  // the height of each point's edge in standard errors of its profile's noise
+  // With `every_edge`, every standing edge of every caliper (the points' own among them): its
+  // caliper, place and signed contrast, the background a tip's contour is judged against.
+  bool every_edge = false;
+  std::vector<size_t> edge_caliper;
+  geo::MultiPoint2f edge_points;
+  std::vector<double> edge_contrast;
+  std::vector<size_t> point_edge;  // with every_edge, each point's edge among them
+  // With every_edge, the edge filter along the calipers away from their points' edges.
+  detail::FilterBackground background;
   std::vector<bool> inner;
   detail::PointEvidence evidence;
   // With an apex, each point's profile samples around its edge (x, y, grey triplets, those of
@@ -99,6 +108,12 @@ struct FinderCore {
     point_contrast.clear();
     point_blended.clear();
     point_blur.clear();
+    point_standing.clear();
+    edge_caliper.clear();
+    edge_points.clear();
+    edge_contrast.clear();
+    point_edge.clear();
+    background.clear();
     evidence = detail::PointEvidence();
     window_xyv.clear();
     window_at.assign(1, 0);
@@ -117,7 +132,9 @@ struct FinderCore {
       if (valid < 3) continue;
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false, blended = false;
-      double best_contrast = 0, best_spread = 0, best_signed = 0, best_blur = 0;
+      double best_contrast = 0, best_spread = 0, best_signed = 0, best_blur = 0, best_standing = 0;
+      size_t best_edge = 0;
+      double best_pos = 0;
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
@@ -129,6 +146,11 @@ struct FinderCore {
         }
         if (!(e.standing >= kEdgeStanding)) continue;
         (e.contrast > 0 ? evidence.rises : evidence.falls) += 1;
+        if (every_edge) {
+          edge_caliper.push_back(k);
+          edge_points.push_back(p);
+          edge_contrast.push_back(e.contrast);
+        }
         // Edges come in order along the profile.
         if (!found || order == EdgeOrderType::kLastEdge ||
             (order == EdgeOrderType::kBestScore && std::abs(e.contrast) > best_contrast)) {
@@ -137,11 +159,18 @@ struct FinderCore {
           best_signed = e.contrast;
           best_spread = e.spread;
           best_blur = e.blur;
+          best_standing = e.standing;
+          best_pos = e.pos;
+          best_edge = edge_caliper.size() - (every_edge ? 1 : 0);
           best_first = e.first, best_last = std::isfinite(e.spread) ? e.last : -1;
           best_point = p;
           blended = e.blended;
         }
-        if (order == EdgeOrderType::kFirstEdge) break;
+        if (order == EdgeOrderType::kFirstEdge && !every_edge) break;
+      }
+      if (every_edge) {
+        background.add(k, first, contrast, found ? std::vector<double>{best_pos} : std::vector<double>{},
+                       edge_width + 1);
       }
       // A caliper whose every edge the mask hid says nothing about the shape.
       evidence.calipers += found || !hidden;
@@ -152,6 +181,8 @@ struct FinderCore {
         point_contrast.push_back(best_signed);
         point_blended.push_back(blends && blended);
         point_blur.push_back(best_blur);
+        point_standing.push_back(best_standing);
+        if (every_edge) point_edge.push_back(best_edge);
         evidence.spreads.push_back(best_spread);
         evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
         evidence.directions.push_back(detail::gradient_direction(image, best_point.x, best_point.y));
@@ -219,6 +250,7 @@ struct FinderCore {
       point_contrast[kept] = point_contrast[i];
       point_blended[kept] = point_blended[i];
       point_blur[kept] = point_blur[i];
+      point_standing[kept] = point_standing[i];
       evidence.spreads[kept] = evidence.spreads[i];
       evidence.bands[kept] = evidence.bands[i];
       evidence.directions[kept] = evidence.directions[i];
@@ -238,6 +270,7 @@ struct FinderCore {
     point_contrast.resize(kept);
     point_blended.resize(kept);
     point_blur.resize(kept);
+    point_standing.resize(kept);
     evidence.spreads.resize(kept);
     evidence.bands.resize(kept);
     evidence.directions.resize(kept);
@@ -365,58 +398,110 @@ double kept_step_variance(const FinderCore& core) {
   return v[v.size() / 2];
 }
 
-// Whether the edge point t of a tip search ends a part's contour rather than noise or texture:
-// the calipers on either side of its own, one after the other, hold edges of its polarity that
-// each lie within the contour's reach of the one before (a contour no steeper than kTipSlope
-// across the calipers, turning smoothly), and so many of them that chance would seldom line up
-// as many.  Edges of
-// noise or texture fall anywhere along their calipers, with either polarity, and only in the
-// share of the calipers that found one: a neighbour continues a contour by chance with
-// q = share * min(1, 2 reach / band) (halved where either polarity counts), and a run of k
-// calipers through one of the m calipers with m q^(k - 1).
-bool tip_stands(const FinderCore& core, const std::vector<geo::RotateRect2f>& rects, const std::vector<double>& offsets,
-                size_t t) {
-  const size_t m = rects.size(), n = core.points.size();
-  if (m < 2 || n == 0) return false;
+// Which points of a tip search lie on a contour that stands out of what the region's own
+// background would line up.  A contour runs through the edges of consecutive calipers, each of
+// the polarity of the one before and within the contour's reach of it (no steeper than
+// kTipSlope across the calipers; it may turn as sharply as a pointed tip does).  Its evidence is
+// an a-contrario test's, the expected number of contours as good that the background of the
+// image would give among the region's m calipers:
+//   m * continued^(k - 1) * (prod_i chance_i)^(independent / k)
+// for a contour of k edges.  chance_i is the chance that a caliper's profile holds an edge as
+// strong as edge i anywhere along it, the largest of noise's (its step's height over the noise
+// its profile's own samples show, detail::noise_edge_chance), the ground's (its contrast over
+// the spread of the edge filter along the calipers, detail::FilterBackground::scale, as if that
+// spread were noise's) and, where the region's other edges hold some as strong, their rank's
+// (detail::rank_chance).  continued is the chance that a neighbour continues an edge by chance:
+// the rate at which the region's other edges are continued by their neighbours' (at least the
+// chance that an edge placed anywhere along its caliper, in the share of calipers that found
+// one, lands within reach), or how alike neighbouring calipers see the ground where that is
+// more.  Edges that continue one another at that rate tell of one blob, not of k: the contour's
+// strength counts for independent = max(1, k (1 - continued)) edges.  A contour stands when the
+// expected number is at most kChanceTips: a narrow pin that one or two calipers cross stands on
+// its edges' strength over a flat ground, a texture whose blobs span neighbouring calipers does
+// not stand however far its contours run.
+std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::RotateRect2f>& rects,
+                                 const std::vector<double>& offsets, const std::vector<double>& edge_offsets) {
+  const size_t m = rects.size(), n = core.points.size(), edges = core.edge_caliper.size();
+  std::vector<bool> on(n, false);
+  if (m < 2 || n == 0) return on;
   std::vector<int> at(m, -1);
   for (size_t i = 0; i < n; ++i) at[core.point_caliper[i]] = static_cast<int>(i);
+  // Each caliper's edges [from[k], from[k + 1]) among every edge found, in caliper order.
+  std::vector<size_t> from(m + 1, 0);
+  for (size_t e = 0; e < edges; ++e) ++from[core.edge_caliper[e] + 1];
+  for (size_t k = 0; k < m; ++k) from[k + 1] += from[k];
   const double pitch = std::hypot(rects[1].center.x - rects[0].center.x, rects[1].center.y - rects[0].center.y);
   const double reach = kTipSlope * pitch;
-  // Whether the edges of calipers k and k + 1 continue one contour.
+  const auto joins = [&](double c1, double o1, double c2, double o2) {
+    return c1 * c2 > 0 && std::abs(o1 - o2) <= reach;
+  };
+  // Whether the points of calipers k and k + 1 continue one contour.
   auto continues = [&](size_t k) {
     const int i = at[k], j = at[k + 1];
-    return i >= 0 && j >= 0 && core.point_contrast[size_t(i)] * core.point_contrast[size_t(j)] > 0 &&
-           std::abs(offsets[size_t(i)] - offsets[size_t(j)]) <= reach;
+    return i >= 0 && j >= 0 &&
+           joins(core.point_contrast[size_t(i)], offsets[size_t(i)], core.point_contrast[size_t(j)], offsets[size_t(j)]);
   };
-  // Each way from the tip, the contour's slope may turn by at most kTipBend from caliper to caliper.
-  auto offset_at = [&](size_t k) { return offsets[size_t(at[k])]; };
-  const size_t own = core.point_caliper[t];
-  size_t first = own, last = own;
-  for (double step = NAN; first > 0 && continues(first - 1); --first) {
-    const double d = offset_at(first - 1) - offset_at(first);
-    if (std::isfinite(step) && std::abs(d - step) > kTipBend * pitch) break;
-    step = d;
-  }
-  for (double step = NAN; last + 1 < m && continues(last); ++last) {
-    const double d = offset_at(last + 1) - offset_at(last);
-    if (std::isfinite(step) && std::abs(d - step) > kTipBend * pitch) break;
-    step = d;
-  }
-  const size_t run = last - first + 1;
   double band = 0;
   for (double b : core.evidence.bands) band += b;
   band /= static_cast<double>(n);
   const double share = static_cast<double>(n) / static_cast<double>(std::max<size_t>(core.evidence.calipers, n));
-  double q = share * std::min(1.0, 2 * reach / band) * (core.polarity == EdgePolarityType::kBoth ? 0.5 : 1.0);
-  // Edges of a texture bunch where its first or strongest ones lie: beside the run, the share of
-  // neighbouring calipers whose edges continue one another tells how often they do by chance.
-  size_t pairs = 0, joined = 0;
-  for (size_t k = 0; k + 1 < m; ++k) {
-    if ((k >= first && k < last) || at[k] < 0 || at[k + 1] < 0) continue;
-    ++pairs, joined += continues(k);
+  const double placed =
+      share * std::min(1.0, 2 * reach / band) * (core.polarity == EdgePolarityType::kBoth ? 0.5 : 1.0);
+  const double alike = core.background.alike();
+  std::vector<bool> aside(m, false);
+  std::vector<bool> own(edges, false);
+  std::vector<double> others;
+  for (size_t first = 0; first < m;) {
+    if (at[first] < 0) {
+      ++first;
+      continue;
+    }
+    size_t last = first;
+    while (last + 1 < m && continues(last)) ++last;
+    const size_t k = last - first + 1;
+    std::fill(aside.begin(), aside.end(), false);
+    std::fill(aside.begin() + first, aside.begin() + last + 1, true);
+    const double scale = core.background.scale(aside);
+    std::fill(own.begin(), own.end(), false);
+    for (size_t c = first; c <= last; ++c) own[core.point_edge[size_t(at[c])]] = true;
+    size_t pairs = 0, joined = 0;
+    others.clear();
+    for (size_t e = 0; e < edges; ++e) {
+      if (!own[e]) others.push_back(std::abs(core.edge_contrast[e]));
+    }
+    std::sort(others.begin(), others.end());
+    for (size_t e = 0; e < edges; ++e) {
+      const size_t c = core.edge_caliper[e];
+      if (own[e] || c + 1 >= m) continue;
+      ++pairs;
+      for (size_t f = from[c + 1]; f < from[c + 2]; ++f) {
+        if (!own[f] && joins(core.edge_contrast[e], edge_offsets[e], core.edge_contrast[f], edge_offsets[f])) {
+          ++joined;
+          break;
+        }
+      }
+    }
+    const double continued = std::max(alike, detail::continuation_chance(joined, pairs, placed));
+    double strength = 0;
+    for (size_t c = first; c <= last; ++c) {
+      const size_t i = size_t(at[c]);
+      const double band_i = core.evidence.bands[i];
+      const double texture = scale > 0 ? detail::noise_edge_chance(core.point_contrast[i] / scale, band_i) : 0.0;
+      // Where other edges of the region are as strong, the rank among them; where none is, the
+      // background's spread alone.
+      const size_t stronger = detail::as_strong_count(others, core.point_contrast[i]);
+      const double ranked = stronger > 0 ? detail::rank_chance(stronger, core.evidence.calipers) : 0.0;
+      strength += std::log(std::max({detail::noise_edge_chance(core.point_standing[i], band_i), texture, ranked, 1e-300}));
+    }
+    const double independent = std::max(1.0, static_cast<double>(k) * (1 - continued));
+    const double log_nfa = std::log(static_cast<double>(m)) + static_cast<double>(k - 1) * std::log(continued) +
+                           independent * strength / static_cast<double>(k);
+    if (log_nfa <= std::log(kChanceTips)) {
+      for (size_t c = first; c <= last; ++c) on[size_t(at[c])] = true;
+    }
+    first = last + 1;
   }
-  if (pairs > 0) q = std::max(q, static_cast<double>(joined) / static_cast<double>(pairs));
-  return run >= kTipRun && static_cast<double>(m) * std::pow(q, static_cast<double>(run - 1)) <= kChanceTips;
+  return on;
 }
 
 bool valid_rect(const geo::RotateRect2f& r) {
@@ -796,6 +881,7 @@ class TipPosition::Impl {
   Impl() {
     core.order = EdgeOrderType::kFirstEdge;
     core.blends = false;
+    core.every_edge = true;
   }
 
   void lay_calipers() {
@@ -862,20 +948,23 @@ bool TipPosition::execute(const Mat& img, TipPositionResults& res) {
   core.find_edges(img, impl->rects, impl->mask);
   if (core.points.empty()) return false;
   const double a = impl->roi.radian.radian, vx = -std::sin(a), vy = std::cos(a);
-  std::vector<double> offsets;
-  for (const geo::Point2f& p : core.points) {
-    offsets.push_back((p.x - impl->roi.center.x) * vx + (p.y - impl->roi.center.y) * vy);
+  const auto offset = [&](const geo::Point2f& p) {
+    return (p.x - impl->roi.center.x) * vx + (p.y - impl->roi.center.y) * vy;
+  };
+  std::vector<double> offsets, edge_offsets;
+  for (const geo::Point2f& p : core.points) offsets.push_back(offset(p));
+  for (const geo::Point2f& p : core.edge_points) edge_offsets.push_back(offset(p));
+  const std::vector<bool> on = contour_points(core, impl->rects, offsets, edge_offsets);
+  for (size_t i = 0; i < on.size(); ++i) {
+    if (!on[i]) continue;
+    res.edge_pts.push_back(core.points[i]);
+    res.caliper_indexs.push_back(core.point_caliper[i]);
+    res.offsets.push_back(offsets[i]);
   }
-  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  if (!tip_stands(core, impl->rects, offsets, size_t(lo - offsets.begin())) &&
-      !tip_stands(core, impl->rects, offsets, size_t(hi - offsets.begin()))) {
-    return false;
-  }
-  res.edge_pts = core.points;
-  res.caliper_indexs = core.point_caliper;
-  res.offsets = offsets;
-  res.min_offset_idx = static_cast<int>(lo - offsets.begin());
-  res.max_offset_idx = static_cast<int>(hi - offsets.begin());
+  if (res.offsets.empty()) return false;
+  const auto [lo, hi] = std::minmax_element(res.offsets.begin(), res.offsets.end());
+  res.min_offset_idx = static_cast<int>(lo - res.offsets.begin());
+  res.max_offset_idx = static_cast<int>(hi - res.offsets.begin());
   return true;
 }
 

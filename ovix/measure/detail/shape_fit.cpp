@@ -82,7 +82,7 @@ struct CircleShape {
 // The shape through the points with the outliers left out; false when the points fit none.
 template <class Shape>
 bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
-                std::vector<bool>& inner, typename Shape::Model& out, double& rms) {
+                std::vector<bool>& inner, typename Shape::Model& out, double& rms, bool judged = true) {
   const size_t n = points.size();
   if (n < static_cast<size_t>(Shape::kMinPoints)) return false;
   std::vector<double> xy(2 * n);
@@ -131,7 +131,8 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   }
   out = model;
   rms = std::sqrt(sum / static_cast<double>(used));
-  return std::isfinite(rms) && shape_agrees(r, shape_normals(model, points), inner, evidence, Shape::kMinPoints);
+  return std::isfinite(rms) &&
+         (!judged || shape_agrees(r, shape_normals(model, points), inner, evidence, Shape::kMinPoints));
 }
 
 // How far from the place rho (px from the centre) the steepest slope of a disc's rim lies once
@@ -396,6 +397,16 @@ bool robust_line_fit(const geo::MultiPoint2f& points, const PointEvidence& evide
 bool robust_circle_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                        std::vector<bool>& inner, fit::Circle2& circle, double& rms) {
   return robust_fit<CircleShape>(points, evidence, outliers_ratio, inner, circle, rms);
+}
+
+bool robust_line_shape(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
+                       fit::Line2& line, double& rms) {
+  return robust_fit<LineShape>(points, PointEvidence(), outliers_ratio, inner, line, rms, false);
+}
+
+bool robust_circle_shape(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
+                         fit::Circle2& circle, double& rms) {
+  return robust_fit<CircleShape>(points, PointEvidence(), outliers_ratio, inner, circle, rms, false);
 }
 
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle) {

@@ -95,6 +95,13 @@ bool robust_line_fit(const meridex::geometry::MultiPoint2f& points, const PointE
 bool robust_circle_fit(const meridex::geometry::MultiPoint2f& points, const PointEvidence& evidence,
                        double outliers_ratio, std::vector<bool>& inner, fit::Circle2& circle, double& rms);
 
+// The same fits without the chance test, for tools that weigh their points' evidence
+// themselves: false only for fewer points than the shape needs or points that fit none.
+bool robust_line_shape(const meridex::geometry::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
+                       fit::Line2& line, double& rms);
+bool robust_circle_shape(const meridex::geometry::MultiPoint2f& points, double outliers_ratio,
+                         std::vector<bool>& inner, fit::Circle2& circle, double& rms);
+
 // A straight caliper averages a circle's rim across its axis: at a distance y off the axis the
 // rim lies y^2 / (2 r) nearer the centre, so every edge point sits v / (2 r) inside the circle,
 // v the variance across the axis of what a profile sample takes in ((m^2 - 1) / 12 of its m

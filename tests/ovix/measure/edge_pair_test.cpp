@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ovix/core/mat.h"
@@ -15,6 +16,7 @@ namespace geo = meridex::geometry;
 using namespace ovix;
 using ovix::synthetic::disc;
 using ovix::synthetic::render;
+using ovix::synthetic::smooth_texture;
 using ovix::synthetic::step;
 
 namespace {
@@ -78,6 +80,61 @@ TEST(FindEdgePair, FindsTheLinesOfAStripeDespiteClutter) {
     EXPECT_EQ(std::count(inner.begin(), inner.end(), false), 2) << trial;
     geo::Arc2f arc1, arc2;
     EXPECT_FALSE(finder.get_arc_edge_pair(arc1, arc2));
+  }
+}
+
+// A set of n calipers 10 px wide side by side along x = 100, searching along +x.
+LineProfileCaliperSet calipers_along_y(int n, int height) {
+  LineProfileCaliperSet set;
+  set.set_lineseg(geo::Segment2f(geo::Point2f(100, float(100 + 5 * n)), geo::Point2f(100, float(100 - 5 * n))));
+  set.set_caliper_height(height);
+  set.set_caliper_width(10);
+  set.set_caliper_space(0);
+  return set;
+}
+
+// A bright bar seen by as few as two calipers, noiseless or noisy: both its edges are found; a
+// single caliper fixes no line.
+TEST(FindEdgePair, FindsABarFromTwoCalipersOn) {
+  const double x0 = 90.3;
+  for (int n : {1, 2, 3, 4, 6}) {
+    for (double width : {8.0, 21.6}) {
+      for (double noise : {0.0, 2.0}) {
+        std::mt19937 rng(static_cast<uint32_t>(n * 10 + width + noise));
+        const Mat image = render(200, 50, 170, noise, rng, [&](double x, double y) {
+          return step(x, y, x0, 0, 1, 0, 1.0) - step(x, y, x0 + width, 0, 1, 0, 1.0);
+        });
+        FindEdgePair finder(calipers_along_y(n, 60));
+        ASSERT_EQ(finder.get_caliper_rects().size(), size_t(n));
+        const std::string name = std::to_string(n) + " calipers, width " + std::to_string(width) + " noise " +
+                                 std::to_string(noise);
+        if (n == 1) {
+          EXPECT_FALSE(finder.execute(image)) << name;
+          continue;
+        }
+        ASSERT_TRUE(finder.execute(image)) << name;
+        geo::Segment2f first, second;
+        ASSERT_TRUE(finder.get_line_edge_pair(first, second));
+        EXPECT_NEAR(first.first.x, x0, 0.25) << name;
+        EXPECT_NEAR(first.second.x, x0, 0.25) << name;
+        EXPECT_NEAR(second.first.x, x0 + width, 0.25) << name;
+        EXPECT_NEAR(second.second.x, x0 + width, 0.25) << name;
+      }
+    }
+  }
+}
+
+// Smooth textures hold edges of either polarity everywhere: two or three calipers find no pair
+// of lines in them.
+TEST(FindEdgePair, RefusesSmoothTexturesWithFewCalipers) {
+  for (double sigma : {2.0, 6.0, 8.0, 12.0}) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      const Mat image = smooth_texture(200, sigma, seed);
+      for (int n : {2, 3}) {
+        FindEdgePair finder(calipers_along_y(n, 60));
+        EXPECT_FALSE(finder.execute(image)) << "sigma " << sigma << " seed " << seed << " calipers " << n;
+      }
+    }
   }
 }
 

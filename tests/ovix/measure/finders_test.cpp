@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ovix/core/mat.h"
@@ -20,6 +21,7 @@ using namespace ovix;
 using ovix::synthetic::disc;
 using ovix::synthetic::render;
 using ovix::synthetic::render_float;
+using ovix::synthetic::smooth_texture;
 using ovix::synthetic::step;
 
 namespace {
@@ -446,6 +448,89 @@ TEST(TipPosition, FindsANarrowPinAndRefusesTextures) {
         ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(60, 60), size, geo::Radian(0.f))));
         TipPositionResults res;
         EXPECT_FALSE(tip.execute(*image, res)) << "seed " << seed << (image == &noise ? " noise" : " blobs") << " " << size.w;
+      }
+    }
+  }
+}
+
+// The signed distance from the outline of a bar of half width hw running down (+y) from its
+// tip at (tx, ty), which ends in a half disc or in a 90-degree point (positive outside).
+double tip_bar(double x, double y, double tx, double ty, double hw, bool pointed) {
+  const double u = std::abs(x - tx);
+  if (pointed) return std::max(u - hw, (ty + u - y) / std::sqrt(2.0));
+  return y > ty + hw ? u - hw : std::hypot(x - tx, y - ty - hw) - hw;
+}
+
+// Where the bar's outline lies along y at x (its near rim seen from above).
+double tip_rim(double x, double tx, double ty, double hw, bool pointed) {
+  const double u = std::min(std::abs(x - tx), hw);
+  return pointed ? ty + u : ty + hw - std::sqrt(hw * hw - u * u);
+}
+
+// Pins as narrow as one or two of the auto layout's calipers, with a round or a pointed end, on
+// a flat or a ramped ground, noiseless or noisy: each tip is found at its apex.
+TEST(TipPosition, FindsNarrowTipsOnFlatAndRampedGrounds) {
+  const double tx = 100.3, ty = 80.6;
+  for (double width : {8.0, 10.0, 16.0, 24.0, 52.0}) {
+    for (bool pointed : {false, true}) {
+      for (double ramp : {0.0, 60.0}) {
+        for (double noise : {0.0, 6.0}) {
+          std::mt19937 rng(static_cast<uint32_t>(width * 7 + ramp + noise));
+          const double hw = width / 2;
+          const Mat image = render(240, 60, 200, noise, rng, [&](double x, double y) {
+            return 0.5 * std::erfc(tip_bar(x, y, tx, ty, hw, pointed) / std::sqrt(2.0)) + ramp * x / 240 / 140;
+          });
+          TipPosition tip;
+          ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(float(tx), float(ty + 10)),
+                                                    geo::Size2f(float(std::max(60.0, 2.5 * width)), 60),
+                                                    geo::Radian(0.f))));
+          TipPositionResults res;
+          const std::string name = std::to_string(width) + (pointed ? " pointed" : " round") + " ramp " +
+                                   std::to_string(ramp) + " noise " + std::to_string(noise);
+          ASSERT_TRUE(tip.execute(image, res)) << name;
+          const geo::Point2f& p = res.edge_pts[res.min_offset_idx];
+          // A caliper averages a pointed rim over its 5 px: at slope 1 its edge lies up to a
+          // pixel off the rim at its centre line.
+          EXPECT_NEAR(p.y, tip_rim(p.x, tx, ty, hw, pointed), pointed ? 1.0 : 0.5) << name;
+          EXPECT_LT(std::abs(p.x - tx), hw) << name;
+        }
+      }
+    }
+  }
+}
+
+// A faint spot beside a pin and beyond its tip, its edge of the pin's polarity: it continues no
+// contour and is as ordinary as the pin's edges are strong, so the tip is the pin's apex.
+TEST(TipPosition, AnEdgeBesideThePinIsNotItsTip) {
+  const double tx = 100.3, ty = 80.6, hw = 12;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    const Mat image = render(240, 60, 200, 3.0, rng, [&](double x, double y) {
+      const double bar = 0.5 * std::erfc(tip_bar(x, y, tx, ty, hw, false) / std::sqrt(2.0));
+      return bar + 0.2 * disc(x, y, tx - 22 - seed, ty - 8, 2.5, 1.0);
+    });
+    TipPosition tip;
+    ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(float(tx), float(ty + 10)), geo::Size2f(60, 60),
+                                              geo::Radian(0.f))));
+    TipPositionResults res;
+    ASSERT_TRUE(tip.execute(image, res)) << seed;
+    const geo::Point2f& p = res.edge_pts[res.min_offset_idx];
+    EXPECT_LT(std::abs(p.x - tx), hw) << seed;
+    EXPECT_NEAR(p.y, tip_rim(p.x, tx, ty, hw, false), 0.5) << seed;
+  }
+}
+
+// Smooth textures, whose blobs span many neighbouring calipers, hold no tip however long their
+// contours run.
+TEST(TipPosition, RefusesSmoothTextures) {
+  for (double sigma : {4.0, 6.0, 8.0, 12.0, 16.0}) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      const Mat image = smooth_texture(200, sigma, seed);
+      for (const geo::Size2f& size : {geo::Size2f(100, 80), geo::Size2f(170, 110)}) {
+        TipPosition tip;
+        ASSERT_TRUE(tip.set_roi(geo::RotateRect2f(geo::Point2f(100, 100), size, geo::Radian(float(0.3 * seed)))));
+        TipPositionResults res;
+        EXPECT_FALSE(tip.execute(image, res)) << "sigma " << sigma << " seed " << seed << " " << size.w;
       }
     }
   }

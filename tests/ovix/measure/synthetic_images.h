@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "ovix/core/mat.h"
+#include "ovix/imgproc/filter.h"
 
 namespace ovix {
 namespace synthetic {
@@ -60,6 +62,33 @@ inline double disc(double x, double y, double cx, double cy, double r, double si
     sum += w * 0.5 * (std::erfc((rho - half) * k) - std::erfc((rho + half) * k));
   }
   return sum / weights;
+}
+
+// Gaussian noise smoothed by a Gaussian of sigma `sigma` and stretched to a standard deviation
+// of 25 about grey 128: blobs some 2 sigma across, with nothing straight, round or pointed.
+inline Mat smooth_texture(int size, double sigma, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> n(0.0, 1.0);
+  Mat noise(size, size, OV_32FC1), smooth;
+  for (int y = 0; y < size; ++y) {
+    float* row = reinterpret_cast<float*>(noise.ptr(y));
+    for (int x = 0; x < size; ++x) row[x] = static_cast<float>(n(rng));
+  }
+  gaussian_blur(noise, smooth, Size(0, 0), sigma);
+  double sum = 0, squares = 0;
+  for (int y = 0; y < size; ++y) {
+    const float* row = reinterpret_cast<const float*>(smooth.ptr(y));
+    for (int x = 0; x < size; ++x) sum += row[x], squares += double(row[x]) * row[x];
+  }
+  const double count = double(size) * size, mean = sum / count, sd = std::sqrt(squares / count - mean * mean);
+  Mat out(size, size, OV_8UC1);
+  for (int y = 0; y < size; ++y) {
+    const float* row = reinterpret_cast<const float*>(smooth.ptr(y));
+    for (int x = 0; x < size; ++x) {
+      out.ptr(y)[x] = static_cast<unsigned char>(std::clamp(std::lround(128 + 25 * (row[x] - mean) / sd), 0L, 255L));
+    }
+  }
+  return out;
 }
 
 }  // namespace synthetic

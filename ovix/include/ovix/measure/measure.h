@@ -493,15 +493,18 @@ class TipPosition {
   int get_caliper_space() const;
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
-  // Replaces every field of res; false, with empty results and both indices -1, when no caliper
-  // found an edge or the edge reaching furthest either way ends no contour: a tip stands where
-  // the calipers beside the extreme edge's own, one after the other, hold edges of its polarity
-  // that continue it (each at most twice the caliper pitch further along the search direction
-  // than the one before, the slope turning by at most one from caliper to caliper), at least
-  // three calipers in all, and so many that edges of noise or texture, which fall anywhere along
-  // their calipers with either polarity, would line up as many with a chance below 1e-2 (judged
-  // by the share of calipers that found an edge and by how often neighbouring edges beside the
-  // run continue one another).
+  // Replaces every field of res with the edges that lie on a contour standing out of the image's
+  // background: a contour runs through the edges of neighbouring calipers, each of the polarity
+  // of the one before and at most twice the caliper pitch further along the search direction;
+  // it stands when the texture and noise of the region would line up a contour as long and as
+  // strong with an expected count below 1e-3 (judged by each edge's strength over the noise of
+  // its profile, over the spread the edge filter shows along the calipers and by its rank among
+  // the region's other edges, and by how often those other edges continue one another and how
+  // alike neighbouring calipers see the texture).  So two calipers, or one, make a tip whose
+  // edges stand far out of a flat ground, while a contour over a smooth texture does not stand
+  // however far it runs.  The indices name the edges reaching furthest either way among those
+  // kept, so an edge of noise or texture beside a part is never its tip.  False, with empty
+  // results and both indices -1, when no caliper found an edge or no contour stands.
   bool execute(const Mat& img, TipPositionResults& res);
   // The calipers of the current region and layout.
   const std::vector<meridex::geometry::RotateRect2f>& get_caliper_rects() const;
@@ -596,8 +599,16 @@ class FindEdgePair {
   double get_outlier_ratio() const;
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
-  // True when both edges' points fit their shape and bear it out as a shape finder's points must
-  // (see the shape finders' shared settings).  Single-channel 8U, 16U or 32F images.
+  // True when both edges' points fit their shape and bear it out.  Over more than three
+  // calipers each edge's points must bear out their shape as a shape finder's points must (see
+  // the shape finders' shared settings).  Over two or three, too few for that, the pair's own
+  // evidence decides: every kept point within 1.5 px of its shape, and the expected number of
+  // pairs as good that the image's noise and texture would give below 1e-3, judged by each
+  // edge's strength (over the noise of its profile, over the spread of the edge filter along the
+  // calipers and by its rank among the other edges they found), by how close the points lie to
+  // their shapes and by how well the calipers' widths agree.  False for a single caliper (one
+  // point fixes no line) or where a caliper's pair is missing from a set of two.  Single-channel
+  // 8U, 16U or 32F images.
   bool execute(const Mat& img);
   std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
   // The points of each edge of the last run (one per caliper that found a pair) and, per point,
