@@ -135,6 +135,8 @@ constexpr int kModelMargin = 64;
 // true one: the candidates keep up to kPosesPerPlace poses at one place, kPoseApart or more sweep
 // steps apart in rotation or scale.
 constexpr int kPosesPerPlace = 3;
+// The places the sweep's pool keeps at the least, whatever the number of results wanted.
+constexpr size_t kPoolPlaces = 32;
 // The most patterns the sweep scores on its top level before the pyramid gains a level.
 constexpr double kSweepPatterns = 4000;
 constexpr double kPoseApart = 3;
@@ -148,6 +150,68 @@ Mat to_float(const Mat& m) {
   Mat f;
   m.convert_to(f, OV_32FC1);
   return f;
+}
+
+// Readies a float image for the correlations: non-finite pixels take the finite pixels' mean and
+// are marked in bad (OV_8UC1 of the image's size, 1 there; left empty where there are none), and
+// where the largest finite magnitude lies outside [2^-8, 2^16] the image is scaled by the power of
+// two that brings it into [128, 256) (exactly, no digit of any value changes), so that the sums of
+// squares neither overflow nor vanish; the scores are invariant to the gain.
+void condition(Mat& f, Mat* bad) {
+  double largest = 0, sum = 0, finite = 0;
+  bool any_bad = false;
+  for (int y = 0; y < f.rows; ++y) {
+    const float* r = reinterpret_cast<const float*>(f.ptr(y));
+    for (int x = 0; x < f.cols; ++x) {
+      if (std::isfinite(r[x])) {
+        largest = std::max(largest, std::abs(static_cast<double>(r[x])));
+        sum += r[x], finite += 1;
+      } else {
+        any_bad = true;
+      }
+    }
+  }
+  int e = 0;
+  if (largest > 0) std::frexp(largest, &e);  // largest = m 2^e, m in [0.5, 1)
+  const int shift = largest > 0 && (e > 17 || e < -7) ? 8 - e : 0;
+  if (bad) *bad = any_bad ? Mat(f.rows, f.cols, OV_8UC1, Scalar(0)) : Mat();
+  if (shift == 0 && !any_bad) return;
+  const float fill = finite > 0 ? static_cast<float>(sum / finite) : 0.0f;
+  for (int y = 0; y < f.rows; ++y) {
+    float* r = reinterpret_cast<float*>(f.ptr(y));
+    unsigned char* b = bad && any_bad ? bad->ptr(y) : nullptr;
+    for (int x = 0; x < f.cols; ++x) {
+      if (!std::isfinite(r[x])) {
+        r[x] = fill;
+        if (b) b[x] = 1;
+      }
+      if (shift != 0) r[x] = std::ldexp(r[x], shift);
+    }
+  }
+}
+
+// The marks of bad's pixels carried up a pyramid of `levels` levels: a pixel of a level is marked
+// where any pixel the pyramid's smoothing draws it from is (bad empty: every level empty).
+std::vector<Mat> marks_pyramid(const Mat& bad, size_t levels) {
+  std::vector<Mat> out(levels);
+  if (bad.empty() || levels == 0) return out;
+  out[0] = bad;
+  for (size_t k = 1; k < levels; ++k) {
+    const Mat& below = out[k - 1];
+    Mat m((below.rows + 1) / 2, (below.cols + 1) / 2, OV_8UC1, Scalar(0));
+    for (int y = 0; y < below.rows; ++y) {
+      const unsigned char* r = below.ptr(y);
+      for (int x = 0; x < below.cols; ++x) {
+        if (!r[x]) continue;
+        // (x, y) feeds the pixels whose centres (2u, 2v) lie within 2 of it.
+        for (int v = std::max(0, (y - 1) / 2); v <= std::min(m.rows - 1, (y + 2) / 2); ++v) {
+          for (int u = std::max(0, (x - 1) / 2); u <= std::min(m.cols - 1, (x + 2) / 2); ++u) m.ptr(v)[u] = 1;
+        }
+      }
+    }
+    out[k] = m;
+  }
+  return out;
 }
 
 // Steps from the nominal value outwards over [lo, hi], the nominal value first: the sweep meets
@@ -317,9 +381,12 @@ class PoseScorer {
     const Mat* model;
     double x0, y0, x1, y1, ox, oy, to_full, inset;
   };
+  // bad: null or the marks (OV_8UC1, the image's size) of the image's pixels that hold no value; a
+  // pose that counts one of them scores 0.
   template <class MaskAt>
-  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, bool coefficient, bool ignore_polarity)
-      : pattern_(pattern), img_(img), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
+  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, const Mat* bad, bool coefficient,
+             bool ignore_polarity)
+      : pattern_(pattern), img_(img), bad_(bad), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
     const double inx = std::clamp((pattern.x1 - pattern.x0) / 2 - 1, 0.0, pattern.inset);
     const double iny = std::clamp((pattern.y1 - pattern.y0) / 2 - 1, 0.0, pattern.inset);
     sx0_ = pattern.x0 + inx, sx1_ = pattern.x1 - inx, sy0_ = pattern.y0 + iny, sy1_ = pattern.y1 - iny;
@@ -361,6 +428,7 @@ class PoseScorer {
     Rect box;                     // in the image
     std::vector<double> v, w;     // box.width * box.height, row by row
     std::vector<size_t> counted;  // the pixels of weight > 0
+    bool spoiled = false;         // a counted pixel holds no value
   };
 
   void window(const Pose& p, Window& win) const {
@@ -383,10 +451,12 @@ class PoseScorer {
     win.v.assign(n, 0.0);
     win.w.assign(n, 0.0);
     win.counted.clear();
+    win.spoiled = false;
     // The inverse pose: image point to level point of the pattern.
     const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
     for (int i = 0; i < win.box.height; ++i) {
       const float* row = reinterpret_cast<const float*>(img_.ptr(y0 + i)) + x0;
+      const unsigned char* marks = bad_ ? bad_->ptr(y0 + i) + x0 : nullptr;
       const double dy = y0 + i - p.y;
       for (int j = 0; j < win.box.width; ++j) {
         const double dx = x0 + j - p.x;
@@ -404,7 +474,10 @@ class PoseScorer {
         const size_t k = static_cast<size_t>(i) * win.box.width + j;
         win.v[k] = row[j];
         win.w[k] = w;
-        if (w > 0) win.counted.push_back(k);
+        if (w > 0) {
+          win.counted.push_back(k);
+          win.spoiled = win.spoiled || (marks && marks[j]);
+        }
       }
     }
   }
@@ -450,7 +523,7 @@ class PoseScorer {
       const double w = win.w[win.counted[k]];
       sw += w, sm += w * m[k], sv += w * win.v[win.counted[k]];
     }
-    if (!(sw >= 4)) return 0.0;
+    if (!(sw >= 4) || win.spoiled) return 0.0;
     const double mm = coefficient_ ? sm / sw : 0.0, vm = coefficient_ ? sv / sw : 0.0;
     double smm = 0, svv = 0, smv = 0;
     for (size_t k = 0; k < m.size(); ++k) {
@@ -573,6 +646,7 @@ class PoseScorer {
 
   Pattern pattern_;
   const Mat& img_;
+  const Mat* bad_;
   bool coefficient_, ignore_polarity_;
   Mat keep_;  // empty: every pixel counts
   double sx0_ = 0, sx1_ = 0, sy0_ = 0, sy1_ = 0;  // the support on the level
@@ -642,7 +716,8 @@ class RegionSearch::Impl {
   // the pattern's surroundings count (while three remain across).
   Pattern pattern(int level, double angle, double scale, bool inner = false) const;
   // inset: how far in from the pattern's border its counted pixels lie, in the level's pixels.
-  PoseScorer pose_scorer(int level, const Mat& img, double inset) const;
+  // bad: null or the marks of img's pixels that hold no value.
+  PoseScorer pose_scorer(int level, const Mat& img, const Mat* bad, double inset) const;
   Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
   Peak local_peak(const Mat& img, const Pattern& p, int x, int y) const;
   template <class Count>
@@ -684,14 +759,16 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
   } else {
     roi_mask = Mat(roi.height, roi.width, OV_8UC1, Scalar(255));
   }
-  // The pattern must have contrast under its mask.
-  const Mat model_f = to_float(image(roi));
+  // The pattern must hold values and have contrast under its mask.
+  Mat model_f = to_float(image(roi)), model_bad;
+  condition(model_f, &model_bad);
   double n = 0, s1 = 0, s2 = 0;
   for (int y = 0; y < roi.height; ++y) {
     const float* p = reinterpret_cast<const float*>(model_f.ptr(y));
     const unsigned char* m = roi_mask.ptr(y);
     for (int x = 0; x < roi.width; ++x) {
       if (m[x] == 0) continue;
+      if (!model_bad.empty() && model_bad.ptr(y)[x]) return false;
       n += 1;
       s1 += p[x];
       s2 += static_cast<double>(p[x]) * p[x];
@@ -702,7 +779,9 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
   const int x0 = std::max(0, roi.x - kModelMargin), y0 = std::max(0, roi.y - kModelMargin);
   const int x1 = std::min(image.cols, roi.x + roi.width + kModelMargin);
   const int y1 = std::min(image.rows, roi.y + roi.height + kModelMargin);
-  model_pyramid = detail::gaussian_pyramid(to_float(image(Rect(x0, y0, x1 - x0, y1 - y0))), kMaxLevels);
+  Mat around = to_float(image(Rect(x0, y0, x1 - x0, y1 - y0)));
+  condition(around, nullptr);
+  model_pyramid = detail::gaussian_pyramid(around, kMaxLevels);
   model_offset = Point(x0, y0);
   src = image.clone();
   model = image(roi).clone();
@@ -809,7 +888,7 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
 }
 
 // The pattern on a level (the trained rectangle and mask) scored against img at sub-pixel poses.
-PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, double inset) const {
+PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, const Mat* bad, double inset) const {
   const double f = std::ldexp(1.0, -level);
   const PoseScorer::Pattern pat{&model_pyramid[static_cast<size_t>(level)],
                                 (rect.x - model_offset.x) * f,
@@ -821,7 +900,7 @@ PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, double ins
                                 1.0 / f,
                                 inset};
   auto mask_at = [&](int u, int v) { return mask.ptr(v)[u] != 0; };
-  return PoseScorer(pat, masked ? &mask_at : nullptr, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
+  return PoseScorer(pat, masked ? &mask_at : nullptr, img, bad, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
 }
 
 // Scores of pattern p with its top-left corner at the positions of the rectangle (inside img).
@@ -913,12 +992,18 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   search_rect = area;
   const double smallest = scale_enabled ? kMinScale : 1.0;
   if (area.width < rect.width * smallest || area.height < rect.height * smallest) return false;
-  const Mat query = to_float(img(area));
+  Mat query = to_float(img(area)), bad;
+  condition(query, &bad);
 
-  // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel.
+  // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel;
+  // a set step finer than half that counts as half that.  The grid of steps serves the sweep and
+  // the climbs down the levels, which need no finer grid than that, since the last level's climb
+  // is continuous; a finer one would multiply the sweep's patterns for nothing (and move it to a
+  // level too coarse to hold the pattern).
   const double r0 = radius() * (scale_enabled ? kMaxScale : 1.0);
-  const double angle_step0 = std::max(auto_rotate_step ? 1.0 / r0 : rotate_step.radian, kMinRotateStep);
-  const double scale_step0 = std::max(auto_scale_step ? 1.0 / r0 : scale_step, kMinScaleStep);
+  const double auto_step0 = std::max(1.0 / r0, std::max(kMinRotateStep, kMinScaleStep));
+  const double angle_step0 = auto_rotate_step ? auto_step0 : std::max<double>(rotate_step.radian, auto_step0 / 2);
+  const double scale_step0 = auto_scale_step ? auto_step0 : std::max(scale_step, auto_step0 / 2);
   const double lo = rotate_low.radian, hi = rotate_high.radian;
   const bool full_turn = hi - lo >= kTwoPi - 1e-6;
   auto angle_step = [&](int level) { return std::min(angle_step0 * std::ldexp(1.0, level), 0.5); };
@@ -932,6 +1017,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
 
   const int levels = levels_for(query, smallest, sweep_patterns);
   const std::vector<Mat> pyramid = detail::gaussian_pyramid(query, levels);
+  const std::vector<Mat> bad_pyramid = marks_pyramid(bad, pyramid.size());
   const int top = static_cast<int>(pyramid.size()) - 1;
   const int last = accuracy == AccuracyCoarse ? std::min(1, top) : 0;
 
@@ -953,8 +1039,11 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const double keep_threshold = std::min(top_threshold, accept - kScoreMargin);
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
   // Candidates farther apart than `separation`, best first, and at one place up to kPosesPerPlace
-  // poses; the pool keeps as many places as twice the wanted number and eight more.
-  const size_t keep = (static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8) * kPosesPerPlace;
+  // poses; the pool keeps kPoolPlaces places, or twice the wanted number and eight more where that
+  // is more, so that up to that many wanted results the same places are tracked whatever the
+  // number asked for (a fine texture's true place can rank below many coarse wrong ones there).
+  const size_t keep =
+      std::max<size_t>(kPoolPlaces, static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8) * kPosesPerPlace;
   std::vector<Candidate> pool;
   // Upright unmasked patterns go through match_template, whose window sums are running box sums;
   // the Fourier scorer pays for its spectra when the sweep has more than one pattern.
@@ -1135,7 +1224,9 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   }
   auto scorer_on = [&](int level) {
     const double smoothing = level == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - level);
-    return pose_scorer(level, pyramid[static_cast<size_t>(level)], 1.0 + smoothing + smoothing * widest / s_lo);
+    const Mat& marks = bad_pyramid[static_cast<size_t>(level)];
+    return pose_scorer(level, pyramid[static_cast<size_t>(level)], marks.empty() ? nullptr : &marks,
+                       1.0 + smoothing + smoothing * widest / s_lo);
   };
   const PoseScorer scorer = scorer_on(last);
   const std::optional<PoseScorer> coarser = top > last ? std::optional<PoseScorer>(scorer_on(last + 1)) : std::nullopt;
