@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "engine/pyramid/pyramid.h"
 #include "engine/correlation/correlation.h"
@@ -137,6 +139,8 @@ constexpr int kModelMargin = 64;
 constexpr int kPosesPerPlace = 3;
 // The places the sweep's pool keeps at the least, whatever the number of results wanted.
 constexpr size_t kPoolPlaces = 32;
+// The most bytes of patterns kept for reuse while the candidates are tracked down the levels.
+constexpr size_t kPatternCacheBytes = size_t{32} << 20;
 // The most patterns the sweep scores on its top level before the pyramid gains a level.
 constexpr double kSweepPatterns = 4000;
 constexpr double kPoseApart = 3;
@@ -496,8 +500,13 @@ class PoseScorer {
       }
     };
     Mat dst(win.box.height, win.box.width, OV_32FC1);
-    detail::sample_rows(*pattern_.model, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
-                        "ovix::RegionSearch");
+    if (ic == 1 && is == 0 && std::abs(win.box.x - p.x) < 1e8 && std::abs(win.box.y - p.y) < 1e8) {
+      // Upright and unscaled: one shift for every pixel.
+      detail::sample_shifted_cubic(*pattern_.model, dst, pattern_.ox + win.box.x - p.x, pattern_.oy + win.box.y - p.y);
+    } else {
+      detail::sample_rows(*pattern_.model, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
+                          "ovix::RegionSearch");
+    }
     const float* d = reinterpret_cast<const float*>(dst.data);
     for (size_t k = 0; k < win.counted.size(); ++k) out[k] = d[win.counted[k]];
   }
@@ -617,6 +626,8 @@ class PoseScorer {
         largest = 0;
         for (int k = 0; k < n; ++k) largest = std::max(largest, std::abs(step(k)));
         if (!(largest < 1e6)) break;
+        // A step this small changes no score that matters: the climb has settled.
+        if (largest < 1e-3) break;
         if (largest > 1.0) step *= 1.0 / largest, largest = 1.0;
         Pose next = p;
         for (int k = 0; k < n; ++k) at(next, params[k]) += step(k) * unit[params[k]];
@@ -633,10 +644,12 @@ class PoseScorer {
           lambda = std::max(lambda * 0.1, 1e-6);
           moved = true;
         } else {
+          // A step of a hundredth of a pixel that does not gain: the top lies within it.
+          if (largest < 1e-2) break;
           lambda *= 10;
         }
       }
-      if (!moved || largest < 1e-3) break;
+      if (!moved || largest < 5e-3) break;
     }
     return best;
   }
@@ -882,8 +895,24 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
     }
   }
   if (valid < 4) return p;
-  if (valid < rows * cols) p.mask = m;
   p.usable = true;
+  if (valid == rows * cols) return p;
+  // Counted pixels that fill a rectangle (an upright pattern's inner part, a rectangular mask): the
+  // pattern is that rectangle, unmasked, which the correlations score on their faster paths.
+  int bx0 = cols, bx1 = -1, by0 = rows, by1 = -1;
+  for (int i = 0; i < rows; ++i) {
+    const unsigned char* mr = m.ptr(i);
+    for (int j = 0; j < cols; ++j) {
+      if (!mr[j]) continue;
+      bx0 = std::min(bx0, j), bx1 = std::max(bx1, j), by0 = std::min(by0, i), by1 = std::max(by1, i);
+    }
+  }
+  if (bx1 > bx0 && by1 > by0 && (bx1 - bx0 + 1) * (by1 - by0 + 1) == valid) {
+    p.image = p.image(Rect(bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1)).clone();
+    p.ax -= bx0, p.ay -= by0;
+  } else {
+    p.mask = m;
+  }
   return p;
 }
 
@@ -993,7 +1022,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const double smallest = scale_enabled ? kMinScale : 1.0;
   if (area.width < rect.width * smallest || area.height < rect.height * smallest) return false;
   Mat query = to_float(img(area)), bad;
-  condition(query, &bad);
+  if (img.depth() == OV_32F) condition(query, &bad);
 
   // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel;
   // a set step finer than half that counts as half that.  The grid of steps serves the sweep and
@@ -1147,6 +1176,19 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   // The poses each level's climbs ended on: a candidate that ends on one of them goes on as the
   // earlier one did, and is dropped.
   std::vector<std::vector<Candidate>> reached(static_cast<size_t>(top) + 1);
+  // The patterns made so far (candidates meet at the same poses: upright, all of them), while
+  // they take less than kPatternCacheBytes.
+  std::map<std::tuple<int, double, double, bool>, Pattern> patterns;
+  size_t cached_bytes = 0;
+  auto pattern_at = [&](int level, double angle, double scale, bool inner) {
+    const auto key = std::make_tuple(level, angle, scale, inner);
+    const auto known = patterns.find(key);
+    if (known != patterns.end()) return known->second;
+    Pattern p = pattern(level, angle, scale, inner);
+    const size_t bytes = p.image.total() * p.image.elem_size() + p.mask.total();
+    if (cached_bytes + bytes <= kPatternCacheBytes) patterns.emplace(key, p), cached_bytes += bytes;
+    return p;
+  };
   for (Candidate c : pool) {
     detail::poll_interrupt();
     bool lost = false;
@@ -1158,7 +1200,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         Candidate found;
         if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) return found;
         if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) return found;
-        const Pattern p = pattern(level, angle, scale, true);
+        const Pattern p = pattern_at(level, angle, scale, true);
         if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
         if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.top().score};
@@ -1202,7 +1244,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   };
   auto fit_at = [&](double angle, double scale, double x, double y) {
     Fit fit;
-    const Pattern p = pattern(last, angle, scale);
+    const Pattern p = pattern_at(last, angle, scale, false);
     if (!p.usable || p.image.cols > fin.cols || p.image.rows > fin.rows) return fit;
     const Peak pk = local_peak(fin, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
     const Peak::Top t = pk.top();
@@ -1243,7 +1285,10 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     // stays below it.
     if (fit.score <= -2 || fit.score < accept - kScoreMargin) continue;
     Pose pose{fit.x, fit.y, c.angle, c.scale};
-    if (coarser) {
+    // (where only the position is free, the start is the quadratic fit around the best whole
+    // position on the last level itself; the climb one level up serves the turn and the scale,
+    // whose ridges can hold the last level's climb short of the top)
+    if (coarser && (search_angle || search_scale)) {
       Pose climbed{c.x, c.y, c.angle, c.scale};
       coarser->climb(climbed, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
       climbed.x *= 2, climbed.y *= 2;
