@@ -138,11 +138,11 @@ constexpr int kModelMargin = 64;
 // steps apart in rotation or scale.
 constexpr int kPosesPerPlace = 3;
 // The places the sweep's pool keeps at the least, whatever the number of results wanted.
-constexpr size_t kPoolPlaces = 32;
+constexpr size_t kPoolPlaces = 16;
 // The most bytes of patterns kept for reuse while the candidates are tracked down the levels.
 constexpr size_t kPatternCacheBytes = size_t{32} << 20;
 // The most patterns the sweep scores on its top level before the pyramid gains a level.
-constexpr double kSweepPatterns = 4000;
+constexpr double kSweepPatterns = 1000;
 constexpr double kPoseApart = 3;
 
 bool supported_image(const Mat& m) {
@@ -809,14 +809,15 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
 // Levels of the search: the set count, or as many as keep the pattern's shorter side at 8 pixels
 // or more on the top; and then, while the sweep would score more than kSweepPatterns patterns on
 // the top level (a long thin pattern, whose steps of turn and scale follow its length), more as
-// long as the pattern keeps 16 pixels and a pixel across on the top.  Never so many that the
-// pattern falls below 4 pixels on its shorter side (1 on the added levels), that the pattern
-// upright at the smallest scale no longer fits in the query image, or beyond the model's pyramid.
+// long as the pattern keeps 16 pixels on the top (counting it a pixel across where it is less).
+// Never so many that the pattern falls below 4 pixels on its shorter side (half a pixel on the
+// added levels), that the pattern upright at the smallest scale no longer fits in the query
+// image, or beyond the model's pyramid.
 // patterns(level): how many patterns the sweep scores on that level.
 template <class Count>
 int RegionSearch::Impl::levels_for(const Mat& query, double smallest, Count patterns) const {
   const int side = std::min(rect.width, rect.height), length = std::max(rect.width, rect.height);
-  auto fits = [&](int levels, int least_side) {
+  auto fits = [&](int levels, double least_side) {
     const double f = std::ldexp(1.0, levels - 1);
     return side / f >= least_side && (rect.width - 1) * smallest / f + 1 <= std::floor(query.cols / f) &&
            (rect.height - 1) * smallest / f + 1 <= std::floor(query.rows / f);
@@ -830,8 +831,14 @@ int RegionSearch::Impl::levels_for(const Mat& query, double smallest, Count patt
   levels = std::min(levels, static_cast<int>(model_pyramid.size()));
   while (levels > 1 && !fits(levels, 4)) --levels;
   if (auto_layers) {
+    // (a pattern less than a pixel across on a level counts a pixel across there, as its
+    // patterns do)
+    auto area_on = [&](int level) {
+      const double f = std::ldexp(1.0, level);
+      return std::max(side / f, 1.0) * (length / f);
+    };
     while (levels < static_cast<int>(model_pyramid.size()) && patterns(levels - 1) > kSweepPatterns &&
-           fits(levels + 1, 1) && side * static_cast<double>(length) >= 16 * std::ldexp(1.0, 2 * levels)) {
+           fits(levels + 1, 0.5) && area_on(levels) >= 16) {
       ++levels;
     }
   }
@@ -842,8 +849,17 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   Pattern p;
   const double f = std::ldexp(1.0, -level);
   const double ox = (pivot().x - model_offset.x) * f, oy = (pivot().y - model_offset.y) * f;
-  const double xlo = (rect.x - model_offset.x) * f, xhi = (rect.x + rect.width - 1 - model_offset.x) * f;
-  const double ylo = (rect.y - model_offset.y) * f, yhi = (rect.y + rect.height - 1 - model_offset.y) * f;
+  double xlo = (rect.x - model_offset.x) * f, xhi = (rect.x + rect.width - 1 - model_offset.x) * f;
+  double ylo = (rect.y - model_offset.y) * f, yhi = (rect.y + rect.height - 1 - model_offset.y) * f;
+  // A side less than a pixel across on this level (a thin pattern on a coarse level, whose every
+  // pixel there blends it with its surroundings anyway) counts a pixel across about its middle.
+  auto widen = [](double& lo, double& hi) {
+    if (hi - lo >= 1) return;
+    const double mid = (lo + hi) / 2;
+    lo = mid - 0.5, hi = mid + 0.5;
+  };
+  widen(xlo, xhi);
+  widen(ylo, yhi);
   const double c = std::cos(angle), s = std::sin(angle);
   double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
   for (double cx : {xlo, xhi}) {
