@@ -1289,7 +1289,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const PoseScorer scorer = scorer_on(last);
   const std::optional<PoseScorer> coarser = top > last ? std::optional<PoseScorer>(scorer_on(last + 1)) : std::nullopt;
   // (a pattern of little structure, a rim on a plain ground, climbs along a ridge of nearly equal
-  // scores, a pixel of motion per step at most, until a step moves it by less than 1e-3 pixel)
+  // scores, a pixel of motion per step at most, until a step moves it by less than 5e-3 pixel)
   const int iterations = accuracy == AccuracyVeryFine ? 40 : 30;
   const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
   for (const Candidate& c : tracked) {
