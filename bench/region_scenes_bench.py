@@ -18,11 +18,15 @@ interpolation at scales 0.90 .. 1.10 and angles 0 .. 0.2 onto textures of sigma 
 with noise 0, 1 and 2, three seeds: 189 scenes), searched over angles -0.3 .. 0.3 with scales;
 --seeds N runs seeds 0 .. N - 1 instead (63 scenes a seed).
 
+--nums 1,3 searches every scene once per number of results wanted and counts an instance found
+when any result lies within 2 px of the truth; it prints the tables per number and the scenes
+found with one number and not with another.
+
 --builds NAME=PYTHONPATH,... runs the same scenes under each build's module in turn (one process
 per build), in the same run.
 
 Run: PYTHONPATH=build/python /usr/bin/python3 bench/region_scenes_bench.py [--jobs 3] [--noise 0] [--size 256]
-     [--layers 0] [--skimage] [--paste] [--builds old=DIR,new=DIR]
+     [--layers 0] [--skimage] [--paste] [--nums 1,3] [--builds old=DIR,new=DIR]
 """
 
 import argparse
@@ -71,30 +75,42 @@ def with_layers(settings):
     return settings
 
 
-def timed_search(tool, img, found):
-    """(ms of one search of the whole image on one thread, found(tool) or None)."""
+def timed_search(tool, img, found, pose, num):
+    """(ms of one search of the whole image on one thread for num results, the found(tool) of the
+    result nearest the truth pose, or None)."""
+    tool.set_num_to_find(num)
     m = mat_from(img)
     start = time.perf_counter()
     assert tool.execute(m, P.OvRect(0, 0, img.shape[1], img.shape[0]))
     ms = (time.perf_counter() - start) * 1e3
-    return ms, (found(tool) if tool.get_result_num() else None)
+    got = None
+    for i in range(tool.get_result_num()):
+        f = found(tool, i)
+        if got is None or S.pose_errors(f, pose)[0] < S.pose_errors(got, pose)[0]:
+            got = f
+    return ms, got
 
 
-def run_ovix(case):
+def run_ovix(case, num=1):
     angle, scale, seed = case
     P.set_thread_num(1)
     img, pose = S.grid_scene(angle, scale, seed, _args.noise, _args.size)
     tool, _ = S.trained_on(S.grid_source(seed), **with_layers(S.GRID_SETTINGS))
-    ms, got = timed_search(tool, img, S.found_pose)
+    ms, got = timed_search(tool, img, S.found_pose, pose, num)
     return case, pose, got, ms
 
 
-def run_paste(case):
+def run_paste(case, num=1):
     P.set_thread_num(1)
     img, pose = S.paste_scene(case)
     tool, _, corner = S.paste_trained(case[0], **with_layers(S.GRID_SETTINGS if _args.full_turn else S.PASTE_SETTINGS))
-    ms, got = timed_search(tool, img, lambda t: S.paste_found(t, corner))
+    ms, got = timed_search(tool, img, lambda t, i: S.paste_found(t, corner, i), pose, num)
     return case, pose, got, ms
+
+
+def run_numbered(job):
+    case, num = job
+    return (run_paste if _args.paste else run_ovix)(case, num)
 
 
 def parabola(fm, f0, fp):
@@ -173,12 +189,26 @@ def main():
     ap.add_argument("--paste", action="store_true", help="the pattern pasted alone on another background")
     ap.add_argument("--full-turn", action="store_true", help="--paste: search the full turn (with scales)")
     ap.add_argument("--seeds", type=int, default=len(S.PASTE_SEEDS), help="--paste: seeds 0 .. this - 1")
+    ap.add_argument("--nums", default="1", help="numbers of results wanted, comma-separated: each scene once per "
+                    "number")
     ap.add_argument("--builds", default="", help="NAME=PYTHONPATH,...: run under each build in turn")
     args = ap.parse_args()
     init(args)
     cases = S.paste_cases(seeds=tuple(range(args.seeds))) if args.paste else S.grid_scenes()
+    nums = [int(n) for n in args.nums.split(",")]
     with multiprocessing.Pool(args.jobs, initializer=init, initargs=(args,)) as pool:
-        report("RegionSearch", pool.map(run_paste if args.paste else run_ovix, cases, chunksize=4))
+        rows = pool.map(run_numbered, [(c, n) for n in nums for c in cases], chunksize=4)
+        by_num = {n: rows[k * len(cases):(k + 1) * len(cases)] for k, n in enumerate(nums)}
+        for n in nums:
+            report("RegionSearch" + (f", {n} wanted" if len(nums) > 1 else ""), by_num[n])
+        if len(nums) > 1:
+            hit = {n: [r[2] is not None and S.pose_errors(r[2], r[1])[0] <= 2 for r in by_num[n]] for n in nums}
+            for a in nums:
+                for b in nums:
+                    only = [", ".join(map(str, c)) for c, x, y in zip(cases, hit[a], hit[b]) if x and not y]
+                    if a != b:
+                        print(f"found with {a} wanted, not with {b}: {len(only)}" +
+                              (f": {'; '.join(only)}" if only else ""))
         if args.skimage:
             report("scikit-image match_template over a scale set at the true angle",
                    pool.map(run_skimage, cases, chunksize=4))

@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "engine/pyramid/pyramid.h"
 #include "engine/correlation/correlation.h"
@@ -135,8 +137,12 @@ constexpr int kModelMargin = 64;
 // true one: the candidates keep up to kPosesPerPlace poses at one place, kPoseApart or more sweep
 // steps apart in rotation or scale.
 constexpr int kPosesPerPlace = 3;
+// The places the sweep's pool keeps at the least, whatever the number of results wanted.
+constexpr size_t kPoolPlaces = 16;
+// The most bytes of patterns kept for reuse while the candidates are tracked down the levels.
+constexpr size_t kPatternCacheBytes = size_t{32} << 20;
 // The most patterns the sweep scores on its top level before the pyramid gains a level.
-constexpr double kSweepPatterns = 4000;
+constexpr double kSweepPatterns = 1000;
 constexpr double kPoseApart = 3;
 
 bool supported_image(const Mat& m) {
@@ -148,6 +154,68 @@ Mat to_float(const Mat& m) {
   Mat f;
   m.convert_to(f, OV_32FC1);
   return f;
+}
+
+// Readies a float image for the correlations: non-finite pixels take the finite pixels' mean and
+// are marked in bad (OV_8UC1 of the image's size, 1 there; left empty where there are none), and
+// where the largest finite magnitude lies outside [2^-8, 2^16] the image is scaled by the power of
+// two that brings it into [128, 256) (exactly, no digit of any value changes), so that the sums of
+// squares neither overflow nor vanish; the scores are invariant to the gain.
+void condition(Mat& f, Mat* bad) {
+  double largest = 0, sum = 0, finite = 0;
+  bool any_bad = false;
+  for (int y = 0; y < f.rows; ++y) {
+    const float* r = reinterpret_cast<const float*>(f.ptr(y));
+    for (int x = 0; x < f.cols; ++x) {
+      if (std::isfinite(r[x])) {
+        largest = std::max(largest, std::abs(static_cast<double>(r[x])));
+        sum += r[x], finite += 1;
+      } else {
+        any_bad = true;
+      }
+    }
+  }
+  int e = 0;
+  if (largest > 0) std::frexp(largest, &e);  // largest = m 2^e, m in [0.5, 1)
+  const int shift = largest > 0 && (e > 17 || e < -7) ? 8 - e : 0;
+  if (bad) *bad = any_bad ? Mat(f.rows, f.cols, OV_8UC1, Scalar(0)) : Mat();
+  if (shift == 0 && !any_bad) return;
+  const float fill = finite > 0 ? static_cast<float>(sum / finite) : 0.0f;
+  for (int y = 0; y < f.rows; ++y) {
+    float* r = reinterpret_cast<float*>(f.ptr(y));
+    unsigned char* b = bad && any_bad ? bad->ptr(y) : nullptr;
+    for (int x = 0; x < f.cols; ++x) {
+      if (!std::isfinite(r[x])) {
+        r[x] = fill;
+        if (b) b[x] = 1;
+      }
+      if (shift != 0) r[x] = std::ldexp(r[x], shift);
+    }
+  }
+}
+
+// The marks of bad's pixels carried up a pyramid of `levels` levels: a pixel of a level is marked
+// where any pixel the pyramid's smoothing draws it from is (bad empty: every level empty).
+std::vector<Mat> marks_pyramid(const Mat& bad, size_t levels) {
+  std::vector<Mat> out(levels);
+  if (bad.empty() || levels == 0) return out;
+  out[0] = bad;
+  for (size_t k = 1; k < levels; ++k) {
+    const Mat& below = out[k - 1];
+    Mat m((below.rows + 1) / 2, (below.cols + 1) / 2, OV_8UC1, Scalar(0));
+    for (int y = 0; y < below.rows; ++y) {
+      const unsigned char* r = below.ptr(y);
+      for (int x = 0; x < below.cols; ++x) {
+        if (!r[x]) continue;
+        // (x, y) feeds the pixels whose centres (2u, 2v) lie within 2 of it.
+        for (int v = std::max(0, (y - 1) / 2); v <= std::min(m.rows - 1, (y + 2) / 2); ++v) {
+          for (int u = std::max(0, (x - 1) / 2); u <= std::min(m.cols - 1, (x + 2) / 2); ++u) m.ptr(v)[u] = 1;
+        }
+      }
+    }
+    out[k] = m;
+  }
+  return out;
 }
 
 // Steps from the nominal value outwards over [lo, hi], the nominal value first: the sweep meets
@@ -317,9 +385,12 @@ class PoseScorer {
     const Mat* model;
     double x0, y0, x1, y1, ox, oy, to_full, inset;
   };
+  // bad: null or the marks (OV_8UC1, the image's size) of the image's pixels that hold no value; a
+  // pose that counts one of them scores 0.
   template <class MaskAt>
-  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, bool coefficient, bool ignore_polarity)
-      : pattern_(pattern), img_(img), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
+  PoseScorer(const Pattern& pattern, const MaskAt* mask_at, const Mat& img, const Mat* bad, bool coefficient,
+             bool ignore_polarity)
+      : pattern_(pattern), img_(img), bad_(bad), coefficient_(coefficient), ignore_polarity_(ignore_polarity) {
     const double inx = std::clamp((pattern.x1 - pattern.x0) / 2 - 1, 0.0, pattern.inset);
     const double iny = std::clamp((pattern.y1 - pattern.y0) / 2 - 1, 0.0, pattern.inset);
     sx0_ = pattern.x0 + inx, sx1_ = pattern.x1 - inx, sy0_ = pattern.y0 + iny, sy1_ = pattern.y1 - iny;
@@ -361,6 +432,7 @@ class PoseScorer {
     Rect box;                     // in the image
     std::vector<double> v, w;     // box.width * box.height, row by row
     std::vector<size_t> counted;  // the pixels of weight > 0
+    bool spoiled = false;         // a counted pixel holds no value
   };
 
   void window(const Pose& p, Window& win) const {
@@ -383,10 +455,12 @@ class PoseScorer {
     win.v.assign(n, 0.0);
     win.w.assign(n, 0.0);
     win.counted.clear();
+    win.spoiled = false;
     // The inverse pose: image point to level point of the pattern.
     const double ic = std::cos(p.angle) / p.scale, is = std::sin(p.angle) / p.scale;
     for (int i = 0; i < win.box.height; ++i) {
       const float* row = reinterpret_cast<const float*>(img_.ptr(y0 + i)) + x0;
+      const unsigned char* marks = bad_ ? bad_->ptr(y0 + i) + x0 : nullptr;
       const double dy = y0 + i - p.y;
       for (int j = 0; j < win.box.width; ++j) {
         const double dx = x0 + j - p.x;
@@ -404,7 +478,10 @@ class PoseScorer {
         const size_t k = static_cast<size_t>(i) * win.box.width + j;
         win.v[k] = row[j];
         win.w[k] = w;
-        if (w > 0) win.counted.push_back(k);
+        if (w > 0) {
+          win.counted.push_back(k);
+          win.spoiled = win.spoiled || (marks && marks[j]);
+        }
       }
     }
   }
@@ -423,8 +500,13 @@ class PoseScorer {
       }
     };
     Mat dst(win.box.height, win.box.width, OV_32FC1);
-    detail::sample_rows(*pattern_.model, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
-                        "ovix::RegionSearch");
+    if (ic == 1 && is == 0 && std::abs(win.box.x - p.x) < 1e8 && std::abs(win.box.y - p.y) < 1e8) {
+      // Upright and unscaled: one shift for every pixel.
+      detail::sample_shifted_cubic(*pattern_.model, dst, pattern_.ox + win.box.x - p.x, pattern_.oy + win.box.y - p.y);
+    } else {
+      detail::sample_rows(*pattern_.model, dst, kInterCubic, kBorderReplicate, Scalar(), detail::CoordRowFn(coords),
+                          "ovix::RegionSearch");
+    }
     const float* d = reinterpret_cast<const float*>(dst.data);
     for (size_t k = 0; k < win.counted.size(); ++k) out[k] = d[win.counted[k]];
   }
@@ -450,7 +532,7 @@ class PoseScorer {
       const double w = win.w[win.counted[k]];
       sw += w, sm += w * m[k], sv += w * win.v[win.counted[k]];
     }
-    if (!(sw >= 4)) return 0.0;
+    if (!(sw >= 4) || win.spoiled) return 0.0;
     const double mm = coefficient_ ? sm / sw : 0.0, vm = coefficient_ ? sv / sw : 0.0;
     double smm = 0, svv = 0, smv = 0;
     for (size_t k = 0; k < m.size(); ++k) {
@@ -544,6 +626,8 @@ class PoseScorer {
         largest = 0;
         for (int k = 0; k < n; ++k) largest = std::max(largest, std::abs(step(k)));
         if (!(largest < 1e6)) break;
+        // A step this small changes no score that matters: the climb has settled.
+        if (largest < 1e-3) break;
         if (largest > 1.0) step *= 1.0 / largest, largest = 1.0;
         Pose next = p;
         for (int k = 0; k < n; ++k) at(next, params[k]) += step(k) * unit[params[k]];
@@ -560,10 +644,12 @@ class PoseScorer {
           lambda = std::max(lambda * 0.1, 1e-6);
           moved = true;
         } else {
+          // A step of a hundredth of a pixel that does not gain: the top lies within it.
+          if (largest < 1e-2) break;
           lambda *= 10;
         }
       }
-      if (!moved || largest < 1e-3) break;
+      if (!moved || largest < 5e-3) break;
     }
     return best;
   }
@@ -573,6 +659,7 @@ class PoseScorer {
 
   Pattern pattern_;
   const Mat& img_;
+  const Mat* bad_;
   bool coefficient_, ignore_polarity_;
   Mat keep_;  // empty: every pixel counts
   double sx0_ = 0, sx1_ = 0, sy0_ = 0, sy1_ = 0;  // the support on the level
@@ -642,7 +729,8 @@ class RegionSearch::Impl {
   // the pattern's surroundings count (while three remain across).
   Pattern pattern(int level, double angle, double scale, bool inner = false) const;
   // inset: how far in from the pattern's border its counted pixels lie, in the level's pixels.
-  PoseScorer pose_scorer(int level, const Mat& img, double inset) const;
+  // bad: null or the marks of img's pixels that hold no value.
+  PoseScorer pose_scorer(int level, const Mat& img, const Mat* bad, double inset) const;
   Mat scores(const Mat& img, const Pattern& p, const Rect& positions) const;
   Peak local_peak(const Mat& img, const Pattern& p, int x, int y) const;
   template <class Count>
@@ -684,14 +772,16 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
   } else {
     roi_mask = Mat(roi.height, roi.width, OV_8UC1, Scalar(255));
   }
-  // The pattern must have contrast under its mask.
-  const Mat model_f = to_float(image(roi));
+  // The pattern must hold values and have contrast under its mask.
+  Mat model_f = to_float(image(roi)), model_bad;
+  condition(model_f, &model_bad);
   double n = 0, s1 = 0, s2 = 0;
   for (int y = 0; y < roi.height; ++y) {
     const float* p = reinterpret_cast<const float*>(model_f.ptr(y));
     const unsigned char* m = roi_mask.ptr(y);
     for (int x = 0; x < roi.width; ++x) {
       if (m[x] == 0) continue;
+      if (!model_bad.empty() && model_bad.ptr(y)[x]) return false;
       n += 1;
       s1 += p[x];
       s2 += static_cast<double>(p[x]) * p[x];
@@ -702,7 +792,9 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
   const int x0 = std::max(0, roi.x - kModelMargin), y0 = std::max(0, roi.y - kModelMargin);
   const int x1 = std::min(image.cols, roi.x + roi.width + kModelMargin);
   const int y1 = std::min(image.rows, roi.y + roi.height + kModelMargin);
-  model_pyramid = detail::gaussian_pyramid(to_float(image(Rect(x0, y0, x1 - x0, y1 - y0))), kMaxLevels);
+  Mat around = to_float(image(Rect(x0, y0, x1 - x0, y1 - y0)));
+  condition(around, nullptr);
+  model_pyramid = detail::gaussian_pyramid(around, kMaxLevels);
   model_offset = Point(x0, y0);
   src = image.clone();
   model = image(roi).clone();
@@ -717,14 +809,15 @@ bool RegionSearch::Impl::train(const Mat& image, const Mat* mask_in, Rect roi, P
 // Levels of the search: the set count, or as many as keep the pattern's shorter side at 8 pixels
 // or more on the top; and then, while the sweep would score more than kSweepPatterns patterns on
 // the top level (a long thin pattern, whose steps of turn and scale follow its length), more as
-// long as the pattern keeps 16 pixels and a pixel across on the top.  Never so many that the
-// pattern falls below 4 pixels on its shorter side (1 on the added levels), that the pattern
-// upright at the smallest scale no longer fits in the query image, or beyond the model's pyramid.
+// long as the pattern keeps 16 pixels on the top (counting it a pixel across where it is less).
+// Never so many that the pattern falls below 4 pixels on its shorter side (half a pixel on the
+// added levels), that the pattern upright at the smallest scale no longer fits in the query
+// image, or beyond the model's pyramid.
 // patterns(level): how many patterns the sweep scores on that level.
 template <class Count>
 int RegionSearch::Impl::levels_for(const Mat& query, double smallest, Count patterns) const {
   const int side = std::min(rect.width, rect.height), length = std::max(rect.width, rect.height);
-  auto fits = [&](int levels, int least_side) {
+  auto fits = [&](int levels, double least_side) {
     const double f = std::ldexp(1.0, levels - 1);
     return side / f >= least_side && (rect.width - 1) * smallest / f + 1 <= std::floor(query.cols / f) &&
            (rect.height - 1) * smallest / f + 1 <= std::floor(query.rows / f);
@@ -738,8 +831,14 @@ int RegionSearch::Impl::levels_for(const Mat& query, double smallest, Count patt
   levels = std::min(levels, static_cast<int>(model_pyramid.size()));
   while (levels > 1 && !fits(levels, 4)) --levels;
   if (auto_layers) {
+    // (a pattern less than a pixel across on a level counts a pixel across there, as its
+    // patterns do)
+    auto area_on = [&](int level) {
+      const double f = std::ldexp(1.0, level);
+      return std::max(side / f, 1.0) * (length / f);
+    };
     while (levels < static_cast<int>(model_pyramid.size()) && patterns(levels - 1) > kSweepPatterns &&
-           fits(levels + 1, 1) && side * static_cast<double>(length) >= 16 * std::ldexp(1.0, 2 * levels)) {
+           fits(levels + 1, 0.5) && area_on(levels) >= 16) {
       ++levels;
     }
   }
@@ -750,8 +849,17 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
   Pattern p;
   const double f = std::ldexp(1.0, -level);
   const double ox = (pivot().x - model_offset.x) * f, oy = (pivot().y - model_offset.y) * f;
-  const double xlo = (rect.x - model_offset.x) * f, xhi = (rect.x + rect.width - 1 - model_offset.x) * f;
-  const double ylo = (rect.y - model_offset.y) * f, yhi = (rect.y + rect.height - 1 - model_offset.y) * f;
+  double xlo = (rect.x - model_offset.x) * f, xhi = (rect.x + rect.width - 1 - model_offset.x) * f;
+  double ylo = (rect.y - model_offset.y) * f, yhi = (rect.y + rect.height - 1 - model_offset.y) * f;
+  // A side less than a pixel across on this level (a thin pattern on a coarse level, whose every
+  // pixel there blends it with its surroundings anyway) counts a pixel across about its middle.
+  auto widen = [](double& lo, double& hi) {
+    if (hi - lo >= 1) return;
+    const double mid = (lo + hi) / 2;
+    lo = mid - 0.5, hi = mid + 0.5;
+  };
+  widen(xlo, xhi);
+  widen(ylo, yhi);
   const double c = std::cos(angle), s = std::sin(angle);
   double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
   for (double cx : {xlo, xhi}) {
@@ -803,13 +911,29 @@ RegionSearch::Impl::Pattern RegionSearch::Impl::pattern(int level, double angle,
     }
   }
   if (valid < 4) return p;
-  if (valid < rows * cols) p.mask = m;
   p.usable = true;
+  if (valid == rows * cols) return p;
+  // Counted pixels that fill a rectangle (an upright pattern's inner part, a rectangular mask): the
+  // pattern is that rectangle, unmasked, which the correlations score on their faster paths.
+  int bx0 = cols, bx1 = -1, by0 = rows, by1 = -1;
+  for (int i = 0; i < rows; ++i) {
+    const unsigned char* mr = m.ptr(i);
+    for (int j = 0; j < cols; ++j) {
+      if (!mr[j]) continue;
+      bx0 = std::min(bx0, j), bx1 = std::max(bx1, j), by0 = std::min(by0, i), by1 = std::max(by1, i);
+    }
+  }
+  if (bx1 > bx0 && by1 > by0 && (bx1 - bx0 + 1) * (by1 - by0 + 1) == valid) {
+    p.image = p.image(Rect(bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1)).clone();
+    p.ax -= bx0, p.ay -= by0;
+  } else {
+    p.mask = m;
+  }
   return p;
 }
 
 // The pattern on a level (the trained rectangle and mask) scored against img at sub-pixel poses.
-PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, double inset) const {
+PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, const Mat* bad, double inset) const {
   const double f = std::ldexp(1.0, -level);
   const PoseScorer::Pattern pat{&model_pyramid[static_cast<size_t>(level)],
                                 (rect.x - model_offset.x) * f,
@@ -821,7 +945,7 @@ PoseScorer RegionSearch::Impl::pose_scorer(int level, const Mat& img, double ins
                                 1.0 / f,
                                 inset};
   auto mask_at = [&](int u, int v) { return mask.ptr(v)[u] != 0; };
-  return PoseScorer(pat, masked ? &mask_at : nullptr, img, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
+  return PoseScorer(pat, masked ? &mask_at : nullptr, img, bad, algorithm != AlgorithmLinearCNLPAS, ignore_polarity);
 }
 
 // Scores of pattern p with its top-left corner at the positions of the rectangle (inside img).
@@ -913,12 +1037,18 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   search_rect = area;
   const double smallest = scale_enabled ? kMinScale : 1.0;
   if (area.width < rect.width * smallest || area.height < rect.height * smallest) return false;
-  const Mat query = to_float(img(area));
+  Mat query = to_float(img(area)), bad;
+  if (img.depth() == OV_32F) condition(query, &bad);
 
-  // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel.
+  // Steps on full resolution: a turn or scale change that moves the farthest corner by one pixel;
+  // a set step finer than half that counts as half that.  The grid of steps serves the sweep and
+  // the climbs down the levels, which need no finer grid than that, since the last level's climb
+  // is continuous; a finer one would multiply the sweep's patterns for nothing (and move it to a
+  // level too coarse to hold the pattern).
   const double r0 = radius() * (scale_enabled ? kMaxScale : 1.0);
-  const double angle_step0 = std::max(auto_rotate_step ? 1.0 / r0 : rotate_step.radian, kMinRotateStep);
-  const double scale_step0 = std::max(auto_scale_step ? 1.0 / r0 : scale_step, kMinScaleStep);
+  const double auto_step0 = std::max(1.0 / r0, std::max(kMinRotateStep, kMinScaleStep));
+  const double angle_step0 = auto_rotate_step ? auto_step0 : std::max<double>(rotate_step.radian, auto_step0 / 2);
+  const double scale_step0 = auto_scale_step ? auto_step0 : std::max(scale_step, auto_step0 / 2);
   const double lo = rotate_low.radian, hi = rotate_high.radian;
   const bool full_turn = hi - lo >= kTwoPi - 1e-6;
   auto angle_step = [&](int level) { return std::min(angle_step0 * std::ldexp(1.0, level), 0.5); };
@@ -932,6 +1062,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
 
   const int levels = levels_for(query, smallest, sweep_patterns);
   const std::vector<Mat> pyramid = detail::gaussian_pyramid(query, levels);
+  const std::vector<Mat> bad_pyramid = marks_pyramid(bad, pyramid.size());
   const int top = static_cast<int>(pyramid.size()) - 1;
   const int last = accuracy == AccuracyCoarse ? std::min(1, top) : 0;
 
@@ -953,8 +1084,11 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   const double keep_threshold = std::min(top_threshold, accept - kScoreMargin);
   const double separation = std::max(1.0, 0.5 * radius() * std::ldexp(1.0, -top));
   // Candidates farther apart than `separation`, best first, and at one place up to kPosesPerPlace
-  // poses; the pool keeps as many places as twice the wanted number and eight more.
-  const size_t keep = (static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8) * kPosesPerPlace;
+  // poses; the pool keeps kPoolPlaces places, or twice the wanted number and eight more where that
+  // is more, so that up to that many wanted results the same places are tracked whatever the
+  // number asked for (a fine texture's true place can rank below many coarse wrong ones there).
+  const size_t keep =
+      std::max<size_t>(kPoolPlaces, static_cast<size_t>(std::min<long>(num_to_find, 1000)) * 2 + 8) * kPosesPerPlace;
   std::vector<Candidate> pool;
   // Upright unmasked patterns go through match_template, whose window sums are running box sums;
   // the Fourier scorer pays for its spectra when the sweep has more than one pattern.
@@ -1058,6 +1192,19 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   // The poses each level's climbs ended on: a candidate that ends on one of them goes on as the
   // earlier one did, and is dropped.
   std::vector<std::vector<Candidate>> reached(static_cast<size_t>(top) + 1);
+  // The patterns made so far (candidates meet at the same poses: upright, all of them), while
+  // they take less than kPatternCacheBytes.
+  std::map<std::tuple<int, double, double, bool>, Pattern> patterns;
+  size_t cached_bytes = 0;
+  auto pattern_at = [&](int level, double angle, double scale, bool inner) {
+    const auto key = std::make_tuple(level, angle, scale, inner);
+    const auto known = patterns.find(key);
+    if (known != patterns.end()) return known->second;
+    Pattern p = pattern(level, angle, scale, inner);
+    const size_t bytes = p.image.total() * p.image.elem_size() + p.mask.total();
+    if (cached_bytes + bytes <= kPatternCacheBytes) patterns.emplace(key, p), cached_bytes += bytes;
+    return p;
+  };
   for (Candidate c : pool) {
     detail::poll_interrupt();
     bool lost = false;
@@ -1069,7 +1216,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
         Candidate found;
         if (!full_turn && (angle < lo - 1e-9 || angle > hi + 1e-9)) return found;
         if (scale < s_lo - 1e-9 || scale > s_hi + 1e-9) return found;
-        const Pattern p = pattern(level, angle, scale, true);
+        const Pattern p = pattern_at(level, angle, scale, true);
         if (!p.usable || p.image.cols > im.cols || p.image.rows > im.rows) return found;
         const Peak pk = local_peak(im, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
         if (pk.score > -2) found = Candidate{pk.x + p.ax, pk.y + p.ay, angle, scale, pk.top().score};
@@ -1113,7 +1260,7 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   };
   auto fit_at = [&](double angle, double scale, double x, double y) {
     Fit fit;
-    const Pattern p = pattern(last, angle, scale);
+    const Pattern p = pattern_at(last, angle, scale, false);
     if (!p.usable || p.image.cols > fin.cols || p.image.rows > fin.rows) return fit;
     const Peak pk = local_peak(fin, p, static_cast<int>(std::lround(x - p.ax)), static_cast<int>(std::lround(y - p.ay)));
     const Peak::Top t = pk.top();
@@ -1135,12 +1282,14 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
   }
   auto scorer_on = [&](int level) {
     const double smoothing = level == 0 ? 0.0 : 2.0 - std::ldexp(1.0, 1 - level);
-    return pose_scorer(level, pyramid[static_cast<size_t>(level)], 1.0 + smoothing + smoothing * widest / s_lo);
+    const Mat& marks = bad_pyramid[static_cast<size_t>(level)];
+    return pose_scorer(level, pyramid[static_cast<size_t>(level)], marks.empty() ? nullptr : &marks,
+                       1.0 + smoothing + smoothing * widest / s_lo);
   };
   const PoseScorer scorer = scorer_on(last);
   const std::optional<PoseScorer> coarser = top > last ? std::optional<PoseScorer>(scorer_on(last + 1)) : std::nullopt;
   // (a pattern of little structure, a rim on a plain ground, climbs along a ridge of nearly equal
-  // scores, a pixel of motion per step at most, until a step moves it by less than 1e-3 pixel)
+  // scores, a pixel of motion per step at most, until a step moves it by less than 5e-3 pixel)
   const int iterations = accuracy == AccuracyVeryFine ? 40 : 30;
   const double alo = full_turn ? -1e300 : lo, ahi = full_turn ? 1e300 : hi;
   for (const Candidate& c : tracked) {
@@ -1152,7 +1301,10 @@ bool RegionSearch::Impl::execute(const Mat& img, const Rect& roi) {
     // stays below it.
     if (fit.score <= -2 || fit.score < accept - kScoreMargin) continue;
     Pose pose{fit.x, fit.y, c.angle, c.scale};
-    if (coarser) {
+    // (where only the position is free, the start is the quadratic fit around the best whole
+    // position on the last level itself; the climb one level up serves the turn and the scale,
+    // whose ridges can hold the last level's climb short of the top)
+    if (coarser && (search_angle || search_scale)) {
       Pose climbed{c.x, c.y, c.angle, c.scale};
       coarser->climb(climbed, search_angle, search_scale, alo, ahi, s_lo, s_hi, iterations);
       climbed.x *= 2, climbed.y *= 2;

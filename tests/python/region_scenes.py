@@ -114,9 +114,10 @@ def grid_scenes(scales=GRID_SCALES, angles=GRID_ANGLES, seeds=GRID_SEEDS):
     return [(a, s, k) for k in seeds for a in angles for s in scales]
 
 
-def found_pose(tool):
-    """(cx, cy, angle, scale, score) of the first result: where the transform puts the origin."""
-    r = tool.get_result_set().get_result(0)
+def found_pose(tool, index=0):
+    """(cx, cy, angle, scale, score) of the first result (or the index-th): where the transform
+    puts the origin."""
+    r = tool.get_result_set().get_result(index)
     t = np.array(array_of(r.get_transform()))
     return (t[0, 0] * ORIGIN + t[0, 1] * ORIGIN + t[0, 2], t[1, 0] * ORIGIN + t[1, 1] * ORIGIN + t[1, 2],
             r.get_rotate().radian, r.get_size(), r.get_score())
@@ -253,10 +254,10 @@ def paste_cases(patterns=PASTE_PATTERNS, sigmas=PASTE_SIGMAS, noises=PASTE_NOISE
     return [(p, g, n, k) for p in patterns for g in sigmas for n in noises for k in seeds]
 
 
-def paste_found(tool, corner):
-    """(cx, cy, angle, scale, score) of the first result: where the transform puts the pattern's
-    centre (corner: the pattern's top-left corner in the training image)."""
-    r = tool.get_result_set().get_result(0)
+def paste_found(tool, corner, index=0):
+    """(cx, cy, angle, scale, score) of the first result (or the index-th): where the transform
+    puts the pattern's centre (corner: the pattern's top-left corner in the training image)."""
+    r = tool.get_result_set().get_result(index)
     t = np.array(array_of(r.get_transform()))
     ox, oy = corner[0] + (PASTE_SIDE - 1) / 2, corner[1] + (PASTE_SIDE - 1) / 2
     return (t[0, 0] * ox + t[0, 1] * oy + t[0, 2], t[1, 0] * ox + t[1, 1] * oy + t[1, 2], r.get_rotate().radian,

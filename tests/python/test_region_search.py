@@ -461,3 +461,143 @@ def test_pattern_pasted_alone_on_another_background(case):
     assert tool.get_result_num() == 1
     position, turn, size = S.pose_errors(S.paste_found(tool, corner), pose)
     assert position < 0.1 and turn < 2e-3 and size < 3e-3, (position, turn, size)
+
+
+# Scenes searched for one result and for three: the first result is the same, so that no instance
+# depends on how many are asked for (the sweep's candidates are kept whatever that number): the
+# grid scenes in a large scene, the pasted patterns, and a fine texture in a 1024 x 1024 scene of a
+# coarse one, whose place ranks below many coarse wrong places on the sweep's level.
+def fine_in_coarse():
+    source = S.texture((256, 256), 7, 0.8)
+    scene = S.scene_of(source, [(700.37, 300.81, -0.7, 1.06)], 8, 1024, 2.0, sigma=3.0, alone=True)
+    return scene, (700.37, 300.81, -0.7, 1.06), S.trained_on(source, **S.GRID_SETTINGS)[0], S.found_pose
+
+
+def grid_large(angle, scale, seed):
+    def make():
+        scene, pose = S.grid_scene(angle, scale, seed, size=1024)
+        return scene, pose, S.trained_on(S.grid_source(seed), **S.GRID_SETTINGS)[0], S.found_pose
+    return make
+
+
+def pasted(case):
+    def make():
+        scene, pose = S.paste_scene(case)
+        tool, _, corner = S.paste_trained(case[0], **S.GRID_SETTINGS)
+        return scene, pose, tool, lambda t, i=0: S.paste_found(t, corner, i)
+    return make
+
+
+NUMBER_SCENES = [("fine texture in a coarse one", fine_in_coarse), ("grid 0.4 0.97 1", grid_large(0.4, 0.97, 1)),
+                 ("grid -2.2 1.08 0", grid_large(-2.2, 1.08, 0)), ("coins pasted", pasted(("coins", 1.5, 2.0, 1))),
+                 ("coffee pasted", pasted(("coffee", 2.25, 1.0, 0)))]
+
+
+@pytest.mark.parametrize("make", [m for _, m in NUMBER_SCENES], ids=[n for n, _ in NUMBER_SCENES])
+def test_first_result_whatever_the_number_wanted(make):
+    scene, pose, tool, found = make()
+    firsts = []
+    for num in (1, 3):
+        assert tool.set_num_to_find(num)
+        assert tool.execute(mat_from(scene), P.OvRect(0, 0, scene.shape[1], scene.shape[0]))
+        assert 1 <= tool.get_result_num() <= num
+        firsts.append(found(tool))
+    assert firsts[0] == pytest.approx(firsts[1], abs=1e-9)
+    position, turn, size = S.pose_errors(firsts[0], pose)
+    assert position < 0.1 and size < 3e-3, (position, turn, size)
+
+
+# Set rotation and scale steps, each finer than the automatic one or both (down to the finest the
+# setters take), over the full turn and the scale range in a 1024 x 1024 scene.
+STEP_CASES = [(0.002, 0.002), (0.001, 0.001), (0.005, 0.005), (0.001, None), (None, 0.001), (0.05, 0.05)]
+
+
+@pytest.mark.parametrize("rotate_step, scale_step", STEP_CASES)
+def test_set_steps_find_the_pattern(rotate_step, scale_step):
+    place = (400.37, 611.81, 0.3, 1.1)
+    scene = S.scene_of(S.texture((256, 256), 1), [place], 2, 1024, 2.0)
+    tool, _ = S.trained_on(S.texture((256, 256), 1), **S.GRID_SETTINGS)
+    if rotate_step is not None:
+        tool.set_auto_rotate_step(False)
+        assert tool.set_rotate_step(P.Radian(rotate_step))
+    if scale_step is not None:
+        tool.set_auto_scale_step(False)
+        assert tool.set_scale_step(scale_step)
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 1024, 1024))
+    assert tool.get_result_num() == 1
+    position, turn, size = S.pose_errors(S.found_pose(tool), place)
+    assert position < 0.05 and turn < 1e-3 and size < 1e-3, (position, turn, size)
+
+
+# Float queries holding pixels without a value, or values of any finite range: a NaN or an
+# infinity spoils only the poses that count it, the scores do not depend on the gain.
+FLOAT_PLACE = (150.37, 131.81, 0.3, 1.0)
+
+
+def float_scene():
+    return S.scene_of(S.texture((256, 256), 1), [FLOAT_PLACE], 2, 300, 2.0).astype(np.float32)
+
+
+def with_value(value, *at):
+    def change(scene):
+        for y, x in at:
+            scene[y, x] = value
+        return scene
+    return change
+
+
+FLOAT_CASES = [
+    ("clean", lambda s: s, 1.0, True),
+    ("NaN at a corner", with_value(np.nan, (0, 0)), 1.0, True),
+    ("NaN at the other corner", with_value(np.nan, (299, 299)), 1.0, True),
+    ("NaNs near the pattern", with_value(np.nan, (131, 100), (90, 150), (175, 150)), 1.0, True),
+    ("+inf", with_value(np.inf, (0, 0)), 1.0, True),
+    ("-inf", with_value(-np.inf, (10, 280)), 1.0, True),
+    ("x 1e20", lambda s: s * np.float32(1e20), 1.0, True),
+    ("x 1e36, trained x 1e30", lambda s: s * np.float32(1e36), 1e30, True),
+    ("x 1e-20", lambda s: s * np.float32(1e-20), 1.0, True),
+    ("offset 1e6", lambda s: s + np.float32(1e6), 1.0, True),
+    ("NaN in the pattern", with_value(np.nan, (132, 150)), 1.0, False),
+]
+
+
+@pytest.mark.parametrize("change, train_gain, found", [c[1:] for c in FLOAT_CASES], ids=[c[0] for c in FLOAT_CASES])
+def test_float_query_with_pixels_without_value(change, train_gain, found):
+    tool = P.RegionSearch()
+    tool.set_rotate_extent(P.Radian(-math.pi), P.Radian(math.pi))
+    source = S.to_bytes(S.texture((256, 256), 1)).astype(np.float32) * np.float32(train_gain)
+    assert tool.train(mat_from(source), P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN))
+    scene = change(float_scene())
+    assert tool.execute(mat_from(scene), P.OvRect(0, 0, 300, 300))
+    results = [S.found_pose(tool, i) for i in range(tool.get_result_num())]
+    assert all(math.isfinite(r[4]) and 0 <= r[4] <= 1 for r in results)
+    at_place = [r for r in results if S.pose_errors(r, FLOAT_PLACE)[0] < 2]
+    if found:
+        assert len(at_place) == 1
+        position, turn, size = S.pose_errors(at_place[0], FLOAT_PLACE)
+        assert position < 0.02 and turn < 1e-3, (position, turn)
+        assert at_place[0][4] > 0.99
+    else:
+        assert not at_place
+
+
+def test_training_refuses_a_pattern_without_values():
+    """A NaN under the pattern's rectangle (or its mask) is refused; one outside it, in the
+    surroundings the pyramid reads, is not, and the pattern is found."""
+    source = S.to_bytes(S.texture((256, 256), 1)).astype(np.float32)
+    rect, origin = P.OvRect(CORNER, CORNER, SIDE, SIDE), P.OvPoint2f(ORIGIN, ORIGIN)
+    inside = source.copy()
+    inside[CORNER + 10, CORNER + 20] = np.nan
+    tool = P.RegionSearch()
+    assert not tool.train(mat_from(inside), rect, origin)
+    assert not tool.is_trained()
+    mask = np.full((SIDE, SIDE), 255, np.uint8)
+    mask[10, 20] = 0
+    assert tool.train(mat_from(inside), mat_from(mask), rect, origin)
+    around = source.copy()
+    around[CORNER - 3, CORNER + 5] = np.inf
+    assert tool.train(mat_from(around), rect, origin)
+    tool.set_rotate_extent(P.Radian(-math.pi), P.Radian(math.pi))
+    assert tool.execute(mat_from(float_scene()), P.OvRect(0, 0, 300, 300))
+    assert tool.get_result_num() == 1
+    assert S.pose_errors(S.found_pose(tool), FLOAT_PLACE)[0] < 0.02

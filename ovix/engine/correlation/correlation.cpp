@@ -33,10 +33,26 @@ OVIX_CPU_CLONES(void, correlate_taps,
     V* o = reinterpret_cast<V*>(out + x);
     o[0] = a0, o[1] = a1, o[2] = a2, o[3] = a3;
   }
-  for (; x < n; ++x) {
-    float acc = 0;
-    for (int t = 0; t < taps; ++t) acc += k[t] * src[x + offset[t]];
-    out[x] = acc;
+  // The rest four outputs at a time, each summed tap by tap as above: four chains of adds side by
+  // side rather than one after the other (a narrow output, as of a search around a peak).
+  for (; x + 4 <= n; x += 4) {
+    float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    for (int t = 0; t < taps; ++t) {
+      const float kt = k[t];
+      const float* p = src + x + offset[t];
+      a0 += kt * p[0], a1 += kt * p[1], a2 += kt * p[2], a3 += kt * p[3];
+    }
+    out[x] = a0, out[x + 1] = a1, out[x + 2] = a2, out[x + 3] = a3;
+  }
+  if (x < n) {
+    float a[3] = {0, 0, 0};
+    const int m = n - x;
+    for (int t = 0; t < taps; ++t) {
+      const float kt = k[t];
+      const float* p = src + x + offset[t];
+      for (int l = 0; l < m; ++l) a[l] += kt * p[l];
+    }
+    for (int l = 0; l < m; ++l) out[x + l] = a[l];
   }
 }
 
@@ -45,22 +61,25 @@ OVIX_CPU_CLONES(void, correlate_taps,
 void DirectCorrelator::take(Mat& out) {
   const CorrelationShape& s = s_;
   out.create(s.Hr, s.Wr, OV_64FC1);
-  // The non-zero taps of each kernel row, in order, as floats.
-  struct Taps {
-    std::vector<float> k;
-    std::vector<int> offset;
-  };
-  std::vector<std::vector<Taps>> taps(pending_.size(), std::vector<Taps>(static_cast<size_t>(s.h)));
+  // The non-zero taps of each kernel row, in order, as floats: row ty of job j holds the taps
+  // first[j * h + ty] .. first[j * h + ty + 1] - 1 of one table.
+  const size_t rows = static_cast<size_t>(s.h);
+  std::vector<float> tap_k;
+  std::vector<int> tap_offset;
+  std::vector<size_t> first(pending_.size() * rows + 1, 0);
+  tap_k.reserve(pending_.size() * rows * static_cast<size_t>(s.w));
+  tap_offset.reserve(tap_k.capacity());
   for (size_t j = 0; j < pending_.size(); ++j) {
-    if (pending_[j].exact) continue;
     for (int ty = 0; ty < s.h; ++ty) {
+      first[j * rows + static_cast<size_t>(ty)] = tap_k.size();
+      if (pending_[j].exact) continue;
       const double* k = pending_[j].kernel->data() + static_cast<size_t>(ty) * s.w;
-      Taps& t = taps[j][static_cast<size_t>(ty)];
       for (int tx = 0; tx < s.w; ++tx) {
-        if (k[tx] != 0) t.k.push_back(static_cast<float>(k[tx])), t.offset.push_back(tx);
+        if (k[tx] != 0) tap_k.push_back(static_cast<float>(k[tx])), tap_offset.push_back(tx);
       }
     }
   }
+  first.back() = tap_k.size();
   auto band = [&](int y0, int y1) {
     std::vector<float> row_f(static_cast<size_t>(s.Wr));
     for (int y = y0; y < y1; ++y) {
@@ -78,9 +97,9 @@ void DirectCorrelator::take(Mat& out) {
             }
             continue;
           }
-          const Taps& t = taps[j][static_cast<size_t>(ty)];
-          if (t.k.empty()) continue;
-          correlate_taps(src, t.k.data(), t.offset.data(), static_cast<int>(t.k.size()), row_f.data(), s.Wr);
+          const size_t row = j * rows + static_cast<size_t>(ty), t0 = first[row], t1 = first[row + 1];
+          if (t1 == t0) continue;
+          correlate_taps(src, tap_k.data() + t0, tap_offset.data() + t0, static_cast<int>(t1 - t0), row_f.data(), s.Wr);
           for (int x = 0; x < s.Wr; ++x) o[x] += row_f[static_cast<size_t>(x)];
         }
       }

@@ -147,6 +147,13 @@ void sample_maps(const Mat& src, Mat& dst, int inter, int border, const Scalar& 
 void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
                    const char* func);
 
+// sample_rows of a float one-channel src with cubic taps and replicated borders at positions
+// shifted from the destination's pixels by (x0, y0): destination pixel (x, y) samples source
+// position (x0 + x, y0 + y).  Every pixel shares the fractions, so the taps are separable: a
+// horizontal pass over the rows the destination reaches, then a vertical one (float arithmetic,
+// as the other cubic taps).  |x0|, |y0| below 2^30; dst allocated, OV_32FC1.
+void sample_shifted_cubic(const Mat& src, Mat& dst, double x0, double y0);
+
 // sample_rows at the positions of a perspective map m (3x3, row-major): destination pixel (x, y)
 // samples source position ((m[0] x + m[1] y + m[2]) / w, (m[3] x + m[4] y + m[5]) / w) with
 // w = m[6] x + m[7] y + m[8]; where w = 0 the pixel has no source position.

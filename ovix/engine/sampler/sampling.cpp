@@ -1314,6 +1314,31 @@ void sample_perspective(const Mat& src, Mat& dst, int inter, int border, const S
   sample(src, dst, inter, border, value, CoordRowFn(coords), nullptr, m, func);
 }
 
+void sample_shifted_cubic(const Mat& src, Mat& dst, double x0, double y0) {
+  const int ix = floor_int(x0), iy = floor_int(y0), rows = dst.rows, cols = dst.cols;
+  float wx[4], wy[4];
+  tap_weights<4, float>(static_cast<float>(x0 - ix), wx);
+  tap_weights<4, float>(static_cast<float>(y0 - iy), wy);
+  const int last_x = src.cols - 1, last_y = src.rows - 1;
+  // Columns ix - 1 .. ix + cols + 1 of a source row, replicated beyond its ends, then the
+  // horizontal taps of each row the destination reaches.
+  std::vector<float> line(static_cast<size_t>(cols) + 3), across(static_cast<size_t>(rows + 3) * cols);
+  for (int r = 0; r < rows + 3; ++r) {
+    const float* s = reinterpret_cast<const float*>(src.ptr(std::clamp(iy - 1 + r, 0, last_y)));
+    for (int k = 0; k < cols + 3; ++k) line[static_cast<size_t>(k)] = s[std::clamp(ix - 1 + k, 0, last_x)];
+    float* t = across.data() + static_cast<size_t>(r) * cols;
+    const float* l = line.data();
+    for (int j = 0; j < cols; ++j) t[j] = wx[0] * l[j] + wx[1] * l[j + 1] + wx[2] * l[j + 2] + wx[3] * l[j + 3];
+  }
+  for (int i = 0; i < rows; ++i) {
+    const float* t = across.data() + static_cast<size_t>(i) * cols;
+    float* d = reinterpret_cast<float*>(dst.ptr(i));
+    for (int j = 0; j < cols; ++j) {
+      d[j] = wy[0] * t[j] + wy[1] * t[j + cols] + wy[2] * t[j + 2 * cols] + wy[3] * t[j + 3 * cols];
+    }
+  }
+}
+
 void sample_affine(const Mat& src, Mat& dst, int inter, int border, const Scalar& value, const double* m,
                    const char* func) {
   auto coords = [&](int y, int cols, double* xs, double* ys) {

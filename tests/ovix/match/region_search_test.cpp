@@ -467,6 +467,31 @@ TEST(RegionSearch, StopsWhenTheInterruptHookAsksAndStaysUsable) {
 int g_counted = 0;
 bool count_polls() { return ++g_counted > 20000; }
 
+// Searches img over the full turn and the scale range for the pattern trained at rect of img itself
+// on one thread, expects it found where it is, and counts the polls in *polls.
+void find_in_place(const Mat& img, const Rect& rect, const Point2f& origin, int* polls) {
+  const int before = ovix::get_num_threads();
+  ovix::set_num_threads(1);
+  RegionSearch tool;
+  ASSERT_TRUE(tool.train(img, rect, origin));
+  ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
+  tool.set_scale_enabled(true);
+  g_counted = 0;
+  ovix::set_interrupt_hook(&count_polls);
+  bool ok = false;
+  EXPECT_NO_THROW(ok = tool.execute(img, Rect(0, 0, img.cols, img.rows)));
+  ovix::set_interrupt_hook(nullptr);
+  ovix::set_num_threads(before);
+  *polls = g_counted;
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(tool.get_result_num(), 1);
+  const RegionSearchResult r = tool.get_result_set().get_result(0);
+  EXPECT_NEAR(r.get_position().x, rect.x, 0.02);
+  EXPECT_NEAR(r.get_position().y, rect.y, 0.02);
+  EXPECT_NEAR(std::remainder(r.get_rotate().radian, 6.283185307179586), 0.0, 1e-3);
+  EXPECT_NEAR(r.get_size(), 1.0, 1e-3);
+}
+
 TEST(RegionSearch, WorkIsBoundedByTheImageAndThePattern) {
   const Mat img = scene(256, 256, {}, 0, 0, 0, 0);
   struct Case {
@@ -482,28 +507,37 @@ TEST(RegionSearch, WorkIsBoundedByTheImageAndThePattern) {
       {"sliver 4 x 200", Rect(100, 28, 4, 200), Point2f(100.0f, 28.0f)},
       {"pattern of the image's size", Rect(0, 0, 256, 256), Point2f(127.5f, 127.5f)},
   };
-  const int before = ovix::get_num_threads();
-  ovix::set_num_threads(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RegionSearch tool;
-    ASSERT_TRUE(tool.train(img, c.rect, c.origin));
-    ASSERT_TRUE(tool.set_rotate_extent(Radian(-3.1415927f), Radian(3.1415927f)));
-    tool.set_scale_enabled(true);
-    g_counted = 0;
-    ovix::set_interrupt_hook(&count_polls);
-    bool ok = false;
-    EXPECT_NO_THROW(ok = tool.execute(img, Rect(0, 0, 256, 256)));
-    ovix::set_interrupt_hook(nullptr);
-    ASSERT_TRUE(ok);
-    ASSERT_EQ(tool.get_result_num(), 1);
-    const RegionSearchResult r = tool.get_result_set().get_result(0);
-    EXPECT_NEAR(r.get_position().x, c.rect.x, 0.02);
-    EXPECT_NEAR(r.get_position().y, c.rect.y, 0.02);
-    EXPECT_NEAR(std::remainder(r.get_rotate().radian, 6.283185307179586), 0.0, 1e-3);
-    EXPECT_NEAR(r.get_size(), 1.0, 1e-3);
+    int polls = 0;
+    find_in_place(img, c.rect, c.origin, &polls);
   }
-  ovix::set_num_threads(before);
+}
+
+// A thin pattern's sweep in a large image: its steps of turn and scale follow its length, so that
+// on a fixed level it would score many times the patterns of a square one; it gains levels
+// instead, and its polls stay within a small multiple of those of the nominal square pattern's
+// search in the same image.
+TEST(RegionSearch, ThinPatternsWorkLikeASquareOneInALargeImage) {
+  const Mat img = scene(1024, 1024, {}, 0, 0, 0, 0);
+  struct Case {
+    const char* name;
+    Rect rect;
+  };
+  const Case cases[] = {
+      {"nominal 64 x 64", Rect(480, 480, 64, 64)},
+      {"sliver 4 x 200", Rect(510, 412, 4, 200)},
+      {"sliver 200 x 4", Rect(412, 510, 200, 4)},
+  };
+  int nominal = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int polls = 0;
+    find_in_place(img, c.rect, Point2f(c.rect.x + (c.rect.width - 1) / 2.0f, c.rect.y + (c.rect.height - 1) / 2.0f),
+                  &polls);
+    if (nominal == 0) nominal = polls;
+    EXPECT_LE(polls, 4 * nominal);
+  }
 }
 
 }  // namespace

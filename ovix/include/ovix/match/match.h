@@ -258,7 +258,8 @@ class TemplateMatchResult {
 //
 // The model origin is a point of the training image; a result's transform maps training-image
 // points to the query image (a turn and a scale about the origin, and a shift).  Images are one-channel
-// OV_8U, OV_16U or OV_32F; the mask is OV_8UC1 of the image's or the rectangle's size (non-zero:
+// OV_8U, OV_16U or OV_32F (of any finite range; a NaN or infinite pixel of a query spoils only the
+// poses that count it); the mask is OV_8UC1 of the image's or the rectangle's size (non-zero:
 // the pixel belongs to the pattern).  The search rectangle is clipped to the image; the pattern
 // must fit in it at every searched pose.
 class RegionSearchResultSet;
@@ -280,7 +281,7 @@ class RegionSearch {
 
   // False (and the model left as it was) for an empty or unsupported image, a rectangle not wholly
   // inside the image or smaller than 4 x 4, a mask of the wrong type or size, a non-finite origin,
-  // or a pattern without contrast under its mask.
+  // or a pattern without contrast under its mask or with a pixel there that is not finite.
   bool train(const Mat& image, Rect roi, Point2f origin);
   bool train(const Mat& image, const Mat& mask, Rect roi, Point2f origin);
   void untrain();
@@ -322,7 +323,9 @@ class RegionSearch {
                          const meridex::geometry::Radian& high = meridex::geometry::Radian(0.0f));
   void get_rotate_extent(meridex::geometry::Radian& low, meridex::geometry::Radian& high) const;
   // The step at full resolution, in [0.001, pi]; it doubles per pyramid level.  The automatic step
-  // (a turn that moves the pattern's farthest corner by one pixel) is never finer than 0.001 either.
+  // (a turn that moves the pattern's farthest corner by one pixel) is never finer than 0.001 either;
+  // a set step finer than half the automatic one searches as that half (the pose is refined
+  // continuously at the end, so that a finer grid would add work and nothing else).
   bool set_rotate_step(const meridex::geometry::Radian& step);
   meridex::geometry::Radian get_rotate_step() const;
   void set_auto_rotate_step(bool Auto = true);
@@ -330,7 +333,8 @@ class RegionSearch {
   void set_scale_enabled(bool enable = true);
   bool get_scale_enabled() const;
   // The step at full resolution, in [0.001, 0.5]; it doubles per pyramid level.  The automatic
-  // step is never finer than 0.001 either.
+  // step is never finer than 0.001 either; a set step finer than half the automatic one searches
+  // as that half.
   bool set_scale_step(double step);
   double get_scale_step() const;
   void set_auto_scale_step(bool Auto = true);
