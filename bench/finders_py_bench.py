@@ -3,8 +3,7 @@ rim) and line finding in a 400 x 200 region of a 512 x 512 image (a blurred stra
 angle, noise of sigma 2, clutter blobs beside it) against scikit-image's way to them
 (feature.canny, then measure.ransac with CircleModel or LineModelND on the edge pixels; for the
 line on the region's bounding box, as a user would crop it), in one run: times and the errors,
-with one thread (OMP_NUM_THREADS=1, a second process) and with the default team.  Figures in
-bench/finders_timing.txt.
+with one thread (OMP_NUM_THREADS=1, a second process) and with the default team.
 
 Run: PYTHONPATH=build/python:build/oracles/usr/lib/python3/dist-packages /usr/bin/python3 bench/finders_py_bench.py
 """

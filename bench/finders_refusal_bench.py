@@ -3,7 +3,6 @@ several builds in one run, beside the scikit-image way (gradient peaks on rays o
 RANSAC and a least-squares fit), and how many searches answer True on scenes without a shape.
 
 Run: python3 bench/finders_refusal_bench.py NAME=<module folder> [NAME=<module folder> ...]
-     > bench/finders_refusal.txt
 (each folder holds pyovix.py and _pyovix*.so of one build; scikit-image from build/oracles)."""
 
 import json

@@ -5,7 +5,7 @@ the inside level ramping by up to 0.3 grey/px over the 12 px inside the rim, noi
 same 24 annuli as the retina case.  Truth: the circle of the rim's mean radius.
 Run, one process per build:  PYTHONPATH=<module folder>:<oracles> python3 bench/finders_rim_truth.py build
 and for the scikit-image way: PYTHONPATH=<oracles> python3 bench/finders_rim_truth.py peer
-(NS scenes a setting, default 6).  Figures in bench/finders_refusal.txt."""
+(NS scenes a setting, default 6)."""
 import math
 import os
 import sys

@@ -13,7 +13,6 @@ Usage: bench/finders_speed_py_bench.py NAME=MODULE_FOLDER [NAME=MODULE_FOLDER ..
 (a MODULE_FOLDER holds pyovix.py and _pyovix*.so, and for a copy of a build set aside, its
 libovix.so and libgeometry.so; the first build is the reference of the ratios;
 ORACLES, if set, is a folder with scipy, which the scenes are drawn with).
-Figures in bench/finders_speed.txt.
 """
 
 import json
