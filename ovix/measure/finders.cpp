@@ -731,36 +731,29 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   core.points.clear();
   if (!detail::measurable_image(img)) return false;
   core.find_edges(img, impl->calipers(), impl->mask);
-  // The ellipse through the points, which must bear it out, the farthest share an outlier ratio
-  // allows aside.
-  auto fit_on = [&](const geo::MultiPoint2f& points, const detail::PointEvidence& ev, std::vector<bool>& kept,
-                    fit::Ellipse2& e) {
-    std::vector<double> xy;
-    for (const geo::Point2f& p : points) xy.insert(xy.end(), {p.x, p.y});
-    const fit::Points2 pts{xy.data(), points.size()};
-    bool ok = false;
+  // The ellipse through the points with the stray ones set aside (a consensus ellipse through
+  // five of them, then the fit of the constraint to the rest), which the kept points must bear
+  // out.
+  const auto fit_kept = [&](fit::Points2 pts, fit::Ellipse2& e) {
     switch (impl->constraint) {
-      case kHuber: ok = fit::fit_ellipse(pts, e, ovix::kHuber, 1.345); break;
-      case kTukey: ok = fit::fit_ellipse(pts, e, ovix::kTukey, 4.685); break;
-      case kExpectedOrientation: ok = fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e); break;
-      default: ok = fit::fit_ellipse(pts, e);
+      case kHuber: return fit::fit_ellipse(pts, e, ovix::kHuber, 1.345);
+      case kTukey: return fit::fit_ellipse(pts, e, ovix::kTukey, 4.685);
+      case kExpectedOrientation: return fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e);
+      default: return fit::fit_ellipse(pts, e);
     }
-    if (!ok) return false;
-    std::vector<double> r(points.size());
-    fit::residuals(e, pts, r.data());
-    detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
-    return detail::shape_agrees(r, kept, ev, 5);
   };
+  fit::Ellipse2 e;
+  double error = 0;
   core.settle_blends([&](const geo::MultiPoint2f& pts, const detail::PointEvidence& ev, std::vector<bool>& kept,
                          std::vector<double>& r) {
-    fit::Ellipse2 clean;
-    if (!fit_on(pts, ev, kept, clean)) return false;
-    core.distances(clean, r);
+    if (!detail::robust_ellipse_fit(pts, ev, core.outliers_ratio, fit_kept, kept, e, error)) return false;
+    core.distances(e, r);
     return true;
   });
-  fit::Ellipse2 e;
-  std::vector<bool> kept;
-  if (!fit_on(core.points, core.evidence, kept, e)) return false;
+  if (!detail::robust_ellipse_fit(core.points, core.evidence, core.outliers_ratio, fit_kept, core.inner, e, error)) {
+    core.inner.assign(core.points.size(), false);
+    return false;
+  }
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
   res.radian = geo::Radian(static_cast<float>(e.angle));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <random>
 
 #include <boost/math/special_functions/bessel.hpp>
@@ -24,6 +26,7 @@ namespace geo = meridex::geometry;
 
 // A consensus point lies this close to the sample's shape (px).
 constexpr double kConsensusTolerance = 1.5;
+constexpr double kPi = 3.14159265358979323846;
 // The least distance from the shape that makes a point an outlier (px): far below a pixel, so a
 // point a blended edge placed a few tenths off stays out of a fit whose points agree to
 // hundredths, yet above what the float rounding of the places leaves on noiseless images.
@@ -40,7 +43,6 @@ struct LineShape {
   using Model = fit::Line2;
   using Consensus = LineFitModel;
   static constexpr int kMinPoints = 2;
-  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_line(pts, m); }
   static Model of(const LineFitModel& c) {
     return Model{c.get_line_pt().x, c.get_line_pt().y, c.get_line_vector().x, c.get_line_vector().y};
   }
@@ -50,16 +52,29 @@ struct CircleShape {
   using Model = fit::Circle2;
   using Consensus = CircleFitModel;
   static constexpr int kMinPoints = 3;
-  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_circle(pts, m); }
   static Model of(const CircleFitModel& c) {
     return Model{c.get_result().center.x, c.get_result().center.y, c.get_result().radius};
   }
 };
 
-// The shape through the points with the outliers left out; false when the points fit none.
-template <class Shape>
+struct EllipseShape {
+  using Model = fit::Ellipse2;
+  using Consensus = EllipseFitModel;
+  static constexpr int kMinPoints = 5;
+  static Model of(const EllipseFitModel& c) {
+    const geo::Ellipse2f e = c.get_ellipse();
+    Model m{e.center.x, e.center.y, e.axis.w, e.axis.h, e.radian.radian};
+    if (m.a < m.b) std::swap(m.a, m.b), m.angle += 0.5 * kPi;
+    m.angle = std::remainder(m.angle, kPi);
+    return m;
+  }
+};
+
+// The shape through the points with the outliers left out, each fit of the kept points by
+// fit(points, model); false when the points fit none.
+template <class Shape, class Fit>
 bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
-                std::vector<bool>& inner, typename Shape::Model& out, double& rms) {
+                const Fit& fit, std::vector<bool>& inner, typename Shape::Model& out, double& rms) {
   const size_t n = points.size();
   if (n < static_cast<size_t>(Shape::kMinPoints)) return false;
   std::vector<double> xy(2 * n);
@@ -94,9 +109,9 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       for (size_t i = 0; i < n; ++i) {
         if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]});
       }
-      if (!Shape::fit(fit::Points2{kept.data(), kept.size() / 2}, model)) return false;
+      if (!fit(fit::Points2{kept.data(), kept.size() / 2}, model)) return false;
     }
-  } else if (!Shape::fit(all, model)) {
+  } else if (!fit(all, model)) {
     return false;
   }
   std::vector<double> r(n);
@@ -179,12 +194,20 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>&
 
 bool robust_line_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                      std::vector<bool>& inner, fit::Line2& line, double& rms) {
-  return robust_fit<LineShape>(points, evidence, outliers_ratio, inner, line, rms);
+  const auto fit = [](fit::Points2 pts, fit::Line2& m) { return fit::fit_line(pts, m); };
+  return robust_fit<LineShape>(points, evidence, outliers_ratio, fit, inner, line, rms);
 }
 
 bool robust_circle_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                        std::vector<bool>& inner, fit::Circle2& circle, double& rms) {
-  return robust_fit<CircleShape>(points, evidence, outliers_ratio, inner, circle, rms);
+  const auto fit = [](fit::Points2 pts, fit::Circle2& m) { return fit::fit_circle(pts, m); };
+  return robust_fit<CircleShape>(points, evidence, outliers_ratio, fit, inner, circle, rms);
+}
+
+bool robust_ellipse_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
+                        const std::function<bool(fit::Points2, fit::Ellipse2&)>& fit, std::vector<bool>& inner,
+                        fit::Ellipse2& ellipse, double& rms) {
+  return robust_fit<EllipseShape>(points, evidence, outliers_ratio, fit, inner, ellipse, rms);
 }
 
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle) {

@@ -896,6 +896,65 @@ TEST(FindEllipse, MeetsItsAccuracyWithNoiseAndClutter) {
   EXPECT_LT(median(angle_err), 0.3);
 }
 
+// Bright spots beside the rim that some calipers take for its edge (their contrast beats the
+// rim's): the ellipse stays where the other points put it, with every fit constraint.
+TEST(FindEllipse, StrayPointsAreSetAside) {
+  struct Spot {
+    double t, off;  // parametric angle on the rim and distance along its outward normal (px)
+  };
+  const std::vector<std::vector<Spot>> placements = {
+      {},
+      {{0.3, 6}},
+      {{2.0, -6}},
+      {{0.3, 12}},
+      {{1.6, -12}},
+      {{0.3, 6}, {3.5, -7}},
+      {{0.3, 10}, {2.2, 8}, {4.4, -9}},
+      {{0.1, 9}, {1.4, -8}, {2.9, 11}, {4.0, -10}, {5.3, 7}},
+  };
+  const double cx = 100.3, cy = 90.7, a = 60, b = 40, theta = 0.4;
+  const double c = std::cos(theta), s = std::sin(theta);
+  for (size_t k = 0; k < placements.size(); ++k) {
+    std::vector<std::pair<double, double>> spots;
+    for (const Spot& sp : placements[k]) {
+      const double ex = a * std::cos(sp.t), ey = b * std::sin(sp.t);
+      double nx = b * std::cos(sp.t), ny = a * std::sin(sp.t);
+      const double nn = std::hypot(nx, ny);
+      nx /= nn, ny /= nn;
+      const double u = ex + sp.off * nx, v = ey + sp.off * ny;
+      spots.emplace_back(cx + c * u - s * v, cy + s * u + c * v);
+    }
+    std::mt19937 rng(31 + k);
+    const Mat image = render(200, 60, 120, 1.0, rng, [&](double x, double y) {
+      double v = filled_ellipse(x, y, cx, cy, a, b, theta);
+      for (const auto& [px, py] : spots) v += 2.5 * std::exp(-((x - px) * (x - px) + (y - py) * (y - py)) / 8);
+      return v;
+    });
+    for (const FindEllipse::FitConstraint mode :
+         {FindEllipse::kLeastSquare, FindEllipse::kHuber, FindEllipse::kTukey, FindEllipse::kExpectedOrientation}) {
+      for (const bool automatic : {true, false}) {
+        FindEllipse finder;
+        ASSERT_TRUE(finder.set_roi(geo::Ellipse2f(geo::Point2f(101, 90), 61.f, 41.f, geo::Radian(0.42f)),
+                                   geo::Radian(0.f), geo::Radian(float(2 * kPi)), 30,
+                                   CaliperDirectionType::kInnerToOuter));
+        // Manual calipers: 5 px wide, 3 px apart, 39 of them on the anchor.
+        finder.set_caliper_auto(automatic);
+        finder.set_caliper_width(5);
+        finder.set_caliper_space(3);
+        finder.set_fit_constraint(mode);
+        finder.set_expected_orientation(geo::Radian(float(theta)));
+        geo::Ellipse2f found;
+        ASSERT_TRUE(finder.execute(image, found)) << k << " " << mode << " " << automatic;
+        EXPECT_LT(std::hypot(found.center.x - cx, found.center.y - cy), 0.1) << k << " " << mode << " " << automatic;
+        EXPECT_NEAR(found.axis.w, a, 0.15) << k << " " << mode << " " << automatic;
+        EXPECT_NEAR(found.axis.h, b, 0.15) << k << " " << mode << " " << automatic;
+        EXPECT_LT(std::abs(std::remainder(found.radian.radian - theta, kPi)), 0.003)
+            << k << " " << mode << " " << automatic;
+      }
+    }
+  }
+}
+
 TEST(FindEllipse, SettingsRegionAndHeldOrientation) {
   FindEllipse finder;
   EXPECT_TRUE(finder.get_caliper_rects().empty());
