@@ -41,10 +41,14 @@ constexpr double kTipBend = 1.0;
 constexpr size_t kTipRun = 3;
 constexpr double kChanceTips = 1e-2;
 
-// The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of at
-// least a 64th of the path, so that at most 64 calipers fit on it.
-int auto_caliper_space(double length) {
-  const double pitch = std::isfinite(length) ? std::ceil(length / kAutoCaliperCount) : 0.0;
+// The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of a
+// 64th of the path rounded down (at least the calipers' width), so that 64 to 76 calipers lie on a
+// path of 320 px or more; capped, the pitch rounded up instead, so that at most 64 fit on it.  (A
+// pitch rounded up thins the calipers by up to a sixth, and where an edge ends or leaves the
+// region the last caliper on it may see only a row or two of it.)
+int auto_caliper_space(double length, bool capped) {
+  const double share = std::isfinite(length) ? length / kAutoCaliperCount : 0.0;
+  const double pitch = capped ? std::ceil(share) : std::floor(share);
   return static_cast<int>(std::clamp(pitch - kAutoCaliperWidth, 0.0, double(kMaxSide)));
 }
 
@@ -76,11 +80,11 @@ struct FinderCore {
   std::vector<size_t> window_at;
   std::vector<bool> outward;
 
-  // The calipers of a set whose path is `length` px long.
-  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length) const {
+  // The calipers of a set whose path is `length` px long (capped: at most 64 in auto mode).
+  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length, bool capped = false) const {
     if (caliper_auto) {
       set.set_caliper_width(kAutoCaliperWidth);
-      set.set_caliper_space(auto_caliper_space(length));
+      set.set_caliper_space(auto_caliper_space(length, capped));
     } else {
       set.set_caliper_width(caliper_width);
       set.set_caliper_space(caliper_space);
@@ -149,6 +153,7 @@ struct FinderCore {
         point_blended.push_back(blends && blended);
         point_blur.push_back(best_blur);
         evidence.spreads.push_back(best_spread);
+        evidence.contrasts.push_back(best_contrast);
         evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
         if (apex != nullptr) {
           const size_t at = window_xyv.size();
@@ -185,6 +190,7 @@ struct FinderCore {
       if (point_blended[i]) continue;
       clean.push_back(points[i]);
       clean_evidence.spreads.push_back(evidence.spreads[i]);
+      clean_evidence.contrasts.push_back(evidence.contrasts[i]);
       clean_evidence.bands.push_back(evidence.bands[i]);
     }
     std::vector<bool> clean_inner;
@@ -206,6 +212,7 @@ struct FinderCore {
       point_blended[kept] = point_blended[i];
       point_blur[kept] = point_blur[i];
       evidence.spreads[kept] = evidence.spreads[i];
+      evidence.contrasts[kept] = evidence.contrasts[i];
       evidence.bands[kept] = evidence.bands[i];
       if (windows) {
         kept_windows.insert(kept_windows.end(), window_xyv.begin() + 3 * window_at[i],
@@ -221,6 +228,7 @@ struct FinderCore {
     point_blended.resize(kept);
     point_blur.resize(kept);
     evidence.spreads.resize(kept);
+    evidence.contrasts.resize(kept);
     evidence.bands.resize(kept);
     if (windows) {
       window_xyv.swap(kept_windows);
@@ -627,7 +635,7 @@ class FindEllipse::Impl {
     int width = core.caliper_width, space = core.caliper_space;
     if (core.caliper_auto) {
       width = kAutoCaliperWidth;
-      space = auto_caliper_space(total);
+      space = auto_caliper_space(total, false);
     }
     const double pitch = static_cast<double>(width) + space;
     if (!(total >= width)) return rects;
@@ -771,7 +779,7 @@ class TipPosition::Impl {
 
   void lay_calipers() {
     LineProfileCaliperSet set;
-    rects = valid_rect(roi) && set.set_roi(roi) ? core.lay(set, roi.size.w) : std::vector<geo::RotateRect2f>();
+    rects = valid_rect(roi) && set.set_roi(roi) ? core.lay(set, roi.size.w, true) : std::vector<geo::RotateRect2f>();
   }
 
   FinderCore core;

@@ -70,8 +70,32 @@ struct EllipseShape {
   }
 };
 
+// Each point's weight in a line fit.  In one image the noise and the blur along a line are
+// much the same from caliper to caliper, and a place's variance goes with the inverse square of
+// its step's height: a caliper that sees only part of the edge (where it ends, or under a
+// blemish) sees a lower step and places it far less precisely.  The weight is the squared height,
+// at most twice the median height (a step's height is itself measured in noise, and a stray
+// edge that a fit kept must not outweigh the rest).  All 1 without heights.  (The points' own
+// spreads, each from a window's residuals, vary too much between equal edges to weigh by.)
+std::vector<double> place_weights(const PointEvidence& evidence, size_t n) {
+  std::vector<double> w(n, 1.0);
+  if (evidence.contrasts.size() != n || n == 0) return w;
+  std::vector<double> heights;
+  for (double c : evidence.contrasts) heights.push_back(std::isfinite(c) ? std::abs(c) : 0.0);
+  std::vector<double> sorted(heights);
+  std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
+  const double most = 2 * sorted[n / 2];
+  if (!(most > 0)) return w;
+  for (size_t i = 0; i < n; ++i) {
+    const double h = std::min(heights[i], most) / most;
+    w[i] = h * h;
+  }
+  return w;
+}
+
 // The shape through the points with the outliers left out, each fit of the kept points by
-// fit(points, model); false when the points fit none.
+// fit(points, weights, model) (weights: place_weights of the kept points); false when the
+// points fit none.
 template <class Shape, class Fit>
 bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                 const Fit& fit, std::vector<bool>& inner, typename Shape::Model& out, double& rms) {
@@ -80,6 +104,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   std::vector<double> xy(2 * n);
   for (size_t i = 0; i < n; ++i) xy[2 * i] = points[i].x, xy[2 * i + 1] = points[i].y;
   const fit::Points2 all{xy.data(), n};
+  const std::vector<double> weights = place_weights(evidence, n);
   const size_t max_out = std::min(n - Shape::kMinPoints, static_cast<size_t>(std::floor(outliers_ratio * n)));
   typename Shape::Model model;
   inner.assign(n, true);
@@ -105,13 +130,13 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       if (pass > 0) before = inner;
       select_inliers(r, max_out, inner);
       if (pass > 0 && inner == before) break;
-      std::vector<double> kept;
+      std::vector<double> kept, kept_weights;
       for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]});
+        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
       }
-      if (!fit(fit::Points2{kept.data(), kept.size() / 2}, model)) return false;
+      if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) return false;
     }
-  } else if (!fit(all, model)) {
+  } else if (!fit(all, weights.data(), model)) {
     return false;
   }
   std::vector<double> r(n);
@@ -194,20 +219,21 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<bool>&
 
 bool robust_line_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                      std::vector<bool>& inner, fit::Line2& line, double& rms) {
-  const auto fit = [](fit::Points2 pts, fit::Line2& m) { return fit::fit_line(pts, m); };
+  const auto fit = [](fit::Points2 pts, const double* w, fit::Line2& m) { return fit::fit_line_weighted(pts, w, m); };
   return robust_fit<LineShape>(points, evidence, outliers_ratio, fit, inner, line, rms);
 }
 
 bool robust_circle_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                        std::vector<bool>& inner, fit::Circle2& circle, double& rms) {
-  const auto fit = [](fit::Points2 pts, fit::Circle2& m) { return fit::fit_circle(pts, m); };
+  const auto fit = [](fit::Points2 pts, const double*, fit::Circle2& m) { return fit::fit_circle(pts, m); };
   return robust_fit<CircleShape>(points, evidence, outliers_ratio, fit, inner, circle, rms);
 }
 
 bool robust_ellipse_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                         const std::function<bool(fit::Points2, fit::Ellipse2&)>& fit, std::vector<bool>& inner,
                         fit::Ellipse2& ellipse, double& rms) {
-  return robust_fit<EllipseShape>(points, evidence, outliers_ratio, fit, inner, ellipse, rms);
+  const auto unweighted = [&](fit::Points2 pts, const double*, fit::Ellipse2& m) { return fit(pts, m); };
+  return robust_fit<EllipseShape>(points, evidence, outliers_ratio, unweighted, inner, ellipse, rms);
 }
 
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle) {

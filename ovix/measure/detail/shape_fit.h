@@ -19,6 +19,9 @@ namespace detail {
 struct PointEvidence {
   std::vector<double> spreads;
   std::vector<double> bands;
+  // Each point's step height (grey levels; empty where the search keeps none): a line fit
+  // weighs its points by them.
+  std::vector<double> contrasts;
   size_t calipers = 0;
 };
 

@@ -559,6 +559,39 @@ TEST(FindCircle, CentreSpreadNearsTheBound) {
   EXPECT_LT(spread, 1.2 * bound) << "bound " << bound;
 }
 
+// An edge seen over a quarter of a 500 px region, from its -x or its +x end, the rest flat: the
+// answer's far end carries the line's angle error over the three unseen quarters.  The calipers
+// lie close enough for the quarter to hold 18 of them, and the one where the edge ends, which
+// may see only a row or two of it, weighs by the height of the step it sees.
+TEST(FindLine, AnEdgeSeenOverAQuarterOfTheRegion) {
+  std::mt19937 rng(84);
+  std::uniform_real_distribution<double> slant(-0.05, 0.05), shift(-0.5, 0.5);
+  for (const bool at_start : {true, false}) {
+    double squares = 0;
+    int ends = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+      const double x0 = 30 + shift(rng) + 0.5, y0 = 60 + shift(rng), slope = slant(rng);
+      const double from = at_start ? x0 : x0 + 375, to = from + 125, n = std::sqrt(1 + slope * slope);
+      const double k = 1 / (0.7 * std::sqrt(2.0));
+      const Mat image = render(560, 70, 170, 2.0, rng, [&](double x, double y) {
+        const double along = 0.25 * std::erfc(-(x - from) * k) * std::erfc((x - to) * k);
+        return along * step(x, y, x0, y0, -slope / n, 1 / n, 0.7);
+      });
+      FindLine finder;
+      ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(float(x0 + 250), float(y0 + 250 * slope)),
+                                                   geo::Size2f(500, 40), geo::Radian(0.f))));
+      geo::Segment2f seg;
+      ASSERT_TRUE(finder.execute(image, seg)) << trial;
+      for (const geo::Point2f& q : {seg.first, seg.second}) {
+        const double d = ((q.y - y0) - slope * (q.x - x0)) / n;
+        squares += d * d, ++ends;
+      }
+    }
+    const double rms = std::sqrt(squares / ends);
+    EXPECT_LT(rms, 0.05) << at_start;
+  }
+}
+
 TEST(FindLine, SettingsKeepRefusedValues) {
   FindLine finder;
   EXPECT_EQ(finder.get_edge_polarity(), EdgePolarityType::kBoth);
@@ -605,7 +638,8 @@ TEST(FindLine, CalipersFollowTheMode) {
   const auto manual = finder.get_caliper_rects();
   EXPECT_EQ(manual.size(), size_t(std::floor((320.0 - 10) / 20) + 1));
   EXPECT_FLOAT_EQ(manual[0].size.h, 10);
-  // Auto mode lays at most 64 calipers on any path, and nearly as many on a long one.
+  // Auto mode lays the calipers a whole-pixel pitch of a 64th of the path apart, rounded down:
+  // 64 to 76 of them on a path of 320 px or more, 5 px apart on a shorter one.
   for (double length : {100.0, 321.0, 400.0, 401.5, 1000.0, 4099.0}) {
     FindLine line;
     ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(100, 50), geo::Size2f(float(length), 30), geo::Radian(0.f))));
@@ -619,11 +653,14 @@ TEST(FindLine, CalipersFollowTheMode) {
                                 geo::Radian(0.f), geo::Radian(float(2 * kPi)), 12, CaliperDirectionType::kInnerToOuter));
     const size_t ellipses = ellipse.get_caliper_rects().size();
     for (size_t count : {lines, circles, ellipses}) {
-      EXPECT_LE(count, 64u) << length;
-      if (length >= 400) {
-        EXPECT_GE(count, 48u) << length;
+      EXPECT_LE(count, 76u) << length;
+      if (length >= 321) {
+        EXPECT_GE(count, 64u) << length;
       }
     }
+    EXPECT_EQ(lines, length >= 320 ? size_t(std::floor((length - 5) / std::floor(length / 64)) + 1)
+                                   : size_t(std::floor((length - 5) / 5) + 1))
+        << length;
   }
 }
 

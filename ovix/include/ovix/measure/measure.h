@@ -112,11 +112,14 @@ enum class CaliperDirectionType {
 // edges whose step stands out of the profile's noise (a height of at least 4 standard errors of
 // the noise its own fit leaves); a caliper whose edge is a blend of nearby steps gives none.
 // The edge width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are
-// 5 pixels wide and spread evenly, at most 64 of them; otherwise they are laid out like a profile
-// caliper set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The outliers
-// ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther than the
-// tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest first;
-// the shape is then fitted by least squares to the rest.  A search answers false when the edge
+// 5 pixels wide and spread evenly, a whole-pixel pitch of a 64th of the path (rounded down, at
+// least 5 px) apart: 64 to 76 of them on a path of 320 px or more; otherwise they are laid out
+// like a profile caliper set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The
+// outliers ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther
+// than the tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest
+// first; the shape is then fitted by least squares to the rest (a line's points weighed by the
+// squared heights of their steps, at most twice the median height: a caliper that sees only part
+// of an edge places it less precisely).  A search answers false when the edge
 // points do not bear a shape out: fewer points kept than the shape has parameters plus one, or
 // kept points no closer to the shape than chance puts edges of noise or texture, which fall
 // anywhere along their calipers (that as many of the points lie as close to one of the shapes
@@ -438,10 +441,12 @@ class FindEllipse {
   meridex::geometry::Radian get_expected_orientation() const;
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
-  // The ellipse with the major semi-axis as axis.w; false, with res unchanged, when fewer than
-  // five calipers (four at a held orientation) found an edge, the points fit no ellipse or they
-  // do not bear it out as a shape finder's points must (at least six points kept, the farthest
-  // share the outliers ratio allows aside).
+  // The ellipse with the major semi-axis as axis.w: stray edge points (beside the rim, on clutter)
+  // are set aside as the other finders' are, at most 30% of them (the farthest beyond the
+  // tolerance from a consensus ellipse through five of the points, then from the fits of the
+  // rest), and the fit constraint's ellipse is fitted to the points kept.  False, with res
+  // unchanged, when the points fit no ellipse or they do not bear it out as a shape finder's
+  // points must (at least six points kept).
   bool execute(const Mat& img, meridex::geometry::Ellipse2f& res);
   bool get_edge_points(meridex::geometry::MultiPoint2f& edge_points) const;
   std::vector<meridex::geometry::RotateRect2f> get_caliper_rects() const;
