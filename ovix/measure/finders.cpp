@@ -65,6 +65,26 @@ struct FinderCore {
   // Whether the edges are judged for blends of nearby steps: a fit's points must each be one
   // edge's place, a tip's edge is reported as it lies.
   bool blends = true;
+  // Whether each caliper's profile reaches a few samples beyond its band at either end (edges
+  // are still taken inside the band alone): the edge filter and the step fit then see the
+  // samples around an edge near the band's ends, so that an edge anywhere in the band is found
+  // and placed, in a band as short as a pixel too.
+  bool beyond = false;
+
+  // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
+  // edge filter's half size, one for the filter's peak and a few for the step fit's flats, short
+  // of the apex the rows fan out from (a fanned profile past it would fold back onto itself).
+  int beyond_band(const detail::RectFrame& frame, const geo::Point2f* apex, int side) const {
+    const int reach = edge_width + 3;
+    if (apex == nullptr) return reach;
+    const double u = side * (frame.n - 1) * 0.5;
+    const double px = frame.cx + u * frame.ux - apex->x, py = frame.cy + u * frame.uy - apex->y;
+    // Onwards from the band's end the distance from the apex falls: stop a pixel short of it.
+    if (side * (px * frame.ux + py * frame.uy) < 0) {
+      return static_cast<int>(std::clamp(std::floor(std::hypot(px, py)) - 1.0, 0.0, double(reach)));
+    }
+    return reach;
+  }
 
   geo::MultiPoint2f points;
   std::vector<size_t> point_caliper;  // the caliper of each point
@@ -111,12 +131,25 @@ struct FinderCore {
       detail::poll_interrupt();
       const geo::RotateRect2f& rect = rects[k];
       detail::RectFrame frame;
+      if (!detail::rect_frame(rect, frame)) continue;
+      const int n = frame.n, before = beyond ? beyond_band(frame, apex, -1) : 0;
+      const int after = beyond ? beyond_band(frame, apex, 1) : 0;
+      // The profile of the band and the samples beyond it: sample i of it is the band's i - before.
+      frame.cx += 0.5 * (after - before) * frame.ux, frame.cy += 0.5 * (after - before) * frame.uy;
+      frame.n += before + after;
       int first, last;
-      if (!detail::rect_frame(rect, frame) || !detail::image_columns(image, frame, apex, first, last)) continue;
+      if (!detail::image_columns(image, frame, apex, first, last)) continue;
       const int count = last - first + 1;
       const int valid = apex != nullptr ? detail::project_fan(image, frame, apex->x, apex->y, grey, first, count)
                                         : detail::project_rect(image, frame, grey, first, count);
       if (valid < 3) continue;
+      // Where the edge filter's window fits in the profile, or with samples beyond the band the
+      // band's own samples with a value.
+      int band = valid - 2 * edge_width;
+      if (beyond) {
+        band = 0;
+        for (int i = std::max(first, before); i <= std::min(last, before + n - 1); ++i) band += grey[size_t(i - first)] == grey[size_t(i - first)];
+      }
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false, blended = false;
       double best_contrast = 0, best_spread = 0, best_signed = 0, best_blur = 0;
@@ -124,6 +157,8 @@ struct FinderCore {
       geo::Point2f best_point;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
+        // Only an edge inside the band counts.
+        if (beyond && !(std::abs(frame.offset(first + e.pos)) <= 0.5 * rect.size.w)) continue;
         const geo::Point2f p = frame.point(first + e.pos);
         if (detail::masked(mask, p)) {
           hidden = true;
@@ -154,7 +189,7 @@ struct FinderCore {
         point_blur.push_back(best_blur);
         evidence.spreads.push_back(best_spread);
         evidence.contrasts.push_back(best_contrast);
-        evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
+        evidence.bands.push_back(std::max(1.0, double(band)));
         if (apex != nullptr) {
           const size_t at = window_xyv.size();
           window_xyv.resize(at + 3 * size_t(std::max(0, best_last - best_first + 1)));
@@ -448,6 +483,7 @@ bool valid_rect(const geo::RotateRect2f& r) {
 
 class FindLine::Impl {
  public:
+  Impl() { core.beyond = true; }
   FinderCore core;
 };
 
@@ -512,6 +548,7 @@ bool FindLine::execute(const Mat& img, geo::Segment2f& res, double* rms) {
 
 class FindCircle::Impl {
  public:
+  Impl() { core.beyond = true; }
   FinderCore core;
   // The annular sector.
   geo::Point2f center;
@@ -616,7 +653,10 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
 
 class FindEllipse::Impl {
  public:
-  Impl() { core.caliper_auto = true; }
+  Impl() {
+    core.caliper_auto = true;
+    core.beyond = true;
+  }
 
   // Caliper rectangles centred on the anchor arc at equal arc lengths, like a profile set's.
   std::vector<geo::RotateRect2f> calipers() const {

@@ -933,6 +933,65 @@ TEST(FindEllipse, MeetsItsAccuracyWithNoiseAndClutter) {
   EXPECT_LT(median(angle_err), 0.3);
 }
 
+// Search bands as short as a pixel: each caliper's profile reaches beyond its band far enough for
+// the edge filter and the step fit, and only the edges inside the band count.  The edge at the
+// band's middle and near its end is found and placed; one beyond the band is not.
+TEST(FindLine, ShortBandsFindTheEdgeInsideThem) {
+  for (const int width : {1, 2, 4}) {
+    for (const double band : {1.0, 2.0, 3.0, 5.0, 6.0, 7.0, 12.0}) {
+      // The edge's place from the band's middle (in band lengths; beyond 0.5 it lies outside).
+      for (const double at : {0.0, 0.45, 0.5 + 1.5 / band}) {
+        SCOPED_TRACE(::testing::Message() << "edge width " << width << ", band " << band << ", at " << at);
+        const bool inside = at < 0.5;
+        const double shift = at * band;
+        std::mt19937 rng(7);
+        // FindLine: a vertical step at x = 60.3 + shift, the band centred on x = 60.3.
+        const Mat line_image = render(120, 100, 150, 1.0, rng, [&](double x, double y) {
+          return step(x, y, 60.3 + shift, 0, 1, 0, 1.0);
+        });
+        FindLine line;
+        line.set_edge_width(width);
+        ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(60.3f, 60), geo::Size2f(60, float(band)),
+                                                   geo::Radian(float(kPi / 2)))));
+        geo::Segment2f seg;
+        ASSERT_EQ(line.execute(line_image, seg), inside);
+        if (inside) {
+          EXPECT_NEAR(0.5 * (seg.first.x + seg.second.x), 60.3 + shift, 0.05);
+        }
+        // FindCircle: a disc of radius 30 + shift, the band about radius 30.
+        const Mat disc_image = render(120, 100, 150, 1.0, rng, [&](double x, double y) {
+          return disc(x, y, 60.3, 59.8, 30 + shift, 1.0);
+        });
+        FindCircle circle;
+        circle.set_edge_width(width);
+        ASSERT_TRUE(circle.set_roi(geo::Point2f(60.3f, 59.8f), 30 - 0.5 * band, 30 + 0.5 * band, geo::Radian(0.f),
+                                   geo::Radian(float(2 * kPi))));
+        geo::Arc2f arc;
+        ASSERT_EQ(circle.execute(disc_image, arc), inside);
+        if (inside) {
+          EXPECT_NEAR(arc.radius, 30 + shift, 0.05);
+          EXPECT_NEAR(arc.center.x, 60.3, 0.05);
+        }
+        // FindEllipse: semi-axes 40 and 25 grown by shift, the band about the 40 x 25 anchor.
+        const Mat ellipse_image = render(120, 100, 150, 1.0, rng, [&](double x, double y) {
+          return filled_ellipse(x, y, 60.3, 59.8, 40 + shift, 25 + shift, 0.0);
+        });
+        FindEllipse ellipse;
+        ellipse.set_edge_width(width);
+        ASSERT_TRUE(ellipse.set_roi(geo::Ellipse2f(geo::Point2f(60.3f, 59.8f), 40.f, 25.f, geo::Radian(0.f)),
+                                    geo::Radian(0.f), geo::Radian(float(2 * kPi)), band,
+                                    CaliperDirectionType::kInnerToOuter));
+        geo::Ellipse2f e;
+        ASSERT_EQ(ellipse.execute(ellipse_image, e), inside);
+        if (inside) {
+          EXPECT_NEAR(e.axis.w, 40 + shift, 0.1);
+          EXPECT_NEAR(e.axis.h, 25 + shift, 0.1);
+        }
+      }
+    }
+  }
+}
+
 // Bright spots beside the rim that some calipers take for its edge (their contrast beats the
 // rim's): the ellipse stays where the other points put it, with every fit constraint.
 TEST(FindEllipse, StrayPointsAreSetAside) {
