@@ -73,10 +73,11 @@ struct EllipseShape {
 // Each point's weight in a line fit.  In one image the noise and the blur along a line are
 // much the same from caliper to caliper, and a place's variance goes with the inverse square of
 // its step's height: a caliper that sees only part of the edge (where it ends, or under a
-// blemish) sees a lower step and places it far less precisely.  The weight is the squared height,
-// at most twice the median height (a step's height is itself measured in noise, and a stray
-// edge that a fit kept must not outweigh the rest).  All 1 without heights.  (The points' own
-// spreads, each from a window's residuals, vary too much between equal edges to weigh by.)
+// blemish) sees a lower step and places it far less precisely.  A point whose step is lower than
+// the median height weighs by its height over the median, squared; the others weigh 1 (a higher
+// step is seldom a more precise place of the same edge: on a textured ground it is most often
+// texture the fit kept).  All 1 without heights.  (The points' own spreads, each from a window's
+// residuals, vary too much between equal edges to weigh by.)
 std::vector<double> place_weights(const PointEvidence& evidence, size_t n) {
   std::vector<double> w(n, 1.0);
   if (evidence.contrasts.size() != n || n == 0) return w;
@@ -84,10 +85,10 @@ std::vector<double> place_weights(const PointEvidence& evidence, size_t n) {
   for (double c : evidence.contrasts) heights.push_back(std::isfinite(c) ? std::abs(c) : 0.0);
   std::vector<double> sorted(heights);
   std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
-  const double most = 2 * sorted[n / 2];
-  if (!(most > 0)) return w;
+  const double median = sorted[n / 2];
+  if (!(median > 0)) return w;
   for (size_t i = 0; i < n; ++i) {
-    const double h = std::min(heights[i], most) / most;
+    const double h = std::min(heights[i], median) / median;
     w[i] = h * h;
   }
   return w;

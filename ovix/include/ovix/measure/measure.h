@@ -120,9 +120,9 @@ enum class CaliperDirectionType {
 // like a profile caliper set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The
 // outliers ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther
 // than the tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest
-// first; the shape is then fitted by least squares to the rest (a line's points weighed by the
-// squared heights of their steps, at most twice the median height: a caliper that sees only part
-// of an edge places it less precisely).  A search answers false when the edge
+// first; the shape is then fitted by least squares to the rest (a line's points whose steps are
+// lower than the median height weighed by their height over it, squared: a caliper that sees only
+// part of an edge places it less precisely).  A search answers false when the edge
 // points do not bear a shape out: fewer points kept than the shape has parameters plus one, or
 // kept points no closer to the shape than chance puts edges of noise or texture, which fall
 // anywhere along their calipers (that as many of the points lie as close to one of the shapes
