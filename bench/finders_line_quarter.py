@@ -42,7 +42,8 @@ def scene(seed, place):
     step = 0.5 * (1 + erf(across / (blur * math.sqrt(2))))
     along = 1.0
     if a is not None:
-        along = 0.5 * (1 + erf((xx - a) / (blur * math.sqrt(2)))) * 0.5 * (1 + erf((a + seen - xx) / (blur * math.sqrt(2))))
+        k = 1 / (blur * math.sqrt(2))
+        along = 0.25 * (1 + erf((xx - a) * k)) * (1 + erf((a + seen - xx) * k))
     img = 70 + 100 * step * along + rng.normal(0, 2, xx.shape)
     return np.clip(np.rint(img), 0, 255).astype(np.uint8), (x0, y0, slope)
 

@@ -72,10 +72,12 @@ struct FinderCore {
   bool beyond = false;
 
   // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
-  // edge filter's half size, one for the filter's peak and a few for the step fit's flats, short
-  // of the apex the rows fan out from (a fanned profile past it would fold back onto itself).
+  // edge filter's half size and one for the filter's peak, at least 3 for the step fit's flats
+  // (further out the profile would see what the band leaves out, such as the far side of a small
+  // shape), and no nearer than a pixel to the shape's centre or the apex the rows fan out from
+  // (a fanned profile past it would fold back onto itself).
   int beyond_band(const detail::RectFrame& frame, const geo::Point2f* apex, int side) const {
-    const int reach = edge_width + 3;
+    const int reach = std::max(edge_width + 1, 3);
     if (apex == nullptr) return reach;
     const double u = side * (frame.n - 1) * 0.5;
     const double px = frame.cx + u * frame.ux - apex->x, py = frame.cy + u * frame.uy - apex->y;
@@ -113,10 +115,11 @@ struct FinderCore {
   }
 
   // One edge per caliper into `points` (calipers without one add none); `inner` all false.  With
-  // an apex the calipers' rows fan out from it (project_fan).  A caliper's profile spans only its
-  // columns that reach the image, and a caliper wholly outside is passed over.
+  // an apex the calipers' rows fan out from it (project_fan); with a centre (or the apex) the
+  // profiles reach beyond their bands no nearer to it than a pixel.  A caliper's profile spans
+  // only its columns that reach the image, and a caliper wholly outside is passed over.
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
-                  const geo::Point2f* apex = nullptr) {
+                  const geo::Point2f* apex = nullptr, const geo::Point2f* centre = nullptr) {
     std::vector<double> grey, contrast;
     points.clear();
     point_caliper.clear();
@@ -132,8 +135,9 @@ struct FinderCore {
       const geo::RotateRect2f& rect = rects[k];
       detail::RectFrame frame;
       if (!detail::rect_frame(rect, frame)) continue;
-      const int n = frame.n, before = beyond ? beyond_band(frame, apex, -1) : 0;
-      const int after = beyond ? beyond_band(frame, apex, 1) : 0;
+      const geo::Point2f* stop = apex != nullptr ? apex : centre;
+      const int n = frame.n, before = beyond ? beyond_band(frame, stop, -1) : 0;
+      const int after = beyond ? beyond_band(frame, stop, 1) : 0;
       // The profile of the band and the samples beyond it: sample i of it is the band's i - before.
       frame.cx += 0.5 * (after - before) * frame.ux, frame.cy += 0.5 * (after - before) * frame.uy;
       frame.n += before + after;
@@ -148,7 +152,9 @@ struct FinderCore {
       int band = valid - 2 * edge_width;
       if (beyond) {
         band = 0;
-        for (int i = std::max(first, before); i <= std::min(last, before + n - 1); ++i) band += grey[size_t(i - first)] == grey[size_t(i - first)];
+        for (int i = std::max(first, before); i <= std::min(last, before + n - 1); ++i) {
+          band += grey[size_t(i - first)] == grey[size_t(i - first)];
+        }
       }
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false, blended = false;
@@ -778,7 +784,8 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   FinderCore& core = impl->core;
   core.points.clear();
   if (!detail::measurable_image(img)) return false;
-  core.find_edges(img, impl->calipers(), impl->mask);
+  const geo::Point2f centre = impl->ellipse.center;
+  core.find_edges(img, impl->calipers(), impl->mask, nullptr, &centre);
   // The ellipse through the points with the stray ones set aside (a consensus ellipse through
   // five of them, then the fit of the constraint to the rest), which the kept points must bear
   // out.

@@ -111,9 +111,10 @@ enum class CaliperDirectionType {
 // outside the mask, the strongest or the first or last along the search direction, among the
 // edges whose step stands out of the profile's noise (a height of at least 4 standard errors of
 // the noise its own fit leaves); a caliper whose edge is a blend of nearby steps gives none.
-// Only edges inside a caliper's band count, wherever in it they lie: its profile reaches the edge
-// width plus 3 samples beyond the band at either end (short of the centre a circle's calipers
-// fan out from), for the edge filter and the step fit, so a band of 1 px finds its edge too.
+// Only edges inside a caliper's band count, wherever in it they lie: its profile reaches
+// max(edge width + 1, 3) samples beyond the band at either end (no nearer than a pixel to the
+// circle's or the ellipse's centre), for the edge filter and the step fit, so a band of 1 px
+// finds its edge too.
 // The edge width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are
 // 5 pixels wide and spread evenly, a whole-pixel pitch of a 64th of the path (rounded down, at
 // least 5 px) apart: 64 to 76 of them on a path of 320 px or more; otherwise they are laid out
