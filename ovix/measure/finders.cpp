@@ -44,8 +44,9 @@ constexpr double kChanceTips = 1e-2;
 // The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of a
 // 64th of the path rounded down (at least the calipers' width), so that 64 to 76 calipers lie on a
 // path of 320 px or more; capped, the pitch rounded up instead, so that at most 64 fit on it.  (A
-// pitch rounded up thins the calipers by up to a sixth, and where an edge ends or leaves the
-// region the last caliper on it may see only a row or two of it.)
+// pitch rounded up thins the calipers by up to a sixth: a line seen over part of its region then
+// rests on fewer points, whose angle carries its error over the rest.  A rim seen all round
+// rests on enough either way, and its calipers cost more.)
 int auto_caliper_space(double length, bool capped) {
   const double share = std::isfinite(length) ? length / kAutoCaliperCount : 0.0;
   const double pitch = capped ? std::ceil(share) : std::floor(share);
@@ -65,11 +66,16 @@ struct FinderCore {
   // Whether the edges are judged for blends of nearby steps: a fit's points must each be one
   // edge's place, a tip's edge is reported as it lies.
   bool blends = true;
-  // Whether each caliper's profile reaches a few samples beyond its band at either end (edges
-  // are still taken inside the band alone): the edge filter and the step fit then see the
-  // samples around an edge near the band's ends, so that an edge anywhere in the band is found
-  // and placed, in a band as short as a pixel too.
+  // Whether the profile of a short band reaches a few samples beyond it at either end (edges are
+  // still taken inside the band alone): the edge filter and the step fit then see the samples
+  // around an edge near the band's ends, so that an edge anywhere in the band is found and
+  // placed, in a band as short as a pixel too.  A longer band keeps to its own samples (its
+  // middle holds the edges it finds, and reaching further costs time and may show what the band
+  // leaves out).
   bool beyond = false;
+  bool reaches_beyond(int n) const {
+    return beyond && n < 2 * (edge_width + 1) + 1 + 2 * std::max(edge_width + 1, 3);
+  }
 
   // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
   // edge filter's half size and one for the filter's peak, at least 3 for the step fit's flats
@@ -136,8 +142,9 @@ struct FinderCore {
       detail::RectFrame frame;
       if (!detail::rect_frame(rect, frame)) continue;
       const geo::Point2f* stop = apex != nullptr ? apex : centre;
-      const int n = frame.n, before = beyond ? beyond_band(frame, stop, -1) : 0;
-      const int after = beyond ? beyond_band(frame, stop, 1) : 0;
+      const int n = frame.n;
+      const bool reaching = reaches_beyond(n);
+      const int before = reaching ? beyond_band(frame, stop, -1) : 0, after = reaching ? beyond_band(frame, stop, 1) : 0;
       // The profile of the band and the samples beyond it: sample i of it is the band's i - before.
       frame.cx += 0.5 * (after - before) * frame.ux, frame.cy += 0.5 * (after - before) * frame.uy;
       frame.n += before + after;
@@ -150,7 +157,7 @@ struct FinderCore {
       // Where the edge filter's window fits in the profile, or with samples beyond the band the
       // band's own samples with a value.
       int band = valid - 2 * edge_width;
-      if (beyond) {
+      if (reaching) {
         band = 0;
         for (int i = std::max(first, before); i <= std::min(last, before + n - 1); ++i) {
           band += grey[size_t(i - first)] == grey[size_t(i - first)];
@@ -164,7 +171,7 @@ struct FinderCore {
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
         // Only an edge inside the band counts.
-        if (beyond && !(std::abs(frame.offset(first + e.pos)) <= 0.5 * rect.size.w)) continue;
+        if (reaching && !(std::abs(frame.offset(first + e.pos)) <= 0.5 * rect.size.w)) continue;
         const geo::Point2f p = frame.point(first + e.pos);
         if (detail::masked(mask, p)) {
           hidden = true;
@@ -614,7 +621,7 @@ void FindCircle::get_roi(geo::Point2f& center, double& r_start, double& r_end, g
 std::vector<geo::RotateRect2f> FindCircle::get_caliper_rects() const {
   CircleProfileCaliperSet set;
   if (!impl->calipers(set)) return {};
-  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end));
+  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end), true);
 }
 
 bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
@@ -681,7 +688,7 @@ class FindEllipse::Impl {
     int width = core.caliper_width, space = core.caliper_space;
     if (core.caliper_auto) {
       width = kAutoCaliperWidth;
-      space = auto_caliper_space(total, false);
+      space = auto_caliper_space(total, true);
     }
     const double pitch = static_cast<double>(width) + space;
     if (!(total >= width)) return rects;

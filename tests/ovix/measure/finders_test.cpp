@@ -638,8 +638,9 @@ TEST(FindLine, CalipersFollowTheMode) {
   const auto manual = finder.get_caliper_rects();
   EXPECT_EQ(manual.size(), size_t(std::floor((320.0 - 10) / 20) + 1));
   EXPECT_FLOAT_EQ(manual[0].size.h, 10);
-  // Auto mode lays the calipers a whole-pixel pitch of a 64th of the path apart, rounded down:
-  // 64 to 76 of them on a path of 320 px or more, 5 px apart on a shorter one.
+  // Auto mode lays the calipers a whole-pixel pitch of a 64th of the path apart: for a line
+  // rounded down, 64 to 76 of them on a path of 320 px or more, 5 px apart on a shorter one; for
+  // a circle or an ellipse rounded up, at most 64, and nearly as many on a long path.
   for (double length : {100.0, 321.0, 400.0, 401.5, 1000.0, 4099.0}) {
     FindLine line;
     ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(100, 50), geo::Size2f(float(length), 30), geo::Radian(0.f))));
@@ -652,10 +653,14 @@ TEST(FindLine, CalipersFollowTheMode) {
     ASSERT_TRUE(ellipse.set_roi(geo::Ellipse2f(geo::Point2f(0, 0), float(length / 5), float(length / 8), geo::Radian(0.f)),
                                 geo::Radian(0.f), geo::Radian(float(2 * kPi)), 12, CaliperDirectionType::kInnerToOuter));
     const size_t ellipses = ellipse.get_caliper_rects().size();
-    for (size_t count : {lines, circles, ellipses}) {
-      EXPECT_LE(count, 76u) << length;
-      if (length >= 321) {
-        EXPECT_GE(count, 64u) << length;
+    EXPECT_LE(lines, 76u) << length;
+    if (length >= 321) {
+      EXPECT_GE(lines, 64u) << length;
+    }
+    for (size_t count : {circles, ellipses}) {
+      EXPECT_LE(count, 64u) << length;
+      if (length >= 400) {
+        EXPECT_GE(count, 48u) << length;
       }
     }
     EXPECT_EQ(lines, length >= 320 ? size_t(std::floor((length - 5) / std::floor(length / 64)) + 1)
@@ -933,14 +938,17 @@ TEST(FindEllipse, MeetsItsAccuracyWithNoiseAndClutter) {
   EXPECT_LT(median(angle_err), 0.3);
 }
 
-// Search bands as short as a pixel: each caliper's profile reaches beyond its band far enough for
-// the edge filter and the step fit, and only the edges inside the band count.  The edge at the
-// band's middle and near its end is found and placed; one beyond the band is not.
+// Search bands as short as a pixel: a short band's profile reaches beyond it far enough for the
+// edge filter and the step fit, and only the edges inside the band count.  The edge at the band's
+// middle and near its end (in a longer band, edge width + 1.5 px from it) is found and placed;
+// one beyond the band is not.
 TEST(FindLine, ShortBandsFindTheEdgeInsideThem) {
   for (const int width : {1, 2, 4}) {
-    for (const double band : {1.0, 2.0, 3.0, 5.0, 6.0, 7.0, 12.0}) {
+    const double reaching = 2 * (width + 1) + 1 + 2 * std::max(width + 1, 3);
+    for (const double band : {1.0, 2.0, 3.0, 5.0, 6.0, 7.0, 12.0, 13.0, 24.0}) {
       // The edge's place from the band's middle (in band lengths; beyond 0.5 it lies outside).
-      for (const double at : {0.0, 0.45, 0.5 + 1.5 / band}) {
+      const double near_end = band < reaching ? 0.45 : 0.5 - (width + 1.5) / band;
+      for (const double at : {0.0, near_end, 0.5 + 1.5 / band}) {
         SCOPED_TRACE(::testing::Message() << "edge width " << width << ", band " << band << ", at " << at);
         const bool inside = at < 0.5;
         const double shift = at * band;

@@ -111,13 +111,15 @@ enum class CaliperDirectionType {
 // outside the mask, the strongest or the first or last along the search direction, among the
 // edges whose step stands out of the profile's noise (a height of at least 4 standard errors of
 // the noise its own fit leaves); a caliper whose edge is a blend of nearby steps gives none.
-// Only edges inside a caliper's band count, wherever in it they lie: its profile reaches
-// max(edge width + 1, 3) samples beyond the band at either end (no nearer than a pixel to the
-// circle's or the ellipse's centre), for the edge filter and the step fit, so a band of 1 px
-// finds its edge too.
+// A band shorter than 2 (edge width + 1) + 1 + 2 max(edge width + 1, 3) px (13 at the default
+// width) is sampled max(edge width + 1, 3) px beyond either end (no nearer than a pixel to the
+// circle's or the ellipse's centre) for the edge filter and the step fit, and its edges count
+// wherever in it they lie, so a band of 1 px finds its edge too; a longer band finds the edges
+// at least edge width + 1 px from its ends.
 // The edge width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are
-// 5 pixels wide and spread evenly, a whole-pixel pitch of a 64th of the path (rounded down, at
-// least 5 px) apart: 64 to 76 of them on a path of 320 px or more; otherwise they are laid out
+// 5 pixels wide and spread evenly, a whole-pixel pitch of a 64th of the path (at least 5 px)
+// apart: rounded down for a line (64 to 76 of them on a path of 320 px or more), rounded up for
+// a circle or an ellipse (at most 64 of them); otherwise they are laid out
 // like a profile caliper set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The
 // outliers ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther
 // than the tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest
