@@ -73,23 +73,31 @@ struct FinderCore {
   // middle holds the edges it finds, and reaching further costs time and may show what the band
   // leaves out).
   bool beyond = false;
+  // Whether only a band with no room for the filter and the step fit at all reaches beyond its
+  // ends (an ellipse's straight calipers cross a rim whose curvature changes along it: further
+  // samples of a small ellipse's tight ends would take in the rim's bend).
+  bool beyond_least = false;
   bool reaches_beyond(int n) const {
-    return beyond && n < 2 * (edge_width + 1) + 1 + 2 * std::max(edge_width + 1, 3);
+    const int reach = std::max(edge_width + 1, 3);
+    return beyond && n < (beyond_least ? 2 * reach + 1 : 2 * (edge_width + 1) + 1 + 2 * reach);
   }
 
   // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
   // edge filter's half size and one for the filter's peak, at least 3 for the step fit's flats
-  // (further out the profile would see what the band leaves out, such as the far side of a small
-  // shape), and no nearer than a pixel to the shape's centre or the apex the rows fan out from
-  // (a fanned profile past it would fold back onto itself).
+  // (further out the profile would see what the band leaves out); towards the shape's centre or
+  // the apex the rows fan out from, only what an edge at the band's middle needs and no nearer
+  // than a pixel to it (a fanned profile past it would fold back onto itself).
   int beyond_band(const detail::RectFrame& frame, const geo::Point2f* apex, int side) const {
     const int reach = std::max(edge_width + 1, 3);
     if (apex == nullptr) return reach;
     const double u = side * (frame.n - 1) * 0.5;
     const double px = frame.cx + u * frame.ux - apex->x, py = frame.cy + u * frame.uy - apex->y;
-    // Onwards from the band's end the distance from the apex falls: stop a pixel short of it.
+    // Onwards from the band's end the distance from the centre falls: only as far as the edge
+    // filter needs to reach an edge at the band's middle (the inside of a small shape holds its
+    // far side), and a pixel short of the centre.
     if (side * (px * frame.ux + py * frame.uy) < 0) {
-      return static_cast<int>(std::clamp(std::floor(std::hypot(px, py)) - 1.0, 0.0, double(reach)));
+      const int needed = std::max(0, reach - (frame.n - 1) / 2);
+      return static_cast<int>(std::clamp(std::floor(std::hypot(px, py)) - 1.0, 0.0, double(needed)));
     }
     return reach;
   }
@@ -669,6 +677,7 @@ class FindEllipse::Impl {
   Impl() {
     core.caliper_auto = true;
     core.beyond = true;
+    core.beyond_least = true;
   }
 
   // Caliper rectangles centred on the anchor arc at equal arc lengths, like a profile set's.

@@ -944,11 +944,14 @@ TEST(FindEllipse, MeetsItsAccuracyWithNoiseAndClutter) {
 // one beyond the band is not.
 TEST(FindLine, ShortBandsFindTheEdgeInsideThem) {
   for (const int width : {1, 2, 4}) {
+    // The bands that reach beyond their ends: shorter than these (the ellipse finder's less far).
     const double reaching = 2 * (width + 1) + 1 + 2 * std::max(width + 1, 3);
+    const double ellipse_reaching = 2 * std::max(width + 1, 3) + 1;
     for (const double band : {1.0, 2.0, 3.0, 5.0, 6.0, 7.0, 12.0, 13.0, 24.0}) {
       // The edge's place from the band's middle (in band lengths; beyond 0.5 it lies outside).
       const double near_end = band < reaching ? 0.45 : 0.5 - (width + 1.5) / band;
-      for (const double at : {0.0, near_end, 0.5 + 1.5 / band}) {
+      const double ellipse_near_end = band < ellipse_reaching ? 0.45 : 0.5 - (width + 1.5) / band;
+      for (const double at : {0.0, near_end, ellipse_near_end, 0.5 + 1.5 / band}) {
         SCOPED_TRACE(::testing::Message() << "edge width " << width << ", band " << band << ", at " << at);
         const bool inside = at < 0.5;
         const double shift = at * band;
@@ -980,7 +983,9 @@ TEST(FindLine, ShortBandsFindTheEdgeInsideThem) {
           EXPECT_NEAR(arc.radius, 30 + shift, 0.05);
           EXPECT_NEAR(arc.center.x, 60.3, 0.05);
         }
-        // FindEllipse: semi-axes 40 and 25 grown by shift, the band about the 40 x 25 anchor.
+        // FindEllipse: semi-axes 40 and 25 grown by shift, the band about the 40 x 25 anchor (an
+        // edge nearer the end than its finder reaches is not its case).
+        if (at > ellipse_near_end && inside) continue;
         const Mat ellipse_image = render(120, 100, 150, 1.0, rng, [&](double x, double y) {
           return filled_ellipse(x, y, 60.3, 59.8, 40 + shift, 25 + shift, 0.0);
         });
