@@ -84,19 +84,20 @@ struct FinderCore {
 
   // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
   // edge filter's half size and one for the filter's peak, at least 3 for the step fit's flats
-  // (further out the profile would see what the band leaves out); towards the shape's centre or
-  // the apex the rows fan out from, only what an edge at the band's middle needs and no nearer
-  // than a pixel to it (a fanned profile past it would fold back onto itself).
+  // (further out the profile would see what the band leaves out); no nearer than a pixel to the
+  // shape's centre or the apex the rows fan out from (a fanned profile past it would fold back
+  // onto itself), and towards an ellipse's centre only what an edge at the band's middle needs.
   int beyond_band(const detail::RectFrame& frame, const geo::Point2f* apex, int side) const {
     const int reach = std::max(edge_width + 1, 3);
     if (apex == nullptr) return reach;
     const double u = side * (frame.n - 1) * 0.5;
     const double px = frame.cx + u * frame.ux - apex->x, py = frame.cy + u * frame.uy - apex->y;
-    // Onwards from the band's end the distance from the centre falls: only as far as the edge
-    // filter needs to reach an edge at the band's middle (the inside of a small shape holds its
-    // far side), and a pixel short of the centre.
+    // Onwards from the band's end the distance from the centre falls: a pixel short of it, and
+    // for an ellipse only as far as the edge filter needs to reach an edge at the band's middle
+    // (its straight calipers cross the inside of a small ellipse towards its far side; a circle's
+    // fan out from its centre).
     if (side * (px * frame.ux + py * frame.uy) < 0) {
-      const int needed = std::max(0, reach - (frame.n - 1) / 2);
+      const int needed = beyond_least ? std::max(0, reach - (frame.n - 1) / 2) : reach;
       return static_cast<int>(std::clamp(std::floor(std::hypot(px, py)) - 1.0, 0.0, double(needed)));
     }
     return reach;

@@ -113,10 +113,11 @@ enum class CaliperDirectionType {
 // the noise its own fit leaves); a caliper whose edge is a blend of nearby steps gives none.
 // A band shorter than 2 (edge width + 1) + 1 + 2 max(edge width + 1, 3) px (13 at the default
 // width; for the ellipse finder, whose straight calipers cross a rim of changing curvature,
-// 2 max(edge width + 1, 3) + 1 px, 7 at the default width) is sampled max(edge width + 1, 3) px beyond either end (towards a circle's or an
-// ellipse's centre only as far as an edge at the band's middle needs) for the edge filter and the
-// step fit, and its edges count wherever the filter reaches them in the band, so a band of 1 px
-// finds its edge too; a longer band finds the edges at least edge width + 1 px from its ends.
+// 2 max(edge width + 1, 3) + 1 px, 7 at the default width) is sampled max(edge width + 1, 3) px
+// beyond either end (no nearer than a pixel to a circle's or an ellipse's centre, towards an
+// ellipse's centre only as far as an edge at the band's middle needs) for the edge filter and
+// the step fit, and its edges count wherever the filter reaches them in the band, so a band of
+// 1 px finds its edge too; a longer band finds the edges at least edge width + 1 px from its ends.
 // The edge width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are
 // 5 pixels wide and spread evenly, a whole-pixel pitch of a 64th of the path (at least 5 px)
 // apart: rounded down for a line (64 to 76 of them on a path of 320 px or more), rounded up for
