@@ -40,10 +40,15 @@ constexpr double kIdealScatter = 3.0;
 constexpr double kTipSlope = 2.0;
 constexpr double kChanceTips = 1e-3;
 
-// The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of at
-// least a 64th of the path, so that at most 64 calipers fit on it.
-int auto_caliper_space(double length) {
-  const double pitch = std::isfinite(length) ? std::ceil(length / kAutoCaliperCount) : 0.0;
+// The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of a
+// 64th of the path rounded down (at least the calipers' width), so that 64 to 76 calipers lie on a
+// path of 320 px or more; capped, the pitch rounded up instead, so that at most 64 fit on it.  (A
+// pitch rounded up thins the calipers by up to a sixth: a line seen over part of its region then
+// rests on fewer points, whose angle carries its error over the rest.  A rim seen all round
+// rests on enough either way, and its calipers cost more.)
+int auto_caliper_space(double length, bool capped) {
+  const double share = std::isfinite(length) ? length / kAutoCaliperCount : 0.0;
+  const double pitch = capped ? std::ceil(share) : std::floor(share);
   return static_cast<int>(std::clamp(pitch - kAutoCaliperWidth, 0.0, double(kMaxSide)));
 }
 
@@ -60,6 +65,42 @@ struct FinderCore {
   // Whether the edges are judged for blends of nearby steps: a fit's points must each be one
   // edge's place, a tip's edge is reported as it lies.
   bool blends = true;
+  // Whether the profile of a short band reaches a few samples beyond it at either end (edges are
+  // still taken inside the band alone): the edge filter and the step fit then see the samples
+  // around an edge near the band's ends, so that an edge anywhere in the band is found and
+  // placed, in a band as short as a pixel too.  A longer band keeps to its own samples (its
+  // middle holds the edges it finds, and reaching further costs time and may show what the band
+  // leaves out).
+  bool beyond = false;
+  // Whether only a band with no room for the filter and the step fit at all reaches beyond its
+  // ends (an ellipse's straight calipers cross a rim whose curvature changes along it: further
+  // samples of a small ellipse's tight ends would take in the rim's bend).
+  bool beyond_least = false;
+  bool reaches_beyond(int n) const {
+    const int reach = std::max(edge_width + 1, 3);
+    return beyond && n < (beyond_least ? 2 * reach + 1 : 2 * (edge_width + 1) + 1 + 2 * reach);
+  }
+
+  // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
+  // edge filter's half size and one for the filter's peak, at least 3 for the step fit's flats
+  // (further out the profile would see what the band leaves out); no nearer than a pixel to the
+  // shape's centre or the apex the rows fan out from (a fanned profile past it would fold back
+  // onto itself), and towards an ellipse's centre only what an edge at the band's middle needs.
+  int beyond_band(const detail::RectFrame& frame, const geo::Point2f* apex, int side) const {
+    const int reach = std::max(edge_width + 1, 3);
+    if (apex == nullptr) return reach;
+    const double u = side * (frame.n - 1) * 0.5;
+    const double px = frame.cx + u * frame.ux - apex->x, py = frame.cy + u * frame.uy - apex->y;
+    // Onwards from the band's end the distance from the centre falls: a pixel short of it, and
+    // for an ellipse only as far as the edge filter needs to reach an edge at the band's middle
+    // (its straight calipers cross the inside of a small ellipse towards its far side; a circle's
+    // fan out from its centre).
+    if (side * (px * frame.ux + py * frame.uy) < 0) {
+      const int needed = beyond_least ? std::max(0, reach - (frame.n - 1) / 2) : reach;
+      return static_cast<int>(std::clamp(std::floor(std::hypot(px, py)) - 1.0, 0.0, double(needed)));
+    }
+    return reach;
+  }
 
   geo::MultiPoint2f points;
   std::vector<size_t> point_caliper;  // the caliper of each point
@@ -85,11 +126,11 @@ struct FinderCore {
   std::vector<size_t> window_at;
   std::vector<bool> outward;
 
-  // The calipers of a set whose path is `length` px long.
-  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length) const {
+  // The calipers of a set whose path is `length` px long (capped: at most 64 in auto mode).
+  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length, bool capped = false) const {
     if (caliper_auto) {
       set.set_caliper_width(kAutoCaliperWidth);
-      set.set_caliper_space(auto_caliper_space(length));
+      set.set_caliper_space(auto_caliper_space(length, capped));
     } else {
       set.set_caliper_width(caliper_width);
       set.set_caliper_space(caliper_space);
@@ -98,10 +139,11 @@ struct FinderCore {
   }
 
   // One edge per caliper into `points` (calipers without one add none); `inner` all false.  With
-  // an apex the calipers' rows fan out from it (project_fan).  A caliper's profile spans only its
-  // columns that reach the image, and a caliper wholly outside is passed over.
+  // an apex the calipers' rows fan out from it (project_fan); with a centre (or the apex) the
+  // profiles reach beyond their bands no nearer to it than a pixel.  A caliper's profile spans
+  // only its columns that reach the image, and a caliper wholly outside is passed over.
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
-                  const geo::Point2f* apex = nullptr) {
+                  const geo::Point2f* apex = nullptr, const geo::Point2f* centre = nullptr) {
     std::vector<double> grey, contrast;
     points.clear();
     point_caliper.clear();
@@ -124,12 +166,29 @@ struct FinderCore {
       const geo::RotateRect2f& rect = rects[k];
       if (k > 0) along += std::hypot(rect.center.x - rects[k - 1].center.x, rect.center.y - rects[k - 1].center.y);
       detail::RectFrame frame;
+      if (!detail::rect_frame(rect, frame)) continue;
+      const geo::Point2f* stop = apex != nullptr ? apex : centre;
+      const int n = frame.n;
+      const bool reaching = reaches_beyond(n);
+      const int before = reaching ? beyond_band(frame, stop, -1) : 0, after = reaching ? beyond_band(frame, stop, 1) : 0;
+      // The profile of the band and the samples beyond it: sample i of it is the band's i - before.
+      frame.cx += 0.5 * (after - before) * frame.ux, frame.cy += 0.5 * (after - before) * frame.uy;
+      frame.n += before + after;
       int first, last;
-      if (!detail::rect_frame(rect, frame) || !detail::image_columns(image, frame, apex, first, last)) continue;
+      if (!detail::image_columns(image, frame, apex, first, last)) continue;
       const int count = last - first + 1;
       const int valid = apex != nullptr ? detail::project_fan(image, frame, apex->x, apex->y, grey, first, count)
                                         : detail::project_rect(image, frame, grey, first, count);
       if (valid < 3) continue;
+      // Where the edge filter's window fits in the profile, or with samples beyond the band the
+      // band's own samples with a value.
+      int band = valid - 2 * edge_width;
+      if (reaching) {
+        band = 0;
+        for (int i = std::max(first, before); i <= std::min(last, before + n - 1); ++i) {
+          band += grey[size_t(i - first)] == grey[size_t(i - first)];
+        }
+      }
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false, blended = false;
       double best_contrast = 0, best_spread = 0, best_signed = 0, best_blur = 0, best_standing = 0;
@@ -139,6 +198,8 @@ struct FinderCore {
       geo::Point2f best_point;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
+        // Only an edge inside the band counts.
+        if (reaching && !(std::abs(frame.offset(first + e.pos)) <= 0.5 * rect.size.w)) continue;
         const geo::Point2f p = frame.point(first + e.pos);
         if (detail::masked(mask, p)) {
           hidden = true;
@@ -184,7 +245,8 @@ struct FinderCore {
         point_standing.push_back(best_standing);
         if (every_edge) point_edge.push_back(best_edge);
         evidence.spreads.push_back(best_spread);
-        evidence.bands.push_back(std::max(1.0, double(valid - 2 * edge_width)));
+        evidence.contrasts.push_back(best_contrast);
+        evidence.bands.push_back(std::max(1.0, double(band)));
         evidence.directions.push_back(detail::gradient_direction(image, best_point.x, best_point.y));
         evidence.blurs.push_back(best_blur);
         evidence.along.push_back(along);
@@ -226,6 +288,7 @@ struct FinderCore {
       if (point_blended[i]) continue;
       clean.push_back(points[i]);
       clean_evidence.spreads.push_back(evidence.spreads[i]);
+      clean_evidence.contrasts.push_back(evidence.contrasts[i]);
       clean_evidence.bands.push_back(evidence.bands[i]);
       clean_evidence.directions.push_back(evidence.directions[i]);
       clean_evidence.blurs.push_back(evidence.blurs[i]);
@@ -252,6 +315,7 @@ struct FinderCore {
       point_blur[kept] = point_blur[i];
       point_standing[kept] = point_standing[i];
       evidence.spreads[kept] = evidence.spreads[i];
+      evidence.contrasts[kept] = evidence.contrasts[i];
       evidence.bands[kept] = evidence.bands[i];
       evidence.directions[kept] = evidence.directions[i];
       evidence.blurs[kept] = evidence.blurs[i];
@@ -272,6 +336,7 @@ struct FinderCore {
     point_blur.resize(kept);
     point_standing.resize(kept);
     evidence.spreads.resize(kept);
+    evidence.contrasts.resize(kept);
     evidence.bands.resize(kept);
     evidence.directions.resize(kept);
     evidence.blurs.resize(kept);
@@ -547,6 +612,7 @@ bool valid_rect(const geo::RotateRect2f& r) {
 
 class FindLine::Impl {
  public:
+  Impl() { core.beyond = true; }
   FinderCore core;
 };
 
@@ -611,6 +677,7 @@ bool FindLine::execute(const Mat& img, geo::Segment2f& res, double* rms) {
 
 class FindCircle::Impl {
  public:
+  Impl() { core.beyond = true; }
   FinderCore core;
   // The annular sector.
   geo::Point2f center;
@@ -670,7 +737,7 @@ void FindCircle::get_roi(geo::Point2f& center, double& r_start, double& r_end, g
 std::vector<geo::RotateRect2f> FindCircle::get_caliper_rects() const {
   CircleProfileCaliperSet set;
   if (!impl->calipers(set)) return {};
-  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end));
+  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end), true);
 }
 
 bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
@@ -715,7 +782,11 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
 
 class FindEllipse::Impl {
  public:
-  Impl() { core.caliper_auto = true; }
+  Impl() {
+    core.caliper_auto = true;
+    core.beyond = true;
+    core.beyond_least = true;
+  }
 
   // Caliper rectangles centred on the anchor arc at equal arc lengths, like a profile set's.
   std::vector<geo::RotateRect2f> calipers() const {
@@ -734,7 +805,7 @@ class FindEllipse::Impl {
     int width = core.caliper_width, space = core.caliper_space;
     if (core.caliper_auto) {
       width = kAutoCaliperWidth;
-      space = auto_caliper_space(total);
+      space = auto_caliper_space(total, true);
     }
     const double pitch = static_cast<double>(width) + space;
     if (!(total >= width)) return rects;
@@ -837,37 +908,31 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   FinderCore& core = impl->core;
   core.points.clear();
   if (!detail::measurable_image(img)) return false;
-  core.find_edges(img, impl->calipers(), impl->mask);
-  // The ellipse through the points, which must bear it out, the farthest share an outlier ratio
-  // allows aside.
-  auto fit_on = [&](const geo::MultiPoint2f& points, const detail::PointEvidence& ev, std::vector<bool>& kept,
-                    fit::Ellipse2& e) {
-    std::vector<double> xy;
-    for (const geo::Point2f& p : points) xy.insert(xy.end(), {p.x, p.y});
-    const fit::Points2 pts{xy.data(), points.size()};
-    bool ok = false;
+  const geo::Point2f centre = impl->ellipse.center;
+  core.find_edges(img, impl->calipers(), impl->mask, nullptr, &centre);
+  // The ellipse through the points with the stray ones set aside (a consensus ellipse through
+  // five of them, then the fit of the constraint to the rest), which the kept points must bear
+  // out.
+  const auto fit_kept = [&](fit::Points2 pts, fit::Ellipse2& e) {
     switch (impl->constraint) {
-      case kHuber: ok = fit::fit_ellipse(pts, e, ovix::kHuber, 1.345); break;
-      case kTukey: ok = fit::fit_ellipse(pts, e, ovix::kTukey, 4.685); break;
-      case kExpectedOrientation: ok = fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e); break;
-      default: ok = fit::fit_ellipse(pts, e);
+      case kHuber: return fit::fit_ellipse(pts, e, ovix::kHuber, 1.345);
+      case kTukey: return fit::fit_ellipse(pts, e, ovix::kTukey, 4.685);
+      case kExpectedOrientation: return fit::fit_ellipse_at_angle(pts, impl->expected_orientation, e);
+      default: return fit::fit_ellipse(pts, e);
     }
-    if (!ok) return false;
-    std::vector<double> r(points.size());
-    fit::residuals(e, pts, r.data());
-    detail::select_inliers(r, static_cast<size_t>(std::floor(core.outliers_ratio * r.size())), kept);
-    return detail::shape_agrees(r, detail::shape_normals(e, points), kept, ev, 5);
   };
+  fit::Ellipse2 e;
+  double error = 0;
   core.settle_blends([&](const geo::MultiPoint2f& pts, const detail::PointEvidence& ev, std::vector<bool>& kept,
                          std::vector<double>& r) {
-    fit::Ellipse2 clean;
-    if (!fit_on(pts, ev, kept, clean)) return false;
-    core.distances(clean, r);
+    if (!detail::robust_ellipse_fit(pts, ev, core.outliers_ratio, fit_kept, kept, e, error)) return false;
+    core.distances(e, r);
     return true;
   });
-  fit::Ellipse2 e;
-  std::vector<bool> kept;
-  if (!fit_on(core.points, core.evidence, kept, e)) return false;
+  if (!detail::robust_ellipse_fit(core.points, core.evidence, core.outliers_ratio, fit_kept, core.inner, e, error)) {
+    core.inner.assign(core.points.size(), false);
+    return false;
+  }
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));
   res.radian = geo::Radian(static_cast<float>(e.angle));
@@ -886,7 +951,7 @@ class TipPosition::Impl {
 
   void lay_calipers() {
     LineProfileCaliperSet set;
-    rects = valid_rect(roi) && set.set_roi(roi) ? core.lay(set, roi.size.w) : std::vector<geo::RotateRect2f>();
+    rects = valid_rect(roi) && set.set_roi(roi) ? core.lay(set, roi.size.w, true) : std::vector<geo::RotateRect2f>();
   }
 
   FinderCore core;

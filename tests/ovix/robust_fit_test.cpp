@@ -218,6 +218,37 @@ TEST(RobustFit, LeastSquaresLineIsTheUnitWeightPass) {
   }
 }
 
+TEST(RobustFit, WeightedLineWeighsEachPoint) {
+  // Unit weights give the least-squares line bit for bit; a zero weight leaves its point out; a
+  // point weighing as much as two others counts as they do together; bad weights fit nothing.
+  const double pts[] = {0, 0, 1, 0.1, 2, -0.1, 3, 0.05, 4, 5};
+  const double unit[] = {1, 1, 1, 1, 1}, skip_last[] = {1, 1, 1, 1, 0};
+  fit::Line2 lsq, weighted;
+  ASSERT_TRUE(fit::fit_line({pts, 5}, lsq));
+  ASSERT_TRUE(fit::fit_line_weighted({pts, 5}, unit, weighted));
+  EXPECT_EQ(lsq.px, weighted.px);
+  EXPECT_EQ(lsq.dy, weighted.dy);
+  fit::Line2 four;
+  ASSERT_TRUE(fit::fit_line({pts, 4}, four));
+  ASSERT_TRUE(fit::fit_line_weighted({pts, 5}, skip_last, weighted));
+  EXPECT_NEAR(weighted.px, four.px, 1e-12);
+  EXPECT_NEAR(weighted.py, four.py, 1e-12);
+  EXPECT_NEAR(weighted.dy, four.dy, 1e-12);
+  const double doubled[] = {0, 0, 1, 0.1, 1, 0.1, 2, -0.1, 3, 0.05};
+  const double twice[] = {1, 2, 1, 1};
+  fit::Line2 copies;
+  ASSERT_TRUE(fit::fit_line({doubled, 5}, copies));
+  ASSERT_TRUE(fit::fit_line_weighted({pts, 4}, twice, weighted));
+  EXPECT_NEAR(weighted.py, copies.py, 1e-12);
+  EXPECT_NEAR(weighted.dy, copies.dy, 1e-12);
+  const double one[] = {0, 0, 0, 0, 1}, negative[] = {1, 1, -1, 1, 1}, nan[] = {1, 1, NAN, 1, 1};
+  fit::Line2 kept = lsq;
+  for (const double* w : {one, negative, nan, static_cast<const double*>(nullptr)}) {
+    EXPECT_FALSE(fit::fit_line_weighted({pts, 5}, w, kept));
+    EXPECT_EQ(kept.px, lsq.px);
+  }
+}
+
 TEST(RobustFit, ResidualsAreSignedDistances) {
   const double pts[] = {0, 2, 0, 0.5, 10, 0};
   double r[3];

@@ -379,11 +379,18 @@ bool line_pass(Points2 pts, Weight weight, Line2& out) {
   return true;
 }
 
-bool line_impl(Points2 pts, FitMode mode, double clip, Line2& out) {
+bool line_impl(Points2 pts, FitMode mode, double clip, Line2& out, const double* weights = nullptr) {
   if (!usable(pts, 2, mode, clip)) return false;
   Line2 cur{};
   bool ok;
-  if (mode == kLeastSquare) {
+  if (weights != nullptr) {
+    size_t positive = 0;
+    for (size_t i = 0; i < pts.size; ++i) {
+      if (!(std::isfinite(weights[i]) && weights[i] >= 0)) return false;
+      positive += weights[i] > 0;
+    }
+    ok = positive >= 2 && line_pass(pts, [&](size_t i) { return weights[i]; }, cur);
+  } else if (mode == kLeastSquare) {
     // One pass and no residuals: no weight or residual vectors to allocate.
     ok = line_pass(pts, [](size_t) { return 1.0; }, cur);
   } else {
@@ -517,6 +524,9 @@ bool ellipse_through(Points2 s, Ellipse2& out) {
 // --- fits -------------------------------------------------------------------------------------
 
 bool fit_line(Points2 pts, Line2& out, FitMode mode, double clip) { return line_impl(pts, mode, clip, out); }
+bool fit_line_weighted(Points2 pts, const double* weights, Line2& out) {
+  return weights != nullptr && line_impl(pts, kLeastSquare, 1.0, out, weights);
+}
 
 bool fit_circle(Points2 pts, Circle2& out, FitMode mode, double clip, double fixed_radius) {
   Ball<2> b;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <random>
 
 #include <boost/math/special_functions/bessel.hpp>
@@ -63,7 +65,6 @@ struct LineShape {
   using Model = fit::Line2;
   using Consensus = LineFitModel;
   static constexpr int kMinPoints = 2;
-  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_line(pts, m); }
   static Model of(const LineFitModel& c) {
     return Model{c.get_line_pt().x, c.get_line_pt().y, c.get_line_vector().x, c.get_line_vector().y};
   }
@@ -73,21 +74,60 @@ struct CircleShape {
   using Model = fit::Circle2;
   using Consensus = CircleFitModel;
   static constexpr int kMinPoints = 3;
-  static bool fit(fit::Points2 pts, Model& m) { return fit::fit_circle(pts, m); }
   static Model of(const CircleFitModel& c) {
     return Model{c.get_result().center.x, c.get_result().center.y, c.get_result().radius};
   }
 };
 
-// The shape through the points with the outliers left out; false when the points fit none.
-template <class Shape>
+struct EllipseShape {
+  using Model = fit::Ellipse2;
+  using Consensus = EllipseFitModel;
+  static constexpr int kMinPoints = 5;
+  static Model of(const EllipseFitModel& c) {
+    const geo::Ellipse2f e = c.get_ellipse();
+    Model m{e.center.x, e.center.y, e.axis.w, e.axis.h, e.radian.radian};
+    if (m.a < m.b) std::swap(m.a, m.b), m.angle += 0.5 * kPi;
+    m.angle = std::remainder(m.angle, kPi);
+    return m;
+  }
+};
+
+// Each point's weight in a line fit.  In one image the noise and the blur along a line are
+// much the same from caliper to caliper, and a place's variance goes with the inverse square of
+// its step's height: a caliper that sees only part of the edge (where it ends, or under a
+// blemish) sees a lower step and places it far less precisely.  A point whose step is lower than
+// the median height weighs by its height over the median, squared; the others weigh 1 (a higher
+// step is seldom a more precise place of the same edge: on a textured ground it is most often
+// texture the fit kept).  All 1 without heights.  (The points' own spreads, each from a window's
+// residuals, vary too much between equal edges to weigh by.)
+std::vector<double> place_weights(const PointEvidence& evidence, size_t n) {
+  std::vector<double> w(n, 1.0);
+  if (evidence.contrasts.size() != n || n == 0) return w;
+  std::vector<double> heights;
+  for (double c : evidence.contrasts) heights.push_back(std::isfinite(c) ? std::abs(c) : 0.0);
+  std::vector<double> sorted(heights);
+  std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
+  const double median = sorted[n / 2];
+  if (!(median > 0)) return w;
+  for (size_t i = 0; i < n; ++i) {
+    const double h = std::min(heights[i], median) / median;
+    w[i] = h * h;
+  }
+  return w;
+}
+
+// The shape through the points with the outliers left out, each fit of the kept points by
+// fit(points, weights, model) (weights: place_weights of the kept points); false when the
+// points fit none.
+template <class Shape, class Fit>
 bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
-                std::vector<bool>& inner, typename Shape::Model& out, double& rms, bool judged = true) {
+                const Fit& fit, std::vector<bool>& inner, typename Shape::Model& out, double& rms, bool judged = true) {
   const size_t n = points.size();
   if (n < static_cast<size_t>(Shape::kMinPoints)) return false;
   std::vector<double> xy(2 * n);
   for (size_t i = 0; i < n; ++i) xy[2 * i] = points[i].x, xy[2 * i + 1] = points[i].y;
   const fit::Points2 all{xy.data(), n};
+  const std::vector<double> weights = place_weights(evidence, n);
   const size_t max_out = std::min(n - Shape::kMinPoints, static_cast<size_t>(std::floor(outliers_ratio * n)));
   typename Shape::Model model;
   inner.assign(n, true);
@@ -113,13 +153,13 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       if (pass > 0) before = inner;
       select_inliers(r, max_out, inner);
       if (pass > 0 && inner == before) break;
-      std::vector<double> kept;
+      std::vector<double> kept, kept_weights;
       for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]});
+        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
       }
-      if (!Shape::fit(fit::Points2{kept.data(), kept.size() / 2}, model)) return false;
+      if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) return false;
     }
-  } else if (!Shape::fit(all, model)) {
+  } else if (!fit(all, weights.data(), model)) {
     return false;
   }
   std::vector<double> r(n);
@@ -391,22 +431,33 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
 
 bool robust_line_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                      std::vector<bool>& inner, fit::Line2& line, double& rms) {
-  return robust_fit<LineShape>(points, evidence, outliers_ratio, inner, line, rms);
+  const auto fit = [](fit::Points2 pts, const double* w, fit::Line2& m) { return fit::fit_line_weighted(pts, w, m); };
+  return robust_fit<LineShape>(points, evidence, outliers_ratio, fit, inner, line, rms);
 }
 
 bool robust_circle_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
                        std::vector<bool>& inner, fit::Circle2& circle, double& rms) {
-  return robust_fit<CircleShape>(points, evidence, outliers_ratio, inner, circle, rms);
+  const auto fit = [](fit::Points2 pts, const double*, fit::Circle2& m) { return fit::fit_circle(pts, m); };
+  return robust_fit<CircleShape>(points, evidence, outliers_ratio, fit, inner, circle, rms);
+}
+
+bool robust_ellipse_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, double outliers_ratio,
+                        const std::function<bool(fit::Points2, fit::Ellipse2&)>& fit, std::vector<bool>& inner,
+                        fit::Ellipse2& ellipse, double& rms) {
+  const auto unweighted = [&](fit::Points2 pts, const double*, fit::Ellipse2& m) { return fit(pts, m); };
+  return robust_fit<EllipseShape>(points, evidence, outliers_ratio, unweighted, inner, ellipse, rms);
 }
 
 bool robust_line_shape(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
                        fit::Line2& line, double& rms) {
-  return robust_fit<LineShape>(points, PointEvidence(), outliers_ratio, inner, line, rms, false);
+  const auto fit = [](fit::Points2 pts, const double*, fit::Line2& m) { return fit::fit_line(pts, m); };
+  return robust_fit<LineShape>(points, PointEvidence(), outliers_ratio, fit, inner, line, rms, false);
 }
 
 bool robust_circle_shape(const geo::MultiPoint2f& points, double outliers_ratio, std::vector<bool>& inner,
                          fit::Circle2& circle, double& rms) {
-  return robust_fit<CircleShape>(points, PointEvidence(), outliers_ratio, inner, circle, rms, false);
+  const auto fit = [](fit::Points2 pts, const double*, fit::Circle2& m) { return fit::fit_circle(pts, m); };
+  return robust_fit<CircleShape>(points, PointEvidence(), outliers_ratio, fit, inner, circle, rms, false);
 }
 
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle) {

@@ -2,6 +2,7 @@
 // The robust shape fit of the caliper-based finders: a consensus shape tells the outliers apart,
 // then a least-squares fit of the robust-fit module runs on the rest.
 
+#include <functional>
 #include <vector>
 
 #include "meridex/geometry/sequences.h"
@@ -23,6 +24,9 @@ namespace detail {
 struct PointEvidence {
   std::vector<double> spreads;
   std::vector<double> bands;
+  // Each point's step height (grey levels; empty where the search keeps none): a line fit
+  // weighs its points by them.
+  std::vector<double> contrasts;
   size_t calipers = 0;
   std::vector<double> directions;
   std::vector<double> blurs;
@@ -94,6 +98,12 @@ bool robust_line_fit(const meridex::geometry::MultiPoint2f& points, const PointE
                      double outliers_ratio, std::vector<bool>& inner, fit::Line2& line, double& rms);
 bool robust_circle_fit(const meridex::geometry::MultiPoint2f& points, const PointEvidence& evidence,
                        double outliers_ratio, std::vector<bool>& inner, fit::Circle2& circle, double& rms);
+// The same for an ellipse (five points fix one), each fit of the kept points by fit (the
+// ellipse's own constraint: least squares, a robust weighting, a held orientation), the
+// consensus an ellipse through five of the points.
+bool robust_ellipse_fit(const meridex::geometry::MultiPoint2f& points, const PointEvidence& evidence,
+                        double outliers_ratio, const std::function<bool(fit::Points2, fit::Ellipse2&)>& fit,
+                        std::vector<bool>& inner, fit::Ellipse2& ellipse, double& rms);
 
 // The same fits without the chance test, for tools that weigh their points' evidence
 // themselves: false only for fewer points than the shape needs or points that fit none.

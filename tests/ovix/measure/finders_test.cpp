@@ -644,6 +644,39 @@ TEST(FindCircle, CentreSpreadNearsTheBound) {
   EXPECT_LT(spread, 1.2 * bound) << "bound " << bound;
 }
 
+// An edge seen over a quarter of a 500 px region, from its -x or its +x end, the rest flat: the
+// answer's far end carries the line's angle error over the three unseen quarters.  The calipers
+// lie close enough for the quarter to hold 18 of them, and the one where the edge ends, which
+// may see only a row or two of it, weighs by the height of the step it sees.
+TEST(FindLine, AnEdgeSeenOverAQuarterOfTheRegion) {
+  std::mt19937 rng(84);
+  std::uniform_real_distribution<double> slant(-0.05, 0.05), shift(-0.5, 0.5);
+  for (const bool at_start : {true, false}) {
+    double squares = 0;
+    int ends = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+      const double x0 = 30 + shift(rng) + 0.5, y0 = 60 + shift(rng), slope = slant(rng);
+      const double from = at_start ? x0 : x0 + 375, to = from + 125, n = std::sqrt(1 + slope * slope);
+      const double k = 1 / (0.7 * std::sqrt(2.0));
+      const Mat image = render(560, 70, 170, 2.0, rng, [&](double x, double y) {
+        const double along = 0.25 * std::erfc(-(x - from) * k) * std::erfc((x - to) * k);
+        return along * step(x, y, x0, y0, -slope / n, 1 / n, 0.7);
+      });
+      FindLine finder;
+      ASSERT_TRUE(finder.set_roi(geo::RotateRect2f(geo::Point2f(float(x0 + 250), float(y0 + 250 * slope)),
+                                                   geo::Size2f(500, 40), geo::Radian(0.f))));
+      geo::Segment2f seg;
+      ASSERT_TRUE(finder.execute(image, seg)) << trial;
+      for (const geo::Point2f& q : {seg.first, seg.second}) {
+        const double d = ((q.y - y0) - slope * (q.x - x0)) / n;
+        squares += d * d, ++ends;
+      }
+    }
+    const double rms = std::sqrt(squares / ends);
+    EXPECT_LT(rms, 0.05) << at_start;
+  }
+}
+
 TEST(FindLine, SettingsKeepRefusedValues) {
   FindLine finder;
   EXPECT_EQ(finder.get_edge_polarity(), EdgePolarityType::kBoth);
@@ -690,7 +723,9 @@ TEST(FindLine, CalipersFollowTheMode) {
   const auto manual = finder.get_caliper_rects();
   EXPECT_EQ(manual.size(), size_t(std::floor((320.0 - 10) / 20) + 1));
   EXPECT_FLOAT_EQ(manual[0].size.h, 10);
-  // Auto mode lays at most 64 calipers on any path, and nearly as many on a long one.
+  // Auto mode lays the calipers a whole-pixel pitch of a 64th of the path apart: for a line
+  // rounded down, 64 to 76 of them on a path of 320 px or more, 5 px apart on a shorter one; for
+  // a circle or an ellipse rounded up, at most 64, and nearly as many on a long path.
   for (double length : {100.0, 321.0, 400.0, 401.5, 1000.0, 4099.0}) {
     FindLine line;
     ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(100, 50), geo::Size2f(float(length), 30), geo::Radian(0.f))));
@@ -703,12 +738,19 @@ TEST(FindLine, CalipersFollowTheMode) {
     ASSERT_TRUE(ellipse.set_roi(geo::Ellipse2f(geo::Point2f(0, 0), float(length / 5), float(length / 8), geo::Radian(0.f)),
                                 geo::Radian(0.f), geo::Radian(float(2 * kPi)), 12, CaliperDirectionType::kInnerToOuter));
     const size_t ellipses = ellipse.get_caliper_rects().size();
-    for (size_t count : {lines, circles, ellipses}) {
+    EXPECT_LE(lines, 76u) << length;
+    if (length >= 321) {
+      EXPECT_GE(lines, 64u) << length;
+    }
+    for (size_t count : {circles, ellipses}) {
       EXPECT_LE(count, 64u) << length;
       if (length >= 400) {
         EXPECT_GE(count, 48u) << length;
       }
     }
+    EXPECT_EQ(lines, length >= 320 ? size_t(std::floor((length - 5) / std::floor(length / 64)) + 1)
+                                   : size_t(std::floor((length - 5) / 5) + 1))
+        << length;
   }
 }
 
@@ -979,6 +1021,132 @@ TEST(FindEllipse, MeetsItsAccuracyWithNoiseAndClutter) {
   EXPECT_LT(median(centre_err), 0.1);
   EXPECT_LT(median(axis_err), 0.15);
   EXPECT_LT(median(angle_err), 0.3);
+}
+
+// Search bands as short as a pixel: a short band's profile reaches beyond it far enough for the
+// edge filter and the step fit, and only the edges inside the band count.  The edge at the band's
+// middle and near its end (in a longer band, edge width + 1.5 px from it) is found and placed;
+// one beyond the band is not.
+TEST(FindLine, ShortBandsFindTheEdgeInsideThem) {
+  for (const int width : {1, 2, 4}) {
+    // The bands that reach beyond their ends: shorter than these (the ellipse finder's less far).
+    const double reaching = 2 * (width + 1) + 1 + 2 * std::max(width + 1, 3);
+    const double ellipse_reaching = 2 * std::max(width + 1, 3) + 1;
+    for (const double band : {1.0, 2.0, 3.0, 5.0, 6.0, 7.0, 12.0, 13.0, 24.0}) {
+      // The edge's place from the band's middle (in band lengths; beyond 0.5 it lies outside).
+      const double near_end = band < reaching ? 0.45 : 0.5 - (width + 1.5) / band;
+      const double ellipse_near_end = band < ellipse_reaching ? 0.45 : 0.5 - (width + 1.5) / band;
+      for (const double at : {0.0, near_end, ellipse_near_end, 0.5 + 1.5 / band}) {
+        SCOPED_TRACE(::testing::Message() << "edge width " << width << ", band " << band << ", at " << at);
+        const bool inside = at < 0.5;
+        const double shift = at * band;
+        std::mt19937 rng(7);
+        // FindLine: a vertical step at x = 60.3 + shift, the band centred on x = 60.3.
+        const Mat line_image = render(120, 100, 150, 1.0, rng, [&](double x, double y) {
+          return step(x, y, 60.3 + shift, 0, 1, 0, 1.0);
+        });
+        FindLine line;
+        line.set_edge_width(width);
+        ASSERT_TRUE(line.set_roi(geo::RotateRect2f(geo::Point2f(60.3f, 60), geo::Size2f(60, float(band)),
+                                                   geo::Radian(float(kPi / 2)))));
+        geo::Segment2f seg;
+        ASSERT_EQ(line.execute(line_image, seg), inside);
+        if (inside) {
+          EXPECT_NEAR(0.5 * (seg.first.x + seg.second.x), 60.3 + shift, 0.05);
+        }
+        // FindCircle: a disc of radius 30 + shift, the band about radius 30.
+        const Mat disc_image = render(120, 100, 150, 1.0, rng, [&](double x, double y) {
+          return disc(x, y, 60.3, 59.8, 30 + shift, 1.0);
+        });
+        FindCircle circle;
+        circle.set_edge_width(width);
+        ASSERT_TRUE(circle.set_roi(geo::Point2f(60.3f, 59.8f), 30 - 0.5 * band, 30 + 0.5 * band, geo::Radian(0.f),
+                                   geo::Radian(float(2 * kPi))));
+        geo::Arc2f arc;
+        ASSERT_EQ(circle.execute(disc_image, arc), inside);
+        if (inside) {
+          EXPECT_NEAR(arc.radius, 30 + shift, 0.05);
+          EXPECT_NEAR(arc.center.x, 60.3, 0.05);
+        }
+        // FindEllipse: semi-axes 40 and 25 grown by shift, the band about the 40 x 25 anchor (an
+        // edge nearer the end than its finder reaches is not its case).
+        if (at > ellipse_near_end && inside) continue;
+        const Mat ellipse_image = render(120, 100, 150, 1.0, rng, [&](double x, double y) {
+          return filled_ellipse(x, y, 60.3, 59.8, 40 + shift, 25 + shift, 0.0);
+        });
+        FindEllipse ellipse;
+        ellipse.set_edge_width(width);
+        ASSERT_TRUE(ellipse.set_roi(geo::Ellipse2f(geo::Point2f(60.3f, 59.8f), 40.f, 25.f, geo::Radian(0.f)),
+                                    geo::Radian(0.f), geo::Radian(float(2 * kPi)), band,
+                                    CaliperDirectionType::kInnerToOuter));
+        geo::Ellipse2f e;
+        ASSERT_EQ(ellipse.execute(ellipse_image, e), inside);
+        if (inside) {
+          EXPECT_NEAR(e.axis.w, 40 + shift, 0.1);
+          EXPECT_NEAR(e.axis.h, 25 + shift, 0.1);
+        }
+      }
+    }
+  }
+}
+
+// Bright spots beside the rim that some calipers take for its edge (their contrast beats the
+// rim's): the ellipse stays where the other points put it, with every fit constraint.
+TEST(FindEllipse, StrayPointsAreSetAside) {
+  struct Spot {
+    double t, off;  // parametric angle on the rim and distance along its outward normal (px)
+  };
+  const std::vector<std::vector<Spot>> placements = {
+      {},
+      {{0.3, 6}},
+      {{2.0, -6}},
+      {{0.3, 12}},
+      {{1.6, -12}},
+      {{0.3, 6}, {3.5, -7}},
+      {{0.3, 10}, {2.2, 8}, {4.4, -9}},
+      {{0.1, 9}, {1.4, -8}, {2.9, 11}, {4.0, -10}, {5.3, 7}},
+  };
+  const double cx = 100.3, cy = 90.7, a = 60, b = 40, theta = 0.4;
+  const double c = std::cos(theta), s = std::sin(theta);
+  for (size_t k = 0; k < placements.size(); ++k) {
+    std::vector<std::pair<double, double>> spots;
+    for (const Spot& sp : placements[k]) {
+      const double ex = a * std::cos(sp.t), ey = b * std::sin(sp.t);
+      double nx = b * std::cos(sp.t), ny = a * std::sin(sp.t);
+      const double nn = std::hypot(nx, ny);
+      nx /= nn, ny /= nn;
+      const double u = ex + sp.off * nx, v = ey + sp.off * ny;
+      spots.emplace_back(cx + c * u - s * v, cy + s * u + c * v);
+    }
+    std::mt19937 rng(31 + k);
+    const Mat image = render(200, 60, 120, 1.0, rng, [&](double x, double y) {
+      double v = filled_ellipse(x, y, cx, cy, a, b, theta);
+      for (const auto& [px, py] : spots) v += 2.5 * std::exp(-((x - px) * (x - px) + (y - py) * (y - py)) / 8);
+      return v;
+    });
+    for (const FindEllipse::FitConstraint mode :
+         {FindEllipse::kLeastSquare, FindEllipse::kHuber, FindEllipse::kTukey, FindEllipse::kExpectedOrientation}) {
+      for (const bool automatic : {true, false}) {
+        FindEllipse finder;
+        ASSERT_TRUE(finder.set_roi(geo::Ellipse2f(geo::Point2f(101, 90), 61.f, 41.f, geo::Radian(0.42f)),
+                                   geo::Radian(0.f), geo::Radian(float(2 * kPi)), 30,
+                                   CaliperDirectionType::kInnerToOuter));
+        // Manual calipers: 5 px wide, 3 px apart, 39 of them on the anchor.
+        finder.set_caliper_auto(automatic);
+        finder.set_caliper_width(5);
+        finder.set_caliper_space(3);
+        finder.set_fit_constraint(mode);
+        finder.set_expected_orientation(geo::Radian(float(theta)));
+        geo::Ellipse2f found;
+        ASSERT_TRUE(finder.execute(image, found)) << k << " " << mode << " " << automatic;
+        EXPECT_LT(std::hypot(found.center.x - cx, found.center.y - cy), 0.1) << k << " " << mode << " " << automatic;
+        EXPECT_NEAR(found.axis.w, a, 0.15) << k << " " << mode << " " << automatic;
+        EXPECT_NEAR(found.axis.h, b, 0.15) << k << " " << mode << " " << automatic;
+        EXPECT_LT(std::abs(std::remainder(found.radian.radian - theta, kPi)), 0.003)
+            << k << " " << mode << " " << automatic;
+      }
+    }
+  }
 }
 
 TEST(FindEllipse, SettingsRegionAndHeldOrientation) {

@@ -85,6 +85,10 @@ bool sphere_through(Points3 sample, Sphere& out);
 // its normal is turned to the side of the first nonzero of +z, +y, +x.  fixed_radius > 0 keeps
 // the circle's radius and fits only its centre.
 bool fit_line(Points2 pts, Line2& out, FitMode mode = kLeastSquare, double clip = 1.0);
+// The least-squares line of the distances weighted by weights[i] (finite, not negative, at least
+// two points with a positive weight): points of unequal precision weighed by the inverse of
+// their variance.
+bool fit_line_weighted(Points2 pts, const double* weights, Line2& out);
 bool fit_circle(Points2 pts, Circle2& out, FitMode mode = kLeastSquare, double clip = 1.0,
                 double fixed_radius = 0.0);
 bool fit_ellipse(Points2 pts, Ellipse2& out, FitMode mode = kLeastSquare, double clip = 1.0);
