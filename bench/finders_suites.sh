@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 : "${SUITES:?set SUITES to the folder of the finder suites}" "${B8C:?}" "${B96:?}" "${BEFORE:?}"
 scale="${1:-1}"
-export B8C B96 ORACLES="$PWD/build/oracles/usr/lib/python3/dist-packages"
+oracles="$PWD/build/oracles"
+export B8C B96 ORACLES="$oracles/usr/lib/python3/dist-packages"
 finders="$SUITES/finders"
 sweep="$SUITES/sweep"
 for project in "$BEFORE" "$PWD"; do
@@ -25,6 +26,6 @@ for project in "$BEFORE" "$PWD"; do
   done
   for s in few_calipers pair_few_calipers sharp_edges_refused small_disc_radius ellipse_held_orientation; do
     echo "#### $s.py"
-    PROJECT="$project" BUILD=build bash "$sweep/run.sh" "$sweep/$s.py"
+    PROJECT="$project" BUILD=build ORACLES="$oracles" bash "$sweep/run.sh" "$sweep/$s.py"
   done
 done
