@@ -208,7 +208,8 @@ Bytes unit_file(const Unit& u, const std::function<void(uint32_t, uint16_t, unsi
 }
 
 // A strip beyond 16 MiB of any codec that bounds what its bytes make decodes in one call
-// straight into the image's rows: the read costs the image and little beside it.
+// straight into the image's rows: the read costs the image and the codec's own state (LZMA's
+// dictionary, 8 MiB; more under the sanitizers' allocator), less than a second copy of the image.
 TEST(ImgcodecsTiff, LargeStripsDecodeIntoTheImage) {
   const uint32_t w = 4096, h = 6144;  // 24 MiB of 8-bit gray
   for (const uint16_t compression : {COMPRESSION_ZSTD, COMPRESSION_LZMA, COMPRESSION_ADOBE_DEFLATE}) {
@@ -224,7 +225,7 @@ TEST(ImgcodecsTiff, LargeStripsDecodeIntoTheImage) {
     });
     ASSERT_TRUE(run.ok) << compression;
     EXPECT_EQ(run.answer, Bytes{1}) << compression;
-    EXPECT_LT(run.grown_kib, 24 * 1024 * 3 / 2) << compression;
+    EXPECT_LT(run.grown_kib, 24 * 1024 * 2) << compression;
   }
 }
 
