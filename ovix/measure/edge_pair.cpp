@@ -66,14 +66,17 @@ struct EdgeTrack {
     shape_evidence.signs.push_back(found.contrast > 0 ? 1 : -1);
   }
   // The shape through the points with the outliers left out; with `searched` calipers, only
-  // where the points bear it out as a shape finder's points must (detail::shape_agrees).
-  bool fit(bool arc, double ratio, size_t searched = 0) {
+  // where the points bear it out as a shape finder's points must (detail::shape_agrees; as one
+  // contour too where `one_contour`).
+  bool fit(bool arc, double ratio, size_t searched = 0, bool one_contour = true) {
     double rms = 0;
     bool ok = false;
     if (searched > 0) {
-      shape_evidence.calipers = searched;
-      ok = arc ? detail::robust_circle_fit(points, shape_evidence, ratio, inner, circle, rms)
-               : detail::robust_line_fit(points, shape_evidence, ratio, inner, line, rms);
+      detail::PointEvidence evidence = shape_evidence;
+      evidence.one_contour = one_contour;
+      evidence.calipers = searched;
+      ok = arc ? detail::robust_circle_fit(points, evidence, ratio, inner, circle, rms)
+               : detail::robust_line_fit(points, evidence, ratio, inner, line, rms);
     } else {
       ok = arc ? detail::robust_circle_shape(points, ratio, inner, circle, rms)
                : detail::robust_line_shape(points, ratio, inner, line, rms);
@@ -313,7 +316,7 @@ bool FindEdgePair::execute(const Mat& img) {
     for (size_t i = 0; i < edges.size(); ++i) {
       if (!found || (i != pair.first && i != pair.second)) others.push_back(std::abs(edges[i].contrast));
     }
-    if (rects.size() <= kFewCalipers) {
+    {
       background.add(k, 0, contrast, found ? std::vector<double>{edges[pair.first].pos, edges[pair.second].pos}
                                            : std::vector<double>{}, m.half_size + 1);
     }
@@ -332,11 +335,24 @@ bool FindEdgePair::execute(const Mat& img) {
   m.edge2.shape_evidence.either_polarity = m.rule.polarity2 == EdgePolarityType::kBoth;
   const bool arc = m.arc_set();
   std::sort(others.begin(), others.end());
-  // Over more than kFewCalipers calipers the points bear each shape out as a shape finder's
-  // must; over fewer, which no shape finder's test can bear out, the pair's own evidence decides.
   const bool few = searched <= kFewCalipers;
-  bool ok = m.edge1.fit(arc, m.outlier_ratio, few ? 0 : searched) && m.edge2.fit(arc, m.outlier_ratio, few ? 0 : searched);
-  if (few && ok) ok = pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+  bool ok = false;
+  if (few) {
+    // Over so few calipers no shape finder's test can bear a shape out: the pair's own evidence
+    // decides.
+    ok = m.edge1.fit(arc, m.outlier_ratio) && m.edge2.fit(arc, m.outlier_ratio) &&
+         pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+  } else {
+    // Each edge's points bear its shape out as a shape finder's points must.  Texture beside a
+    // bar shifts its edges' places more than their own noise tells, so that their points no
+    // longer read as one contour: there the pair's evidence stands in for it, while each edge's
+    // points must still agree with its shape in place and direction.
+    ok = m.edge1.fit(arc, m.outlier_ratio, searched) && m.edge2.fit(arc, m.outlier_ratio, searched);
+    if (!ok) {
+      ok = m.edge1.fit(arc, m.outlier_ratio, searched, false) && m.edge2.fit(arc, m.outlier_ratio, searched, false) &&
+           pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+    }
+  }
   if (!ok) {
     m.edge1.inner.assign(m.edge1.points.size(), false);
     m.edge2.inner.assign(m.edge2.points.size(), false);
