@@ -93,6 +93,19 @@ LineProfileCaliperSet calipers_along_y(int n, int height) {
   return set;
 }
 
+// The finder finds the upright bar from x0 to x0 + width: both its lines within `tolerance` px
+// at their ends.
+void expect_bar(FindEdgePair& finder, const Mat& image, double x0, double width, double tolerance,
+                const std::string& name) {
+  ASSERT_TRUE(finder.execute(image)) << name;
+  geo::Segment2f first, second;
+  ASSERT_TRUE(finder.get_line_edge_pair(first, second)) << name;
+  EXPECT_NEAR(first.first.x, x0, tolerance) << name;
+  EXPECT_NEAR(first.second.x, x0, tolerance) << name;
+  EXPECT_NEAR(second.first.x, x0 + width, tolerance) << name;
+  EXPECT_NEAR(second.second.x, x0 + width, tolerance) << name;
+}
+
 // A bright bar seen by as few as two calipers, noiseless or noisy: both its edges are found; a
 // single caliper fixes no line.
 TEST(FindEdgePair, FindsABarFromTwoCalipersOn) {
@@ -112,13 +125,7 @@ TEST(FindEdgePair, FindsABarFromTwoCalipersOn) {
           EXPECT_FALSE(finder.execute(image)) << name;
           continue;
         }
-        ASSERT_TRUE(finder.execute(image)) << name;
-        geo::Segment2f first, second;
-        ASSERT_TRUE(finder.get_line_edge_pair(first, second));
-        EXPECT_NEAR(first.first.x, x0, 0.25) << name;
-        EXPECT_NEAR(first.second.x, x0, 0.25) << name;
-        EXPECT_NEAR(second.first.x, x0 + width, 0.25) << name;
-        EXPECT_NEAR(second.second.x, x0 + width, 0.25) << name;
+        expect_bar(finder, image, x0, width, 0.25, name);
       }
     }
   }
@@ -152,13 +159,7 @@ TEST(FindEdgePair, FindsABarOnAMottledGround) {
         finder.set_edge_polarity(EdgePolarityType::kDarkToLight, EdgePolarityType::kLightToDark);
         const std::string name =
             "sigma " + std::to_string(sigma) + " seed " + std::to_string(seed) + " calipers " + std::to_string(n);
-        ASSERT_TRUE(finder.execute(image)) << name;
-        geo::Segment2f first, second;
-        ASSERT_TRUE(finder.get_line_edge_pair(first, second));
-        EXPECT_NEAR(first.first.x, x0, 1.0) << name;
-        EXPECT_NEAR(first.second.x, x0, 1.0) << name;
-        EXPECT_NEAR(second.first.x, x0 + width, 1.0) << name;
-        EXPECT_NEAR(second.second.x, x0 + width, 1.0) << name;
+        expect_bar(finder, image, x0, width, 1.0, name);
       }
     }
   }
