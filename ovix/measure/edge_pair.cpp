@@ -316,10 +316,8 @@ bool FindEdgePair::execute(const Mat& img) {
     for (size_t i = 0; i < edges.size(); ++i) {
       if (!found || (i != pair.first && i != pair.second)) others.push_back(std::abs(edges[i].contrast));
     }
-    {
-      background.add(k, 0, contrast, found ? std::vector<double>{edges[pair.first].pos, edges[pair.second].pos}
-                                           : std::vector<double>{}, m.half_size + 1);
-    }
+    background.add(k, 0, contrast, found ? std::vector<double>{edges[pair.first].pos, edges[pair.second].pos}
+                                         : std::vector<double>{}, m.half_size + 1);
     if (found) {
       const double band = std::max(1.0, double(valid - 2 * m.half_size));
       const geo::Point2f& p1 = edges[pair.first].point;
