@@ -36,6 +36,10 @@ struct EdgeTrack {
   std::vector<double> contrast;  // each point's edge's signed contrast
   std::vector<double> standing;  // its step's height in standard errors of its profile's noise
   std::vector<double> place;     // its place along its caliper's profile (samples)
+  // What the shape finders' test weighs beside the bands: each point's standard error along its
+  // caliper, its edge's blur, the image's gradient direction there, its caliper's place along
+  // the calipers' path and its edge's polarity, with the polarities of every edge found.
+  detail::PointEvidence shape_evidence;
   fit::Line2 line;
   fit::Circle2 circle;
 
@@ -46,23 +50,30 @@ struct EdgeTrack {
     contrast.clear();
     standing.clear();
     place.clear();
+    shape_evidence = detail::PointEvidence();
   }
-  void add(const detail::PairEdge& e, const detail::Edge& found, double band) {
+  void add(const detail::PairEdge& e, const detail::Edge& found, double band, double along, double direction) {
     points.push_back(e.point);
     bands.push_back(band);
     contrast.push_back(found.contrast);
     standing.push_back(found.standing);
     place.push_back(found.pos);
+    shape_evidence.bands.push_back(band);
+    shape_evidence.spreads.push_back(found.spread);
+    shape_evidence.blurs.push_back(found.blur);
+    shape_evidence.directions.push_back(direction);
+    shape_evidence.along.push_back(along);
+    shape_evidence.signs.push_back(found.contrast > 0 ? 1 : -1);
   }
   // The shape through the points with the outliers left out; with `searched` calipers, only
-  // where the points bear it out as a shape finder's points must (detail::shape_agrees).
-  bool fit(bool arc, double ratio, size_t searched = 0) {
+  // where the points bear it out as a shape finder's points must (detail::shape_agrees; as one
+  // contour too where `one_contour`).
+  bool fit(bool arc, double ratio, size_t searched = 0, bool one_contour = true) {
     double rms = 0;
     bool ok = false;
     if (searched > 0) {
-      detail::PointEvidence evidence;
-      evidence.bands = bands;
-      evidence.spreads.assign(bands.size(), NAN);
+      detail::PointEvidence evidence = shape_evidence;
+      evidence.one_contour = one_contour;
       evidence.calipers = searched;
       ok = arc ? detail::robust_circle_fit(points, evidence, ratio, inner, circle, rms)
                : detail::robust_line_fit(points, evidence, ratio, inner, line, rms);
@@ -275,8 +286,10 @@ bool FindEdgePair::execute(const Mat& img) {
   detail::FilterBackground background;
   // The other edges the calipers found, beside the pairs, and the calipers that searched.
   std::vector<double> others;
-  size_t calipers = 0, searched = 0;
+  size_t calipers = 0, searched = 0, rises = 0, falls = 0;
+  double along = 0;
   for (size_t k = 0; k < rects.size(); ++k) {
+    if (k > 0) along += std::hypot(rects[k].center.x - rects[k - 1].center.x, rects[k].center.y - rects[k - 1].center.y);
     detail::RectFrame frame;
     const int valid = detail::rect_frame(rects[k], frame) ? detail::project_rect(img, frame, grey) : 0;
     if (valid < 3) continue;
@@ -293,6 +306,7 @@ bool FindEdgePair::execute(const Mat& img) {
       }
       edges.push_back({e.pos, e.contrast, e.sensitivity, p});
       found_edges.push_back(e);
+      (e.contrast > 0 ? rises : falls) += 1;
     }
     detail::EdgePair pair;
     const bool found = detail::pick_edge_pair(edges, 0, frame.n - 1, m.rule, pair);
@@ -302,23 +316,41 @@ bool FindEdgePair::execute(const Mat& img) {
     for (size_t i = 0; i < edges.size(); ++i) {
       if (!found || (i != pair.first && i != pair.second)) others.push_back(std::abs(edges[i].contrast));
     }
-    if (rects.size() <= kFewCalipers) {
-      background.add(k, 0, contrast, found ? std::vector<double>{edges[pair.first].pos, edges[pair.second].pos}
-                                           : std::vector<double>{}, m.half_size + 1);
-    }
+    background.add(k, 0, contrast, found ? std::vector<double>{edges[pair.first].pos, edges[pair.second].pos}
+                                         : std::vector<double>{}, m.half_size + 1);
     if (found) {
       const double band = std::max(1.0, double(valid - 2 * m.half_size));
-      m.edge1.add(edges[pair.first], found_edges[pair.first], band);
-      m.edge2.add(edges[pair.second], found_edges[pair.second], band);
+      const geo::Point2f& p1 = edges[pair.first].point;
+      const geo::Point2f& p2 = edges[pair.second].point;
+      m.edge1.add(edges[pair.first], found_edges[pair.first], band, along, detail::gradient_direction(img, p1.x, p1.y));
+      m.edge2.add(edges[pair.second], found_edges[pair.second], band, along, detail::gradient_direction(img, p2.x, p2.y));
     }
   }
+  for (EdgeTrack* track : {&m.edge1, &m.edge2}) {
+    track->shape_evidence.rises = rises, track->shape_evidence.falls = falls;
+  }
+  m.edge1.shape_evidence.either_polarity = m.rule.polarity1 == EdgePolarityType::kBoth;
+  m.edge2.shape_evidence.either_polarity = m.rule.polarity2 == EdgePolarityType::kBoth;
   const bool arc = m.arc_set();
   std::sort(others.begin(), others.end());
-  // Over more than kFewCalipers calipers the points bear each shape out as a shape finder's
-  // must; over fewer, which no shape finder's test can bear out, the pair's own evidence decides.
   const bool few = searched <= kFewCalipers;
-  bool ok = m.edge1.fit(arc, m.outlier_ratio, few ? 0 : searched) && m.edge2.fit(arc, m.outlier_ratio, few ? 0 : searched);
-  if (few && ok) ok = pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+  bool ok = false;
+  if (few) {
+    // Over so few calipers no shape finder's test can bear a shape out: the pair's own evidence
+    // decides.
+    ok = m.edge1.fit(arc, m.outlier_ratio) && m.edge2.fit(arc, m.outlier_ratio) &&
+         pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+  } else {
+    // Each edge's points bear its shape out as a shape finder's points must.  Texture beside a
+    // bar shifts its edges' places more than their own noise tells, so that their points no
+    // longer read as one contour: there the pair's evidence stands in for it, while each edge's
+    // points must still agree with its shape in place and direction.
+    ok = m.edge1.fit(arc, m.outlier_ratio, searched) && m.edge2.fit(arc, m.outlier_ratio, searched);
+    if (!ok) {
+      ok = m.edge1.fit(arc, m.outlier_ratio, searched, false) && m.edge2.fit(arc, m.outlier_ratio, searched, false) &&
+           pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+    }
+  }
   if (!ok) {
     m.edge1.inner.assign(m.edge1.points.size(), false);
     m.edge2.inner.assign(m.edge2.points.size(), false);

@@ -32,9 +32,7 @@ constexpr double kConsensusTolerance = 1.5;
 // point a blended edge placed a few tenths off stays out of a fit whose points agree to
 // hundredths, yet above what the float rounding of the places leaves on noiseless images.
 constexpr double kToleranceFloor = 0.02;
-// The expected number of chance shapes a shape may stand against, and the points beyond its
-// parameters' count it must keep.
-constexpr double kChanceShapes = 1e-4;
+// The points beyond its parameters' count a shape must keep.
 constexpr int kSpareCount = 1;
 // The expected number of false alarms a shape borne out by its points' places and gradients may
 // stand against: one shape in 500 searches of a region that holds none.
@@ -211,38 +209,6 @@ void select_inliers(const std::vector<double>& residuals, size_t max_out, std::v
 
 namespace {
 
-// The points' places alone: the expected number of chance shapes through as close points.
-bool chance_agrees(const std::vector<double>& residuals, const std::vector<bool>& inner, const PointEvidence& evidence,
-                   int dof) {
-  const size_t n = residuals.size();
-  std::vector<double> kept;
-  for (size_t i = 0; i < n; ++i) {
-    if (inner[i]) {
-      if (!std::isfinite(residuals[i])) return false;
-      kept.push_back(std::abs(residuals[i]));
-    }
-  }
-  const size_t d = static_cast<size_t>(dof), least = d + kSpareCount;
-  if (kept.size() < least) return false;
-  std::sort(kept.begin(), kept.end());
-  // log C(n, d): the shapes d of the points fix.
-  const double shapes = std::lgamma(n + 1.0) - std::lgamma(d + 1.0) - std::lgamma(double(n - d) + 1.0);
-  const double limit = std::log(kChanceShapes) - shapes;
-  const size_t step = std::max<size_t>(1, (kept.size() - least) / kMostCounts);
-  for (size_t j = kept.size(); j >= least; j = j >= least + step ? j - step : least - 1) {
-    const double t = kept[j - 1];
-    double p = 0;
-    for (double band : evidence.bands) p += std::min(1.0, 2 * t / band);
-    p /= static_cast<double>(n);
-    if (!(p < 1)) continue;
-    // P(at least j - d of n - d points within t) = I_p(j - d, n - j + 1).
-    if (p <= 0) return true;
-    const double tail = boost::math::ibeta(double(j - d), double(n - j + 1), p);
-    if (tail <= 0 || std::log(tail) < limit) return true;
-  }
-  return false;
-}
-
 // The angle between two directions taken modulo pi, in [0, pi / 2]; pi / 2 where either is NaN.
 double line_angle(double a, double b) {
   if (!std::isfinite(a) || !std::isfinite(b)) return kPi / 2;
@@ -295,7 +261,7 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
   if (n != evidence.bands.size() || n != inner.size() || dof < 1) return false;
   if (evidence.directions.size() != n || normals.size() != n || evidence.blurs.size() != n ||
       evidence.along.size() != n || evidence.spreads.size() != n) {
-    return chance_agrees(residuals, inner, evidence, dof);
+    return false;
   }
   // What each point's own noise tells: the least turn of its gradient and the least distance
   // from the shape it can be told from.
@@ -371,7 +337,8 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
     bends.push_back(std::abs(kept[i].signed_distance - chord) / std::sqrt(1 + (a * a + b * b) / ((a + b) * (a + b))));
   }
   const double grid = kContourGrid * std::min(1.0, kGridBlur / std::max(blur, 1e-9));
-  if (!bends.empty() && 1.4826 * median(bends) > std::max({kContourSpreads * own, grid, kToleranceFloor})) {
+  if (evidence.one_contour && !bends.empty() &&
+      1.4826 * median(bends) > std::max({kContourSpreads * own, grid, kToleranceFloor})) {
     return false;
   }
   // The scale of the pattern the kept edges belong to, and the share of an independent point

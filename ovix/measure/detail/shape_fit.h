@@ -19,8 +19,7 @@ namespace detail {
 // profile), and the calipers that searched (those whose every edge the mask hid do not count).
 // A caliper search also gives for each point the direction of the image's grey-level gradient
 // there (radians, NaN where it has none), its edge's blur across the shape (px) and the place of
-// its caliper along the calipers' path (px); without them (directions empty) a shape is judged
-// by its points' places alone.
+// its caliper along the calipers' path (px); without them no shape is borne out.
 struct PointEvidence {
   std::vector<double> spreads;
   std::vector<double> bands;
@@ -38,6 +37,10 @@ struct PointEvidence {
   bool either_polarity = false;
   std::vector<int> signs;
   size_t rises = 0, falls = 0;
+  // Whether the kept points must also form one contour (see shape_agrees); a tool that judges
+  // how its points hang together itself (the edge-pair finder, by its pair's widths) asks
+  // only how they agree with the shape.
+  bool one_contour = true;
 };
 
 // The direction of the grey-level gradient of a single-channel image at (x, y) (radians): a
@@ -74,10 +77,9 @@ std::vector<double> shape_normals(const fit::Ellipse2& ellipse, const meridex::g
 // along the path from the kept point before it.  The kept points must also form one contour:
 // about the chord of their neighbours they may scatter as far as their own noise lets them, or
 // kContourGrid px on sharp edges (the pixel grid of a binary image), while a texture's edges
-// jump from one pattern to the next.  A part's slow departure from the ideal shape (a rim out of
-// round, a bowed edge) widens t but leaves the contour and the count.  Without directions (the
-// edge-pair finder's points) the places alone are judged: the expected number of chance shapes
-// (C(n, d) times the binomial tail of the points as close) must stay below kChanceShapes.
+// jump from one pattern to the next (unless evidence.one_contour is off).  A part's slow
+// departure from the ideal shape (a rim out of round, a bowed edge) widens t but leaves the
+// contour and the count.  False where the evidence lacks any of the points' figures.
 bool shape_agrees(const std::vector<double>& residuals, const std::vector<double>& normals,
                   const std::vector<bool>& inner, const PointEvidence& evidence, int dof);
 

@@ -93,6 +93,19 @@ LineProfileCaliperSet calipers_along_y(int n, int height) {
   return set;
 }
 
+// The finder finds the upright bar from x0 to x0 + width: both its lines within `tolerance` px
+// at their ends.
+void expect_bar(FindEdgePair& finder, const Mat& image, double x0, double width, double tolerance,
+                const std::string& name) {
+  ASSERT_TRUE(finder.execute(image)) << name;
+  geo::Segment2f first, second;
+  ASSERT_TRUE(finder.get_line_edge_pair(first, second)) << name;
+  EXPECT_NEAR(first.first.x, x0, tolerance) << name;
+  EXPECT_NEAR(first.second.x, x0, tolerance) << name;
+  EXPECT_NEAR(second.first.x, x0 + width, tolerance) << name;
+  EXPECT_NEAR(second.second.x, x0 + width, tolerance) << name;
+}
+
 // A bright bar seen by as few as two calipers, noiseless or noisy: both its edges are found; a
 // single caliper fixes no line.
 TEST(FindEdgePair, FindsABarFromTwoCalipersOn) {
@@ -112,13 +125,41 @@ TEST(FindEdgePair, FindsABarFromTwoCalipersOn) {
           EXPECT_FALSE(finder.execute(image)) << name;
           continue;
         }
-        ASSERT_TRUE(finder.execute(image)) << name;
-        geo::Segment2f first, second;
-        ASSERT_TRUE(finder.get_line_edge_pair(first, second));
-        EXPECT_NEAR(first.first.x, x0, 0.25) << name;
-        EXPECT_NEAR(first.second.x, x0, 0.25) << name;
-        EXPECT_NEAR(second.first.x, x0 + width, 0.25) << name;
-        EXPECT_NEAR(second.second.x, x0 + width, 0.25) << name;
+        expect_bar(finder, image, x0, width, 0.25, name);
+      }
+    }
+  }
+}
+
+// A bright bar over a mottled ground (a smooth texture of a twenty-fifth of the bar's contrast)
+// seen by four to six calipers 10 px apart: the ground bends the edges' places more than their
+// own noise tells, yet both edges are found.
+TEST(FindEdgePair, FindsABarOnAMottledGround) {
+  const double x0 = 90.3, width = 16.0;
+  for (double sigma : {2.0, 3.0}) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      const Mat ground = smooth_texture(200, sigma, seed);
+      std::mt19937 rng(seed);
+      Mat image = render(200, 80, 180, 0.0, rng, [&](double x, double y) {
+        return step(x, y, x0, 0, 1, 0, 1.2) - step(x, y, x0 + width, 0, 1, 0, 1.2);
+      });
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          const double v = image.ptr(y)[x] + (ground.ptr(y)[x] - 128.0) * 4.0 / 25.0;
+          image.ptr(y)[x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+        }
+      }
+      for (int n : {4, 5, 6}) {
+        LineProfileCaliperSet set;
+        set.set_lineseg(geo::Segment2f(geo::Point2f(100, float(100 + 10 * n)), geo::Point2f(100, float(100 - 10 * n))));
+        set.set_caliper_height(60);
+        set.set_caliper_width(10);
+        set.set_caliper_space(10);
+        FindEdgePair finder(set);
+        finder.set_edge_polarity(EdgePolarityType::kDarkToLight, EdgePolarityType::kLightToDark);
+        const std::string name =
+            "sigma " + std::to_string(sigma) + " seed " + std::to_string(seed) + " calipers " + std::to_string(n);
+        expect_bar(finder, image, x0, width, 1.0, name);
       }
     }
   }

@@ -614,9 +614,11 @@ class FindEdgePair {
   void set_mask_region(const meridex::geometry::MultiPolygon2f& mask);
   const meridex::geometry::MultiPolygon2f& get_mask_region() const;
   // True when both edges' points fit their shape and bear it out.  Over more than three
-  // calipers each edge's points must bear out their shape as a shape finder's points must (see
-  // the shape finders' shared settings).  Over two or three, too few for that, the pair's own
-  // evidence decides: every kept point within 1.5 px of its shape, and the expected number of
+  // calipers each edge's points must bear out their shape as a shape finder's points must, in
+  // place and in gradient direction (see the shape finders' shared settings); where texture
+  // beside the bar bends their places off one contour, they must still agree with their shapes
+  // and the pair must also stand as over fewer calipers.  Over two or three, too few for a
+  // shape finder's test, the pair's own evidence decides: every kept point within 1.5 px of its shape, and the expected number of
   // pairs as good that the image's noise and texture would give below 1e-3, judged by each
   // edge's strength (over the noise of its profile, over the spread of the edge filter along the
   // calipers and by its rank among the other edges they found), by how close the points lie to
