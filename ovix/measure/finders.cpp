@@ -23,6 +23,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSide = 1 << 20;
 constexpr int kAutoCaliperWidth = 5;
 constexpr int kAutoCaliperCount = 64;
+// On a short path auto-mode calipers narrow, down to kLeastAutoWidth px, so that about
+// kFewestAutoCalipers of them fit: a small disc or ellipse has few points otherwise.
+constexpr int kLeastAutoWidth = 3;
+constexpr int kFewestAutoCalipers = 12;
 // The standard errors of the noise its own fit leaves that a step's height must reach for a
 // finder to take it as an edge: in a profile of noise alone the strongest step of the ones the
 // edge filter proposes stands out by two or three.
@@ -40,11 +44,18 @@ constexpr double kIdealScatter = 3.0;
 constexpr double kTipSlope = 2.0;
 constexpr double kChanceTips = 1e-3;
 
+// The width of auto-mode calipers along a path `length` px long: 5 px, narrower on a path too
+// short for kFewestAutoCalipers of them side by side.
+int auto_caliper_width(double length) {
+  const double fit = std::isfinite(length) ? std::floor(length / kFewestAutoCalipers) : 0.0;
+  return static_cast<int>(std::clamp(fit, double(kLeastAutoWidth), double(kAutoCaliperWidth)));
+}
+
 // The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of at
 // least a 64th of the path, so that at most 64 calipers fit on it.
-int auto_caliper_space(double length) {
+int auto_caliper_space(double length, int width = kAutoCaliperWidth) {
   const double pitch = std::isfinite(length) ? std::ceil(length / kAutoCaliperCount) : 0.0;
-  return static_cast<int>(std::clamp(pitch - kAutoCaliperWidth, 0.0, double(kMaxSide)));
+  return static_cast<int>(std::clamp(pitch - width, 0.0, double(kMaxSide)));
 }
 
 // The settings and the last search of a finder.
@@ -85,11 +96,13 @@ struct FinderCore {
   std::vector<size_t> window_at;
   std::vector<bool> outward;
 
-  // The calipers of a set whose path is `length` px long.
-  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length) const {
+  // The calipers of a set whose path is `length` px long; `narrow`: auto-mode calipers narrow on
+  // a short path (auto_caliper_width).
+  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length, bool narrow = false) const {
     if (caliper_auto) {
-      set.set_caliper_width(kAutoCaliperWidth);
-      set.set_caliper_space(auto_caliper_space(length));
+      const int width = narrow ? auto_caliper_width(length) : kAutoCaliperWidth;
+      set.set_caliper_width(width);
+      set.set_caliper_space(auto_caliper_space(length, width));
     } else {
       set.set_caliper_width(caliper_width);
       set.set_caliper_space(caliper_space);
@@ -670,7 +683,7 @@ void FindCircle::get_roi(geo::Point2f& center, double& r_start, double& r_end, g
 std::vector<geo::RotateRect2f> FindCircle::get_caliper_rects() const {
   CircleProfileCaliperSet set;
   if (!impl->calipers(set)) return {};
-  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end));
+  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end), true);
 }
 
 bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
@@ -733,8 +746,8 @@ class FindEllipse::Impl {
     const double total = length[kSteps];
     int width = core.caliper_width, space = core.caliper_space;
     if (core.caliper_auto) {
-      width = kAutoCaliperWidth;
-      space = auto_caliper_space(total);
+      width = auto_caliper_width(total);
+      space = auto_caliper_space(total, width);
     }
     const double pitch = static_cast<double>(width) + space;
     if (!(total >= width)) return rects;

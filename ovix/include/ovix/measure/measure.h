@@ -112,7 +112,8 @@ enum class CaliperDirectionType {
 // edges whose step stands out of the profile's noise (a height of at least 4 standard errors of
 // the noise its own fit leaves); a caliper whose edge is a blend of nearby steps gives none.
 // The edge width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are
-// 5 pixels wide and spread evenly, at most 64 of them; otherwise they are laid out like a profile
+// 5 pixels wide and spread evenly, at most 64 of them (a circle's or an ellipse's path too short
+// for 12 side by side takes narrower ones, down to 3 pixels); otherwise they are laid out like a profile
 // caliper set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The outliers
 // ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther than the
 // tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest first;
