@@ -103,9 +103,9 @@ def test_sharp_straight_edges(slope, area):
         assert err < (0.1 if area else 0.6)
 
 
-# radius: small sharp discs, faint and noise-free or bright and noisy.
+# radius: small sharp discs, faint and noise-free, bright and noisy, or of a contrast 5 x the noise.
 @pytest.mark.parametrize("r", [4.0, 5.0, 6.0, 7.0])
-@pytest.mark.parametrize("contrast, noise", [(26, 0.0), (120, 2.0)])
+@pytest.mark.parametrize("contrast, noise", [(26, 0.0), (120, 2.0), (40, 8.0)])
 def test_small_discs(r, contrast, noise):
     for k in range(4):
         cx, cy = 80 + k / 4, 80 + k / 3
