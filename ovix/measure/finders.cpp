@@ -23,6 +23,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSide = 1 << 20;
 constexpr int kAutoCaliperWidth = 5;
 constexpr int kAutoCaliperCount = 64;
+// On a short path auto-mode calipers narrow, down to kLeastAutoWidth px, so that about
+// kFewestAutoCalipers of them fit: a small disc or ellipse has few points otherwise.
+constexpr int kLeastAutoWidth = 3;
+constexpr int kFewestAutoCalipers = 12;
 // The standard errors of the noise its own fit leaves that a step's height must reach for a
 // finder to take it as an edge: in a profile of noise alone the strongest step of the ones the
 // edge filter proposes stands out by two or three.
@@ -40,16 +44,23 @@ constexpr double kIdealScatter = 3.0;
 constexpr double kTipSlope = 2.0;
 constexpr double kChanceTips = 1e-3;
 
-// The space between auto-mode calipers along a path `length` px long: a whole-pixel pitch of a
-// 64th of the path rounded down (at least the calipers' width), so that 64 to 76 calipers lie on a
-// path of 320 px or more; capped, the pitch rounded up instead, so that at most 64 fit on it.  (A
-// pitch rounded up thins the calipers by up to a sixth: a line seen over part of its region then
-// rests on fewer points, whose angle carries its error over the rest.  A rim seen all round
-// rests on enough either way, and its calipers cost more.)
-int auto_caliper_space(double length, bool capped) {
+// The width of auto-mode calipers along a path `length` px long: 5 px, narrower on a path too
+// short for kFewestAutoCalipers of them side by side.
+int auto_caliper_width(double length) {
+  const double fit = std::isfinite(length) ? std::floor(length / kFewestAutoCalipers) : 0.0;
+  return static_cast<int>(std::clamp(fit, double(kLeastAutoWidth), double(kAutoCaliperWidth)));
+}
+
+// The space between auto-mode calipers `width` px wide along a path `length` px long: a
+// whole-pixel pitch of a 64th of the path rounded down (at least the calipers' width), so that 64
+// to 76 calipers lie on a path of 320 px or more; capped, the pitch rounded up instead, so that at
+// most 64 fit on it.  (A pitch rounded up thins the calipers by up to a sixth: a line seen over
+// part of its region then rests on fewer points, whose angle carries its error over the rest.  A
+// rim seen all round rests on enough either way, and its calipers cost more.)
+int auto_caliper_space(double length, bool capped, int width = kAutoCaliperWidth) {
   const double share = std::isfinite(length) ? length / kAutoCaliperCount : 0.0;
   const double pitch = capped ? std::ceil(share) : std::floor(share);
-  return static_cast<int>(std::clamp(pitch - kAutoCaliperWidth, 0.0, double(kMaxSide)));
+  return static_cast<int>(std::clamp(pitch - width, 0.0, double(kMaxSide)));
 }
 
 // The settings and the last search of a finder.
@@ -126,11 +137,14 @@ struct FinderCore {
   std::vector<size_t> window_at;
   std::vector<bool> outward;
 
-  // The calipers of a set whose path is `length` px long (capped: at most 64 in auto mode).
-  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length, bool capped = false) const {
+  // The calipers of a set whose path is `length` px long (capped: at most 64 in auto mode;
+  // narrow: auto-mode calipers narrow on a short path, auto_caliper_width).
+  std::vector<geo::RotateRect2f> lay(ProfileCaliperSet& set, double length, bool capped = false,
+                                     bool narrow = false) const {
     if (caliper_auto) {
-      set.set_caliper_width(kAutoCaliperWidth);
-      set.set_caliper_space(auto_caliper_space(length, capped));
+      const int width = narrow ? auto_caliper_width(length) : kAutoCaliperWidth;
+      set.set_caliper_width(width);
+      set.set_caliper_space(auto_caliper_space(length, capped, width));
     } else {
       set.set_caliper_width(caliper_width);
       set.set_caliper_space(caliper_space);
@@ -737,7 +751,7 @@ void FindCircle::get_roi(geo::Point2f& center, double& r_start, double& r_end, g
 std::vector<geo::RotateRect2f> FindCircle::get_caliper_rects() const {
   CircleProfileCaliperSet set;
   if (!impl->calipers(set)) return {};
-  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end), true);
+  return impl->core.lay(set, std::abs(impl->laid_span()) * 0.5 * (impl->r_start + impl->r_end), true, true);
 }
 
 bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
@@ -804,8 +818,8 @@ class FindEllipse::Impl {
     const double total = length[kSteps];
     int width = core.caliper_width, space = core.caliper_space;
     if (core.caliper_auto) {
-      width = kAutoCaliperWidth;
-      space = auto_caliper_space(total, true);
+      width = auto_caliper_width(total);
+      space = auto_caliper_space(total, true, width);
     }
     const double pitch = static_cast<double>(width) + space;
     if (!(total >= width)) return rects;

@@ -1,7 +1,7 @@
-"""When the line and circle finders take their edge points for a shape: plainly visible shapes with
-the fewest calipers the finders allow, at any start of a full turn, sharply focused or drawn on
-the pixel grid, small discs; and smooth random textures, whose neighbouring edges line up by
-themselves, taken for no shape."""
+"""When the line, circle and ellipse finders take their edge points for a shape: plainly visible
+shapes with the fewest calipers the finders allow, at any start of a full turn, sharply focused or
+drawn on the pixel grid, small discs and ellipses; and smooth random textures, whose neighbouring
+edges line up by themselves, taken for no shape."""
 
 import math
 
@@ -103,9 +103,9 @@ def test_sharp_straight_edges(slope, area):
         assert err < (0.1 if area else 0.6)
 
 
-# radius: small sharp discs, faint and noise-free or bright and noisy.
+# radius: small sharp discs, faint and noise-free, bright and noisy, or of a contrast 5 x the noise.
 @pytest.mark.parametrize("r", [4.0, 5.0, 6.0, 7.0])
-@pytest.mark.parametrize("contrast, noise", [(26, 0.0), (120, 2.0)])
+@pytest.mark.parametrize("contrast, noise", [(26, 0.0), (120, 2.0), (40, 8.0)])
 def test_small_discs(r, contrast, noise):
     for k in range(4):
         cx, cy = 80 + k / 4, 80 + k / 3
@@ -115,6 +115,25 @@ def test_small_discs(r, contrast, noise):
         arc = pyovix.Arc2f()
         assert f.execute(img, arc) is True, (r, contrast, noise, k)
         assert math.hypot(arc.center.x - cx, arc.center.y - cy) < 0.35 and abs(arc.radius - r) < 0.35
+
+
+# a, b: small sharp ellipses (minor semi-axis 3-6 px), bright and noisy or of a contrast 5 x the noise.
+@pytest.mark.parametrize("a, b", [(8, 3), (10, 4), (14, 4), (9, 6)])
+@pytest.mark.parametrize("contrast, noise", [(120, 2.0), (40, 8.0)])
+def test_small_ellipses(a, b, contrast, noise):
+    for k in range(4):
+        cx, cy, angle = 80 + k / 4, 80 + k / 3, 0.3 + k
+        c, s = math.cos(angle), math.sin(angle)
+        img = sharp(lambda x, y: ((c * (x - cx) + s * (y - cy)) / a) ** 2 + ((-s * (x - cx) + c * (y - cy)) / b) ** 2 < 1,
+                    lo=100, hi=100 + contrast, noise=noise, seed=k)
+        f = pyovix.FindEllipse()
+        anchor = pyovix.Ellipse2f(pyovix.Point2f(cx + 0.5, cy - 0.4), 1.04 * a, 0.96 * b, pyovix.Radian(angle + 0.04))
+        assert f.set_roi(anchor, pyovix.Radian(0), pyovix.Radian(2 * math.pi), max(8.0, 1.6 * b),
+                         pyovix.CaliperDirectionType_kInnerToOuter)
+        res = pyovix.Ellipse2f()
+        assert f.execute(img, res) is True, (a, b, contrast, noise, k)
+        assert math.hypot(res.center.x - cx, res.center.y - cy) < 0.35, (a, b, contrast, noise, k)
+        assert abs(res.axis.w - a) < 0.4 and abs(res.axis.h - b) < 0.4, (a, b, contrast, noise, k)
 
 
 # sigma: Gaussian-smoothed noise, std 25 about 128; lines 80-160 px long, annuli about 30-60 px.

@@ -356,20 +356,28 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
   // that found an edge.
   const double searched = double(std::max(evidence.calipers, n));
   const double found = double(n) / searched;
-  // The shapes tried: C(n, d) shapes, the kept counts, the tolerances and the side.
+  // The shapes tried: C(n, d) shapes, the kept counts, the tolerances (a circle's with and
+  // without the points' noise floors, see below) and the side.
   const double shapes = std::lgamma(n + 1.0) - std::lgamma(d + 1.0) - std::lgamma(double(n - d) + 1.0);
   const size_t step = std::max<size_t>(1, (kept.size() - least) / kMostCounts);
   const double counts = std::ceil(double(kept.size() - least + 1) / double(step));
   constexpr size_t kTolerances = sizeof(kTurnTolerances) / sizeof(kTurnTolerances[0]);
-  const double limit = std::log(kFalseAlarms) - shapes - std::log(double(kTolerances) * counts * (oriented ? 2 : 1));
+  const bool bare = dof == CircleShape::kMinPoints;
+  const double limit =
+      std::log(kFalseAlarms) - shapes - std::log((bare ? 2.0 : 1.0) * double(kTolerances) * counts * (oriented ? 2 : 1));
   std::vector<double> close;
-  for (const double tau : kTurnTolerances) {
+  // A circle's tolerances are tried with the points' noise floors and without them: the few,
+  // blurred edges of a small disc agree closer than their noise promises, and are judged at the
+  // tolerance they meet.  A line's and an ellipse's keep the floors: judged without them, the
+  // straight runs and the blobs of textures (brick, a mottled backdrop) answer as shapes.
+  for (int floored = bare ? 0 : 1; floored < 2; ++floored) for (const double tau : kTurnTolerances) {
+    const auto turn_floor = [&](double own_noise) { return floored ? std::max(tau, own_noise) : tau; };
     double p_turn = 0;
-    for (size_t i = 0; i < n; ++i) p_turn += turn_chance(std::max(tau, noise[i]));
+    for (size_t i = 0; i < n; ++i) p_turn += turn_chance(turn_floor(noise[i]));
     p_turn /= static_cast<double>(n);
     close.clear();
     for (const Kept& k : kept) {
-      if (k.turn <= std::max(tau, k.noise)) close.push_back(k.distance);
+      if (k.turn <= turn_floor(k.noise)) close.push_back(k.distance);
     }
     if (close.size() < least) continue;
     std::sort(close.begin(), close.end());
@@ -377,7 +385,7 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
       const double t = close[j - 1];
       double p = 0;
       for (size_t i = 0; i < n; ++i) {
-        p += std::min(1.0, 2 * std::max(t, place[i]) / evidence.bands[i]) * turn_chance(std::max(tau, noise[i]));
+        p += std::min(1.0, 2 * (floored ? std::max(t, place[i]) : t) / evidence.bands[i]) * turn_chance(turn_floor(noise[i]));
       }
       p *= found / static_cast<double>(n);
       if (!(p < 1)) continue;

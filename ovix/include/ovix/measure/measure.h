@@ -119,26 +119,27 @@ enum class CaliperDirectionType {
 // the step fit, and its edges count wherever the filter reaches them in the band, so a band of
 // 1 px finds its edge too; a longer band finds the edges at least edge width + 1 px from its ends.
 // The edge width (1 to 1024) is the half size of the edge filter.  In auto mode the calipers are
-// 5 pixels wide and spread evenly, a whole-pixel pitch of a 64th of the path (at least 5 px)
-// apart: rounded down for a line (64 to 76 of them on a path of 320 px or more), rounded up for
-// a circle or an ellipse (at most 64 of them); otherwise they are laid out like a profile caliper
-// set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The outliers ratio [0, 1)
-// bounds the share of edge points the fit may leave out: the points farther than the tolerance
-// from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest first; the shape is
-// then fitted by least squares to the rest (a line's points whose steps are lower than the median
-// height weighed by their height over it, squared: a caliper that sees only part of an edge places
-// it less precisely).  A search answers false when the edge points do not bear a shape out: fewer
-// points kept than the shape has parameters plus one (three for a line, four for a circle, six
-// for an ellipse); kept points that scatter about one smooth contour through them further than
-// their own noise explains (or a few tenths of a pixel on sharp edges), as the edges of a texture
-// do; or kept points that agree with the shape in place and in gradient direction (the gradients
-// facing one side of it where both polarities are searched) no better than the image's edges
-// would by chance, an edge's own noise bounding how closely it can agree and neighbouring
-// calipers over one soft pattern of the image counting as one (the expected number of such chance
-// shapes in the search above 2e-3).  A part's own slow departure from the ideal shape, an edge
-// seen over only part of the region, a full turn's start angle and calipers that find no edge
-// beside the part do not make it fail.  Defaults: both polarities, threshold 10, best edge, width
-// 2, auto calipers (manual
+// 5 pixels wide (a circle's or an ellipse's path too short for 12 side by side takes narrower
+// ones, down to 3 pixels) and spread evenly, a whole-pixel pitch of a 64th of the path (at least
+// the calipers' width) apart: rounded down for a line (64 to 76 of them on a path of 320 px or
+// more), rounded up for a circle or an ellipse (at most 64 of them); otherwise they are laid out
+// like a profile caliper set with the caliper width (1 to 1 << 20) and space (0 to 1 << 20).  The
+// outliers ratio [0, 1) bounds the share of edge points the fit may leave out: the points farther
+// than the tolerance from the shape found by consensus (max(0.02, 3 robust sigmas) px), farthest
+// first; the shape is then fitted by least squares to the rest (a line's points whose steps are
+// lower than the median height weighed by their height over it, squared: a caliper that sees only
+// part of an edge places it less precisely).  A search answers false when the edge points do not
+// bear a shape out: fewer points kept than the shape has parameters plus one (three for a line,
+// four for a circle, six for an ellipse); kept points that scatter about one smooth contour
+// through them further than their own noise explains (or a few tenths of a pixel on sharp edges),
+// as the edges of a texture do; or kept points that agree with the shape in place and in gradient
+// direction (the gradients facing one side of it where both polarities are searched) no better
+// than the image's edges would by chance, an edge's own noise bounding how closely it can agree
+// and neighbouring calipers over one soft pattern of the image counting as one (the expected
+// number of such chance shapes in the search above 2e-3).  A part's own slow departure from the
+// ideal shape, an edge seen over only part of the region, a full turn's start angle and calipers
+// that find no edge beside the part do not make it fail.  Defaults: both polarities, threshold
+// 10, best edge, width 2, auto calipers (manual
 // width 10, space 10), ratio 0.3.
 #define OVIX_SHAPE_FINDER_SETTINGS                                                                     \
   bool set_edge_polarity(EdgePolarityType polarity);                                                  \
