@@ -3,19 +3,20 @@
 # builds (B8C, B96) and one current build (CUR) with scikit-image's canny + ransac way; this runs
 # each script twice, CUR the build of a checkout before a change (BEFORE) and then this
 # checkout's build, so that
-# every figure of one report comes from the same machine state.
-#   SUITES=<folder of the suites> B8C=<module> B96=<module> BEFORE=<checkout> \
+# every figure of one report comes from the same machine state (without BEFORE, this checkout's
+# build alone).
+#   SUITES=<folder of the suites> B8C=<module> B96=<module> [BEFORE=<checkout>] \
 #       bash bench/finders_suites.sh [h1 scale, default 1]
 # A module is a folder holding pyovix.py and _pyovix*.so; a checkout's is its build/python.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-: "${SUITES:?set SUITES to the folder of the finder suites}" "${B8C:?}" "${B96:?}" "${BEFORE:?}"
+: "${SUITES:?set SUITES to the folder of the finder suites}" "${B8C:?}" "${B96:?}"
 scale="${1:-1}"
 oracles="$PWD/build/oracles"
 export B8C B96 ORACLES="$oracles/usr/lib/python3/dist-packages"
 finders="$SUITES/finders"
 sweep="$SUITES/sweep"
-for project in "$BEFORE" "$PWD"; do
+for project in ${BEFORE:+"$BEFORE"} "$PWD"; do
   echo "######## CUR = $project"
   export CUR="$project/build/python"
   /usr/bin/python3 "$finders/h1_cairo_shapes.py" "$scale"
