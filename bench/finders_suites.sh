@@ -2,9 +2,8 @@
 # The finders' held-out suites over four builds in one run: the suites' scripts compare two older
 # builds (B8C, B96) and one current build (CUR) with scikit-image's canny + ransac way; this runs
 # each script twice, CUR the build of a checkout before a change (BEFORE) and then this
-# checkout's build, so that
-# every figure of one report comes from the same machine state (without BEFORE, this checkout's
-# build alone).
+# checkout's build, so that every figure of one report comes from the same machine state (without
+# BEFORE, this checkout's build alone).
 #   SUITES=<folder of the suites> B8C=<module> B96=<module> [BEFORE=<checkout>] \
 #       bash bench/finders_suites.sh [h1 scale, default 1]
 # A module is a folder holding pyovix.py and _pyovix*.so; a checkout's is its build/python.
