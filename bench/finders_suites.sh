@@ -20,9 +20,14 @@ for project in ${BEFORE:+"$BEFORE"} "$PWD"; do
   export CUR="$project/build/python"
   /usr/bin/python3 "$finders/h1_cairo_shapes.py" "$scale"
   /usr/bin/python3 "$finders/h3_refusal.py"
-  for s in "$finders"/r0[123478]_*.py "$finders/findline_rocket_refused.py" "$finders/finder_short_band.py"; do
+  for s in "$finders"/r0[123478]_*.py; do
     echo "#### $(basename "$s")"
     /usr/bin/python3 "$s"
+  done
+  # These two load one build, from the path.
+  for s in findline_rocket_refused finder_short_band; do
+    echo "#### $s.py"
+    PYTHONPATH="$CUR:$ORACLES" /usr/bin/python3 "$finders/$s.py"
   done
   for s in few_calipers pair_few_calipers sharp_edges_refused small_disc_radius ellipse_held_orientation; do
     echo "#### $s.py"
