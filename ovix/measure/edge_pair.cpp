@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "measure/detail/edge_evidence.h"
 #include "measure/detail/edge_pairs.h"
@@ -289,6 +290,8 @@ bool FindEdgePair::execute(const Mat& img) {
     std::vector<detail::PairEdge> edges;
     std::vector<detail::Edge> found;
     double band = 0, along = 0, end = 0;
+    bool paired = false;  // by the finder's own rule
+    detail::EdgePair pair;
   };
   std::vector<Searched> seen;
   size_t calipers = 0, searched = 0, rises = 0, falls = 0;
@@ -315,25 +318,28 @@ bool FindEdgePair::execute(const Mat& img) {
       here.found.push_back(e);
       (e.contrast > 0 ? rises : falls) += 1;
     }
-    detail::EdgePair pair;
-    const bool found = detail::pick_edge_pair(here.edges, 0, here.end, m.rule, pair);
+    here.paired = detail::pick_edge_pair(here.edges, 0, here.end, m.rule, here.pair);
     ++calipers;
     // A caliper whose edges the mask hid says nothing about the shapes.
-    searched += found || !hidden;
-    background.add(k, 0, contrast, found ? std::vector<double>{here.edges[pair.first].pos, here.edges[pair.second].pos}
-                                         : std::vector<double>{}, m.half_size + 1);
+    searched += here.paired || !hidden;
+    background.add(k, 0, contrast,
+                   here.paired ? std::vector<double>{here.edges[here.pair.first].pos, here.edges[here.pair.second].pos}
+                               : std::vector<double>{},
+                   m.half_size + 1);
     seen.push_back(std::move(here));
   }
   const bool arc = m.arc_set();
   const bool few = searched <= kFewCalipers;
-  // The pairs a rule picks in each caliper, each edge's points fitted and borne out.
-  const auto pairs_stand = [&](const detail::PairRule& rule) {
+  // The pairs a rule picks in each caliper (the finder's own where null), each edge's points
+  // fitted and borne out.
+  const auto pairs_stand = [&](const detail::PairRule* other_rule) {
+    const detail::PairRule& rule = other_rule != nullptr ? *other_rule : m.rule;
     m.edge1.clear();
     m.edge2.clear();
     std::vector<double> others;
     for (const Searched& c : seen) {
-      detail::EdgePair pair;
-      const bool found = detail::pick_edge_pair(c.edges, 0, c.end, rule, pair);
+      detail::EdgePair pair = c.pair;
+      const bool found = other_rule != nullptr ? detail::pick_edge_pair(c.edges, 0, c.end, rule, pair) : c.paired;
       for (size_t i = 0; i < c.edges.size(); ++i) {
         if (!found || (i != pair.first && i != pair.second)) others.push_back(std::abs(c.edges[i].contrast));
       }
@@ -363,14 +369,17 @@ bool FindEdgePair::execute(const Mat& img) {
     return m.edge1.fit(arc, m.outlier_ratio, searched, false) && m.edge2.fit(arc, m.outlier_ratio, searched, false) &&
            pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
   };
-  bool ok = pairs_stand(m.rule);
+  bool ok = pairs_stand(nullptr);
   if (!ok && m.rule.score.single_edge_score_param.first_edge_enabled) {
     // A texture's faint edges ahead of a bar's may take the first place in some calipers, so
     // that their pairs lie off the bar's: the calipers' strongest pairs are tried instead.
+    // Where they bear out none either, the run's points stay the rule's own.
     detail::PairRule strongest = m.rule;
     strongest.score.single_edge_score_param.first_edge_enabled = false;
     strongest.score.single_edge_score_param.strongest_edge_enabled = true;
-    ok = pairs_stand(strongest);
+    EdgeTrack first1 = m.edge1, first2 = m.edge2;
+    ok = pairs_stand(&strongest);
+    if (!ok) m.edge1 = std::move(first1), m.edge2 = std::move(first2);
   }
   if (!ok) {
     m.edge1.inner.assign(m.edge1.points.size(), false);
