@@ -923,7 +923,8 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   core.points.clear();
   if (!detail::measurable_image(img)) return false;
   const geo::Point2f centre = impl->ellipse.center;
-  core.find_edges(img, impl->calipers(), impl->mask, nullptr, &centre);
+  const std::vector<geo::RotateRect2f> rects = impl->calipers();
+  core.find_edges(img, rects, impl->mask, nullptr, &centre);
   // The ellipse through the points with the stray ones set aside (a consensus ellipse through
   // five of them, then the fit of the constraint to the rest), which the kept points must bear
   // out.
@@ -946,6 +947,11 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   if (!detail::robust_ellipse_fit(core.points, core.evidence, core.outliers_ratio, fit_kept, core.inner, e, error)) {
     core.inner.assign(core.points.size(), false);
     return false;
+  }
+  // Straight calipers across the curved rim, and its blur, place every point inside it.
+  detail::RectFrame frame;
+  if (!rects.empty() && detail::rect_frame(rects.front(), frame)) {
+    detail::undo_rim_sag(frame.m, core.points, core.inner, fit_kept, e, kept_step_variance(core));
   }
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));

@@ -127,6 +127,16 @@ bool robust_circle_shape(const meridex::geometry::MultiPoint2f& points, double o
 // and the pixels' share when larger and the blur it tells stays within half the radius.
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle);
 void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance = 0.0);
+// An ellipse's rim sags alike, by v / (2 rho) at each point, rho the ellipse's radius of
+// curvature there (b^2 / a at the ends of its major axis, a^2 / b at those of its minor one), so
+// that a fit through its edge points shrinks its major axis most.  Moves each point the fit kept
+// (inner) out along the ellipse's normal by as much and fits the ellipse again by fit; v as
+// above for calipers of `rows` parallel rows, the step's variance standing for the sampling's
+// while its blur stays within half the minor semi-axis.  The ellipse stays where the moved
+// points fit none.
+void undo_rim_sag(int rows, const meridex::geometry::MultiPoint2f& points, const std::vector<bool>& inner,
+                  const std::function<bool(fit::Points2, fit::Ellipse2&)>& fit, fit::Ellipse2& ellipse,
+                  double step_variance = 0.0);
 
 }  // namespace detail
 }  // namespace ovix
