@@ -287,14 +287,14 @@ struct FinderCore {
   }
 
   // For each flagged point, where the clean (unflagged) points around it along the path put the
-  // shape: the residuals r of the nearest clean point on each side (within a quarter of the
+  // shape: the residuals r of the nearest clean point on each side (within an eighth of the
   // calipers) interpolated to its caliper (one side alone: its residual; none: NaN).  Points lie
   // in caliper order, one a caliper.
   std::vector<double> clean_neighbours(const std::vector<double>& r, bool closed) const {
     const size_t n = points.size();
     std::vector<double> local(n, NAN);
     const double calipers = static_cast<double>(std::max<size_t>(caliper_count, 1));
-    const double reach = 0.25 * calipers;
+    const double reach = 0.125 * calipers;
     for (size_t i = 0; i < n; ++i) {
       if (!point_blended[i]) continue;
       double value[2] = {0, 0}, away[2] = {0, 0};
