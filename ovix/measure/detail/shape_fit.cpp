@@ -16,7 +16,6 @@
 #include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
 #include "ovix/fit/ransac.h"
-#include "engine/sampler/sampler.h"
 #include "ovix/shape/shape.h"
 
 namespace ovix {
@@ -217,18 +216,6 @@ double line_angle(double a, double b) {
 }
 
 }  // namespace
-
-double gradient_direction(const Mat& image, double x, double y) {
-  double gx = 0, gy = 0;
-  constexpr double kWeights[3] = {1, 2, 1};
-  for (int k = -1; k <= 1; ++k) {
-    const double w = kWeights[k + 1];
-    gx += w * (sample_linear_at(image, x + 1, y + k) - sample_linear_at(image, x - 1, y + k));
-    gy += w * (sample_linear_at(image, x + k, y + 1) - sample_linear_at(image, x + k, y - 1));
-  }
-  if (!std::isfinite(gx) || !std::isfinite(gy) || (gx == 0 && gy == 0)) return NAN;
-  return std::atan2(gy, gx);
-}
 
 std::vector<double> shape_normals(const fit::Line2& line, const geo::MultiPoint2f& points) {
   return std::vector<double>(points.size(), std::atan2(line.dx, -line.dy));

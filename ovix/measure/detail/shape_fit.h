@@ -7,6 +7,7 @@
 
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "engine/gradient/gradient.h"
 #include "ovix/core/mat.h"
 #include "ovix/fit/robust_fit.h"
 
@@ -42,11 +43,6 @@ struct PointEvidence {
   // only how they agree with the shape.
   bool one_contour = true;
 };
-
-// The direction of the grey-level gradient of a single-channel image at (x, y) (radians): a
-// Sobel stencil of bilinear samples one pixel apart; NaN where it reaches outside the image or
-// the image is flat there.
-double gradient_direction(const Mat& image, double x, double y);
 
 // The normal direction of a shape at each point (radians, modulo pi): the line's own, the
 // circle's and the ellipse's through the point (NaN at a circle's or ellipse's centre).
