@@ -693,7 +693,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   // another text of the symbology alone.
   std::vector<char> agreed;
   int disagreeing = 0;
-  bool closest = false;
+  bool closest = false;  // whether an EAN or UPC line's edges must also fit each digit best
   struct Support {
     int agreeing = 0;  // lines that read the symbol on their own
     int crossing = 0;  // lines across its bars
@@ -724,7 +724,8 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     // at the steepest slopes, or else where the line crosses its local mid-level (blur shifts the
     // slopes of narrow elements next to wide ones, the crossings keep their like-edge distances),
     // or else the same on the line sharpened (blur that merges a narrow element into its
-    // neighbours' slopes leaves it an edge pair there).
+    // neighbours' slopes leaves it an edge pair there); where `closest` is set, edges on which
+    // every digit read is the code that fits best.
     const std::vector<int> runs = code::detail::upc_ean_runs(read.symbology, read.text);
     if (!runs.empty()) {
       int total = 0;
@@ -831,9 +832,13 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   };
   const unsigned checked = attempt.symbologies & (code::detail::kSymbolEAN13 | code::detail::kSymbolEAN8 |
                                                   code::detail::kSymbolUPCA | code::detail::kSymbolUPCE);
-  // EAN and UPC readings of a variant of the lines that one line made alone (the decoder wants
-  // two lines of one variant), each with the variant's index.
-  std::vector<std::pair<SymbolRead, size_t>> single_lines;
+  // EAN and UPC readings that one line of a variant of the lines made alone (the decoder wants
+  // two lines of one variant), each with the columns [x_start, x_stop) it spans.
+  struct SingleLine {
+    SymbolRead read;
+    double x_start, x_stop;
+  };
+  std::vector<SingleLine> single_lines;
   auto read_variants = [&](const std::vector<Variant>& tried, unsigned symbologies, bool note_single_lines) {
     const int wanted = options.min_line_count;
     for (const Variant& variant : tried) {
@@ -848,7 +853,11 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         options.min_line_count = wanted;
         if (reads.empty()) continue;
         for (const SymbolRead& r : reads)
-          if ((r.symbology & checked) && r.line_count < wanted) single_lines.emplace_back(r, &variant - tried.data());
+          if ((r.symbology & checked) && r.line_count < wanted) {
+            double x_start, x_stop;
+            extent(r, variant, x_start, x_stop);
+            single_lines.push_back({r, x_start, x_stop});
+          }
         read_both_ways(variant.image, symbologies, reads, mirrored);
       } else {
         read_both_ways(variant.image, symbologies, reads, mirrored);
@@ -872,11 +881,10 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   const auto read_single_lines = [&]() {
     if (single_lines.empty()) return false;
     closest = true;
-    const auto& [read, k] = single_lines.front();
-    for (const auto& [other, unused] : single_lines)
-      if ((other.symbology != read.symbology || other.text != read.text)) return false;
-    double x_start, x_stop;
-    extent(read, variants[k], x_start, x_stop);
+    const SymbolRead& read = single_lines.front().read;
+    for (const SingleLine& other : single_lines)
+      if (other.read.symbology != read.symbology || other.read.text != read.text) return false;
+    const double x_start = single_lines.front().x_start, x_stop = single_lines.front().x_stop;
     const bool reversed = read.corners[0].x > read.corners[1].x;
     Support support = line_support(variants, read, x_start, x_stop, reversed);
     if (disagreeing > 0) return false;
