@@ -650,18 +650,14 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     Threshold threshold;
     double x_scale;
   };
-  const auto variants_of = [&](const Mat& of) {
-    std::vector<Variant> out = {{edge_rendered(of, window, 4), Threshold::kFixed, 4.0},
-                                {binarized(of, window), Threshold::kFixed, 1.0}};
-    if (settings.model != kBarDecodeModelTypeFast) {
-      out.push_back({of, Threshold::kOwn, 1.0});
-      out.push_back({binarized(sharpened(of), window), Threshold::kFixed, 1.0});
-    }
-    if (settings.model == kBarDecodeModelTypeAdvance)
-      out.push_back({binarized(doubled(of), 2 * window), Threshold::kFixed, 2.0});
-    return out;
-  };
-  const std::vector<Variant> variants = variants_of(lines);
+  std::vector<Variant> variants = {{edge_rendered(lines, window, 4), Threshold::kFixed, 4.0},
+                                   {binarized(lines, window), Threshold::kFixed, 1.0}};
+  if (settings.model != kBarDecodeModelTypeFast) {
+    variants.push_back({lines, Threshold::kOwn, 1.0});
+    variants.push_back({binarized(sharpened(lines), window), Threshold::kFixed, 1.0});
+  }
+  if (settings.model == kBarDecodeModelTypeAdvance)
+    variants.push_back({binarized(doubled(lines), 2 * window), Threshold::kFixed, 2.0});
 
   // Reads `image` as sampled and mirrored: the decoder reads Code 39 in one direction only (the
   // EAN and UPC family it reads both ways, and mirrored they could read as another number).
@@ -683,11 +679,11 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   // What supports a reading of the lines: their scan lines across the symbol's bars and those of
   // them that each read the same symbol alone in one of the variants `seen` of the lines (the
   // decoder itself stops once two lines agree).  The lines across the bars are those from the
-  // first to the last that read it or that run along the bars for the bars' whole length (between columns [x_start, x_stop) of the sample): the
-  // blank lines of a roomy region beyond the bars do not count, nor lines through marks past the
-  // bars' ends (EAN and UPC guard bars reaching below the data bars, the printed text).  So bars
-  // wiped out or covered between their ends lower the score; a cover over their ends leaves
-  // shorter bars.
+  // first to the last that read it or that run along the bars for the bars' whole length
+  // (between columns [x_start, x_stop) of the sample): the blank lines of a roomy region beyond
+  // the bars do not count, nor lines through marks past the bars' ends (EAN and UPC guard bars
+  // reaching below the data bars, the printed text).  So bars wiped out or covered between their
+  // ends lower the score; a cover over their ends leaves shorter bars.
   bool thin = false;  // whether the lines are the thin ones of the second try
   // What line_support last found besides: which lines agree, and how many times a line read
   // another text of the symbology alone.
@@ -874,9 +870,11 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   // that each read it on their own, in any variant, with edges that follow its bar pattern are
   // the evidence two lines of one variant give.  (The decoder's threshold on a faint, blurred
   // symbol tips with each line's shading and the sampling's phase, so one variant reads a line
-  // its neighbours cannot.)  Where one line only does, the second may be a thin line of another
-  // line's band, read in the same variants.  The evidence is weaker than one variant's, so a
-  // contest refuses it: a line, of any variant, that reads another number of the symbology.
+  // its neighbours cannot.)  Where one line only does, the second may be a line a pixel thin in
+  // another line's band, read with the decoder's threshold, thresholded locally, sharpened or
+  // redrawn from its edges, whatever the model.  The evidence is weaker than one variant's: each
+  // line's edges must also fit every digit best, and a contest refuses it, a line of any variant
+  // that reads another number of the symbology.
   const int thin_lines = std::min(upright.rows, kMaxThinLines);
   const auto read_single_lines = [&]() {
     if (single_lines.empty()) return false;
@@ -900,6 +898,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
                    read, x_start, x_stop, reversed);
       lines = kept;
       if (disagreeing > 0) return false;
+      // Each agreeing thin line counts for the band its middle row lies in.
       for (int j = 0; j < thin_lines; ++j)
         if (agreed[j]) banded[std::min(n - 1, (2 * j + 1) * n / (2 * thin_lines))] = 1;
       support.agreeing = 0;
