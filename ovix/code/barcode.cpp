@@ -676,39 +676,52 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     for (SymbolRead& read : reads)
       for (GPoint& c : read.corners) c.x = static_cast<float>(image.cols - 1) - c.x;
   };
-  // What supports a reading of `image`: its scan lines across the symbol's bars and those of them
-  // that each read the same symbol alone (the decoder itself stops once two lines agree).  The
-  // lines across the bars are those from the first to the last that read it or that run along
-  // the bars for the bars' whole length (between columns [x_start, x_stop) of the sample): the
-  // blank lines of a roomy region beyond the bars do not count, nor lines through marks past the
-  // bars' ends (EAN and UPC guard bars reaching below the data bars, the printed text).  So bars
-  // wiped out or covered between their ends lower the score; a cover over their ends leaves
-  // shorter bars.
+  // What supports a reading of the lines: their scan lines across the symbol's bars and those of
+  // them that each read the same symbol alone in one of the variants `seen` of the lines (the
+  // decoder itself stops once two lines agree).  The lines across the bars are those from the
+  // first to the last that read it or that run along the bars for the bars' whole length
+  // (between columns [x_start, x_stop) of the sample): the blank lines of a roomy region beyond
+  // the bars do not count, nor lines through marks past the bars' ends (EAN and UPC guard bars
+  // reaching below the data bars, the printed text).  So bars wiped out or covered between their
+  // ends lower the score; a cover over their ends leaves shorter bars.
   bool thin = false;  // whether the lines are the thin ones of the second try
+  // What line_support last found besides: which lines agree, and how many times a line read
+  // another text of the symbology alone.
+  std::vector<char> agreed;
+  int disagreeing = 0;
+  bool closest = false;  // whether an EAN or UPC line's edges must also fit each digit best
   struct Support {
     int agreeing = 0;  // lines that read the symbol on their own
     int crossing = 0;  // lines across its bars
     int within = 0;    // agreeing lines along the rows that carry the bars at both ends
   };
-  auto line_support = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
-    const int n = image.rows;
+  auto line_support = [&](const std::vector<Variant>& seen, const SymbolRead& read, double x_start, double x_stop,
+                          bool reversed) {
+    const int n = seen.front().image.rows;
     if (n == 0) return Support();
     const ReadOptions kept = options;
     options.min_line_count = 1;
     std::vector<char> agrees(n, 0);
-    for (int y = 0; y < n; ++y) {
-      std::vector<SymbolRead> reads;
-      bool mirrored = false;
-      read_both_ways(image.row(y), read.symbology, reads, mirrored);
-      for (const SymbolRead& r : reads) agrees[y] = agrees[y] || (r.symbology == read.symbology && r.text == read.text);
-    }
+    disagreeing = 0;
+    for (int y = 0; y < n; ++y)
+      for (size_t k = 0; k < seen.size() && !agrees[y]; ++k) {
+        std::vector<SymbolRead> reads;
+        bool mirrored = false;
+        options.threshold = seen[k].threshold;
+        read_both_ways(seen[k].image.row(y), read.symbology, reads, mirrored);
+        for (const SymbolRead& r : reads) {
+          agrees[y] = agrees[y] || (r.symbology == read.symbology && r.text == read.text);
+          disagreeing += r.symbology == read.symbology && r.text != read.text;
+        }
+      }
     options = kept;
     // An EAN or UPC line agrees only when its own edges across the symbol (from a module before
     // its first bar to a module after its last) follow the pattern of the number read: the edges
     // at the steepest slopes, or else where the line crosses its local mid-level (blur shifts the
     // slopes of narrow elements next to wide ones, the crossings keep their like-edge distances),
     // or else the same on the line sharpened (blur that merges a narrow element into its
-    // neighbours' slopes leaves it an edge pair there).
+    // neighbours' slopes leaves it an edge pair there); where `closest` is set, edges on which
+    // every digit read is the code that fits best.
     const std::vector<int> runs = code::detail::upc_ean_runs(read.symbology, read.text);
     if (!runs.empty()) {
       int total = 0;
@@ -722,7 +735,8 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
         for (const LineEdge& e : edges)
           if (e.x >= pad + x_start - module && e.x <= pad + x_stop + module && (!across.empty() || e.strength < 0))
             across.push_back(e.x);
-        return code::detail::edges_follow_runs(across, runs, reversed);
+        return code::detail::edges_follow_runs(across, runs, reversed) &&
+               (!closest || code::detail::edges_fit_digits(across, read.symbology, read.text, reversed));
       };
       const Mat sharp = sharpened(lines);
       const Mat sources[2][2] = {{lines, local_midlevels(lines, window)}, {sharp, local_midlevels(sharp, window)}};
@@ -766,11 +780,15 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       ++support.crossing;
       support.agreeing += agrees[y];
     }
+    agreed = std::move(agrees);
     return support;
   };
-  // A reading of `image` at columns [x_start, x_stop) of the upright sample becomes the result,
-  // unless a required quiet zone is missing.
-  auto accept = [&](const Mat& image, const SymbolRead& read, double x_start, double x_stop, bool reversed) {
+  // A reading at columns [x_start, x_stop) of the upright sample, supported by the lines of the
+  // variants `seen` (or by `given`, where that is already known), becomes the result, unless a
+  // required quiet zone is missing.
+  auto accept = [&](const std::vector<Variant>& seen, const SymbolRead& read, double x_start, double x_stop,
+                    bool reversed, const Support* given = nullptr) {
+    const Mat& image = seen.front().image;
     if (attempt.quiet_zone) {
       const Mat middle = band_lines(upright, 1, 0, light, window);
       const int x0 = static_cast<int>(std::floor(x_start)), x1 = static_cast<int>(std::ceil(x_stop));
@@ -779,7 +797,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     // Two lines must read it on their own (the one line when there is one); thin lines, two
     // along the rows that carry the bars, not ones that catch the bars' ends at an edge of the
     // region.
-    const Support support = line_support(image, read, x_start, x_stop, reversed);
+    const Support support = given ? *given : line_support(seen, read, x_start, x_stop, reversed);
     if ((thin ? support.within : support.agreeing) < std::min(2, image.rows)) return false;
     int top = 0, bottom = upright.rows;
     bar_rows(upright, static_cast<int>(x_start), static_cast<int>(x_stop), top, bottom);
@@ -800,24 +818,97 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     result.error_msg.clear();
     return true;
   };
-  auto read_variants = [&](const std::vector<Variant>& tried, unsigned symbologies) {
+  // The columns [x_start, x_stop) of the upright sample that a reading of a variant spans.
+  const auto extent = [&](const SymbolRead& read, const Variant& variant, double& x_start, double& x_stop) {
+    x_start = std::numeric_limits<double>::max(), x_stop = -x_start;
+    for (const GPoint& c : read.corners) {
+      x_start = std::min<double>(x_start, c.x / variant.x_scale - pad);
+      x_stop = std::max<double>(x_stop, (c.x + 1) / variant.x_scale - pad);
+    }
+  };
+  const unsigned checked = attempt.symbologies & (code::detail::kSymbolEAN13 | code::detail::kSymbolEAN8 |
+                                                  code::detail::kSymbolUPCA | code::detail::kSymbolUPCE);
+  // EAN and UPC readings that one line of a variant of the lines made alone (the decoder wants
+  // two lines of one variant), each with the columns [x_start, x_stop) it spans.
+  struct SingleLine {
+    SymbolRead read;
+    double x_start, x_stop;
+  };
+  std::vector<SingleLine> single_lines;
+  auto read_variants = [&](const std::vector<Variant>& tried, unsigned symbologies, bool note_single_lines) {
+    const int wanted = options.min_line_count;
     for (const Variant& variant : tried) {
       options.threshold = variant.threshold;
       std::vector<SymbolRead> reads;
       bool mirrored = false;
-      read_both_ways(variant.image, symbologies, reads, mirrored);
+      if (note_single_lines && wanted > 1 && (symbologies & checked)) {
+        // Where no line reads anything alone, no two lines do: the lines are read once for
+        // single-line readings, and again as usual only where one shows.
+        options.min_line_count = 1;
+        read_both_ways(variant.image, symbologies, reads, mirrored);
+        options.min_line_count = wanted;
+        if (reads.empty()) continue;
+        for (const SymbolRead& r : reads)
+          if ((r.symbology & checked) && r.line_count < wanted) {
+            double x_start, x_stop;
+            extent(r, variant, x_start, x_stop);
+            single_lines.push_back({r, x_start, x_stop});
+          }
+        read_both_ways(variant.image, symbologies, reads, mirrored);
+      } else {
+        read_both_ways(variant.image, symbologies, reads, mirrored);
+      }
       if (reads.empty()) continue;
       const SymbolRead& read = reads.front();
-      double x_start = std::numeric_limits<double>::max(), x_stop = -x_start;
-      for (const GPoint& c : read.corners) {
-        x_start = std::min<double>(x_start, c.x / variant.x_scale - pad);
-        x_stop = std::max<double>(x_stop, (c.x + 1) / variant.x_scale - pad);
-      }
-      if (accept(variant.image, read, x_start, x_stop, read.corners[0].x > read.corners[1].x)) return true;
+      double x_start, x_stop;
+      extent(read, variant, x_start, x_stop);
+      if (accept({variant}, read, x_start, x_stop, read.corners[0].x > read.corners[1].x)) return true;
     }
     return false;
   };
-  if (read_variants(variants, attempt.symbologies)) return true;
+  // Last (every model), an EAN or UPC number that single lines of the variants read: two lines
+  // that each read it on their own, in any variant, with edges that follow its bar pattern are
+  // the evidence two lines of one variant give.  (The decoder's threshold on a faint, blurred
+  // symbol tips with each line's shading and the sampling's phase, so one variant reads a line
+  // its neighbours cannot.)  Where one line only does, the second may be a line a pixel thin in
+  // another line's band, read with the decoder's threshold, thresholded locally, sharpened or
+  // redrawn from its edges, whatever the model.  The evidence is weaker than one variant's: each
+  // line's edges must also fit every digit best, and a contest refuses it, a line of any variant
+  // that reads another number of the symbology.
+  const int thin_lines = std::min(upright.rows, kMaxThinLines);
+  const auto read_single_lines = [&]() {
+    if (single_lines.empty()) return false;
+    closest = true;
+    const SymbolRead& read = single_lines.front().read;
+    for (const SingleLine& other : single_lines)
+      if (other.read.symbology != read.symbology || other.read.text != read.text) return false;
+    const double x_start = single_lines.front().x_start, x_stop = single_lines.front().x_stop;
+    const bool reversed = read.corners[0].x > read.corners[1].x;
+    Support support = line_support(variants, read, x_start, x_stop, reversed);
+    if (disagreeing > 0) return false;
+    if (support.agreeing == 1 && thin_lines > lines.rows) {
+      const int n = lines.rows;
+      std::vector<char> banded = agreed;
+      const Mat kept = lines;
+      lines = band_lines(upright, thin_lines, pad, light, window);
+      line_support({{lines, Threshold::kOwn, 1.0},
+                    {binarized(lines, window), Threshold::kFixed, 1.0},
+                    {binarized(sharpened(lines), window), Threshold::kFixed, 1.0},
+                    {edge_rendered(lines, window, 4), Threshold::kFixed, 4.0}},
+                   read, x_start, x_stop, reversed);
+      lines = kept;
+      if (disagreeing > 0) return false;
+      // Each agreeing thin line counts for the band its middle row lies in.
+      for (int j = 0; j < thin_lines; ++j)
+        if (agreed[j]) banded[std::min(n - 1, (2 * j + 1) * n / (2 * thin_lines))] = 1;
+      support.agreeing = 0;
+      for (char a : banded) support.agreeing += a;
+      support.crossing = std::max(support.crossing, support.agreeing);
+    }
+    return accept(variants, read, x_start, x_stop, reversed, &support);
+  };
+
+  if (read_variants(variants, attempt.symbologies, true)) return true;
   // Then (Standard and Advance) the lines padded with the sample's light level throughout, where
   // that differs, read with the decoder's own threshold: a line whose end holds a wide dark
   // element or print beside the symbol pads darker than its quiet zone.
@@ -828,7 +919,7 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
     if (!same) {
       const Mat padded = lines;
       lines = flat;
-      if (read_variants({{lines, Threshold::kOwn, 1.0}}, attempt.symbologies)) return true;
+      if (read_variants({{lines, Threshold::kOwn, 1.0}}, attempt.symbologies, false)) return true;
       lines = padded;
     }
   }
@@ -847,7 +938,9 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
       while (first < last && p[first] != 0) ++first;
       while (last > first && p[last] != 0) --last;
       const double scale = variants.front().x_scale;
-      if (accept(redrawn, reads.front(), first / scale - pad, (last + 1) / scale - pad, mirrored)) return true;
+      if (accept({{redrawn, Threshold::kFixed, 1.0}}, reads.front(), first / scale - pad, (last + 1) / scale - pad,
+                 mirrored))
+        return true;
     }
   }
   // Then (Standard and Advance) an EAN or UPC symbol on lines a pixel thin, read with the
@@ -857,13 +950,15 @@ bool BarcodeReader::Decoder::read_oriented(const Settings& settings, const Mat& 
   // their own, their edges following its bar pattern), the two along the bars; only the EAN and
   // UPC lines are checked against the pattern of what they read, so only they are read so.  A
   // tall region's thin lines are bands of a few rows again.
-  const unsigned checked = attempt.symbologies & (code::detail::kSymbolEAN13 | code::detail::kSymbolEAN8 |
-                                                  code::detail::kSymbolUPCA | code::detail::kSymbolUPCE);
-  const int thin_lines = std::min(upright.rows, kMaxThinLines);
-  if (settings.model == kBarDecodeModelTypeFast || checked == 0 || thin_lines <= lines.rows) return false;
-  lines = band_lines(upright, thin_lines, pad, light, window);
-  thin = true;
-  return read_variants({{lines, Threshold::kOwn, 1.0}}, checked);
+  if (settings.model != kBarDecodeModelTypeFast && checked != 0 && thin_lines > lines.rows) {
+    const Mat banded = lines;
+    lines = band_lines(upright, thin_lines, pad, light, window);
+    thin = true;
+    if (read_variants({{lines, Threshold::kOwn, 1.0}}, checked, false)) return true;
+    lines = banded;
+    thin = false;
+  }
+  return read_single_lines();
 }
 
 BarcodeReader::BarcodeReader() : settings(std::make_shared<Settings>()), decoder(std::make_shared<Decoder>()) {}

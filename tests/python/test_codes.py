@@ -357,6 +357,28 @@ PHOTOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "code_photos")
 MODELS = [pyovix.kBarDecodeModelTypeFast, pyovix.kBarDecodeModelTypeStandard, pyovix.kBarDecodeModelTypeAdvance]
 
 
+@needs_zint
+@pytest.mark.parametrize("kind, data, module_px, degrees, tilt, blur, noise, seed, read_in", [
+    ("UPCE", "0496580", 3.0, 140, 5.0, 1.8, 9, 521525, MODELS[1:]),
+    ("UPCE", "0123456", 2.9, 298, 0.1, 1.9, 10, 727831, MODELS[1:]),
+    ("EANX", "978020137962", 2.6, 227, 7.8, 1.7, 5, 84632, MODELS[1:]),
+    ("UPCA", "03600029145", 2.3, 291, 2.0, 1.5, 11, 620571, MODELS[1:]),
+    ("EANX", "978020137962", 3.0, 109, 2.1, 2.0, 4, 605683, MODELS),
+    ("EANX", "978020137962", 2.5, 201, 1.5, 1.6, 8, 289277, MODELS),
+])
+def test_reader_reads_blurred_ean_and_upc_scenes(kind, data, module_px, degrees, tilt, blur, noise, seed, read_in):
+    """EAN and UPC symbols of narrow modules blurred by more than half a module, leaning, noisy, on
+    a blocky ground: no two lines of one binarisation read them, single lines of several do (or a
+    line a pixel thin beside one), each following the number's bars; read once in the models listed,
+    nothing else in any model."""
+    image, _ = labelled_symbol(zint_bars(kind, data), module_px, degrees, tilt, blur, noise, seed)
+    for model in MODELS:
+        results = pyovix.OvBarcodeResultVec()
+        assert reader_of(model).detect_and_decode(mat_from(image), results, False) is True
+        read = [r.code_string[:len(data)] for r in results]
+        assert read == [data] if model in read_in else read in ([], [data]), (model, read)
+
+
 def photo(name):
     from PIL import Image
     return np.asarray(Image.open(os.path.join(PHOTOS, name)).convert("L"))
@@ -402,12 +424,14 @@ def test_reader_reads_symbols_up_to_the_image_border(name, symbols, model):
 @pytest.mark.parametrize("name, symbol, read_in", [
     ("zxing-upca-4-6.webp", "023942431015", ()),
     ("zxing-upca-4-7.webp", "023942431015", (pyovix.kBarDecodeModelTypeStandard, pyovix.kBarDecodeModelTypeAdvance)),
+    ("zxing-upca-4-1.webp", "023942431015", ()),
     ("zxing-upca-2-31.webp", "899684001003", ()),
 ])
 def test_reader_answers_no_other_symbol_than_the_one_there(name, symbol, read_in, model):
     """Photos of UPC-A symbols (blurred, unevenly lit): a few scan lines of them, read backwards
-    or with thinned bars, make a valid EAN-13 of other digits (of 4-6 and 4-7 8574731738478, of 2-31
-    5866683007003); no such reading is answered, neither in the areas found nor in a region given
+    or with thinned bars, make a valid EAN-13 of other digits (of 4-1, 4-6 and 4-7 8574731738478, of
+    2-31 5866683007003), single lines in several binarisations and lines a pixel thin among them, on
+    which the other number's bars lie within a module; no such reading is answered, neither in the areas found nor in a region given
     around the symbol.  Of 4-7 a few pixel rows are sharp enough to read (thin lines, read where the
     banded lines fail): the models that read thin lines answer it, once, and in the region given."""
     a = photo(name)
@@ -443,6 +467,12 @@ FAST, STANDARD, ADVANCE = pyovix.kBarDecodeModelTypeFast, pyovix.kBarDecodeModel
     ("zxing-ean13-1-10.webp", pyovix.kBarTypeEAN13, "8480010001136", (FAST, STANDARD, ADVANCE)),
     ("zxing-upca-2-01.webp", pyovix.kBarTypeUPCA, "890444000335", (FAST, STANDARD, ADVANCE)),
     ("zxing-upca-2-16.webp", pyovix.kBarTypeUPCA, "051000000675", (FAST, STANDARD, ADVANCE)),
+    # faint or blurred: no two lines of one binarisation read them, single lines of different ones
+    # do (and lines a pixel thin)
+    ("zxing-ean13-4-07.webp", pyovix.kBarTypeEAN13, "9780441014989", (STANDARD, ADVANCE)),
+    ("zxing-upca-2-07.webp", pyovix.kBarTypeUPCA, "890444000335", (FAST, STANDARD, ADVANCE)),
+    ("zxing-upce-3-01.webp", pyovix.kBarTypeUPCE, "04965802", (STANDARD, ADVANCE)),
+    ("zxing-upce-3-11.webp", pyovix.kBarTypeUPCE, "04965802", (FAST, STANDARD, ADVANCE)),
 ])
 def test_reader_reads_ean_and_upc_photos(name, bar_type, text, read_in):
     """Photos of goods' EAN-13 and UPC-A symbols (fine modules, blur, uneven light, curved

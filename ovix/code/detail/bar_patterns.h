@@ -30,6 +30,15 @@ std::vector<int> upc_ean_runs(Symbology symbology, const std::string& text);
 // ones, modules of one or two pixels) stray by more than half a module where the number is right.
 bool edges_follow_runs(const std::vector<double>& edges, std::vector<int> runs, bool reversed);
 
+// Whether, on the edges of one line across an EAN or UPC symbol (as edges_follow_runs takes
+// them), every digit of `text` is the digit code that fits best where it stands: of all codes
+// that may stand there (either parity in a half whose parities carry a digit), none brings the
+// like-edge distances that touch it closer to the line's.  A line that follows one number's runs
+// within a module can follow another's as well where blur leaves its like edges halfway between
+// two widths; the decoder that read it took the code nearest on that line, another line's edges
+// show which is nearer on it.  False for a text that is no such symbol's.
+bool edges_fit_digits(const std::vector<double>& edges, Symbology symbology, const std::string& text, bool reversed);
+
 }  // namespace detail
 }  // namespace code
 }  // namespace ovix

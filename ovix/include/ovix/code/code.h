@@ -90,7 +90,10 @@ class BarDecodeParamCode39 : public BarDecodeParam {
 // with the types of the type list.  A reading needs two lines (the one line, if only one is
 // sampled) that each read the same symbol on their own, EAN and UPC lines whose edges also follow
 // the pattern of the number read: blur or uneven light can make a line of thinned bars, read
-// backwards, a valid number of other digits.  The region of a read symbol is then tightened to
+// backwards, a valid number of other digits.  Where no two lines of one binarisation read an EAN
+// or UPC number, two lines that read it in any binarisations do (in every model; the second may
+// be a line a pixel thin), their edges fitting each digit read better than any other digit's code,
+// unless some line reads another number of that type.  The region of a read symbol is then tightened to
 // its bars (first to last bar, bar tops to bar bottoms).  Images must be 8-bit with one or three
 // channels; anything else, an empty image or a degenerate region answers false with error_msg
 // saying why.  Results never depend on the thread count.
