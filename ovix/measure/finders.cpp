@@ -94,20 +94,20 @@ struct FinderCore {
 
   // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
   // edge filter's half size and one for the filter's peak, at least 3 for the step fit's flats
-  // (further out the profile would see what the band leaves out); no nearer than a pixel to the
-  // shape's centre or the apex the rows fan out from (a fanned profile past it would fold back
-  // onto itself), and towards an ellipse's centre only what an edge at the band's middle needs.
+  // (further out the profile would see what the band leaves out).  A circle's rows fan out from
+  // the apex, and a profile that runs on past it sees the rim at the same distance on the far
+  // side: the samples inside a small disc go on through its middle, so that the filter and the
+  // step fit see the flat on both sides of a rim only a few pixels from the centre.  An
+  // ellipse's straight calipers cross the inside of a small ellipse towards its far side, whose
+  // rim bends away: towards its centre they reach no nearer to it than a pixel, and only as far
+  // as an edge at the band's middle needs.
   int beyond_band(const detail::RectFrame& frame, const geo::Point2f* apex, int side) const {
     const int reach = std::max(edge_width + 1, 3);
-    if (apex == nullptr) return reach;
+    if (apex == nullptr || !beyond_least) return reach;
     const double u = side * (frame.n - 1) * 0.5;
     const double px = frame.cx + u * frame.ux - apex->x, py = frame.cy + u * frame.uy - apex->y;
-    // Onwards from the band's end the distance from the centre falls: a pixel short of it, and
-    // for an ellipse only as far as the edge filter needs to reach an edge at the band's middle
-    // (its straight calipers cross the inside of a small ellipse towards its far side; a circle's
-    // fan out from its centre).
     if (side * (px * frame.ux + py * frame.uy) < 0) {
-      const int needed = beyond_least ? std::max(0, reach - (frame.n - 1) / 2) : reach;
+      const int needed = std::max(0, reach - (frame.n - 1) / 2);
       return static_cast<int>(std::clamp(std::floor(std::hypot(px, py)) - 1.0, 0.0, double(needed)));
     }
     return reach;
@@ -154,7 +154,7 @@ struct FinderCore {
 
   // One edge per caliper into `points` (calipers without one add none); `inner` all false.  With
   // an apex the calipers' rows fan out from it (project_fan); with a centre (or the apex) the
-  // profiles reach beyond their bands no nearer to it than a pixel.  A caliper's profile spans
+  // profiles reach beyond their bands as beyond_band lets them.  A caliper's profile spans
   // only its columns that reach the image, and a caliper wholly outside is passed over.
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
                   const geo::Point2f* apex = nullptr, const geo::Point2f* centre = nullptr) {
