@@ -139,6 +139,23 @@ def test_small_discs_over_a_full_turn(r, blur, contrast, noise):
         assert math.hypot(arc.center.x - cx, arc.center.y - cy) < 0.5 and abs(arc.radius - r) < (0.6 if r < 4 else 0.4)
 
 
+# radius, blur: a small disc blurred by up to half its radius, bright and nearly clean: its radius
+# holds without a bias (a straight step fitted to its rim reads it outside, the rim's sag inside).
+@pytest.mark.parametrize("r", [3.0, 3.5, 4.5, 6.0])
+@pytest.mark.parametrize("blur", [1.2, 1.8])
+def test_small_blurred_disc_radius(r, blur):
+    errors = []
+    for k in range(6):
+        cx, cy = 80 + k / 6, 80.3 - k / 5
+        img = sharp(lambda x, y: np.hypot(x - cx, y - cy) < r, lo=100, hi=220, noise=2.0, seed=k, blur=blur)
+        d = max(5.0, 0.35 * r)
+        f = circle_finder(cx + 0.3, cy - 0.2, max(0.5, r - d), r + d, 1.1 * k)
+        arc = pyovix.Arc2f()
+        assert f.execute(img, arc) is True, (r, blur, k)
+        errors.append(arc.radius - r)
+    assert abs(np.mean(errors)) < 0.08 and max(abs(e) for e in errors) < 0.25, errors
+
+
 # a, b: small sharp ellipses (minor semi-axis 3-6 px), bright and noisy or of a contrast 5 x the noise.
 @pytest.mark.parametrize("a, b", [(8, 3), (10, 4), (14, 4), (9, 6)])
 @pytest.mark.parametrize("contrast, noise", [(120, 2.0), (40, 8.0)])
