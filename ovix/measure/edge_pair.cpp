@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "measure/detail/edge_evidence.h"
 #include "measure/detail/edge_pairs.h"
@@ -284,8 +285,15 @@ bool FindEdgePair::execute(const Mat& img) {
   std::vector<double> grey, contrast;
   const std::vector<geo::RotateRect2f> rects = m.set->get_caliper_rects();
   detail::FilterBackground background;
-  // The other edges the calipers found, beside the pairs, and the calipers that searched.
-  std::vector<double> others;
+  // Each caliper's edges, and the calipers that searched.
+  struct Searched {
+    std::vector<detail::PairEdge> edges;
+    std::vector<detail::Edge> found;
+    double band = 0, along = 0, end = 0;
+    bool paired = false;  // by the finder's own rule
+    detail::EdgePair pair;
+  };
+  std::vector<Searched> seen;
   size_t calipers = 0, searched = 0, rises = 0, falls = 0;
   double along = 0;
   for (size_t k = 0; k < rects.size(); ++k) {
@@ -294,8 +302,10 @@ bool FindEdgePair::execute(const Mat& img) {
     const int valid = detail::rect_frame(rects[k], frame) ? detail::project_rect(img, frame, grey) : 0;
     if (valid < 3) continue;
     detail::contrast_profile(grey, m.half_size, contrast);
-    std::vector<detail::PairEdge> edges;
-    std::vector<detail::Edge> found_edges;
+    Searched here;
+    here.band = std::max(1.0, double(valid - 2 * m.half_size));
+    here.along = along;
+    here.end = frame.n - 1;
     bool hidden = false;
     for (const detail::Edge& e : detail::find_edges(grey, contrast, m.half_size, m.contrast_threshold)) {
       const geo::Point2f p = frame.point(e.pos);
@@ -304,52 +314,72 @@ bool FindEdgePair::execute(const Mat& img) {
         hidden = true;
         continue;
       }
-      edges.push_back({e.pos, e.contrast, e.sensitivity, p});
-      found_edges.push_back(e);
+      here.edges.push_back({e.pos, e.contrast, e.sensitivity, p});
+      here.found.push_back(e);
       (e.contrast > 0 ? rises : falls) += 1;
     }
-    detail::EdgePair pair;
-    const bool found = detail::pick_edge_pair(edges, 0, frame.n - 1, m.rule, pair);
+    here.paired = detail::pick_edge_pair(here.edges, 0, here.end, m.rule, here.pair);
     ++calipers;
     // A caliper whose edges the mask hid says nothing about the shapes.
-    searched += found || !hidden;
-    for (size_t i = 0; i < edges.size(); ++i) {
-      if (!found || (i != pair.first && i != pair.second)) others.push_back(std::abs(edges[i].contrast));
-    }
-    background.add(k, 0, contrast, found ? std::vector<double>{edges[pair.first].pos, edges[pair.second].pos}
-                                         : std::vector<double>{}, m.half_size + 1);
-    if (found) {
-      const double band = std::max(1.0, double(valid - 2 * m.half_size));
-      const geo::Point2f& p1 = edges[pair.first].point;
-      const geo::Point2f& p2 = edges[pair.second].point;
-      m.edge1.add(edges[pair.first], found_edges[pair.first], band, along, detail::gradient_direction(img, p1.x, p1.y));
-      m.edge2.add(edges[pair.second], found_edges[pair.second], band, along, detail::gradient_direction(img, p2.x, p2.y));
-    }
+    searched += here.paired || !hidden;
+    background.add(k, 0, contrast,
+                   here.paired ? std::vector<double>{here.edges[here.pair.first].pos, here.edges[here.pair.second].pos}
+                               : std::vector<double>{},
+                   m.half_size + 1);
+    seen.push_back(std::move(here));
   }
-  for (EdgeTrack* track : {&m.edge1, &m.edge2}) {
-    track->shape_evidence.rises = rises, track->shape_evidence.falls = falls;
-  }
-  m.edge1.shape_evidence.either_polarity = m.rule.polarity1 == EdgePolarityType::kBoth;
-  m.edge2.shape_evidence.either_polarity = m.rule.polarity2 == EdgePolarityType::kBoth;
   const bool arc = m.arc_set();
-  std::sort(others.begin(), others.end());
   const bool few = searched <= kFewCalipers;
-  bool ok = false;
-  if (few) {
-    // Over so few calipers no shape finder's test can bear a shape out: the pair's own evidence
-    // decides.
-    ok = m.edge1.fit(arc, m.outlier_ratio) && m.edge2.fit(arc, m.outlier_ratio) &&
-         pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
-  } else {
+  // The pairs a rule picks in each caliper (the finder's own where null), each edge's points
+  // fitted and borne out.
+  const auto pairs_stand = [&](const detail::PairRule* other_rule) {
+    const detail::PairRule& rule = other_rule != nullptr ? *other_rule : m.rule;
+    m.edge1.clear();
+    m.edge2.clear();
+    std::vector<double> others;
+    for (const Searched& c : seen) {
+      detail::EdgePair pair = c.pair;
+      const bool found = other_rule != nullptr ? detail::pick_edge_pair(c.edges, 0, c.end, rule, pair) : c.paired;
+      for (size_t i = 0; i < c.edges.size(); ++i) {
+        if (!found || (i != pair.first && i != pair.second)) others.push_back(std::abs(c.edges[i].contrast));
+      }
+      if (!found) continue;
+      const geo::Point2f& p1 = c.edges[pair.first].point;
+      const geo::Point2f& p2 = c.edges[pair.second].point;
+      m.edge1.add(c.edges[pair.first], c.found[pair.first], c.band, c.along, detail::gradient_direction(img, p1.x, p1.y));
+      m.edge2.add(c.edges[pair.second], c.found[pair.second], c.band, c.along, detail::gradient_direction(img, p2.x, p2.y));
+    }
+    for (EdgeTrack* track : {&m.edge1, &m.edge2}) {
+      track->shape_evidence.rises = rises, track->shape_evidence.falls = falls;
+    }
+    m.edge1.shape_evidence.either_polarity = rule.polarity1 == EdgePolarityType::kBoth;
+    m.edge2.shape_evidence.either_polarity = rule.polarity2 == EdgePolarityType::kBoth;
+    std::sort(others.begin(), others.end());
+    if (few) {
+      // Over so few calipers no shape finder's test can bear a shape out: the pair's own evidence
+      // decides.
+      return m.edge1.fit(arc, m.outlier_ratio) && m.edge2.fit(arc, m.outlier_ratio) &&
+             pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
+    }
     // Each edge's points bear its shape out as a shape finder's points must.  Texture beside a
     // bar shifts its edges' places more than their own noise tells, so that their points no
     // longer read as one contour: there the pair's evidence stands in for it, while each edge's
     // points must still agree with its shape in place and direction.
-    ok = m.edge1.fit(arc, m.outlier_ratio, searched) && m.edge2.fit(arc, m.outlier_ratio, searched);
-    if (!ok) {
-      ok = m.edge1.fit(arc, m.outlier_ratio, searched, false) && m.edge2.fit(arc, m.outlier_ratio, searched, false) &&
+    if (m.edge1.fit(arc, m.outlier_ratio, searched) && m.edge2.fit(arc, m.outlier_ratio, searched)) return true;
+    return m.edge1.fit(arc, m.outlier_ratio, searched, false) && m.edge2.fit(arc, m.outlier_ratio, searched, false) &&
            pair_stands(m.edge1, m.edge2, arc, background, others, calipers);
-    }
+  };
+  bool ok = pairs_stand(nullptr);
+  if (!ok && m.rule.score.single_edge_score_param.first_edge_enabled) {
+    // A texture's faint edges ahead of a bar's may take the first place in some calipers, so
+    // that their pairs lie off the bar's: the calipers' strongest pairs are tried instead.
+    // Where they bear out none either, the run's points stay the rule's own.
+    detail::PairRule strongest = m.rule;
+    strongest.score.single_edge_score_param.first_edge_enabled = false;
+    strongest.score.single_edge_score_param.strongest_edge_enabled = true;
+    EdgeTrack first1 = m.edge1, first2 = m.edge2;
+    ok = pairs_stand(&strongest);
+    if (!ok) m.edge1 = std::move(first1), m.edge2 = std::move(first2);
   }
   if (!ok) {
     m.edge1.inner.assign(m.edge1.points.size(), false);

@@ -66,6 +66,9 @@ int auto_caliper_space(double length, bool capped, int width = kAutoCaliperWidth
   return static_cast<int>(std::clamp(pitch - width, 0.0, double(kMaxSide)));
 }
 
+// Whether an arc's span (radians) goes round a whole turn (a float turn falls a little short).
+bool full_turn(double span) { return std::abs(span) >= 2 * kPi - 1e-4; }
+
 // The settings and the last search of a finder.
 struct FinderCore {
   EdgePolarityType polarity = EdgePolarityType::kBoth;
@@ -118,6 +121,7 @@ struct FinderCore {
 
   geo::MultiPoint2f points;
   std::vector<size_t> point_caliper;  // the caliper of each point
+  size_t caliper_count = 0;  // the calipers of the last search
   std::vector<double> point_contrast;  // the signed contrast of each point's edge
   std::vector<bool> point_blended;  // whether each point's edge looks like a blend of nearby steps
   std::vector<double> point_blur;  // the blur of each point's edge along its caliper (px)
@@ -177,6 +181,7 @@ struct FinderCore {
     window_xyv.clear();
     window_at.assign(1, 0);
     outward.clear();
+    caliper_count = rects.size();
     double along = 0;
     for (size_t k = 0; k < rects.size(); ++k) {
       detail::poll_interrupt();
@@ -286,16 +291,55 @@ struct FinderCore {
     inner.assign(points.size(), false);
   }
 
+  // For each flagged point, where the clean (unflagged) points around it along the path put the
+  // shape: the residuals r of the nearest clean point on each side (within an eighth of the
+  // calipers) interpolated to its caliper (one side alone: its residual; none: NaN).  Points lie
+  // in caliper order, one a caliper.
+  std::vector<double> clean_neighbours(const std::vector<double>& r, bool closed) const {
+    const size_t n = points.size();
+    std::vector<double> local(n, NAN);
+    const double calipers = static_cast<double>(std::max<size_t>(caliper_count, 1));
+    const double reach = 0.125 * calipers;
+    for (size_t i = 0; i < n; ++i) {
+      if (!point_blended[i]) continue;
+      double value[2] = {0, 0}, away[2] = {0, 0};
+      bool has[2] = {false, false};
+      for (int side = 0; side < 2 && n > 1; ++side) {
+        for (size_t step = 1; step < n; ++step) {
+          const long long k = static_cast<long long>(i) + (side ? 1 : -1) * static_cast<long long>(step);
+          if (!closed && (k < 0 || k >= static_cast<long long>(n))) break;
+          const long long count = static_cast<long long>(n);
+          const size_t j = static_cast<size_t>((k % count + count) % count);
+          if (j == i) break;
+          double d = std::abs(static_cast<double>(point_caliper[j]) - static_cast<double>(point_caliper[i]));
+          if (closed) d = std::min(d, calipers - d);
+          if (d > reach) break;
+          if (point_blended[j] || !std::isfinite(r[j])) continue;
+          value[side] = r[j], away[side] = d, has[side] = true;
+          break;
+        }
+      }
+      if (has[0] && has[1]) local[i] = (value[0] * away[1] + value[1] * away[0]) / (away[0] + away[1]);
+      else if (has[0] || has[1]) local[i] = has[0] ? value[0] : value[1];
+    }
+    return local;
+  }
+
   // The edge a caliper picks may be a blend of nearby steps, which no single step fits, so that
   // its place may be no edge's; yet the test also flags clean edges whose profile departs a
-  // little from the ideal step (JPEG blocks, a slant across the rows, a very sharp edge).  A
-  // flagged point stays where it lies on the shape the clean points define, within the clean
-  // points' own tolerance (detail::inlier_tolerance); the others leave with their evidence, and
-  // all of them where the clean points define no shape.  fit(pts, evidence, inner, r) fits the
-  // shape to pts (false for none), marks the points it kept in inner and gives in r the signed
-  // distances of all `points` from it.
+  // little from the ideal step (JPEG blocks, a slant across the rows, a very sharp edge, a rim
+  // with a bright fringe).  A flagged point stays where it lies on the shape the clean points
+  // define, or where it lies as the clean points nearest it along the path do, within the clean
+  // points' own tolerance (detail::inlier_tolerance): a blend's misplacement is its own, while a
+  // real part's departure from the ideal shape (out of round, bowed) is shared by its
+  // neighbours, so a stretch of flagged points on a rim that bends off the clean points' fit
+  // stays.  The others leave with their evidence, and all of them where the clean points define
+  // no shape.
+  // fit(pts, evidence, inner, r) fits the shape to pts (false for none), marks the points it kept
+  // in inner and gives in r the signed distances of all `points` from it; `closed`: the calipers
+  // go round a whole turn, so the first and the last are neighbours.
   template <class Fit>
-  void settle_blends(const Fit& fit) {
+  void settle_blends(const Fit& fit, bool closed = false) {
     const size_t n = points.size();
     if (std::find(point_blended.begin(), point_blended.end(), true) == point_blended.end()) return;
     geo::MultiPoint2f clean;
@@ -321,12 +365,13 @@ struct FinderCore {
       if (!point_blended[i]) clean_r.push_back(r[i]);
     }
     const double tolerance = shaped ? detail::inlier_tolerance(clean_r, clean_inner) : -1.0;
+    const std::vector<double> local = clean_neighbours(r, closed);
     const bool windows = window_at.size() == n + 1;
     size_t kept = 0;
     std::vector<double> kept_windows;
     std::vector<size_t> kept_at(1, 0);
     for (size_t i = 0; i < n; ++i) {
-      if (point_blended[i] && !(std::abs(r[i]) <= tolerance)) continue;
+      if (point_blended[i] && !(std::abs(r[i]) <= tolerance) && !(std::abs(r[i] - local[i]) <= tolerance)) continue;
       points[kept] = points[i];
       point_caliper[kept] = point_caliper[i];
       point_contrast[kept] = point_contrast[i];
@@ -801,7 +846,7 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
       if (!detail::robust_circle_fit(pts, ev, core.outliers_ratio, kept, circle, error)) return false;
       core.distances(circle, r);
       return true;
-    });
+    }, full_turn(impl->laid_span()));
     if (!detail::robust_circle_fit(core.points, core.evidence, core.outliers_ratio, core.inner, circle, error)) {
       core.inner.assign(core.points.size(), false);
       return false;
@@ -951,7 +996,8 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
   core.points.clear();
   if (!detail::measurable_image(img)) return false;
   const geo::Point2f centre = impl->ellipse.center;
-  core.find_edges(img, impl->calipers(), impl->mask, nullptr, &centre);
+  const std::vector<geo::RotateRect2f> rects = impl->calipers();
+  core.find_edges(img, rects, impl->mask, nullptr, &centre);
   // The ellipse through the points with the stray ones set aside (a consensus ellipse through
   // five of them, then the fit of the constraint to the rest), which the kept points must bear
   // out.
@@ -970,10 +1016,15 @@ bool FindEllipse::execute(const Mat& img, geo::Ellipse2f& res) {
     if (!detail::robust_ellipse_fit(pts, ev, core.outliers_ratio, fit_kept, kept, e, error)) return false;
     core.distances(e, r);
     return true;
-  });
+  }, full_turn(impl->span));
   if (!detail::robust_ellipse_fit(core.points, core.evidence, core.outliers_ratio, fit_kept, core.inner, e, error)) {
     core.inner.assign(core.points.size(), false);
     return false;
+  }
+  // Straight calipers across the curved rim, and its blur, place every point inside it.
+  detail::RectFrame frame;
+  if (!rects.empty() && detail::rect_frame(rects.front(), frame)) {
+    detail::undo_rim_sag(frame.m, core.points, core.inner, fit_kept, e, kept_step_variance(core));
   }
   res.center = geo::Point2f(static_cast<float>(e.cx), static_cast<float>(e.cy));
   res.axis = geo::Size2f(static_cast<float>(e.a), static_cast<float>(e.b));

@@ -14,9 +14,12 @@ def rim_peer(img, cx, cy, r0, r1, rays=180, trials=2000):
 
     sm = ndimage.gaussian_filter(img.astype(float), 1.0)
     rs = np.arange(r0, r1, 0.25)
+    ts = np.arange(rays) / rays * 2 * math.pi
+    # Every ray's profile in one call: the spline's prefilter runs over the image once.
+    profs = ndimage.map_coordinates(sm, [cy + np.outer(np.sin(ts), rs), cx + np.outer(np.cos(ts), rs)], order=3,
+                                    mode="nearest")
     pts = []
-    for t in np.arange(rays) / rays * 2 * math.pi:
-        prof = ndimage.map_coordinates(sm, [cy + rs * math.sin(t), cx + rs * math.cos(t)], order=3, mode="nearest")
+    for t, prof in zip(ts, profs):
         g = np.abs(np.gradient(prof))
         k = int(np.argmax(g[2:-2])) + 2
         den = g[k - 1] - 2 * g[k] + g[k + 1]

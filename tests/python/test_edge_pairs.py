@@ -71,6 +71,37 @@ def test_edge_pair_lines_of_a_stripe():
     assert f.get_arc_edge_pair(pyovix.Arc2f(), pyovix.Arc2f()) is False
 
 
+# side, fleck: light flecks (fleck of the stripe's contrast) ahead of a light stripe in the find
+# direction in every caliper, the first pairs there: the stripe's pair is the calipers' strongest.
+# Without the stripe the flecks form no pair of lines.
+@pytest.mark.parametrize("side, fleck", [(-1, 0.35), (-1, 0.8), (1, 0.35), (1, 0.8)])
+@pytest.mark.parametrize("stripe", [True, False])
+def test_edge_pair_of_a_stripe_behind_flecks(side, fleck, stripe):
+    rng = np.random.default_rng(5)
+    spots = [(101 + side * rng.uniform(18, 32), y) for y in np.arange(147.5, 50, -6)]
+
+    def inside(x, y):
+        v = step(x - 90.3) * step(111.9 - x) if stripe else 0 * x
+        for sx, sy in spots:
+            v = v + fleck * (1 - step(np.hypot(x - sx, y - sy) - 1.5))
+        return v
+
+    f = pyovix.FindEdgePair(line_set((100, 150), (100, 50)))
+    if side > 0:
+        assert f.set_find_direction(pyovix.kFindDirectionRightToLeft)
+        f.set_edge_polarity(pyovix.EdgePolarityType_kLightToDark, pyovix.EdgePolarityType_kDarkToLight)
+    assert f.execute(render(inside)) is stripe
+    if not stripe:
+        return
+    first, second = pyovix.Segment2f(), pyovix.Segment2f()
+    assert f.get_line_edge_pair(first, second) is True
+    near, far = (90.3, 111.9) if side < 0 else (111.9, 90.3)
+    for p in (first.first, first.second):
+        assert p.x == pytest.approx(near, abs=0.1)
+    for p in (second.first, second.second):
+        assert p.x == pytest.approx(far, abs=0.1)
+
+
 def test_edge_pair_circles_of_a_ring():
     def inside(x, y):
         r = np.hypot(x - 101.3, y - 98.6)

@@ -1,7 +1,7 @@
 """When the line, circle and ellipse finders take their edge points for a shape: plainly visible
 shapes with the fewest calipers the finders allow, at any start of a full turn, sharply focused or
-drawn on the pixel grid, small discs and ellipses; and smooth random textures, whose neighbouring
-edges line up by themselves, taken for no shape."""
+drawn on the pixel grid, small discs and ellipses, and where blurred ellipses' rims are placed; and
+smooth random textures, whose neighbouring edges line up by themselves, taken for no shape."""
 
 import math
 
@@ -173,6 +173,31 @@ def test_small_ellipses(a, b, contrast, noise):
         assert f.execute(img, res) is True, (a, b, contrast, noise, k)
         assert math.hypot(res.center.x - cx, res.center.y - cy) < 0.35, (a, b, contrast, noise, k)
         assert abs(res.axis.w - a) < 0.4 and abs(res.axis.h - b) < 0.4, (a, b, contrast, noise, k)
+
+
+# a, b, blur, ramp, tol: ellipses blurred by a Gaussian (some on a lighting ramp of `ramp` grey
+# levels a pixel); the straight calipers and the blur place the rim's edges inside it, most where it
+# bends most (the ends of the major axis), by 0.2-0.6 px here, which the finder takes back.
+@pytest.mark.parametrize("a, b, blur, ramp, tol", [(20, 12, 2.0, 0.0, 0.15), (14, 9, 1.5, 0.0, 0.15),
+                                                   (30, 18, 2.5, 1.0, 0.15), (40, 30, 3.0, 0.5, 0.15),
+                                                   (12, 8, 2.5, 0.6, 0.3)])
+def test_blurred_ellipse_axes(a, b, blur, ramp, tol):
+    for k in range(4):
+        cx, cy, angle = 80 + k / 4, 80 + k / 3, 0.3 + k
+        c, s = math.cos(angle), math.sin(angle)
+        inside = lambda x, y: ((c * (x - cx) + s * (y - cy)) / a) ** 2 + ((-s * (x - cx) + c * (y - cy)) / b) ** 2 < 1
+        cover = sum(inside(XX + dx, YY + dy).astype(float) for dy in SUB for dx in SUB) / 64
+        v = ndimage.gaussian_filter(60 + 120 * cover, blur) + ramp * (XX - YY)
+        v += np.random.default_rng(k).normal(0, 2, v.shape)
+        img = mat_from(np.clip(np.rint(v), 0, 255).astype(np.uint8))
+        f = pyovix.FindEllipse()
+        anchor = pyovix.Ellipse2f(pyovix.Point2f(cx + 0.5, cy - 0.4), 1.04 * a, 0.96 * b, pyovix.Radian(angle + 0.04))
+        assert f.set_roi(anchor, pyovix.Radian(0), pyovix.Radian(2 * math.pi), max(8.0, 0.6 * b),
+                         pyovix.CaliperDirectionType_kInnerToOuter)
+        res = pyovix.Ellipse2f()
+        assert f.execute(img, res) is True, (a, b, blur, k)
+        assert math.hypot(res.center.x - cx, res.center.y - cy) < 0.15, (a, b, blur, k)
+        assert abs(res.axis.w - a) < tol and abs(res.axis.h - b) < tol, (a, b, blur, k, res.axis.w, res.axis.h)
 
 
 # sigma: Gaussian-smoothed noise, std 25 about 128; lines 80-160 px long, annuli about 30-60 px.

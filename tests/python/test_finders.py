@@ -349,3 +349,25 @@ def test_real_rims_are_found_and_textures_refused():
         tip = pyovix.TipPosition()
         tip.set_roi(rect(100, 100, 100, 60))
         assert tip.execute(m, pyovix.TipPositionResults()) is False
+
+
+def test_rim_with_fringed_stretches_is_measured_all_round():
+    # The field-of-view rim of skimage.data.retina (green): a bright fringe inside most of the rim
+    # makes its edges look like blends of nearby steps, over whole stretches of a rim a little out
+    # of round.  The flagged edges agree with their clean neighbours, so the rim is measured all
+    # round (as the scikit-image way does) whichever region is drawn about it.
+    data = pytest.importorskip("skimage.data")
+    img = np.ascontiguousarray(data.retina()[:, :, 1])
+    ys, xs = np.nonzero(img > 20)
+    cx, cy, r = xs.mean(), ys.mean(), math.sqrt(len(xs) / math.pi)
+    px, py, pr = rim_peer(img, cx, cy, 0.85 * r, 1.1 * r, rays=360, trials=300)
+    m = mat_from(img)
+    rng = np.random.default_rng(61)
+    for k in range(48):
+        x, y = cx + rng.uniform(-6, 6), cy + rng.uniform(-6, 6)
+        width = (0.05, 0.1, 0.15)[k % 3]
+        f = pyovix.FindCircle()
+        f.set_roi(pyovix.Point2f(x, y), (1 - width) * r, (1 + width) * r, pyovix.Radian(0), pyovix.Radian(2 * math.pi))
+        arc = pyovix.Arc2f()
+        assert f.execute(m, arc) is True, k
+        assert math.hypot(arc.center.x - px, arc.center.y - py) < 0.2 and abs(arc.radius - pr) < 0.2, (k, x, y)

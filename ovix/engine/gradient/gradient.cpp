@@ -2,6 +2,7 @@
 
 #include "engine/gradient/gradient.h"
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/detail/errors.h"
 #include "core/detail/parallel.h"
 #include "engine/border/border.h"
+#include "engine/sampler/sampler.h"
 
 namespace ovix {
 namespace detail {
@@ -131,6 +133,18 @@ Mat to_float_gray(const Mat& src, const char* func) {
   Mat f;
   src.convert_to(f, OV_32F);
   return f;
+}
+
+double gradient_direction(const Mat& image, double x, double y) {
+  double gx = 0, gy = 0;
+  constexpr double kWeights[3] = {1, 2, 1};
+  for (int k = -1; k <= 1; ++k) {
+    const double w = kWeights[k + 1];
+    gx += w * (sample_linear_at(image, x + 1, y + k) - sample_linear_at(image, x - 1, y + k));
+    gy += w * (sample_linear_at(image, x + k, y + 1) - sample_linear_at(image, x + k, y - 1));
+  }
+  if (!std::isfinite(gx) || !std::isfinite(gy) || (gx == 0 && gy == 0)) return NAN;
+  return std::atan2(gy, gx);
 }
 
 }  // namespace detail

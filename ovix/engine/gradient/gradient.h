@@ -3,7 +3,8 @@
 // pass over each three rows.  gx is the smoothed x difference ((x + 1) - (x - 1), rows weighted
 // 1 2 1), gy the same in y; the pixels beyond the image are those the border module gives
 // (border_interpolate, kBorderConstant reading zeros).  Every Sobel pair of the library comes
-// from here: spatial_gradient and the shape searches' gradient layer.
+// from here: spatial_gradient, the shape searches' gradient layer and the finders' gradient at
+// their edge points.
 
 #include "ovix/core/mat.h"
 
@@ -23,6 +24,11 @@ struct GradientField {
 // replicated borders, scaled by 1/4 so that an ideal step of height h reads magnitude h on the
 // pixels beside it (the image border itself carries no gradient).
 GradientField sobel_gradient(const Mat& src);
+
+// The direction of the grey-level gradient of a single-channel image at a point (x, y) between
+// pixels (radians): the Sobel stencil of sobel3x3 over bilinear samples one pixel apart; NaN
+// where it reaches outside the image or the image is flat there.
+double gradient_direction(const Mat& image, double x, double y);
 
 // Single-channel image of any depth as a continuous OV_32FC1 copy (or the image itself when it
 // already is one); throws ArgumentsError for an empty or multi-channel image.

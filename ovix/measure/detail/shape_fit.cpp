@@ -16,7 +16,6 @@
 #include "measure/detail/edges.h"
 #include "ovix/core/mat.h"
 #include "ovix/fit/ransac.h"
-#include "engine/sampler/sampler.h"
 #include "ovix/shape/shape.h"
 
 namespace ovix {
@@ -263,18 +262,6 @@ double line_angle(double a, double b) {
 
 }  // namespace
 
-double gradient_direction(const Mat& image, double x, double y) {
-  double gx = 0, gy = 0;
-  constexpr double kWeights[3] = {1, 2, 1};
-  for (int k = -1; k <= 1; ++k) {
-    const double w = kWeights[k + 1];
-    gx += w * (sample_linear_at(image, x + 1, y + k) - sample_linear_at(image, x - 1, y + k));
-    gy += w * (sample_linear_at(image, x + k, y + 1) - sample_linear_at(image, x + k, y - 1));
-  }
-  if (!std::isfinite(gx) || !std::isfinite(gy) || (gx == 0 && gy == 0)) return NAN;
-  return std::atan2(gy, gx);
-}
-
 std::vector<double> shape_normals(const fit::Line2& line, const geo::MultiPoint2f& points) {
   return std::vector<double>(points.size(), std::atan2(line.dx, -line.dy));
 }
@@ -486,39 +473,98 @@ void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, 
   undo_rim_sag(frame.m, circle);
 }
 
-void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance) {
-  if (!(circle.r > 0)) return;
-  // The cubic B-spline's taps and the pixels' area alone.
-  constexpr double kSamplingVariance = 1.0 / 3 + 1.0 / 12;
-  // The first-order shift holds to a few thousandths of a pixel while the blur stays within a
-  // tenth of the radius; beyond, the disc whose blurred rim is steepest where the points lie.
-  // Past half the radius the blurred disc's centre no longer reaches its inside level (86%):
-  // the edges then fit their steps to a blob, whose blur says nothing of the rim's, and only the
-  // sampling's share is undone.
-  constexpr double kFirstOrder = 0.1, kBlob = 0.5;
-  const double m = rows, rows_share = (m * m - 1) / 12;
-  double across = rows_share + kSamplingVariance;
+namespace {
+
+// The cubic B-spline's taps and the pixels' area alone.
+constexpr double kSamplingVariance = 1.0 / 3 + 1.0 / 12;
+// Past half the radius the blurred disc's centre no longer reaches its inside level (86%): the
+// edges then fit their steps to a blob, whose blur says nothing of the rim's, and only the
+// sampling's share is undone.
+constexpr double kBlob = 0.5;
+// The share of an ellipse's sharpest bend radius within which the spread across its rim leaves
+// the ends of its major axis the sag of their osculating circles.
+constexpr double kSharpestSpread = 0.75;
+
+// The variance across the rim that the profile and the image's blur take in (see undo_rim_sag)
+// beside the rows' share: the step's own variance where larger than the sampling's and its blur
+// stays within kBlob of `radius`, the sampling's otherwise.
+double blur_variance(double step_variance, double radius) {
   if (std::isfinite(step_variance) && step_variance > kSamplingVariance &&
-      step_variance <= kBlob * kBlob * circle.r * circle.r) {
-    across = rows_share + step_variance;
+      step_variance <= kBlob * kBlob * radius * radius) {
+    return step_variance;
   }
-  const double first = circle.r + across / (2 * circle.r);
-  if (rows > 1 || across <= kFirstOrder * kFirstOrder * circle.r * circle.r) {
-    circle.r = first;
-    return;
-  }
-  const double seen = circle.r, spread = std::sqrt(across);
-  const auto miss = [&](double r) { return steepest_miss(r, seen, across); };
+  return kSamplingVariance;
+}
+
+// The radius of the disc whose rim, blurred with variance v, is steepest at `seen`: to first
+// order seen + v / (2 seen), which holds to a few thousandths of a pixel while the blur stays
+// within a tenth of the radius; beyond, solved (the first order where no disc brackets it).
+double blurred_rim_radius(double seen, double v) {
+  constexpr double kFirstOrder = 0.1;
+  const double first = seen + v / (2 * seen);
+  if (v <= kFirstOrder * kFirstOrder * seen * seen) return first;
+  const double spread = std::sqrt(v);
+  const auto miss = [&](double r) { return steepest_miss(r, seen, v); };
   const double lo = std::max(0.25 * seen, seen - 2 * spread), hi = seen + 2 * spread;
   const double at_lo = miss(lo), at_hi = miss(hi);
-  if (!(at_lo < 0 && at_hi > 0)) {
-    circle.r = first;
-    return;
-  }
+  if (!(at_lo < 0 && at_hi > 0)) return first;
   boost::math::tools::eps_tolerance<double> tol(30);
   std::uintmax_t iterations = 60;
   const auto found = boost::math::tools::toms748_solve(miss, lo, hi, at_lo, at_hi, tol, iterations);
-  circle.r = 0.5 * (found.first + found.second);
+  return 0.5 * (found.first + found.second);
+}
+
+double rows_share(int rows) {
+  const double m = rows;
+  return (m * m - 1) / 12;
+}
+
+}  // namespace
+
+void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance) {
+  if (!(circle.r > 0)) return;
+  const double across = rows_share(rows) + blur_variance(step_variance, circle.r);
+  circle.r = rows > 1 ? circle.r + across / (2 * circle.r) : blurred_rim_radius(circle.r, across);
+}
+
+void undo_rim_sag(int rows, const geo::MultiPoint2f& points, const std::vector<bool>& inner,
+                  const std::function<bool(fit::Points2, fit::Ellipse2&)>& fit, fit::Ellipse2& ellipse,
+                  double step_variance) {
+  if (!(ellipse.b > 0 && ellipse.a >= ellipse.b) || inner.size() != points.size()) return;
+  const double a = ellipse.a, b = ellipse.b, c = std::cos(ellipse.angle), s = std::sin(ellipse.angle);
+  const double rows_variance = rows_share(rows), blur = blur_variance(step_variance, b);
+  // Where the profiles' spread across the rim nears its sharpest bend's radius (b^2 / a, at the
+  // ends of the major axis), they take in the whole end, whose edges lie well outside the sag a
+  // bend of that radius gives (an 8 x 3 px ellipse's tips, seen over 3 rows, sag a tenth of
+  // the half pixel the bend tells).
+  const double sharpest = kSharpestSpread * b * b / a;
+  if (!(rows_variance + blur <= sharpest * sharpest)) return;
+  std::vector<double> xy;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!inner[i]) continue;
+    // The point's parametric angle t on the ellipse, its outward normal (b cos t, a sin t) and
+    // its radius of curvature (a^2 sin^2 t + b^2 cos^2 t)^(3/2) / (a b), in the ellipse's frame.
+    // The rim there bends as its osculating circle: the rows' average moves it in to first
+    // order, the blur as it moves a disc's of that radius.
+    const double dx = points[i].x - ellipse.cx, dy = points[i].y - ellipse.cy;
+    const double u = c * dx + s * dy, v = -s * dx + c * dy;
+    const double t = std::atan2(v / b, u / a), ct = std::cos(t), st = std::sin(t);
+    const double nu = b * ct, nv = a * st, norm = std::hypot(nu, nv);
+    const double rho = std::pow(a * a * st * st + b * b * ct * ct, 1.5) / (a * b);
+    if (!(norm > 0) || !(rho > 0)) return;
+    const double out = blurred_rim_radius(rho, blur) - rho + rows_variance / (2 * rho);
+    if (!std::isfinite(out)) return;
+    xy.insert(xy.end(), {points[i].x + out * (c * nu - s * nv) / norm, points[i].y + out * (s * nu + c * nv) / norm});
+  }
+  fit::Ellipse2 moved;
+  if (xy.size() / 2 < static_cast<size_t>(EllipseShape::kMinPoints) ||
+      !fit(fit::Points2{xy.data(), xy.size() / 2}, moved)) {
+    return;
+  }
+  if (std::isfinite(moved.cx) && std::isfinite(moved.cy) && std::isfinite(moved.a) && std::isfinite(moved.angle) &&
+      moved.a >= moved.b && moved.b > 0) {
+    ellipse = moved;
+  }
 }
 
 }  // namespace detail

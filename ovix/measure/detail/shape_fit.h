@@ -7,6 +7,7 @@
 
 #include "meridex/geometry/sequences.h"
 #include "meridex/geometry/shapes.h"
+#include "engine/gradient/gradient.h"
 #include "ovix/core/mat.h"
 #include "ovix/fit/robust_fit.h"
 
@@ -42,11 +43,6 @@ struct PointEvidence {
   // only how they agree with the shape.
   bool one_contour = true;
 };
-
-// The direction of the grey-level gradient of a single-channel image at (x, y) (radians): a
-// Sobel stencil of bilinear samples one pixel apart; NaN where it reaches outside the image or
-// the image is flat there.
-double gradient_direction(const Mat& image, double x, double y);
 
 // The normal direction of a shape at each point (radians, modulo pi): the line's own, the
 // circle's and the ellipse's through the point (NaN at a circle's or ellipse's centre).
@@ -127,6 +123,16 @@ bool robust_circle_shape(const meridex::geometry::MultiPoint2f& points, double o
 // and the pixels' share when larger and the blur it tells stays within half the radius.
 void undo_rim_sag(const std::vector<meridex::geometry::RotateRect2f>& calipers, fit::Circle2& circle);
 void undo_rim_sag(int rows, fit::Circle2& circle, double step_variance = 0.0);
+// An ellipse's rim sags alike, by v / (2 rho) at each point, rho the ellipse's radius of
+// curvature there (b^2 / a at the ends of its major axis, a^2 / b at those of its minor one), so
+// that a fit through its edge points shrinks its major axis most.  Moves each point the fit kept
+// (inner) out along the ellipse's normal by as much and fits the ellipse again by fit; v as
+// above for calipers of `rows` parallel rows, the step's variance standing for the sampling's
+// while its blur stays within half the minor semi-axis.  The ellipse stays where the moved
+// points fit none.
+void undo_rim_sag(int rows, const meridex::geometry::MultiPoint2f& points, const std::vector<bool>& inner,
+                  const std::function<bool(fit::Points2, fit::Ellipse2&)>& fit, fit::Ellipse2& ellipse,
+                  double step_variance = 0.0);
 
 }  // namespace detail
 }  // namespace ovix

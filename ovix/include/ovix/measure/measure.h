@@ -584,8 +584,11 @@ class EdgeWidthMeasure {
 // edges (contrast at or above the contrast threshold, sensitivity at or above the contrast
 // percent threshold, outside the mask) are paired as the edge-width measure pairs them with the
 // best score: the pair nearest the pair size when that is enabled (score threshold 20), otherwise
-// edge 1 first in the find direction with the nearest edge 2.  Each edge's points are fitted like a shape finder's, the outlier ratio
-// [0, 1) bounding the share of points left out.  Defaults: pair size off and 10, left to right,
+// edge 1 first in the find direction with the nearest edge 2; where the pairs first in the find
+// direction bear out no pair of shapes (a texture's faint edges ahead of a bar's in some calipers),
+// each caliper's strongest pair (by its weaker edge's sensitivity) is tried instead.  Each edge's
+// points are fitted like a shape finder's, the outlier ratio [0, 1) bounding the share of points
+// left out.  Defaults: pair size off and 10, left to right,
 // dark to light then light to dark, contrast 10, percent 0, half size 2, ratio 0.3.
 class FindEdgePair {
  public:
