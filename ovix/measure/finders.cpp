@@ -35,6 +35,9 @@ constexpr double kEdgeStanding = 4.0;
 // make.
 constexpr double kJointBlurMin = 0.3, kJointBlurMax = 8.0;
 constexpr double kJointMoveFloor = 0.05;
+// The blur, in radii, past which a rim is fitted as a blurred disc's rather than a straight
+// step's (below it the sag a straight step leaves is undone to a few thousandths of a pixel).
+constexpr double kStraightRim = 0.25;
 // How far the kept points' root mean square distance from their circle may exceed what their
 // place errors promise for the rim to count as ideal.
 constexpr double kIdealScatter = 3.0;
@@ -97,20 +100,20 @@ struct FinderCore {
 
   // The samples a profile reaches beyond its band at its start (side -1) or its end (side 1): the
   // edge filter's half size and one for the filter's peak, at least 3 for the step fit's flats
-  // (further out the profile would see what the band leaves out); no nearer than a pixel to the
-  // shape's centre or the apex the rows fan out from (a fanned profile past it would fold back
-  // onto itself), and towards an ellipse's centre only what an edge at the band's middle needs.
+  // (further out the profile would see what the band leaves out).  A circle's rows fan out from
+  // the apex, and a profile that runs on past it sees the rim at the same distance on the far
+  // side: the samples inside a small disc go on through its middle, so that the filter and the
+  // step fit see the flat on both sides of a rim only a few pixels from the centre.  An
+  // ellipse's straight calipers cross the inside of a small ellipse towards its far side, whose
+  // rim bends away: towards its centre they reach no nearer to it than a pixel, and only as far
+  // as an edge at the band's middle needs.
   int beyond_band(const detail::RectFrame& frame, const geo::Point2f* apex, int side) const {
     const int reach = std::max(edge_width + 1, 3);
-    if (apex == nullptr) return reach;
+    if (apex == nullptr || !beyond_least) return reach;
     const double u = side * (frame.n - 1) * 0.5;
     const double px = frame.cx + u * frame.ux - apex->x, py = frame.cy + u * frame.uy - apex->y;
-    // Onwards from the band's end the distance from the centre falls: a pixel short of it, and
-    // for an ellipse only as far as the edge filter needs to reach an edge at the band's middle
-    // (its straight calipers cross the inside of a small ellipse towards its far side; a circle's
-    // fan out from its centre).
     if (side * (px * frame.ux + py * frame.uy) < 0) {
-      const int needed = beyond_least ? std::max(0, reach - (frame.n - 1) / 2) : reach;
+      const int needed = std::max(0, reach - (frame.n - 1) / 2);
       return static_cast<int>(std::clamp(std::floor(std::hypot(px, py)) - 1.0, 0.0, double(needed)));
     }
     return reach;
@@ -158,7 +161,7 @@ struct FinderCore {
 
   // One edge per caliper into `points` (calipers without one add none); `inner` all false.  With
   // an apex the calipers' rows fan out from it (project_fan); with a centre (or the apex) the
-  // profiles reach beyond their bands no nearer to it than a pixel.  A caliper's profile spans
+  // profiles reach beyond their bands as beyond_band lets them.  A caliper's profile spans
   // only its columns that reach the image, and a caliper wholly outside is passed over.
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
                   const geo::Point2f* apex = nullptr, const geo::Point2f* centre = nullptr) {
@@ -271,15 +274,17 @@ struct FinderCore {
         evidence.along.push_back(along);
         evidence.signs.push_back(best_signed > 0 ? 1 : -1);
         if (apex != nullptr) {
-          const size_t at = window_xyv.size();
-          window_xyv.resize(at + 3 * size_t(std::max(0, best_last - best_first + 1)));
-          double* xyv = window_xyv.data() + at;
-          for (int i = best_first; i <= best_last; ++i, xyv += 3) {
+          // Only the samples on the band's side of the apex: those past it, a small disc's far
+          // side seen through its middle, lie where the joint rim fit's model of one straight
+          // blurred step no longer holds.
+          const double side = frame.ux * (frame.cx - apex->x) + frame.uy * (frame.cy - apex->y);
+          for (int i = best_first; i <= best_last; ++i) {
             const double t = frame.offset(first + i);
-            xyv[0] = frame.cx + t * frame.ux, xyv[1] = frame.cy + t * frame.uy, xyv[2] = grey[size_t(i)];
+            if ((side + t) * side <= 0) continue;
+            window_xyv.insert(window_xyv.end(), {frame.cx + t * frame.ux, frame.cy + t * frame.uy, grey[size_t(i)]});
           }
           window_at.push_back(window_xyv.size() / 3);
-          outward.push_back(frame.ux * (frame.cx - apex->x) + frame.uy * (frame.cy - apex->y) > 0);
+          outward.push_back(side > 0);
         }
       }
     }
@@ -456,13 +461,20 @@ struct FinderCore {
   }
 };
 
+double kept_step_variance(const FinderCore& core);
+
 // The circle from one joint fit of its rim to the profile samples around the kept points' edges,
 // with levels and blur shared: each caliper's own step fit trades its local levels against the
 // edge's place, which a rim seen all round fixes far better.  Where the kept edges disagree in
 // polarity, the fit does not settle or it moves the circle further than the points' scatter
-// allows, the points' circle stands.  Answers the rim's blur where the joint fit took the circle
-// (px), NaN where the points' circle stands.
-double refine_circle(const FinderCore& core, fit::Circle2& circle) {
+// allows, the points' circle stands.  A rim whose blur is not far below its radius is fitted as
+// a blurred disc's first (fit_disc_step: a straight step's model misplaces it, and its points
+// sit off the rim by up to about the blur's variance over the radius, which its radius may move
+// by besides; its centre keeps the points' bound, else stays the points' with the disc's radius
+// about it); the circle is then the disc's own (`whole`), with no sag left to undo.  Answers the
+// rim's blur where the joint fit took the circle (px), NaN where the points' circle stands.
+double refine_circle(const FinderCore& core, fit::Circle2& circle, bool& whole) {
+  whole = false;
   std::vector<double> xyv;
   int lighter_outside = 0, darker_outside = 0;
   size_t used = 0;
@@ -490,12 +502,6 @@ double refine_circle(const FinderCore& core, fit::Circle2& circle) {
     scatter += d * d, promised += s * s, ++placed;
   }
   if (placed == 0 || scatter > kIdealScatter * kIdealScatter * promised) return NAN;
-  fit::detail::CircleStep e;
-  e.cx = circle.cx, e.cy = circle.cy, e.r = circle.r, e.blur = 1.0;
-  if (!fit::detail::circle_step_levels(xyv.data(), xyv.size() / 3, e) ||
-      !fit::detail::fit_circle_step(xyv.data(), xyv.size() / 3, e, kJointBlurMin, kJointBlurMax)) {
-    return NAN;
-  }
   // How far the points' own scatter lets their circle be off.
   double sum = 0;
   size_t kept = 0;
@@ -505,6 +511,27 @@ double refine_circle(const FinderCore& core, fit::Circle2& circle) {
     sum += d * d, ++kept;
   }
   const double allowed = std::max(kJointMoveFloor, 4 * std::sqrt(sum / kept) / std::sqrt(double(kept)));
+  const double step_variance = kept_step_variance(core);
+  if (std::isfinite(step_variance) && step_variance > kStraightRim * kStraightRim * circle.r * circle.r) {
+    fit::detail::CircleStep d;
+    d.cx = circle.cx, d.cy = circle.cy, d.r = circle.r, d.blur = std::sqrt(step_variance);
+    const double disc_allowed = allowed + step_variance / circle.r;
+    for (const bool hold : {false, true}) {
+      fit::detail::CircleStep t = d;
+      if (fit::detail::fit_disc_step(xyv.data(), xyv.size() / 3, t, kJointBlurMin, kJointBlurMax, hold) &&
+          std::hypot(t.cx - circle.cx, t.cy - circle.cy) <= allowed && std::abs(t.r - circle.r) <= disc_allowed) {
+        circle.cx = t.cx, circle.cy = t.cy, circle.r = t.r;
+        whole = true;
+        return t.blur;
+      }
+    }
+  }
+  fit::detail::CircleStep e;
+  e.cx = circle.cx, e.cy = circle.cy, e.r = circle.r, e.blur = 1.0;
+  if (!fit::detail::circle_step_levels(xyv.data(), xyv.size() / 3, e) ||
+      !fit::detail::fit_circle_step(xyv.data(), xyv.size() / 3, e, kJointBlurMin, kJointBlurMax)) {
+    return NAN;
+  }
   if (std::hypot(e.cx - circle.cx, e.cy - circle.cy) > allowed || std::abs(e.r - circle.r) > allowed) return NAN;
   circle.cx = e.cx, circle.cy = e.cy, circle.r = e.r;
   return e.blur;
@@ -828,8 +855,9 @@ bool FindCircle::execute(const Mat& img, geo::Arc2f& res, double* rms) {
     if (!wide || std::hypot(circle.cx - apex.x, circle.cy - apex.y) <= kApexMiss) break;
     apex = geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy));
   }
-  const double rim_blur = refine_circle(core, circle);
-  detail::undo_rim_sag(1, circle, std::isfinite(rim_blur) ? rim_blur * rim_blur : kept_step_variance(core));
+  bool whole = false;
+  const double rim_blur = refine_circle(core, circle, whole);
+  if (!whole) detail::undo_rim_sag(1, circle, std::isfinite(rim_blur) ? rim_blur * rim_blur : kept_step_variance(core));
   res = geo::Arc2f(geo::Point2f(static_cast<float>(circle.cx), static_cast<float>(circle.cy)),
                    static_cast<float>(circle.r), geo::Radian(static_cast<float>(impl->angle)),
                    geo::Radian(static_cast<float>(impl->angle + impl->span)));

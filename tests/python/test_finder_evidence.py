@@ -21,11 +21,14 @@ def rect(cx, cy, w, h, angle=0.0):
     return pyovix.RotateRect2f(pyovix.Point2f(cx, cy), pyovix.Size2f(w, h), pyovix.Radian(angle))
 
 
-def sharp(inside, lo=40.0, hi=200.0, noise=1.0, seed=0, area=True):
+def sharp(inside, lo=40.0, hi=200.0, noise=1.0, seed=0, area=True, blur=0.0):
     """An 8-bit Mat of a sharply focused scene: each pixel holds the share of its square (8 x 8
-    samples) where inside(x, y), or the pixel centre's value alone for a binary scene."""
+    samples) where inside(x, y), or the pixel centre's value alone for a binary scene; with a blur,
+    that share blurred by a Gaussian of that sigma (px) before the noise."""
     cover = (sum(inside(XX + dx, YY + dy).astype(float) for dy in SUB for dx in SUB) / 64 if area
              else inside(XX, YY).astype(float))
+    if blur > 0:
+        cover = ndimage.gaussian_filter(cover, blur, mode="nearest")
     v = lo + (hi - lo) * cover + np.random.default_rng(seed).normal(0, noise, cover.shape)
     return mat_from(np.clip(np.rint(v), 0, 255).astype(np.uint8))
 
@@ -115,6 +118,42 @@ def test_small_discs(r, contrast, noise):
         arc = pyovix.Arc2f()
         assert f.execute(img, arc) is True, (r, contrast, noise, k)
         assert math.hypot(arc.center.x - cx, arc.center.y - cy) < 0.35 and abs(arc.radius - r) < 0.35
+
+
+# radius, blur: discs from 3 px on, sharp or blurred, lighter or darker than their ground by 5 x the
+# noise or bright and nearly clean, searched over a full turn from several starts in an annulus
+# reaching from close to the centre (r -/+ max(5, 0.35 r)) about a centre a little off.
+@pytest.mark.parametrize("r", [3.0, 3.5, 4.5, 6.0, 8.0])
+@pytest.mark.parametrize("blur", [0.0, 1.2])
+@pytest.mark.parametrize("contrast, noise", [(40, 8.0), (-40, 8.0), (120, 2.0)])
+def test_small_discs_over_a_full_turn(r, blur, contrast, noise):
+    for k in range(6):
+        cx, cy = 80 + k / 6, 80.3 - k / 5
+        img = sharp(lambda x, y: np.hypot(x - cx, y - cy) < r, lo=100, hi=100 + contrast, noise=noise,
+                    seed=k + int(10 * r), blur=blur)
+        d, a = max(5.0, 0.35 * r), 0.7 * k
+        f = circle_finder(cx + 0.4 * math.cos(a), cy + 0.4 * math.sin(a), max(0.5, r - d), r + d, 1.1 * k)
+        arc = pyovix.Arc2f()
+        assert f.execute(img, arc) is True, (r, blur, contrast, noise, k)
+        # (the blurred rim of a disc under 4 px reads up to about half a pixel wide)
+        assert math.hypot(arc.center.x - cx, arc.center.y - cy) < 0.5 and abs(arc.radius - r) < (0.6 if r < 4 else 0.4)
+
+
+# radius, blur: a small disc blurred by up to half its radius, bright and nearly clean: its radius
+# holds without a bias (a straight step fitted to its rim reads it outside, the rim's sag inside).
+@pytest.mark.parametrize("r", [3.0, 3.5, 4.5, 6.0])
+@pytest.mark.parametrize("blur", [1.2, 1.8])
+def test_small_blurred_disc_radius(r, blur):
+    errors = []
+    for k in range(6):
+        cx, cy = 80 + k / 6, 80.3 - k / 5
+        img = sharp(lambda x, y: np.hypot(x - cx, y - cy) < r, lo=100, hi=220, noise=2.0, seed=k, blur=blur)
+        d = max(5.0, 0.35 * r)
+        f = circle_finder(cx + 0.3, cy - 0.2, max(0.5, r - d), r + d, 1.1 * k)
+        arc = pyovix.Arc2f()
+        assert f.execute(img, arc) is True, (r, blur, k)
+        errors.append(arc.radius - r)
+    assert abs(np.mean(errors)) < 0.08 and max(abs(e) for e in errors) < 0.25, errors
 
 
 # a, b: small sharp ellipses (minor semi-axis 3-6 px), bright and noisy or of a contrast 5 x the noise.

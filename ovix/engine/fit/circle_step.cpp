@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/math/distributions/non_central_chi_squared.hpp>
+#include <boost/math/special_functions/bessel.hpp>
+
 #include "core/detail/cpu_targets.h"
 #include "engine/fit/damping.h"
 #include "engine/fit/step_edge.h"
@@ -119,12 +122,42 @@ OVIX_CPU_CLONES(void, level_sums, (const double* xyv, size_t n, const CircleStep
   sums[0] = static_cast<double>(n), sums[1] = sc, sums[2] = scc, sums[3] = sv, sums[4] = scv;
 }
 
-}  // namespace
+// The residuals' sum of squares of the blurred disc's rim at e and, into a and g, the normal
+// matrix and the gradient side (parameters as evaluate's).
+double evaluate_disc(const double* xyv, size_t n, const CircleStep& e, Mat6& a, Vec6& g) {
+  a.setZero();
+  g.setZero();
+  double cost = 0;
+  const double inv = 1.0 / e.blur, b = e.r * inv;
+  for (size_t i = 0; i < n; ++i) {
+    const double* p = xyv + 3 * i;
+    const double dx = p[0] - e.cx, dy = p[1] - e.cy;
+    const double rho = std::sqrt(dx * dx + dy * dy), ar = rho * inv;
+    double q, e0, e1;
+    marcum_q1(ar, b, q, e0, e1);
+    const double res = p[2] - (e.level + e.contrast * q);
+    // dQ/drho = b e1 / blur, dQ/dr = -b e0 / blur, dQ/dblur = b (b e0 - a e1) / blur.
+    const double k = e.contrast * b * inv, along = rho > 0 ? k * e1 / rho : 0.0;
+    Vec6 j;
+    j << 1.0, q, k * (b * e0 - ar * e1), -along * dx, -along * dy, -k * e0;
+    cost += res * res;
+    a.selfadjointView<Eigen::Lower>().rankUpdate(j);
+    g += res * j;
+  }
+  a.triangularView<Eigen::StrictlyUpper>() = a.transpose();
+  return cost;
+}
 
-bool circle_step_levels(const double* xyv, size_t n, CircleStep& e) {
-  double s[5];
-  level_sums(xyv, n, e, s);
-  const double s1 = s[0], sc = s[1], scc = s[2], sv = s[3], scv = s[4];
+// The levels of the disc's rim e with its shape and blur held (as circle_step_levels).
+bool disc_step_levels(const double* xyv, size_t n, CircleStep& e) {
+  double s1 = 0, sc = 0, scc = 0, sv = 0, scv = 0;
+  const double inv = 1.0 / e.blur, b = e.r * inv;
+  for (size_t i = 0; i < n; ++i) {
+    const double* p = xyv + 3 * i;
+    double q, e0, e1;
+    marcum_q1(std::hypot(p[0] - e.cx, p[1] - e.cy) * inv, b, q, e0, e1);
+    s1 += 1, sc += q, scc += q * q, sv += p[2], scv += q * p[2];
+  }
   const double det = s1 * scc - sc * sc;
   if (!(det > 1e-9 * s1 * s1)) return false;
   e.contrast = (s1 * scv - sc * sv) / det;
@@ -132,7 +165,13 @@ bool circle_step_levels(const double* xyv, size_t n, CircleStep& e) {
   return std::isfinite(e.level) && std::isfinite(e.contrast);
 }
 
-bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur, double max_blur, int max_iter) {
+// Levenberg-Marquardt over the six parameters from e with the cost and normal equations of
+// `evaluate` (see fit_circle_step); with positive_steps a step to a radius of 0 or less counts
+// as one that raised the cost (the disc's model holds for positive radii alone); with
+// hold_centre the centre stays where e has it.
+template <class Evaluate>
+bool fit_rim(const double* xyv, size_t n, CircleStep& e, double min_blur, double max_blur, int max_iter,
+             const Evaluate& evaluate, bool positive_steps = false, bool hold_centre = false) {
   if (n < 6 || !(e.blur > 0) || !(e.r > 0)) return false;
   // Far below any noise the samples leave: the shape's last step (px).
   constexpr double kTolerance = 1e-5;
@@ -144,10 +183,14 @@ bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur
   bool settled = false;
   for (int it = 0; it < max_iter && !settled; ++it) {
     Mat6 m = a;
+    Vec6 rhs = g;
     m.diagonal() *= 1 + damping.lambda;
+    if (hold_centre) {
+      for (int k : {3, 4}) m.row(k).setZero(), m.col(k).setZero(), m(k, k) = 1, rhs[k] = 0;
+    }
     const Eigen::LDLT<Mat6> ldlt(m);
     if (ldlt.info() != Eigen::Success) return false;
-    const Vec6 d = ldlt.solve(g);
+    const Vec6 d = ldlt.solve(rhs);
     if (!d.allFinite()) return false;
     CircleStep next = cur;
     next.level += d[0], next.contrast += d[1], next.cx += d[3], next.cy += d[4], next.r += d[5];
@@ -157,6 +200,10 @@ bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur
       cur = next;
       settled = true;
       break;
+    }
+    if (positive_steps && !(next.r > 0)) {
+      settled = damping.refused();
+      continue;
     }
     Mat6 na;
     Vec6 ng;
@@ -174,6 +221,55 @@ bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur
   }
   e = cur;
   return true;
+}
+
+}  // namespace
+
+void marcum_q1(double a, double b, double& q, double& e0, double& e1) {
+  const double x = a * b;
+  // e^(-(a^2 + b^2) / 2) I_nu(ab) = e^(-(a - b)^2 / 2) (e^(-x) I_nu(x)); past x = 500 the
+  // latter by its asymptotic series.
+  const double g = std::exp(-0.5 * (a - b) * (a - b));
+  if (x < 500) {
+    const double s = std::exp(-x);
+    e0 = g * s * boost::math::cyl_bessel_i(0, x), e1 = x > 0 ? g * s * boost::math::cyl_bessel_i(1, x) : 0.0;
+  } else {
+    const double root = g / std::sqrt(2 * 3.14159265358979323846 * x), u = 1 / (8 * x);
+    e0 = root * (1 + u * (1 + 4.5 * u)), e1 = root * (1 - 3 * u * (1 + 2.5 * u));
+  }
+  if (a <= 0) {
+    q = std::exp(-0.5 * b * b);
+  } else {
+    // A Gaussian about (a, 0) falls outside the circle of radius b as a noncentral chi-square of
+    // two degrees lies beyond b^2.
+    const boost::math::non_central_chi_squared dist(2.0, a * a);
+    q = boost::math::cdf(boost::math::complement(dist, b * b));
+  }
+}
+
+bool fit_disc_step(const double* xyv, size_t n, CircleStep& e, double min_blur, double max_blur, bool hold_centre,
+                   int max_iter) {
+  if (n < 6 || !(e.blur > 0) || !(e.r > 0)) return false;
+  CircleStep start = e;
+  if (!disc_step_levels(xyv, n, start)) return false;
+  if (!fit_rim(xyv, n, start, min_blur, max_blur, max_iter, evaluate_disc, true, hold_centre)) return false;
+  e = start;
+  return true;
+}
+
+bool circle_step_levels(const double* xyv, size_t n, CircleStep& e) {
+  double s[5];
+  level_sums(xyv, n, e, s);
+  const double s1 = s[0], sc = s[1], scc = s[2], sv = s[3], scv = s[4];
+  const double det = s1 * scc - sc * sc;
+  if (!(det > 1e-9 * s1 * s1)) return false;
+  e.contrast = (s1 * scv - sc * sv) / det;
+  e.level = (sv - e.contrast * sc) / s1;
+  return std::isfinite(e.level) && std::isfinite(e.contrast);
+}
+
+bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur, double max_blur, int max_iter) {
+  return fit_rim(xyv, n, e, min_blur, max_blur, max_iter, evaluate);
 }
 
 }  // namespace ovix::fit::detail

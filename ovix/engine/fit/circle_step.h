@@ -24,4 +24,16 @@ bool circle_step_levels(const double* xyv, size_t n, CircleStep& e);
 bool fit_circle_step(const double* xyv, size_t n, CircleStep& e, double min_blur, double max_blur,
                      int max_iter = 50);
 
+// The same fit with the rim of a blurred disc of radius r: level + contrast * Q(p), Q the share
+// of a Gaussian of sigma blur about p that falls outside the circle (|p - c| = rho:
+// Q = Q1(rho / blur, r / blur), Marcum's Q function).  Where the blur is not far below the radius,
+// a straight step's model misplaces the rim (a small disc's blurred inside never reaches its
+// level); this one holds at any blur.  The same contract as fit_circle_step; with hold_centre
+// the centre stays at e's and the other four parameters are fitted.
+bool fit_disc_step(const double* xyv, size_t n, CircleStep& e, double min_blur, double max_blur,
+                   bool hold_centre = false, int max_iter = 50);
+
+// Q1(a, b) for a, b >= 0, and e^(-(a^2 + b^2) / 2) I0(ab), e^(-(a^2 + b^2) / 2) I1(ab).
+void marcum_q1(double a, double b, double& q, double& e0, double& e1);
+
 }  // namespace ovix::fit::detail

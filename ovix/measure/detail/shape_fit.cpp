@@ -54,6 +54,9 @@ constexpr double kPlaceSpreads = 2.0;
 // of a binary image and compression blocks move sharp edges by a few tenths), less as a wider
 // blur averages the grid out.
 constexpr double kContourSpreads = 3.0, kContourGrid = 0.6, kGridBlur = 2.0;
+// How far the kept points' root mean square distance from a closed rim may exceed what their
+// place errors promise where outliers left after the selection are taken out one by one.
+constexpr double kRetryScatter = 3.0;
 // Kept counts the chance is judged at, at most (spread evenly over the kept points beyond).
 constexpr size_t kMostCounts = 64;
 
@@ -62,6 +65,7 @@ struct LineShape {
   using Model = fit::Line2;
   using Consensus = LineFitModel;
   static constexpr int kMinPoints = 2;
+  static constexpr bool kClosed = false;
   static Model of(const LineFitModel& c) {
     return Model{c.get_line_pt().x, c.get_line_pt().y, c.get_line_vector().x, c.get_line_vector().y};
   }
@@ -71,6 +75,7 @@ struct CircleShape {
   using Model = fit::Circle2;
   using Consensus = CircleFitModel;
   static constexpr int kMinPoints = 3;
+  static constexpr bool kClosed = true;
   static Model of(const CircleFitModel& c) {
     return Model{c.get_result().center.x, c.get_result().center.y, c.get_result().radius};
   }
@@ -80,6 +85,7 @@ struct EllipseShape {
   using Model = fit::Ellipse2;
   using Consensus = EllipseFitModel;
   static constexpr int kMinPoints = 5;
+  static constexpr bool kClosed = false;
   static Model of(const EllipseFitModel& c) {
     const geo::Ellipse2f e = c.get_ellipse();
     Model m{e.center.x, e.center.y, e.axis.w, e.axis.h, e.radian.radian};
@@ -160,16 +166,55 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     return false;
   }
   std::vector<double> r(n);
-  fit::residuals(model, all, r.data());
-  double sum = 0;
-  size_t used = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (inner[i]) sum += r[i] * r[i], ++used;
+  const auto settle = [&] {
+    fit::residuals(model, all, r.data());
+    double sum = 0;
+    size_t used = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (inner[i]) sum += r[i] * r[i], ++used;
+    }
+    out = model;
+    rms = std::sqrt(sum / static_cast<double>(used));
+    return std::isfinite(rms) &&
+           (!judged || shape_agrees(r, shape_normals(model, points), inner, evidence, Shape::kMinPoints));
+  };
+  if (settle()) return true;
+  if (!judged || !Shape::kClosed) return false;
+  // A closed rim's points all lie on one contour: where the kept ones do not bear it out, the
+  // outliers the selection left in (a few points a little beyond its tolerance, as where the
+  // calipers fall decides) may be what breaks it.  The farthest kept point leaves, one at a time,
+  // while the outlier budget lasts, and the fit of the rest is judged afresh.
+  size_t out_count = static_cast<size_t>(std::count(inner.begin(), inner.end(), false));
+  const typename Shape::Model first = model;
+  const double first_rms = rms;
+  const std::vector<bool> first_inner = inner;
+  while (out_count < max_out) {
+    size_t worst = n;
+    for (size_t i = 0; i < n; ++i) {
+      if (inner[i] && std::isfinite(r[i]) && (worst == n || std::abs(r[i]) > std::abs(r[worst]))) worst = i;
+    }
+    if (worst == n) break;
+    inner[worst] = false, ++out_count;
+    std::vector<double> kept, kept_weights;
+    for (size_t i = 0; i < n; ++i) {
+      if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+    }
+    if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) break;
+    const bool agrees = settle();
+    // Only a rim whose remaining points lie as closely as their own noise lets them stands: a
+    // texture's edges, thinned this way, would otherwise end as some circle's.
+    double promised = 0;
+    size_t placed = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (inner[i] && i < evidence.spreads.size() && std::isfinite(evidence.spreads[i])) {
+        promised += evidence.spreads[i] * evidence.spreads[i], ++placed;
+      }
+    }
+    const double bound = placed > 0 ? kRetryScatter * std::sqrt(promised / double(placed)) : 0.0;
+    if (agrees && rms <= bound) return true;
   }
-  out = model;
-  rms = std::sqrt(sum / static_cast<double>(used));
-  return std::isfinite(rms) &&
-         (!judged || shape_agrees(r, shape_normals(model, points), inner, evidence, Shape::kMinPoints));
+  out = first, rms = first_rms, inner = first_inner;
+  return false;
 }
 
 // How far from the place rho (px from the centre) the steepest slope of a disc's rim lies once
