@@ -549,7 +549,22 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
   std::vector<bool> on(n, false);
   if (m < 2 || n == 0) return on;
   std::vector<int> at(m, -1);
-  for (size_t i = 0; i < n; ++i) at[core.point_caliper[i]] = static_cast<int>(i);
+  // A later test takes only points that stand out of the ground on their own, no more likely by
+  // chance than once among the region's calipers: beside a part whose outline holds the
+  // strongest edges, the calipers reaching past it hold the ground's strongest.  A caliper whose
+  // point is not taken ends a contour (it is no caliper without an edge).
+  std::vector<bool> weak(m, false);
+  const double ground = tries > 1 ? core.background.scale(std::vector<bool>(m, true)) : 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double band_i = core.evidence.bands[i];
+    const double alone = std::max(detail::noise_edge_chance(core.point_standing[i], band_i),
+                                  ground > 0 ? detail::noise_edge_chance(core.point_contrast[i] / ground, band_i) : 0.0);
+    if (tries > 1 && alone > 1.0 / static_cast<double>(m)) {
+      weak[core.point_caliper[i]] = true;
+    } else {
+      at[core.point_caliper[i]] = static_cast<int>(i);
+    }
+  }
   // Each caliper's edges [from[k], from[k + 1]) among every edge found, in caliper order.
   std::vector<size_t> from(m + 1, 0);
   for (size_t e = 0; e < edges; ++e) ++from[core.edge_caliper[e] + 1];
@@ -567,6 +582,7 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
     const int i = at[k];
     for (size_t c = k + 1; i >= 0 && c < m && c <= k + 1 + gap; ++c) {
       const int j = at[c];
+      if (weak[c]) break;
       if (j < 0) continue;
       return joins(core.point_contrast[size_t(i)], offsets[size_t(i)], core.point_contrast[size_t(j)],
                    offsets[size_t(j)], c - k)
