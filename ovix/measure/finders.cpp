@@ -542,9 +542,23 @@ double kept_step_variance(const FinderCore& core) {
 // counted the same way; with `tries` over 1 (a later test, through other edges than the
 // calipers' first) the expected number counts the tries and every way of picking one edge in
 // each of the contour's calipers.
+// How contour_points judges: the calipers a contour may pass over without a point, the tests
+// made so far this one included, whether points that do not stand out of the ground on their
+// own are taken into contours (where they are, a standing contour's ends are still cut back to
+// points that do), and whether the points were picked among their calipers' edges otherwise
+// than as the edge order's.
+struct ContourTest {
+  size_t gap = 0;
+  double tries = 1;
+  bool weak_kept = true;
+  bool picked = false;
+};
+
 std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::RotateRect2f>& rects,
                                  const std::vector<double>& offsets, const std::vector<double>& edge_offsets,
-                                 size_t gap = 0, double tries = 1) {
+                                 const ContourTest& test) {
+  const size_t gap = test.gap;
+  const double tries = test.tries;
   const size_t m = rects.size(), n = core.points.size(), edges = core.edge_caliper.size();
   std::vector<bool> on(n, false);
   if (m < 2 || n == 0) return on;
@@ -554,16 +568,13 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
   // strongest edges, the calipers reaching past it hold the ground's strongest.  A caliper whose
   // point is not taken ends a contour (it is no caliper without an edge).
   std::vector<bool> weak(m, false);
-  const double ground = tries > 1 ? core.background.scale(std::vector<bool>(m, true)) : 0.0;
+  const double ground = core.background.scale(std::vector<bool>(m, true));
   for (size_t i = 0; i < n; ++i) {
     const double band_i = core.evidence.bands[i];
     const double alone = std::max(detail::noise_edge_chance(core.point_standing[i], band_i),
                                   ground > 0 ? detail::noise_edge_chance(core.point_contrast[i] / ground, band_i) : 0.0);
-    if (tries > 1 && alone > 1.0 / static_cast<double>(m)) {
-      weak[core.point_caliper[i]] = true;
-    } else {
-      at[core.point_caliper[i]] = static_cast<int>(i);
-    }
+    weak[core.point_caliper[i]] = alone > 1.0 / static_cast<double>(m);
+    if (test.weak_kept || !weak[core.point_caliper[i]]) at[core.point_caliper[i]] = static_cast<int>(i);
   }
   // Each caliper's edges [from[k], from[k + 1]) among every edge found, in caliper order.
   std::vector<size_t> from(m + 1, 0);
@@ -582,7 +593,7 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
     const int i = at[k];
     for (size_t c = k + 1; i >= 0 && c < m && c <= k + 1 + gap; ++c) {
       const int j = at[c];
-      if (weak[c]) break;
+      if (weak[c] && !test.weak_kept) break;
       if (j < 0) continue;
       return joins(core.point_contrast[size_t(i)], offsets[size_t(i)], core.point_contrast[size_t(j)],
                    offsets[size_t(j)], c - k)
@@ -655,14 +666,20 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
     // A contour taken from other edges than the calipers' first counts every way of picking one
     // edge in each of its calipers.
     double choices = 0;
-    for (size_t c = first; tries > 1 && c <= last; ++c) {
+    for (size_t c = first; test.picked && c <= last; ++c) {
       if (at[c] >= 0) choices += std::log(static_cast<double>(from[c + 1] - from[c]));
     }
     const double independent = std::max(1.0, static_cast<double>(k) * (1 - continued));
     const double log_nfa = std::log(tries * static_cast<double>(m)) + choices + static_cast<double>(k - 1) * std::log(continued) +
                            independent * strength / static_cast<double>(k);
     if (log_nfa <= std::log(kChanceTips)) {
-      for (size_t c = first; c <= last; ++c) {
+      // The ends cut back to points that stand on their own (an outline seen by one caliper after
+      // another runs on into the ground's edges beside the part), none cut where none does.
+      size_t lo = first, hi = last;
+      while (lo < hi && (at[lo] < 0 || weak[lo])) ++lo;
+      while (hi > lo && (at[hi] < 0 || weak[hi])) --hi;
+      if (at[lo] < 0 || weak[lo]) lo = first, hi = last;
+      for (size_t c = lo; c <= hi; ++c) {
         if (at[c] >= 0) on[size_t(at[c])] = true;
       }
     }
@@ -1121,19 +1138,24 @@ bool TipPosition::execute(const Mat& img, TipPositionResults& res) {
   std::vector<double> offsets, edge_offsets;
   for (const geo::Point2f& p : core.points) offsets.push_back(offset(p));
   for (const geo::Point2f& p : core.edge_points) edge_offsets.push_back(offset(p));
-  std::vector<bool> on = contour_points(core, impl->rects, offsets, edge_offsets);
+  ContourTest test;
+  std::vector<bool> on = contour_points(core, impl->rects, offsets, edge_offsets, test);
   const auto none = [](const std::vector<bool>& v) { return std::find(v.begin(), v.end(), true) == v.end(); };
   // On a textured ground the edge of the order set may be the texture's in every caliper, with
   // the part's outline further along: where no contour stands through those edges, the calipers'
   // strongest edges are tried; where none stands through those either, contours that bridge up
   // to kTipGap calipers without an edge (a blurred outline whose contrast hovers about the
   // threshold).  Each test counts the tries made.
-  double tries = 1;
+  test.weak_kept = false;
   if (none(on) && core.take_strongest()) {
     for (size_t i = 0; i < core.points.size(); ++i) offsets[i] = offset(core.points[i]);
-    on = contour_points(core, impl->rects, offsets, edge_offsets, 0, ++tries);
+    test.picked = true, test.tries += 1;
+    on = contour_points(core, impl->rects, offsets, edge_offsets, test);
   }
-  if (none(on)) on = contour_points(core, impl->rects, offsets, edge_offsets, kTipGap, ++tries);
+  if (none(on)) {
+    test.gap = kTipGap, test.tries += 1;
+    on = contour_points(core, impl->rects, offsets, edge_offsets, test);
+  }
   for (size_t i = 0; i < on.size(); ++i) {
     if (!on[i]) continue;
     res.edge_pts.push_back(core.points[i]);
