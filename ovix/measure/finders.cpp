@@ -131,10 +131,19 @@ struct FinderCore {
   // With every_edge, the edge filter along the calipers away from their points' edges.
   detail::FilterBackground background;
   // With every_edge, the strongest edge of each point's caliper, and the edge filter along the
-  // calipers away from those: what the calipers show where the edge of the order set is a
-  // texture's and the part's own outline lies further along (take_strongest).
+  // calipers away from those (made by take_strongest from the filter's values kept): what the
+  // calipers show where the edge of the order set is a texture's and the part's own outline lies
+  // further along.
   std::vector<size_t> strongest_edge;
   detail::FilterBackground strongest_background;
+  struct FilterSpan {
+    size_t caliper;
+    int first;
+    size_t from, to;  // into filter_values
+    double picked;  // the place of the caliper's strongest edge, NaN for none
+  };
+  std::vector<FilterSpan> filter_spans;
+  std::vector<double> filter_values;
   std::vector<bool> inner;
   detail::PointEvidence evidence;
   // With an apex, each point's profile samples around its edge (x, y, grey triplets, those of
@@ -180,6 +189,8 @@ struct FinderCore {
     background.clear();
     strongest_edge.clear();
     strongest_background.clear();
+    filter_spans.clear();
+    filter_values.clear();
     evidence = detail::PointEvidence();
     window_xyv.clear();
     window_at.assign(1, 0);
@@ -268,8 +279,9 @@ struct FinderCore {
         }
         background.add(k, first, contrast, found ? std::vector<double>{best_pos} : std::vector<double>{},
                        edge_width + 1);
-        strongest_background.add(k, first, contrast, found ? std::vector<double>{strong_pos} : std::vector<double>{},
-                                 edge_width + 1);
+        filter_spans.push_back({k, first, filter_values.size(), filter_values.size() + contrast.size(),
+                                found ? strong_pos : NAN});
+        filter_values.insert(filter_values.end(), contrast.begin(), contrast.end());
       }
       // A caliper whose every edge the mask hid says nothing about the shape.
       evidence.calipers += found || !hidden;
@@ -310,6 +322,14 @@ struct FinderCore {
   // false, with nothing changed, where every point is its caliper's strongest already.
   bool take_strongest() {
     if (!every_edge || strongest_edge == point_edge) return false;
+    strongest_background.clear();
+    std::vector<double> filter;
+    for (const FilterSpan& f : filter_spans) {
+      filter.assign(filter_values.begin() + static_cast<std::ptrdiff_t>(f.from),
+                    filter_values.begin() + static_cast<std::ptrdiff_t>(f.to));
+      strongest_background.add(f.caliper, f.first, filter,
+                               f.picked == f.picked ? std::vector<double>{f.picked} : std::vector<double>{}, edge_width + 1);
+    }
     for (size_t i = 0; i < points.size(); ++i) {
       const size_t e = strongest_edge[i];
       points[i] = edge_points[e];
