@@ -632,7 +632,7 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
   // edge take out what neighbouring calipers see alike on a ground of strong lines (mortar).
   const double alike = tries > 1 ? std::max(core.background.alike(), core.strongest_background.alike())
                                  : core.background.alike();
-  std::vector<bool> aside(m, false);
+  std::vector<bool> aside(m, false), beside(m, false);
   std::vector<bool> own(edges, false);
   std::vector<double> others;
   for (size_t first = 0; first < m;) {
@@ -644,7 +644,12 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
     for (size_t next = continues(last); next < m; next = continues(last)) last = next, ++k;
     std::fill(aside.begin(), aside.end(), false);
     std::fill(aside.begin() + first, aside.begin() + last + 1, true);
-    const double scale = core.background.scale(aside);
+    // A contour that passes over calipers without an edge may run on below the threshold through
+    // the calipers without one next to its ends: their ground is left out with its own.
+    std::fill(beside.begin(), beside.end(), false);
+    for (size_t c = first; gap > 0 && c-- > 0 && c + gap >= first && at[c] < 0 && !weak[c];) beside[c] = true;
+    for (size_t c = last + 1; gap > 0 && c < m && c <= last + gap && at[c] < 0 && !weak[c]; ++c) beside[c] = true;
+    const double scale = core.background.scale(aside, beside);
     std::fill(own.begin(), own.end(), false);
     for (size_t c = first; c <= last; ++c) {
       if (at[c] >= 0) own[core.point_edge[size_t(at[c])]] = true;
