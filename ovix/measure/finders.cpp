@@ -45,6 +45,7 @@ constexpr double kIdealScatter = 3.0;
 // most its slope may turn from caliper to caliper, and the expected number of contours as good
 // that the image's background would give which it must stand against.
 constexpr double kTipSlope = 2.0;
+constexpr size_t kTipGap = 2;
 constexpr double kChanceTips = 1e-3;
 
 // The width of auto-mode calipers along a path `length` px long: 5 px, narrower on a path too
@@ -132,9 +133,24 @@ struct FinderCore {
   std::vector<size_t> edge_caliper;
   geo::MultiPoint2f edge_points;
   std::vector<double> edge_contrast;
+  std::vector<double> edge_standing;
   std::vector<size_t> point_edge;  // with every_edge, each point's edge among them
   // With every_edge, the edge filter along the calipers away from their points' edges.
   detail::FilterBackground background;
+  // With every_edge, the strongest edge of each point's caliper, and the edge filter along the
+  // calipers away from those (made by take_strongest from the filter's values kept): what the
+  // calipers show where the edge of the order set is a texture's and the part's own outline lies
+  // further along.
+  std::vector<size_t> strongest_edge;
+  detail::FilterBackground strongest_background;
+  struct FilterSpan {
+    size_t caliper;
+    int first;
+    size_t from, to;  // into filter_values
+    double picked;  // the place of the caliper's strongest edge, NaN for none
+  };
+  std::vector<FilterSpan> filter_spans;
+  std::vector<double> filter_values;
   std::vector<bool> inner;
   detail::PointEvidence evidence;
   // With an apex, each point's profile samples around its edge (x, y, grey triplets, those of
@@ -165,7 +181,7 @@ struct FinderCore {
   // only its columns that reach the image, and a caliper wholly outside is passed over.
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
                   const geo::Point2f* apex = nullptr, const geo::Point2f* centre = nullptr) {
-    std::vector<double> grey, contrast;
+    std::vector<double> grey, contrast, edge_pos;
     points.clear();
     point_caliper.clear();
     point_contrast.clear();
@@ -175,8 +191,13 @@ struct FinderCore {
     edge_caliper.clear();
     edge_points.clear();
     edge_contrast.clear();
+    edge_standing.clear();
     point_edge.clear();
     background.clear();
+    strongest_edge.clear();
+    strongest_background.clear();
+    filter_spans.clear();
+    filter_values.clear();
     evidence = detail::PointEvidence();
     window_xyv.clear();
     window_at.assign(1, 0);
@@ -214,8 +235,10 @@ struct FinderCore {
       detail::contrast_profile(grey, edge_width, contrast);
       bool found = false, hidden = false, blended = false;
       double best_contrast = 0, best_spread = 0, best_signed = 0, best_blur = 0, best_standing = 0;
-      size_t best_edge = 0;
-      double best_pos = 0;
+      size_t best_edge = 0, strong_edge = 0;
+      double best_pos = 0, strong_pos = 0, strong_contrast = 0;
+      const size_t caliper_edges = edge_caliper.size();
+      edge_pos.clear();
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
       for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
@@ -233,6 +256,9 @@ struct FinderCore {
           edge_caliper.push_back(k);
           edge_points.push_back(p);
           edge_contrast.push_back(e.contrast);
+          edge_standing.push_back(e.standing);
+          edge_pos.push_back(e.pos);
+          strong_contrast = std::max(strong_contrast, std::abs(e.contrast));
         }
         // Edges come in order along the profile.
         if (!found || order == EdgeOrderType::kLastEdge ||
@@ -252,8 +278,18 @@ struct FinderCore {
         if (order == EdgeOrderType::kFirstEdge && !every_edge) break;
       }
       if (every_edge) {
+        // The caliper's strongest edge (the first of equals).
+        for (size_t e = caliper_edges; e < edge_caliper.size(); ++e) {
+          if (std::abs(edge_contrast[e]) >= strong_contrast) {
+            strong_edge = e, strong_pos = edge_pos[e - caliper_edges];
+            break;
+          }
+        }
         background.add(k, first, contrast, found ? std::vector<double>{best_pos} : std::vector<double>{},
                        edge_width + 1);
+        filter_spans.push_back({k, first, filter_values.size(), filter_values.size() + contrast.size(),
+                                found ? strong_pos : NAN});
+        filter_values.insert(filter_values.end(), contrast.begin(), contrast.end());
       }
       // A caliper whose every edge the mask hid says nothing about the shape.
       evidence.calipers += found || !hidden;
@@ -265,7 +301,7 @@ struct FinderCore {
         point_blended.push_back(blends && blended);
         point_blur.push_back(best_blur);
         point_standing.push_back(best_standing);
-        if (every_edge) point_edge.push_back(best_edge);
+        if (every_edge) point_edge.push_back(best_edge), strongest_edge.push_back(strong_edge);
         evidence.spreads.push_back(best_spread);
         evidence.contrasts.push_back(best_contrast);
         evidence.bands.push_back(std::max(1.0, double(band)));
@@ -323,6 +359,30 @@ struct FinderCore {
       else if (has[0] || has[1]) local[i] = has[0] ? value[0] : value[1];
     }
     return local;
+  }
+
+  // With every_edge, each point moved to its caliper's strongest edge (its place, contrast and
+  // standing; its other figures stay its first edge's) and the background taken away from those;
+  // false, with nothing changed, where every point is its caliper's strongest already.
+  bool take_strongest() {
+    if (!every_edge || strongest_edge == point_edge) return false;
+    strongest_background.clear();
+    std::vector<double> filter;
+    for (const FilterSpan& f : filter_spans) {
+      filter.assign(filter_values.begin() + static_cast<std::ptrdiff_t>(f.from),
+                    filter_values.begin() + static_cast<std::ptrdiff_t>(f.to));
+      strongest_background.add(f.caliper, f.first, filter,
+                               f.picked == f.picked ? std::vector<double>{f.picked} : std::vector<double>{}, edge_width + 1);
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+      const size_t e = strongest_edge[i];
+      points[i] = edge_points[e];
+      point_contrast[i] = edge_contrast[e];
+      point_standing[i] = edge_standing[e];
+    }
+    point_edge = strongest_edge;
+    std::swap(background, strongest_background);
+    return true;
   }
 
   // The edge a caliper picks may be a blend of nearby steps, which no single step fits, so that
@@ -569,28 +629,70 @@ double kept_step_variance(const FinderCore& core) {
 // strength counts for independent = max(1, k (1 - continued)) edges.  A contour stands when the
 // expected number is at most kChanceTips: a narrow pin that one or two calipers cross stands on
 // its edges' strength over a flat ground, a texture whose blobs span neighbouring calipers does
-// not stand however far its contours run.
+// not stand however far its contours run.  With `gap`, a contour passes over up to that many
+// calipers without a point, its reach growing with each, and the other edges' continuations are
+// counted the same way; with `tries` over 1 (a later test, through other edges than the
+// calipers' first) the expected number counts the tries and every way of picking one edge in
+// each of the contour's calipers.
+// How contour_points judges: the calipers a contour may pass over without a point, the tests
+// made so far this one included, whether points that do not stand out of the ground on their
+// own are taken into contours (where they are, a standing contour's ends are still cut back to
+// points that do), and whether the points were picked among their calipers' edges otherwise
+// than as the edge order's.
+struct ContourTest {
+  size_t gap = 0;
+  double tries = 1;
+  bool weak_kept = true;
+  bool picked = false;
+};
+
 std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::RotateRect2f>& rects,
-                                 const std::vector<double>& offsets, const std::vector<double>& edge_offsets) {
+                                 const std::vector<double>& offsets, const std::vector<double>& edge_offsets,
+                                 const ContourTest& test) {
+  const size_t gap = test.gap;
+  const double tries = test.tries;
   const size_t m = rects.size(), n = core.points.size(), edges = core.edge_caliper.size();
   std::vector<bool> on(n, false);
   if (m < 2 || n == 0) return on;
   std::vector<int> at(m, -1);
-  for (size_t i = 0; i < n; ++i) at[core.point_caliper[i]] = static_cast<int>(i);
+  // A later test takes only points that stand out of the ground on their own, no more likely by
+  // chance than once among the region's calipers: beside a part whose outline holds the
+  // strongest edges, the calipers reaching past it hold the ground's strongest.  A caliper whose
+  // point is not taken ends a contour (it is no caliper without an edge).
+  std::vector<bool> weak(m, false);
+  const double ground = core.background.scale(std::vector<bool>(m, true));
+  for (size_t i = 0; i < n; ++i) {
+    const double band_i = core.evidence.bands[i];
+    const double alone = std::max(detail::noise_edge_chance(core.point_standing[i], band_i),
+                                  ground > 0 ? detail::noise_edge_chance(core.point_contrast[i] / ground, band_i) : 0.0);
+    weak[core.point_caliper[i]] = alone > 1.0 / static_cast<double>(m);
+    if (test.weak_kept || !weak[core.point_caliper[i]]) at[core.point_caliper[i]] = static_cast<int>(i);
+  }
   // Each caliper's edges [from[k], from[k + 1]) among every edge found, in caliper order.
   std::vector<size_t> from(m + 1, 0);
   for (size_t e = 0; e < edges; ++e) ++from[core.edge_caliper[e] + 1];
   for (size_t k = 0; k < m; ++k) from[k + 1] += from[k];
   const double pitch = std::hypot(rects[1].center.x - rects[0].center.x, rects[1].center.y - rects[0].center.y);
   const double reach = kTipSlope * pitch;
-  const auto joins = [&](double c1, double o1, double c2, double o2) {
-    return c1 * c2 > 0 && std::abs(o1 - o2) <= reach;
+  // Edges `steps` calipers apart join when their polarities agree and they lie within the
+  // contour's reach over as many calipers.
+  const auto joins = [&](double c1, double o1, double c2, double o2, size_t steps) {
+    return c1 * c2 > 0 && std::abs(o1 - o2) <= reach * static_cast<double>(steps);
   };
-  // Whether the points of calipers k and k + 1 continue one contour.
+  // The caliper whose point continues the contour at caliper k's (past at most `gap` calipers
+  // without a point), m for none.
   auto continues = [&](size_t k) {
-    const int i = at[k], j = at[k + 1];
-    return i >= 0 && j >= 0 &&
-           joins(core.point_contrast[size_t(i)], offsets[size_t(i)], core.point_contrast[size_t(j)], offsets[size_t(j)]);
+    const int i = at[k];
+    for (size_t c = k + 1; i >= 0 && c < m && c <= k + 1 + gap; ++c) {
+      const int j = at[c];
+      if (weak[c] && !test.weak_kept) break;
+      if (j < 0) continue;
+      return joins(core.point_contrast[size_t(i)], offsets[size_t(i)], core.point_contrast[size_t(j)],
+                   offsets[size_t(j)], c - k)
+                 ? c
+                 : m;
+    }
+    return m;
   };
   double band = 0;
   for (double b : core.evidence.bands) band += b;
@@ -598,8 +700,11 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
   const double share = static_cast<double>(n) / static_cast<double>(std::max<size_t>(core.evidence.calipers, n));
   const double placed =
       share * std::min(1.0, 2 * reach / band) * (core.polarity == EdgePolarityType::kBoth ? 0.5 : 1.0);
-  const double alike = core.background.alike();
-  std::vector<bool> aside(m, false);
+  // The ground's likeness from either background: the windows about each caliper's strongest
+  // edge take out what neighbouring calipers see alike on a ground of strong lines (mortar).
+  const double alike = tries > 1 ? std::max(core.background.alike(), core.strongest_background.alike())
+                                 : core.background.alike();
+  std::vector<bool> aside(m, false), beside(m, false);
   std::vector<bool> own(edges, false);
   std::vector<double> others;
   for (size_t first = 0; first < m;) {
@@ -607,14 +712,20 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
       ++first;
       continue;
     }
-    size_t last = first;
-    while (last + 1 < m && continues(last)) ++last;
-    const size_t k = last - first + 1;
+    size_t last = first, k = 1;
+    for (size_t next = continues(last); next < m; next = continues(last)) last = next, ++k;
     std::fill(aside.begin(), aside.end(), false);
     std::fill(aside.begin() + first, aside.begin() + last + 1, true);
-    const double scale = core.background.scale(aside);
+    // A contour that passes over calipers without an edge may run on below the threshold through
+    // the calipers without one next to its ends: their ground is left out with its own.
+    std::fill(beside.begin(), beside.end(), false);
+    for (size_t c = first; gap > 0 && c-- > 0 && c + gap >= first && at[c] < 0 && !weak[c];) beside[c] = true;
+    for (size_t c = last + 1; gap > 0 && c < m && c <= last + gap && at[c] < 0 && !weak[c]; ++c) beside[c] = true;
+    const double scale = core.background.scale(aside, beside);
     std::fill(own.begin(), own.end(), false);
-    for (size_t c = first; c <= last; ++c) own[core.point_edge[size_t(at[c])]] = true;
+    for (size_t c = first; c <= last; ++c) {
+      if (at[c] >= 0) own[core.point_edge[size_t(at[c])]] = true;
+    }
     size_t pairs = 0, joined = 0;
     others.clear();
     for (size_t e = 0; e < edges; ++e) {
@@ -625,16 +736,21 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
       const size_t c = core.edge_caliper[e];
       if (own[e] || c + 1 >= m) continue;
       ++pairs;
-      for (size_t f = from[c + 1]; f < from[c + 2]; ++f) {
-        if (!own[f] && joins(core.edge_contrast[e], edge_offsets[e], core.edge_contrast[f], edge_offsets[f])) {
-          ++joined;
-          break;
+      // The next caliper holding another edge, as a contour bridges calipers without a point.
+      bool seen = false, met = false;
+      for (size_t d = c + 1; !seen && d < m && d <= c + 1 + gap; ++d) {
+        for (size_t f = from[d]; f < from[d + 1]; ++f) {
+          if (own[f]) continue;
+          seen = true;
+          met = met || joins(core.edge_contrast[e], edge_offsets[e], core.edge_contrast[f], edge_offsets[f], d - c);
         }
       }
+      joined += met;
     }
     const double continued = std::max(alike, detail::continuation_chance(joined, pairs, placed));
     double strength = 0;
     for (size_t c = first; c <= last; ++c) {
+      if (at[c] < 0) continue;
       const size_t i = size_t(at[c]);
       const double band_i = core.evidence.bands[i];
       const double texture = scale > 0 ? detail::noise_edge_chance(core.point_contrast[i] / scale, band_i) : 0.0;
@@ -644,11 +760,25 @@ std::vector<bool> contour_points(const FinderCore& core, const std::vector<geo::
       const double ranked = stronger > 0 ? detail::rank_chance(stronger, core.evidence.calipers) : 0.0;
       strength += std::log(std::max({detail::noise_edge_chance(core.point_standing[i], band_i), texture, ranked, 1e-300}));
     }
+    // A contour taken from other edges than the calipers' first counts every way of picking one
+    // edge in each of its calipers.
+    double choices = 0;
+    for (size_t c = first; test.picked && c <= last; ++c) {
+      if (at[c] >= 0) choices += std::log(static_cast<double>(from[c + 1] - from[c]));
+    }
     const double independent = std::max(1.0, static_cast<double>(k) * (1 - continued));
-    const double log_nfa = std::log(static_cast<double>(m)) + static_cast<double>(k - 1) * std::log(continued) +
+    const double log_nfa = std::log(tries * static_cast<double>(m)) + choices + static_cast<double>(k - 1) * std::log(continued) +
                            independent * strength / static_cast<double>(k);
     if (log_nfa <= std::log(kChanceTips)) {
-      for (size_t c = first; c <= last; ++c) on[size_t(at[c])] = true;
+      // The ends cut back to points that stand on their own (an outline seen by one caliper after
+      // another runs on into the ground's edges beside the part), none cut where none does.
+      size_t lo = first, hi = last;
+      while (lo < hi && (at[lo] < 0 || weak[lo])) ++lo;
+      while (hi > lo && (at[hi] < 0 || weak[hi])) --hi;
+      if (at[lo] < 0 || weak[lo]) lo = first, hi = last;
+      for (size_t c = lo; c <= hi; ++c) {
+        if (at[c] >= 0) on[size_t(at[c])] = true;
+      }
     }
     first = last + 1;
   }
@@ -1112,7 +1242,24 @@ bool TipPosition::execute(const Mat& img, TipPositionResults& res) {
   std::vector<double> offsets, edge_offsets;
   for (const geo::Point2f& p : core.points) offsets.push_back(offset(p));
   for (const geo::Point2f& p : core.edge_points) edge_offsets.push_back(offset(p));
-  const std::vector<bool> on = contour_points(core, impl->rects, offsets, edge_offsets);
+  ContourTest test;
+  std::vector<bool> on = contour_points(core, impl->rects, offsets, edge_offsets, test);
+  const auto none = [](const std::vector<bool>& v) { return std::find(v.begin(), v.end(), true) == v.end(); };
+  // On a textured ground the edge of the order set may be the texture's in every caliper, with
+  // the part's outline further along: where no contour stands through those edges, the calipers'
+  // strongest edges are tried; where none stands through those either, contours that bridge up
+  // to kTipGap calipers without an edge (a blurred outline whose contrast hovers about the
+  // threshold).  Each test counts the tries made.
+  test.weak_kept = false;
+  if (none(on) && core.take_strongest()) {
+    for (size_t i = 0; i < core.points.size(); ++i) offsets[i] = offset(core.points[i]);
+    test.picked = true, test.tries += 1;
+    on = contour_points(core, impl->rects, offsets, edge_offsets, test);
+  }
+  if (none(on)) {
+    test.gap = kTipGap, test.tries += 1;
+    on = contour_points(core, impl->rects, offsets, edge_offsets, test);
+  }
   for (size_t i = 0; i < on.size(); ++i) {
     if (!on[i]) continue;
     res.edge_pts.push_back(core.points[i]);

@@ -215,3 +215,56 @@ def test_smooth_textures_hold_no_shape(sigma):
         circle = circle_finder(100 + rng.uniform(-5, 5), 100 + rng.uniform(-5, 5), 0.5 * r, min(1.5 * r, 95),
                                rng.uniform(0, 2 * math.pi))
         assert circle.execute(img, pyovix.Arc2f()) is False, (sigma, seed)
+
+
+def ground(kind, rng, spread):
+    """A textured ground about 0, of standard deviation `spread`, SIZE x SIZE: grainy (noise
+    smoothed at 1 px), mottled (at 2.5 px) or brick (courses 16 px high, bricks 34 px long,
+    joints 2 px wide and darker, over grainy noise)."""
+    if kind == "brick":
+        row = np.floor(YY / 16)
+        joint = (np.mod(YY, 16) < 2) | (np.mod(XX + 17 * np.mod(row, 2), 34) < 2)
+        t = -3.0 * joint + ndimage.gaussian_filter(rng.normal(size=(SIZE, SIZE)), 1.0)
+    else:
+        t = ndimage.gaussian_filter(rng.normal(size=(SIZE, SIZE)), 1.0 if kind == "grainy" else 2.5)
+    return spread * (t - t.mean()) / t.std()
+
+
+def bar_inside(kind, tx, ty, hw):
+    """The signed distance (px, positive inside) of a bar hw px wide either side running down (+y)
+    from its tip at (tx, ty), the tip a half disc or a 90-degree point."""
+    def inside(x, y):
+        side = hw - np.abs(x - tx)
+        if kind == "round":
+            return np.where(y >= ty + hw, side, hw - np.hypot(x - tx, y - ty - hw))
+        return np.minimum((y - ty - np.abs(x - tx)) / math.sqrt(2), side)
+    return inside
+
+
+# kind: the tip's shape; hw: half the bar's width; ground: the texture beside the bar, of a
+# spread of a tenth of the bar's contrast.  The calipers (5 px wide, auto mode) cross 20 px
+# of ground before they reach the tip: their first edges lie on the ground, the bar's outline
+# beyond them.
+@pytest.mark.parametrize("kind", ["round", "pointed"])
+@pytest.mark.parametrize("hw", [5.0, 12.0, 26.0])
+@pytest.mark.parametrize("ground_kind", ["grainy", "mottled"])
+def test_a_tip_on_textured_ground(kind, hw, ground_kind):
+    tx, ty, contrast = 80.3, 60.6, 120.0
+    inside = bar_inside(kind, tx, ty, hw)
+    for seed in range(3):
+        rng = np.random.default_rng([7, int(hw), seed, len(ground_kind), len(kind)])
+        lighter = seed % 2 == 0
+        cover = 0.5 * (1 + np.vectorize(math.erf)(inside(XX, YY) / (1.5 * math.sqrt(2))))
+        v = (128 - 60 * (1 if lighter else -1) + (1 if lighter else -1) * contrast * cover +
+             ground(ground_kind, rng, contrast / 10) * (1 - cover) + rng.normal(0, 3, cover.shape))
+        img = mat_from(np.clip(np.rint(v), 0, 255).astype(np.uint8))
+        tip = pyovix.TipPosition()
+        assert tip.set_roi(rect(tx, ty + 10, max(60.0, 5 * hw), 60.0))
+        res = pyovix.TipPositionResults()
+        assert tip.execute(img, res) is True, (kind, hw, ground_kind, seed)
+        # The tip's place along the search direction: the outline at the middle line of the
+        # caliper nearest the apex (at most half a pitch from it), or of one the blurred outline
+        # reaches at its side.
+        p = res.edge_pts[res.min_offset_idx]
+        assert abs(p.x - tx) < hw + 4, (kind, hw, ground_kind, seed, p.x, p.y)
+        assert ty - 1.5 < p.y < ty + 4, (kind, hw, ground_kind, seed, p.x, p.y)

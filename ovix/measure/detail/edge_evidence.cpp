@@ -44,7 +44,7 @@ void FilterBackground::add(size_t caliper, int first, const std::vector<double>&
   median_ = -1;
 }
 
-double FilterBackground::scale(const std::vector<bool>& aside) const {
+double FilterBackground::scale(const std::vector<bool>& aside, const std::vector<bool>& beside) const {
   if (all_.empty()) return 0.0;
   if (median_ < 0) {
     std::nth_element(all_.begin(), all_.begin() + all_.size() / 2, all_.end());
@@ -52,6 +52,7 @@ double FilterBackground::scale(const std::vector<bool>& aside) const {
   }
   double largest = 0;
   for (const Span& s : spans_) {
+    if (s.caliper < beside.size() && beside[s.caliper]) continue;
     const bool set_aside = s.caliper >= aside.size() || aside[s.caliper];
     largest = std::max({largest, s.outside, set_aside ? 0.0 : s.inside});
   }

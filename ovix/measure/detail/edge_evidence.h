@@ -31,7 +31,9 @@ class FilterBackground {
   // than the largest of as many normal values would (sqrt(2 ln N) standard deviations), that
   // largest over sqrt(2 ln N): a ground with a few strong edges (mortar between bricks, print)
   // makes edges as strong more often than its median tells.  0 for a flat ground without noise.
-  double scale(const std::vector<bool>& aside) const;
+  // The calipers `beside` marks (by caliper index, none past its end) are left out of that
+  // largest altogether.
+  double scale(const std::vector<bool>& aside, const std::vector<bool>& beside = {}) const;
   // How alike neighbouring calipers see the background: the correlation of their values away
   // from the windows, column by column, about their calipers' means, at least 0 (0 without pairs
   // to judge by).  A texture whose blobs span several calipers gives them one edge after another.

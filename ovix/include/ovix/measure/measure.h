@@ -517,8 +517,15 @@ class TipPosition {
   // the region's other edges, and by how often those other edges continue one another and how
   // alike neighbouring calipers see the texture).  So two calipers, or one, make a tip whose
   // edges stand far out of a flat ground, while a contour over a smooth texture does not stand
-  // however far it runs.  The indices name the edges reaching furthest either way among those
-  // kept, so an edge of noise or texture beside a part is never its tip.  False, with empty
+  // however far it runs.  A standing contour's ends are cut back to edges that stand out of the
+  // ground on their own (no more likely by chance than once among the calipers).  Where no
+  // contour through the edges of the edge order stands (on a textured ground the first edge of
+  // every caliper may be the texture's, the part's outline further along), the calipers'
+  // strongest edges are tried, then contours that pass over up to two calipers without an edge
+  // (their reach growing by twice the pitch for each); these later tests take only edges that
+  // stand out on their own and count the tries made and every way of picking one edge in each
+  // of the contour's calipers.  The indices name the edges reaching furthest either way among
+  // those kept, so an edge of noise or texture beside a part is never its tip.  False, with empty
   // results and both indices -1, when no caliper found an edge or no contour stands.
   bool execute(const Mat& img, TipPositionResults& res);
   // The calipers of the current region and layout.
