@@ -507,6 +507,7 @@ OVIX_TARGET_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPosi
   const int cn = src.esz;
   const int step = static_cast<int>(src.step);
   int i = cn == 1 ? linear1_stepped_avx2(src, p, n, out) : 0;
+  if (i + 8 > n) return i;  // (the windows took every block)
   Lanes8 lanes(p.advanced(i));
   __m256i qx, qy, ix, iy, u, v;
   if (cn == 1) {
