@@ -351,7 +351,7 @@ OVIX_TARGET_AVX2 inline void split_linear(__m256i qx, __m256i qy, __m256i& ix, _
 // window's tap and fraction of all sixteen come from one shift and one mask.  The lanes keep the
 // order in which the low halves of two vectors of eight interleave (pixel j, then pixel 8 + j),
 // the unpacks of the blend keep it too, and the bytes are put in pixel order as they are stored.
-constexpr int kShuffleWindowRows = 7;
+constexpr int kShuffleWindowRows = 16;
 
 // The low 16 bits of the 32-bit lanes of a (pixels 0-7) and b (8-15): 16-bit lane 2j holds
 // pixel j, lane 2j + 1 pixel 8 + j.
@@ -497,6 +497,15 @@ OVIX_TARGET_AVX2 int linear1_stepped_avx2(const TapSource& src, const SteppedPos
     OVIX_SHUFFLE_ROWS(5)
     OVIX_SHUFFLE_ROWS(6)
     OVIX_SHUFFLE_ROWS(7)
+    OVIX_SHUFFLE_ROWS(8)
+    OVIX_SHUFFLE_ROWS(9)
+    OVIX_SHUFFLE_ROWS(10)
+    OVIX_SHUFFLE_ROWS(11)
+    OVIX_SHUFFLE_ROWS(12)
+    OVIX_SHUFFLE_ROWS(13)
+    OVIX_SHUFFLE_ROWS(14)
+    OVIX_SHUFFLE_ROWS(15)
+    OVIX_SHUFFLE_ROWS(16)
 #undef OVIX_SHUFFLE_ROWS
     default: return 0;
   }

@@ -144,7 +144,9 @@ TEST(FixedTaps, OneChannelWindowsOfEveryShapeFollowTheBlendRule) {
                       {0.6, 0.1, 0.5, 0.42},  {0.2, 0.3, 1.9, 0.35},    {159.0, 0.4, -1.02, 0.37},
                       {0.3, 0.2, 4.12, 0.01}, {0.1, 0.4, 2.03, 0.05},   {0.7, 0.9, 0.37, 0.465},
                       // windows whose rows pass source rows and columns 64 and 128 on the way
-                      {0.5, 40.3, 0.9, 0.3},  {150.5, 90.5, -0.93, -0.29}, {20.2, 98.6, 0.89, -0.16}};
+                      {0.5, 40.3, 0.9, 0.3},  {150.5, 90.5, -0.93, -0.29}, {20.2, 98.6, 0.89, -0.16},
+                      // windows of fifteen and sixteen rows
+                      {120.3, 95.1, -0.6, -0.8}, {0.4, 0.2, 0.45, 0.9}};
   for (int pad : {0, 13}) {
     const TestImage im(101, 160, 1, pad, static_cast<unsigned>(pad + 1));
     for (const Row& r : rows) {
