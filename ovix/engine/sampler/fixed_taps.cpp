@@ -341,16 +341,22 @@ OVIX_TARGET_AVX2 inline void split_linear(__m256i qx, __m256i qy, __m256i& ix, _
 // source, a few rows of at most 32 bytes.  Each window row is loaded once into both halves of a
 // register, byte shuffles pick every pixel's pair of taps from it, and the pixels whose upper (or
 // lower) tap row it is keep them; the blend is linear1_x8's, so the bytes are the gathers'.  The
-// row's steps bound every block's window, so each row takes one form of the loop, with as many
-// window rows as its tallest block needs (no branch on a block's own height); rows whose windows
-// are taller than kShuffleWindowRows (there the gathers cost less) or wider than 32 bytes, and
-// blocks whose loads would pass the image's last byte, take the gathers.
-constexpr int kShuffleWindowRows = 7;
+// row's steps bound every block's window exactly, so each row takes one form of the loop, with as
+// many window rows as its tallest block needs (no branch on a block's own extent); rows whose
+// windows are taller than kShuffleWindowRows (there the gathers cost less) or wider than 32
+// bytes, and blocks whose loads would pass the image's last byte, take the gathers.
+//
+// The sixteen pixels travel in 16-bit lanes: their positions less the window's corner, in
+// 1/kCoordOne of a pixel, fit 15 bits, so the low halves of the 32-bit positions serve, and the
+// window's tap and fraction of all sixteen come from one shift and one mask.  The lanes keep the
+// order in which the low halves of two vectors of eight interleave (pixel j, then pixel 8 + j),
+// the unpacks of the blend keep it too, and the bytes are put in pixel order as they are stored.
+constexpr int kShuffleWindowRows = 16;
 
-// The sixteen 32-bit lanes of a (pixels 0-7) and b (8-15), each below 2^16, as 16-bit lanes in
-// pixel order.
-OVIX_TARGET_AVX2 inline __m256i words16(__m256i a, __m256i b) {
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+// The low 16 bits of the 32-bit lanes of a (pixels 0-7) and b (8-15): 16-bit lane 2j holds
+// pixel j, lane 2j + 1 pixel 8 + j.
+OVIX_TARGET_AVX2 inline __m256i low_words(__m256i a, __m256i b) {
+  return _mm256_blend_epi16(a, _mm256_slli_epi32(b, 16), 0xAA);
 }
 
 // A window row's 16 bytes at row in both halves of a register.
@@ -358,48 +364,60 @@ OVIX_TARGET_AVX2 inline __m256i window_row(const uint8_t* row) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
 }
 
-// Sixteen pixels (their first taps rx, ry within the window and fractions u, v: pixels 0-7 in
-// [0], 8-15 in [1]) whose taps lie in the window of 16 columns (Wide: 32) and Rows rows whose
-// first byte is at first; the results stored as bytes.
+// The bytes of a window row (16, Wide: 32 from row) at the indices (Wide: idx_lo picks the
+// first 16, idx_hi the next 16).
+template <bool Wide>
+OVIX_TARGET_AVX2 inline __m256i window_taps(const uint8_t* row, __m256i idx_lo, __m256i idx_hi) {
+  __m256i p = _mm256_shuffle_epi8(window_row(row), idx_lo);
+  if (Wide) p = _mm256_or_si256(p, _mm256_shuffle_epi8(window_row(row + 16), idx_hi));
+  return p;
+}
+
+// Sixteen pixels whose taps lie in the window of Rows rows of 16 columns (Wide: 32) whose first
+// byte is at first: qx and qy hold their positions less the window's corner, in 1/kCoordOne of a
+// pixel (in low_words order, each below 2^15); the results stored as bytes in pixel order.
 template <int Rows, bool Wide>
-OVIX_TARGET_AVX2 inline void linear1_x16_shuffled(const uint8_t* first, size_t step, const __m256i (&wx)[2],
-                                                  const __m256i (&wy)[2], const __m256i (&u)[2],
-                                                  const __m256i (&v)[2], uint8_t* out) {
-  const __m256i rx = words16(wx[0], wx[1]);
-  // each pixel's window row in both bytes of its 16-bit lane (the lane's byte mask)
-  const __m256i ry16 = words16(wy[0], wy[1]);
-  const __m256i ry = _mm256_or_si256(ry16, _mm256_slli_epi16(ry16, 8));
-  // each pixel's pair of taps: bytes rx and rx + 1 of a window row, in one 16-bit lane
-  const __m256i idx = _mm256_add_epi16(_mm256_or_si256(rx, _mm256_slli_epi16(rx, 8)), _mm256_set1_epi16(0x100));
+OVIX_TARGET_AVX2 inline void linear1_x16_window(const uint8_t* first, size_t step, __m256i qx, __m256i qy,
+                                                uint8_t* out) {
+  const __m256i frac = _mm256_set1_epi16(kCoordOne - 1), zero = _mm256_setzero_si256();
+  const __m256i u = _mm256_and_si256(qx, frac), v = _mm256_and_si256(qy, frac);
+  // each pixel's window row, and its pair of taps: bytes rx and rx + 1 of a window row in one
+  // 16-bit lane
+  const __m256i ry = _mm256_srli_epi16(qy, kCoordBits);
+  const __m256i idx = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(qx, kCoordBits), _mm256_set1_epi16(0x101)),
+                                       _mm256_set1_epi16(0x100));
   // Wide: the indices of the first 16 bytes (the others with their top bit set, which picks
   // zero) and of the next 16
   const __m256i idx_lo = Wide ? _mm256_adds_epu8(idx, _mm256_set1_epi8(0x70)) : idx;
   const __m256i idx_hi = _mm256_sub_epi8(idx, _mm256_set1_epi8(16));
-  // Each pixel takes its upper taps from its own window row and its lower ones from the next.
-  __m256i top = _mm256_setzero_si256(), bottom = top;
-  __m256i above = _mm256_cmpeq_epi8(ry, top);
+  // Each pixel takes its upper taps from its own window row and its lower ones from the next
+  // (a 16-bit compare sets both bytes of a lane).
+  __m256i above = _mm256_cmpeq_epi16(ry, zero);
   const uint8_t* row = first;
-  top = _mm256_shuffle_epi8(window_row(row), idx_lo);
-  if (Wide) top = _mm256_or_si256(top, _mm256_shuffle_epi8(window_row(row + 16), idx_hi));
+  __m256i top = window_taps<Wide>(row, idx_lo, idx_hi), bottom = zero;
   for (int r = 1; r < Rows; ++r) {
     row += step;
-    __m256i pick = _mm256_shuffle_epi8(window_row(row), idx_lo);
-    if (Wide) pick = _mm256_or_si256(pick, _mm256_shuffle_epi8(window_row(row + 16), idx_hi));
-    bottom = _mm256_blendv_epi8(bottom, pick, above);
+    const __m256i taps = window_taps<Wide>(row, idx_lo, idx_hi);
+    bottom = _mm256_blendv_epi8(bottom, taps, above);
     if (r + 1 < Rows) {
-      above = _mm256_cmpeq_epi8(ry, _mm256_set1_epi8(static_cast<char>(r)));
-      top = _mm256_blendv_epi8(top, pick, above);
+      above = _mm256_cmpeq_epi16(ry, _mm256_set1_epi16(static_cast<short>(r)));
+      top = _mm256_blendv_epi8(top, taps, above);
     }
   }
-  __m256i res[2];
-  for (int h = 0; h < 2; ++h) {
-    const __m128i t = h == 0 ? _mm256_castsi256_si128(top) : _mm256_extracti128_si256(top, 1);
-    const __m128i b = h == 0 ? _mm256_castsi256_si128(bottom) : _mm256_extracti128_si256(bottom, 1);
-    const __m256i w = pair_weights(u[h]);
-    res[h] = round_blend(blend_rows(_mm256_madd_epi16(_mm256_cvtepu8_epi16(t), w),
-                                    _mm256_madd_epi16(_mm256_cvtepu8_epi16(b), w), v[h]));
-  }
-  store16(res[0], res[1], out);
+  // linear1_x8's blend on the pairs spread into 16-bit values, four pixels per half at a time
+  const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(kCoordOne), u);
+  const __m256i w_lo = _mm256_unpacklo_epi16(rest, u), w_hi = _mm256_unpackhi_epi16(rest, u);
+  const __m256i lo = round_blend(blend_rows(_mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), w_lo),
+                                            _mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), w_lo),
+                                            _mm256_unpacklo_epi16(v, zero)));
+  const __m256i hi = round_blend(blend_rows(_mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), w_hi),
+                                            _mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), w_hi),
+                                            _mm256_unpackhi_epi16(v, zero)));
+  // bytes 0-7 of each half: pixels 0 8 1 9 2 10 3 11, then 4 12 5 13 6 14 7 15
+  const __m256i words = _mm256_packus_epi32(lo, hi);
+  const __m256i halves = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i order = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm256_castsi256_si128(halves), order));
 }
 
 // Blocks of sixteen one-channel pixels of a row whose windows hold at most Rows rows (the upper
@@ -407,39 +425,41 @@ OVIX_TARGET_AVX2 inline void linear1_x16_shuffled(const uint8_t* first, size_t s
 template <int Rows, bool Wide>
 OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const SteppedPositions& p, int n, uint8_t* out) {
   Lanes8 lanes(p);
-  BlockBounds bounds(p);
+  // The window's corner: along the row the taps move monotonically, so the least of a block
+  // lie at its first pixel, or at its last where the step is negative; those pixels' sums move
+  // by sixteen steps from block to block.
+  uint64_t corner_x = static_cast<uint64_t>(SteppedPositions::wrapped(p.x0, p.dx < 0 ? 15 : 0, p.dx));
+  uint64_t corner_y = static_cast<uint64_t>(SteppedPositions::wrapped(p.y0, p.dy < 0 ? 15 : 0, p.dy));
+  const uint64_t block_x = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dx));
+  const uint64_t block_y = static_cast<uint64_t>(SteppedPositions::wrapped(0, 16, p.dy));
   const size_t step = src.step;
   // The last window start whose Rows rows of loads stay inside the image (none when its extent
   // is not known).
   const size_t loads = (Rows - 1) * step + (Wide ? 32 : 16);
   const bool any = src.bytes >= loads;
   const size_t last = any ? src.bytes - loads : 0;
-  const __m256i frac = _mm256_set1_epi32(kCoordOne - 1);
+  const uint8_t* const data = src.data;
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    int x0, x1, y0, y1;
-    bounds.next(x0, x1, y0, y1);
-    const size_t at = static_cast<size_t>(y0) * step + static_cast<size_t>(x0);
-    __m256i qx, qy;
-    if (any && at <= last && x1 + 2 - x0 <= (Wide ? 32 : 16) && y1 + 2 - y0 <= Rows) {
-      // the taps within the window: the lanes' whole parts less the window's corner and the bias
-      const __m256i cx = _mm256_set1_epi32((kAffineReachInt + x0) << kCoordBits);
-      const __m256i cy = _mm256_set1_epi32((kAffineReachInt + y0) << kCoordBits);
-      __m256i wx[2], wy[2], u[2], v[2];
-      for (int h = 0; h < 2; ++h) {
-        lanes.take(qx, qy);
-        wx[h] = _mm256_srai_epi32(_mm256_sub_epi32(qx, cx), kCoordBits);
-        wy[h] = _mm256_srai_epi32(_mm256_sub_epi32(qy, cy), kCoordBits);
-        u[h] = _mm256_and_si256(qx, frac);
-        v[h] = _mm256_and_si256(qy, frac);
-      }
-      linear1_x16_shuffled<Rows, Wide>(src.data + at, step, wx, wy, u, v, out + i);
+    // the corner's whole pixels, biased as the positions are
+    const int bx = static_cast<int>(corner_x >> kAffineBits), by = static_cast<int>(corner_y >> kAffineBits);
+    corner_x += block_x;
+    corner_y += block_y;
+    __m256i qx[2], qy[2];
+    lanes.take(qx[0], qy[0]);
+    lanes.take(qx[1], qy[1]);
+    const size_t at = static_cast<size_t>(by - kAffineReachInt) * step + static_cast<size_t>(bx - kAffineReachInt);
+    if (any && at <= last) {
+      // (the low 16 bits of the difference are the difference of the low 16 bits)
+      const __m256i cx = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(bx << kCoordBits)));
+      const __m256i cy = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(by << kCoordBits)));
+      linear1_x16_window<Rows, Wide>(data + at, step, _mm256_sub_epi16(low_words(qx[0], qx[1]), cx),
+                                     _mm256_sub_epi16(low_words(qy[0], qy[1]), cy), out + i);
     } else {
       __m256i r[2], ix, iy, u, v;
       for (int h = 0; h < 2; ++h) {
-        lanes.take(qx, qy);
-        split_linear(qx, qy, ix, iy, u, v);
-        r[h] = linear1_x8(src.data, static_cast<int>(step), ix, iy, u, v);
+        split_linear(qx[h], qy[h], ix, iy, u, v);
+        r[h] = linear1_x8(data, static_cast<int>(step), ix, iy, u, v);
       }
       store16(r[0], r[1], out + i);
     }
@@ -447,13 +467,19 @@ OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const Steppe
   return i;
 }
 
+// The whole pixels that the first taps of a block of sixteen pixels of a row with step d (in
+// kAffineBits fixed point) part by at most: floor(15 |d|) + 1, exactly.
+inline uint64_t block_span(int64_t d) {
+  const uint64_t m = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
+  constexpr uint64_t fraction = (uint64_t(1) << kAffineBits) - 1;  // (15 times it fits 64 bits)
+  return (m >> kAffineBits) * 15 + (((m & fraction) * 15) >> kAffineBits) + 1;
+}
+
 // The windows' rows (upper and lower taps) and whether they need 32 bytes, for blocks of sixteen
 // pixels of a row with these steps: 0 rows when the gathers suit the row better.
 void shuffle_window(const SteppedPositions& p, int& rows, bool& wide) {
-  const double across = std::abs(static_cast<double>(p.dx)) * 15 * kAffineUnit;
-  const double down = std::abs(static_cast<double>(p.dy)) * 15 * kAffineUnit;
-  // the first taps of a block part by at most floor(distance) + 1 whole pixels
-  const double cols = std::floor(across) + 3, tall = std::floor(down) + 3;
+  // the first taps and the taps beyond them
+  const uint64_t cols = block_span(p.dx) + 2, tall = block_span(p.dy) + 2;
   rows = tall <= kShuffleWindowRows && cols <= 32 ? static_cast<int>(tall) : 0;
   wide = cols > 16;
 }
@@ -471,6 +497,15 @@ OVIX_TARGET_AVX2 int linear1_stepped_avx2(const TapSource& src, const SteppedPos
     OVIX_SHUFFLE_ROWS(5)
     OVIX_SHUFFLE_ROWS(6)
     OVIX_SHUFFLE_ROWS(7)
+    OVIX_SHUFFLE_ROWS(8)
+    OVIX_SHUFFLE_ROWS(9)
+    OVIX_SHUFFLE_ROWS(10)
+    OVIX_SHUFFLE_ROWS(11)
+    OVIX_SHUFFLE_ROWS(12)
+    OVIX_SHUFFLE_ROWS(13)
+    OVIX_SHUFFLE_ROWS(14)
+    OVIX_SHUFFLE_ROWS(15)
+    OVIX_SHUFFLE_ROWS(16)
 #undef OVIX_SHUFFLE_ROWS
     default: return 0;
   }
@@ -481,6 +516,7 @@ OVIX_TARGET_AVX2 int linear_stepped_avx2(const TapSource& src, const SteppedPosi
   const int cn = src.esz;
   const int step = static_cast<int>(src.step);
   int i = cn == 1 ? linear1_stepped_avx2(src, p, n, out) : 0;
+  if (i + 8 > n) return i;  // (the windows took every block)
   Lanes8 lanes(p.advanced(i));
   __m256i qx, qy, ix, iy, u, v;
   if (cn == 1) {

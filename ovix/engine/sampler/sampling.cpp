@@ -860,9 +860,12 @@ bool affine_blocks(const double* m, const TapSource& taps, bool linear, int kern
 // step that is a power of two) those lines fall into a few cache sets; in a tile the next group
 // of rows finds them again.
 constexpr double kBlockTileSpan = 512;
+// The source rows a whole affine row taken a row at a time may cross (measured on rotations).
+constexpr double kRowTileSpan = 1024;
 constexpr int kBlockTileRows = 128;
 
 // The tile of a band: tile_rows x tile_cols destination pixels (m: the affine map, if any).
+// rotating: the rows cross the source's rows.
 void tile_shape(const double* m, bool rotating, bool blocks, bool staged, int dcols, int& tile_rows, int& tile_cols) {
   if (blocks && staged) {
     tile_rows = kStagedRows;
@@ -878,6 +881,14 @@ void tile_shape(const double* m, bool rotating, bool blocks, bool staged, int dc
       tile_cols = std::min(dcols, std::max(8 * kRowBlockCols, static_cast<int>(kBlockTileSpan / across) /
                                                                   kRowBlockCols * kRowBlockCols));
     }
+    return;
+  }
+  // Affine rows that cross few source rows run whole: the source rows of one stay in the outer
+  // caches for the next, and each call of a row kernel costs as much as a few blocks of pixels,
+  // which tiles of kTileCols would pay many times over.
+  if (rotating && m != nullptr && std::abs(m[3]) * dcols <= kRowTileSpan) {
+    tile_rows = 1;
+    tile_cols = dcols;
     return;
   }
   tile_rows = rotating ? kTileRows : 1;
