@@ -351,6 +351,88 @@ TEST(Imgcodecs, JpegScanMustEndOnItsFilling) {
   }
 }
 
+// A gradient with hashed noise (one or three channels).
+ovix::Mat noisy_gradient(int cn) {
+  ovix::Mat g(120, 160, OV_8UC1);
+  for (uint32_t y = 0; y < 120; ++y)
+    for (uint32_t x = 0; x < 160; ++x) {
+      uint32_t h = (x * 73856093u) ^ (y * 19349663u);
+      h = (h ^ (h >> 13)) * 1274126177u;
+      g.ptr(int(y))[x] = uint8_t(std::min<uint32_t>((x + y) % 256 + (h >> 16) % 20, 255));
+    }
+  if (cn == 1) return g;
+  ovix::Mat bgr(120, 160, OV_8UC3);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      bgr.ptr(y)[3 * x] = g.ptr(y)[x], bgr.ptr(y)[3 * x + 1] = g.ptr(119 - y)[x];
+      bgr.ptr(y)[3 * x + 2] = g.ptr(y)[159 - x];
+    }
+  return bgr;
+}
+
+// A file cut short in its scan is refused, with or without an end marker; junk after a complete
+// scan, before or after the end marker, reads as the clean file.
+TEST(Imgcodecs, JpegCutScanRefusedAndJunkAfterTheScanReads) {
+  for (int cn : {1, 3}) {
+    Bytes clean;
+    ASSERT_TRUE(ovix::imencode(".jpg", noisy_gradient(cn), clean));
+    const ovix::Mat expected = ovix::imdecode(clean, ovix::kImreadUnchanged);
+    const size_t sos = jpeg_marker(clean, 0xDA), eoi = clean.size() - 2;
+    for (double part : {0.5, 0.9, 0.99}) {
+      Bytes cut(clean.begin(), clean.begin() + long(sos + size_t(double(eoi - sos) * part)));
+      EXPECT_TRUE(ovix::imdecode(cut, ovix::kImreadUnchanged).empty()) << cn << " " << part;
+      cut.insert(cut.end(), {0xFF, 0xD9});
+      EXPECT_TRUE(ovix::imdecode(cut, ovix::kImreadUnchanged).empty()) << cn << " " << part << " with EOI";
+    }
+    EXPECT_TRUE(ovix::imdecode(Bytes(clean.begin(), clean.end() - 2), ovix::kImreadUnchanged).empty()) << cn;
+    std::vector<std::pair<std::string, Bytes>> junk;
+    for (size_t n : {1, 9, 40, 200}) {
+      Bytes zeros(n, 0), text(n);
+      for (size_t i = 0; i < n; ++i) text[i] = uint8_t(1 + i * 37 % 254);
+      junk.push_back({std::to_string(n) + " zero bytes", zeros});
+      junk.push_back({std::to_string(n) + " other bytes", text});
+    }
+    junk.push_back({"junk, then a comment", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xFF, 0xFE, 0x00, 0x03, 'x'}});
+    for (const auto& [what, bytes] : junk) {
+      Bytes b = clean;
+      b.insert(b.begin() + long(eoi), bytes.begin(), bytes.end());
+      EXPECT_TRUE(same(ovix::imdecode(b, ovix::kImreadUnchanged), expected)) << cn << " " << what << " before EOI";
+      b = clean;
+      b.insert(b.end(), bytes.begin(), bytes.end());
+      EXPECT_TRUE(same(ovix::imdecode(b, ovix::kImreadUnchanged), expected)) << cn << " " << what << " after EOI";
+    }
+  }
+}
+
+// Short junk before EOI after the scan of a flat grey image reads: its bytes decode as a few cheap
+// blocks, often ending in the last byte, which is no sign of damage (the scan's blocks cost a few
+// bits each).  Zeros, text and other bytes (none 0xFF), 1 to 40 of them.
+TEST(Imgcodecs, JpegShortJunkAfterAFlatGreyScanReads) {
+  for (int side : {8, 16, 24, 64})
+    for (int level : {0, 128, 255})
+      for (int quality : {75, 95, 100}) {
+        ovix::Mat flat(side, side, OV_8UC1);
+        for (int y = 0; y < side; ++y) std::fill_n(flat.ptr(y), side, uint8_t(level));
+        Bytes clean;
+        ASSERT_TRUE(ovix::imencode(".jpg", flat, clean, {ovix::kImwriteJpegQuality, quality}));
+        const ovix::Mat expected = ovix::imdecode(clean, ovix::kImreadUnchanged);
+        ASSERT_FALSE(expected.empty());
+        for (int kind = 0; kind < 3; ++kind)
+          for (size_t n = 1; n <= 40; ++n) {
+            Bytes junk(n, 0);
+            uint32_t x = uint32_t(side * 1000 + level);
+            for (size_t i = 0; i < n; ++i) {
+              x = x * 1103515245u + 12345u;
+              junk[i] = kind == 0 ? 0 : kind == 1 ? uint8_t(1 + i * 37 % 254) : uint8_t((x >> 16) % 255);
+            }
+            Bytes b = clean;
+            b.insert(b.end() - 2, junk.begin(), junk.end());
+            EXPECT_TRUE(same(ovix::imdecode(b, ovix::kImreadUnchanged), expected))
+                << side << " " << level << " q" << quality << " kind " << kind << " " << n << " bytes";
+          }
+      }
+}
+
 // img (8-bit, one or three channels) written by libjpeg with the settings set makes after its
 // defaults.
 template <class Set>
