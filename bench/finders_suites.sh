@@ -31,6 +31,7 @@ for project in ${BEFORE:+"$BEFORE"} "$PWD"; do
   done
   for s in few_calipers pair_few_calipers sharp_edges_refused small_disc_radius ellipse_held_orientation; do
     echo "#### $s.py"
-    PROJECT="$project" BUILD=build ORACLES="$oracles" bash "$sweep/run.sh" "$sweep/$s.py"
+    # One script failing (a module it needs missing) leaves the others to run.
+    PROJECT="$project" BUILD=build ORACLES="$oracles" bash "$sweep/run.sh" "$sweep/$s.py" || echo "(exit $?)"
   done
 done
