@@ -14,6 +14,7 @@
 #include "ovix/core/parallel.h"
 #include "ovix/imgproc.h"
 #include "support/builders.h"
+#include "support/kernel_tiers.h"
 
 using ovix::Mat;
 using ovix::Scalar;
@@ -497,6 +498,44 @@ TEST(FixedPointTaps, WarpsOfSourcesWithAliasingStepsEqualThoseOfContinuousCopies
       }
     }
   }
+}
+
+// One-channel 8-bit affine warps write the same bytes on every kernel tier (the block kernels of
+// four rows, the windows of a row, the gathers and the portable loops): turns all the way round,
+// scales from 0.5 to 2, every border mode, nearest and linear taps, on one thread and on four.
+TEST(FixedPointTaps, OneChannelAffineWarpsAreTheSameOnEveryKernelTier) {
+  const Mat src = random_integers(157, 211, OV_8UC1, 43);
+  const double angles[] = {0, 0.17, 0.7853981634, 1.5707963268, 2.4, 3.1415926536, 4.1, 5.5, 6.1};
+  const double scales[] = {0.5, 0.9, 1.1, 1.7, 2};
+  const int saved = ovix::get_num_threads();
+  for (const double angle : angles) {
+    for (const double scale : scales) {
+      const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+      // the destination's centre on the source's, pushed off it a little
+      const Mat m = mat64(2, 3, {c, -s, 105.5 - (c * 90 - s * 70) + 0.3, s, c, 78 - (s * 90 + c * 70) - 0.6});
+      for (int border : kBorders) {
+        for (int inter : {ovix::kInterLinear, ovix::kInterNearest}) {
+          for (int threads : {1, 4}) {
+            ovix::set_num_threads(threads);
+            Mat want;
+            ovix::test::for_each_kernel_tier([&](int tier) {
+              Mat got(140, 181, OV_8UC1, Scalar::all(66));
+              ASSERT_TRUE(ovix::warp_affine(src, got, m, got.size(), static_cast<ovix::InterMethod>(inter),
+                                            static_cast<ovix::BorderTypes>(border), Scalar(201)));
+              if (want.empty()) {
+                want = got;
+              } else {
+                EXPECT_TRUE(same(got, want)) << "tier " << ovix::test::tier_name(tier) << " angle " << angle
+                                             << " scale " << scale << " border " << border << " inter " << inter
+                                             << " threads " << threads;
+              }
+            });
+          }
+        }
+      }
+    }
+  }
+  ovix::set_num_threads(saved);
 }
 
 // Destination rows that cross many source rows (turns near a right angle) run in tiles of rows

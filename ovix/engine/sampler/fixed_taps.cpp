@@ -375,10 +375,10 @@ OVIX_TARGET_AVX2 inline __m256i window_taps(const uint8_t* row, __m256i idx_lo, 
 
 // Sixteen pixels whose taps lie in the window of Rows rows of 16 columns (Wide: 32) whose first
 // byte is at first: qx and qy hold their positions less the window's corner, in 1/kCoordOne of a
-// pixel (in low_words order, each below 2^15); the results stored as bytes in pixel order.
+// pixel (in low_words order, each below 2^15); the results as bytes in pixel order (pixels 0-7,
+// then 8-15).
 template <int Rows, bool Wide>
-OVIX_TARGET_AVX2 inline void linear1_x16_window(const uint8_t* first, size_t step, __m256i qx, __m256i qy,
-                                                uint8_t* out) {
+OVIX_TARGET_AVX2 inline __m128i linear1_x16_window(const uint8_t* first, size_t step, __m256i qx, __m256i qy) {
   const __m256i frac = _mm256_set1_epi16(kCoordOne - 1), zero = _mm256_setzero_si256();
   const __m256i u = _mm256_and_si256(qx, frac), v = _mm256_and_si256(qy, frac);
   // each pixel's window row, and its pair of taps: bytes rx and rx + 1 of a window row in one
@@ -417,7 +417,7 @@ OVIX_TARGET_AVX2 inline void linear1_x16_window(const uint8_t* first, size_t ste
   const __m256i words = _mm256_packus_epi32(lo, hi);
   const __m256i halves = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
   const __m128i order = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm256_castsi256_si128(halves), order));
+  return _mm_shuffle_epi8(_mm256_castsi256_si128(halves), order);
 }
 
 // Blocks of sixteen one-channel pixels of a row whose windows hold at most Rows rows (the upper
@@ -453,8 +453,9 @@ OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const Steppe
       // (the low 16 bits of the difference are the difference of the low 16 bits)
       const __m256i cx = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(bx << kCoordBits)));
       const __m256i cy = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(by << kCoordBits)));
-      linear1_x16_window<Rows, Wide>(data + at, step, _mm256_sub_epi16(low_words(qx[0], qx[1]), cx),
-                                     _mm256_sub_epi16(low_words(qy[0], qy[1]), cy), out + i);
+      const __m128i bytes = linear1_x16_window<Rows, Wide>(data + at, step, _mm256_sub_epi16(low_words(qx[0], qx[1]), cx),
+                                                           _mm256_sub_epi16(low_words(qy[0], qy[1]), cy));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     } else {
       __m256i r[2], ix, iy, u, v;
       for (int h = 0; h < 2; ++h) {
@@ -968,21 +969,97 @@ template <bool Linear>
 struct Boxes {
   static constexpr int extra = Linear ? 2 : 1;
   uint64_t x_lo, y_lo, x_far, y_far;
-  explicit Boxes(const SteppedPositions* p) {
+  // (rows 0 to `last` of p: four rows, or a pair)
+  explicit Boxes(const SteppedPositions* p, int last = kRowBlockRows - 1) {
     const auto corner = [](const SteppedPositions& row, bool last_col, bool y) {
       return static_cast<uint64_t>(y ? SteppedPositions::wrapped(row.y0, last_col ? 7 : 0, row.dy)
                                      : SteppedPositions::wrapped(row.x0, last_col ? 7 : 0, row.dx));
     };
-    const bool x_down = p[3].x0 >= p[0].x0, y_down = p[3].y0 >= p[0].y0;
-    x_lo = corner(p[x_down ? 0 : 3], p[0].dx < 0, false);
-    y_lo = corner(p[y_down ? 0 : 3], p[0].dy < 0, true);
-    x_far = corner(p[x_down ? 3 : 0], p[0].dx >= 0, false) - x_lo;
-    y_far = corner(p[y_down ? 3 : 0], p[0].dy >= 0, true) - y_lo;
+    const bool x_down = p[last].x0 >= p[0].x0, y_down = p[last].y0 >= p[0].y0;
+    x_lo = corner(p[x_down ? 0 : last], p[0].dx < 0, false);
+    y_lo = corner(p[y_down ? 0 : last], p[0].dy < 0, true);
+    x_far = corner(p[x_down ? last : 0], p[0].dx >= 0, false) - x_lo;
+    y_far = corner(p[y_down ? last : 0], p[0].dy >= 0, true) - y_lo;
   }
   // The rows of the tallest box, and whether every box fits the table.
   int tallest() const { return static_cast<int>(std::min<uint64_t>((y_far >> kAffineBits) + 1 + extra, 64)); }
   bool fit() const { return (x_far >> kAffineBits) + 1 + extra <= kTableCols && tallest() <= kTableRows; }
 };
+
+// ---- Blocks of four rows on AVX2: each pair of the rows in blocks of 2 x 8 pixels
+//
+// AVX2 shuffles bytes within 128-bit lanes only: the box of a whole 4 x 8 block would cost a
+// shuffle per source row for every sixteen pixels.  Each pair of rows of the group runs instead
+// in blocks of 2 x 8 pixels, whose boxes (bounded by their corners, as above) are at most
+// kTableCols bytes wide and hold about half the rows.  linear1_x16_window picks their taps from
+// the box's rows, the pixels of the upper row of the pair in its pixels 0-7 and those of the
+// lower row in 8-15, so the bytes are the gathers'.  Blocks whose loads would pass the image's
+// last byte take the gathers.
+
+// The window rows of the tallest box of the blocks of 2 x 8 linear pixels of four rows, 0 when
+// a box is wider than kTableCols bytes or taller than kShuffleWindowRows rows.
+inline int pair_rows(const SteppedPositions* p) {
+  int rows = 0;
+  for (int h = 0; h < kRowBlockRows; h += 2) {
+    const Boxes<true> box(p + h, 1);
+    if ((box.x_far >> kAffineBits) + 1 + Boxes<true>::extra > kTableCols || box.tallest() > kShuffleWindowRows) return 0;
+    rows = std::max(rows, box.tallest());
+  }
+  return rows;
+}
+
+// Blocks of 2 x 8 pixels of the rows p[0] and p[1] (stored at out and out + ostep) whose boxes
+// hold at most Rows rows; n a multiple of eight.
+template <int Rows>
+OVIX_TARGET_AVX2 void pair_blocks_avx2(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out,
+                                       size_t ostep) {
+  Boxes<true> box(p, 1);
+  Lanes8 upper(p[0]), lower(p[1]);
+  const uint64_t scx = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, p[0].dx));
+  const uint64_t scy = static_cast<uint64_t>(SteppedPositions::wrapped(0, 8, p[0].dy));
+  // (locals: the stores could alias the source's fields)
+  const uint8_t* const data = src.data;
+  const size_t step = src.step;
+  // The last window start whose Rows rows of loads stay inside the image (none when its extent
+  // is not known).
+  const size_t loads = (Rows - 1) * step + kTableCols;
+  const bool any = src.bytes >= loads;
+  const size_t last = any ? src.bytes - loads : 0;
+  for (int i = 0; i + 8 <= n; i += 8) {
+    // the box's corner in whole pixels, biased as the positions are
+    const int bx = static_cast<int>(box.x_lo >> kAffineBits), by = static_cast<int>(box.y_lo >> kAffineBits);
+    box.x_lo += scx;
+    box.y_lo += scy;
+    __m256i qx[2], qy[2];
+    upper.take(qx[0], qy[0]);
+    lower.take(qx[1], qy[1]);
+    const size_t at = static_cast<size_t>(by - kAffineReachInt) * step + static_cast<size_t>(bx - kAffineReachInt);
+    if (any && at <= last) {
+      // (the low 16 bits of the difference are the difference of the low 16 bits)
+      const __m256i cx = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(bx << kCoordBits)));
+      const __m256i cy = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(by << kCoordBits)));
+      const __m128i bytes = linear1_x16_window<Rows, false>(data + at, step, _mm256_sub_epi16(low_words(qx[0], qx[1]), cx),
+                                                            _mm256_sub_epi16(low_words(qy[0], qy[1]), cy));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(out + ostep + i), _mm_castsi128_ps(bytes));
+    } else {
+      for (int h = 0; h < 2; ++h) {
+        __m256i ix, iy, u, v;
+        split_linear(qx[h], qy[h], ix, iy, u, v);
+        store8(linear1_x8(data, static_cast<int>(step), ix, iy, u, v), out + h * ostep + i);
+      }
+    }
+  }
+}
+
+// The four rows as two pairs; returns the columns done.
+template <int Rows>
+OVIX_TARGET_AVX2 int rows4_avx2(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep) {
+  const int done = n / kRowBlockCols * kRowBlockCols;
+  pair_blocks_avx2<Rows>(src, p, done, out, ostep);
+  pair_blocks_avx2<Rows>(src, p + 2, done, out + 2 * ostep, ostep);
+  return done;
+}
 
 template <bool Linear>
 bool rows4_fit(const SteppedPositions* p) {
@@ -1417,10 +1494,14 @@ int rows4_of(const TapSource& src, const SteppedPositions* p, int n, uint8_t* ou
 
 bool row_blocks_fit(const TapSource& src, const SteppedPositions* p, bool linear, int kernels) {
 #if defined(__x86_64__)
-  if (!window_vector(src, kernels) || !monotone_rows(p)) return false;
+  const bool vbmi = window_vector(src, kernels);
+  // (AVX2: linear taps in pairs of rows)
+  if (!vbmi && !(linear && src.esz == 1 && linear_vector(src, kernels))) return false;
+  if (!monotone_rows(p)) return false;
   for (int r = 1; r < kRowBlockRows; ++r) {
     if (p[r].dx != p[0].dx || p[r].dy != p[0].dy) return false;
   }
+  if (!vbmi) return pair_rows(p) > 0;
   return linear ? rows4_fit<true>(p) : rows4_fit<false>(p);
 #else
   (void)src, (void)p, (void)linear, (void)kernels;
@@ -1430,7 +1511,28 @@ bool row_blocks_fit(const TapSource& src, const SteppedPositions* p, bool linear
 
 int linear_u8_rows(const TapSource& src, const SteppedPositions* p, int n, uint8_t* out, size_t ostep, int kernels) {
 #if defined(__x86_64__)
-  if (row_blocks_fit(src, p, true, kernels)) return rows4_of<true>(src, p, n, out, ostep);
+  if (!row_blocks_fit(src, p, true, kernels)) return 0;
+  if (window_vector(src, kernels)) return rows4_of<true>(src, p, n, out, ostep);
+  switch (pair_rows(p)) {
+#define OVIX_PAIR_ROWS(r) \
+  case r: return rows4_avx2<r>(src, p, n, out, ostep);
+    OVIX_PAIR_ROWS(3)
+    OVIX_PAIR_ROWS(4)
+    OVIX_PAIR_ROWS(5)
+    OVIX_PAIR_ROWS(6)
+    OVIX_PAIR_ROWS(7)
+    OVIX_PAIR_ROWS(8)
+    OVIX_PAIR_ROWS(9)
+    OVIX_PAIR_ROWS(10)
+    OVIX_PAIR_ROWS(11)
+    OVIX_PAIR_ROWS(12)
+    OVIX_PAIR_ROWS(13)
+    OVIX_PAIR_ROWS(14)
+    OVIX_PAIR_ROWS(15)
+    OVIX_PAIR_ROWS(16)
+#undef OVIX_PAIR_ROWS
+    default: return 0;
+  }
 #endif
   (void)n, (void)out, (void)ostep;
   return 0;

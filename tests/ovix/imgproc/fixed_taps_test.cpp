@@ -296,12 +296,15 @@ TEST(FixedTaps, BlocksOfFourRowsFollowTheBlendRuleAndTheCopies) {
                                       : nearest_rows(src, at, n, got.data(), ostep, std::min(kernels, kTapBest));
               ASSERT_EQ(done % kRowBlockCols, 0) << where;
               ASSERT_LE(done, n) << where;
-              if (kernels < kTapBest) {
+              // (the AVX2 block kernels take linear taps in pairs of rows)
+              if (kernels < kTapGathers || (kernels < kTapBest && !linear)) {
                 EXPECT_EQ(done, 0) << where;
               }
-              // (the block kernels run where both the AVX2 and the VBMI kernels may)
+              // (the block kernels run where both the AVX2 and the VBMI kernels may, and the
+              // pairs of rows of linear taps where the AVX2 kernels may)
               const bool block_kernels = avx2_kernels_available() && avx512_vbmi_kernels_available();
-              if (kernels >= kTapBest && block_kernels && scale <= 1.7) {
+              const bool pair_kernels = avx2_kernels_available() && linear && kernels >= kTapGathers;
+              if (((kernels >= kTapBest && block_kernels) || pair_kernels) && scale <= 1.7) {
                 EXPECT_EQ(done, n / kRowBlockCols * kRowBlockCols) << where;
               }
               for (int r = 0; r < kRowBlockRows; ++r) {
