@@ -200,6 +200,39 @@ def test_blurred_ellipse_axes(a, b, blur, ramp, tol):
         assert abs(res.axis.w - a) < tol and abs(res.axis.h - b) < tol, (a, b, blur, k, res.axis.w, res.axis.h)
 
 
+def jpeg(values, quality):
+    """The 8-bit image of values as a JPEG file of that quality reads back."""
+    buf = pyovix.ByteVec()
+    m = mat_from(np.clip(np.rint(values), 0, 255).astype(np.uint8))
+    assert pyovix.imencode(".jpg", pyovix._InputArray(m), buf, [pyovix.kImwriteJpegQuality, quality]) is True
+    return pyovix.imdecode(bytes(buf), pyovix.kImreadUnchanged)
+
+
+# a, b, blur, contrast, noise, quality, k: small, heavily blurred ellipses on a lighting ramp, noisy
+# and saved as JPEG (contrast well above 5 x the noise).  The compression leaves some edges' windows
+# far rougher than others of the same rim, and judged by its own window's roughness alone each such
+# point agreed no better than a chance edge.
+@pytest.mark.parametrize("a, b, blur, contrast, noise, quality, k", [
+    (5.8, 4.8, 2.6, 147, 8.0, 53, 0), (5.8, 4.8, 2.6, 147, 8.0, 53, 2), (7.8, 7.6, 2.9, 77, 8.0, 49, 4),
+    (7.8, 7.6, 2.9, 77, 8.0, 49, 6), (7.0, 5.0, 2.5, 100, 8.0, 50, 7)])
+def test_small_blurred_ellipses_in_jpeg(a, b, blur, contrast, noise, quality, k):
+    yy, xx = np.mgrid[0:64, 0:64].astype(float)
+    cx, cy, angle = 32 + k / 4, 31 + k / 3, 0.3 + k
+    c, s = math.cos(angle), math.sin(angle)
+    inside = lambda x, y: ((c * (x - cx) + s * (y - cy)) / a) ** 2 + ((-s * (x - cx) + c * (y - cy)) / b) ** 2 < 1
+    cover = sum(inside(xx + dx, yy + dy).astype(float) for dy in SUB for dx in SUB) / 64
+    v = ndimage.gaussian_filter(60 + contrast * cover, blur) + 0.8 * (xx * math.cos(k) + yy * math.sin(k))
+    img = jpeg(v + np.random.default_rng(k).normal(0, noise, v.shape), quality)
+    f = pyovix.FindEllipse()
+    anchor = pyovix.Ellipse2f(pyovix.Point2f(cx + 0.3, cy - 0.3), 0.97 * a, 1.02 * b, pyovix.Radian(angle + 0.04))
+    assert f.set_roi(anchor, pyovix.Radian(0), pyovix.Radian(2 * math.pi), max(8.0, min(1.6 * b, 0.25 * a + 8)),
+                     pyovix.CaliperDirectionType_kInnerToOuter)
+    res = pyovix.Ellipse2f()
+    assert f.execute(img, res) is True
+    assert math.hypot(res.center.x - cx, res.center.y - cy) < 0.6
+    assert abs(res.axis.w - a) < 0.5 and abs(res.axis.h - b) < 0.5, (res.axis.w, res.axis.h)
+
+
 # sigma: Gaussian-smoothed noise, std 25 about 128; lines 80-160 px long, annuli about 30-60 px.
 @pytest.mark.parametrize("sigma", [4, 6, 8, 12, 16])
 def test_smooth_textures_hold_no_shape(sigma):

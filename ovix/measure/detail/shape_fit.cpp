@@ -295,11 +295,26 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
       evidence.along.size() != n || evidence.spreads.size() != n) {
     return false;
   }
-  // What each point's own noise tells: the least turn of its gradient and the least distance
-  // from the shape it can be told from.
+  // What the points' noise tells: the least turn of a gradient and the least distance from the
+  // shape a point can be told from.  The noise is the image's, much the same along one rim, and
+  // each point's spread comes from the few samples of its own window, which vary widely between
+  // equal edges (a compressed image's blocks make some windows far rougher than the rest): on a
+  // rim each point with a spread is judged at the median spread of the kept points.  A line's
+  // points keep their own: a straight run may cross grounds of unlike roughness, and a texture's
+  // straight runs (brick joints) hold rough stretches beside smooth ones.
   std::vector<double> noise(n), place(n);
+  std::vector<double> pool;
+  const bool rim = dof > LineShape::kMinPoints;
   for (size_t i = 0; i < n; ++i) {
-    const double s = evidence.spreads[i];
+    if (rim && inner[i] && std::isfinite(evidence.spreads[i])) pool.push_back(evidence.spreads[i]);
+  }
+  double pooled = NAN;
+  if (!pool.empty()) {
+    std::nth_element(pool.begin(), pool.begin() + pool.size() / 2, pool.end());
+    pooled = pool[pool.size() / 2];
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const double s = rim && std::isfinite(pooled) && std::isfinite(evidence.spreads[i]) ? pooled : evidence.spreads[i];
     noise[i] = std::isfinite(s) ? std::min(kPi / 2, kTurnSpreads * kTurnPerSpread * s) : kPi / 2;
     place[i] = std::isfinite(s) ? kPlaceSpreads * s : 0.0;
   }

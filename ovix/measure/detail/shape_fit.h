@@ -61,9 +61,9 @@ std::vector<double> shape_normals(const fit::Ellipse2& ellipse, const meridex::g
 // searched).  A background edge does so with p = (2 t / band) * sin(tau) (times the share of
 // the calipers' other edges with the kept points' polarity, where either was searched): a
 // caliper sees an edge in proportion to its gradient's share along it, so gradients near the
-// caliper's axis are found most, and sin(tau) bounds that share for any normal.  A point's own
-// noise bounds how closely it can agree: t is at least kPlaceSpreads of its place's standard
-// error, tau at least kTurnSpreads of its direction's.  The d = dof points that fix the shape
+// caliper's axis are found most, and sin(tau) bounds that share for any normal.  The image's
+// noise bounds how closely a point can agree: t is at least kPlaceSpreads of the kept points'
+// median place standard error, tau at least kTurnSpreads of the direction error it gives.  The d = dof points that fix the shape
 // agree in direction alone, the others in both; the search tries C(n, d) shapes, every kept
 // count and the tolerances kTurnTolerances, and each caliper that searched is a trial.  A
 // texture's edges are no independent draws: an edge of blur s belongs to a pattern that
