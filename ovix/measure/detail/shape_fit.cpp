@@ -134,7 +134,8 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   const size_t max_out = std::min(n - Shape::kMinPoints, static_cast<size_t>(std::floor(outliers_ratio * n)));
   typename Shape::Model model;
   inner.assign(n, true);
-  if (max_out > 0) {
+  // The consensus shape of the points within `tolerance` into model; false where none is found.
+  const auto consensus_at = [&](double tolerance) {
     // The share of good points decides how many minimal samples find one free of outliers
     // with a probability of 1 - 1e-6.
     const double good = std::pow(1 - std::max(outliers_ratio, 0.2), Shape::kMinPoints);
@@ -143,10 +144,12 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     typename Shape::Consensus consensus;
     std::mt19937 seeds(20261217u);
     const auto next_seed = [&] { return std::uint32_t(seeds()); };
-    if (!fit::ransac(consensus, data, kConsensusTolerance, iterations, next_seed, 1 - 1e-6)) {
-      return false;
-    }
+    if (!fit::ransac(consensus, data, tolerance, iterations, next_seed, 1 - 1e-6)) return false;
     model = Shape::of(consensus);
+    return true;
+  };
+  if (max_out > 0) {
+    if (!consensus_at(kConsensusTolerance)) return false;
     // Select against the consensus, then against the fits of what they kept.
     // Once a selection repeats the one before, the fit would repeat too.
     std::vector<double> r(n);
@@ -212,6 +215,27 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     }
     const double bound = placed > 0 ? kRetryScatter * std::sqrt(promised / double(placed)) : 0.0;
     if (agrees && rms <= bound) return true;
+  }
+  // A small rim's consensus within kConsensusTolerance may take in every point, a few edges of
+  // the ground beside it among them, and the selection then keeps them all, so that the points
+  // it drops one by one are the rim's own.  A consensus within a tighter tolerance, about what
+  // the points' own place errors allow, tells them apart; its fit is judged as any other.
+  std::vector<double> own;
+  for (double s : evidence.spreads) {
+    if (std::isfinite(s)) own.push_back(s);
+  }
+  if (max_out > 0 && !own.empty()) {
+    std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
+    const double tight = std::max(kToleranceFloor, kRetryScatter * kPlaceSpreads * own[own.size() / 2]);
+    if (tight < kConsensusTolerance && consensus_at(tight)) {
+      fit::residuals(model, all, r.data());
+      select_inliers(r, max_out, inner);
+      std::vector<double> kept, kept_weights;
+      for (size_t i = 0; i < n; ++i) {
+        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+      }
+      if (fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model) && settle()) return true;
+    }
   }
   out = first, rms = first_rms, inner = first_inner;
   return false;
