@@ -1013,10 +1013,14 @@ class FindEllipse::Impl {
     const double c = std::cos(ellipse.radian.radian), s = std::sin(ellipse.radian.radian);
     // Arc length by the trapezoid rule over a fine grid of parametric angles.
     constexpr int kSteps = 4096;
-    std::vector<double> length(kSteps + 1, 0.0);
-    auto speed = [&](double t) { return std::hypot(a * std::sin(t), b * std::cos(t)) * std::abs(span); };
+    std::vector<double> length(kSteps + 1, 0.0), speed(kSteps + 1);
+    // Each grid angle's speed once: every step of the rule shares its ends with its neighbours.
+    for (int i = 0; i <= kSteps; ++i) {
+      const double t = t0 + span * i / kSteps;
+      speed[size_t(i)] = std::hypot(a * std::sin(t), b * std::cos(t)) * std::abs(span);
+    }
     for (int i = 1; i <= kSteps; ++i) {
-      length[i] = length[i - 1] + 0.5 * (speed(t0 + span * (i - 1) / kSteps) + speed(t0 + span * i / kSteps)) / kSteps;
+      length[i] = length[i - 1] + 0.5 * (speed[size_t(i - 1)] + speed[size_t(i)]) / kSteps;
     }
     const double total = length[kSteps];
     int width = core.caliper_width, space = core.caliper_space;

@@ -29,16 +29,25 @@ void FilterBackground::add(size_t caliper, int first, const std::vector<double>&
     if (v == v) sum += v, ++count;
   }
   const double mean = count > 0 ? sum / static_cast<double>(count) : 0.0;
-  for (size_t i = 0; i < filter.size(); ++i) {
+  // Written in place: a tip's calipers add a few thousand values a call.
+  const size_t n = filter.size(), at = values_.size(), had = all_.size();
+  values_.resize(at + n);
+  all_.resize(had + count);
+  double *out = values_.data() + at, *magnitudes = all_.data() + had;
+  double inside = span.inside, outside = span.outside;
+  for (size_t i = 0; i < n; ++i) {
     const double v = filter[i] - mean;
     bool near = false;
     for (double p : picked) near = near || std::abs(static_cast<double>(i) - p) <= reach;
     if (v == v) {
-      all_.push_back(std::abs(v));
-      (near ? span.inside : span.outside) = std::max(near ? span.inside : span.outside, std::abs(v));
+      const double m = std::abs(v);
+      *magnitudes++ = m;
+      (near ? inside : outside) = std::max(near ? inside : outside, m);
     }
-    values_.push_back(near ? NAN : v);
+    out[i] = near ? NAN : v;
   }
+  all_.resize(static_cast<size_t>(magnitudes - all_.data()));
+  span.inside = inside, span.outside = outside;
   span.to = values_.size();
   spans_.push_back(span);
   median_ = -1;
