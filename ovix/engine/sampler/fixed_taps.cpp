@@ -420,6 +420,18 @@ OVIX_TARGET_AVX2 inline __m128i linear1_x16_window(const uint8_t* first, size_t 
   return _mm_shuffle_epi8(_mm256_castsi256_si128(halves), order);
 }
 
+// linear1_x16_window for the sixteen positions qx, qy (two vectors each, biased as the positions
+// are) in the window whose corner is the source pixel (bx, by) and whose first byte is at first.
+template <int Rows, bool Wide>
+OVIX_TARGET_AVX2 inline __m128i linear1_x16_at(const uint8_t* first, size_t step, int bx, int by, const __m256i qx[2],
+                                               const __m256i qy[2]) {
+  // (the low 16 bits of the difference are the difference of the low 16 bits)
+  const __m256i cx = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(bx << kCoordBits)));
+  const __m256i cy = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(by << kCoordBits)));
+  return linear1_x16_window<Rows, Wide>(first, step, _mm256_sub_epi16(low_words(qx[0], qx[1]), cx),
+                                        _mm256_sub_epi16(low_words(qy[0], qy[1]), cy));
+}
+
 // Blocks of sixteen one-channel pixels of a row whose windows hold at most Rows rows (the upper
 // and the lower taps) of 16 bytes (Wide: 32); returns the pixels done.
 template <int Rows, bool Wide>
@@ -450,11 +462,7 @@ OVIX_TARGET_AVX2 int linear1_stepped_shuffled(const TapSource& src, const Steppe
     lanes.take(qx[1], qy[1]);
     const size_t at = static_cast<size_t>(by - kAffineReachInt) * step + static_cast<size_t>(bx - kAffineReachInt);
     if (any && at <= last) {
-      // (the low 16 bits of the difference are the difference of the low 16 bits)
-      const __m256i cx = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(bx << kCoordBits)));
-      const __m256i cy = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(by << kCoordBits)));
-      const __m128i bytes = linear1_x16_window<Rows, Wide>(data + at, step, _mm256_sub_epi16(low_words(qx[0], qx[1]), cx),
-                                                           _mm256_sub_epi16(low_words(qy[0], qy[1]), cy));
+      const __m128i bytes = linear1_x16_at<Rows, Wide>(data + at, step, bx, by, qx, qy);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     } else {
       __m256i r[2], ix, iy, u, v;
@@ -1035,11 +1043,7 @@ OVIX_TARGET_AVX2 void pair_blocks_avx2(const TapSource& src, const SteppedPositi
     lower.take(qx[1], qy[1]);
     const size_t at = static_cast<size_t>(by - kAffineReachInt) * step + static_cast<size_t>(bx - kAffineReachInt);
     if (any && at <= last) {
-      // (the low 16 bits of the difference are the difference of the low 16 bits)
-      const __m256i cx = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(bx << kCoordBits)));
-      const __m256i cy = _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(by << kCoordBits)));
-      const __m128i bytes = linear1_x16_window<Rows, false>(data + at, step, _mm256_sub_epi16(low_words(qx[0], qx[1]), cx),
-                                                            _mm256_sub_epi16(low_words(qy[0], qy[1]), cy));
+      const __m128i bytes = linear1_x16_at<Rows, false>(data + at, step, bx, by, qx, qy);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
       _mm_storeh_pi(reinterpret_cast<__m64*>(out + ostep + i), _mm_castsi128_ps(bytes));
     } else {
