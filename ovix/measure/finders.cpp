@@ -199,6 +199,12 @@ struct FinderCore {
     filter_spans.clear();
     filter_values.clear();
     evidence = detail::PointEvidence();
+    // At most one point a caliper: room for all of them at once.
+    for (std::vector<double>* v : {&evidence.spreads, &evidence.contrasts, &evidence.bands, &evidence.directions,
+                                   &evidence.blurs, &evidence.along}) {
+      v->reserve(rects.size());
+    }
+    evidence.signs.reserve(rects.size());
     window_xyv.clear();
     window_at.assign(1, 0);
     outward.clear();
@@ -317,7 +323,9 @@ struct FinderCore {
           for (int i = best_first; i <= best_last; ++i) {
             const double t = frame.offset(first + i);
             if ((side + t) * side <= 0) continue;
-            window_xyv.insert(window_xyv.end(), {frame.cx + t * frame.ux, frame.cy + t * frame.uy, grey[size_t(i)]});
+            window_xyv.push_back(frame.cx + t * frame.ux);
+            window_xyv.push_back(frame.cy + t * frame.uy);
+            window_xyv.push_back(grey[size_t(i)]);
           }
           window_at.push_back(window_xyv.size() / 3);
           outward.push_back(side > 0);

@@ -161,7 +161,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       if (pass > 0 && inner == before) break;
       std::vector<double> kept, kept_weights;
       for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+        if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
       }
       if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) return false;
     }
@@ -200,7 +200,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     inner[worst] = false, ++out_count;
     std::vector<double> kept, kept_weights;
     for (size_t i = 0; i < n; ++i) {
-      if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+      if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
     }
     if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) break;
     const bool agrees = settle();
@@ -232,7 +232,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       select_inliers(r, max_out, inner);
       std::vector<double> kept, kept_weights;
       for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+        if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
       }
       if (fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model) && settle()) return true;
     }
