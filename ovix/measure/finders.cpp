@@ -320,13 +320,17 @@ struct FinderCore {
           // side seen through its middle, lie where the joint rim fit's model of one straight
           // blurred step no longer holds.
           const double side = frame.ux * (frame.cx - apex->x) + frame.uy * (frame.cy - apex->y);
+          size_t at = window_xyv.size();
+          window_xyv.resize(at + 3 * size_t(std::max(0, best_last - best_first + 1)));
           for (int i = best_first; i <= best_last; ++i) {
             const double t = frame.offset(first + i);
             if ((side + t) * side <= 0) continue;
-            window_xyv.push_back(frame.cx + t * frame.ux);
-            window_xyv.push_back(frame.cy + t * frame.uy);
-            window_xyv.push_back(grey[size_t(i)]);
+            window_xyv[at] = frame.cx + t * frame.ux;
+            window_xyv[at + 1] = frame.cy + t * frame.uy;
+            window_xyv[at + 2] = grey[size_t(i)];
+            at += 3;
           }
+          window_xyv.resize(at);
           window_at.push_back(window_xyv.size() / 3);
           outward.push_back(side > 0);
         }
