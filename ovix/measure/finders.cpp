@@ -200,6 +200,9 @@ struct FinderCore {
     filter_values.clear();
     evidence = detail::PointEvidence();
     // At most one point a caliper: room for all of them at once.
+    points.reserve(rects.size()), point_caliper.reserve(rects.size()), point_contrast.reserve(rects.size());
+    point_blended.reserve(rects.size()), point_blur.reserve(rects.size()), point_standing.reserve(rects.size());
+    window_at.reserve(rects.size() + 1), outward.reserve(rects.size());
     for (std::vector<double>* v : {&evidence.spreads, &evidence.contrasts, &evidence.bands, &evidence.directions,
                                    &evidence.blurs, &evidence.along}) {
       v->reserve(rects.size());

@@ -184,6 +184,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       select_inliers(r, max_out, inner);
       if (pass > 0 && inner == before) break;
       std::vector<double> kept, kept_weights;
+      kept.reserve(2 * n), kept_weights.reserve(n);
       for (size_t i = 0; i < n; ++i) {
         if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
       }
@@ -223,6 +224,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     if (worst == n) break;
     inner[worst] = false, ++out_count;
     std::vector<double> kept, kept_weights;
+    kept.reserve(2 * n), kept_weights.reserve(n);
     for (size_t i = 0; i < n; ++i) {
       if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
     }
@@ -255,6 +257,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       fit::residuals(model, all, r.data());
       select_inliers(r, max_out, inner);
       std::vector<double> kept, kept_weights;
+      kept.reserve(2 * n), kept_weights.reserve(n);
       for (size_t i = 0; i < n; ++i) {
         if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
       }
