@@ -182,6 +182,7 @@ struct FinderCore {
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
                   const geo::Point2f* apex = nullptr, const geo::Point2f* centre = nullptr) {
     std::vector<double> grey, contrast, edge_pos;
+    std::vector<detail::Edge> edges;
     points.clear();
     point_caliper.clear();
     point_contrast.clear();
@@ -250,7 +251,8 @@ struct FinderCore {
       edge_pos.clear();
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
-      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
+      detail::find_edges(grey, contrast, edge_width, threshold, blends, edges);
+      for (const detail::Edge& e : edges) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
         // Only an edge inside the band counts.
         if (reaching && !(std::abs(frame.offset(first + e.pos)) <= 0.5 * rect.size.w)) continue;
