@@ -182,6 +182,7 @@ struct FinderCore {
   void find_edges(const Mat& image, const std::vector<geo::RotateRect2f>& rects, const geo::MultiPolygon2f& mask,
                   const geo::Point2f* apex = nullptr, const geo::Point2f* centre = nullptr) {
     std::vector<double> grey, contrast, edge_pos;
+    std::vector<detail::Edge> edges;
     points.clear();
     point_caliper.clear();
     point_contrast.clear();
@@ -199,6 +200,15 @@ struct FinderCore {
     filter_spans.clear();
     filter_values.clear();
     evidence = detail::PointEvidence();
+    // At most one point a caliper: room for all of them at once.
+    points.reserve(rects.size()), point_caliper.reserve(rects.size()), point_contrast.reserve(rects.size());
+    point_blended.reserve(rects.size()), point_blur.reserve(rects.size()), point_standing.reserve(rects.size());
+    window_at.reserve(rects.size() + 1), outward.reserve(rects.size());
+    for (std::vector<double>* v : {&evidence.spreads, &evidence.contrasts, &evidence.bands, &evidence.directions,
+                                   &evidence.blurs, &evidence.along}) {
+      v->reserve(rects.size());
+    }
+    evidence.signs.reserve(rects.size());
     window_xyv.clear();
     window_at.assign(1, 0);
     outward.clear();
@@ -241,7 +251,8 @@ struct FinderCore {
       edge_pos.clear();
       int best_first = 0, best_last = -1;
       geo::Point2f best_point;
-      for (const detail::Edge& e : detail::find_edges(grey, contrast, edge_width, threshold, blends)) {
+      detail::find_edges(grey, contrast, edge_width, threshold, blends, edges);
+      for (const detail::Edge& e : edges) {
         if (!detail::polarity_matches(static_cast<int>(polarity), e.contrast)) continue;
         // Only an edge inside the band counts.
         if (reaching && !(std::abs(frame.offset(first + e.pos)) <= 0.5 * rect.size.w)) continue;
@@ -314,11 +325,17 @@ struct FinderCore {
           // side seen through its middle, lie where the joint rim fit's model of one straight
           // blurred step no longer holds.
           const double side = frame.ux * (frame.cx - apex->x) + frame.uy * (frame.cy - apex->y);
+          size_t at = window_xyv.size();
+          window_xyv.resize(at + 3 * size_t(std::max(0, best_last - best_first + 1)));
           for (int i = best_first; i <= best_last; ++i) {
             const double t = frame.offset(first + i);
             if ((side + t) * side <= 0) continue;
-            window_xyv.insert(window_xyv.end(), {frame.cx + t * frame.ux, frame.cy + t * frame.uy, grey[size_t(i)]});
+            window_xyv[at] = frame.cx + t * frame.ux;
+            window_xyv[at + 1] = frame.cy + t * frame.uy;
+            window_xyv[at + 2] = grey[size_t(i)];
+            at += 3;
           }
+          window_xyv.resize(at);
           window_at.push_back(window_xyv.size() / 3);
           outward.push_back(side > 0);
         }

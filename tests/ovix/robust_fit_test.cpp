@@ -377,6 +377,29 @@ TEST(RansacTest, BulkDrawsAreTheStandardDraws) {
     ASSERT_EQ(to[i], d(g, std::uniform_int_distribution<unsigned long>::param_type(0, i))) << i;
 }
 
+// The stream makes its state word by word in the first round: outputs across the first round's
+// two twist ranges and into the next rounds, and shuffles of a few elements, match the standard ones.
+TEST(RansacTest, StreamDrawsAreTheStandardDraws) {
+  for (std::uint32_t seed : {0u, 1u, 5489u, 20261217u, 4294967295u}) {
+    std::mt19937 reference(seed);
+    fit::detail::MersenneStream stream(seed);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(stream(), reference()) << seed << " " << i;
+  }
+  for (size_t n : {2u, 5u, 60u, 453u, 1300u}) {
+    for (std::uint32_t seed : {3u, 987654321u}) {
+      std::vector<int> a(n), b;
+      std::iota(a.begin(), a.end(), 0);
+      b = a;
+      std::mt19937 ga(seed);
+      fit::detail::MersenneStream gb(seed);
+      std::shuffle(a.begin(), a.end(), ga);
+      std::shuffle(b.begin(), b.end(), gb);
+      ASSERT_EQ(a, b) << n << " " << seed;
+      EXPECT_EQ(ga(), gb());
+    }
+  }
+}
+
 TEST(RansacTest, InlierTestAndRefusals) {
   Mat pts(6, 2, OV_64FC1, Scalar(0));
   ScriptedModel m;

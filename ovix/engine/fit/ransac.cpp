@@ -67,7 +67,7 @@ struct PendingShuffle {
     if (drawn) {
       detail::apply_positions(positions.data(), order);
     } else {
-      std::mt19937 g(seed);
+      detail::MersenneStream g(seed);
       std::shuffle(order.begin(), order.end(), g);
     }
     drawn = false;

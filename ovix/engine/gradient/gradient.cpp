@@ -136,12 +136,22 @@ Mat to_float_gray(const Mat& src, const char* func) {
 }
 
 double gradient_direction(const Mat& image, double x, double y) {
+  // For each row (column) k of the 3 x 3 neighbourhood its two ends: the samples across it.
+  double xs[12], ys[12], v[12];
+  for (int k = -1; k <= 1; ++k) {
+    double* px = xs + 4 * (k + 1);
+    double* py = ys + 4 * (k + 1);
+    px[0] = x + 1, py[0] = y + k, px[1] = x - 1, py[1] = y + k;
+    px[2] = x + k, py[2] = y + 1, px[3] = x + k, py[3] = y - 1;
+  }
+  sample_linear_at(image, xs, ys, 12, v);
   double gx = 0, gy = 0;
   constexpr double kWeights[3] = {1, 2, 1};
   for (int k = -1; k <= 1; ++k) {
     const double w = kWeights[k + 1];
-    gx += w * (sample_linear_at(image, x + 1, y + k) - sample_linear_at(image, x - 1, y + k));
-    gy += w * (sample_linear_at(image, x + k, y + 1) - sample_linear_at(image, x + k, y - 1));
+    const double* s = v + 4 * (k + 1);
+    gx += w * (s[0] - s[1]);
+    gy += w * (s[2] - s[3]);
   }
   if (!std::isfinite(gx) || !std::isfinite(gy) || (gx == 0 && gy == 0)) return NAN;
   return std::atan2(gy, gx);

@@ -249,6 +249,8 @@ void sum_spline_point_columns(const Mat& src, const double* xs, const double* ys
 
 // The bilinear value at (x, y) of a one-channel image, NaN outside as above; for a few points.
 double sample_linear_at(const Mat& src, double x, double y);
+// The same at n points (xs[i], ys[i]) into out[i], the image checked once.
+void sample_linear_at(const Mat& src, const double* xs, const double* ys, int n, double* out);
 
 // Checks the interpolation and border codes a sampling warp accepts (kInterArea is refused).
 void check_sampling_modes(int inter, int border, const char* func);

@@ -380,6 +380,14 @@ double sample_linear_at(const Mat& src, double x, double y) {
   return v;
 }
 
+void sample_linear_at(const Mat& src, const double* xs, const double* ys, int n, double* out) {
+  check_plane(src, "ovix::detail::sample_linear_at");
+  visit_depth(src.depth(), [&](auto tag) {
+    const BilinearTaps<typename decltype(tag)::type> taps(src);
+    for (int i = 0; i < n; ++i) out[i] = taps.inside(xs[i], ys[i]);
+  });
+}
+
 namespace {
 
 template <class W>

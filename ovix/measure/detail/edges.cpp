@@ -290,8 +290,10 @@ void refine_edges(const std::vector<double>& grey, const std::vector<double>& c,
   std::vector<int>& order = scratch<int, 2>();
   order.resize(edges.size());
   for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-    return std::abs(edges[static_cast<size_t>(x)].contrast) > std::abs(edges[static_cast<size_t>(y)].contrast);
+  // Strongest first, equals in their order along the profile.
+  std::sort(order.begin(), order.end(), [&](int x, int y) {
+    const double cx = std::abs(edges[static_cast<size_t>(x)].contrast), cy = std::abs(edges[static_cast<size_t>(y)].contrast);
+    return cx > cy || (cx == cy && x < y);
   });
   // Where a standing edge lies: its fit's place, or its peak's.
   auto place = [&](int j) { return fits[static_cast<size_t>(j)].fitted ? fits[static_cast<size_t>(j)].model.pos : edges[static_cast<size_t>(j)].pos; };
@@ -872,12 +874,19 @@ void contrast_profile(const std::vector<double>& grey, int h, std::vector<double
 std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold,
                              bool blends) {
   std::vector<Edge> edges;
+  find_edges(grey, c, h, threshold, blends, edges);
+  return edges;
+}
+
+void find_edges(const std::vector<double>& grey, const std::vector<double>& c, int h, double threshold, bool blends,
+                std::vector<Edge>& edges) {
+  edges.clear();
   const size_t n = c.size();
   double peak = 0;
   for (double v : c) {
     if (v == v) peak = std::max(peak, std::abs(v));
   }
-  if (peak == 0) return edges;
+  if (peak == 0) return;
   for (size_t i = 1; i + 1 < n; ++i) {
     const double b = c[i], a = c[i - 1], d = c[i + 1];
     if (!(b == b && a == a && d == d) || std::abs(b) < threshold || b == 0) continue;
@@ -919,7 +928,6 @@ std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<
     edges.push_back(e);
   }
   refine_edges(grey, c, h, threshold, blends, edges);
-  return edges;
 }
 
 bool polarity_matches(int polarity, double contrast) {

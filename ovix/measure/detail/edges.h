@@ -123,6 +123,9 @@ struct Edge {
 // also tells whether it is a blend of nearby steps (Edge::blended).
 std::vector<Edge> find_edges(const std::vector<double>& grey, const std::vector<double>& contrast, int h,
                              double threshold, bool blends = false);
+// The same into `edges` (its room kept for the next profile).
+void find_edges(const std::vector<double>& grey, const std::vector<double>& contrast, int h, double threshold,
+                bool blends, std::vector<Edge>& edges);
 
 // True when an edge of this signed contrast has the wanted polarity (an unknown value: both).
 bool polarity_matches(int polarity, double contrast);

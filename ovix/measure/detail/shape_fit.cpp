@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <random>
 
@@ -119,6 +120,29 @@ std::vector<double> place_weights(const PointEvidence& evidence, size_t n) {
   return w;
 }
 
+// The seeds of every consensus run, the outputs of one fixed generator (so a fit repeats): the
+// first ones, all most runs take, are drawn once; a run that takes more goes on with the
+// generator from there.
+class ConsensusSeeds {
+ public:
+  std::uint32_t operator()() {
+    static const std::vector<std::uint32_t> first = [] {
+      std::mt19937 g(kSeed);
+      std::vector<std::uint32_t> v(2048);
+      for (std::uint32_t& s : v) s = std::uint32_t(g());
+      return v;
+    }();
+    if (drawn_ < first.size()) return first[drawn_++];
+    if (drawn_++ == first.size()) rest_.emplace(kSeed), rest_->discard(first.size());
+    return std::uint32_t((*rest_)());
+  }
+
+ private:
+  static constexpr std::uint32_t kSeed = 20261217u;
+  size_t drawn_ = 0;
+  std::optional<std::mt19937> rest_;
+};
+
 // The shape through the points with the outliers left out, each fit of the kept points by
 // fit(points, weights, model) (weights: place_weights of the kept points); false when the
 // points fit none.
@@ -142,8 +166,8 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     const int iterations = static_cast<int>(std::clamp(std::ceil(std::log(1e-6) / std::log1p(-good)), 16.0, 2000.0));
     Mat data(static_cast<int>(n), 2, OV_64FC1, xy.data());
     typename Shape::Consensus consensus;
-    std::mt19937 seeds(20261217u);
-    const auto next_seed = [&] { return std::uint32_t(seeds()); };
+    ConsensusSeeds seeds;
+    const auto next_seed = [&] { return seeds(); };
     if (!fit::ransac(consensus, data, tolerance, iterations, next_seed, 1 - 1e-6)) return false;
     model = Shape::of(consensus);
     return true;
@@ -160,8 +184,9 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       select_inliers(r, max_out, inner);
       if (pass > 0 && inner == before) break;
       std::vector<double> kept, kept_weights;
+      kept.reserve(2 * n), kept_weights.reserve(n);
       for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+        if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
       }
       if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) return false;
     }
@@ -199,8 +224,9 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     if (worst == n) break;
     inner[worst] = false, ++out_count;
     std::vector<double> kept, kept_weights;
+    kept.reserve(2 * n), kept_weights.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+      if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
     }
     if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) break;
     const bool agrees = settle();
@@ -231,8 +257,9 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       fit::residuals(model, all, r.data());
       select_inliers(r, max_out, inner);
       std::vector<double> kept, kept_weights;
+      kept.reserve(2 * n), kept_weights.reserve(n);
       for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.insert(kept.end(), {xy[2 * i], xy[2 * i + 1]}), kept_weights.push_back(weights[i]);
+        if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
       }
       if (fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model) && settle()) return true;
     }

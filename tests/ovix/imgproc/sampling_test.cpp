@@ -114,6 +114,14 @@ TEST(Sampling, PointsOutsideAreNaNAndClampedTapsReplicateTheEdge) {
   EXPECT_TRUE(std::isnan(detail::sample_linear_at(image, 2, NAN)));
   EXPECT_EQ(detail::sample_linear_at(image, 6, 8), image.ptr(8)[6]);
   EXPECT_DOUBLE_EQ(detail::sample_linear_at(image, 2.25, 3.5), direct(image, 2.25, 3.5));
+  // A list of points reads what each point alone reads, inside, on the edge and outside.
+  const double xs[] = {2.25, -0.01, 6, 2, 0.1, 5.999}, ys[] = {3.5, 3, 8, NAN, 7.3, 0};
+  double at[6];
+  detail::sample_linear_at(image, xs, ys, 6, at);
+  for (int i = 0; i < 6; ++i) {
+    const double one = detail::sample_linear_at(image, xs[i], ys[i]);
+    EXPECT_TRUE(std::isnan(one) ? std::isnan(at[i]) : at[i] == one) << i;
+  }
   const detail::BilinearTaps<unsigned char> taps(image);
   EXPECT_DOUBLE_EQ(taps.clamped(-3.5, 4), image.ptr(4)[0]);
   EXPECT_DOUBLE_EQ(taps.clamped(10, 20), image.ptr(8)[6]);
