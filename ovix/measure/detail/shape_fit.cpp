@@ -120,6 +120,18 @@ std::vector<double> place_weights(const PointEvidence& evidence, size_t n) {
   return w;
 }
 
+// The median (the upper one of an even count) of the finite spreads of the points marked in
+// `marked`, NaN for none.
+double median_spread(const std::vector<double>& spreads, const std::vector<bool>& marked) {
+  std::vector<double> v;
+  for (size_t i = 0; i < spreads.size() && i < marked.size(); ++i) {
+    if (marked[i] && std::isfinite(spreads[i])) v.push_back(spreads[i]);
+  }
+  if (v.empty()) return NAN;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 // The seeds of every consensus run, the outputs of one fixed generator (so a fit repeats): the
 // first ones, all most runs take, are drawn once; a run that takes more goes on with the
 // generator from there.
@@ -158,6 +170,15 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   const size_t max_out = std::min(n - Shape::kMinPoints, static_cast<size_t>(std::floor(outliers_ratio * n)));
   typename Shape::Model model;
   inner.assign(n, true);
+  // The fit of the inner points into model.
+  const auto fit_inner = [&] {
+    std::vector<double> kept, kept_weights;
+    kept.reserve(2 * n), kept_weights.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
+    }
+    return fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model);
+  };
   // The consensus shape of the points within `tolerance` into model; false where none is found.
   const auto consensus_at = [&](double tolerance) {
     // The share of good points decides how many minimal samples find one free of outliers
@@ -183,12 +204,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
       if (pass > 0) before = inner;
       select_inliers(r, max_out, inner);
       if (pass > 0 && inner == before) break;
-      std::vector<double> kept, kept_weights;
-      kept.reserve(2 * n), kept_weights.reserve(n);
-      for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
-      }
-      if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) return false;
+      if (!fit_inner()) return false;
     }
   } else if (!fit(all, weights.data(), model)) {
     return false;
@@ -223,12 +239,7 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
     }
     if (worst == n) break;
     inner[worst] = false, ++out_count;
-    std::vector<double> kept, kept_weights;
-    kept.reserve(2 * n), kept_weights.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-      if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
-    }
-    if (!fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model)) break;
+    if (!fit_inner()) break;
     const bool agrees = settle();
     // Only a rim whose remaining points lie as closely as their own noise lets them stands: a
     // texture's edges, thinned this way, would otherwise end as some circle's.
@@ -246,22 +257,13 @@ bool robust_fit(const geo::MultiPoint2f& points, const PointEvidence& evidence, 
   // the ground beside it among them, and the selection then keeps them all, so that the points
   // it drops one by one are the rim's own.  A consensus within a tighter tolerance, about what
   // the points' own place errors allow, tells them apart; its fit is judged as any other.
-  std::vector<double> own;
-  for (double s : evidence.spreads) {
-    if (std::isfinite(s)) own.push_back(s);
-  }
-  if (max_out > 0 && !own.empty()) {
-    std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
-    const double tight = std::max(kToleranceFloor, kRetryScatter * kPlaceSpreads * own[own.size() / 2]);
+  const double own = median_spread(evidence.spreads, std::vector<bool>(evidence.spreads.size(), true));
+  if (max_out > 0 && std::isfinite(own)) {
+    const double tight = std::max(kToleranceFloor, kRetryScatter * kPlaceSpreads * own);
     if (tight < kConsensusTolerance && consensus_at(tight)) {
       fit::residuals(model, all, r.data());
       select_inliers(r, max_out, inner);
-      std::vector<double> kept, kept_weights;
-      kept.reserve(2 * n), kept_weights.reserve(n);
-      for (size_t i = 0; i < n; ++i) {
-        if (inner[i]) kept.push_back(xy[2 * i]), kept.push_back(xy[2 * i + 1]), kept_weights.push_back(weights[i]);
-      }
-      if (fit(fit::Points2{kept.data(), kept.size() / 2}, kept_weights.data(), model) && settle()) return true;
+      if (fit_inner() && settle()) return true;
     }
   }
   out = first, rms = first_rms, inner = first_inner;
@@ -354,16 +356,8 @@ bool shape_agrees(const std::vector<double>& residuals, const std::vector<double
   // points keep their own: a straight run may cross grounds of unlike roughness, and a texture's
   // straight runs (brick joints) hold rough stretches beside smooth ones.
   std::vector<double> noise(n), place(n);
-  std::vector<double> pool;
   const bool rim = dof > LineShape::kMinPoints;
-  for (size_t i = 0; i < n; ++i) {
-    if (rim && inner[i] && std::isfinite(evidence.spreads[i])) pool.push_back(evidence.spreads[i]);
-  }
-  double pooled = NAN;
-  if (!pool.empty()) {
-    std::nth_element(pool.begin(), pool.begin() + pool.size() / 2, pool.end());
-    pooled = pool[pool.size() / 2];
-  }
+  const double pooled = rim ? median_spread(evidence.spreads, inner) : NAN;
   for (size_t i = 0; i < n; ++i) {
     const double s = rim && std::isfinite(pooled) && std::isfinite(evidence.spreads[i]) ? pooled : evidence.spreads[i];
     noise[i] = std::isfinite(s) ? std::min(kPi / 2, kTurnSpreads * kTurnPerSpread * s) : kPi / 2;

@@ -62,10 +62,12 @@ std::vector<double> shape_normals(const fit::Ellipse2& ellipse, const meridex::g
 // the calipers' other edges with the kept points' polarity, where either was searched): a
 // caliper sees an edge in proportion to its gradient's share along it, so gradients near the
 // caliper's axis are found most, and sin(tau) bounds that share for any normal.  The image's
-// noise bounds how closely a point can agree: t is at least kPlaceSpreads of the kept points'
-// median place standard error, tau at least kTurnSpreads of the direction error it gives.  The d = dof points that fix the shape
-// agree in direction alone, the others in both; the search tries C(n, d) shapes, every kept
-// count and the tolerances kTurnTolerances, and each caliper that searched is a trial.  A
+// noise bounds how closely a point can agree: t is at least kPlaceSpreads of its place's
+// standard error, tau at least kTurnSpreads of the direction error that gives, a point of a
+// circle or an ellipse taking the kept points' median place error for its own (a line's point
+// keeps its own).  The d = dof points that fix the shape agree in direction alone, the others
+// in both; the search tries C(n, d) shapes, every kept count and the tolerances kTurnTolerances,
+// and each caliper that searched is a trial.  A
 // texture's edges are no independent draws: an edge of blur s belongs to a pattern that
 // carries on for about kCoherence * s along the path (more where it departs from the shape by
 // t: a pattern that bends with a radius of s stays within t of a shape over 2 sqrt(2 s t)), so
